@@ -1,0 +1,101 @@
+# Project-wide compiler settings and the helpers every library, game folder and tool uses.
+
+add_compile_options(-Wall -Wextra -Wpedantic)
+if(VELLMOOR_WERROR)
+    add_compile_options(-Werror)
+endif()
+
+# Online peers and the computer opponent must compute bit-identical results on every machine.
+add_compile_options(-ffp-contract=off -fno-fast-math)
+
+if(VELLMOOR_SANITIZE AND VELLMOOR_TSAN)
+    message(FATAL_ERROR "VELLMOOR_SANITIZE and VELLMOOR_TSAN cannot be combined")
+endif()
+if(VELLMOOR_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "VELLMOOR_FUZZ needs clang (configure with CXX=clang++-14)")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                        -fno-omit-frame-pointer -g)
+    add_link_options(-fsanitize=address,undefined)
+elseif(VELLMOOR_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+elseif(VELLMOOR_TSAN)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()
+
+set(THREADS_PREFER_PTHREAD_FLAG ON)
+find_package(Threads REQUIRED)
+
+# vellmoor_library(<Name> LABEL <label> [DEPENDS <targets>...] [LIBRARIES <link items>...])
+#
+# Makes the static library <Name> from the folder's *.cpp and Linux/*.cpp, and beside it:
+#   tests/*.cpp       -> one GoogleTest binary <label>_tests, every test labelled <label>
+#   benchmarks/*.cpp  -> one binary bench_<file> each (built, not run by the tests)
+#   fuzz/*.cpp        -> one libFuzzer binary fuzz_<file> each (VELLMOOR_FUZZ builds only);
+#                        seeds in fuzz/corpus/<file>/
+# Code includes a library's headers through its parent folder: "Core/String.h", "model/Board.h".
+function(vellmoor_library name)
+    cmake_parse_arguments(ARG "" "LABEL" "DEPENDS;LIBRARIES;TEST_LIBRARIES" ${ARGN})
+    if(NOT ARG_LABEL)
+        message(FATAL_ERROR "vellmoor_library(${name}) needs a LABEL")
+    endif()
+    set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+    get_filename_component(parent ${dir} DIRECTORY)
+
+    file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/Linux/*.cpp)
+    if(sources)
+        add_library(${name} STATIC ${sources})
+        target_include_directories(${name} PUBLIC ${parent})
+        target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} ${ARG_LIBRARIES} Threads::Threads)
+    else()
+        add_library(${name} INTERFACE)
+        target_include_directories(${name} INTERFACE ${parent})
+        target_link_libraries(${name} INTERFACE ${ARG_DEPENDS} ${ARG_LIBRARIES} Threads::Threads)
+    endif()
+
+    if(VELLMOOR_FUZZ)
+        file(GLOB fuzzers CONFIGURE_DEPENDS ${dir}/fuzz/*.cpp)
+        foreach(source ${fuzzers})
+            get_filename_component(stem ${source} NAME_WE)
+            add_executable(fuzz_${stem} ${source})
+            target_link_libraries(fuzz_${stem} PRIVATE ${name} ${ARG_TEST_LIBRARIES})
+            target_link_options(fuzz_${stem} PRIVATE -fsanitize=fuzzer)
+        endforeach()
+        return()
+    endif()
+
+    file(GLOB tests CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
+    if(tests AND VELLMOOR_TESTS)
+        add_executable(${ARG_LABEL}_tests ${tests})
+        target_link_libraries(${ARG_LABEL}_tests PRIVATE ${name} ${ARG_TEST_LIBRARIES}
+                              GTest::gtest GTest::gtest_main GTest::gmock)
+        target_compile_definitions(${ARG_LABEL}_tests PRIVATE
+            VELLMOOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VELLMOOR_BINARY_DIR="${CMAKE_BINARY_DIR}")
+        gtest_discover_tests(${ARG_LABEL}_tests
+            DISCOVERY_MODE PRE_TEST
+            PROPERTIES LABELS ${ARG_LABEL})
+    endif()
+
+    file(GLOB benchmarks CONFIGURE_DEPENDS ${dir}/benchmarks/*.cpp)
+    if(benchmarks AND VELLMOOR_BENCHMARKS)
+        foreach(source ${benchmarks})
+            get_filename_component(stem ${source} NAME_WE)
+            add_executable(bench_${stem} ${source})
+            target_link_libraries(bench_${stem} PRIVATE ${name} ${ARG_TEST_LIBRARIES} benchmark::benchmark)
+        endforeach()
+    endif()
+endfunction()
+
+# vellmoor_tool(<name> [DEPENDS <targets>...]): an executable from the folder's *.cpp, in bin/.
+function(vellmoor_tool name)
+    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+    if(VELLMOOR_FUZZ)
+        return()
+    endif()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
+endfunction()
