@@ -23,6 +23,13 @@ void ObjectRegistry::Add(ReflectedObject* object, uint64_t id)
     if (object == nullptr)
         return;
     Maps& maps = Registry();
+    // An object entered again under a new id leaves no entry behind that would outlive it.
+    if (maps.idOf.Contains(object))
+    {
+        const uint64_t oldId = maps.idOf.Get(object);
+        if (oldId != id && maps.objectOf.Contains(oldId) && maps.objectOf.Get(oldId) == object)
+            maps.objectOf.Erase(oldId);
+    }
     maps.objectOf.Insert(id, object);
     maps.idOf.Insert(object, id);
 }

@@ -10,7 +10,8 @@ class ReflectedObject;
 class ObjectRegistry
 {
 public:
-    // Enters id -> object, then object -> id (an existing key's value is overwritten).
+    // Enters id -> object, then object -> id (an existing key's value is overwritten). An object
+    // already entered under another id loses that entry.
     static void Add(ReflectedObject* object, uint64_t id);
     // Removes the object's pair. The id entry goes only while it still names this object, so a
     // later object added under the same id stays findable when the earlier one is destroyed.

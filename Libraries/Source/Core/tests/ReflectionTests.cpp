@@ -214,6 +214,14 @@ TEST(ObjectRegistry, ALaterObjectUnderTheSameIdSurvivesTheEarlierOnesRemoval)
     delete older;
     EXPECT_EQ(ObjectRegistry::FindObject(0x77), &newer);
     EXPECT_EQ(ObjectRegistry::FindId(&newer), 0x77u);
+
+    // Entered again under a new id, the object is no longer found under the old one.
+    ObjectRegistry::Add(&newer, 0x78);
+    EXPECT_EQ(ObjectRegistry::FindObject(0x77), nullptr);
+    EXPECT_EQ(ObjectRegistry::FindObject(0x78), &newer);
+    ObjectRegistry::Remove(&newer);
+    EXPECT_EQ(ObjectRegistry::FindObject(0x78), nullptr);
+    ObjectRegistry::Add(&newer, 0x77); // its destructor removes it again
 }
 
 TEST(ObjectRegistry, MapsGrowFromNoSlotsToOneTwoFour)
