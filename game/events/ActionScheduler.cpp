@@ -191,8 +191,10 @@ void ActionScheduler::Update()
     ActionEntry* entry = m_first;
     while (entry != nullptr)
     {
-        m_walkNext = entry->next;
+        m_stepping = entry;
+        m_walkNext = nullptr;
         const bool goOn = Step(entry);
+        m_stepping = nullptr;
         entry = goOn ? m_walkNext : nullptr;
     }
     m_walkNext = nullptr;
@@ -231,6 +233,8 @@ bool ActionScheduler::Step(ActionEntry* entry)
         }
         action.SetFinishHandled();
     }
+    // Taken after the action ran, so an entry it appended is stepped this frame; kept valid by Unlink.
+    m_walkNext = entry->next;
     if (action.IsDone())
     {
         Unlink(entry);
@@ -342,7 +346,8 @@ bool ActionScheduler::CancelEventOfType(uint32_t typeId)
             candidate = entry;
         }
     }
-    if (candidate == nullptr)
+    // The entry being stepped cannot be taken out from under its own step.
+    if (candidate == nullptr || candidate == m_stepping)
     {
         return false;
     }

@@ -61,6 +61,8 @@ private:
     ActionEntry* m_first = nullptr;
     ActionEntry* m_last = nullptr;
     GameAction* m_lockHolder = nullptr;
-    // The walk's next entry while Update runs, kept valid when entries are removed under it.
+    // While Update runs: the entry being stepped, and the walk's next entry (kept valid when entries
+    // are removed under it).
+    ActionEntry* m_stepping = nullptr;
     ActionEntry* m_walkNext = nullptr;
 };
