@@ -107,6 +107,17 @@ TEST(Names, EveryRankTitleAndTrophy)
     }
 }
 
+TEST(Names, FactionNamePatterns)
+{
+    EXPECT_STREQ(FormatFactionName(String("Canon_Trail_{0}"), 1).Text(), "Canon_Trail_Empire");
+    EXPECT_STREQ(FormatFactionName(String("Canon_Trail_{0}"), 3).Text(), "Canon_Trail_Kartel");
+    EXPECT_STREQ(FormatFactionName(String("Canon_Trail_{0}"), 9).Text(), "Canon_Trail_Neutral");
+    EXPECT_STREQ(FormatFactionName(String("{0}_{0}"), 0).Text(), "Kangaroo_Kangaroo");
+    const FactionEffectName name = MakeFactionName(String("TakeOver_{0}"), 2);
+    EXPECT_EQ(name.first.Value(), HashedName("TakeOver_Pirates").Value());
+    EXPECT_EQ(name.second.Value(), name.first.Value());
+}
+
 TEST(Names, SoundFadeTimes)
 {
     const float times[] = {0.3f, 6.0f, 2.0f, 3.5f, 1.0f, 3.0f, 1.0f, 0.3f};
