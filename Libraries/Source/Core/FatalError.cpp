@@ -1,6 +1,7 @@
 #include "Core/FatalError.h"
 
 #include "Core/Linux/ErrorBox.h"
+#include "Core/String.h"
 
 #include <cstdlib>
 
@@ -51,9 +52,19 @@ void FatalError(int code, const char* text)
     ExitProgram();
 }
 
+void FatalError(int code, const String& text)
+{
+    FatalError(code, text.Text());
+}
+
 void Error(const char* text)
 {
     g_errorHandler(text != nullptr ? text : "");
+}
+
+void Error(const String& text)
+{
+    Error(text.Text());
 }
 
 void DefaultFatalErrorHandler(int, const char* text)

@@ -2,6 +2,8 @@
 // own handler, the default shows the text and exits with status 1.
 #pragma once
 
+class String;
+
 using FatalErrorHandler = void (*)(int code, const char* text);
 using ErrorHandler = void (*)(const char* text);
 
@@ -16,7 +18,9 @@ ErrorHandler GetErrorHandler();
 // On any other thread no handler runs (they open windows): the text goes to standard error and the
 // process ends at once with the code.
 [[noreturn]] void FatalError(int code, const char* text);
+[[noreturn]] void FatalError(int code, const String& text);
 void Error(const char* text);
+void Error(const String& text);
 
 [[noreturn]] void DefaultFatalErrorHandler(int code, const char* text);
 [[noreturn]] void DefaultErrorHandler(const char* text);

@@ -1,8 +1,7 @@
 // Sole owner of one object made with new; deletes it (through its virtual destructor) when destroyed.
 #pragma once
 
-template <typename T>
-class OwnedPtr
+template <typename T> class OwnedPtr
 {
 public:
     OwnedPtr() : m_object(nullptr) {}
@@ -10,10 +9,7 @@ public:
 
     OwnedPtr(OwnedPtr&& other) : m_object(other.m_object) { other.m_object = nullptr; }
 
-    template <typename U>
-    OwnedPtr(OwnedPtr<U>&& other) : m_object(other.Detach())
-    {
-    }
+    template <typename U> OwnedPtr(OwnedPtr<U>&& other) : m_object(other.Detach()) {}
 
     OwnedPtr& operator=(OwnedPtr&& other)
     {

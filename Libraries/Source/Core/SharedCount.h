@@ -67,8 +67,7 @@ public:
 };
 
 // The block of a pointer that owns an object made with new; delete picks the type's own destruction.
-template <typename T>
-class OwningSharedCount final : public SharedCount
+template <typename T> class OwningSharedCount final : public SharedCount
 {
 public:
     explicit OwningSharedCount(T* object) : SharedCount(1, 1), m_object(object) {}

@@ -3,11 +3,9 @@
 
 #include "Core/SharedCount.h"
 
-template <typename T>
-class WeakPtr;
+template <typename T> class WeakPtr;
 
-template <typename T>
-class SharedPtr
+template <typename T> class SharedPtr
 {
 public:
     SharedPtr() : m_object(nullptr), m_count(new EmptySharedCount(1, 1)) {}
@@ -37,16 +35,14 @@ public:
         return *this;
     }
 
-    template <typename U>
-    SharedPtr& operator=(const SharedPtr<U>& source)
+    template <typename U> SharedPtr& operator=(const SharedPtr<U>& source)
     {
         Assign(source);
         return *this;
     }
 
     // The source is counted before the old block is released, so self-assignment is safe.
-    template <typename U>
-    void Assign(const SharedPtr<U>& source)
+    template <typename U> void Assign(const SharedPtr<U>& source)
     {
         SharedCount* count = source.GetSharedCount();
         T* object = source.Get();
@@ -57,8 +53,7 @@ public:
     }
 
     // Takes ownership of a freshly made object in place of whatever was held.
-    template <typename U>
-    void Reset(U* object)
+    template <typename U> void Reset(U* object)
     {
         SharedCount* count = new OwningSharedCount<U>(object);
         Release();
@@ -85,8 +80,7 @@ private:
     SharedCount* m_count;
 };
 
-template <typename T, typename U>
-bool operator==(const SharedPtr<T>& a, const SharedPtr<U>& b)
+template <typename T, typename U> bool operator==(const SharedPtr<T>& a, const SharedPtr<U>& b)
 {
     return a.Get() == b.Get();
 }

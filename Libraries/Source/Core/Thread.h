@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class String;
+
 using ThreadFunction = void (*)(void* argument);
 using ThreadId = uint64_t;
 
@@ -22,4 +24,8 @@ public:
 
     // The new thread's id (never 0), or 0 when no thread could be made.
     static ThreadId StartOrZero(const char* name, ThreadFunction function, void* argument, int priority);
+
+    static bool Start(ThreadId* outThreadId, const String& name, ThreadFunction function, void* argument,
+                      int priority);
+    static ThreadId StartOrZero(const String& name, ThreadFunction function, void* argument, int priority);
 };

@@ -5,8 +5,7 @@
 
 #include <functional>
 
-template <typename T>
-class WeakPtr
+template <typename T> class WeakPtr
 {
 public:
     // An empty weak pointer owns an empty block {use 0, total 1} of its own.
@@ -60,8 +59,7 @@ private:
     SharedCount* m_count;
 };
 
-template <typename T>
-bool operator<(const WeakPtr<T>& a, const WeakPtr<T>& b)
+template <typename T> bool operator<(const WeakPtr<T>& a, const WeakPtr<T>& b)
 {
     return WeakPtr<T>::Less(a, b);
 }

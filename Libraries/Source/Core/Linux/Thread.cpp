@@ -2,6 +2,8 @@
 // Priorities map to the thread's nice value (5 steps per priority level).
 #include "Core/Thread.h"
 
+#include "Core/String.h"
+
 #include <atomic>
 #include <climits>
 #include <pthread.h>
@@ -83,4 +85,15 @@ ThreadId Thread::StartOrZero(const char* name, ThreadFunction function, void* ar
         return 0;
     }
     return id;
+}
+
+bool Thread::Start(ThreadId* outThreadId, const String& name, ThreadFunction function, void* argument,
+                   int priority)
+{
+    return Start(outThreadId, name.Text(), function, argument, priority);
+}
+
+ThreadId Thread::StartOrZero(const String& name, ThreadFunction function, void* argument, int priority)
+{
+    return StartOrZero(name.Text(), function, argument, priority);
 }

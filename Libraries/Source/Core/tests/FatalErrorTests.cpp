@@ -1,5 +1,6 @@
 #include "Core/FatalError.h"
 #include "Core/Linux/ErrorBox.h"
+#include "Core/String.h"
 #include "Core/Thread.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,10 @@ TEST_F(FatalErrorDeath, DefaultShowsTheTextAndExitsWithOne)
     {
         EXPECT_EXIT(FatalError(c.code, c.text), testing::ExitedWithCode(1), c.pattern);
     }
+    EXPECT_EXIT(FatalError(4, String("Unable to get file size of file 7.")), testing::ExitedWithCode(1),
+                "Unable to get file size of file 7\\.");
     EXPECT_EXIT(Error("not fatal either"), testing::ExitedWithCode(1), "not fatal either");
+    EXPECT_EXIT(Error(String("nor this")), testing::ExitedWithCode(1), "nor this");
 }
 
 TEST_F(FatalErrorDeath, InstalledHandlerDecides)

@@ -1,4 +1,5 @@
 #include "Core/Mutex.h"
+#include "Core/String.h"
 #include "Core/Thread.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ TEST(Thread, StartGivesDistinctIds)
     ThreadId firstId = 0;
     ThreadId secondId = 0;
     ASSERT_TRUE(Thread::Start(&firstId, "first", RecordThread, &first, 0));
-    ASSERT_TRUE(Thread::Start(&secondId, "second", RecordThread, &second, 0));
+    ASSERT_TRUE(Thread::Start(&secondId, String("second"), RecordThread, &second, 0));
     first.done.acquire();
     second.done.acquire();
     EXPECT_NE(firstId, 0u);
