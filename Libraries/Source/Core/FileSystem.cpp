@@ -2,6 +2,7 @@
 
 #include "Core/FatalError.h"
 #include "Core/FileRequestScheduler.h"
+#include "Core/Format.h"
 #include "Core/Linux/FileDevice.h"
 #include "Core/List.h"
 
@@ -41,23 +42,6 @@ void DeviceStartRead::StartRead(File* file, void* memory, uint32_t size, uint32_
     g_fileSystem->worker->Submit(file->GetHandle(), memory, size, offset, nullptr);
 }
 
-String FormatUnsigned(uint64_t value)
-{
-    char text[24];
-    int length = 0;
-    char reversed[24];
-    do
-    {
-        reversed[length++] = char('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    for (int i = 0; i < length; ++i)
-    {
-        text[i] = reversed[length - 1 - i];
-    }
-    text[length] = '\0';
-    return String(text);
-}
 } // namespace
 
 void FileSystem::Create()
@@ -161,12 +145,8 @@ void FileSystem::ReadCompleted(const FileReadOperation& operation)
     if (operation.GetBytesRead() < operation.GetByteCount())
     {
         // The file is named so that a damaged or truncated package can be found.
-        String text("File read error. BytesRead: ");
-        text.Append(FormatUnsigned(operation.GetBytesRead()));
-        text.Append(", BytesToRead: ");
-        text.Append(FormatUnsigned(operation.GetByteCount()));
-        text.Append(". File: ");
-        text.Append(operation.GetFile()->GetName());
+        Format text("File read error. BytesRead: {0}, BytesToRead: {1}. File: {2}");
+        text.Arg(operation.GetBytesRead()).Arg(operation.GetByteCount()).Arg(operation.GetFile()->GetName());
         FatalError(5, text.Text());
     }
 }
@@ -246,9 +226,8 @@ uint32_t GetFileSizeOrFail(File* file)
     if (!FileDevice::GetSize(file->GetHandle(), size) || size >= 0xFFFFFFFFull)
     {
         // The descriptor number identifies the file.
-        String text("Unable to get file size of file ");
-        text.Append(FormatUnsigned(uint64_t(file->GetHandle())));
-        text.Append(".");
+        Format text("Unable to get file size of file {0}.");
+        text.Arg(file->GetHandle());
         FatalError(4, text.Text());
     }
     return static_cast<uint32_t>(size);

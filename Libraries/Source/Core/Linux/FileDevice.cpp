@@ -81,7 +81,11 @@ bool Exists(const char* name)
 }
 } // namespace FileDevice
 
-FileReadWorker::FileReadWorker() : m_thread([this] { Run(); }) {}
+// Started only once every member is initialised: the thread reads them at once.
+FileReadWorker::FileReadWorker()
+{
+    m_thread = std::thread([this] { Run(); });
+}
 
 FileReadWorker::~FileReadWorker()
 {
