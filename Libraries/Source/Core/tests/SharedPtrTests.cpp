@@ -1,5 +1,6 @@
 #include "Core/OwnedPtr.h"
 #include "Core/SharedPtr.h"
+#include "Core/Vector.h"
 #include "Core/WeakPtr.h"
 
 #include <gtest/gtest.h>
@@ -212,6 +213,43 @@ TEST(WeakPtr, LessOrdersByLockedAddress)
         EXPECT_EQ(*c.b < *c.a, c.bLess);
     }
     ExpectCounts(live.GetSharedCount(), {1, 3});
+}
+
+TEST(SharedPtr, VectorSlotsStartEmptyWithBlocksOfTheirOwn)
+{
+    // The tables of screens and interaction states: slots made empty by Resize, then filled by Reset.
+    bool destroyed[3] = {};
+    {
+        Vector<SharedPtr<Tracked>> slots;
+        slots.Resize(3);
+        Vector<WeakPtr<Tracked>> watchers;
+        watchers.Resize(3);
+        for (std::size_t i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(slots.At(i).Get(), nullptr);
+            ExpectCounts(slots.At(i).GetSharedCount(), {1, 1});
+            ExpectCounts(watchers.At(i).GetSharedCount(), {0, 1});
+            for (std::size_t j = 0; j < i; ++j)
+            {
+                EXPECT_NE(slots.At(i).GetSharedCount(), slots.At(j).GetSharedCount());
+                EXPECT_NE(watchers.At(i).GetSharedCount(), watchers.At(j).GetSharedCount());
+            }
+        }
+        for (std::size_t i = 0; i < 3; ++i)
+        {
+            slots.At(i).Reset(new Tracked(&destroyed[i]));
+            watchers.At(i) = WeakPtr<Tracked>(slots.At(i));
+        }
+
+        // Growth copies each reference and releases the old copies: counts end where they were.
+        SharedPtr<Tracked> extra(slots.At(0));
+        slots.PushBack(extra);
+        ExpectCounts(slots.At(0).GetSharedCount(), {3, 4});
+        slots.Erase(slots.Begin());
+        ExpectCounts(extra.GetSharedCount(), {2, 3});
+        EXPECT_FALSE(destroyed[0]);
+    }
+    EXPECT_TRUE(destroyed[0] && destroyed[1] && destroyed[2]);
 }
 
 struct VirtualBase
