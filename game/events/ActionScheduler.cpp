@@ -4,8 +4,10 @@
 #include "events/CollapseActions.h"
 #include "events/DropActions.h"
 #include "events/EventTypes.h"
+#include "events/FireShellAction.h"
 #include "events/GameAction.h"
 #include "events/GameEvent.h"
+#include "events/HarvestActions.h"
 #include "model/Board.h"
 #include "model/MatchController.h"
 #include "model/MatchSession.h"
@@ -362,4 +364,28 @@ bool ActionScheduler::CancelEventOfType(uint32_t typeId)
     Unlink(candidate);
     delete candidate;
     return true;
+}
+
+HarvestSounds* GetEnclosingHarvestOrFireData(const GameAction& action)
+{
+    const ActionScheduler* scheduler = action.GetScheduler();
+    if (scheduler == nullptr)
+    {
+        return nullptr;
+    }
+    const uint32_t types[] = {kAutoHarvestEvent, kFireShellCommand, kManualHarvestCommand};
+    const SharedPtr<GameAction> ancestor = scheduler->FindAncestorOfTypes(action, types, 3);
+    if (auto* harvest = dynamic_cast<AutoHarvestAction*>(ancestor.Get()))
+    {
+        return &harvest->GetHarvestSounds();
+    }
+    if (auto* fire = dynamic_cast<FireShellAction*>(ancestor.Get()))
+    {
+        return &fire->GetHarvestSounds();
+    }
+    if (auto* power = dynamic_cast<ManualHarvestAction*>(ancestor.Get()))
+    {
+        return &power->GetHarvestSounds();
+    }
+    return nullptr;
 }

@@ -6,6 +6,7 @@
 
 class GameAction;
 class GameEvent;
+class HarvestSounds;
 class MatchController;
 
 // One played event and its action; the scheduler's list keeps both alive.
@@ -66,3 +67,7 @@ private:
     ActionEntry* m_stepping = nullptr;
     ActionEntry* m_walkNext = nullptr;
 };
+
+// The sound set of the nearest enclosing automatic harvest, shell or power harvest of the action;
+// null without one.
+HarvestSounds* GetEnclosingHarvestOrFireData(const GameAction& action);

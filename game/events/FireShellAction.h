@@ -2,6 +2,7 @@
 // Fires a shell from a cannon tile at a target tile.
 
 #include "events/GameAction.h"
+#include "events/HarvestSounds.h"
 
 class FireShellCommand;
 
@@ -12,7 +13,10 @@ public:
     void Begin() override { StartWhenLockFree(); }
 
     FireShellCommand& GetEvent() const { return m_event; }
+    // Lent to the collapses and drops this action causes.
+    HarvestSounds& GetHarvestSounds() { return m_sounds; }
 
 private:
     FireShellCommand& m_event;
+    HarvestSounds m_sounds;
 };

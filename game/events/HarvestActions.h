@@ -2,6 +2,7 @@
 // Harvest actions: a harvester tile, the turn's automatic harvest and the power harvest.
 
 #include "events/GameAction.h"
+#include "events/HarvestSounds.h"
 
 class AutoHarvestEvent;
 class HarvestTileEvent;
@@ -26,9 +27,12 @@ public:
     void Begin() override { StartWhenLockFree(); }
 
     AutoHarvestEvent& GetEvent() const { return m_event; }
+    // Lent to the collapses and drops this action causes.
+    HarvestSounds& GetHarvestSounds() { return m_sounds; }
 
 private:
     AutoHarvestEvent& m_event;
+    HarvestSounds m_sounds;
 };
 
 class ManualHarvestAction : public GameAction
@@ -38,7 +42,10 @@ public:
     void Begin() override { StartWhenLockFree(); }
 
     ManualHarvestCommand& GetEvent() const { return m_event; }
+    // Lent to the collapses and drops this action causes.
+    HarvestSounds& GetHarvestSounds() { return m_sounds; }
 
 private:
     ManualHarvestCommand& m_event;
+    HarvestSounds m_sounds;
 };

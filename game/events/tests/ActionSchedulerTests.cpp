@@ -1,9 +1,11 @@
 #include "EventsTestSupport.h"
+#include "events/ActionCommands.h"
 #include "events/ActionScheduler.h"
 #include "events/BoardEvents.h"
 #include "events/CollapseActions.h"
 #include "events/DropActions.h"
 #include "events/EventTypes.h"
+#include "events/FireShellAction.h"
 #include "events/SelectionCommands.h"
 #include "events/TurnEvents.h"
 
@@ -341,5 +343,33 @@ TEST(GameEventTest, ScriptedTurnKeepsItsMovesAlive)
     moves = SharedPtr<Vector<AiAction>>();
     ASSERT_EQ(event.GetMoves()->Size(), 1u);
     EXPECT_EQ((*event.GetMoves())[0].to, 4);
+}
+} // namespace
+
+namespace
+{
+TEST(EnclosingHarvestOrFireTest, CollapsesBorrowTheSoundsOfTheirNearestHarvestOrShell)
+{
+    TestMatch match(2, 3, 3);
+    ActionScheduler scheduler(match.controller, 0);
+    ProbeLog log;
+    ProbeScript stay;
+    stay.updatesToFinish = 100;
+    stay.takesLock = false;
+    const uint32_t ai = scheduler.StartEvent(Probe(stay, log, kAiTurnEvent), 0);
+    const uint32_t fire = scheduler.StartEvent(SharedPtr<GameEvent>(new FireShellCommand(0, 1, 2)), ai);
+    const uint32_t damage = scheduler.StartEvent(Probe(stay, log), fire);
+    const uint32_t collapse = scheduler.StartEvent(Probe(stay, log), damage);
+
+    auto* fireAction = dynamic_cast<FireShellAction*>(scheduler.FindEntry(fire)->action.Get());
+    ASSERT_NE(fireAction, nullptr);
+    EXPECT_EQ(GetEnclosingHarvestOrFireData(*scheduler.FindEntry(collapse)->action),
+              &fireAction->GetHarvestSounds());
+    EXPECT_EQ(GetEnclosingHarvestOrFireData(*scheduler.FindEntry(ai)->action), nullptr);
+
+    // A probe that only carries a harvest's type id has no sounds to lend.
+    const uint32_t fake = scheduler.StartEvent(Probe(stay, log, kManualHarvestCommand), 0);
+    const uint32_t child = scheduler.StartEvent(Probe(stay, log), fake);
+    EXPECT_EQ(GetEnclosingHarvestOrFireData(*scheduler.FindEntry(child)->action), nullptr);
 }
 } // namespace
