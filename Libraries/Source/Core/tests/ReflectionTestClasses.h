@@ -56,15 +56,9 @@ public:
     }
     TypeDescriptor& GetClassDescriptor() const override { return Descriptor(); }
 
-#define TEST_FIELD(Type, Name, Init)                                                                         \
-    Type Get##Name() const                                                                                   \
-    {                                                                                                        \
-        return m_##Name;                                                                                     \
-    }                                                                                                        \
-    void Set##Name(const Type& v)                                                                            \
-    {                                                                                                        \
-        m_##Name = v;                                                                                        \
-    }                                                                                                        \
+#define TEST_FIELD(Type, Name, Init)                                                                       \
+    Type Get##Name() const { return m_##Name; }                                                             \
+    void Set##Name(const Type& v) { m_##Name = v; }                                                         \
     Type m_##Name = Init;
 
     TEST_FIELD(int8_t, I8, 0)
