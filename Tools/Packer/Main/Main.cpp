@@ -12,6 +12,13 @@
 #include <string>
 #include <vector>
 
+// libgettextpo keeps some of its error texts for the life of the process; sanitised builds of the
+// tool must not fail on them when they write the content.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libgettextpo\n";
+}
+
 namespace
 {
 int Usage()
