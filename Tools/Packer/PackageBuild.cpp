@@ -27,24 +27,52 @@ bool BuildStringTables(const std::string& manifest, const SourceNode& list, Pack
         error = SourceError{manifest, list.line, "\"string_tables\" is an array"};
         return false;
     }
+    struct ReadTable
+    {
+        std::string name;
+        std::vector<StringTableEntry> entries;
+    };
+    std::vector<ReadTable> read;
     for (const SourceNode& item : list.elements)
     {
+        const SourceNode* translates = item.Find("translates");
         const SourceNode* table = item.Find("table");
         const SourceNode* source = item.Find("source");
         const SourceNode* group = item.Find("group");
         if (item.kind != SourceNode::Kind::Object || table == nullptr ||
             table->kind != SourceNode::Kind::String || table->text.empty() || source == nullptr ||
             source->kind != SourceNode::Kind::String ||
-            (group != nullptr && group->kind != SourceNode::Kind::String))
+            (group != nullptr && group->kind != SourceNode::Kind::String) ||
+            (translates != nullptr && translates->kind != SourceNode::Kind::String))
         {
             error =
                 SourceError{manifest, item.line, "a string table is {\"table\": name, \"source\": .po file}"};
             return false;
         }
         std::vector<StringTableEntry> entries;
-        if (!ReadPoFile(Resolve(FolderOf(manifest), source->text), entries, error))
+        const std::string path = Resolve(FolderOf(manifest), source->text);
+        if (!ReadPoFile(path, entries, error))
         {
             return false;
+        }
+        if (translates != nullptr)
+        {
+            // The translation of a table listed before it: its placeholders must survive.
+            const ReadTable* original = nullptr;
+            for (const ReadTable& earlier : read)
+            {
+                original = earlier.name == translates->text ? &earlier : original;
+            }
+            if (original == nullptr)
+            {
+                error = SourceError{manifest, translates->line,
+                                    "\"translates\" names no string table listed before this one"};
+                return false;
+            }
+            if (!CheckPlaceholders(original->entries, entries, path, error))
+            {
+                return false;
+            }
         }
         PackageRecord record;
         record.resourceId = HashText(table->text.c_str());
@@ -52,6 +80,7 @@ bool BuildStringTables(const std::string& manifest, const SourceNode& list, Pack
         record.groupId = group != nullptr ? HashText(group->text.c_str()) : record.resourceId;
         record.bytes = BuildStringTableRecord(entries);
         section.records.push_back(std::move(record));
+        read.push_back(ReadTable{table->text, std::move(entries)});
     }
     return true;
 }

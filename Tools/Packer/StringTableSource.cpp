@@ -206,6 +206,60 @@ bool ReadPoFile(const std::string& file, std::vector<StringTableEntry>& entries,
     return ok;
 }
 
+bool CheckPlaceholders(const std::vector<StringTableEntry>& original,
+                       const std::vector<StringTableEntry>& translation, const std::string& translationFile,
+                       SourceError& error)
+{
+    const std::string prefix = "Replace_";
+    auto isPlaceholder = [&prefix](const std::string& label)
+    { return label.compare(0, prefix.size(), prefix) == 0; };
+    std::map<std::string, const StringTableEntry*> originals;
+    std::map<std::string, std::u16string> translatedTokens;
+    for (const StringTableEntry& entry : original)
+    {
+        originals[entry.label] = &entry;
+    }
+    for (const StringTableEntry& entry : translation)
+    {
+        if (isPlaceholder(entry.label))
+        {
+            translatedTokens[entry.label] = entry.text;
+        }
+    }
+    for (const StringTableEntry& entry : translation)
+    {
+        auto source = originals.find(entry.label);
+        if (isPlaceholder(entry.label) || source == originals.end())
+        {
+            continue;
+        }
+        for (const StringTableEntry& token : original)
+        {
+            if (!isPlaceholder(token.label) || token.text.empty() ||
+                source->second->text.find(token.text) == std::u16string::npos)
+            {
+                continue;
+            }
+            auto translated = translatedTokens.find(token.label);
+            if (translated == translatedTokens.end() || translated->second.empty())
+            {
+                error = SourceError{translationFile, entry.line,
+                                    "placeholder \"" + token.label + "\" of \"" + entry.label +
+                                        "\" has no token in this language"};
+                return false;
+            }
+            if (entry.text.find(translated->second) == std::u16string::npos)
+            {
+                error = SourceError{translationFile, entry.line,
+                                    "the text of \"" + entry.label + "\" lost placeholder \"" + token.label +
+                                        "\""};
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 std::vector<uint8_t> BuildStringTableRecord(const std::vector<StringTableEntry>& entries)
 {
     std::vector<uint8_t> out;

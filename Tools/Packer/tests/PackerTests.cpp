@@ -53,16 +53,21 @@ protected:
         {"kind": "string_tables", "tables": []},   // an empty section
         {"kind": "string_tables", "tables": [
             {"table": "Am-En-General, Onscreen Text1", "source": "en.po"},
-            {"table": "Am-Fr-General, Onscreen Text1", "source": "fr.po"}
+            {"table": "Am-Fr-General, Onscreen Text1", "source": "fr.po",
+             "translates": "Am-En-General, Onscreen Text1"}
         ]},
         {"kind": "records", "files": ["levels.json"]}
     ]
 })");
         Source("en.po", "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
                         "msgid \"Label_Freemen\"\nmsgstr \"Freemen\"\n\n"
-                        "msgid \"Label_Quit\"\nmsgstr \"Quit\"\n");
+                        "msgid \"Label_Quit\"\nmsgstr \"Quit\"\n\n"
+                        "msgid \"Replace_Count\"\nmsgstr \"#count#\"\n\n"
+                        "msgid \"Label_TurnsLeft\"\nmsgstr \"#count# turns left\"\n");
         Source("fr.po", "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
-                        "msgid \"Label_Freemen\"\nmsgstr \"Hommes libres \xC3\xA9\xF0\x9F\x8F\xB0\"\n");
+                        "msgid \"Label_Freemen\"\nmsgstr \"Hommes libres \xC3\xA9\xF0\x9F\x8F\xB0\"\n\n"
+                        "msgid \"Replace_Count\"\nmsgstr \"%n\"\n\n"
+                        "msgid \"Label_TurnsLeft\"\nmsgstr \"encore %n tours\"\n");
         Source("levels.json", R"({
     "records": [
         {
@@ -138,8 +143,8 @@ TEST_F(PackerTest, DumpShowsTheDirectoryAndRecords)
     const std::string text = out.str();
     for (const char* expected :
          {"package: 3 sections", "section 0: type 3 (string table), 0 entries",
-          "section 1: type 3 (string table), 2 entries", "\"Label_Freemen\" \"Freemen\"",
-          "section 2: type 7 (Serialisable), 2 entries",
+          "section 1: type 3 (string table), 2 entries", "\"#count# turns left\"",
+          "\"Label_Freemen\" \"Freemen\"", "section 2: type 7 (Serialisable), 2 entries",
           "entry 1: group \"Levels\" resource \"Nothing\" size 0",
           "object \"levels_info\" class \"test_record\"", "\"name\": \"all levels\"",
           "\"next\": -> \"second\"", "\"children\": [-> \"first\", -> \"second\"]", "\"numbers\": [4, 5]",
@@ -230,6 +235,11 @@ TEST_F(PackerTest, BadSourcesAreReportedWithFileAndLineAndWriteNothing)
         {"en.po", po + "msgid \"Label_A\"\nmsgstr \"\xC3\"\n", "en.po:5: invalid multibyte sequence"},
         {"en.po", po + "msgid \"Label_A\"\nmsgstr \"a\"\n\nmsgid \"Label_A\"\nmsgstr \"b\"\n", "en.po:"},
         {"en.po", po + "msgid \"Label_A\"\nmsgstr \"a\n", "end-of-line within string"},
+        {"fr.po",
+         po + "msgid \"Replace_Count\"\nmsgstr \"%n\"\n\nmsgid \"Label_TurnsLeft\"\nmsgstr \"encore\"\n",
+         "fr.po:7: the text of \"Label_TurnsLeft\" lost placeholder \"Replace_Count\""},
+        {"fr.po", po + "msgid \"Label_TurnsLeft\"\nmsgstr \"encore\"\n",
+         "fr.po:4: placeholder \"Replace_Count\" of \"Label_TurnsLeft\" has no token in this language"},
     };
     for (const Case& c : cases)
     {
