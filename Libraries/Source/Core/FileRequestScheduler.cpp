@@ -123,6 +123,10 @@ void FileRequestScheduler::IssueNextChunk(ReadJob* job)
 
 void FileRequestScheduler::OnChunkRead(int64_t bytesTransferred)
 {
+    if (m_jobs.IsEmpty())
+    {
+        return; // a device read always belongs to the active job; nothing to deliver otherwise
+    }
     ReadJob* job = *m_jobs.begin();
     ReadBuffer* buffer = job->buffer;
     if (buffer->inFlight)
