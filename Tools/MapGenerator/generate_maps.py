@@ -113,9 +113,23 @@ def hop_distances(start, cells, columns, rows):
     return dist
 
 
+# Fewest steps over land between two homes: seats that start within reach of each other's first
+# move would decide the match before it begins.
+MIN_HOME_STEPS = {2: 6, 3: 6, 4: 5}
+
+
 def generate_level(design):
-    """Builds one symmetric level from its design; retries the growth until it fits."""
-    name, players, columns, rows, kind, land, seed = design[:7]
+    """Builds one symmetric level from its design; tries further seeds (in a fixed order) until
+    the homes lie far enough apart."""
+    for attempt in range(100):
+        m = _generate_level(design, design[6] + 1000 * attempt)
+        if m is not None:
+            return m
+    raise RuntimeError(design[0] + ": no seed gives homes far enough apart")
+
+
+def _generate_level(design, seed):
+    name, players, columns, rows, kind, land = design[:6]
     options = design[7] if len(design) > 7 else {}
     rng = random.Random(seed)
     sym = Symmetry(kind, columns, rows)
@@ -167,8 +181,11 @@ def generate_level(design):
     # Homes: the land cell farthest from its own images (by straight-line hops), preferring
     # cells with at least two land neighbours for the starting cluster.
     def home_score(cell):
+        # Walking distance over land to the nearest other seat's home; seats cut off by water
+        # count by straight distance.
         others = orbits[cell][1:]
-        spread = min(distance(cell, o) for o in others)
+        walk = hop_distances(cell, shape, columns, rows)
+        spread = min(walk.get(o, distance(cell, o)) for o in others)
         around = sum(1 for n in neighbours(columns, rows, *cell) if n in shape)
         return (spread if around >= 3 else -1, around, cell)
 
@@ -178,6 +195,8 @@ def generate_level(design):
     pool = [cell for cell in candidates if home_score(cell)[0] >= best * reach]
     home = pool[rng.randrange(len(pool))]
     homes = orbits[home]
+    if home_score(home)[0] < MIN_HOME_STEPS[players]:
+        return None
     cluster = [n for n in neighbours(columns, rows, *home) if n in shape]
     rng.shuffle(cluster)
     cluster = [home] + sorted(cluster[:2])
