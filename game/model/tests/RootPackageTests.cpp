@@ -18,8 +18,13 @@
 #include "Core/Serialisable.h"
 #include "Core/StringTable.h"
 #include "GamePropertiesFixture.h"
+#include "ModelTestSupport.h"
+#include "model/Board.h"
 #include "model/GameProperties.h"
 #include "model/LevelRecords.h"
+#include "model/MatchSession.h"
+#include "model/MatchSetup.h"
+#include "model/Tile.h"
 
 namespace
 {
@@ -182,6 +187,41 @@ TEST_F(RootPackage, LoadsEveryRecordAndListWithTheAuthoredValues)
     EXPECT_EQ(tile63->GetRow(), 8);
     EXPECT_EQ(tile63->GetFaction(), 2);
     EXPECT_EQ(GetTutorialMaps()[5]->GetFactionAssignment(0), 0);
+}
+
+// Every shipped level built into a board as a match does: each cell named so the computer
+// opponent can number it (001 to 121, no number twice), and each player starting on land.
+TEST_F(RootPackage, EveryLevelBuildsABoardTheComputerOpponentCanNumber)
+{
+    Load(kPackage);
+    LoadGameProperties(m_scope);
+    for (std::size_t i = 0; i < GetLevels().Size(); ++i)
+    {
+        const LevelMapProperties& level = *GetLevels()[i];
+        SCOPED_TRACE(level.GetName().Text());
+        const uint32_t players = static_cast<uint32_t>(level.GetNumPlayers());
+        TestMatch match(1, 1, players);
+        std::unique_ptr<Board> board(BuildBoardFromLevel(match.Session(), level));
+        const uint32_t cells = board->GetNumColumns() * board->GetNumRows();
+        ASSERT_LE(cells, 121u);
+        bool seen[122] = {};
+        uint32_t owned[4] = {};
+        for (uint32_t index = 0; index < cells; ++index)
+        {
+            const Tile& tile = *board->GetTile(index);
+            const int32_t number = GetTileNameNumber(tile.GetName());
+            ASSERT_GE(number, 1) << tile.GetName().Text();
+            EXPECT_FALSE(seen[number]) << tile.GetName().Text();
+            seen[number] = true;
+            if (tile.GetState() == kTileStanding && tile.HasOwner())
+            {
+                ASSERT_LT(static_cast<uint32_t>(tile.GetOwner()), players);
+                ++owned[tile.GetOwner()];
+            }
+        }
+        for (uint32_t player = 0; player < players; ++player)
+            EXPECT_GT(owned[player], 0u) << "player " << player;
+    }
 }
 
 using RootPackageDeathTest = RootPackage;
