@@ -7,6 +7,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "Core/Delegate.h"
@@ -221,6 +224,43 @@ TEST_F(RootPackage, EveryLevelBuildsABoardTheComputerOpponentCanNumber)
         }
         for (uint32_t player = 0; player < players; ++player)
             EXPECT_GT(owned[player], 0u) << "player " << player;
+    }
+}
+
+// Every key of every record is authored: the source names exactly the registered keys.
+TEST_F(RootPackage, RecordSourcesGiveEveryKeyAValue)
+{
+    struct Case
+    {
+        const char* file;
+        const TypeDescriptor& descriptor;
+    };
+    const Case cases[] = {
+        {"general", GeneralProperties::Descriptor()},
+        {"session", SessionProperties::Descriptor()},
+        {"tile", TileProperties::Descriptor()},
+        {"harvester", HarvesterProperties::Descriptor()},
+        {"taxi", TaxiProperties::Descriptor()},
+        {"barrack", BarrackProperties::Descriptor()},
+        {"cannon", CannonProperties::Descriptor()},
+        {"soldier", SoldierProperties::Descriptor()},
+        {"scoreboard_titles", ScoreBoardTitleProperties::Descriptor()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        std::ifstream in(std::string(VELLMOOR_SOURCE_DIR) + "/content/records/" + c.file + ".jsonc");
+        std::stringstream text;
+        text << in.rdbuf();
+        const nlohmann::json source = nlohmann::json::parse(text.str(), nullptr, true, true);
+        std::set<uint64_t> authored;
+        for (const auto& key : source["records"][0]["objects"][0]["properties"].items())
+            authored.insert(HashedName(key.key().c_str()).Value());
+        std::set<uint64_t> registered;
+        const Vector<PropertyDescriptor*>& properties = c.descriptor.GetOwnProperties();
+        for (std::size_t i = 0; i < properties.Size(); ++i)
+            registered.insert(properties[i]->GetName());
+        EXPECT_EQ(authored, registered);
     }
 }
 
