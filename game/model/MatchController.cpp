@@ -80,8 +80,8 @@ void MatchController::OnSequencedMessage(uint32_t channel, ByteReader& reader, u
     const EventPacketRules rules = MakePacketRules(*m_session, *m_eventQueue);
     uint32_t slot = 0;
     SharedPtr<GameEvent> event;
-    if (DecodeEventPacket(reader.GetData() + reader.GetCursor(), reader.Remaining(), sender, rules, slot, event) ==
-        EventPacketVerdict::Accepted)
+    if (DecodeEventPacket(reader.GetData() + reader.GetCursor(), reader.Remaining(), sender, rules, slot,
+                          event) == EventPacketVerdict::Accepted)
     {
         m_eventQueue->PostEvent(slot, event, false);
     }

@@ -24,7 +24,8 @@ struct MatchSessionState
     float turnTimeLeft = 0.0f;
 };
 
-MatchSession::MatchSession(MatchController* controller, uint32_t numPlayers) : m_state(new MatchSessionState())
+MatchSession::MatchSession(MatchController* controller, uint32_t numPlayers)
+    : m_state(new MatchSessionState())
 {
     m_state->controller = controller;
     m_state->handle = this;
@@ -49,7 +50,8 @@ MatchController* MatchSession::GetController() const
 Player* MatchSession::AddPlayer(uint32_t slot, const WideString& name, Faction faction, PlayerType type,
                                 bool localUser, bool host, int32_t friendNumber)
 {
-    Player* player = new Player(static_cast<int32_t>(slot), name, faction, type, localUser, host, friendNumber);
+    Player* player =
+        new Player(static_cast<int32_t>(slot), name, faction, type, localUser, host, friendNumber);
     m_state->players.At(slot) = SharedPtr<Player>(player);
     return player;
 }
