@@ -106,7 +106,11 @@ public:
 private:
     friend class AiWorldState;
     bool IsBound() const { return m_subject.Get() != nullptr; }
-    void Bind(AiWorldState* subject) { m_subject = OwnedPtr<AiWorldState>(subject); }
+    void Bind(AiWorldState* subject)
+    {
+        m_subject = OwnedPtr<AiWorldState>(subject);
+        m_numTiles = subject->GetNumMapTiles();
+    }
 
     const AiTile& Tile(uint32_t t) const { return m_subject->m_tiles[t]; }
     uint32_t NumTiles() const { return m_numTiles; }
