@@ -2,6 +2,7 @@
 #include "ai/TileConnectivityMap.h"
 
 #include "model/Board.h"
+#include "model/MatchSession.h"
 
 namespace
 {
@@ -59,5 +60,20 @@ bool BuildConnectivityFromBoard(TileConnectivityMap& map, Board& board)
     board.SetAiTileIndexMap(table);
     delete table;
     map.BuildDistances();
+    return true;
+}
+
+bool BuildSessionConnectivity(MatchSession& session)
+{
+    if (!session.HasBoard())
+    {
+        return false;
+    }
+    SharedPtr<TileConnectivityMap> map(new TileConnectivityMap());
+    if (!BuildConnectivityFromBoard(*map, *session.GetBoard()))
+    {
+        return false;
+    }
+    session.SetConnectivityMap(map);
     return true;
 }

@@ -53,6 +53,12 @@ uint32_t TileConnectivityMap::AddTile(const String& name)
     return index;
 }
 
+uint32_t TileConnectivityMap::FindIndex(const String& name) const
+{
+    const uint64_t hash = HashText(name.Text());
+    return m_nameIndex.Contains(hash) ? m_nameIndex.Get(hash) : kAiNoTile;
+}
+
 ConnectivityTile* TileConnectivityMap::FindTile(const String& name)
 {
     const uint64_t hash = HashText(name.Text());

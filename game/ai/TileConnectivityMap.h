@@ -77,6 +77,8 @@ public:
     // The index of a known name, else adds the name. A name that does not end in a number 1..121
     // is not added and answers kAiNoTile.
     uint32_t AddTile(const String& name);
+    // The index of a known name, kAiNoTile for any other; never adds.
+    uint32_t FindIndex(const String& name) const;
     // The record of a known name, or null.
     ConnectivityTile* FindTile(const String& name);
     // Grows the records to index + 1 when needed; index must be below 121.
@@ -110,3 +112,8 @@ private:
 // index. Refuses (false, map cleared, board untouched) a board the map cannot hold: a tile whose
 // name does not end in a number 1..121, or two tiles whose names give the same index.
 bool BuildConnectivityFromBoard(TileConnectivityMap& map, Board& board);
+
+class MatchSession;
+// The match set-up's step: a new map from the session's board, kept by the session. False, and
+// no map kept, for a session without a board or with a board the map cannot hold.
+bool BuildSessionConnectivity(MatchSession& session);

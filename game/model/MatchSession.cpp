@@ -18,6 +18,8 @@ struct MatchSessionState
     uint8_t campaignResultStored = 0;
     int32_t savedCampaignResult = 0;
     MatchSession* handle = nullptr;
+    uint32_t roundCounter = 0;
+    SharedPtr<TileConnectivityMap> connectivityMap;
 };
 
 MatchSession::MatchSession(MatchController* controller, uint32_t numPlayers) : m_state(new MatchSessionState())
@@ -234,4 +236,19 @@ void MatchSession::ClearOutOfRangeTiles()
 {
     delete m_state->outOfRangeTiles;
     m_state->outOfRangeTiles = nullptr;
+}
+
+uint32_t MatchSession::GetRoundNumber() const
+{
+    return m_state->roundCounter;
+}
+
+SharedPtr<TileConnectivityMap> MatchSession::GetConnectivityMap() const
+{
+    return m_state->connectivityMap;
+}
+
+void MatchSession::SetConnectivityMap(const SharedPtr<TileConnectivityMap>& map)
+{
+    m_state->connectivityMap = map;
 }
