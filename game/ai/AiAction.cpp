@@ -8,8 +8,8 @@
 namespace
 {
 constexpr uint32_t kNumTypes = 11;
-const char* const kNames[kNumTypes] = {"BuildBarrack", "BuildCannon", "BuildHarvester", "BuildShells",
-                                       "BuildSoldiers", "BuildTaxies", "PowerHarvest", "MoveSoldiers",
+const char* const kNames[kNumTypes] = {"BuildBarrack",  "BuildCannon", "BuildHarvester", "BuildShells",
+                                       "BuildSoldiers", "BuildTaxies", "PowerHarvest",   "MoveSoldiers",
                                        "UseShells",     "UseTaxi",     "EndTurn"};
 const int32_t kPrices[kNumTypes] = {10, 25, 5, 20, 2, 50, 0, 0, 0, 0, 0};
 
@@ -403,7 +403,8 @@ bool AiAction::Apply(const AiAction& action, AiWorldState& state)
         {
             SinkAiTile(state, action.to);
             AiTile& to = state.GetTile(action.to);
-            to.soldiers = static_cast<uint8_t>(to.soldiers > kSoldiersKilledPerShell ? to.soldiers - kSoldiersKilledPerShell : 0);
+            to.soldiers = static_cast<uint8_t>(
+                to.soldiers > kSoldiersKilledPerShell ? to.soldiers - kSoldiersKilledPerShell : 0);
             if (to.activeSoldiers > to.soldiers)
             {
                 to.activeSoldiers = to.soldiers;

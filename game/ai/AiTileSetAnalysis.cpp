@@ -12,7 +12,8 @@ const char* const kBoardSetDescriptions[kNumBoardSets] = {
     "All tiles defining islands (TilesIslands)",
     "All first tiles defining of islands (TilesIslandSeeds)",
     "All tiles with a harvester (TilesWithHarvester)",
-    "All tiles that enemies from the active player can succesfully takeover (TilesUndefendableByActivePlayer)",
+    "All tiles that enemies from the active player can succesfully takeover "
+    "(TilesUndefendableByActivePlayer)",
     "All tiles that enemies from the active player can succesfully takeover on foot "
     "(TilesSoldierUndefendableByActivePlayer)",
     "All tiles that enemies from the active player can succesfully takeover but player can retake on next "
@@ -307,35 +308,43 @@ TileSet* AiTileSetAnalysis::ComputeBoardSet(uint32_t index)
     {
         *set = GetPlayerSet(kTilesOwnedBy, current);
         const int32_t carriers = GetCarrierThreat(current);
-        set->Filter([this, carriers](uint32_t t) {
-            const int32_t threat = Max(carriers, GetEnemyThreat(t));
-            return threat != 0 && threat >= Tile(t).soldiers;
-        });
+        set->Filter(
+            [this, carriers](uint32_t t)
+            {
+                const int32_t threat = Max(carriers, GetEnemyThreat(t));
+                return threat != 0 && threat >= Tile(t).soldiers;
+            });
         break;
     }
     case kTilesSoldierUndefendableByActivePlayer:
         *set = GetBoardSet(kTilesUndefendableByActivePlayer);
-        set->Filter([this](uint32_t t) {
-            const int32_t threat = GetEnemyThreat(t);
-            return threat != 0 && threat >= Tile(t).soldiers;
-        });
+        set->Filter(
+            [this](uint32_t t)
+            {
+                const int32_t threat = GetEnemyThreat(t);
+                return threat != 0 && threat >= Tile(t).soldiers;
+            });
         break;
     case kTilesRetakableByActivePlayer:
     {
         *set = GetBoardSet(kTilesUndefendableByActivePlayer);
         const int32_t carriers = GetCarrierThreat(current);
-        set->Filter([this, carriers](uint32_t t) {
-            const int32_t support = GetOwnSupport(t);
-            return support != 0 && support + Tile(t).soldiers >= Max(carriers, GetEnemyThreat(t));
-        });
+        set->Filter(
+            [this, carriers](uint32_t t)
+            {
+                const int32_t support = GetOwnSupport(t);
+                return support != 0 && support + Tile(t).soldiers >= Max(carriers, GetEnemyThreat(t));
+            });
         break;
     }
     case kTilesSoldierRetakableByActivePlayer:
         *set = GetBoardSet(kTilesSoldierUndefendableByActivePlayer);
-        set->Filter([this](uint32_t t) {
-            const int32_t support = GetOwnSupport(t);
-            return support != 0 && support + Tile(t).soldiers >= GetEnemyThreat(t);
-        });
+        set->Filter(
+            [this](uint32_t t)
+            {
+                const int32_t support = GetOwnSupport(t);
+                return support != 0 && support + Tile(t).soldiers >= GetEnemyThreat(t);
+            });
         break;
     default:
         break;
@@ -360,7 +369,8 @@ TileSet* AiTileSetAnalysis::ComputeThreatFor(uint32_t unitSet, uint32_t p)
             set->Union(distances.GetRing(c));
         }
     }
-    Grow(*set, [this](uint32_t a, uint32_t b, uint32_t) { return Tile(a).layers == 1 && Tile(b).layers == 1; });
+    Grow(*set,
+         [this](uint32_t a, uint32_t b, uint32_t) { return Tile(a).layers == 1 && Tile(b).layers == 1; });
     set->Filter([this, p](uint32_t t) { return Tile(t).owner == p; });
     return set;
 }
@@ -397,13 +407,15 @@ TileSet* AiTileSetAnalysis::ComputePlayerSet(uint32_t index, uint32_t p)
         *set = start;
         for (uint32_t height = 3; height >= 1; --height)
         {
-            Grow(*set, [this, &start, p, height](uint32_t a, uint32_t b, uint32_t k) {
-                if (Tile(b).layers < height)
-                {
-                    return false;
-                }
-                return start.Contains(a) || (k <= 3 && Tile(b).owner == p);
-            });
+            Grow(*set,
+                 [this, &start, p, height](uint32_t a, uint32_t b, uint32_t k)
+                 {
+                     if (Tile(b).layers < height)
+                     {
+                         return false;
+                     }
+                     return start.Contains(a) || (k <= 3 && Tile(b).owner == p);
+                 });
         }
         set->Filter(ownedByP);
         break;
@@ -509,14 +521,14 @@ TileSet* AiTileSetAnalysis::ComputeTileSet(uint32_t index, uint32_t t)
     {
         const uint32_t owner = Tile(t).owner;
         set->Insert(t);
-        Grow(*set, [this, owner](uint32_t, uint32_t b, uint32_t k) {
-            return k <= 3 && Tile(b).layers > 0 && Tile(b).owner == owner;
-        });
+        Grow(*set, [this, owner](uint32_t, uint32_t b, uint32_t k)
+             { return k <= 3 && Tile(b).layers > 0 && Tile(b).owner == owner; });
         break;
     }
     case kTilesUnderCannonThreat:
         *set = distances.GetRing(t);
-        Grow(*set, [this](uint32_t a, uint32_t b, uint32_t) { return Tile(a).layers == 1 && Tile(b).layers == 1; });
+        Grow(*set,
+             [this](uint32_t a, uint32_t b, uint32_t) { return Tile(a).layers == 1 && Tile(b).layers == 1; });
         break;
     case kTilesUnderCompetingCannonThreat:
     {

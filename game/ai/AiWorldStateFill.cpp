@@ -25,7 +25,8 @@ void AiWorldState::FillFromGame(const MatchSession& session)
     for (const SharedPtr<Player>* it = session.PlayersBegin(); it != session.PlayersEnd(); ++it)
     {
         const Player* player = it->Get();
-        if (player == nullptr || player->GetIndex() < 0 || player->GetIndex() + 1 >= int32_t(kAiMaxPlayerSlots))
+        if (player == nullptr || player->GetIndex() < 0 ||
+            player->GetIndex() + 1 >= int32_t(kAiMaxPlayerSlots))
         {
             continue;
         }
@@ -61,7 +62,8 @@ void AiWorldState::FillFromGame(const MatchSession& session)
             }
             AiTile& out = m_tiles[i];
             out.layers = Byte(tile->GetNumLayers());
-            out.owner = tile->HasOwner() && out.layers > 0 ? Byte(static_cast<uint32_t>(tile->GetOwner()) + 1) : 0;
+            out.owner =
+                tile->HasOwner() && out.layers > 0 ? Byte(static_cast<uint32_t>(tile->GetOwner()) + 1) : 0;
             const bool mine = out.owner != 0 && static_cast<uint32_t>(tile->GetOwner()) == current;
             out.activeSoldiers = mine ? Byte(tile->GetNumActiveSoldiers()) : 0;
             out.harvesterActive = mine && tile->HasHarvester() && tile->IsHarvesterActive() ? 1 : 0;

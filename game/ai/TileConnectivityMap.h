@@ -48,6 +48,7 @@ public:
     {
         return from < kAiMaxTiles && to < kAiMaxTiles ? m_distances[from][to] : kAiUnreachable;
     }
+    const TileConnectivityMap& GetMap() const { return *m_map; }
     const TileSet& GetAllTiles() const { return m_allTiles; }
     // The tiles at hop distance 2..5 from the tile.
     const TileSet& GetRing(uint32_t tile) const { return m_rings[tile < kAiMaxTiles ? tile : 0]; }

@@ -96,7 +96,8 @@ TEST(AiTileSetAnalysis, PlayerAndUnitSets)
     EXPECT_EQ(Members(a.GetPlayerSet(kTilesWithConstructablesOf, 1)), (Tiles{0, 1}));
     EXPECT_EQ(Members(a.GetPlayerList()), (Tiles{1, 2}));
     EXPECT_TRUE(a.GetPlayerSet(kTilesOwnedBy, 5).IsEmpty());
-    EXPECT_STREQ(AiTileSetAnalysis::GetPlayerSetDescription(kTilesOwnedBy), "All tiles owned by player (TilesOwnedBy)");
+    EXPECT_STREQ(AiTileSetAnalysis::GetPlayerSetDescription(kTilesOwnedBy),
+                 "All tiles owned by player (TilesOwnedBy)");
 }
 
 TEST(AiTileSetAnalysis, NextPlayerWrapsAndSkipsPlayersOutOfPlay)
@@ -217,7 +218,8 @@ TEST(AiTileSetAnalysis, PowerHarvestThreatFollowsOneLayerChains)
     SetAiTile(state, 4, 1, 1);
     AiTileSetAnalysis& a = state.GetAnalysis();
     EXPECT_EQ(Members(a.GetPlayerSet(kTilesUnderPowerHarvestThreatFor, 1)), (Tiles{1, 2}));
-    EXPECT_EQ(Members(a.GetPlayerSet(kTilesUnderDestructionThreatFor, 1)), (Tiles{2, 1})); // re-inserted by the union
+    EXPECT_EQ(Members(a.GetPlayerSet(kTilesUnderDestructionThreatFor, 1)),
+              (Tiles{2, 1})); // re-inserted by the union
     EXPECT_TRUE(a.GetPlayerSet(kTilesUnderPowerHarvestThreatFor, 2).IsEmpty());
 }
 

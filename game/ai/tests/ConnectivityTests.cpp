@@ -180,3 +180,15 @@ TEST(TileConnectivityMap, DistancesFollowTheMapWhenItIsRebuilt)
     map->BuildDistances();
     EXPECT_EQ(map->GetDistances().GetDistance(0, 3), 1u);
 }
+
+TEST(TileConnectivityMap, CacheBelongsToItsMap)
+{
+    SharedPtr<TileConnectivityMap> map = MakeAiLine(3);
+    EXPECT_EQ(&map->GetDistances().GetMap(), map.Get());
+    TileConnectivityMap lazy;
+    lazy.AddTile("t001");
+    lazy.AddTile("t002");
+    lazy.GetRecord(0).neighbours.PushBack(1);
+    EXPECT_EQ(lazy.GetDistances().GetDistance(0, 1), 1u); // built on first use when nobody built it
+    EXPECT_EQ(&lazy.GetDistances(), &lazy.GetDistances());
+}

@@ -89,8 +89,8 @@ TEST_F(LiveMatch, SessionMapIsBuiltOrRefusedAtSetUp)
 
 TEST_F(LiveMatch, FillsTilesPlayersAndTurn)
 {
-    FillArmedTile(Land(0, 3, 1));   // the current player's
-    FillArmedTile(Land(1, 2, 0));   // another player's
+    FillArmedTile(Land(0, 3, 1));           // the current player's
+    FillArmedTile(Land(1, 2, 0));           // another player's
     Land(2, 0, 2).SetState(kTileCollapsed); // sunk, with an owner still recorded
     Land(4, 1, -1);
     ASSERT_TRUE(BuildSessionConnectivity(session));
