@@ -12,14 +12,14 @@ const char* const kBoardSetDescriptions[kNumBoardSets] = {
     "All tiles defining islands (TilesIslands)",
     "All first tiles defining of islands (TilesIslandSeeds)",
     "All tiles with a harvester (TilesWithHarvester)",
-    "All tiles that enemies from the active player can succesfully takeover "
-    "(TilesUndefendableByActivePlayer)",
-    "All tiles that enemies from the active player can succesfully takeover on foot "
-    "(TilesSoldierUndefendableByActivePlayer)",
-    "All tiles that enemies from the active player can succesfully takeover but player can retake on next "
-    "turn (TilesRetakableByActivePlayer)",
-    "All tiles that enemies from the active player can succesfully takeover on foot but player can retake "
-    "on next turn (TilesSoldierRetakableByActivePlayer)",
+    ("All tiles that enemies from the active player can succesfully takeover "
+     "(TilesUndefendableByActivePlayer)"),
+    ("All tiles that enemies from the active player can succesfully takeover on foot "
+     "(TilesSoldierUndefendableByActivePlayer)"),
+    ("All tiles that enemies from the active player can succesfully takeover but player can retake on next "
+     "turn (TilesRetakableByActivePlayer)"),
+    ("All tiles that enemies from the active player can succesfully takeover on foot but player can retake "
+     "on next turn (TilesSoldierRetakableByActivePlayer)"),
     "All tiles at a safe height (TilesSafe)",
 };
 
@@ -29,8 +29,8 @@ const char* const kPlayerSetDescriptions[kNumPlayerSets] = {
     "Critical tiles owned by player (TilesCriticalOwnedBy)",
     "Dying tiles owned by player (TilesDyingOwnedBy)",
     "Non-dying tiles owned by player (TilesNonDyingOwnedBy)",
-    "All (dying) tiles that the player's soldiers can reach an owned (distant) nondying tile from "
-    "(TilesReachingNonDyingBy)",
+    ("All (dying) tiles that the player's soldiers can reach an owned (distant) nondying tile from "
+     "(TilesReachingNonDyingBy)"),
     "Tiles of islands (partially) owned by player (TilesIslandsWith)",
     "First tiles of islands (partially) owned by player (TilesIslandSeedsWith)",
     "All tiles threatened by player's soldiers (TilesUnderSoldierThreatBy)",
