@@ -50,8 +50,8 @@ public:
     }
     const TileConnectivityMap& GetMap() const { return *m_map; }
     const TileSet& GetAllTiles() const { return m_allTiles; }
-    // The tiles at hop distance 2..5 from the tile.
-    const TileSet& GetRing(uint32_t tile) const { return m_rings[tile < kAiMaxTiles ? tile : 0]; }
+    // The tiles at hop distance 2..5 from the tile; none for an index at or beyond 121.
+    const TileSet& GetRing(uint32_t tile) const { return tile < kAiMaxTiles ? m_rings[tile] : m_noTiles; }
     bool IsInRing(uint32_t from, uint32_t to) const
     {
         const uint32_t d = GetDistance(from, to);
@@ -65,6 +65,7 @@ private:
     uint32_t m_high = kRingHigh;
     TileSet m_allTiles;
     TileSet m_rings[kAiMaxTiles];
+    TileSet m_noTiles;
 };
 
 class TileConnectivityMap
@@ -94,7 +95,8 @@ public:
     void Destroy();
 
     // Builds the hop distances from the neighbour lists as they stand. The match set-up calls it
-    // once the map is complete, before any AI thread may read the map.
+    // once the map is complete, before any AI thread may read the map; it replaces an earlier
+    // cache, so it is never called on a map others already read.
     void BuildDistances();
     // The hop distances; built here on first use only for maps nobody else reads yet (tests and
     // tools), under a lock, so a late first use can never race with a reader.

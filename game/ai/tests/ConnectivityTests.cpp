@@ -127,6 +127,8 @@ TEST(TileConnectivityMap, SeparateGroupsAreUnreachable)
     EXPECT_EQ(distances.GetDistance(3, 5), 2u);
     EXPECT_FALSE(distances.GetRing(0).Contains(3));
     EXPECT_FALSE(distances.GetRing(0).Contains(5));
+    EXPECT_TRUE(distances.GetRing(121).IsEmpty());
+    EXPECT_TRUE(distances.GetRing(200).IsEmpty());
     EXPECT_EQ(distances.GetDistance(0, 121), kAiUnreachable);
 }
 
