@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
 std::vector<uint32_t> NeighbourList(const TileConnectivityMap& map, uint32_t tile)
@@ -193,4 +195,24 @@ TEST(TileConnectivityMap, CacheBelongsToItsMap)
     lazy.GetRecord(0).neighbours.PushBack(1);
     EXPECT_EQ(lazy.GetDistances().GetDistance(0, 1), 1u); // built on first use when nobody built it
     EXPECT_EQ(&lazy.GetDistances(), &lazy.GetDistances());
+}
+
+TEST(TileConnectivityMap, LateFirstUseFromTwoThreadsBuildsOneCache)
+{
+    TileConnectivityMap map;
+    for (uint32_t i = 0; i < 40; ++i)
+    {
+        map.AddTile(AiTileName(i));
+    }
+    for (uint32_t i = 0; i + 1 < 40; ++i)
+    {
+        map.GetRecord(i).neighbours.PushBack(i + 1);
+        map.GetRecord(i + 1).neighbours.PushBack(i);
+    }
+    const DistanceCache* seen[2] = {nullptr, nullptr};
+    std::thread other([&] { seen[0] = &map.GetDistances(); });
+    seen[1] = &map.GetDistances();
+    other.join();
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(seen[0]->GetDistance(0, 39), 39u);
 }
