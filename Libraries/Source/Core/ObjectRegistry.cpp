@@ -58,6 +58,12 @@ uint64_t ObjectRegistry::FindId(const ReflectedObject* object)
     return object != nullptr && maps.idOf.Contains(key) ? maps.idOf.Get(key) : 0;
 }
 
+OwnedPtr<RegistryIterator<uint64_t, ReflectedObject*>> ObjectRegistry::CreateIterator()
+{
+    return OwnedPtr<RegistryIterator<uint64_t, ReflectedObject*>>(
+        new RegistryIterator<uint64_t, ReflectedObject*>(Registry().objectOf));
+}
+
 uint32_t ObjectRegistry::GetObjectSlotCount()
 {
     return Registry().idOf.Capacity();

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
-class ReflectedObject;
+#include "Core/OwnedPtr.h"
+#include "Core/ReflectedObject.h"
+#include "Core/RegistryIterator.h"
 
 class ObjectRegistry
 {
@@ -20,6 +22,14 @@ public:
     static ReflectedObject* FindObject(uint64_t id);
     // 0 when the object is unknown.
     static uint64_t FindId(const ReflectedObject* object);
+    // The object under the id when it is a Class or derives from it; null otherwise.
+    template <class Class>
+    static Class* FindObjectOf(uint64_t id)
+    {
+        return ReflectedCast<Class>(FindObject(id));
+    }
+    // Id -> object, in slot order.
+    static OwnedPtr<RegistryIterator<uint64_t, ReflectedObject*>> CreateIterator();
 
     // Slots of the two maps, for tests of their growth.
     static uint32_t GetObjectSlotCount();

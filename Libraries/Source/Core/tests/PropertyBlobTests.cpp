@@ -494,3 +494,21 @@ TEST(PropertyBlob, ReadsAfterOtherDataAndLeavesTheCursorAfterTheBlob)
     EXPECT_TRUE(PropertyBlob::IsValid(ByteReader(buffer.GetData() + 8, 17), OneBool::Descriptor()));
     EXPECT_FALSE(PropertyBlob::IsValid(ByteReader(buffer.GetData() + 8, 16), OneBool::Descriptor()));
 }
+
+TEST(PropertyBlob, ValuesWithoutABlobFormStandAsTheirHashAlone)
+{
+    RegisterTestClasses();
+    TestLeaf leaf;
+    leaf.m_Position = Vector3(5, 5, 5);
+    Bytes blob;
+    AppendU32(blob, 3);
+    AppendHash(blob, "position");
+    AppendHash(blob, "texture");
+    AppendHash(blob, "u8");
+    blob.push_back(0x7F);
+    AppendU32(blob, 0);
+    ASSERT_TRUE(ReadBlob(blob, leaf));
+    EXPECT_EQ(leaf.m_Position.x, 5.0f);
+    EXPECT_EQ(leaf.m_Texture, 0u);
+    EXPECT_EQ(leaf.m_U8, 0x7F);
+}
