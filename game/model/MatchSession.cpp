@@ -3,11 +3,14 @@
 #include "model/ActionTargets.h"
 #include "model/Board.h"
 #include "model/MatchController.h"
+#include "model/Rules.h"
 
 struct MatchSessionState
 {
     MatchController* controller = nullptr;
     uint32_t currentPlayer = 0;
+    // The turn does not run until a turn starts.
+    uint32_t timerStopped = 1;
     Vector<SharedPtr<Player>> players;
     Board* board = nullptr;
     Vector<uint32_t>* outOfRangeTiles = nullptr;
@@ -18,11 +21,13 @@ struct MatchSessionState
     uint8_t campaignResultStored = 0;
     int32_t savedCampaignResult = 0;
     MatchSession* handle = nullptr;
+    float turnTimeLeft = 0.0f;
     uint32_t roundCounter = 0;
     SharedPtr<TileConnectivityMap> connectivityMap;
 };
 
-MatchSession::MatchSession(MatchController* controller, uint32_t numPlayers) : m_state(new MatchSessionState())
+MatchSession::MatchSession(MatchController* controller, uint32_t numPlayers)
+    : m_state(new MatchSessionState())
 {
     m_state->controller = controller;
     m_state->handle = this;
@@ -47,7 +52,8 @@ MatchController* MatchSession::GetController() const
 Player* MatchSession::AddPlayer(uint32_t slot, const WideString& name, Faction faction, PlayerType type,
                                 bool localUser, bool host, int32_t friendNumber)
 {
-    Player* player = new Player(static_cast<int32_t>(slot), name, faction, type, localUser, host, friendNumber);
+    Player* player =
+        new Player(static_cast<int32_t>(slot), name, faction, type, localUser, host, friendNumber);
     m_state->players.At(slot) = SharedPtr<Player>(player);
     return player;
 }
@@ -251,4 +257,29 @@ SharedPtr<TileConnectivityMap> MatchSession::GetConnectivityMap() const
 void MatchSession::SetConnectivityMap(const SharedPtr<TileConnectivityMap>& map)
 {
     m_state->connectivityMap = map;
+}
+
+void MatchSession::ControlTurnTimer(uint32_t mode)
+{
+    if (mode == 2)
+    {
+        const TimeLimit limit = m_state->controller->GetTimeLimit();
+        if (limit != kTimeLimitUnlimited)
+        {
+            m_state->turnTimeLeft = static_cast<float>(GetTurnDuration(limit));
+        }
+        return;
+    }
+    // A plain switch, not a count: any blocking action's end lets the timer run again.
+    m_state->timerStopped = mode;
+}
+
+bool MatchSession::IsTurnTimerStopped() const
+{
+    return m_state->timerStopped != 0;
+}
+
+float MatchSession::GetTurnTimeLeft() const
+{
+    return m_state->turnTimeLeft;
 }
