@@ -22,6 +22,8 @@ struct MatchSessionState
     int32_t savedCampaignResult = 0;
     MatchSession* handle = nullptr;
     float turnTimeLeft = 0.0f;
+    uint32_t roundCounter = 0;
+    SharedPtr<TileConnectivityMap> connectivityMap;
 };
 
 MatchSession::MatchSession(MatchController* controller, uint32_t numPlayers)
@@ -240,6 +242,21 @@ void MatchSession::ClearOutOfRangeTiles()
 {
     delete m_state->outOfRangeTiles;
     m_state->outOfRangeTiles = nullptr;
+}
+
+uint32_t MatchSession::GetRoundNumber() const
+{
+    return m_state->roundCounter;
+}
+
+SharedPtr<TileConnectivityMap> MatchSession::GetConnectivityMap() const
+{
+    return m_state->connectivityMap;
+}
+
+void MatchSession::SetConnectivityMap(const SharedPtr<TileConnectivityMap>& map)
+{
+    m_state->connectivityMap = map;
 }
 
 void MatchSession::ControlTurnTimer(uint32_t mode)

@@ -12,6 +12,7 @@
 
 class Board;
 class MatchController;
+class TileConnectivityMap;
 struct MatchSessionState;
 
 class MatchSession
@@ -69,6 +70,12 @@ public:
     const Vector<uint32_t>* GetOutOfRangeTiles() const;
     bool HasOutOfRangeTiles() const;
     void ClearOutOfRangeTiles();
+
+    // Rounds completed.
+    uint32_t GetRoundNumber() const;
+    // The computer opponent's map of the board, built by the match set-up once the board is set.
+    SharedPtr<TileConnectivityMap> GetConnectivityMap() const;
+    void SetConnectivityMap(const SharedPtr<TileConnectivityMap>& map);
 
 private:
     MatchSessionState* m_state;
