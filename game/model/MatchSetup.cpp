@@ -72,6 +72,10 @@ MatchSession* BuildMatchFromGameSetup(MatchController& controller, const GameSet
         }
     }
     // The map and the slot order arrive from other machines: refuse what cannot make a match.
+    if (g_levelsInfo == nullptr)
+    {
+        return nullptr;
+    }
     const Vector<LevelMapProperties*>& levels = GetLevels();
     const int32_t map = setup.GetMap();
     if (map < 0 || static_cast<std::size_t>(map) >= levels.Size() || levels.At(map) == nullptr ||
@@ -287,6 +291,10 @@ void ListFreeCharacters(const GameSetup& setup, Vector<int32_t>& out)
 
 void ListAllLevelsForPlayerCount(Vector<int32_t>& out, int32_t filter)
 {
+    if (g_levelsInfo == nullptr)
+    {
+        return;
+    }
     const Vector<LevelMapProperties*>& levels = GetLevels();
     const int32_t wanted = GetPlayerCountForFilter(filter);
     const std::size_t last = 3 * static_cast<std::size_t>(GetMapsPerPlayerCount());

@@ -1,5 +1,6 @@
 #include "model/Names.h"
 
+#include "Core/Format.h"
 #include "model/MatchController.h"
 #include "model/MatchSession.h"
 #include "online/GameSetup.h"
@@ -68,6 +69,19 @@ String GetFactionName(int32_t faction)
 String GetFactionTextureFolder(int32_t faction)
 {
     return String(Lookup(kFactionTextureFolders, faction, ""));
+}
+
+String FormatFactionName(const String& pattern, int32_t faction)
+{
+    Format format(pattern);
+    format.Arg(GetFactionFrameName(faction));
+    return String(format.Text());
+}
+
+FactionEffectName MakeFactionName(const String& pattern, int32_t faction)
+{
+    const HashedName name(FormatFactionName(pattern, faction));
+    return FactionEffectName{name, name};
 }
 
 String GetStructureName(int32_t kind)

@@ -3,6 +3,7 @@
 // folders, structure names, rank-title and trophy keys, theme suffixes; and the small player and
 // setup queries of the interface.
 
+#include "Core/HashedName.h"
 #include "Core/String.h"
 
 #include <cstdint>
@@ -32,6 +33,17 @@ String GetFactionFrameName(int32_t faction);
 String GetFactionLabel(int32_t faction);
 String GetFactionName(int32_t faction);
 String GetFactionTextureFolder(int32_t faction);
+
+// The pattern with "{0}" filled by the faction's frame name.
+String FormatFactionName(const String& pattern, int32_t faction);
+
+// The name of a faction-coloured effect: both halves are the hash of FormatFactionName.
+struct FactionEffectName
+{
+    HashedName first;
+    HashedName second;
+};
+FactionEffectName MakeFactionName(const String& pattern, int32_t faction);
 
 String GetStructureName(int32_t kind);
 String GetComputerLevelKey(int32_t level);

@@ -1,5 +1,7 @@
 #include "Core/HashedName.h"
 
+#include "Core/NameRegistry.h"
+
 #include <cstring>
 
 namespace
@@ -69,4 +71,12 @@ HashedName::HashedName(String text) : m_value(HashText(text.Text()))
     Announce(text.Text());
 }
 
-void HashedName::Announce(const char* /*text*/) const {}
+void HashedName::Announce(const char* text) const
+{
+    // With no listener (the game connects none) the copy of the text would go unused.
+    if (!NameRegistry::HasListeners())
+    {
+        return;
+    }
+    NameRegistry::Emit(String(text), m_value);
+}

@@ -6,6 +6,8 @@
 #include "Core/Memory.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <new>
 
 template <typename T> class Vector
@@ -118,6 +120,31 @@ public:
         return last;
     }
 
+    // Appends the 32-bit values of a stream {u32 count; count little-endian values} at cursor, one
+    // PushBack each, advancing cursor past what it read. Answers false, keeping what was read, when
+    // the bytes end before the count does.
+    static bool ReadFrom(const uint8_t*& cursor, const uint8_t* end, Vector& out)
+    {
+        static_assert(sizeof(T) == 4, "ReadFrom reads 32-bit values");
+        uint32_t count = 0;
+        if (!ReadU32(cursor, end, count))
+        {
+            return false;
+        }
+        for (uint32_t i = 0; i != count; ++i)
+        {
+            uint32_t bits = 0;
+            if (!ReadU32(cursor, end, bits))
+            {
+                return false;
+            }
+            T value;
+            std::memcpy(&value, &bits, sizeof value);
+            out.PushBack(value);
+        }
+        return true;
+    }
+
     // Destroys every element and releases the storage; the vector is left without storage.
     void FreeStorage()
     {
@@ -164,6 +191,18 @@ private:
             new (m_end) T(*element);
             ++m_end;
         }
+    }
+
+    static bool ReadU32(const uint8_t*& cursor, const uint8_t* end, uint32_t& value)
+    {
+        if (end - cursor < 4)
+        {
+            return false;
+        }
+        value = static_cast<uint32_t>(cursor[0]) | static_cast<uint32_t>(cursor[1]) << 8 |
+                static_cast<uint32_t>(cursor[2]) << 16 | static_cast<uint32_t>(cursor[3]) << 24;
+        cursor += 4;
+        return true;
     }
 
     static void DestroyRange(T* first, T* last)

@@ -1,0 +1,27 @@
+#pragma once
+
+// Class-name hash -> Factory. Exists between Create and Destroy (the Serialisable manager's
+// lifetime) and owns its factories.
+
+#include <cstdint>
+
+#include "Core/OwnedPtr.h"
+
+class Factory;
+
+class FactoryRegistry
+{
+public:
+    static void Create();
+    // Deletes every factory, then the registry.
+    static void Destroy();
+    static bool Exists();
+
+    // A second factory under the same class hash replaces (and deletes) the first. Without a
+    // registry the factory is deleted and false returned.
+    static bool Register(OwnedPtr<Factory> factory);
+    // Null for a class hash without a factory (or without a registry).
+    static const Factory* Find(uint64_t classHash);
+    static bool Contains(uint64_t classHash);
+    static uint32_t Count();
+};
