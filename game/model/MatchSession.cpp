@@ -3,11 +3,14 @@
 #include "model/ActionTargets.h"
 #include "model/Board.h"
 #include "model/MatchController.h"
+#include "model/Rules.h"
 
 struct MatchSessionState
 {
     MatchController* controller = nullptr;
     uint32_t currentPlayer = 0;
+    // The turn does not run until a turn starts.
+    uint32_t timerStopped = 1;
     Vector<SharedPtr<Player>> players;
     Board* board = nullptr;
     Vector<uint32_t>* outOfRangeTiles = nullptr;
@@ -18,6 +21,7 @@ struct MatchSessionState
     uint8_t campaignResultStored = 0;
     int32_t savedCampaignResult = 0;
     MatchSession* handle = nullptr;
+    float turnTimeLeft = 0.0f;
 };
 
 MatchSession::MatchSession(MatchController* controller, uint32_t numPlayers) : m_state(new MatchSessionState())
@@ -234,4 +238,29 @@ void MatchSession::ClearOutOfRangeTiles()
 {
     delete m_state->outOfRangeTiles;
     m_state->outOfRangeTiles = nullptr;
+}
+
+void MatchSession::ControlTurnTimer(uint32_t mode)
+{
+    if (mode == 2)
+    {
+        const TimeLimit limit = m_state->controller->GetTimeLimit();
+        if (limit != kTimeLimitUnlimited)
+        {
+            m_state->turnTimeLeft = static_cast<float>(GetTurnDuration(limit));
+        }
+        return;
+    }
+    // A plain switch, not a count: any blocking action's end lets the timer run again.
+    m_state->timerStopped = mode;
+}
+
+bool MatchSession::IsTurnTimerStopped() const
+{
+    return m_state->timerStopped != 0;
+}
+
+float MatchSession::GetTurnTimeLeft() const
+{
+    return m_state->turnTimeLeft;
 }

@@ -36,6 +36,11 @@ public:
     uint32_t GetCurrentPlayer() const;
     void SetCurrentPlayer(uint32_t index);
 
+    // Mode 0 lets the turn timer run, 1 stops it, 2 refills it with the time limit (unless unlimited).
+    void ControlTurnTimer(uint32_t mode);
+    bool IsTurnTimerStopped() const;
+    float GetTurnTimeLeft() const;
+
     // Takes the board over, deleting the previous one.
     void SetBoard(Board* board);
     Board* GetBoard() const;
