@@ -1,0 +1,97 @@
+#include "events/TurnEvents.h"
+
+#include "ai/AiTurnAction.h"
+#include "events/EventTypes.h"
+#include "events/TimerActions.h"
+#include "events/TurnActions.h"
+
+WaitForTurnEvent::WaitForTurnEvent(int32_t playerIndex)
+    : GameEvent(kWaitForTurnEvent), m_playerIndex(playerIndex)
+{
+}
+
+GameAction* WaitForTurnEvent::CreateAction()
+{
+    return new WaitForTurnAction(*this);
+}
+
+EndTurnRequestEvent::EndTurnRequestEvent() : GameEvent(kEndTurnRequestEvent) {}
+
+GameAction* EndTurnRequestEvent::CreateAction()
+{
+    return new EndTurnRequestAction(*this);
+}
+
+AiTurnEvent::AiTurnEvent() : GameEvent(kAiTurnEvent) {}
+
+GameAction* AiTurnEvent::CreateAction()
+{
+    return new AiTurnAction(*this);
+}
+
+ScriptedTurnEvent::ScriptedTurnEvent(const SharedPtr<Vector<AiAction>>& moves)
+    : GameEvent(kScriptedTurnEvent), m_moves(moves)
+{
+}
+
+GameAction* ScriptedTurnEvent::CreateAction()
+{
+    return new ScriptedTurnAction(*this);
+}
+
+NextPlayerEvent::NextPlayerEvent() : GameEvent(kNextPlayerEvent) {}
+
+GameAction* NextPlayerEvent::CreateAction()
+{
+    return new DebugMenuNextAction(*this);
+}
+
+PreviousPlayerEvent::PreviousPlayerEvent() : GameEvent(kPreviousPlayerEvent) {}
+
+GameAction* PreviousPlayerEvent::CreateAction()
+{
+    return new DebugMenuPreviousAction(*this);
+}
+
+VictoryEvent::VictoryEvent() : GameEvent(kVictoryEvent) {}
+
+GameAction* VictoryEvent::CreateAction()
+{
+    return new VictoryAction(*this);
+}
+
+EliminationEvent::EliminationEvent(int32_t currentPlayerIndex, int32_t eliminatedPlayerIndex,
+                                   bool leftTheMatch)
+    : GameEvent(kEliminationEvent), m_currentPlayerIndex(currentPlayerIndex),
+      m_eliminatedPlayerIndex(eliminatedPlayerIndex), m_leftTheMatch(leftTheMatch)
+{
+}
+
+GameAction* EliminationEvent::CreateAction()
+{
+    return new EliminationAction(*this);
+}
+
+EndTurnEvent::EndTurnEvent() : GameEvent(kEndTurnEvent) {}
+
+GameAction* EndTurnEvent::CreateAction()
+{
+    return new EndTurnAction(*this);
+}
+
+WaitCommand::WaitCommand(float seconds) : GameEvent(kWaitCommand), m_seconds(seconds) {}
+
+GameAction* WaitCommand::CreateAction()
+{
+    return new WaitAction(*this);
+}
+
+CheckEliminationEvent::CheckEliminationEvent(int32_t playerIndex)
+    : GameEvent(kCheckEliminationEvent), m_playerIndex(playerIndex)
+{
+}
+
+GameAction* CheckEliminationEvent::CreateAction()
+{
+    return new CheckEliminationAction(*this);
+}

@@ -1,0 +1,133 @@
+#pragma once
+// The set-up of one match or game room: kind of match, map, time limit and four seats.
+
+#include "Core/SharedPtr.h"
+#include "Core/Vector.h"
+#include "Core/WideString.h"
+#include "online/SkillRating.h"
+
+#include <cstdint>
+
+// Kind of a seat.
+enum SlotKind : int32_t
+{
+    kSlotClosed = 0,
+    kSlotLocalHuman = 1,
+    kSlotComputerBeginner = 2,
+    kSlotComputerSkilled = 3,
+    kSlotComputerExpert = 4,
+    kSlotPublicOnline = 5,
+    kSlotPrivateOnline = 6,
+};
+
+class GameSetupPlayerDetails
+{
+public:
+    GameSetupPlayerDetails(int32_t title, int32_t character) : m_title(title), m_character(character) {}
+
+    bool HasTitle() const { return m_title != 26; }
+    int32_t GetTitle() const { return m_title; }
+    int32_t GetCharacter() const { return m_character; }
+    void SetCharacter(int32_t character) { m_character = character; }
+    bool IsReady() const { return m_ready != 0; }
+    void SetReady(bool ready) { m_ready = ready ? 1 : 0; }
+
+private:
+    int32_t m_title;
+    int32_t m_character;
+    uint8_t m_ready = 0;
+};
+
+class GameSetupPlayer
+{
+public:
+    // Takes ownership of the details.
+    explicit GameSetupPlayer(GameSetupPlayerDetails* details) : m_details(details) {}
+    ~GameSetupPlayer();
+    GameSetupPlayer(const GameSetupPlayer&) = delete;
+    GameSetupPlayer& operator=(const GameSetupPlayer&) = delete;
+
+    uint64_t GetSteamId() const { return m_steamId; }
+    void SetSteamId(uint64_t id) { m_steamId = id; }
+    const WideString& GetName() const { return m_name; }
+    void SetName(const WideString& name) { m_name = name; }
+    GameSetupPlayerDetails& GetDetails() const { return *m_details; }
+    bool HasRatings() const { return m_ratings != nullptr; }
+    SkillRatings GetRatings() const { return *m_ratings; }
+    void SetRatings(const SkillRatings& ratings);
+
+private:
+    uint64_t m_steamId = 0;
+    WideString m_name;
+    GameSetupPlayerDetails* m_details;
+    SkillRatings* m_ratings = nullptr;
+};
+
+class GameSetupSlot
+{
+public:
+    GameSetupSlot(int32_t index, int32_t kind) : m_index(index), m_kind(kind) {}
+    ~GameSetupSlot();
+    GameSetupSlot(const GameSetupSlot&) = delete;
+    GameSetupSlot& operator=(const GameSetupSlot&) = delete;
+
+    int32_t GetIndex() const { return m_index; }
+    void SetIndex(int32_t index) { m_index = index; }
+    int32_t GetKind() const { return m_kind; }
+    void SetKind(int32_t kind) { m_kind = kind; }
+    bool HasPlayer() const { return m_player != nullptr; }
+    GameSetupPlayer* GetPlayer() const { return m_player; }
+    // Takes ownership of the player, deleting the one held before.
+    void SetPlayer(GameSetupPlayer* player);
+    void ClearPlayer() { SetPlayer(nullptr); }
+
+private:
+    int32_t m_index;
+    int32_t m_kind;
+    GameSetupPlayer* m_player = nullptr;
+};
+
+class GameSetup
+{
+public:
+    static constexpr uint32_t kNumSlots = 4;
+
+    GameSetup();
+
+    int32_t GetGameType() const { return m_gameType; }
+    void SetGameType(int32_t type) { m_gameType = type; }
+    int32_t GetMap() const { return m_map; }
+    void SetMap(int32_t map) { m_map = map; }
+    bool IsQueuedMatch() const { return m_queuedMatch != 0; }
+    void SetQueuedMatch(bool queued) { m_queuedMatch = queued ? 1 : 0; }
+    int32_t GetTimeLimit() const { return m_timeLimit; }
+    void SetTimeLimit(int32_t limit) { m_timeLimit = limit; }
+
+    const SharedPtr<GameSetupSlot>* SlotsBegin() const;
+    const SharedPtr<GameSetupSlot>* SlotsEnd() const;
+    GameSetupSlot& GetSlot(uint32_t index) const;
+    void SetSlot(uint32_t index, const SharedPtr<GameSetupSlot>& slot);
+    void SwapSlots(uint32_t i, uint32_t j);
+
+private:
+    int32_t m_gameType = 0;
+    int32_t m_map = 0;
+    uint8_t m_queuedMatch = 0;
+    int32_t m_timeLimit = 0;
+    Vector<SharedPtr<GameSetupSlot>> m_slots;
+};
+
+// Character of a seat (0 none, 1 Empire, 2 Kangaroo, 3 Kartel, 4 Pirates) and `Faction` numbering.
+int32_t FactionToCharacter(int32_t faction);
+int32_t CharacterToFaction(int32_t character);
+
+// A seat of kind 1 at the index holding a new player with that name and details.
+SharedPtr<GameSetupSlot> CreateOccupiedSlot(int32_t index, int32_t character, const WideString& name,
+                                            int32_t title);
+
+// Applies a slot received from another member to the game setup (queued matches only). The slot
+// exchange of the game room is not built yet, so nothing changes.
+void ApplyReceivedSlotData(GameSetup& setup, const GameSetupSlot& slot, bool localHost, int32_t localSlot);
+
+// 1 for the local slot, else the slot's kind when it is 0, 2, 3 or 4, else 5.
+int32_t GetSlotDisplayState(const GameSetupSlot& slot, int32_t localSlot);

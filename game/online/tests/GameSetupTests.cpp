@@ -1,0 +1,64 @@
+#include "online/GameSetup.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+TEST(GameSetup, StartsWithFourEmptyClosedSeats)
+{
+    GameSetup setup;
+    EXPECT_EQ(setup.GetGameType(), 0);
+    EXPECT_EQ(setup.GetMap(), 0);
+    EXPECT_FALSE(setup.IsQueuedMatch());
+    EXPECT_EQ(setup.GetTimeLimit(), 0);
+    int32_t index = 0;
+    for (const SharedPtr<GameSetupSlot>* it = setup.SlotsBegin(); it != setup.SlotsEnd(); ++it, ++index)
+    {
+        EXPECT_EQ(it->Get()->GetIndex(), index);
+        EXPECT_EQ(it->Get()->GetKind(), kSlotClosed);
+        EXPECT_FALSE(it->Get()->HasPlayer());
+    }
+    EXPECT_EQ(index, 4);
+}
+
+TEST(GameSetup, SeatsOwnTheirPlayers)
+{
+    GameSetup setup;
+    SharedPtr<GameSetupSlot> slot = CreateOccupiedSlot(2, 3, WideString(u"Ann"), 5);
+    setup.SetSlot(2, slot);
+    GameSetupSlot& seat = setup.GetSlot(2);
+    EXPECT_EQ(seat.GetKind(), kSlotLocalHuman);
+    ASSERT_TRUE(seat.HasPlayer());
+    EXPECT_TRUE(seat.GetPlayer()->GetName() == u"Ann");
+    EXPECT_EQ(seat.GetPlayer()->GetSteamId(), 0u);
+    EXPECT_EQ(seat.GetPlayer()->GetDetails().GetCharacter(), 3);
+    EXPECT_EQ(seat.GetPlayer()->GetDetails().GetTitle(), 5);
+    EXPECT_TRUE(seat.GetPlayer()->GetDetails().HasTitle());
+    EXPECT_FALSE(seat.GetPlayer()->GetDetails().IsReady());
+    EXPECT_FALSE(seat.GetPlayer()->HasRatings());
+    seat.GetPlayer()->SetRatings(SkillRatings());
+    EXPECT_TRUE(seat.GetPlayer()->HasRatings());
+    EXPECT_EQ(seat.GetPlayer()->GetRatings().Get(2).GetCertainty(), 80);
+
+    setup.SwapSlots(0, 2);
+    EXPECT_TRUE(setup.GetSlot(0).HasPlayer());
+    EXPECT_FALSE(setup.GetSlot(2).HasPlayer());
+    setup.GetSlot(0).ClearPlayer();
+    EXPECT_FALSE(setup.GetSlot(0).HasPlayer());
+    EXPECT_EQ(setup.GetSlot(0).GetKind(), kSlotLocalHuman);
+}
+
+TEST(GameSetup, CharacterAndFaction)
+{
+    const int32_t toCharacter[][2] = {{0, 2}, {1, 1}, {2, 4}, {3, 3}, {4, 0}, {-1, 0}};
+    for (const auto& c : toCharacter)
+    {
+        EXPECT_EQ(FactionToCharacter(c[0]), c[1]) << c[0];
+    }
+    const int32_t toFaction[][2] = {{0, 1}, {1, 1}, {2, 0}, {3, 3}, {4, 2}, {9, 1}};
+    for (const auto& c : toFaction)
+    {
+        EXPECT_EQ(CharacterToFaction(c[0]), c[1]) << c[0];
+    }
+}
+} // namespace
