@@ -8,6 +8,7 @@
 #include "events/EventQueue.h"
 #include "events/GameAction.h"
 #include "events/GameEvent.h"
+#include "Core/PausableTimer.h"
 #include "model/BuildMenu.h"
 #include "model/MatchController.h"
 #include "model/MatchSession.h"
@@ -21,7 +22,10 @@
 class ScriptedController : public MatchController
 {
 public:
-    explicit ScriptedController(GameMode mode) : MatchController(MatchSetupRecord{mode, 0, 0.0f}) {}
+    explicit ScriptedController(GameMode mode, int32_t storyPhase = 0, int32_t mapIndex = 0)
+        : MatchController(MatchSetupRecord{mode, 0, 0.0f}, storyPhase, mapIndex)
+    {
+    }
     float GetFrameSeconds() const override { return frameSeconds; }
     TimeLimit GetTimeLimit() const override { return timeLimit; }
 
