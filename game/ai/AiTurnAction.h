@@ -1,5 +1,6 @@
 #pragma once
 // The computer player's turn and the tutorial's scripted turn, played as actions of their slot.
+// Planning and replay are not built yet: each begins at once and finishes in its first update.
 
 #include "events/GameAction.h"
 

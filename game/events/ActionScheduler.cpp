@@ -4,8 +4,10 @@
 #include "events/CollapseActions.h"
 #include "events/DropActions.h"
 #include "events/EventTypes.h"
+#include "events/FireShellAction.h"
 #include "events/GameAction.h"
 #include "events/GameEvent.h"
+#include "events/HarvestActions.h"
 #include "model/Board.h"
 #include "model/MatchController.h"
 #include "model/MatchSession.h"
@@ -191,8 +193,10 @@ void ActionScheduler::Update()
     ActionEntry* entry = m_first;
     while (entry != nullptr)
     {
-        m_walkNext = entry->next;
+        m_stepping = entry;
+        m_walkNext = nullptr;
         const bool goOn = Step(entry);
+        m_stepping = nullptr;
         entry = goOn ? m_walkNext : nullptr;
     }
     m_walkNext = nullptr;
@@ -231,6 +235,8 @@ bool ActionScheduler::Step(ActionEntry* entry)
         }
         action.SetFinishHandled();
     }
+    // Taken after the action ran, so an entry it appended is stepped this frame; kept valid by Unlink.
+    m_walkNext = entry->next;
     if (action.IsDone())
     {
         Unlink(entry);
@@ -342,7 +348,8 @@ bool ActionScheduler::CancelEventOfType(uint32_t typeId)
             candidate = entry;
         }
     }
-    if (candidate == nullptr)
+    // The entry being stepped cannot be taken out from under its own step.
+    if (candidate == nullptr || candidate == m_stepping)
     {
         return false;
     }
@@ -357,4 +364,28 @@ bool ActionScheduler::CancelEventOfType(uint32_t typeId)
     Unlink(candidate);
     delete candidate;
     return true;
+}
+
+HarvestSounds* GetEnclosingHarvestOrFireData(const GameAction& action)
+{
+    const ActionScheduler* scheduler = action.GetScheduler();
+    if (scheduler == nullptr)
+    {
+        return nullptr;
+    }
+    const uint32_t types[] = {kAutoHarvestEvent, kFireShellCommand, kManualHarvestCommand};
+    const SharedPtr<GameAction> ancestor = scheduler->FindAncestorOfTypes(action, types, 3);
+    if (auto* harvest = dynamic_cast<AutoHarvestAction*>(ancestor.Get()))
+    {
+        return &harvest->GetHarvestSounds();
+    }
+    if (auto* fire = dynamic_cast<FireShellAction*>(ancestor.Get()))
+    {
+        return &fire->GetHarvestSounds();
+    }
+    if (auto* power = dynamic_cast<ManualHarvestAction*>(ancestor.Get()))
+    {
+        return &power->GetHarvestSounds();
+    }
+    return nullptr;
 }

@@ -6,6 +6,7 @@
 
 class GameAction;
 class GameEvent;
+class HarvestSounds;
 class MatchController;
 
 // One played event and its action; the scheduler's list keeps both alive.
@@ -61,6 +62,12 @@ private:
     ActionEntry* m_first = nullptr;
     ActionEntry* m_last = nullptr;
     GameAction* m_lockHolder = nullptr;
-    // The walk's next entry while Update runs, kept valid when entries are removed under it.
+    // While Update runs: the entry being stepped, and the walk's next entry (kept valid when entries
+    // are removed under it).
+    ActionEntry* m_stepping = nullptr;
     ActionEntry* m_walkNext = nullptr;
 };
+
+// The sound set of the nearest enclosing automatic harvest, shell or power harvest of the action;
+// null without one.
+HarvestSounds* GetEnclosingHarvestOrFireData(const GameAction& action);

@@ -1,5 +1,7 @@
 #pragma once
 // Actions that build structures and buy soldiers, shells and carriers.
+// Their effects, clips and sounds are not built yet: each starts under the scheduler lock (a child
+// without it) and finishes in its first update, so a match plays its events in order and at once.
 
 #include "events/GameAction.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 // Actions that take a tile down: a plain collapse, a sequenced collapse and a chain collapse.
+// Their effects, clips and sounds are not built yet: each starts under the scheduler lock (a child
+// without it) and finishes in its first update, so a match plays its events in order and at once.
 
 #include "events/GameAction.h"
 

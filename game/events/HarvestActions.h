@@ -1,7 +1,10 @@
 #pragma once
 // Harvest actions: a harvester tile, the turn's automatic harvest and the power harvest.
+// Their effects, clips and sounds are not built yet: each starts under the scheduler lock (a child
+// without it) and finishes in its first update, so a match plays its events in order and at once.
 
 #include "events/GameAction.h"
+#include "events/HarvestSounds.h"
 
 class AutoHarvestEvent;
 class HarvestTileEvent;
@@ -26,9 +29,12 @@ public:
     void Begin() override { StartWhenLockFree(); }
 
     AutoHarvestEvent& GetEvent() const { return m_event; }
+    // Lent to the collapses and drops this action causes.
+    HarvestSounds& GetHarvestSounds() { return m_sounds; }
 
 private:
     AutoHarvestEvent& m_event;
+    HarvestSounds m_sounds;
 };
 
 class ManualHarvestAction : public GameAction
@@ -38,7 +44,10 @@ public:
     void Begin() override { StartWhenLockFree(); }
 
     ManualHarvestCommand& GetEvent() const { return m_event; }
+    // Lent to the collapses and drops this action causes.
+    HarvestSounds& GetHarvestSounds() { return m_sounds; }
 
 private:
     ManualHarvestCommand& m_event;
+    HarvestSounds m_sounds;
 };

@@ -1,5 +1,7 @@
 #pragma once
 // Carries out a player's prepared move of soldiers, on foot or by carrier.
+// Their effects, clips and sounds are not built yet: each starts under the scheduler lock (a child
+// without it) and finishes in its first update, so a match plays its events in order and at once.
 
 #include "events/GameAction.h"
 

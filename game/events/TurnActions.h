@@ -1,5 +1,7 @@
 #pragma once
 // Turn start, turn end, elimination, victory, pause and debug-menu selection actions.
+// Apart from the wait for the turn, their effects, clips and sounds are not built yet: each starts
+// under the scheduler lock (a child without it) and finishes in its first update.
 
 #include "events/GameAction.h"
 

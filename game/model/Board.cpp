@@ -6,14 +6,11 @@ Board::Board(uint32_t numColumns, uint32_t numRows, const LevelMapDescription* l
     const uint32_t count = numColumns * numRows;
     m_tiles.Reserve(count);
     m_tiles.Resize(count);
-    uint32_t index = 0;
-    for (uint32_t column = 0; column < numColumns; ++column)
+    // Column-major: the tiles of one column are consecutive.
+    for (uint32_t index = 0; index < count; ++index)
     {
-        for (uint32_t row = 0; row < numRows; ++row)
-        {
-            m_tiles.At(index) = SharedPtr<Tile>(new Tile(index, TilePosition{column, row}));
-            ++index;
-        }
+        const TilePosition position{index / numRows, index % numRows};
+        m_tiles.At(index) = SharedPtr<Tile>(new Tile(index, position));
     }
 }
 

@@ -12,6 +12,8 @@
 namespace
 {
 constexpr uint32_t kMaximumDefaultPlayers = 4;
+// Far above any real level; keeps damaged dimensions from wrapping the tile count.
+constexpr uint64_t kMaximumBoardCells = 65536;
 constexpr int32_t kNumCharacters = 4;
 
 int32_t KindSeenFromLocalSlot(const GameSetupSlot& slot, int32_t localSlot)
@@ -172,7 +174,15 @@ MatchSession* BuildMatchFromLevel(MatchController& controller, const LevelMapDes
 
 Board* BuildBoardFromLevel(MatchSession& session, const LevelMapDescription& level)
 {
-    Board* board = new Board(NonNegative(level.GetNumColumns()), NonNegative(level.GetNumRows()), &level);
+    uint32_t columns = NonNegative(level.GetNumColumns());
+    uint32_t rows = NonNegative(level.GetNumRows());
+    const uint64_t cells = static_cast<uint64_t>(columns) * rows;
+    if (cells == 0 || cells > kMaximumBoardCells)
+    {
+        columns = 0;
+        rows = 0;
+    }
+    Board* board = new Board(columns, rows, &level);
     const Vector<LevelTileDescription*>& tiles = level.GetTiles();
     for (std::size_t t = 0; t < tiles.Size(); ++t)
     {
@@ -190,11 +200,11 @@ Board* BuildBoardFromLevel(MatchSession& session, const LevelMapDescription& lev
         tile.SetNumLayers(static_cast<uint32_t>(record->GetNumLayers()));
         tile.SetState(record->GetNumLayers() == 0 ? kTileCollapsed : kTileStanding);
         const int32_t faction = record->GetFaction();
-        if (faction != 0)
+        // An owner number without a player in the match leaves the tile unowned.
+        if (faction > 0)
         {
-            const uint32_t slot = static_cast<uint32_t>(faction - 1);
-            // An owner number without a player in the match leaves the tile unowned.
-            if (faction > 0 && session.IsValidPlayerIndex(slot) && session.GetPlayer(slot) != nullptr)
+            const uint32_t slot = static_cast<uint32_t>(faction) - 1;
+            if (session.IsValidPlayerIndex(slot) && session.GetPlayer(slot) != nullptr)
             {
                 tile.SetOwner(session.GetPlayer(slot)->GetIndex());
             }

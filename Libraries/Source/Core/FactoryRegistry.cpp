@@ -52,6 +52,13 @@ bool FactoryRegistry::Contains(uint64_t classHash)
     return Find(classHash) != nullptr;
 }
 
+OwnedPtr<RegistryIterator<uint64_t, Factory*>> FactoryRegistry::CreateIterator()
+{
+    if (g_factories == nullptr)
+        return OwnedPtr<RegistryIterator<uint64_t, Factory*>>();
+    return OwnedPtr<RegistryIterator<uint64_t, Factory*>>(new RegistryIterator<uint64_t, Factory*>(*g_factories));
+}
+
 uint32_t FactoryRegistry::Count()
 {
     return g_factories == nullptr ? 0 : g_factories->Count();

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Core/OwnedPtr.h"
+#include "Core/RegistryIterator.h"
 
 class Factory;
 
@@ -24,4 +25,6 @@ public:
     static const Factory* Find(uint64_t classHash);
     static bool Contains(uint64_t classHash);
     static uint32_t Count();
+    // Class hash -> factory, in slot order; null without a registry.
+    static OwnedPtr<RegistryIterator<uint64_t, Factory*>> CreateIterator();
 };

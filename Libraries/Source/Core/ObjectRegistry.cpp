@@ -23,6 +23,13 @@ void ObjectRegistry::Add(ReflectedObject* object, uint64_t id)
     if (object == nullptr)
         return;
     Maps& maps = Registry();
+    // An object entered again under a new id leaves no entry behind that would outlive it.
+    if (maps.idOf.Contains(object))
+    {
+        const uint64_t oldId = maps.idOf.Get(object);
+        if (oldId != id && maps.objectOf.Contains(oldId) && maps.objectOf.Get(oldId) == object)
+            maps.objectOf.Erase(oldId);
+    }
     maps.objectOf.Insert(id, object);
     maps.idOf.Insert(object, id);
 }
@@ -49,6 +56,12 @@ uint64_t ObjectRegistry::FindId(const ReflectedObject* object)
     Maps& maps = Registry();
     ReflectedObject* key = const_cast<ReflectedObject*>(object);
     return object != nullptr && maps.idOf.Contains(key) ? maps.idOf.Get(key) : 0;
+}
+
+OwnedPtr<RegistryIterator<uint64_t, ReflectedObject*>> ObjectRegistry::CreateIterator()
+{
+    return OwnedPtr<RegistryIterator<uint64_t, ReflectedObject*>>(
+        new RegistryIterator<uint64_t, ReflectedObject*>(Registry().objectOf));
 }
 
 uint32_t ObjectRegistry::GetObjectSlotCount()

@@ -85,7 +85,7 @@ bool ParseBlob(ByteReader& reader, const TypeDescriptor& descriptor, ReflectedOb
         }
         const PropertyType type = list->GetType();
         uint32_t count;
-        if (!reader.ReadCount(count, list->GetMaxCount(), MinimumValueSize(type)))
+        if (!ReadElementCount(reader, *list, count))
             return false;
         // A longer list keeps its further elements.
         if (target != nullptr && list->Count(target) < count && !list->Resize(target, count))

@@ -171,7 +171,12 @@ public:
         Vector<E>* list = ListOf(object);
         if (list == nullptr)
             return false;
+        const uint32_t before = static_cast<uint32_t>(list->Size());
         list->Resize(n);
+        // Vector leaves new plain elements unset; a list that grows holds zeros (a bool of any other
+        // byte would be undefined).
+        for (uint32_t i = before; i < n; ++i)
+            (*list)[i] = E{};
         return true;
     }
     OwnedPtr<ListIterator> CreateIterator(const ReflectedObject* object) const override

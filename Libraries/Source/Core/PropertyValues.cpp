@@ -213,6 +213,11 @@ uint32_t MinimumValueSize(PropertyType type)
     return 0;
 }
 
+bool ReadElementCount(ByteReader& reader, const ListProperty& list, uint32_t& count)
+{
+    return reader.ReadCount(count, list.GetMaxCount(), MinimumValueSize(list.GetType()));
+}
+
 bool ReadPropertyValue(ReflectedObject* object, const ValueProperty& property, ByteReader& reader,
                        ReferenceFixupList*)
 {

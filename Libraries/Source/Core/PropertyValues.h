@@ -76,6 +76,10 @@ void WriteValue(ByteBuffer& buffer, PropertyType type, ValueLayout layout, const
 // Smallest number of bytes one value of the code takes in the stream (5 for a String).
 uint32_t MinimumValueSize(PropertyType type);
 
+// Reads a list's stored element count, refusing (before anything is sized) a count above the list's
+// limit or one whose elements could not fit in the bytes left.
+bool ReadElementCount(ByteReader& reader, const ListProperty& list, uint32_t& count);
+
 // Reads one single value by the property's code and hands it to the property's Load. Handles every
 // code but 10 and 18; false when the value does not fit or is malformed (the object is untouched).
 bool ReadPropertyValue(ReflectedObject* object, const ValueProperty& property, ByteReader& reader,

@@ -29,6 +29,12 @@ const TypeDescriptor* TypeRegistry::Find(const char* name)
     return index == map.Capacity() ? nullptr : map.Get(String(name));
 }
 
+OwnedPtr<RegistryIterator<String, const TypeDescriptor*>> TypeRegistry::CreateIterator()
+{
+    return OwnedPtr<RegistryIterator<String, const TypeDescriptor*>>(
+        new RegistryIterator<String, const TypeDescriptor*>(Map()));
+}
+
 unsigned TypeRegistry::Count()
 {
     return Map().Count();

@@ -3,6 +3,10 @@
 // Class name -> TypeDescriptor of every named reflected class. Descriptors enter it when they are
 // built; unnamed classes never do.
 
+#include "Core/OwnedPtr.h"
+#include "Core/RegistryIterator.h"
+#include "Core/String.h"
+
 class TypeDescriptor;
 
 class TypeRegistry
@@ -14,4 +18,6 @@ public:
     static const TypeDescriptor* Find(const char* name);
     // Named descriptors held.
     static unsigned Count();
+    // Name -> descriptor, in slot order. Registering while iterating invalidates the iterator.
+    static OwnedPtr<RegistryIterator<String, const TypeDescriptor*>> CreateIterator();
 };

@@ -1,9 +1,12 @@
 #include "EventsTestSupport.h"
+#include "events/ActionCommands.h"
 #include "events/ActionScheduler.h"
 #include "events/BoardEvents.h"
 #include "events/CollapseActions.h"
 #include "events/DropActions.h"
 #include "events/EventTypes.h"
+#include "events/FireShellAction.h"
+#include "events/SelectionCommands.h"
 #include "events/TurnEvents.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +90,31 @@ TEST_F(ActionSchedulerTest, ChildrenStandBeforeTheirParentInPostingOrder)
     order.clear();
     scheduler.Update();
     EXPECT_EQ(order, (std::vector<uint32_t>{1, 2, 3, 9}));
+}
+
+TEST_F(ActionSchedulerTest, EntryAppendedDuringTheWalkIsSteppedTheSameFrame)
+{
+    ProbeLog posterLog, postedLog;
+    ProbeScript poster;
+    poster.onUpdate = [&](GameAction& action)
+    { action.GetScheduler()->StartEvent(Probe(ProbeScript{}, postedLog), 0); };
+    scheduler.StartEvent(Probe(poster, posterLog), 0);
+    scheduler.Update();
+    EXPECT_EQ(postedLog.updates, 1);
+    EXPECT_EQ(scheduler.GetFirstEntry(), nullptr);
+}
+
+TEST_F(ActionSchedulerTest, AnEntryCannotCancelItselfWhileItIsStepped)
+{
+    ProbeLog log;
+    ProbeScript canceller;
+    bool cancelled = true;
+    canceller.onUpdate = [&](GameAction& action)
+    { cancelled = action.GetScheduler()->CancelEventOfType(kWaitCommand); };
+    scheduler.StartEvent(Probe(canceller, log, kWaitCommand), 0);
+    scheduler.Update();
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(log.updates, 1);
 }
 
 TEST_F(ActionSchedulerTest, ChildOfAGoneParentIsDropped)
@@ -281,5 +309,67 @@ TEST_F(ActionSchedulerTest, WaitForTurnHoldsTheSlotUntilItsPlayerIsCurrent)
     slot1.Update(); // finishes in its first step, and the command behind it starts
     EXPECT_EQ(log.beginsStarted, 1);
     EXPECT_TRUE(slot1.AllFinished());
+}
+} // namespace
+
+namespace
+{
+TEST(GameEventTest, LocalEventsAndPlainCommandsAnswerTheGameEventDescriptor)
+{
+    const SharedPtr<GameEvent> local[] = {
+        SharedPtr<GameEvent>(new EndTurnEvent),
+        SharedPtr<GameEvent>(new EndTurnRequestEvent),
+        SharedPtr<GameEvent>(new NextPlayerEvent),
+        SharedPtr<GameEvent>(new TileDamageEvent(1, true, 0.0f, 22)),
+        SharedPtr<GameEvent>(new WaitCommand(0.5f)),
+    };
+    for (const SharedPtr<GameEvent>& event : local)
+    {
+        EXPECT_EQ(&event->GetClassDescriptor(), &GameEvent::Descriptor()) << event->GetEventType();
+    }
+    // Every command class has a nameless descriptor of its own below the GameEvent one.
+    const ResetSelectionCommand reset;
+    EXPECT_NE(&reset.GetClassDescriptor(), &GameEvent::Descriptor());
+    EXPECT_EQ(reset.GetClassDescriptor().GetParent(), &GameEvent::Descriptor());
+    EXPECT_EQ(reset.GetClassDescriptor().GetName(), nullptr);
+    EXPECT_EQ(GameEvent::Descriptor().GetParent(), &ReflectedObject::Descriptor());
+}
+
+TEST(GameEventTest, ScriptedTurnKeepsItsMovesAlive)
+{
+    SharedPtr<Vector<AiAction>> moves(new Vector<AiAction>);
+    moves->PushBack(AiAction{1, 2, 3, 4});
+    ScriptedTurnEvent event(moves);
+    moves = SharedPtr<Vector<AiAction>>();
+    ASSERT_EQ(event.GetMoves()->Size(), 1u);
+    EXPECT_EQ((*event.GetMoves())[0].to, 4);
+}
+} // namespace
+
+namespace
+{
+TEST(EnclosingHarvestOrFireTest, CollapsesBorrowTheSoundsOfTheirNearestHarvestOrShell)
+{
+    TestMatch match(2, 3, 3);
+    ActionScheduler scheduler(match.controller, 0);
+    ProbeLog log;
+    ProbeScript stay;
+    stay.updatesToFinish = 100;
+    stay.takesLock = false;
+    const uint32_t ai = scheduler.StartEvent(Probe(stay, log, kAiTurnEvent), 0);
+    const uint32_t fire = scheduler.StartEvent(SharedPtr<GameEvent>(new FireShellCommand(0, 1, 2)), ai);
+    const uint32_t damage = scheduler.StartEvent(Probe(stay, log), fire);
+    const uint32_t collapse = scheduler.StartEvent(Probe(stay, log), damage);
+
+    auto* fireAction = dynamic_cast<FireShellAction*>(scheduler.FindEntry(fire)->action.Get());
+    ASSERT_NE(fireAction, nullptr);
+    EXPECT_EQ(GetEnclosingHarvestOrFireData(*scheduler.FindEntry(collapse)->action),
+              &fireAction->GetHarvestSounds());
+    EXPECT_EQ(GetEnclosingHarvestOrFireData(*scheduler.FindEntry(ai)->action), nullptr);
+
+    // A probe that only carries a harvest's type id has no sounds to lend.
+    const uint32_t fake = scheduler.StartEvent(Probe(stay, log, kManualHarvestCommand), 0);
+    const uint32_t child = scheduler.StartEvent(Probe(stay, log), fake);
+    EXPECT_EQ(GetEnclosingHarvestOrFireData(*scheduler.FindEntry(child)->action), nullptr);
 }
 } // namespace

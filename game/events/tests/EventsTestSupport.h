@@ -14,6 +14,7 @@
 #include "model/MatchSession.h"
 #include "model/Tile.h"
 
+#include <functional>
 #include <vector>
 
 class RecordingController : public MatchController
@@ -77,6 +78,8 @@ struct ProbeScript
     // Updates before the action finishes; the effect is marked finished this many updates early.
     int updatesToFinish = 1;
     int effectFinishedEarly = 0;
+    // Called at the start of every update.
+    std::function<void(GameAction&)> onUpdate;
 };
 
 struct ProbeLog
@@ -115,6 +118,10 @@ public:
     void Update() override
     {
         ++m_log.updates;
+        if (m_script.onUpdate)
+        {
+            m_script.onUpdate(*this);
+        }
         if (m_log.order != nullptr)
         {
             m_log.order->push_back(m_tag);

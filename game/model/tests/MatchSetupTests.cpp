@@ -131,6 +131,21 @@ TEST(MatchSetup, BoardFromLevel)
     EXPECT_EQ(board->GetTileAt(TilePosition{3, 2})->GetState(), kTileCollapsed);
 }
 
+TEST(MatchSetup, DamagedDimensionsGiveAnEmptyBoard)
+{
+    RulesConfig config;
+    const int32_t dimensions[][2] = {{-3, 4}, {INT32_MAX, 0}, {70000, 70000}, {65537, 1}};
+    for (const auto& d : dimensions)
+    {
+        TestLevel source(d[0], d[1], 2);
+        source.AddTile(0, 0, 1, 1);
+        const LevelMapProperties& level = source.Finish();
+        TestMatch match(1, 1);
+        std::unique_ptr<Board> board(BuildBoardFromLevel(match.Session(), level));
+        EXPECT_EQ(board->GetNumTiles(), 0u) << d[0] << " x " << d[1];
+    }
+}
+
 TEST(MatchSetup, PlayerStartsApplyToTheirFaction)
 {
     RulesConfig config;

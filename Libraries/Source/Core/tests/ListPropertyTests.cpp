@@ -162,3 +162,18 @@ TEST(ValueProperty, TypedAccessChecksTheCode)
     TestBase notAMiddle;
     EXPECT_FALSE(fog->SetValue(&notAMiddle, Vector3()));
 }
+
+TEST(ListProperty, GrowingAListFillsItWithZeros)
+{
+    RegisterTestClasses();
+    const auto* flags = static_cast<const ListProperty*>(TestLeaf::Descriptor().FindProperty(HashText("flags")));
+    ASSERT_NE(flags, nullptr);
+    TestLeaf leaf;
+    leaf.m_flags.PushBack(true);
+    for (uint32_t n = 2; n <= 9; ++n)
+        ASSERT_TRUE(flags->Resize(&leaf, n)); // grows a step at a time, copying what it holds
+    ASSERT_EQ(leaf.m_flags.Size(), 9u);
+    EXPECT_TRUE(leaf.m_flags[0]);
+    for (uint32_t i = 1; i < 9; ++i)
+        EXPECT_FALSE(leaf.m_flags[i]) << i;
+}

@@ -6,6 +6,7 @@
 #include "Core/ByteBuffer.h"
 #include "Core/ByteReader.h"
 #include "Core/PropertyBlob.h"
+#include "Core/PropertyValues.h"
 #include "ReflectionTestClasses.h"
 
 namespace
@@ -91,6 +92,41 @@ bool ReadBlob(const Bytes& bytes, ReflectedObject& object, ByteReader* out = nul
         *out = reader; // for its cursor and failure flag only; the bytes are freed below
     delete[] copy;
     return ok;
+}
+
+// The name hashes of a TestLeaf blob's entries in stored order.
+std::vector<uint64_t> StoredOrder(const Bytes& blob)
+{
+    std::vector<uint64_t> order;
+    ByteReader reader(blob.data(), blob.size());
+    PropertyValue value;
+    for (int section = 0; section < 2; ++section)
+    {
+        uint32_t entries = 0;
+        reader.ReadU32(entries);
+        for (uint32_t i = 0; i < entries && !reader.HasFailed(); ++i)
+        {
+            uint64_t hash = 0;
+            reader.ReadUInt64(hash);
+            order.push_back(hash);
+            const PropertyDescriptor* property = TestLeaf::Descriptor().FindProperty(hash);
+            if (property == nullptr)
+                return order;
+            if (section == 0)
+            {
+                const PropertyType type = static_cast<const ValueProperty*>(property)->GetType();
+                if (type <= PropertyType::Float || type == PropertyType::String)
+                    ReadValue(reader, type, ValueLayout::Single, value);
+                continue;
+            }
+            uint32_t count = 0;
+            reader.ReadU32(count);
+            for (uint32_t e = 0; e < count; ++e)
+                ReadValue(reader, static_cast<const ListProperty*>(property)->GetType(), ValueLayout::ListElement,
+                          value);
+        }
+    }
+    return order;
 }
 
 void FillLeaf(TestLeaf& leaf)
@@ -243,14 +279,24 @@ TEST(PropertyBlob, ThreeLevelRoundTripWithEveryType)
     EXPECT_EQ(copy.m_children.Size(), 0u);
     EXPECT_EQ(copy.m_partner, &otherPartner);
 
-    // Entry order is the full property order: 19 values, then the 5 lists a blob carries.
-    ByteReader walk(blob.data(), blob.size());
-    uint32_t n = 0;
-    walk.ReadU32(n);
-    EXPECT_EQ(n, 19u);
-    uint64_t first = 0;
-    walk.ReadUInt64(first);
-    EXPECT_EQ(first, HashText("flag"));
+    // Entry order is the full property order, ancestors first, although the leaf registered first.
+    std::vector<uint64_t> expectedOrder;
+    for (PropertyIterator it(TestLeaf::Descriptor()); !it.AtEnd(); it.Advance())
+    {
+        const PropertyKind kind = it.Current()->GetKind();
+        if (kind == PropertyKind::Value)
+            expectedOrder.push_back(it.Current()->GetName());
+    }
+    for (PropertyIterator it(TestLeaf::Descriptor()); !it.AtEnd(); it.Advance())
+    {
+        if (it.Current()->GetKind() == PropertyKind::List &&
+            IsBlobWrittenType(static_cast<const ListProperty*>(it.Current())->GetType()))
+            expectedOrder.push_back(it.Current()->GetName());
+    }
+    ASSERT_EQ(expectedOrder.size(), 19u + 5u);
+    EXPECT_EQ(expectedOrder[0], HashText("flag"));
+    EXPECT_EQ(expectedOrder[19], HashText("names"));
+    EXPECT_EQ(StoredOrder(blob), expectedOrder);
 }
 
 namespace
@@ -447,4 +493,22 @@ TEST(PropertyBlob, ReadsAfterOtherDataAndLeavesTheCursorAfterTheBlob)
     EXPECT_EQ(reader.GetCursor(), 8u + 17u);
     EXPECT_TRUE(PropertyBlob::IsValid(ByteReader(buffer.GetData() + 8, 17), OneBool::Descriptor()));
     EXPECT_FALSE(PropertyBlob::IsValid(ByteReader(buffer.GetData() + 8, 16), OneBool::Descriptor()));
+}
+
+TEST(PropertyBlob, ValuesWithoutABlobFormStandAsTheirHashAlone)
+{
+    RegisterTestClasses();
+    TestLeaf leaf;
+    leaf.m_Position = Vector3(5, 5, 5);
+    Bytes blob;
+    AppendU32(blob, 3);
+    AppendHash(blob, "position");
+    AppendHash(blob, "texture");
+    AppendHash(blob, "u8");
+    blob.push_back(0x7F);
+    AppendU32(blob, 0);
+    ASSERT_TRUE(ReadBlob(blob, leaf));
+    EXPECT_EQ(leaf.m_Position.x, 5.0f);
+    EXPECT_EQ(leaf.m_Texture, 0u);
+    EXPECT_EQ(leaf.m_U8, 0x7F);
 }

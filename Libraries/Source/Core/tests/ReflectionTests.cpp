@@ -160,6 +160,14 @@ TEST(TypeRegistry, HoldsNamedDescriptorsOnly)
     EXPECT_EQ(TypeRegistry::Find("no_such_class"), nullptr);
     EXPECT_EQ(TypeRegistry::Find(nullptr), nullptr);
     EXPECT_EQ(middle.GetName(), nullptr);
+    uint32_t visited = 0;
+    for (OwnedPtr<RegistryIterator<String, const TypeDescriptor*>> it = TypeRegistry::CreateIterator(); !it->AtEnd();
+         it->Advance())
+    {
+        EXPECT_TRUE(it->CurrentKey() == it->Current()->GetName());
+        ++visited;
+    }
+    EXPECT_EQ(visited, TypeRegistry::Count());
 }
 
 TEST(FactoryRegistry, CreatesObjectsByClassNameHash)
@@ -180,6 +188,9 @@ TEST(FactoryRegistry, CreatesObjectsByClassNameHash)
     // A second factory under the same hash replaces the first.
     EXPECT_TRUE(FactoryRegistry::Register(OwnedPtr<Factory>(new FactoryOf<TestLeaf>())));
     EXPECT_EQ(FactoryRegistry::Count(), 1u);
+    OwnedPtr<RegistryIterator<uint64_t, Factory*>> factories = FactoryRegistry::CreateIterator();
+    ASSERT_FALSE(factories->AtEnd());
+    EXPECT_EQ(factories->Current()->GetClassHash(), classHash);
     FactoryRegistry::Destroy();
     EXPECT_FALSE(FactoryRegistry::Contains(classHash));
     EXPECT_FALSE(FactoryRegistry::Register(OwnedPtr<Factory>(new FactoryOf<TestLeaf>())));
@@ -202,6 +213,13 @@ TEST(ObjectRegistry, FindsBothWaysUntilRemoved)
     EXPECT_EQ(ObjectRegistry::FindId(&stranger), 0u);
     EXPECT_EQ(ObjectRegistry::FindId(nullptr), 0u);
     EXPECT_EQ(ObjectRegistry::FindObject(0x55), kept);
+    EXPECT_EQ(ObjectRegistry::FindObjectOf<TestMiddle>(0x55), kept);
+    EXPECT_EQ(ObjectRegistry::FindObjectOf<ShadowParent>(0x55), nullptr);
+    bool seen = false;
+    for (OwnedPtr<RegistryIterator<uint64_t, ReflectedObject*>> it = ObjectRegistry::CreateIterator(); !it->AtEnd();
+         it->Advance())
+        seen = seen || (it->CurrentKey() == 0x55 && it->Current() == kept);
+    EXPECT_TRUE(seen);
     delete kept;
     EXPECT_EQ(ObjectRegistry::FindObject(0x55), nullptr);
 }
@@ -214,6 +232,14 @@ TEST(ObjectRegistry, ALaterObjectUnderTheSameIdSurvivesTheEarlierOnesRemoval)
     delete older;
     EXPECT_EQ(ObjectRegistry::FindObject(0x77), &newer);
     EXPECT_EQ(ObjectRegistry::FindId(&newer), 0x77u);
+
+    // Entered again under a new id, the object is no longer found under the old one.
+    ObjectRegistry::Add(&newer, 0x78);
+    EXPECT_EQ(ObjectRegistry::FindObject(0x77), nullptr);
+    EXPECT_EQ(ObjectRegistry::FindObject(0x78), &newer);
+    ObjectRegistry::Remove(&newer);
+    EXPECT_EQ(ObjectRegistry::FindObject(0x78), nullptr);
+    ObjectRegistry::Add(&newer, 0x77); // its destructor removes it again
 }
 
 TEST(ObjectRegistry, MapsGrowFromNoSlotsToOneTwoFour)
