@@ -14,11 +14,13 @@
 #include <memory>
 #include <vector>
 
-// Player i (seat i) starts on tile (i, 0) with `soldiers` soldiers; every other cell is one-layer land.
+// Player i (seat i) starts on tiles (i, 0) .. (i, startTiles - 1) with `soldiers` soldiers each; every
+// other cell is one-layer land.
 class ControllerRig
 {
 public:
-    explicit ControllerRig(uint32_t players, uint32_t soldiers = 3) : m_before(g_levelsInfo), input(1280, 720)
+    explicit ControllerRig(uint32_t players, uint32_t soldiers = 3, int32_t startTiles = 1)
+        : m_before(g_levelsInfo), input(1280, 720)
     {
         RegisterCommandTypes();
         SaveManager::CreateInstance();
@@ -33,7 +35,7 @@ public:
                 tile->SetColumn(c);
                 tile->SetRow(r);
                 tile->SetNumLayers(1);
-                if (r == 0 && c < static_cast<int32_t>(players))
+                if (r < startTiles && c < static_cast<int32_t>(players))
                 {
                     tile->SetFaction(c + 1);
                     tile->SetNumTotalSoldiers(static_cast<int32_t>(soldiers));
@@ -67,7 +69,7 @@ public:
     ControllerRig& operator=(const ControllerRig&) = delete;
 
     // Seat kinds by seat (1 local human, 2-4 computer, 5 remote human); seat i has network id 100 + i.
-    ScriptedController& Start(GameMode mode, std::initializer_list<int32_t> kinds, TimeLimit limit = kTimeLimit60,
+    ScriptedController& Start(GameMode mode, const std::vector<int32_t>& kinds, TimeLimit limit = kTimeLimit60,
                               int32_t storyPhase = 0, int32_t mapIndex = 0)
     {
         auto* setup = new GameSetup();

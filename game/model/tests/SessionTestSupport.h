@@ -16,6 +16,7 @@
 #include "online/OnlineSystem.h"
 #include "ui/UiSystem.h"
 
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -28,9 +29,18 @@ public:
     }
     float GetFrameSeconds() const override { return frameSeconds; }
     TimeLimit GetTimeLimit() const override { return timeLimit; }
+    void ReportCommandToObserver(const GameEvent& event) override
+    {
+        if (onActionFinished)
+        {
+            onActionFinished(event);
+        }
+    }
 
     float frameSeconds = 0.0f;
     TimeLimit timeLimit = kTimeLimit60;
+    // Called as each action's effect finishes.
+    std::function<void(const GameEvent&)> onActionFinished;
 };
 
 // Counts the event packets a peer would send.
