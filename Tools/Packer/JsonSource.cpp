@@ -159,7 +159,7 @@ private:
         if (parent->kind == SourceNode::Kind::Object)
         {
             node.line = m_keyLine;
-            parent->members.emplace_back(m_key, node);
+            parent->members.push_back(SourceMember{m_key, node});
             return &parent->members.back().second;
         }
         node.line = line;

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+struct SourceMember;
+
 struct SourceNode
 {
     enum class Kind
@@ -29,11 +31,17 @@ struct SourceNode
     double floatValue = 0.0;
     std::string text;
     std::vector<SourceNode> elements;
-    std::vector<std::pair<std::string, SourceNode>> members; // in source order
+    std::vector<SourceMember> members; // in source order
 
     bool IsNumber() const { return kind == Kind::Integer || kind == Kind::Unsigned || kind == Kind::Float; }
     // Null when the member is absent.
     const SourceNode* Find(const char* key) const;
+};
+
+struct SourceMember
+{
+    std::string first; // the key
+    SourceNode second;
 };
 
 // A message "file:line: text" for the first problem found.

@@ -12,7 +12,7 @@ public:
     explicit BarrackProperties(uint64_t id = 0);
     ~BarrackProperties() override;
 
-    // Class "barrack", below the root descriptor.
+    // Class "barrack", below the Serialisable descriptor (the after-load pass finds Serialisables by it).
     static TypeDescriptor& Descriptor();
     TypeDescriptor& GetClassDescriptor() const override { return Descriptor(); }
 

@@ -13,7 +13,7 @@ public:
     explicit CannonProperties(uint64_t id = 0);
     ~CannonProperties() override;
 
-    // Class "cannon", below the root descriptor.
+    // Class "cannon", below the Serialisable descriptor (the after-load pass finds Serialisables by it).
     static TypeDescriptor& Descriptor();
     TypeDescriptor& GetClassDescriptor() const override { return Descriptor(); }
 

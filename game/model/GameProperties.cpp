@@ -47,7 +47,7 @@ float ClampVolume(float volume)
 
 template <class Record> TypeDescriptor& RecordDescriptor(const char* name)
 {
-    static TypeDescriptor descriptor(&ReflectedObject::Descriptor(), name);
+    static TypeDescriptor descriptor(&Serialisable::Descriptor(), name);
     return descriptor;
 }
 

@@ -15,7 +15,7 @@ public:
     explicit GeneralProperties(uint64_t id = 0);
     ~GeneralProperties() override;
 
-    // Class "general", below the root descriptor.
+    // Class "general", below the Serialisable descriptor (the after-load pass finds Serialisables by it).
     static TypeDescriptor& Descriptor();
     TypeDescriptor& GetClassDescriptor() const override { return Descriptor(); }
 

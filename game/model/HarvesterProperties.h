@@ -14,7 +14,7 @@ public:
     explicit HarvesterProperties(uint64_t id = 0);
     ~HarvesterProperties() override;
 
-    // Class "harvester", below the root descriptor.
+    // Class "harvester", below the Serialisable descriptor (the after-load pass finds Serialisables by it).
     static TypeDescriptor& Descriptor();
     TypeDescriptor& GetClassDescriptor() const override { return Descriptor(); }
 

@@ -42,7 +42,7 @@ LevelTileProperties::LevelTileProperties(uint64_t id) : Serialisable(id) {}
 LevelTileProperties::~LevelTileProperties() = default;
 TypeDescriptor& LevelTileProperties::Descriptor()
 {
-    static TypeDescriptor descriptor(&ReflectedObject::Descriptor(), "tile_properties");
+    static TypeDescriptor descriptor(&Serialisable::Descriptor(), "tile_properties");
     return descriptor;
 }
 
@@ -50,7 +50,7 @@ LevelMapProperties::LevelMapProperties(uint64_t id) : Serialisable(id) {}
 LevelMapProperties::~LevelMapProperties() = default;
 TypeDescriptor& LevelMapProperties::Descriptor()
 {
-    static TypeDescriptor descriptor(&ReflectedObject::Descriptor(), "level_map_properties");
+    static TypeDescriptor descriptor(&Serialisable::Descriptor(), "level_map_properties");
     return descriptor;
 }
 
@@ -75,7 +75,7 @@ CampaignMap::CampaignMap(uint64_t id) : Serialisable(id) {}
 CampaignMap::~CampaignMap() = default;
 TypeDescriptor& CampaignMap::Descriptor()
 {
-    static TypeDescriptor descriptor(&ReflectedObject::Descriptor(), "campaign_map");
+    static TypeDescriptor descriptor(&Serialisable::Descriptor(), "campaign_map");
     return descriptor;
 }
 
@@ -100,7 +100,7 @@ TutorialMap::TutorialMap(uint64_t id) : Serialisable(id) {}
 TutorialMap::~TutorialMap() = default;
 TypeDescriptor& TutorialMap::Descriptor()
 {
-    static TypeDescriptor descriptor(&ReflectedObject::Descriptor(), "tutorial_map");
+    static TypeDescriptor descriptor(&Serialisable::Descriptor(), "tutorial_map");
     return descriptor;
 }
 
@@ -124,7 +124,7 @@ LevelsInfo::LevelsInfo(uint64_t id) : Serialisable(id) {}
 LevelsInfo::~LevelsInfo() = default;
 TypeDescriptor& LevelsInfo::Descriptor()
 {
-    static TypeDescriptor descriptor(&ReflectedObject::Descriptor(), "levels_info");
+    static TypeDescriptor descriptor(&Serialisable::Descriptor(), "levels_info");
     return descriptor;
 }
 
@@ -148,7 +148,7 @@ CampaignInfo::CampaignInfo(uint64_t id) : Serialisable(id) {}
 CampaignInfo::~CampaignInfo() = default;
 TypeDescriptor& CampaignInfo::Descriptor()
 {
-    static TypeDescriptor descriptor(&ReflectedObject::Descriptor(), "campaign_info");
+    static TypeDescriptor descriptor(&Serialisable::Descriptor(), "campaign_info");
     return descriptor;
 }
 
@@ -156,7 +156,7 @@ TutorialInfo::TutorialInfo(uint64_t id) : Serialisable(id) {}
 TutorialInfo::~TutorialInfo() = default;
 TypeDescriptor& TutorialInfo::Descriptor()
 {
-    static TypeDescriptor descriptor(&ReflectedObject::Descriptor(), "tutorial_info");
+    static TypeDescriptor descriptor(&Serialisable::Descriptor(), "tutorial_info");
     return descriptor;
 }
 

@@ -18,7 +18,8 @@ public:
     explicit LevelTileProperties(uint64_t id = 0);
     ~LevelTileProperties() override;
 
-    // Class "tile_properties", below the root descriptor.
+    // Class "tile_properties", below the Serialisable descriptor (the after-load pass finds Serialisables by
+    // it).
     static TypeDescriptor& Descriptor();
     TypeDescriptor& GetClassDescriptor() const override { return Descriptor(); }
 
@@ -78,7 +79,8 @@ public:
     explicit LevelMapProperties(uint64_t id = 0);
     ~LevelMapProperties() override;
 
-    // Class "level_map_properties", below the root descriptor.
+    // Class "level_map_properties", below the Serialisable descriptor (the after-load pass finds
+    // Serialisables by it).
     static TypeDescriptor& Descriptor();
     TypeDescriptor& GetClassDescriptor() const override { return Descriptor(); }
     void OnLoaded(SerialisableTable* table) override;
@@ -123,7 +125,8 @@ public:
     explicit CampaignMap(uint64_t id = 0);
     ~CampaignMap() override;
 
-    // Class "campaign_map", below the root descriptor.
+    // Class "campaign_map", below the Serialisable descriptor (the after-load pass finds Serialisables by
+    // it).
     static TypeDescriptor& Descriptor();
     TypeDescriptor& GetClassDescriptor() const override { return Descriptor(); }
     void OnLoaded(SerialisableTable* table) override;
@@ -164,7 +167,8 @@ public:
     explicit TutorialMap(uint64_t id = 0);
     ~TutorialMap() override;
 
-    // Class "tutorial_map", below the root descriptor.
+    // Class "tutorial_map", below the Serialisable descriptor (the after-load pass finds Serialisables by
+    // it).
     static TypeDescriptor& Descriptor();
     TypeDescriptor& GetClassDescriptor() const override { return Descriptor(); }
     void OnLoaded(SerialisableTable* table) override;
@@ -196,7 +200,7 @@ public:
     explicit LevelsInfo(uint64_t id = 0);
     ~LevelsInfo() override;
 
-    // Class "levels_info", below the root descriptor.
+    // Class "levels_info", below the Serialisable descriptor (the after-load pass finds Serialisables by it).
     static TypeDescriptor& Descriptor();
     TypeDescriptor& GetClassDescriptor() const override { return Descriptor(); }
     void OnLoaded(SerialisableTable* table) override;
@@ -214,7 +218,8 @@ public:
     explicit CampaignInfo(uint64_t id = 0);
     ~CampaignInfo() override;
 
-    // Class "campaign_info", below the root descriptor.
+    // Class "campaign_info", below the Serialisable descriptor (the after-load pass finds Serialisables by
+    // it).
     static TypeDescriptor& Descriptor();
     TypeDescriptor& GetClassDescriptor() const override { return Descriptor(); }
 
@@ -228,7 +233,8 @@ public:
     explicit TutorialInfo(uint64_t id = 0);
     ~TutorialInfo() override;
 
-    // Class "tutorial_info", below the root descriptor.
+    // Class "tutorial_info", below the Serialisable descriptor (the after-load pass finds Serialisables by
+    // it).
     static TypeDescriptor& Descriptor();
     TypeDescriptor& GetClassDescriptor() const override { return Descriptor(); }
 

@@ -15,7 +15,8 @@ public:
     explicit ScoreBoardTitleProperties(uint64_t id = 0);
     ~ScoreBoardTitleProperties() override;
 
-    // Class "scoreboard_titles", below the root descriptor.
+    // Class "scoreboard_titles", below the Serialisable descriptor (the after-load pass finds Serialisables
+    // by it).
     static TypeDescriptor& Descriptor();
     TypeDescriptor& GetClassDescriptor() const override { return Descriptor(); }
 

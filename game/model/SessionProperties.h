@@ -15,7 +15,7 @@ public:
     explicit SessionProperties(uint64_t id = 0);
     ~SessionProperties() override;
 
-    // Class "session", below the root descriptor.
+    // Class "session", below the Serialisable descriptor (the after-load pass finds Serialisables by it).
     static TypeDescriptor& Descriptor();
     TypeDescriptor& GetClassDescriptor() const override { return Descriptor(); }
 

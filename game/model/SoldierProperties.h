@@ -12,7 +12,7 @@ public:
     explicit SoldierProperties(uint64_t id = 0);
     ~SoldierProperties() override;
 
-    // Class "soldier", below the root descriptor.
+    // Class "soldier", below the Serialisable descriptor (the after-load pass finds Serialisables by it).
     static TypeDescriptor& Descriptor();
     TypeDescriptor& GetClassDescriptor() const override { return Descriptor(); }
 

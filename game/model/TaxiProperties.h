@@ -12,7 +12,7 @@ public:
     explicit TaxiProperties(uint64_t id = 0);
     ~TaxiProperties() override;
 
-    // Class "taxi", below the root descriptor.
+    // Class "taxi", below the Serialisable descriptor (the after-load pass finds Serialisables by it).
     static TypeDescriptor& Descriptor();
     TypeDescriptor& GetClassDescriptor() const override { return Descriptor(); }
 

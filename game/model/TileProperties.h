@@ -16,7 +16,7 @@ public:
     explicit TileProperties(uint64_t id = 0);
     ~TileProperties() override;
 
-    // Class "tile", below the root descriptor.
+    // Class "tile", below the Serialisable descriptor (the after-load pass finds Serialisables by it).
     static TypeDescriptor& Descriptor();
     TypeDescriptor& GetClassDescriptor() const override { return Descriptor(); }
 
