@@ -183,6 +183,25 @@ bool MatchController::SetUpFromGameSetup(Game* game, GameSetup* setup, const Vec
     return true;
 }
 
+bool MatchController::SetUpFromLevel(Game* game, const LevelMapDescription& level)
+{
+    m_game = game;
+    MatchSession* session = BuildMatchFromLevel(*this, level);
+    if (session != nullptr && session->GetNumPlayers() == 0)
+    {
+        delete session;
+        session = nullptr;
+    }
+    if (session == nullptr)
+    {
+        std::fprintf(stderr, "Match not started: the level does not describe a playable match\n");
+        return false;
+    }
+    SetMatchSession(session);
+    Construct();
+    return true;
+}
+
 void MatchController::ConnectBindings()
 {
     m_noticeBinding = MakeDelegate(this, &MatchController::OnOnlineNotice);
@@ -306,6 +325,11 @@ void MatchController::Construct()
 
 void MatchController::Update()
 {
+    // A set-up that built no match leaves nothing to run.
+    if (m_constructed == 0)
+    {
+        return;
+    }
     TickFrameTimer();
     m_delayedCalls->Update();
     switch (m_state)

@@ -20,6 +20,7 @@ class GameEventListenerGroup;
 class GameSetup;
 class GameSetupSlot;
 class InteractionStateMachine;
+class LevelMapDescription;
 class LevelScene;
 class MatchSession;
 class MusicPlayer;
@@ -87,6 +88,8 @@ public:
     virtual bool SetUpFromGameSetup(Game* game, GameSetup* setup, const Vector<int32_t>& slotOrder,
                                     int32_t localSlot, bool localHost, uint64_t matchIdentifier, int32_t hostSlot,
                                     int32_t campaignMapIndex);
+    // Four default players on the level alone.
+    virtual bool SetUpFromLevel(Game* game, const LevelMapDescription& level);
     virtual MatchState GetState() const { return m_state; }
     virtual void SetState(MatchState state) { m_state = state; }
     virtual void CheckPauseRequest();

@@ -9,6 +9,7 @@
 #include "events/EventTypes.h"
 #include "events/TurnEvents.h"
 #include "model/StepTable.h"
+#include "progress/GameEventListener.h"
 
 #include <gtest/gtest.h>
 
@@ -227,12 +228,27 @@ TEST_P(WholeMatch, RunsToAWinner)
 
 INSTANTIATE_TEST_SUITE_P(Players, WholeMatch, testing::Values(2u, 3u, 4u));
 
+// Counts the turn hooks the session fires.
+class TurnHooks : public GameEventListener
+{
+public:
+    void OnFirstRoundTurnStarted(int32_t player) override { firstRound.push_back(player); }
+    void OnTurnStarted(int32_t player) override { started.push_back(player); }
+    void OnTurnTimedOut(int32_t player) override { timedOut.push_back(player); }
+
+    std::vector<int32_t> firstRound;
+    std::vector<int32_t> started;
+    std::vector<int32_t> timedOut;
+};
+
 TEST(HeadlessMatch, OnlineTheLocalTurnTimesOutAndTheRemoteOneWaitsForItsPeer)
 {
     ControllerRig rig(2);
     HeadlessMatch match(rig, kGameModeOnline, {kSlotLocalHuman, kSlotPublicOnline});
     MatchSession& session = match.Session();
     ScriptedController& controller = match.Controller();
+    auto* hooks = new TurnHooks();
+    controller.GetListenerGroup()->Add(SharedPtr<GameEventListener>(hooks));
 
     // 60 s of the local turn, then the time-out's request goes to the peer.
     for (int frame = 0; frame < 125; ++frame)
@@ -262,5 +278,8 @@ TEST(HeadlessMatch, OnlineTheLocalTurnTimesOutAndTheRemoteOneWaitsForItsPeer)
     EXPECT_EQ(session.GetCurrentPlayer(), 0u);
     EXPECT_EQ(session.GetRoundNumber(), 1u);
     EXPECT_EQ(session.GetTurnTimeLeft(), 60.0f);
+    EXPECT_EQ(hooks->firstRound, (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(hooks->started, (std::vector<int32_t>{0, 1, 0}));
+    EXPECT_EQ(hooks->timedOut, (std::vector<int32_t>{0}));
 }
 } // namespace

@@ -61,12 +61,30 @@ TEST(MatchController, SetUpBuildsTheMatchAndPostsItsFirstTurn)
     EXPECT_EQ(controller.GetListenerGroup()->GetNumChildren(), 3u);
     EXPECT_EQ(rig.online.GetEventHub().GetNumListeners(), 5u);
     EXPECT_TRUE(HasSoundListenerOverride());
-    // With no intro clip the flight ends at the first frame, which already plays the queue.
+    // With no intro clip the flight ends at the first frame, which already plays the queue; the
+    // local player's first turn then asks for the idle interaction state. (The turn-start action's
+    // effect is applied here as that action will apply it.)
+    controller.onActionFinished = [&rig](const GameEvent& event) {
+        if (event.GetEventType() == kEndTurnEvent)
+        {
+            rig.Session().StartTurn();
+        }
+    };
     controller.Update();
     EXPECT_EQ(controller.GetState(), kMatchStatePlaying);
     EXPECT_TRUE(controller.GetMusicPlayer()->IsPlaying());
     EXPECT_TRUE(controller.GetLevelScene()->IsReady());
     EXPECT_EQ(Posted(controller, 0), Types{});
+    EXPECT_EQ(controller.GetInteractionStateMachine()->GetRequestedIndex(), 0);
+    EXPECT_TRUE(controller.GetInteractionStateMachine()->IsTrackingActions());
+    EXPECT_FALSE(IsSoundGroupMuted(kSoundGroupInterface));
+    controller.Update();
+    EXPECT_EQ(controller.GetInteractionStateMachine()->GetCurrentIndex(), 0);
+
+    // Ending the local turn leaves for the waiting state at once.
+    EndCurrentTurn(controller, true);
+    EXPECT_EQ(controller.GetInteractionStateMachine()->GetCurrentIndex(), 9);
+    EXPECT_EQ(Posted(controller, 0), Types{kEndTurnRequestEvent});
 }
 
 TEST(MatchController, ATutorialAddsItsTaskAndKeepsTheMenuMask)
@@ -91,6 +109,46 @@ TEST(MatchController, ABadSetupStartsNoMatch)
     EXPECT_FALSE(controller.SetUpFromGameSetup(&rig.game, setup, order, 0, true, 0, 0, 0));
     EXPECT_EQ(controller.GetMatchSession(), nullptr);
     EXPECT_FALSE(controller.IsConstructed());
+}
+
+TEST(MatchController, ALevelAloneStartsAMatchOfDefaultPlayers)
+{
+    ControllerRig rig(2);
+    ScriptedController controller(kGameModeLocal);
+    ASSERT_TRUE(controller.SetUpFromLevel(&rig.game, rig.level));
+    EXPECT_EQ(controller.GetMatchSession()->GetNumPlayers(), 2u);
+    EXPECT_EQ(controller.MatchController::GetTimeLimit(), kTimeLimit60);
+    controller.Update();
+    EXPECT_EQ(controller.GetState(), kMatchStatePlaying);
+
+    LevelMapProperties empty;
+    ScriptedController none(kGameModeLocal);
+    EXPECT_FALSE(none.SetUpFromLevel(&rig.game, empty));
+    none.Update();
+    EXPECT_FALSE(none.IsConstructed());
+}
+
+TEST(MatchController, ARankedMatchWritesItsRankingFileAtTheStart)
+{
+    ControllerRig rig(2);
+    auto* setup = new GameSetup();
+    setup->SetGameType(1);
+    SharedPtr<GameSetupSlot> local = CreateOccupiedSlot(0, 1, WideString(u"me"), 26);
+    SharedPtr<GameSetupSlot> remote = CreateOccupiedSlot(1, 2, WideString(u"you"), 26);
+    remote->SetKind(kSlotPublicOnline);
+    remote->GetPlayer()->SetSteamId(101);
+    setup->SetSlot(0, local);
+    setup->SetSlot(1, remote);
+    Vector<int32_t> order;
+    order.PushBack(0);
+    order.PushBack(1);
+    ScriptedController controller(kGameModeOnline);
+    ASSERT_TRUE(controller.SetUpFromGameSetup(&rig.game, setup, order, 0, false, 9, 0, 0));
+    EXPECT_EQ(controller.GetGameType(), 1);
+    ASSERT_NE(controller.GetPendingRankingFile(), nullptr);
+    // The service's acknowledgement frees it.
+    controller.Update();
+    EXPECT_EQ(controller.GetPendingRankingFile(), nullptr);
 }
 
 TEST(MatchController, WithoutAGameSetupTheTimeLimitStays60)

@@ -1,4 +1,5 @@
 #include "SessionTestSupport.h"
+#include "Audio/SoundSystem.h"
 #include "events/EventTypes.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,11 @@ TEST(MatchSessionTurns, ComputerTurnStartPostsItsTurnUnlessTutorialOrDefeated)
         match.Session().SetCurrentPlayer(1);
         match.Session().StartTurn();
         EXPECT_EQ(match.Posted(1), Types{kAiTurnEvent});
+        // The interface's sounds are for the local player's turns only.
+        EXPECT_TRUE(IsSoundGroupMuted(kSoundGroupInterface));
+        match.Session().SetCurrentPlayer(0);
+        match.Session().StartTurn();
+        EXPECT_FALSE(IsSoundGroupMuted(kSoundGroupInterface));
     }
     {
         WiredMatch match({kPlayerLocalHuman, kPlayerComputer}, kGameModeTutorial);
