@@ -69,8 +69,8 @@ public:
     ControllerRig& operator=(const ControllerRig&) = delete;
 
     // Seat kinds by seat (1 local human, 2-4 computer, 5 remote human); seat i has network id 100 + i.
-    ScriptedController& Start(GameMode mode, const std::vector<int32_t>& kinds, TimeLimit limit = kTimeLimit60,
-                              int32_t storyPhase = 0, int32_t mapIndex = 0)
+    ScriptedController& Start(GameMode mode, const std::vector<int32_t>& kinds,
+                              TimeLimit limit = kTimeLimit60, int32_t storyPhase = 0, int32_t mapIndex = 0)
     {
         auto* setup = new GameSetup();
         setup->SetTimeLimit(limit);

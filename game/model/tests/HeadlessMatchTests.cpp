@@ -57,8 +57,8 @@ public:
             const uint32_t expected = static_cast<uint32_t>(
                 LookUpStepTable(GetSessionTurnIncome(), session.GetBoard()->CountStandingTiles()));
             session.StartTurn();
-            turns.push_back({session.GetCurrentPlayer(), session.GetRoundNumber(), player.GetCredits() - before,
-                             expected});
+            turns.push_back({session.GetCurrentPlayer(), session.GetRoundNumber(),
+                             player.GetCredits() - before, expected});
             break;
         }
         case kEndTurnRequestEvent:
@@ -163,7 +163,8 @@ TEST_P(WholeMatch, RunsToAWinner)
 {
     const uint32_t players = GetParam();
     ControllerRig rig(players, 3, 2);
-    std::vector<int32_t> kinds = {kSlotLocalHuman, kSlotComputerSkilled, kSlotComputerBeginner, kSlotComputerExpert};
+    std::vector<int32_t> kinds = {kSlotLocalHuman, kSlotComputerSkilled, kSlotComputerBeginner,
+                                  kSlotComputerExpert};
     kinds.resize(players);
     HeadlessMatch match(rig, kGameModeLocal, kinds);
     MatchSession& session = match.Session();

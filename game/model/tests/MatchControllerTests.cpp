@@ -1,14 +1,14 @@
 #include "Audio/MusicPlayer.h"
 #include "Audio/SoundSystem.h"
-#include "progress/GameEventListener.h"
-#include "progress/TutorialTasks.h"
-#include "Core/ByteBuffer.h"
 #include "ControllerTestSupport.h"
+#include "Core/ByteBuffer.h"
 #include "events/BuildCommands.h"
 #include "events/DebugEvents.h"
 #include "events/EventPacket.h"
 #include "events/EventTypes.h"
 #include "events/TurnEvents.h"
+#include "progress/GameEventListener.h"
+#include "progress/TutorialTasks.h"
 #include "world/LevelScene.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +26,8 @@ constexpr int32_t kRemote = kSlotPublicOnline;
 Types Posted(MatchController& controller, uint32_t slot)
 {
     Types types;
-    for (ActionEntry* entry = controller.GetEventQueue()->GetScheduler(slot)->GetFirstEntry(); entry != nullptr;
-         entry = entry->next)
+    for (ActionEntry* entry = controller.GetEventQueue()->GetScheduler(slot)->GetFirstEntry();
+         entry != nullptr; entry = entry->next)
     {
         types.push_back(entry->event->GetEventType());
     }
@@ -64,7 +64,8 @@ TEST(MatchController, SetUpBuildsTheMatchAndPostsItsFirstTurn)
     // With no intro clip the flight ends at the first frame, which already plays the queue; the
     // local player's first turn then asks for the idle interaction state. (The turn-start action's
     // effect is applied here as that action will apply it.)
-    controller.onActionFinished = [&rig](const GameEvent& event) {
+    controller.onActionFinished = [&rig](const GameEvent& event)
+    {
         if (event.GetEventType() == kEndTurnEvent)
         {
             rig.Session().StartTurn();
@@ -211,27 +212,45 @@ TEST(MatchController, EachExitRouteMakesItsGameRequest)
         uint32_t saves;
     };
     const Case cases[] = {
-        {kExitToMainMenu, kGameStateLeaveToMainMenu, 1},   {kExitToPostGame, kGameStateLeaveToPostGame, 1},
-        {kExitToCampaign, kGameStateLeaveToCampaign, 1},   {kExitToCredits, kGameStateLeaveToCredits, 1},
-        {kExitReplayMap, kGameStateLeaveToTutorialLesson, 0}, {kExitPlayNextMap, kGameStateLeaveToTutorialLesson, 0},
+        {kExitToMainMenu, kGameStateLeaveToMainMenu, 1},
+        {kExitToPostGame, kGameStateLeaveToPostGame, 1},
+        {kExitToCampaign, kGameStateLeaveToCampaign, 1},
+        {kExitToCredits, kGameStateLeaveToCredits, 1},
+        {kExitReplayMap, kGameStateLeaveToTutorialLesson, 0},
+        {kExitPlayNextMap, kGameStateLeaveToTutorialLesson, 0},
         {kExitToTutorial, kGameStateLeaveToTutorialMenu, 1},
     };
     for (const Case& c : cases)
     {
         ControllerRig rig(2);
-        ScriptedController& controller = rig.Start(kGameModeTutorial, {kHuman, kComputer}, kTimeLimit60, 0, 3);
+        ScriptedController& controller =
+            rig.Start(kGameModeTutorial, {kHuman, kComputer}, kTimeLimit60, 0, 3);
         controller.Update();
         const GameSetup* setup = controller.GetGameSetup();
         rig.game.SetAiTimeLimit(15.0f);
         switch (c.route)
         {
-        case kExitToMainMenu: controller.Exit(kExitToMainMenu); break;
-        case kExitToPostGame: controller.ExitToPostGame(); break;
-        case kExitToCampaign: controller.ExitToCampaign(); break;
-        case kExitToCredits: controller.ExitToCredits(); break;
-        case kExitReplayMap: controller.ReplayMap(); break;
-        case kExitPlayNextMap: controller.PlayNextMap(); break;
-        case kExitToTutorial: controller.ExitToTutorial(); break;
+        case kExitToMainMenu:
+            controller.Exit(kExitToMainMenu);
+            break;
+        case kExitToPostGame:
+            controller.ExitToPostGame();
+            break;
+        case kExitToCampaign:
+            controller.ExitToCampaign();
+            break;
+        case kExitToCredits:
+            controller.ExitToCredits();
+            break;
+        case kExitReplayMap:
+            controller.ReplayMap();
+            break;
+        case kExitPlayNextMap:
+            controller.PlayNextMap();
+            break;
+        case kExitToTutorial:
+            controller.ExitToTutorial();
+            break;
         }
         EXPECT_EQ(rig.game.GetState(), c.state) << c.route;
         EXPECT_EQ(rig.SavedProgress(), c.saves) << c.route;

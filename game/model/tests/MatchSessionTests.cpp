@@ -1,5 +1,5 @@
-#include "SessionTestSupport.h"
 #include "Audio/SoundSystem.h"
+#include "SessionTestSupport.h"
 #include "events/EventTypes.h"
 
 #include <gtest/gtest.h>
@@ -48,8 +48,8 @@ TEST(MatchSessionTurns, IncomeCases)
     };
     // Table: thresholds 5 -> 40, 10 -> 20; the tutorial pays its fixed 20 whatever stands.
     const Case cases[] = {
-        {kGameModeLocal, 0, 0, 40},    // nothing qualifies: the first pair's value
-        {kGameModeLocal, 12, 0, 20},   // the last pair whose threshold is at most the count
+        {kGameModeLocal, 0, 0, 40},     // nothing qualifies: the first pair's value
+        {kGameModeLocal, 12, 0, 20},    // the last pair whose threshold is at most the count
         {kGameModeLocal, 12, 990, 999}, // capped purse
         {kGameModeTutorial, 0, 3, 23},
     };
@@ -194,8 +194,8 @@ TEST(MatchSessionTimer, CountdownSoundOfAFrame)
         CountdownSound sound;
     };
     const Case cases[] = {
-        {10.2f, 8.9f, kCountdownTick},  // crosses 10 and 9: one tick
-        {9.5f, 9.1f, kCountdownNone},   {1.2f, 0.0f, kCountdownTick},  {0.4f, -0.6f, kCountdownNone},
+        {10.2f, 8.9f, kCountdownTick}, // crosses 10 and 9: one tick
+        {9.5f, 9.1f, kCountdownNone},      {1.2f, 0.0f, kCountdownTick},   {0.4f, -0.6f, kCountdownNone},
         {20.3f, 19.4f, kCountdownClock20}, {25.0f, 21.0f, kCountdownNone}, {20.0f, 5.0f, kCountdownTick},
     };
     for (const Case& c : cases)
@@ -284,7 +284,8 @@ TEST(MatchSessionTimer, UnlimitedNeverTimesOutAndARefillChangesNothing)
 
 TEST(MatchSessionTimer, RefillFollowsTheTimeLimitAndLeavesTheStopFlag)
 {
-    const std::pair<TimeLimit, float> limits[] = {{kTimeLimit60, 60.0f}, {kTimeLimit75, 75.0f}, {kTimeLimit90, 90.0f}};
+    const std::pair<TimeLimit, float> limits[] = {
+        {kTimeLimit60, 60.0f}, {kTimeLimit75, 75.0f}, {kTimeLimit90, 90.0f}};
     for (const auto& [limit, seconds] : limits)
     {
         WiredMatch match({kPlayerLocalHuman, kPlayerComputer});

@@ -2,13 +2,13 @@
 // A match wired as the controller wires it (session, event queue, game, HUD), with a frame time
 // and a time limit the test chooses, and helpers to read what was posted to each player's queue.
 
+#include "Core/PausableTimer.h"
 #include "ModelTestSupport.h"
 #include "app/Game.h"
 #include "events/ActionScheduler.h"
 #include "events/EventQueue.h"
 #include "events/GameAction.h"
 #include "events/GameEvent.h"
-#include "Core/PausableTimer.h"
 #include "model/BuildMenu.h"
 #include "model/MatchController.h"
 #include "model/MatchSession.h"
@@ -143,10 +143,7 @@ public:
     }
 
     // Empties every scheduler, as if every posted action had played out.
-    void DropPosted()
-    {
-        controller.CreateEventQueue();
-    }
+    void DropPosted() { controller.CreateEventQueue(); }
 
     RulesConfig config;
     UiSystem ui;
