@@ -466,6 +466,19 @@ int32_t MatchSession::GetLastIncome() const
     return m_state->lastIncome;
 }
 
+const SoundContainer& MatchSession::GetTimerSound(CountdownSound sound) const
+{
+    switch (sound)
+    {
+    case kCountdownTick:
+        return *m_state->countdownSound;
+    case kCountdownClock20:
+        return *m_state->clock20Sound;
+    default:
+        return *m_state->cashSound;
+    }
+}
+
 BuildMenu& MatchSession::GetBuildMenu() const
 {
     return m_state->buildMenu;
