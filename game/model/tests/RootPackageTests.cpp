@@ -7,6 +7,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "Core/Delegate.h"
@@ -18,8 +21,13 @@
 #include "Core/Serialisable.h"
 #include "Core/StringTable.h"
 #include "GamePropertiesFixture.h"
+#include "ModelTestSupport.h"
+#include "model/Board.h"
 #include "model/GameProperties.h"
 #include "model/LevelRecords.h"
+#include "model/MatchSession.h"
+#include "model/MatchSetup.h"
+#include "model/Tile.h"
 
 namespace
 {
@@ -182,6 +190,78 @@ TEST_F(RootPackage, LoadsEveryRecordAndListWithTheAuthoredValues)
     EXPECT_EQ(tile63->GetRow(), 8);
     EXPECT_EQ(tile63->GetFaction(), 2);
     EXPECT_EQ(GetTutorialMaps()[5]->GetFactionAssignment(0), 0);
+}
+
+// Every shipped level built into a board as a match does: each cell named so the computer
+// opponent can number it (001 to 121, no number twice), and each player starting on land.
+TEST_F(RootPackage, EveryLevelBuildsABoardTheComputerOpponentCanNumber)
+{
+    Load(kPackage);
+    LoadGameProperties(m_scope);
+    for (std::size_t i = 0; i < GetLevels().Size(); ++i)
+    {
+        const LevelMapProperties& level = *GetLevels()[i];
+        SCOPED_TRACE(level.GetName().Text());
+        const uint32_t players = static_cast<uint32_t>(level.GetNumPlayers());
+        TestMatch match(1, 1, players);
+        std::unique_ptr<Board> board(BuildBoardFromLevel(match.Session(), level));
+        const uint32_t cells = board->GetNumColumns() * board->GetNumRows();
+        ASSERT_LE(cells, 121u);
+        bool seen[122] = {};
+        uint32_t owned[4] = {};
+        for (uint32_t index = 0; index < cells; ++index)
+        {
+            const Tile& tile = *board->GetTile(index);
+            const int32_t number = GetTileNameNumber(tile.GetName());
+            ASSERT_GE(number, 1) << tile.GetName().Text();
+            EXPECT_FALSE(seen[number]) << tile.GetName().Text();
+            seen[number] = true;
+            if (tile.GetState() == kTileStanding && tile.HasOwner())
+            {
+                ASSERT_LT(static_cast<uint32_t>(tile.GetOwner()), players);
+                ++owned[tile.GetOwner()];
+            }
+        }
+        for (uint32_t player = 0; player < players; ++player)
+            EXPECT_GT(owned[player], 0u) << "player " << player;
+    }
+}
+
+// Every key of every record is authored: the source names exactly the registered keys.
+TEST_F(RootPackage, RecordSourcesGiveEveryKeyAValue)
+{
+    struct Case
+    {
+        const char* file;
+        const TypeDescriptor& descriptor;
+    };
+    const Case cases[] = {
+        {"general", GeneralProperties::Descriptor()},
+        {"session", SessionProperties::Descriptor()},
+        {"tile", TileProperties::Descriptor()},
+        {"harvester", HarvesterProperties::Descriptor()},
+        {"taxi", TaxiProperties::Descriptor()},
+        {"barrack", BarrackProperties::Descriptor()},
+        {"cannon", CannonProperties::Descriptor()},
+        {"soldier", SoldierProperties::Descriptor()},
+        {"scoreboard_titles", ScoreBoardTitleProperties::Descriptor()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        std::ifstream in(std::string(VELLMOOR_SOURCE_DIR) + "/content/records/" + c.file + ".jsonc");
+        std::stringstream text;
+        text << in.rdbuf();
+        const nlohmann::json source = nlohmann::json::parse(text.str(), nullptr, true, true);
+        std::set<uint64_t> authored;
+        for (const auto& key : source["records"][0]["objects"][0]["properties"].items())
+            authored.insert(HashedName(key.key().c_str()).Value());
+        std::set<uint64_t> registered;
+        const Vector<PropertyDescriptor*>& properties = c.descriptor.GetOwnProperties();
+        for (std::size_t i = 0; i < properties.Size(); ++i)
+            registered.insert(properties[i]->GetName());
+        EXPECT_EQ(authored, registered);
+    }
 }
 
 using RootPackageDeathTest = RootPackage;
