@@ -226,3 +226,34 @@ TEST(MoveFlow, MovesTheRulesRefuseAreSkipped)
     }
 }
 } // namespace
+
+namespace
+{
+TEST(CameraGlide, CoversItsDistanceOrStopsShortWhenTooFast)
+{
+    struct Case
+    {
+        float duration, start, end, distance;
+        float at;
+        float expected;
+    };
+    const Case cases[] = {
+        // Slowing from 4 to 0 over 1 s across 3: cruise 0.5 s, then brake: all 3 covered at the end.
+        {1.0f, 4.0f, 0.0f, 3.0f, 1.0f, 3.0f},
+        {1.0f, 4.0f, 0.0f, 3.0f, 0.5f, 2.0f},
+        // Short glide (d < h/2): duration 2d/h, braking from the start.
+        {0.5f, 4.0f, 0.0f, 1.0f, 0.5f, 1.0f},
+        // Cruise time beyond the duration: the start speed for the whole time, stopping short.
+        {1.0f, 4.0f, 0.0f, 10.0f, 1.0f, 4.0f},
+        // Speeding up from 0 to 2 across 1.5 in 1 s: accelerate 0.5 s, then cruise.
+        {1.0f, 0.0f, 2.0f, 1.5f, 1.0f, 1.5f},
+        // No speed at all: a plain linear glide.
+        {1.0f, 0.0f, 0.0f, 2.0f, 0.5f, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_NEAR(GetGlideDistance(c.at, c.duration, c.start, c.end, c.distance), c.expected, 1e-5f)
+            << c.start << ">" << c.end << " over " << c.distance << " at " << c.at;
+    }
+}
+} // namespace
