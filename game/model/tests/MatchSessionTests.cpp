@@ -1,6 +1,6 @@
+#include "Audio/SoundContainer.h"
 #include "Audio/SoundSystem.h"
 #include "SessionTestSupport.h"
-#include "Audio/SoundContainer.h"
 #include "ai/TileConnectivityMap.h"
 #include "events/EventTypes.h"
 #include "progress/SaveManager.h"
