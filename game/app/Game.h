@@ -3,6 +3,8 @@
 // top-level state with the routes out of a match, the AI limits, the pending-request block and the
 // services WinMain and the scene set-up hand it.
 
+#include "Core/String.h"
+
 #include <cstdint>
 
 class GameInput;
@@ -57,6 +59,9 @@ public:
     // The debug menu's remote-logging option.
     void SetDebugFlag(bool on) { m_debugFlag = on; }
     bool GetDebugFlag() const { return m_debugFlag; }
+    // Where the observer tool listens.
+    const String& GetDebugAddress() const { return m_debugAddress; }
+    void SetDebugAddress(const String& address) { m_debugAddress = address; }
 
     // Not owned; null until set (and in headless runs).
     OnlineSystem* GetOnlineSystem() const { return m_onlineSystem; }
@@ -78,6 +83,7 @@ private:
     float m_aiTimeLimit = 0.0f;
     bool m_pendingRequestBlocked = false;
     bool m_debugFlag = false;
+    String m_debugAddress;
     OnlineSystem* m_onlineSystem = nullptr;
     UiSystem* m_uiSystem = nullptr;
     ScreenManager* m_screenManager = nullptr;

@@ -7,10 +7,15 @@
 #include "Core/PausableTimer.h"
 #include "Core/Timer.h"
 #include "Input/GameInput.h"
+#include "ai/AiWorldState.h"
+#include "ai/ObserverLink.h"
+#include "ai/TileConnectivityMap.h"
 #include "app/Game.h"
 #include "events/CameraFocus.h"
+#include "events/CommandDescription.h"
 #include "events/EventPacket.h"
 #include "events/EventQueue.h"
+#include "events/EventTypes.h"
 #include "events/GameEvent.h"
 #include "events/TurnEvents.h"
 #include "model/Board.h"
@@ -462,8 +467,24 @@ void MatchController::TickFrameTimer()
 
 void MatchController::ReportCommandToObserver(const GameEvent& command)
 {
-    // The observer link of the computer opponent is not built yet; nothing is sent.
-    (void)command;
+    if (m_game == nullptr || !m_game->GetDebugFlag() || m_session == nullptr)
+    {
+        return;
+    }
+    const uint32_t type = command.GetEventType();
+    const bool reported = (type >= kBuildBarrackCommand && type <= kBuildTaxiCommand) ||
+                          type == kFireShellCommand || type == kManualHarvestCommand ||
+                          type == kMoveUnitsCommand || type == kEndTurnEvent;
+    // A board the computer opponent cannot map has no world state to show.
+    SharedPtr<TileConnectivityMap> map = m_session->GetConnectivityMap();
+    if (!reported || !map)
+    {
+        return;
+    }
+    AiWorldState state(map);
+    const CommandDescription description = DescribeCommand(command, *m_session);
+    state.FillFromGame(*m_session);
+    SendWorldStateToObserver(state, description, m_game->GetDebugAddress());
 }
 
 void MatchController::QuitForPendingRequest()

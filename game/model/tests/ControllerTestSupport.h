@@ -11,6 +11,7 @@
 #include "ui/InteractionStateMachine.h"
 #include "ui/ScreenManager.h"
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,10 @@ public:
                 tile->SetColumn(c);
                 tile->SetRow(r);
                 tile->SetNumLayers(1);
+                // Numbered names, so that the computer opponent can map the board.
+                char name[16];
+                std::snprintf(name, sizeof(name), "tile_%03d", c * 4 + r + 1);
+                tile->SetName(String(name));
                 if (r < startTiles && c < static_cast<int32_t>(players))
                 {
                     tile->SetFaction(c + 1);

@@ -2,6 +2,7 @@
 #include "Audio/SoundSystem.h"
 #include "ControllerTestSupport.h"
 #include "Core/ByteBuffer.h"
+#include "ai/ObserverLink.h"
 #include "events/BuildCommands.h"
 #include "events/DebugEvents.h"
 #include "events/EventPacket.h"
@@ -384,6 +385,25 @@ TEST(MatchController, AReceivedCommandIsPostedOnlyFromTheMemberWhoPlaysItsSlot)
         EXPECT_EQ(after - before, c.posted ? 1u : 0u) << c.name;
         SetEventDiagnosticSink(sink);
     }
+}
+
+TEST(MatchController, OnlyListedCommandsAreReportedToTheObserverAndOnlyWhenAskedFor)
+{
+    ControllerRig rig(2);
+    ScriptedController& controller = rig.Start(kGameModeLocal, {kHuman, kComputer});
+    ASSERT_TRUE(rig.Session().GetConnectivityMap());
+    BuildBarrackCommand build(0, 1);
+    EndTurnRequestEvent request;
+    EndTurnEvent endTurn;
+    const uint32_t before = GetObserverReportCount();
+    controller.MatchController::ReportCommandToObserver(build);
+    EXPECT_EQ(GetObserverReportCount(), before);
+
+    rig.game.SetDebugFlag(true);
+    controller.MatchController::ReportCommandToObserver(build);
+    controller.MatchController::ReportCommandToObserver(request);
+    controller.MatchController::ReportCommandToObserver(endTurn);
+    EXPECT_EQ(GetObserverReportCount(), before + 2);
 }
 
 TEST(MatchController, ANewRoomOwnerTakesTheHostFlags)
