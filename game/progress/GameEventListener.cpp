@@ -1,0 +1,50 @@
+#include "progress/GameEventListener.h"
+
+void GameEventListenerGroup::OnMatchWon(int32_t winner)
+{
+    for (SharedPtr<GameEventListener>& child : m_children)
+    {
+        child->OnMatchWon(winner);
+    }
+}
+
+void GameEventListenerGroup::OnTutorialMatchStarted()
+{
+    for (SharedPtr<GameEventListener>& child : m_children)
+    {
+        child->OnTutorialMatchStarted();
+    }
+}
+
+void GameEventListenerGroup::OnTileCollapsed(const Tile& collapsed, const Tile* cause, uint32_t causeEventType,
+                                             int32_t player)
+{
+    for (SharedPtr<GameEventListener>& child : m_children)
+    {
+        child->OnTileCollapsed(collapsed, cause, causeEventType, player);
+    }
+}
+
+void GameEventListenerGroup::OnFirstRoundTurnStarted(int32_t player)
+{
+    for (SharedPtr<GameEventListener>& child : m_children)
+    {
+        child->OnFirstRoundTurnStarted(player);
+    }
+}
+
+void GameEventListenerGroup::OnTurnTimedOut(int32_t player)
+{
+    for (SharedPtr<GameEventListener>& child : m_children)
+    {
+        child->OnTurnTimedOut(player);
+    }
+}
+
+void GameEventListenerGroup::OnTurnStarted(int32_t player)
+{
+    for (SharedPtr<GameEventListener>& child : m_children)
+    {
+        child->OnTurnStarted(player);
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Listeners of what happens in a match (tutorial tasks, titles, achievements, unlocks). Every hook
+// does nothing unless a listener overrides it; the group forwards each hook to its children.
+
+#include "Core/SharedPtr.h"
+#include "Core/Vector.h"
+
+#include <cstdint>
+
+class Tile;
+
+class GameEventListener
+{
+public:
+    virtual ~GameEventListener() = default;
+
+    // Hook 1: the match was won.
+    virtual void OnMatchWon(int32_t winner) { (void)winner; }
+    // Hook 21: a tutorial match has started (the intro camera is over).
+    virtual void OnTutorialMatchStarted() {}
+    virtual void OnTileCollapsed(const Tile& collapsed, const Tile* cause, uint32_t causeEventType, int32_t player)
+    {
+        (void)collapsed;
+        (void)cause;
+        (void)causeEventType;
+        (void)player;
+    }
+    virtual void OnFirstRoundTurnStarted(int32_t player) { (void)player; }
+    virtual void OnTurnTimedOut(int32_t player) { (void)player; }
+    virtual void OnTurnStarted(int32_t player) { (void)player; }
+};
+
+class GameEventListenerGroup : public GameEventListener
+{
+public:
+    // Children hear every hook in insertion order.
+    void Add(const SharedPtr<GameEventListener>& listener) { m_children.PushBack(listener); }
+    uint32_t GetNumChildren() const { return static_cast<uint32_t>(m_children.Size()); }
+    GameEventListener* GetChild(uint32_t index) const { return m_children.At(index).Get(); }
+
+    void OnMatchWon(int32_t winner) override;
+    void OnTutorialMatchStarted() override;
+    void OnTileCollapsed(const Tile& collapsed, const Tile* cause, uint32_t causeEventType, int32_t player) override;
+    void OnFirstRoundTurnStarted(int32_t player) override;
+    void OnTurnTimedOut(int32_t player) override;
+    void OnTurnStarted(int32_t player) override;
+
+private:
+    Vector<SharedPtr<GameEventListener>> m_children;
+};
