@@ -26,6 +26,7 @@ class MusicPlayer;
 class PausableTimer;
 class PendingRankingFile;
 class RenderTarget;
+class ResourceScope;
 
 enum GameMode : int32_t
 {
@@ -146,6 +147,9 @@ public:
     virtual void NotifyTitleListeners(int32_t winner);
     virtual void NotifyAchievementListeners(int32_t winner);
     virtual bool IsRoomClosed() const { return m_roomClosed != 0; }
+    // The package in which the match's clip animations are found; null before the level is loaded.
+    virtual const ResourceScope* GetResourceScope() const { return m_resourceScope; }
+    void SetResourceScope(const ResourceScope* scope) { m_resourceScope = scope; }
 
     // Leaves the match by the route (saves the progress except for the two tutorial replays).
     void Exit(ExitRoute route);
@@ -222,4 +226,5 @@ private:
     SignalListener<const String&> m_buttonBinding;
     // Whether the bindings are connected to the hub and the menus (set-up connects, Exit disconnects).
     uint8_t m_bindingsConnected = 0;
+    const ResourceScope* m_resourceScope = nullptr;
 };
