@@ -1,0 +1,301 @@
+#include "events/FireShellAction.h"
+
+#include "events/ActionCommands.h"
+#include "events/ActionFrameTimer.h"
+#include "events/ActionScheduler.h"
+#include "events/BoardAccess.h"
+#include "events/BoardEvents.h"
+#include "model/ActionTargets.h"
+#include "model/CannonProperties.h"
+#include "model/GeneralProperties.h"
+#include "model/MatchController.h"
+#include "model/MatchSession.h"
+#include "model/Player.h"
+#include "model/Rules.h"
+#include "model/Tile.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float kTwoPi = 6.2831855f;
+constexpr float kDegreesToRadians = kTwoPi / 360.0f;
+constexpr float kRadiansToDegrees = 360.0f / kTwoPi;
+// The tile clip kind of a shell's impact on the target.
+constexpr int32_t kDropImpactClip = 22;
+
+float FrameTime(float frame)
+{
+    const float fps = GetGeneralAnimationFps();
+    return fps > 0.0f ? frame / fps : 0.0f;
+}
+
+uint32_t Decrease(uint32_t count, uint32_t by)
+{
+    return count > by ? count - by : 0;
+}
+} // namespace
+
+float ComputeTurretAngle(float directionX, float directionZ)
+{
+    const float length = std::sqrt(directionX * directionX + directionZ * directionZ);
+    if (length <= 0.0f)
+    {
+        return 0.0f;
+    }
+    float x = -directionX / length;
+    x = x < -1.0f ? -1.0f : (x > 1.0f ? 1.0f : x);
+    float degrees = std::acos(x) * kRadiansToDegrees;
+    if (directionZ / length < 0.0f)
+    {
+        degrees = 360.0f - degrees;
+    }
+    return degrees * kDegreesToRadians;
+}
+
+FireShellAction::FireShellAction(FireShellCommand& event) : GameAction(true), m_event(event) {}
+
+FireShellAction::~FireShellAction() = default;
+
+bool FireShellAction::IsAllowed(const MatchSession& session) const
+{
+    const Tile* source = FindBoardTile(session, m_event.GetSourceTileId());
+    const Tile* target = FindBoardTile(session, m_event.GetTargetTileId());
+    if (source == nullptr || target == nullptr || m_event.GetPlayerId() < 0 ||
+        static_cast<uint32_t>(m_event.GetPlayerId()) != session.GetCurrentPlayer() ||
+        !CanPerformAction(session, *source, kActionShoot))
+    {
+        return false;
+    }
+    OwnedPtr<ActionTargetSet> targets(GetActionTargets(session, *source, kRangeCannon));
+    return targets.Get() != nullptr && targets.Get()->Contains(target->GetIndex());
+}
+
+void FireShellAction::Begin()
+{
+    if (!HasParent() && !AcquireLock())
+    {
+        return;
+    }
+    MatchSession* session = GetOwner()->GetMatchSession();
+    if (session == nullptr || !session->HasBoard() || !IsAllowed(*session))
+    {
+        Finish();
+        return;
+    }
+    m_allowed = true;
+    m_currentAngle = 0.0f;
+    const Tile& source = *FindBoardTile(*session, m_event.GetSourceTileId());
+    const Tile& target = *FindBoardTile(*session, m_event.GetTargetTileId());
+    // Layout positions: no building models are shown yet, so the cannon stands at its tile's place.
+    const float dx = static_cast<float>(target.GetPosition().column) - static_cast<float>(source.GetPosition().column);
+    const float dz = static_cast<float>(target.GetPosition().row) - static_cast<float>(source.GetPosition().row);
+    m_targetAngle = ComputeTurretAngle(dx, dz);
+    const Player& owner = *session->GetPlayer(static_cast<uint32_t>(source.GetOwner()));
+    if (owner.GetFaction() == kFactionPirates)
+    {
+        const float degrees = m_targetAngle * kRadiansToDegrees;
+        const float displacement = GetCannonPiratesSpecialCaseOrientationDisplacement() * kDegreesToRadians;
+        if (degrees > 20.0f && degrees <= 160.0f)
+        {
+            m_targetAngle -= displacement;
+        }
+        else if (degrees > 200.0f && degrees <= 340.0f)
+        {
+            m_targetAngle += displacement;
+        }
+    }
+    m_sounds.Setup(owner.GetFaction(), false);
+    m_turretPhase = 0;
+    m_barrelPhase = 0;
+    m_phaseTimer = OwnedPtr<PausableTimer>(CreateActionTimer(*this));
+    MarkBegun();
+}
+
+void FireShellAction::Update()
+{
+    MatchSession& session = *GetOwner()->GetMatchSession();
+    const float frameSeconds = GetOwner()->GetFrameSeconds();
+    if (m_phaseTimer.Get()->IsRunning())
+    {
+        m_phaseTimer.Get()->Tick();
+    }
+    UpdateTurret(frameSeconds);
+    if (IsDone())
+    {
+        return;
+    }
+    UpdateBarrel();
+    if (m_fired == 0 && m_phaseTimer.Get()->IsRunning() &&
+        m_phaseTimer.Get()->GetTime() >= FrameTime(GetCannonFireBeginFrame()))
+    {
+        Fire(session);
+    }
+    if (m_fired != 0)
+    {
+        // No shell visual flies yet: the shell arrives in the frame it is fired.
+        m_arrived = true;
+        if (m_impactHandled == 0)
+        {
+            Impact(session);
+        }
+    }
+    m_sounds.UpdateRumble(frameSeconds);
+}
+
+void FireShellAction::UpdateTurret(float frameSeconds)
+{
+    const float step = GetCannonTurretAngleDelta() * frameSeconds * kDegreesToRadians;
+    switch (m_turretPhase)
+    {
+    case 0:
+        m_turretPhase = 1;
+        break;
+    case 1:
+    {
+        float goal = m_targetAngle;
+        if (m_targetAngle <= 180.0f * kDegreesToRadians)
+        {
+            m_currentAngle = std::fmin(m_currentAngle + step, goal);
+        }
+        else
+        {
+            goal = m_targetAngle - kTwoPi;
+            m_currentAngle = std::fmax(m_currentAngle - step, goal);
+        }
+        if (m_currentAngle == goal)
+        {
+            m_turretPhase = 2;
+            m_phaseTimer.Get()->SetRunning(true);
+        }
+        break;
+    }
+    case 2:
+        if (m_phaseTimer.Get()->GetTime() >= FrameTime(GetCannonTurretReturnBeginFrame()))
+        {
+            m_turretPhase = 3;
+        }
+        break;
+    default:
+        if (m_currentAngle > 0.0f)
+        {
+            m_currentAngle = std::fmax(m_currentAngle - step, 0.0f);
+        }
+        else if (m_currentAngle < 0.0f)
+        {
+            m_currentAngle = std::fmin(m_currentAngle + step, 0.0f);
+        }
+        if (m_currentAngle != 0.0f)
+        {
+            break;
+        }
+        if (!IsEffectFinished())
+        {
+            FinishEffect();
+        }
+        if (IsEffectFinished() && m_fired != 0 && m_arrived && m_impactHandled != 0 &&
+            GetScheduler()->IsActionGone(m_damageId) && m_barrelPhase == 4)
+        {
+            Finish();
+        }
+        break;
+    }
+}
+
+void FireShellAction::FinishEffect()
+{
+    // The effect ends only after the impact: a turret home before the shell lands must not let the
+    // next command run ahead of the impact's rule effects.
+    if (m_impactHandled == 0 || !GetScheduler()->IsActionFinished(m_damageId))
+    {
+        return;
+    }
+    m_sounds.StopRumble();
+    LetLaterEntriesRun();
+    MarkEffectFinished();
+}
+
+void FireShellAction::UpdateBarrel()
+{
+    if (!m_phaseTimer.Get()->IsRunning())
+    {
+        return;
+    }
+    const float time = m_phaseTimer.Get()->GetTime();
+    const float aimBegin = FrameTime(GetCannonBarrelAimBeginFrame());
+    const float aimEnd = FrameTime(GetCannonBarrelAimEndFrame());
+    const float returnBegin = FrameTime(GetCannonBarrelReturnBeginFrame());
+    const float returnEnd = FrameTime(GetCannonBarrelReturnEndFrame());
+    auto clamp01 = [](float t) { return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t); };
+    switch (m_barrelPhase)
+    {
+    case 0:
+        if (time >= aimBegin)
+        {
+            m_barrelPhase = 1;
+        }
+        break;
+    case 1:
+        if (aimEnd <= aimBegin || clamp01((time - aimBegin) / (aimEnd - aimBegin)) >= 1.0f)
+        {
+            m_barrelPhase = 2;
+        }
+        break;
+    case 2:
+        if (time >= returnBegin)
+        {
+            m_barrelPhase = 3;
+        }
+        break;
+    case 3:
+        if (returnEnd <= returnBegin || 1.0f - clamp01((time - returnBegin) / (returnEnd - returnBegin)) <= 0.0f)
+        {
+            m_barrelPhase = 4;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void FireShellAction::Fire(MatchSession& session)
+{
+    Tile* cannon = FindBoardTile(session, m_event.GetSourceTileId());
+    // The cannon may have gone with its tile since the action started; the shot still flies.
+    if (cannon != nullptr && cannon->HasCannon())
+    {
+        cannon->SetNumActiveShells(Decrease(cannon->GetNumActiveShells(), 1));
+        cannon->SetNumTotalShells(Decrease(cannon->GetNumTotalShells(), 1));
+    }
+    m_fired = 1;
+}
+
+void FireShellAction::Impact(MatchSession& session)
+{
+    session.RecordCollapsedTiles();
+    Tile& target = *FindBoardTile(session, m_event.GetTargetTileId());
+    if (target.GetNumLayers() <= 1)
+    {
+        m_sounds.StartRumble();
+    }
+    m_damageId = PostChild(SharedPtr<GameEvent>(
+        new TileDamageEvent(static_cast<int32_t>(target.GetIndex()), true, 0.0f, kDropImpactClip)));
+    if (target.HasOwner())
+    {
+        const uint32_t killed =
+            GetCannonSoldiersKilledPerShell() > 0 ? static_cast<uint32_t>(GetCannonSoldiersKilledPerShell()) : 0;
+        if (target.GetOwner() == m_event.GetPlayerId())
+        {
+            const uint32_t total = Decrease(target.GetNumTotalSoldiers(), killed);
+            const uint32_t active = target.GetNumActiveSoldiers();
+            target.SetNumTotalSoldiers(total);
+            target.SetNumActiveSoldiers(active < total ? active : total);
+        }
+        else
+        {
+            target.SetNumActiveSoldiers(Decrease(target.GetNumActiveSoldiers(), killed));
+            target.SetNumTotalSoldiers(Decrease(target.GetNumTotalSoldiers(), killed));
+        }
+    }
+    m_impactHandled = 1;
+}
