@@ -24,8 +24,9 @@ void LayOutSkirmish(MatchSession& session)
     {
         Tile& tile = *board.GetTile(i);
         tile.SetState(kTileStanding);
-        tile.SetNumLayers(1 + (i * 5 + i / 7) % 4);
         const uint32_t column = i / kRows;
+        // The middle column is one layer thick everywhere: the first shell into it starts a long chain.
+        tile.SetNumLayers(column == 3 ? 1 : 1 + (i * 5 + i / 7) % 4);
         if (column <= 1)
         {
             tile.SetOwner(0);
@@ -67,7 +68,7 @@ CommandStream SkirmishCommands()
     auto p1 = [](const GameEvent& e) { return EncodeCommand(1, e); };
     return {
         // Player 0: shells into the middle, soldiers, a new harvester and a power harvest.
-        {p0(FireShellCommand(0, At(0, 3), At(3, 3))), p0(FireShellCommand(0, At(0, 3), At(3, 1))),
+        {p0(FireShellCommand(0, At(0, 3), At(3, 3))), p0(FireShellCommand(0, At(0, 3), At(4, 1))),
          p0(BuildSoldiersCommand(0, At(1, 1), 3)), p0(BuildHarvesterCommand(0, At(1, 4))),
          p0(ManualHarvestCommand(At(1, 6)))},
         // Player 1: shells at player 0's barrack and the middle, a carrier, shells bought, a power harvest.
@@ -111,13 +112,35 @@ TEST(Lockstep, PeersAt30_60And144FramesASecondWithJitterAgreeAtEveryTurnEnd)
     ASSERT_EQ(result.turnEnds[0].size(), 8u);
     // The match really harvested, shot, power-harvested and collapsed: tiles fell, credits moved.
     const BoardRecord& last = result.turnEnds[0].back();
-    EXPECT_GE(CountFallen(last), 12u);
+    EXPECT_GE(CountFallen(result.turnEnds[0][0]), 7u);
+    EXPECT_GE(CountFallen(last), 16u);
     EXPECT_EQ(last.tiles[At(1, 6)].state, kTileCollapsed);
     EXPECT_EQ(last.tiles[At(5, 3)].state, kTileCollapsed);
     EXPECT_NE(result.turnEnds[0][0].Hash(), result.turnEnds[0][1].Hash());
     // The peers ran different frame counts for the same match.
     EXPECT_LT(result.frames[0], result.frames[1]);
     EXPECT_LT(result.frames[1], result.frames[2]);
+}
+
+TEST(Lockstep, PeersThatDisagreeAreReportedAtTheFirstDifferingTurnAndTile)
+{
+    ScopedGameProperties properties;
+    RegisterCommandTypes();
+    // The second peer's board differs from the start: one more layer on one tile.
+    int built = 0;
+    const MatchLayout layout = [&built](MatchSession& session) {
+        LayOutSkirmish(session);
+        if (built++ == 1)
+        {
+            Tile& tile = *session.GetBoard()->GetTile(At(3, 6));
+            tile.SetNumLayers(tile.GetNumLayers() + 1);
+        }
+    };
+    const CommandStream stream = {{EncodeCommand(0, BuildTaxiCommand(0))}, {}};
+    const LockstepResult result =
+        RunLockstep(2, kColumns, kRows, layout, stream, {{FrameSchedule{60.0f, 0.0f, 1}, 1}, {FrameSchedule{}, 2}});
+    EXPECT_EQ(result.mismatch.rfind("turn 0, peer 0 against peer 1: tile 27: {state 0 layers ", 0), 0u)
+        << result.mismatch;
 }
 
 TEST(Lockstep, AMismatchNamesTheFirstDifferingTile)
