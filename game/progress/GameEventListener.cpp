@@ -48,3 +48,43 @@ void GameEventListenerGroup::OnTurnStarted(int32_t player)
         child->OnTurnStarted(player);
     }
 }
+
+void GameEventListenerGroup::OnMoveStarted(int32_t source, int32_t target, bool byCarrier)
+{
+    for (SharedPtr<GameEventListener>& child : m_children)
+    {
+        child->OnMoveStarted(source, target, byCarrier);
+    }
+}
+
+void GameEventListenerGroup::OnEliminationBonus(int32_t player, int32_t eliminated)
+{
+    for (SharedPtr<GameEventListener>& child : m_children)
+    {
+        child->OnEliminationBonus(player, eliminated);
+    }
+}
+
+void GameEventListenerGroup::OnPlayerEliminated(int32_t player, int32_t eliminated)
+{
+    for (SharedPtr<GameEventListener>& child : m_children)
+    {
+        child->OnPlayerEliminated(player, eliminated);
+    }
+}
+
+void GameEventListenerGroup::OnTutorialMatchOver(int32_t winner)
+{
+    for (SharedPtr<GameEventListener>& child : m_children)
+    {
+        child->OnTutorialMatchOver(winner);
+    }
+}
+
+void GameEventListenerGroup::OnMoveLanded(int32_t source, int32_t target, bool byCarrier)
+{
+    for (SharedPtr<GameEventListener>& child : m_children)
+    {
+        child->OnMoveLanded(source, target, byCarrier);
+    }
+}

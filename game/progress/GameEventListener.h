@@ -28,6 +28,34 @@ public:
     virtual void OnFirstRoundTurnStarted(int32_t player) { (void)player; }
     virtual void OnTurnTimedOut(int32_t player) { (void)player; }
     virtual void OnTurnStarted(int32_t player) { (void)player; }
+    // Hook 2: soldiers leave the source tile (on foot or by carrier).
+    virtual void OnMoveStarted(int32_t source, int32_t target, bool byCarrier)
+    {
+        (void)source;
+        (void)target;
+        (void)byCarrier;
+    }
+    // Hook 5: the current player receives the eliminated player's possessions.
+    virtual void OnEliminationBonus(int32_t player, int32_t eliminated)
+    {
+        (void)player;
+        (void)eliminated;
+    }
+    // Hook 12: a player is eliminated during another's (or their own) turn.
+    virtual void OnPlayerEliminated(int32_t player, int32_t eliminated)
+    {
+        (void)player;
+        (void)eliminated;
+    }
+    // Hook 16: a tutorial match is over.
+    virtual void OnTutorialMatchOver(int32_t winner) { (void)winner; }
+    // Hook 17: moved soldiers arrive on the target tile.
+    virtual void OnMoveLanded(int32_t source, int32_t target, bool byCarrier)
+    {
+        (void)source;
+        (void)target;
+        (void)byCarrier;
+    }
 };
 
 class GameEventListenerGroup : public GameEventListener
@@ -44,6 +72,11 @@ public:
     void OnFirstRoundTurnStarted(int32_t player) override;
     void OnTurnTimedOut(int32_t player) override;
     void OnTurnStarted(int32_t player) override;
+    void OnMoveStarted(int32_t source, int32_t target, bool byCarrier) override;
+    void OnEliminationBonus(int32_t player, int32_t eliminated) override;
+    void OnPlayerEliminated(int32_t player, int32_t eliminated) override;
+    void OnTutorialMatchOver(int32_t winner) override;
+    void OnMoveLanded(int32_t source, int32_t target, bool byCarrier) override;
 
 private:
     Vector<SharedPtr<GameEventListener>> m_children;

@@ -12,6 +12,8 @@ enum ScreenId : int32_t
     kScreenNone = -1,
     kScreenMainMenu = 1,
     kScreenCredits = 10,
+    kScreenPostGameInProgress = 11,
+    kScreenPostGameFinished = 12,
     kScreenPause = 13,
     kScreenCampaign = 14,
     kScreenCampaignStory = 15,

@@ -22,3 +22,18 @@ void UiSystem::SetPaused(bool paused, bool buildMenu, bool tutorial)
     (void)tutorial;
     m_paused = paused;
 }
+
+uint32_t UiSystem::GetTileTotalSoldiers(uint32_t tile) const
+{
+    return m_totalSoldiers.Contains(tile) ? m_totalSoldiers.Get(tile) : 0;
+}
+
+uint32_t UiSystem::GetTileTotalShells(uint32_t tile) const
+{
+    return m_totalShells.Contains(tile) ? m_totalShells.Get(tile) : 0;
+}
+
+bool UiSystem::IsTileInfoVisible(uint32_t tile) const
+{
+    return m_tileInfoVisible.Contains(tile) && m_tileInfoVisible.Get(tile) != 0;
+}

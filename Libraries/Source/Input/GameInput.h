@@ -19,6 +19,14 @@ public:
 
     void SetViewportSize(uint32_t width, uint32_t height);
     void SetMouseOverUi(bool over) { m_mouseOverUi = over; }
+    // Pad vibration by effect name: no pad here vibrates, so these keep their empty defaults.
+    bool IsVibrationPlaying(const char* effect) const
+    {
+        (void)effect;
+        return false;
+    }
+    void PlayVibration(const char* effect) { (void)effect; }
+    void StopVibration() {}
 
 private:
     uint32_t m_width;
