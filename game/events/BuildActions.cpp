@@ -1,18 +1,21 @@
 #include "events/BuildActions.h"
 
-#include "events/ActionFrameTimer.h"
-#include "events/BoardAccess.h"
+#include "events/ActionContext.h"
 #include "events/BuildCommands.h"
 #include "model/BarrackProperties.h"
 #include "model/CannonProperties.h"
 #include "model/HarvesterProperties.h"
 #include "model/MatchController.h"
 #include "model/MatchSession.h"
+#include "model/MatchSetup.h"
 #include "model/Player.h"
 #include "model/Rules.h"
 #include "model/SoldierProperties.h"
 #include "model/TaxiProperties.h"
 #include "model/Tile.h"
+#include "progress/GameEventListener.h"
+#include "ui/UiSystem.h"
+#include "world/TileNode.h"
 
 namespace
 {
@@ -21,28 +24,45 @@ uint32_t Price(int32_t configured)
     return configured > 0 ? static_cast<uint32_t>(configured) : 0;
 }
 
-// The buyer of a command that names one: it must be the player whose turn it is, as every rule of
-// buying assumes.
-Player* FindCurrentBuyer(const MatchSession& session, int32_t playerId)
+// The buyer a command names: it must be the player whose turn it is, as every rule of buying assumes.
+Player* FindCurrentBuyer(const GameAction& action, int32_t playerId)
 {
-    Player* player = FindSessionPlayer(session, playerId);
-    if (player == nullptr || static_cast<uint32_t>(playerId) != session.GetCurrentPlayer())
+    Player* player = PlayerOf(action, playerId);
+    if (player == nullptr || static_cast<uint32_t>(playerId) != SessionOf(action).GetCurrentPlayer())
     {
         return nullptr;
     }
     return player;
 }
 
-// A structure purchase the rules allow for the buyer on the tile, or null.
-Tile* FindStructureTile(const MatchSession& session, int32_t playerId, int32_t tileId, uint32_t kind)
+// The tile of a structure purchase the rules allow the buyer, or null.
+Tile* FindStructureTile(const GameAction& action, int32_t playerId, int32_t tileId, uint32_t kind)
 {
-    Tile* tile = FindBoardTile(session, tileId);
-    if (FindCurrentBuyer(session, playerId) == nullptr || tile == nullptr ||
-        !CanPerformAction(session, *tile, kind))
+    Tile* tile = TileOf(action, tileId);
+    if (FindCurrentBuyer(action, playerId) == nullptr || tile == nullptr ||
+        !CanPerformAction(SessionOf(action), *tile, kind))
     {
         return nullptr;
     }
     return tile;
+}
+
+int32_t BuyerFaction(const Player& buyer)
+{
+    return ClampFactionIndex(buyer.GetFaction());
+}
+
+GameEventListenerGroup* ListenersOf(const GameAction& action)
+{
+    return action.GetOwner()->GetListenerGroup();
+}
+
+void VibrateForLocalHuman(const GameAction& action)
+{
+    if (IsCurrentPlayerLocalHuman(action))
+    {
+        PlayVibration(action, "vibration_effect_building_placement");
+    }
 }
 } // namespace
 
@@ -52,7 +72,7 @@ BuildAction::~BuildAction() = default;
 
 void BuildAction::Begin()
 {
-    m_buildTimer = OwnedPtr<PausableTimer>(CreateActionTimer(*this));
+    m_buildTimer = OwnedPtr<PausableTimer>(CreateActionTimer(GetOwner()));
     m_buildTimer.Get()->SetRunning(true);
     MarkBegun();
 }
@@ -83,13 +103,24 @@ float BuildBarrackAction::GetBuildTime() const
 
 bool BuildBarrackAction::Apply(MatchSession& session)
 {
-    Tile* tile = FindStructureTile(session, m_event.GetPlayerId(), m_event.GetTileId(), kActionBarracks);
+    Tile* tile = FindStructureTile(*this, m_event.GetPlayerId(), m_event.GetTileId(), kActionBarracks);
     if (tile == nullptr)
     {
         return false;
     }
+    Player& buyer = *session.GetPlayer(session.GetCurrentPlayer());
+    if (GameEventListenerGroup* listeners = ListenersOf(*this))
+    {
+        listeners->OnBarrackBuilt(m_event.GetTileId());
+    }
     tile->AddBarrack();
-    SpendCredits(*session.GetPlayer(session.GetCurrentPlayer()), Price(GetBarrackPrice()));
+    if (TileNode* node = TileNodeOf(*this, tile))
+    {
+        node->AddBarrackModel();
+        node->SpawnBuildBarrackEffect(BuyerFaction(buyer));
+    }
+    SpendCredits(buyer, Price(GetBarrackPrice()));
+    VibrateForLocalHuman(*this);
     return true;
 }
 
@@ -100,13 +131,24 @@ float BuildCannonAction::GetBuildTime() const
 
 bool BuildCannonAction::Apply(MatchSession& session)
 {
-    Tile* tile = FindStructureTile(session, m_event.GetPlayerId(), m_event.GetTileId(), kActionCannon);
+    Tile* tile = FindStructureTile(*this, m_event.GetPlayerId(), m_event.GetTileId(), kActionCannon);
     if (tile == nullptr)
     {
         return false;
     }
+    Player& buyer = *session.GetPlayer(session.GetCurrentPlayer());
+    if (GameEventListenerGroup* listeners = ListenersOf(*this))
+    {
+        listeners->OnCannonBuilt(m_event.GetTileId());
+    }
     tile->AddCannon();
-    SpendCredits(*session.GetPlayer(session.GetCurrentPlayer()), Price(GetCannonPrice()));
+    if (TileNode* node = TileNodeOf(*this, tile))
+    {
+        node->AddCannonModel();
+        node->SpawnBuildCannonEffect(BuyerFaction(buyer));
+    }
+    SpendCredits(buyer, Price(GetCannonPrice()));
+    VibrateForLocalHuman(*this);
     return true;
 }
 
@@ -117,13 +159,24 @@ float BuildHarvesterAction::GetBuildTime() const
 
 bool BuildHarvesterAction::Apply(MatchSession& session)
 {
-    Tile* tile = FindStructureTile(session, m_event.GetPlayerId(), m_event.GetTileId(), kActionHarvester);
+    Tile* tile = FindStructureTile(*this, m_event.GetPlayerId(), m_event.GetTileId(), kActionHarvester);
     if (tile == nullptr)
     {
         return false;
     }
+    Player& buyer = *session.GetPlayer(session.GetCurrentPlayer());
+    if (GameEventListenerGroup* listeners = ListenersOf(*this))
+    {
+        listeners->OnHarvesterBuilt(m_event.GetTileId());
+    }
     tile->AddHarvester();
-    SpendCredits(*session.GetPlayer(session.GetCurrentPlayer()), Price(GetHarvesterPrice()));
+    if (TileNode* node = TileNodeOf(*this, tile))
+    {
+        node->AddHarvesterModel();
+        node->SpawnBuildHarvesterEffect(BuyerFaction(buyer));
+    }
+    SpendCredits(buyer, Price(GetHarvesterPrice()));
+    VibrateForLocalHuman(*this);
     return true;
 }
 
@@ -134,21 +187,31 @@ float BuildShellsAction::GetBuildTime() const
 
 bool BuildShellsAction::Apply(MatchSession& session)
 {
+    (void)session;
     // The command names no player: the cannon tile's owner buys, and it must be the current player.
-    Tile* tile = FindBoardTile(session, m_event.GetTileId());
+    Tile* tile = TileOf(*this, m_event.GetTileId());
     if (tile == nullptr || !tile->HasOwner())
     {
         return false;
     }
-    Player* buyer = FindCurrentBuyer(session, tile->GetOwner());
+    Player* buyer = FindCurrentBuyer(*this, tile->GetOwner());
     const int32_t number = m_event.GetNumber();
     if (buyer == nullptr || number <= 0 || static_cast<uint32_t>(number) > GetBuyableShells(*buyer, *tile))
     {
         return false;
     }
+    if (GameEventListenerGroup* listeners = ListenersOf(*this))
+    {
+        listeners->OnShellsBought(m_event.GetTileId());
+    }
+    PlayInterfaceSound("interface_buildmenu_buyshell");
     const uint32_t count = static_cast<uint32_t>(number);
     SpendCredits(*buyer, count * Price(GetCannonShellPrice()));
     tile->SetNumTotalShells(tile->GetNumTotalShells() + count);
+    if (UiSystem* ui = UiOf(*this))
+    {
+        ui->SetTileTotalShells(tile->GetIndex(), tile->GetNumTotalShells());
+    }
     tile->SetShellsBuiltThisTurn(tile->GetShellsBuiltThisTurn() + count);
     buyer->SetNumShellsToBuild(0);
     buyer->SetChosenShellsToBuild(1);
@@ -162,8 +225,9 @@ float BuildSoldiersAction::GetBuildTime() const
 
 bool BuildSoldiersAction::Apply(MatchSession& session)
 {
-    Tile* tile = FindBoardTile(session, m_event.GetTileId());
-    Player* buyer = FindCurrentBuyer(session, m_event.GetPlayerId());
+    (void)session;
+    Tile* tile = TileOf(*this, m_event.GetTileId());
+    Player* buyer = FindCurrentBuyer(*this, m_event.GetPlayerId());
     const int32_t number = m_event.GetNumber();
     if (tile == nullptr || buyer == nullptr || number <= 0 ||
         static_cast<uint32_t>(number) > GetBuyableSoldiers(*buyer, *tile))
@@ -172,6 +236,15 @@ bool BuildSoldiersAction::Apply(MatchSession& session)
     }
     const uint32_t count = static_cast<uint32_t>(number);
     tile->SetNumTotalSoldiers(tile->GetNumTotalSoldiers() + count);
+    if (UiSystem* ui = UiOf(*this))
+    {
+        ui->SetTileTotalSoldiers(tile->GetIndex(), tile->GetNumTotalSoldiers());
+    }
+    if (TileNode* node = TileNodeOf(*this, tile))
+    {
+        node->GetWalkerNode();
+        node->SpawnBuildWalkerEffect(BuyerFaction(*buyer));
+    }
     tile->SetSoldiersBuiltThisTurn(tile->GetSoldiersBuiltThisTurn() + count);
     SpendCredits(*buyer, count * Price(GetSoldierPrice()));
     buyer->SetNumSoldiersToBuild(0);
@@ -186,11 +259,13 @@ float BuildTaxiAction::GetBuildTime() const
 
 bool BuildTaxiAction::Apply(MatchSession& session)
 {
-    Player* buyer = FindCurrentBuyer(session, m_event.GetPlayerId());
+    (void)session;
+    Player* buyer = FindCurrentBuyer(*this, m_event.GetPlayerId());
     if (buyer == nullptr || !CanBuildTaxi(*buyer))
     {
         return false;
     }
+    PlayInterfaceSound("interface_buildmenu_buytaxi");
     buyer->SetNumTaxis(buyer->GetNumTaxis() + 1);
     buyer->SetTaxisBuiltThisTurn(buyer->GetTaxisBuiltThisTurn() + 1);
     SpendCredits(*buyer, Price(GetTaxiPrice()));

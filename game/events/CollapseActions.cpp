@@ -1,22 +1,26 @@
 #include "events/CollapseActions.h"
 
 #include "Core/Random.h"
-#include "events/ActionFrameTimer.h"
 #include "events/ActionCommands.h"
+#include "events/ActionContext.h"
 #include "events/ActionScheduler.h"
-#include "events/BoardAccess.h"
 #include "events/BoardEvents.h"
 #include "events/EventTypes.h"
 #include "events/FireShellAction.h"
+#include "Input/GameInput.h"
 #include "events/HarvestActions.h"
 #include "events/HarvestSounds.h"
 #include "model/Board.h"
 #include "model/CollapseAnimation.h"
+#include "model/Eliminations.h"
 #include "model/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Tile.h"
 #include "model/TileProperties.h"
 #include "progress/GameEventListener.h"
+#include "ui/UiSystem.h"
+#include "world/LevelScene.h"
+#include "world/TileNode.h"
 
 namespace
 {
@@ -60,10 +64,10 @@ void ReportCollapseCause(MatchController& controller, const GameAction& action, 
     {
         return;
     }
-    const Tile* collapsed = FindBoardTile(*session, tileIndex);
+    const Tile* collapsed = TileOf(action, tileIndex);
     if (collapsed != nullptr)
     {
-        listeners->OnTileCollapsed(*collapsed, FindBoardTile(*session, causeIndex), causeType, currentPlayer);
+        listeners->OnTileCollapsed(*collapsed, TileOf(action, causeIndex), causeType, currentPlayer);
     }
 }
 
@@ -84,7 +88,69 @@ MatchSession& CollapseActionBase::Session() const
 
 Tile* CollapseActionBase::FindTile() const
 {
-    return FindBoardTile(Session(), m_tileIndex);
+    return TileOf(*this, m_tileIndex);
+}
+
+TileNode* CollapseActionBase::FindNode() const
+{
+    return TileNodeOf(*this, FindTile());
+}
+
+bool CollapseActionBase::IsCollapseClipOver() const
+{
+    // A removed node (or a match without a scene) has no clip left to play.
+    LevelScene* scene = SceneOf(*this);
+    if (scene == nullptr || !scene->HasTileNode(static_cast<uint32_t>(m_tileIndex)))
+    {
+        return true;
+    }
+    return scene->GetTileNodeSlot(static_cast<uint32_t>(m_tileIndex))->IsAnimationIdle(m_collapseClip);
+}
+
+void CollapseActionBase::BreakAndCollapse()
+{
+    if (TileNode* node = FindNode())
+    {
+        node->BreakTile(m_collapseClip, m_assetClip);
+    }
+    if (UiSystem* ui = UiOf(*this))
+    {
+        ui->SetTileInfoVisible(static_cast<uint32_t>(m_tileIndex), false);
+    }
+    FindTile()->Collapse();
+}
+
+void CollapseActionBase::RemoveTileNode() const
+{
+    if (LevelScene* scene = SceneOf(*this))
+    {
+        scene->RemoveTile(static_cast<uint32_t>(m_tileIndex));
+    }
+}
+
+void CollapseActionBase::PlayShake(const char* clip, bool loop, bool evenWhilePlaying) const
+{
+    LevelScene* scene = SceneOf(*this);
+    if (scene != nullptr && (evenWhilePlaying || !scene->IsCameraShakePlaying()))
+    {
+        scene->PlayCameraShake(clip, loop, 1.0f);
+    }
+}
+
+void CollapseActionBase::FadeShake(float seconds) const
+{
+    if (LevelScene* scene = SceneOf(*this))
+    {
+        scene->FadeOutCameraShake(seconds);
+    }
+}
+
+void CollapseActionBase::StopVibration() const
+{
+    if (GameInput* input = InputOf(*this))
+    {
+        input->StopVibration();
+    }
 }
 
 bool CollapseActionBase::IsStandingAndDestructible() const
@@ -95,8 +161,10 @@ bool CollapseActionBase::IsStandingAndDestructible() const
 
 void CollapseActionBase::ChooseVariant()
 {
-    // Presentation only: no tile model is shown yet, so its rotation counts as 0.
-    ChooseCollapseAnimation(Session(), *FindTile(), 0, m_collapseClip, m_assetClip);
+    // Presentation only: it draws from the runtime generator and changes nothing on the board.
+    const TileNode* node = FindNode();
+    const uint32_t rotation = node != nullptr ? static_cast<uint32_t>(node->GetRotationSteps()) : 0;
+    ChooseCollapseAnimation(Session(), *FindTile(), rotation, m_collapseClip, m_assetClip);
 }
 
 void CollapseActionBase::PostChain(bool randomDelays)
@@ -167,14 +235,19 @@ void TileCollapseAction::Begin()
     if (!IsStandingAndDestructible())
     {
         RefreshIncome();
+        StopVibration();
         Finish();
         return;
     }
     ReportCollapseCause(*GetOwner(), *this, GetTileIndex(), static_cast<int32_t>(Session().GetCurrentPlayer()));
     FindTile()->SetCollapsing();
+    if (UiSystem* ui = UiOf(*this))
+    {
+        ui->SetTileInfoVisible(static_cast<uint32_t>(GetTileIndex()), false);
+    }
     ChooseVariant();
     m_stage = 0;
-    m_stageTimer = OwnedPtr<PausableTimer>(CreateActionTimer(*this));
+    m_stageTimer = OwnedPtr<PausableTimer>(CreateActionTimer(GetOwner()));
     m_stageTimer.Get()->SetRunning(true);
     MarkBegun();
 }
@@ -199,11 +272,21 @@ void TileCollapseAction::Update()
         {
             MarkEffectFinished();
         }
-        // No tile model plays a collapse clip yet, so only the chain is waited for.
-        if (IsChainGone())
+        if (IsCollapseClipOver() && IsChainGone())
         {
+            RemoveTileNode();
+            if (!HasParent())
+            {
+                const MatchSession& session = Session();
+                for (const SharedPtr<Player>* it = session.PlayersBegin(); it != session.PlayersEnd(); ++it)
+                {
+                    CheckPlayerElimination(*GetOwner(), (*it)->GetIndex(), this);
+                }
+            }
             RefreshIncome();
+            StopVibration();
             Finish();
+            return;
         }
     }
     if (m_sounds != nullptr)
@@ -214,10 +297,14 @@ void TileCollapseAction::Update()
 
 void TileCollapseAction::Collapse()
 {
-    FindTile()->Collapse();
+    BreakAndCollapse();
     if (m_chain)
     {
         PostChain(false);
+    }
+    else
+    {
+        PlayShake("camshake_collapse", false, false);
     }
     if (m_sounds != nullptr)
     {
@@ -239,13 +326,21 @@ void SequencedCollapseAction::Begin()
     {
         return;
     }
+    if (TileNode* node = FindNode())
+    {
+        node->SetHighlightsEnabled(false);
+    }
     if (!IsStandingAndDestructible())
     {
         Abort();
         return;
     }
     FindTile()->SetCollapsing();
-    m_delayTimer = OwnedPtr<PausableTimer>(CreateActionTimer(*this));
+    if (TileNode* node = FindNode())
+    {
+        node->HideAllHighlights();
+    }
+    m_delayTimer = OwnedPtr<PausableTimer>(CreateActionTimer(GetOwner()));
     m_delayTimer.Get()->SetRunning(true);
     MarkBegun();
 }
@@ -253,6 +348,10 @@ void SequencedCollapseAction::Begin()
 void SequencedCollapseAction::Abort()
 {
     RefreshIncome();
+    if (m_chained)
+    {
+        FadeShake(0.3f);
+    }
     Finish();
 }
 
@@ -272,9 +371,14 @@ void SequencedCollapseAction::Update()
         {
             MarkEffectFinished();
         }
-        if (IsChainGone())
+        if (IsCollapseClipOver() && IsChainGone())
         {
+            RemoveTileNode();
             RefreshIncome();
+            if (m_chained)
+            {
+                FadeShake(0.3f);
+            }
             Finish();
         }
     }
@@ -283,9 +387,18 @@ void SequencedCollapseAction::Update()
 void SequencedCollapseAction::Collapse()
 {
     m_collapsed = true;
+    if (m_chained)
+    {
+        PlayShake("camshake_sequenced_collapse", true, true);
+        FadeShake(GetTileSequencedCamerashakeFadeoutDuration());
+    }
+    else
+    {
+        PlayShake("camshake_collapse", false, false);
+    }
     ReportCollapseCause(*GetOwner(), *this, GetTileIndex(), static_cast<int32_t>(Session().GetCurrentPlayer()));
     ChooseVariant();
-    FindTile()->Collapse();
+    BreakAndCollapse();
     if (HarvestSounds* sounds = GetEnclosingHarvestOrFireData(*this))
     {
         sounds->PlayTileSound(GetCollapseClip() < kFirstDirectionalTileAnimation ? kTileSoundSelfCollapse
@@ -316,10 +429,17 @@ void ChainCollapseAction::Begin()
         End();
         return;
     }
-    Tile& tile = *FindTile();
-    tile.SetCollapsing();
+    if (TileNode* node = FindNode())
+    {
+        node->SetHighlightsEnabled(false);
+    }
+    FindTile()->SetCollapsing();
+    if (UiSystem* ui = UiOf(*this))
+    {
+        ui->SetTileInfoVisible(static_cast<uint32_t>(GetTileIndex()), false);
+    }
     ChooseVariant();
-    tile.Collapse();
+    BreakAndCollapse();
     if (m_final)
     {
         PostChain(false);
@@ -338,8 +458,9 @@ void ChainCollapseAction::Update()
     {
         MarkEffectFinished();
     }
-    if (IsChainGone())
+    if (IsCollapseClipOver() && IsChainGone())
     {
+        RemoveTileNode();
         End();
         return;
     }
@@ -352,5 +473,7 @@ void ChainCollapseAction::Update()
 void ChainCollapseAction::End()
 {
     RefreshIncome();
+    StopVibration();
+    FadeShake(0.3f);
     Finish();
 }

@@ -14,6 +14,7 @@ class HarvestSounds;
 class MatchController;
 class MatchSession;
 class Tile;
+class TileNode;
 
 // The common fields and steps of the three collapses.
 class CollapseActionBase : public GameAction
@@ -32,6 +33,14 @@ protected:
     MatchSession& Session() const;
     // Null when the index is off the board.
     Tile* FindTile() const;
+    TileNode* FindNode() const;
+    bool IsCollapseClipOver() const;
+    // The broken model and its clips, the HUD's tile info hidden, then the tile emptied.
+    void BreakAndCollapse();
+    void RemoveTileNode() const;
+    void PlayShake(const char* clip, bool loop, bool evenWhilePlaying) const;
+    void FadeShake(float seconds) const;
+    void StopVibration() const;
     bool IsStandingAndDestructible() const;
     void ChooseVariant();
     // Posts a sequenced collapse child for every neighbour that joins the chain.

@@ -1,18 +1,27 @@
 #include "events/FireShellAction.h"
 
+#include "Core/Format.h"
+#include "Core/HashedName.h"
 #include "events/ActionCommands.h"
-#include "events/ActionFrameTimer.h"
+#include "events/ActionContext.h"
 #include "events/ActionScheduler.h"
-#include "events/BoardAccess.h"
 #include "events/BoardEvents.h"
+#include "Input/GameInput.h"
 #include "model/ActionTargets.h"
 #include "model/CannonProperties.h"
+#include "model/Eliminations.h"
 #include "model/GeneralProperties.h"
 #include "model/MatchController.h"
 #include "model/MatchSession.h"
+#include "model/MatchSetup.h"
+#include "model/Names.h"
 #include "model/Player.h"
 #include "model/Rules.h"
 #include "model/Tile.h"
+#include "progress/GameEventListener.h"
+#include "ui/UiSystem.h"
+#include "world/LevelScene.h"
+#include "world/TileNode.h"
 
 #include <cmath>
 
@@ -34,7 +43,63 @@ uint32_t Decrease(uint32_t count, uint32_t by)
 {
     return count > by ? count - by : 0;
 }
+
+int32_t OwnerFaction(const GameAction& action, const Tile& tile)
+{
+    const Player* owner = tile.HasOwner() ? PlayerOf(action, tile.GetOwner()) : nullptr;
+    return owner != nullptr ? ClampFactionIndex(owner->GetFaction()) : kFactionNeutral;
+}
 } // namespace
+
+String GetCannonFireClipName(int32_t faction, const char* building, bool withBarrack, float degrees)
+{
+    String name = GetFactionName(faction);
+    name.Append("_");
+    name.Append(building);
+    name.Append("_fire_anim");
+    int32_t from = 0, to = 0;
+    if (faction == kFactionPirates)
+    {
+        if (degrees <= 20.0f || degrees > 340.0f)
+        {
+            from = 20, to = -20;
+        }
+        else if (degrees <= 160.0f)
+        {
+            from = -20, to = -160;
+        }
+        else if (degrees <= 200.0f)
+        {
+            from = 160, to = 200;
+        }
+        else
+        {
+            from = 20, to = 160;
+        }
+    }
+    else if (faction == kFactionKangaroo && withBarrack)
+    {
+        if (degrees <= 60.0f || degrees > 300.0f)
+        {
+            from = -60, to = 60;
+        }
+        else if (degrees <= 180.0f)
+        {
+            from = -60, to = -180;
+        }
+        else
+        {
+            from = 60, to = 180;
+        }
+    }
+    else
+    {
+        return name;
+    }
+    Format suffix("_{0}_{1}");
+    name.Append(suffix.Arg(from).Arg(to).Text());
+    return name;
+}
 
 float ComputeTurretAngle(float directionX, float directionZ)
 {
@@ -59,8 +124,8 @@ FireShellAction::~FireShellAction() = default;
 
 bool FireShellAction::IsAllowed(const MatchSession& session) const
 {
-    const Tile* source = FindBoardTile(session, m_event.GetSourceTileId());
-    const Tile* target = FindBoardTile(session, m_event.GetTargetTileId());
+    const Tile* source = TileOf(*this, m_event.GetSourceTileId());
+    const Tile* target = TileOf(*this, m_event.GetTargetTileId());
     if (source == nullptr || target == nullptr || m_event.GetPlayerId() < 0 ||
         static_cast<uint32_t>(m_event.GetPlayerId()) != session.GetCurrentPlayer() ||
         !CanPerformAction(session, *source, kActionShoot))
@@ -85,16 +150,29 @@ void FireShellAction::Begin()
     }
     m_allowed = true;
     m_currentAngle = 0.0f;
-    const Tile& source = *FindBoardTile(*session, m_event.GetSourceTileId());
-    const Tile& target = *FindBoardTile(*session, m_event.GetTargetTileId());
-    // Layout positions: no building models are shown yet, so the cannon stands at its tile's place.
-    const float dx = static_cast<float>(target.GetPosition().column) - static_cast<float>(source.GetPosition().column);
-    const float dz = static_cast<float>(target.GetPosition().row) - static_cast<float>(source.GetPosition().row);
-    m_targetAngle = ComputeTurretAngle(dx, dz);
-    const Player& owner = *session->GetPlayer(static_cast<uint32_t>(source.GetOwner()));
-    if (owner.GetFaction() == kFactionPirates)
+    if (GameEventListenerGroup* listeners = GetOwner()->GetListenerGroup())
     {
-        const float degrees = m_targetAngle * kRadiansToDegrees;
+        listeners->OnShellFired(m_event.GetSourceTileId(), m_event.GetTargetTileId());
+    }
+    const Tile& source = *TileOf(*this, m_event.GetSourceTileId());
+    const Tile& target = *TileOf(*this, m_event.GetTargetTileId());
+    LevelScene* scene = SceneOf(*this);
+    TileNode* sourceNode = TileNodeOf(*this, &source);
+    TileNode* targetNode = TileNodeOf(*this, &target);
+    Vector3 from = Vector3(static_cast<float>(source.GetPosition().column), 0.0f,
+                           static_cast<float>(source.GetPosition().row));
+    Vector3 to = Vector3(static_cast<float>(target.GetPosition().column), 0.0f,
+                         static_cast<float>(target.GetPosition().row));
+    if (scene != nullptr)
+    {
+        from = scene->GetTileWorldPosition(source);
+        to = scene->GetTileWorldPosition(target);
+    }
+    m_targetAngle = ComputeTurretAngle(to.x - from.x, to.z - from.z);
+    const float degrees = m_targetAngle * kRadiansToDegrees;
+    const int32_t faction = OwnerFaction(*this, source);
+    if (faction == kFactionPirates)
+    {
         const float displacement = GetCannonPiratesSpecialCaseOrientationDisplacement() * kDegreesToRadians;
         if (degrees > 20.0f && degrees <= 160.0f)
         {
@@ -105,10 +183,24 @@ void FireShellAction::Begin()
             m_targetAngle += displacement;
         }
     }
-    m_sounds.Setup(owner.GetFaction(), false);
+    const char* building = sourceNode != nullptr ? sourceNode->GetBuildingName() : "cannon";
+    m_firingClipName =
+        GetCannonFireClipName(faction, building, sourceNode != nullptr && sourceNode->HasBarrackModel(), degrees);
+    m_firingClip.Reset(new ClipPlayer(GetOwner(),
+                                      sourceNode != nullptr ? sourceNode->FindBuildingTransform() : nullptr,
+                                      HashedName(m_firingClipName.Text()), 0.0f, 1.0f, 1.0f, false, false));
+    m_sounds.Setup(faction, false);
+    if (sourceNode != nullptr)
+    {
+        sourceNode->SetHighlightsEnabled(false);
+    }
+    if (targetNode != nullptr)
+    {
+        targetNode->SetHighlightsEnabled(false);
+    }
     m_turretPhase = 0;
     m_barrelPhase = 0;
-    m_phaseTimer = OwnedPtr<PausableTimer>(CreateActionTimer(*this));
+    m_phaseTimer = OwnedPtr<PausableTimer>(CreateActionTimer(GetOwner()));
     MarkBegun();
 }
 
@@ -126,6 +218,10 @@ void FireShellAction::Update()
         return;
     }
     UpdateBarrel();
+    if (!m_firingClip->IsFinished())
+    {
+        m_firingClip->UpdateByModelTime();
+    }
     if (m_fired == 0 && m_phaseTimer.Get()->IsRunning() &&
         m_phaseTimer.Get()->GetTime() >= FrameTime(GetCannonFireBeginFrame()))
     {
@@ -143,9 +239,15 @@ void FireShellAction::Update()
     m_sounds.UpdateRumble(frameSeconds);
 }
 
+bool FireShellAction::IsFiringClipOver() const
+{
+    return m_firingClip.Get() == nullptr || m_firingClip->IsFinished();
+}
+
 void FireShellAction::UpdateTurret(float frameSeconds)
 {
     const float step = GetCannonTurretAngleDelta() * frameSeconds * kDegreesToRadians;
+    TileNode* node = TileNodeOf(*this, TileOf(*this, m_event.GetSourceTileId()));
     switch (m_turretPhase)
     {
     case 0:
@@ -163,9 +265,14 @@ void FireShellAction::UpdateTurret(float frameSeconds)
             goal = m_targetAngle - kTwoPi;
             m_currentAngle = std::fmax(m_currentAngle - step, goal);
         }
+        if (node != nullptr)
+        {
+            node->RotateTurret(m_currentAngle);
+        }
         if (m_currentAngle == goal)
         {
             m_turretPhase = 2;
+            m_firingClip->Start();
             m_phaseTimer.Get()->SetRunning(true);
         }
         break;
@@ -187,15 +294,34 @@ void FireShellAction::UpdateTurret(float frameSeconds)
         }
         if (m_currentAngle != 0.0f)
         {
+            if (node != nullptr)
+            {
+                node->RotateTurret(m_currentAngle);
+            }
             break;
         }
         if (!IsEffectFinished())
         {
+            if (node != nullptr)
+            {
+                node->RotateTurret(0.0f);
+            }
             FinishEffect();
         }
-        if (IsEffectFinished() && m_fired != 0 && m_arrived && m_impactHandled != 0 &&
+        if (IsEffectFinished() && IsFiringClipOver() && m_fired != 0 && m_arrived && m_impactHandled != 0 &&
             GetScheduler()->IsActionGone(m_damageId) && m_barrelPhase == 4)
         {
+            if (IsCurrentPlayerLocalHuman(*this))
+            {
+                if (GameInput* input = InputOf(*this))
+                {
+                    input->StopVibration();
+                }
+            }
+            if (LevelScene* scene = SceneOf(*this))
+            {
+                scene->FadeOutCameraShake(0.3f);
+            }
             Finish();
         }
         break;
@@ -211,8 +337,13 @@ void FireShellAction::FinishEffect()
         return;
     }
     m_sounds.StopRumble();
+    CheckEliminations(*GetOwner(), this);
     LetLaterEntriesRun();
     MarkEffectFinished();
+    if (GameEventListenerGroup* listeners = GetOwner()->GetListenerGroup())
+    {
+        listeners->OnShellEffectFinished(m_event.GetSourceTileId(), m_event.GetTargetTileId());
+    }
 }
 
 void FireShellAction::UpdateBarrel()
@@ -260,12 +391,31 @@ void FireShellAction::UpdateBarrel()
 
 void FireShellAction::Fire(MatchSession& session)
 {
-    Tile* cannon = FindBoardTile(session, m_event.GetSourceTileId());
+    (void)session;
+    Tile* cannon = TileOf(*this, m_event.GetSourceTileId());
     // The cannon may have gone with its tile since the action started; the shot still flies.
     if (cannon != nullptr && cannon->HasCannon())
     {
         cannon->SetNumActiveShells(Decrease(cannon->GetNumActiveShells(), 1));
         cannon->SetNumTotalShells(Decrease(cannon->GetNumTotalShells(), 1));
+        if (UiSystem* ui = UiOf(*this))
+        {
+            ui->SetTileActiveShells(cannon->GetIndex(), cannon->GetNumActiveShells());
+            ui->SetTileTotalShells(cannon->GetIndex(), cannon->GetNumTotalShells());
+        }
+        if (TileNode* node = TileNodeOf(*this, cannon))
+        {
+            node->SpawnCannonFireEffect(OwnerFaction(*this, *cannon));
+        }
+    }
+    if (IsCurrentPlayerLocalHuman(*this))
+    {
+        PlayVibration(*this, "vibration_effect_cannon_fire");
+    }
+    LevelScene* scene = SceneOf(*this);
+    if (scene != nullptr && !scene->IsCameraShakePlaying())
+    {
+        scene->PlayCameraShake("camshake_canon_fire", false, 1.0f);
     }
     m_fired = 1;
 }
@@ -273,13 +423,22 @@ void FireShellAction::Fire(MatchSession& session)
 void FireShellAction::Impact(MatchSession& session)
 {
     session.RecordCollapsedTiles();
-    Tile& target = *FindBoardTile(session, m_event.GetTargetTileId());
-    if (target.GetNumLayers() <= 1)
+    Tile& target = *TileOf(*this, m_event.GetTargetTileId());
+    if (target.GetNumLayers() > 1)
+    {
+        if (IsCurrentPlayerLocalHuman(*this))
+        {
+            PlayVibration(*this, "vibration_effect_cannon_impact");
+        }
+    }
+    else
     {
         m_sounds.StartRumble();
     }
     m_damageId = PostChild(SharedPtr<GameEvent>(
         new TileDamageEvent(static_cast<int32_t>(target.GetIndex()), true, 0.0f, kDropImpactClip)));
+    TileNode* node = TileNodeOf(*this, &target);
+    int32_t hitFaction = kFactionNeutral;
     if (target.HasOwner())
     {
         const uint32_t killed =
@@ -296,6 +455,25 @@ void FireShellAction::Impact(MatchSession& session)
             target.SetNumActiveSoldiers(Decrease(target.GetNumActiveSoldiers(), killed));
             target.SetNumTotalSoldiers(Decrease(target.GetNumTotalSoldiers(), killed));
         }
+        if (UiSystem* ui = UiOf(*this))
+        {
+            ui->SetTileActiveSoldiers(target.GetIndex(), target.GetNumActiveSoldiers());
+            ui->SetTileTotalSoldiers(target.GetIndex(), target.GetNumTotalSoldiers());
+        }
+        if (node != nullptr)
+        {
+            node->GetWalkerNode();
+        }
+        hitFaction = OwnerFaction(*this, target);
+    }
+    if (node != nullptr)
+    {
+        node->SpawnCannonHitEffect(hitFaction);
+    }
+    LevelScene* scene = SceneOf(*this);
+    if (scene != nullptr && !scene->IsCameraShakePlaying())
+    {
+        scene->PlayCameraShake("camshake_canon_impact", false, 1.0f);
     }
     m_impactHandled = 1;
 }

@@ -5,6 +5,8 @@
 
 #include "Core/OwnedPtr.h"
 #include "Core/PausableTimer.h"
+#include "Core/String.h"
+#include "events/ClipPlayer.h"
 #include "events/GameAction.h"
 #include "events/HarvestSounds.h"
 
@@ -33,6 +35,8 @@ public:
     // False when the rules refused the shot at its start.
     bool WasAllowed() const { return m_allowed; }
     float GetTargetAngle() const { return m_targetAngle; }
+    float GetTurretAngle() const { return m_currentAngle; }
+    const String& GetFiringClipName() const { return m_firingClipName; }
 
 private:
     bool IsAllowed(const MatchSession& session) const;
@@ -41,6 +45,7 @@ private:
     void Fire(MatchSession& session);
     void Impact(MatchSession& session);
     void FinishEffect();
+    bool IsFiringClipOver() const;
 
     FireShellCommand& m_event;
     int32_t m_turretPhase = 0;
@@ -51,10 +56,16 @@ private:
     uint32_t m_damageId = 0;
     float m_currentAngle = 0.0f;
     float m_targetAngle = 0.0f;
+    ClipPlayerPtr m_firingClip;
+    String m_firingClipName;
     HarvestSounds m_sounds;
     bool m_allowed = false;
     bool m_arrived = false;
 };
+
+// The firing clip of a faction's building ("cannonbarrack", "cannon" or "barrack") at the turret angle in
+// degrees: Pirates and the Kangaroo cannon-and-barrack have a clip per sector of the angle.
+String GetCannonFireClipName(int32_t faction, const char* building, bool withBarrack, float degrees);
 
 // The turret's turn towards the target, in radians about the vertical axis, from the direction n
 // (x, z) of the target seen from the cannon: acos(-n.x), mirrored when n.z < 0.

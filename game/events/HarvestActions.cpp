@@ -2,51 +2,103 @@
 
 #include "Core/Random.h"
 #include "events/ActionCommands.h"
-#include "events/ActionFrameTimer.h"
+#include "events/ActionContext.h"
 #include "events/ActionScheduler.h"
-#include "events/BoardAccess.h"
 #include "events/BoardEvents.h"
+#include "events/DropActions.h"
+#include "Input/GameInput.h"
 #include "model/Board.h"
+#include "model/Eliminations.h"
 #include "model/HarvesterProperties.h"
 #include "model/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Player.h"
 #include "model/Rules.h"
+#include "model/Names.h"
 #include "model/Tile.h"
 #include "model/TileProperties.h"
+#include "progress/GameEventListener.h"
+#include "world/LevelScene.h"
+#include "world/TileNode.h"
+
+#include <cmath>
 
 namespace
 {
-// The tile clip kinds of a power harvest's drop: the faction's own-tile clip, the neighbour's one after it.
-int32_t PowerHarvestDropClip(int32_t faction, bool neighbour)
-{
-    int32_t clip = 25;
-    switch (faction)
-    {
-    case kFactionEmpire:
-        clip = 29;
-        break;
-    case kFactionKangaroo:
-        clip = 33;
-        break;
-    case kFactionPirates:
-        clip = 37;
-        break;
-    default:
-        break;
-    }
-    return clip + (neighbour ? 1 : 0);
-}
+// The harvester's clips: the automatic harvest and the looping power harvest.
+constexpr uint32_t kHarvestClip = 20;
+constexpr uint32_t kPowerHarvestClip = 21;
 
-int32_t FactionOfOwner(const MatchSession& session, const Tile& tile)
+int32_t FactionOfOwner(const GameAction& action, const Tile& tile)
 {
-    const Player* owner = tile.HasOwner() ? FindSessionPlayer(session, tile.GetOwner()) : nullptr;
+    const Player* owner = tile.HasOwner() ? PlayerOf(action, tile.GetOwner()) : nullptr;
     return owner != nullptr ? owner->GetFaction() : kFactionNeutral;
 }
 
-Vector3 TilePlace(const Tile& tile)
+// Where the harvester stands: its model's node, or the tile's place without a scene.
+Vector3 HarvesterPlace(const GameAction& action, const Tile& tile)
 {
+    if (const TileNode* node = TileNodeOf(action, &tile))
+    {
+        return node->GetWorldPosition();
+    }
+    if (const LevelScene* scene = SceneOf(action))
+    {
+        return scene->GetTileWorldPosition(tile);
+    }
     return Vector3(static_cast<float>(tile.GetPosition().column), 0.0f, static_cast<float>(tile.GetPosition().row));
+}
+
+void PlayShakeUnlessPlaying(const GameAction& action, const String& clip, bool loop)
+{
+    LevelScene* scene = SceneOf(action);
+    if (scene != nullptr && !scene->IsCameraShakePlaying())
+    {
+        scene->PlayCameraShake(clip.Text(), loop, 1.0f);
+    }
+}
+
+String FactionShake(int32_t faction, const char* suffix)
+{
+    String name = GetFactionName(faction);
+    name.Append(suffix);
+    return name;
+}
+
+// Every standing tile's highlights switched on or off (and, when asked, recomputed).
+void SetHighlightsOnStandingTiles(const GameAction& action, bool enabled, bool refresh)
+{
+    const Board& board = *SessionOf(action).GetBoard();
+    for (uint32_t i = 0; i < board.GetNumTiles(); ++i)
+    {
+        const Tile* tile = board.GetTile(i);
+        if (tile->GetState() != kTileStanding)
+        {
+            continue;
+        }
+        if (TileNode* node = TileNodeOf(action, tile))
+        {
+            node->SetHighlightsEnabled(enabled);
+            if (refresh)
+            {
+                node->RefreshActionHighlight();
+            }
+        }
+    }
+}
+
+bool IsVibrating(const GameAction& action, const char* effect)
+{
+    const GameInput* input = InputOf(action);
+    return input != nullptr && input->IsVibrationPlaying(effect);
+}
+
+void StopVibration(const GameAction& action)
+{
+    if (GameInput* input = InputOf(action))
+    {
+        input->StopVibration();
+    }
 }
 
 bool AllFinished(const ActionScheduler& scheduler, const Vector<uint32_t>& ids)
@@ -114,8 +166,8 @@ void HarvestTileAction::Begin()
     {
         return;
     }
-    MatchSession& session = *GetOwner()->GetMatchSession();
-    Tile* harvester = FindBoardTile(session, m_event.GetTileIndex());
+    MatchSession& session = SessionOf(*this);
+    Tile* harvester = TileOf(*this, m_event.GetTileIndex());
     const int32_t current = static_cast<int32_t>(session.GetCurrentPlayer());
     // Only a standing tile of the current player with an active harvester harvests.
     if (harvester == nullptr || harvester->GetState() != kTileStanding || !harvester->HasHarvester() ||
@@ -125,16 +177,25 @@ void HarvestTileAction::Begin()
         return;
     }
     m_sounds = GetEnclosingHarvestOrFireData(*this);
+    m_faction = FactionOfOwner(*this, *harvester);
+    if (TileNode* node = TileNodeOf(*this, harvester))
+    {
+        node->PlayCollapse(kHarvestClip);
+    }
+    PlayShakeUnlessPlaying(*this, FactionShake(m_faction, "_camshake_harvest"), false);
     if (m_sounds != nullptr)
     {
-        m_sounds->PlayHarvestSound(kHarvestSoundHarvest, TilePlace(*harvester));
+        m_sounds->PlayHarvestSound(kHarvestSoundHarvest, HarvesterPlace(*this, *harvester));
     }
     CollectHarvestTiles(session, *harvester, current, m_harvestList);
     m_collapsePending = harvester->GetNumLayers() == 1 ? 1 : 0;
-    m_faction = FactionOfOwner(session, *harvester);
     m_ownDropId = PostChild(
         SharedPtr<GameEvent>(new TileLayerDropEvent(m_event.GetTileIndex(), m_faction, false, false)));
     m_dropIds.PushBack(m_ownDropId);
+    if (IsCurrentPlayerLocalHuman(*this))
+    {
+        PlayVibration(*this, "vibration_effect_auto_harvest");
+    }
     MarkBegun();
 }
 
@@ -165,15 +226,33 @@ bool HarvestTileAction::AreDropsGone() const
 
 void HarvestTileAction::Update()
 {
-    MatchSession& session = *GetOwner()->GetMatchSession();
-    // No harvester model plays its clip yet: the clip counts as over at once.
-    if (m_neighbourDropsPosted != 0 && m_collapsePending != 0)
+    MatchSession& session = SessionOf(*this);
+    const bool localHuman = IsCurrentPlayerLocalHuman(*this);
+    LevelScene* scene = SceneOf(*this);
+    if (scene != nullptr && scene->HasTileNode(static_cast<uint32_t>(m_event.GetTileIndex())))
     {
-        if (m_sounds != nullptr)
+        const TileNode& node = *scene->GetTileNodeSlot(static_cast<uint32_t>(m_event.GetTileIndex()));
+        const float remaining = node.GetAnimationEndTime(kHarvestClip) - node.GetAnimationTime(kHarvestClip);
+        if (localHuman && remaining < 0.4f && !IsVibrating(*this, "vibration_effect_harvester_impact"))
         {
-            m_sounds->StartRumble();
+            PlayVibration(*this, "vibration_effect_harvester_impact");
         }
-        m_collapsePending = 0;
+        if (node.IsAnimationIdle(kHarvestClip))
+        {
+            if (localHuman && (IsVibrating(*this, "vibration_effect_harvester_impact") ||
+                               IsVibrating(*this, "vibration_effect_auto_harvest")))
+            {
+                StopVibration(*this);
+            }
+            if (m_neighbourDropsPosted != 0 && m_collapsePending != 0)
+            {
+                if (m_sounds != nullptr)
+                {
+                    m_sounds->StartRumble();
+                }
+                m_collapsePending = 0;
+            }
+        }
     }
     if (m_neighbourDropsPosted == 0)
     {
@@ -187,7 +266,7 @@ void HarvestTileAction::Update()
         }
         const int32_t perLayer = GetTileCreditsPerLayer();
         const uint32_t credits = perLayer > 0 ? static_cast<uint32_t>(perLayer) : 0;
-        Player& player = GetCurrentPlayerOf(session);
+        Player& player = *session.GetPlayer(session.GetCurrentPlayer());
         for (uint32_t i = 0; i < m_harvestList.Size(); ++i)
         {
             player.SetCredits(player.GetCredits() + credits);
@@ -207,11 +286,16 @@ void AutoHarvestAction::Begin()
     {
         return;
     }
-    MatchSession& session = *GetOwner()->GetMatchSession();
+    MatchSession& session = SessionOf(*this);
     session.RecordCollapsedTiles();
-    const Player& player = GetCurrentPlayerOf(session);
+    const uint32_t current = session.GetCurrentPlayer();
+    const Player& player = *session.GetPlayer(current);
     Vector<Tile*> tiles;
     player.CollectHarvesterTiles(*session.GetBoard(), tiles);
+    if (GameEventListenerGroup* listeners = GetOwner()->GetListenerGroup())
+    {
+        listeners->OnAutoHarvestBegan(static_cast<int32_t>(current));
+    }
     m_sounds.Setup(player.GetFaction(), tiles.Size() > 1);
     for (Tile* tile : tiles)
     {
@@ -221,6 +305,7 @@ void AutoHarvestAction::Begin()
                 PostChild(SharedPtr<GameEvent>(new HarvestTileEvent(static_cast<int32_t>(tile->GetIndex())))));
         }
     }
+    SetHighlightsOnStandingTiles(*this, false, false);
     MarkBegun();
 }
 
@@ -229,12 +314,18 @@ void AutoHarvestAction::Update()
     m_sounds.UpdateRumble(GetOwner()->GetFrameSeconds());
     if (!IsEffectFinished() && AllFinished(*GetScheduler(), m_childIds))
     {
-        const Board& board = *GetOwner()->GetMatchSession()->GetBoard();
+        const MatchSession& session = SessionOf(*this);
+        const Board& board = *session.GetBoard();
         for (uint32_t i = 0; i < board.GetNumTiles(); ++i)
         {
             board.GetTile(i)->SetMarkedForDrop(false);
         }
         MarkEffectFinished();
+        if (GameEventListenerGroup* listeners = GetOwner()->GetListenerGroup())
+        {
+            listeners->OnAutoHarvestEnded(static_cast<int32_t>(session.GetCurrentPlayer()));
+        }
+        SetHighlightsOnStandingTiles(*this, true, false);
     }
     if (AllGone(*GetScheduler(), m_childIds))
     {
@@ -252,8 +343,8 @@ void ManualHarvestAction::Begin()
     {
         return;
     }
-    MatchSession& session = *GetOwner()->GetMatchSession();
-    Tile* tile = session.HasBoard() ? FindBoardTile(session, m_event.GetTileId()) : nullptr;
+    MatchSession& session = SessionOf(*this);
+    Tile* tile = TileOf(*this, m_event.GetTileId());
     // The build menu's self-destruct rule: the current player's standing tile with an active harvester.
     if (tile == nullptr || !CanPerformAction(session, *tile, kActionSelfDestruct))
     {
@@ -262,20 +353,25 @@ void ManualHarvestAction::Begin()
     }
     m_allowed = true;
     m_harvestingPlayer = tile->GetOwner();
-    m_faction = FactionOfOwner(session, *tile);
+    m_faction = FactionOfOwner(*this, *tile);
     tile->SetPowerHarvesting();
     session.RecordCollapsedTiles();
     session.GetPlayer(static_cast<uint32_t>(m_harvestingPlayer))->SetTargetTile(nullptr);
+    if (TileNode* node = TileNodeOf(*this, tile))
+    {
+        node->HideAllHighlights();
+    }
     m_sounds.Setup(m_faction, false);
-    m_stageTimer = OwnedPtr<PausableTimer>(CreateActionTimer(*this));
+    m_stageTimer = OwnedPtr<PausableTimer>(CreateActionTimer(GetOwner()));
     MarkBegun();
 }
 
 void ManualHarvestAction::Update()
 {
-    MatchSession& session = *GetOwner()->GetMatchSession();
-    Tile& tile = *FindBoardTile(session, m_event.GetTileId());
+    MatchSession& session = SessionOf(*this);
+    Tile& tile = *TileOf(*this, m_event.GetTileId());
     PausableTimer& timer = *m_stageTimer.Get();
+    const bool localHuman = IsCurrentPlayerLocalHuman(*this);
     if (m_stage == 0)
     {
         const bool pumpGone = GetScheduler()->IsActionGone(m_lastPumpId);
@@ -287,6 +383,22 @@ void ManualHarvestAction::Update()
         {
             // The tile went down by other means: nothing is left to pump or to damage.
             m_stage = 3;
+        }
+    }
+    if (m_stage == 0 && localHuman)
+    {
+        if (tile.GetNumLayers() > 0)
+        {
+            const TileNode* node = TileNodeOf(*this, &tile);
+            const float time = node != nullptr ? node->GetAnimationTime(kPowerHarvestClip) : 0.0f;
+            const float end = node != nullptr ? node->GetAnimationEndTime(kPowerHarvestClip) : 0.0f;
+            const float phase = end > 0.0f ? time - std::floor(time / end) * end : 0.0f;
+            PlayVibration(*this, phase < 0.4f ? "vibration_effect_harvester_impact" : "vibration_effect_manual_harvest");
+        }
+        else if (IsVibrating(*this, "vibration_effect_harvester_impact") ||
+                 IsVibrating(*this, "vibration_effect_manual_harvest"))
+        {
+            StopVibration(*this);
         }
     }
     if (m_stage == 1)
@@ -308,14 +420,36 @@ void ManualHarvestAction::Update()
         if (!IsEffectFinished() && AreDamageChildrenFinished() && GetScheduler()->IsActionFinished(m_lastPumpId))
         {
             m_sounds.StopRumble();
+            CheckEliminations(*GetOwner(), this);
+            if (LevelScene* scene = SceneOf(*this))
+            {
+                scene->FadeOutCameraShake(0.3f);
+            }
+            if (localHuman)
+            {
+                StopVibration(*this);
+            }
             RestoreNeighbours(session);
             LetLaterEntriesRun();
             MarkEffectFinished();
+            if (GameEventListenerGroup* listeners = GetOwner()->GetListenerGroup())
+            {
+                listeners->OnPowerHarvestEnded(static_cast<int32_t>(session.GetCurrentPlayer()));
+            }
         }
-        if (IsEffectFinished() && AreDamageChildrenGone())
+        const LevelScene* scene = SceneOf(*this);
+        const bool nodeGone = scene == nullptr || !SceneOf(*this)->HasTileNode(tile.GetIndex());
+        if (IsEffectFinished() && nodeGone && AreDamageChildrenGone())
         {
             Finish();
             return;
+        }
+    }
+    for (int32_t kind : {kHarvestSoundPower, kHarvestSoundPowerLast})
+    {
+        if (m_sounds.IsHarvestSoundPlaying(kind) && TileNodeOf(*this, &tile) != nullptr)
+        {
+            m_sounds.SetHarvestSoundPosition(kind, HarvesterPlace(*this, tile));
         }
     }
     m_sounds.UpdateRumble(GetOwner()->GetFrameSeconds());
@@ -323,41 +457,46 @@ void ManualHarvestAction::Update()
 
 void ManualHarvestAction::Pump(MatchSession& session, Tile& tile)
 {
+    TileNode* node = TileNodeOf(*this, &tile);
     if (tile.GetNumLayers() != 1)
     {
         m_lastPumpId = PostChild(
             SharedPtr<GameEvent>(new ChainCollapseEvent(static_cast<int32_t>(tile.GetIndex()), m_faction, false)));
-        m_sounds.PlayHarvestSound(kHarvestSoundPower, TilePlace(tile));
+        m_sounds.PlayHarvestSound(kHarvestSoundPower, HarvesterPlace(*this, tile));
     }
-    m_firstPump = 0;
-    if (tile.GetNumLayers() != 1)
+    if (m_firstPump != 0)
     {
-        return;
+        if (node != nullptr)
+        {
+            node->PlayCollapse(kPowerHarvestClip);
+        }
+        m_firstPump = 0;
     }
-    PausableTimer& timer = *m_stageTimer.Get();
-    if (!timer.IsRunning())
+    if (tile.GetNumLayers() == 1)
     {
-        m_sounds.PlayHarvestSound(kHarvestSoundPowerLast, TilePlace(tile));
-        timer.SetRunning(true);
+        PausableTimer& timer = *m_stageTimer.Get();
+        if (!timer.IsRunning())
+        {
+            m_sounds.PlayHarvestSound(kHarvestSoundPowerLast, HarvesterPlace(*this, tile));
+            timer.SetRunning(true);
+        }
+        timer.Tick();
+        // Without a loaded power-harvest clip there is no loop whose impact could be waited for (the
+        // wait would never end): the impact comes at once.
+        const float clipEnd = node != nullptr ? node->GetAnimationEndTime(kPowerHarvestClip) : 0.0f;
+        const float clipTime = node != nullptr ? node->GetAnimationTime(kPowerHarvestClip) : 0.0f;
+        if (clipEnd <= 0.0f || IsPowerHarvestImpact(m_faction, clipTime, clipEnd, GetOwner()->GetFrameSeconds()))
+        {
+            timer.SetTime(0.0f);
+            m_lastPumpId = PostChild(
+                SharedPtr<GameEvent>(new ChainCollapseEvent(static_cast<int32_t>(tile.GetIndex()), m_faction, true)));
+            ProtectNeighbours(session, tile);
+            DamageNeighbours(session, tile, true, false);
+            m_stage = 1;
+            m_sounds.StartRumble();
+        }
     }
-    timer.Tick();
-    // No harvester model plays the looping power-harvest clip yet; without it there is no loop to wait
-    // for, and the impact comes at once (waiting for one would never end).
-    const float clipTime = timer.GetTime();
-    const float clipEnd = 0.0f;
-    const bool impact =
-        clipEnd <= 0.0f || IsPowerHarvestImpact(m_faction, clipTime, clipEnd, GetOwner()->GetFrameSeconds());
-    if (!impact)
-    {
-        return;
-    }
-    timer.SetTime(0.0f);
-    m_lastPumpId = PostChild(
-        SharedPtr<GameEvent>(new ChainCollapseEvent(static_cast<int32_t>(tile.GetIndex()), m_faction, true)));
-    ProtectNeighbours(session, tile);
-    DamageNeighbours(session, tile, true, false);
-    m_stage = 1;
-    m_sounds.StartRumble();
+    PlayShakeUnlessPlaying(*this, FactionShake(m_faction, "_camshake_powerharvest"), false);
 }
 
 void ManualHarvestAction::ProtectNeighbours(MatchSession& session, const Tile& tile)
@@ -409,9 +548,15 @@ void ManualHarvestAction::DamageNeighbours(MatchSession& session, const Tile& ti
         {
             const FloatRange range = GetTileChainReactionCollapseDelay();
             delay = RandomFloat(range.minimum, range.maximum);
+            LevelScene* scene = SceneOf(*this);
+            if (scene != nullptr && !scene->IsCameraShakePlaying())
+            {
+                scene->PlayCameraShake("camshake_sequenced_collapse", true, 1.0f);
+            }
         }
-        m_damageIds.PushBack(PostChild(SharedPtr<GameEvent>(new TileDamageEvent(
-            static_cast<int32_t>(neighbour->GetIndex()), true, delay, PowerHarvestDropClip(m_faction, false)))));
+        m_damageIds.PushBack(PostChild(SharedPtr<GameEvent>(
+            new TileDamageEvent(static_cast<int32_t>(neighbour->GetIndex()), true, delay,
+                                static_cast<int32_t>(GetPowerHarvestDropClip(m_faction, false))))));
     }
 }
 
