@@ -74,9 +74,11 @@ function(vellmoor_library name)
                               GTest::gtest GTest::gtest_main GTest::gmock)
         target_compile_definitions(${ARG_LABEL}_tests PRIVATE
             VELLMOOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VELLMOOR_BINARY_DIR="${CMAKE_BINARY_DIR}")
+        # No display for unit tests: a fatal error in a death test must not open a message box.
         gtest_discover_tests(${ARG_LABEL}_tests
             DISCOVERY_MODE PRE_TEST
-            PROPERTIES LABELS ${ARG_LABEL})
+            PROPERTIES LABELS ${ARG_LABEL}
+                       ENVIRONMENT_MODIFICATION "DISPLAY=unset:" ENVIRONMENT "WAYLAND_DISPLAY=")
     endif()
 
     file(GLOB benchmarks CONFIGURE_DEPENDS ${dir}/benchmarks/*.cpp)

@@ -3,11 +3,18 @@
 
 #include <cstdint>
 
-class BarrackProperties
+#include "Core/Serialisable.h"
+#include "model/RecordKeyAccess.h"
+
+class BarrackProperties : public Serialisable, public RecordKeyAccess<BarrackProperties>
 {
 public:
     explicit BarrackProperties(uint64_t id = 0);
-    ~BarrackProperties();
+    ~BarrackProperties() override;
+
+    // Class "barrack", below the Serialisable descriptor (the after-load pass finds Serialisables by it).
+    static TypeDescriptor& Descriptor();
+    TypeDescriptor& GetClassDescriptor() const override { return Descriptor(); }
 
     int32_t m_price = 0;
     int32_t m_maximumSoldiersInTurn = 0;

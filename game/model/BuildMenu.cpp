@@ -176,9 +176,9 @@ void BuildMenu::Refresh(const Player& player)
         m_reasons[kind] = kReasonNotEvaluated;
     }
     // The evaluation order of the menu; each kind only when allowed.
-    static const uint32_t kOrder[kNumActions] = {kActionBarracks, kActionHarvester, kActionCannon, kActionWalker,
-                                                 kActionTaxi,     kActionAmmunition, kActionSelfDestruct,
-                                                 kActionShoot,    kActionMove,      kActionRangeInformation};
+    static const uint32_t kOrder[kNumActions] = {
+        kActionBarracks,   kActionHarvester,    kActionCannon, kActionWalker, kActionTaxi,
+        kActionAmmunition, kActionSelfDestruct, kActionShoot,  kActionMove,   kActionRangeInformation};
     for (uint32_t kind : kOrder)
     {
         if ((m_allowedActions & (1u << kind)) == 0)
@@ -198,23 +198,24 @@ void BuildMenu::Refresh(const Player& player)
             reason = StructureReason(scan, kTileWithoutCannon, credits, GetCannonPrice());
             break;
         case kActionWalker:
-            reason = (scan & kHasActiveBarrack) == 0        ? kReasonNoActiveBarrack
-                     : (scan & kBarrackWithRoom) == 0       ? kReasonNoRoomForSoldiers
-                     : (scan & kBarrackUnderTurnLimit) == 0 ? kReasonSoldierTurnLimit
+            reason = (scan & kHasActiveBarrack) == 0          ? kReasonNoActiveBarrack
+                     : (scan & kBarrackWithRoom) == 0         ? kReasonNoRoomForSoldiers
+                     : (scan & kBarrackUnderTurnLimit) == 0   ? kReasonSoldierTurnLimit
                      : !CanAfford(credits, GetSoldierPrice()) ? kReasonNotEnoughCredits
                                                               : kReasonAvailable;
             break;
         case kActionTaxi:
-            reason = (scan & kHasActiveBarrack) == 0 ? kReasonNoActiveBarrack
-                     : player.GetNumTaxis() >= static_cast<uint32_t>(GetSessionMaximumTaxies()) ? kReasonTaxiLimit
-                     : player.GetTaxisBuiltThisTurn() >= static_cast<uint32_t>(GetSessionMaximumTaxiesInTurn())
-                         ? kReasonTaxiLimit
-                     : !CanAfford(credits, GetTaxiPrice()) ? kReasonNotEnoughCredits
-                                                           : kReasonAvailable;
+            reason =
+                (scan & kHasActiveBarrack) == 0 ? kReasonNoActiveBarrack
+                : player.GetNumTaxis() >= static_cast<uint32_t>(GetSessionMaximumTaxies()) ? kReasonTaxiLimit
+                : player.GetTaxisBuiltThisTurn() >= static_cast<uint32_t>(GetSessionMaximumTaxiesInTurn())
+                    ? kReasonTaxiLimit
+                : !CanAfford(credits, GetTaxiPrice()) ? kReasonNotEnoughCredits
+                                                      : kReasonAvailable;
             break;
         case kActionAmmunition:
-            reason = (scan & kHasActiveCannon) == 0 ? kReasonNoActiveCannon
-                     : (scan & kCannonWithRoom) == 0 ? kReasonShellsFull
+            reason = (scan & kHasActiveCannon) == 0               ? kReasonNoActiveCannon
+                     : (scan & kCannonWithRoom) == 0              ? kReasonShellsFull
                      : !CanAfford(credits, GetCannonShellPrice()) ? kReasonNotEnoughCredits
                                                                   : kReasonAvailable;
             break;

@@ -4,11 +4,18 @@
 
 #include <cstdint>
 
-class CannonProperties
+#include "Core/Serialisable.h"
+#include "model/RecordKeyAccess.h"
+
+class CannonProperties : public Serialisable, public RecordKeyAccess<CannonProperties>
 {
 public:
     explicit CannonProperties(uint64_t id = 0);
-    ~CannonProperties();
+    ~CannonProperties() override;
+
+    // Class "cannon", below the Serialisable descriptor (the after-load pass finds Serialisables by it).
+    static TypeDescriptor& Descriptor();
+    TypeDescriptor& GetClassDescriptor() const override { return Descriptor(); }
 
     // Members in stored member order: "shell_price" stands after "price", unlike registration.
     int32_t m_minimumRange = 0;

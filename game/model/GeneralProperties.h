@@ -4,13 +4,20 @@
 
 #include <cstdint>
 
+#include "Core/Serialisable.h"
+#include "model/RecordKeyAccess.h"
+
 #include "Core/Vector3.h"
 
-class GeneralProperties
+class GeneralProperties : public Serialisable, public RecordKeyAccess<GeneralProperties>
 {
 public:
     explicit GeneralProperties(uint64_t id = 0);
-    ~GeneralProperties();
+    ~GeneralProperties() override;
+
+    // Class "general", below the Serialisable descriptor (the after-load pass finds Serialisables by it).
+    static TypeDescriptor& Descriptor();
+    TypeDescriptor& GetClassDescriptor() const override { return Descriptor(); }
 
     float m_cameraMaxSpeed = 0.0f;
     float m_cameraMaxAcceleration = 0.0f;
@@ -29,6 +36,13 @@ public:
     float m_lightsOffEndFrame = 0.0f;
     // Two adjacent flags, read by index through GetGeneralUseUncookedFlashFiles.
     bool m_useUncookedFlashFiles[2] = {false, false};
+
+    // Accessors of the two flags' keys, index 0 "..._gameui", 1 "..._other".
+    template <int Index> bool GetUseUncookedFlashFilesKey() const { return m_useUncookedFlashFiles[Index]; }
+    template <int Index> void SetUseUncookedFlashFilesKey(const bool& value)
+    {
+        m_useUncookedFlashFiles[Index] = value;
+    }
     float m_animationFps = 0.0f;
     float m_birdsSpawnIntervalMin = 0.0f;
     float m_birdsSpawnIntervalMax = 0.0f;

@@ -3,13 +3,20 @@
 
 #include <cstdint>
 
+#include "Core/Serialisable.h"
+#include "model/RecordKeyAccess.h"
+
 #include "Core/Vector.h"
 
-class HarvesterProperties
+class HarvesterProperties : public Serialisable, public RecordKeyAccess<HarvesterProperties>
 {
 public:
     explicit HarvesterProperties(uint64_t id = 0);
-    ~HarvesterProperties();
+    ~HarvesterProperties() override;
+
+    // Class "harvester", below the Serialisable descriptor (the after-load pass finds Serialisables by it).
+    static TypeDescriptor& Descriptor();
+    TypeDescriptor& GetClassDescriptor() const override { return Descriptor(); }
 
     int32_t m_price = 0;
     float m_timeForBuild = 0.0f;

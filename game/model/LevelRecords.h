@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "Core/Serialisable.h"
 #include "Core/SharedPtr.h"
 #include "Core/String.h"
 #include "Core/Vector.h"
@@ -11,11 +12,16 @@
 #include "model/LevelTileDescription.h"
 
 // Class "tile_properties": one tile of a level, exactly the stored values.
-class LevelTileProperties : public LevelTileDescription
+class LevelTileProperties : public Serialisable, public LevelTileDescription
 {
 public:
     explicit LevelTileProperties(uint64_t id = 0);
     ~LevelTileProperties() override;
+
+    // Class "tile_properties", below the Serialisable descriptor (the after-load pass finds Serialisables by
+    // it).
+    static TypeDescriptor& Descriptor();
+    TypeDescriptor& GetClassDescriptor() const override { return Descriptor(); }
 
     String GetName() const override { return m_name; }
     void SetName(const String& name) override { m_name = name; }
@@ -67,11 +73,17 @@ private:
 };
 
 // Class "level_map_properties": one level.
-class LevelMapProperties : public LevelMapDescription
+class LevelMapProperties : public Serialisable, public LevelMapDescription
 {
 public:
     explicit LevelMapProperties(uint64_t id = 0);
     ~LevelMapProperties() override;
+
+    // Class "level_map_properties", below the Serialisable descriptor (the after-load pass finds
+    // Serialisables by it).
+    static TypeDescriptor& Descriptor();
+    TypeDescriptor& GetClassDescriptor() const override { return Descriptor(); }
+    void OnLoaded(SerialisableTable* table) override;
 
     int32_t GetIndex() const override { return m_index; }
     void SetIndex(int32_t index) override { m_index = index; }
@@ -107,11 +119,17 @@ private:
 };
 
 // Class "campaign_map": one map of the campaign.
-class CampaignMap
+class CampaignMap : public Serialisable
 {
 public:
     explicit CampaignMap(uint64_t id = 0);
-    ~CampaignMap();
+    ~CampaignMap() override;
+
+    // Class "campaign_map", below the Serialisable descriptor (the after-load pass finds Serialisables by
+    // it).
+    static TypeDescriptor& Descriptor();
+    TypeDescriptor& GetClassDescriptor() const override { return Descriptor(); }
+    void OnLoaded(SerialisableTable* table) override;
 
     LevelMapProperties* GetLevel() const { return m_level; }
     // 0 default, 1 snow, 2 rock.
@@ -143,11 +161,17 @@ private:
 };
 
 // Class "tutorial_map": one tutorial lesson's map. The slot with faction 0 is the local user's.
-class TutorialMap
+class TutorialMap : public Serialisable
 {
 public:
     explicit TutorialMap(uint64_t id = 0);
-    ~TutorialMap();
+    ~TutorialMap() override;
+
+    // Class "tutorial_map", below the Serialisable descriptor (the after-load pass finds Serialisables by
+    // it).
+    static TypeDescriptor& Descriptor();
+    TypeDescriptor& GetClassDescriptor() const override { return Descriptor(); }
+    void OnLoaded(SerialisableTable* table) override;
 
     LevelMapProperties* GetLevel() const { return m_level; }
     int32_t GetVisualTheme() const { return m_visualTheme; }
@@ -170,11 +194,16 @@ private:
 
 // Class "levels_info" (object "levels_info", group "LevelsInfo"): 12 two-player, then 12
 // three-player, then 12 four-player levels; a level is known by its position here.
-class LevelsInfo
+class LevelsInfo : public Serialisable
 {
 public:
     explicit LevelsInfo(uint64_t id = 0);
-    ~LevelsInfo();
+    ~LevelsInfo() override;
+
+    // Class "levels_info", below the Serialisable descriptor (the after-load pass finds Serialisables by it).
+    static TypeDescriptor& Descriptor();
+    TypeDescriptor& GetClassDescriptor() const override { return Descriptor(); }
+    void OnLoaded(SerialisableTable* table) override;
 
     Vector<LevelMapProperties*> m_levels;
 
@@ -183,21 +212,31 @@ public:
 };
 
 // Class "campaign_info" (group "CampaignInfo"): the 24 campaign maps, six per faction.
-class CampaignInfo
+class CampaignInfo : public Serialisable
 {
 public:
     explicit CampaignInfo(uint64_t id = 0);
-    ~CampaignInfo();
+    ~CampaignInfo() override;
+
+    // Class "campaign_info", below the Serialisable descriptor (the after-load pass finds Serialisables by
+    // it).
+    static TypeDescriptor& Descriptor();
+    TypeDescriptor& GetClassDescriptor() const override { return Descriptor(); }
 
     Vector<CampaignMap*> m_campaignMaps;
 };
 
 // Class "tutorial_info" (group "TutorialInfo"): one map per tutorial lesson, in lesson order.
-class TutorialInfo
+class TutorialInfo : public Serialisable
 {
 public:
     explicit TutorialInfo(uint64_t id = 0);
-    ~TutorialInfo();
+    ~TutorialInfo() override;
+
+    // Class "tutorial_info", below the Serialisable descriptor (the after-load pass finds Serialisables by
+    // it).
+    static TypeDescriptor& Descriptor();
+    TypeDescriptor& GetClassDescriptor() const override { return Descriptor(); }
 
     Vector<TutorialMap*> m_tutorialMaps;
 };
@@ -210,6 +249,20 @@ extern TutorialInfo* g_tutorialInfo;
 const Vector<LevelMapProperties*>& GetLevels();
 const Vector<CampaignMap*>& GetCampaignMaps();
 const Vector<TutorialMap*>& GetTutorialMaps();
+
+// Registers the seven classes: "tile_properties", "level_map_properties", "levels_info",
+// "campaign_map", "campaign_info", "tutorial_map", "tutorial_info", each factory first, then its
+// keys in stored order. Called last by RegisterGamePropertyTypes.
+void RegisterLevelRecordTypes();
+
+class ResourceScope;
+
+// Fetches and keeps the three list objects of the loaded package, and checks what the game
+// relies on without looking again: each list object present and of its class, every list
+// element and level tile present, every tile name ending in a number from 1 to 121 and every
+// tile inside its level's grid, each campaign and tutorial map naming a level of "levels" and
+// giving a slot entry for each of its players. A fault ends in a fatal error that names it.
+void LoadLevelsInfo(const ResourceScope* scope);
 
 // The number a tile name ends in: its last three characters read as a decimal number from 1 to
 // 121 (the computer opponent numbers its tiles by it). 0 when the name does not end so.

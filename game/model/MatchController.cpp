@@ -8,6 +8,7 @@
 #include "Core/Timer.h"
 #include "Input/GameInput.h"
 #include "app/Game.h"
+#include "events/CameraFocus.h"
 #include "events/EventPacket.h"
 #include "events/EventQueue.h"
 #include "events/GameEvent.h"
@@ -28,7 +29,6 @@
 #include "ui/InteractionStateMachine.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiSystem.h"
-#include "events/CameraFocus.h"
 #include "world/LevelScene.h"
 
 #include <cstdio>
@@ -83,19 +83,44 @@ SharedPtr<GameEventListener> MakeTutorialTask(int32_t lesson, MatchController* c
     GameEventListener* task = nullptr;
     switch (lesson)
     {
-    case 0: task = new WalkInTheParkTask(controller); break;
-    case 1: task = new TimeForActionTask(controller); break;
-    case 2: task = new ALeapOfFaithTask(controller); break;
-    case 3: task = new MoneyVersusLandTask(controller); break;
-    case 4: task = new UndermineTheEnemyTask(controller); break;
-    case 5: task = new TacticalSacrificeTask(controller); break;
-    case 6: task = new MoreIsMoreTask(controller); break;
-    case 7: task = new ReinforcementsTask(controller); break;
-    case 8: task = new FireCannonTask(controller); break;
-    case 9: task = new BuildCannonTask(controller); break;
-    case 10: task = new BuildAmmoTask(controller); break;
-    case 11: task = new BuildCarrierTask(controller); break;
-    default: break;
+    case 0:
+        task = new WalkInTheParkTask(controller);
+        break;
+    case 1:
+        task = new TimeForActionTask(controller);
+        break;
+    case 2:
+        task = new ALeapOfFaithTask(controller);
+        break;
+    case 3:
+        task = new MoneyVersusLandTask(controller);
+        break;
+    case 4:
+        task = new UndermineTheEnemyTask(controller);
+        break;
+    case 5:
+        task = new TacticalSacrificeTask(controller);
+        break;
+    case 6:
+        task = new MoreIsMoreTask(controller);
+        break;
+    case 7:
+        task = new ReinforcementsTask(controller);
+        break;
+    case 8:
+        task = new FireCannonTask(controller);
+        break;
+    case 9:
+        task = new BuildCannonTask(controller);
+        break;
+    case 10:
+        task = new BuildAmmoTask(controller);
+        break;
+    case 11:
+        task = new BuildCarrierTask(controller);
+        break;
+    default:
+        break;
     }
     return SharedPtr<GameEventListener>(task);
 }
@@ -151,10 +176,10 @@ bool MatchController::SetUpFromGameSetup(Game* game, GameSetup* setup, const Vec
                                          int32_t hostSlot, int32_t campaignMapIndex)
 {
     m_game = game;
-    MatchSession* session =
-        setup != nullptr ? BuildMatchFromGameSetup(*this, *setup, slotOrder, localSlot, localHost, matchIdentifier,
-                                                   hostSlot, campaignMapIndex)
-                         : nullptr;
+    MatchSession* session = setup != nullptr
+                                ? BuildMatchFromGameSetup(*this, *setup, slotOrder, localSlot, localHost,
+                                                          matchIdentifier, hostSlot, campaignMapIndex)
+                                : nullptr;
     if (session == nullptr)
     {
         std::fprintf(stderr, "Match not started: the game setup does not describe a playable match\n");
@@ -180,6 +205,25 @@ bool MatchController::SetUpFromGameSetup(Game* game, GameSetup* setup, const Vec
     }
     Construct();
     WriteRankingFile();
+    return true;
+}
+
+bool MatchController::SetUpFromLevel(Game* game, const LevelMapDescription& level)
+{
+    m_game = game;
+    MatchSession* session = BuildMatchFromLevel(*this, level);
+    if (session != nullptr && session->GetNumPlayers() == 0)
+    {
+        delete session;
+        session = nullptr;
+    }
+    if (session == nullptr)
+    {
+        std::fprintf(stderr, "Match not started: the level does not describe a playable match\n");
+        return false;
+    }
+    SetMatchSession(session);
+    Construct();
     return true;
 }
 
@@ -262,7 +306,8 @@ void MatchController::Construct()
     {
         if (m_session->GetPlayer(i)->IsRemoteHuman())
         {
-            m_eventQueue->PostEvent(i, SharedPtr<GameEvent>(new WaitForTurnEvent(static_cast<int32_t>(i))), false);
+            m_eventQueue->PostEvent(i, SharedPtr<GameEvent>(new WaitForTurnEvent(static_cast<int32_t>(i))),
+                                    false);
         }
     }
 
@@ -293,8 +338,8 @@ void MatchController::Construct()
     m_interaction->EnterState(kInteractionWaiting);
 
     const uint32_t current = m_session->GetCurrentPlayer();
-    m_eventQueue->PostEvent(current, CreateCameraFocusOnTile(m_levelScene.Get(), static_cast<int32_t>(current)),
-                            false);
+    m_eventQueue->PostEvent(
+        current, CreateCameraFocusOnTile(m_levelScene.Get(), static_cast<int32_t>(current)), false);
     m_eventQueue->PostEvent(current, SharedPtr<GameEvent>(new EndTurnEvent()), false);
 
     m_session->SetStartTurnVibration(m_session->GetPlayer(current)->IsLocalHuman() &&
@@ -306,6 +351,11 @@ void MatchController::Construct()
 
 void MatchController::Update()
 {
+    // A set-up that built no match leaves nothing to run.
+    if (m_constructed == 0)
+    {
+        return;
+    }
     TickFrameTimer();
     m_delayedCalls->Update();
     switch (m_state)
@@ -336,8 +386,8 @@ void MatchController::Update()
     case kMatchStateIntro:
     {
         GameInput* input = m_game != nullptr ? m_game->GetGameInput() : nullptr;
-        const bool skipped = input != nullptr && input->IsActionPressed(kInputLeftMouse) && m_pausedByScreen == 0 &&
-                             GetGameMode() != kGameModeOnline;
+        const bool skipped = input != nullptr && input->IsActionPressed(kInputLeftMouse) &&
+                             m_pausedByScreen == 0 && GetGameMode() != kGameModeOnline;
         if (m_levelScene->IsIntroCameraFinished() || skipped)
         {
             m_musicPlayer->Start();
@@ -655,8 +705,8 @@ void MatchController::PostReceivedEvent(ByteReader& reader, uint64_t sender)
     const EventPacketRules rules = MakePacketRules(*m_session, *m_eventQueue);
     uint32_t slot = 0;
     SharedPtr<GameEvent> event;
-    if (DecodeEventPacket(reader.GetData() + reader.GetCursor(), reader.Remaining(), sender, rules, slot, event) ==
-        EventPacketVerdict::Accepted)
+    if (DecodeEventPacket(reader.GetData() + reader.GetCursor(), reader.Remaining(), sender, rules, slot,
+                          event) == EventPacketVerdict::Accepted)
     {
         m_eventQueue->PostEvent(slot, event, false);
     }
@@ -753,14 +803,16 @@ void MatchController::ClearSetupSlotOfPlayer(uint32_t playerIndex)
         return;
     }
     const uint64_t id = m_session->GetPlayer(playerIndex)->GetNetworkId();
-    for (const SharedPtr<GameSetupSlot>* slot = m_gameSetup->SlotsBegin(); slot != m_gameSetup->SlotsEnd(); ++slot)
+    for (const SharedPtr<GameSetupSlot>* slot = m_gameSetup->SlotsBegin(); slot != m_gameSetup->SlotsEnd();
+         ++slot)
     {
         if (slot->Get() == nullptr)
         {
             continue;
         }
         const int32_t display = GetSlotDisplayState(**slot, m_localSlot);
-        if ((display == 5 || display == 6) && (*slot)->HasPlayer() && (*slot)->GetPlayer()->GetSteamId() == id)
+        if ((display == 5 || display == 6) && (*slot)->HasPlayer() &&
+            (*slot)->GetPlayer()->GetSteamId() == id)
         {
             (*slot)->ClearPlayer();
             return;

@@ -20,6 +20,7 @@ class GameEventListenerGroup;
 class GameSetup;
 class GameSetupSlot;
 class InteractionStateMachine;
+class LevelMapDescription;
 class LevelScene;
 class MatchSession;
 class MusicPlayer;
@@ -86,12 +87,17 @@ public:
     // The set-up of every match the system starts; takes the game setup over. False (and no match
     // is built) when the setup does not describe a playable match.
     virtual bool SetUpFromGameSetup(Game* game, GameSetup* setup, const Vector<int32_t>& slotOrder,
-                                    int32_t localSlot, bool localHost, uint64_t matchIdentifier, int32_t hostSlot,
-                                    int32_t campaignMapIndex);
+                                    int32_t localSlot, bool localHost, uint64_t matchIdentifier,
+                                    int32_t hostSlot, int32_t campaignMapIndex);
+    // Four default players on the level alone.
+    virtual bool SetUpFromLevel(Game* game, const LevelMapDescription& level);
     virtual MatchState GetState() const { return m_state; }
     virtual void SetState(MatchState state) { m_state = state; }
     virtual void CheckPauseRequest();
-    virtual bool IsInPostGame() const { return m_state == kMatchStateFinished || m_state == kMatchStateWatching; }
+    virtual bool IsInPostGame() const
+    {
+        return m_state == kMatchStateFinished || m_state == kMatchStateWatching;
+    }
     virtual void Update();
     virtual InteractionStateMachine* GetInteractionStateMachine() const { return m_interaction; }
     virtual LevelScene* GetLevelScene() const { return m_levelScene.Get(); }

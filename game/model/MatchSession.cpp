@@ -129,7 +129,8 @@ MatchController* MatchSession::GetController() const
 Player* MatchSession::AddPlayer(uint32_t slot, const WideString& name, Faction faction, PlayerType type,
                                 bool localUser, bool host, int32_t friendNumber)
 {
-    Player* player = new Player(static_cast<int32_t>(slot), name, faction, type, localUser, host, friendNumber);
+    Player* player =
+        new Player(static_cast<int32_t>(slot), name, faction, type, localUser, host, friendNumber);
     m_state->players.At(slot) = SharedPtr<Player>(player);
     return player;
 }
@@ -225,7 +226,8 @@ void MatchSession::StartTurn()
     }
     const bool localHuman = player.IsLocalHuman();
     SetSoundGroupMute(kSoundGroupInterface, !localHuman);
-    InteractionStateMachine* machine = controller != nullptr ? controller->GetInteractionStateMachine() : nullptr;
+    InteractionStateMachine* machine =
+        controller != nullptr ? controller->GetInteractionStateMachine() : nullptr;
     if (machine != nullptr)
     {
         if (localHuman && machine->GetCurrentIndex() != kInteractionIdle)
@@ -303,8 +305,8 @@ void MatchSession::Update()
         const float oldTime = s.turnTimeLeft;
         if (controller.GetGameMode() != kGameModeTutorial)
         {
-            s.turnTimeLeft =
-                static_cast<float>(static_cast<double>(s.turnTimeLeft) - static_cast<double>(controller.GetFrameSeconds()));
+            s.turnTimeLeft = static_cast<float>(static_cast<double>(s.turnTimeLeft) -
+                                                static_cast<double>(controller.GetFrameSeconds()));
         }
         if (player.IsLocalHuman())
         {
@@ -462,6 +464,19 @@ bool MatchSession::IsEndPending() const
 int32_t MatchSession::GetLastIncome() const
 {
     return m_state->lastIncome;
+}
+
+const SoundContainer& MatchSession::GetTimerSound(CountdownSound sound) const
+{
+    switch (sound)
+    {
+    case kCountdownTick:
+        return *m_state->countdownSound;
+    case kCountdownClock20:
+        return *m_state->clock20Sound;
+    default:
+        return *m_state->cashSound;
+    }
 }
 
 BuildMenu& MatchSession::GetBuildMenu() const
@@ -679,7 +694,9 @@ void MatchSession::SetCampaignMap(int32_t index)
     m_state->campaignMapIndex = index;
     SaveManager* saves = SaveManager::Instance();
     m_state->savedCampaignResult =
-        saves != nullptr ? static_cast<int32_t>(saves->GetPlayerProgress().GetEmoPointsRewardedForLevel(index)) : 0;
+        saves != nullptr
+            ? static_cast<int32_t>(saves->GetPlayerProgress().GetEmoPointsRewardedForLevel(index))
+            : 0;
     m_state->campaignResultStored = 1;
 }
 
@@ -788,4 +805,3 @@ void MatchSession::ClearOutOfRangeTiles()
     delete m_state->outOfRangeTiles;
     m_state->outOfRangeTiles = nullptr;
 }
-

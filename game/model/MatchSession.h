@@ -17,6 +17,7 @@ class Board;
 class BuildMenu;
 class DebugMenu;
 class MatchController;
+class SoundContainer;
 struct MatchSessionState;
 
 enum TurnTimerMode : uint32_t
@@ -81,6 +82,8 @@ public:
     bool IsTurnTimerStopped() const;
     bool IsEndPending() const;
     int32_t GetLastIncome() const;
+    // The container that plays the sound (the cash sound for kCountdownNone).
+    const SoundContainer& GetTimerSound(CountdownSound sound) const;
 
     // Takes the board over, deleting the previous one.
     void SetBoard(Board* board);

@@ -4,13 +4,20 @@
 
 #include <cstdint>
 
+#include "Core/Serialisable.h"
+#include "model/RecordKeyAccess.h"
+
 #include "model/StepTable.h"
 
-class SessionProperties
+class SessionProperties : public Serialisable, public RecordKeyAccess<SessionProperties>
 {
 public:
     explicit SessionProperties(uint64_t id = 0);
-    ~SessionProperties();
+    ~SessionProperties() override;
+
+    // Class "session", below the Serialisable descriptor (the after-load pass finds Serialisables by it).
+    static TypeDescriptor& Descriptor();
+    TypeDescriptor& GetClassDescriptor() const override { return Descriptor(); }
 
     float m_turnDuration = 0.0f;
     StepTable m_turnIncome;

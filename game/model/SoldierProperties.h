@@ -3,11 +3,18 @@
 
 #include <cstdint>
 
-class SoldierProperties
+#include "Core/Serialisable.h"
+#include "model/RecordKeyAccess.h"
+
+class SoldierProperties : public Serialisable, public RecordKeyAccess<SoldierProperties>
 {
 public:
     explicit SoldierProperties(uint64_t id = 0);
-    ~SoldierProperties();
+    ~SoldierProperties() override;
+
+    // Class "soldier", below the Serialisable descriptor (the after-load pass finds Serialisables by it).
+    static TypeDescriptor& Descriptor();
+    TypeDescriptor& GetClassDescriptor() const override { return Descriptor(); }
 
     // Setter and loader of "volume_for_transition_sound": keeps the volume within 0 to 1.
     void SetVolumeForTransitionSound(float volume);

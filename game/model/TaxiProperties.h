@@ -3,11 +3,18 @@
 
 #include <cstdint>
 
-class TaxiProperties
+#include "Core/Serialisable.h"
+#include "model/RecordKeyAccess.h"
+
+class TaxiProperties : public Serialisable, public RecordKeyAccess<TaxiProperties>
 {
 public:
     explicit TaxiProperties(uint64_t id = 0);
-    ~TaxiProperties();
+    ~TaxiProperties() override;
+
+    // Class "taxi", below the Serialisable descriptor (the after-load pass finds Serialisables by it).
+    static TypeDescriptor& Descriptor();
+    TypeDescriptor& GetClassDescriptor() const override { return Descriptor(); }
 
     // Setter and loader of "volume_for_transition_sound": keeps the volume within 0 to 1.
     void SetVolumeForTransitionSound(float volume);

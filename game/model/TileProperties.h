@@ -4,20 +4,21 @@
 
 #include <cstdint>
 
+#include "Core/Serialisable.h"
+#include "model/RecordKeyAccess.h"
+
+#include "Core/FloatPair.h"
 #include "Core/Vector3.h"
 
-// Two floats stored as one key: the first the minimum, the second the maximum.
-struct FloatRange
-{
-    float minimum = 0.0f;
-    float maximum = 0.0f;
-};
-
-class TileProperties
+class TileProperties : public Serialisable, public RecordKeyAccess<TileProperties>
 {
 public:
     explicit TileProperties(uint64_t id = 0);
-    ~TileProperties();
+    ~TileProperties() override;
+
+    // Class "tile", below the Serialisable descriptor (the after-load pass finds Serialisables by it).
+    static TypeDescriptor& Descriptor();
+    TypeDescriptor& GetClassDescriptor() const override { return Descriptor(); }
 
     int32_t m_maximumSoldiers = 0;
     float m_chainReactionDelay = 0.0f;
@@ -30,7 +31,8 @@ public:
     Vector3 m_soldierInfoOffset;
     Vector3 m_cannonInfoOffset;
     Vector3 m_moveInfoOffset;
-    FloatRange m_chainReactionCollapseDelay;
+    // First the minimum, then the maximum.
+    FloatPair m_chainReactionCollapseDelay;
     float m_sequencedCamerashakeFadeoutDuration = 0.0f;
     float m_rumbleDelayDurationBeforeFadeout = 0.0f;
     float m_spawnLeavesIntervalMin = 0.0f;
@@ -84,7 +86,7 @@ inline Vector3 GetTileMoveInfoOffset()
 {
     return g_tileProperties->m_moveInfoOffset;
 }
-inline FloatRange GetTileChainReactionCollapseDelay()
+inline FloatPair GetTileChainReactionCollapseDelay()
 {
     return g_tileProperties->m_chainReactionCollapseDelay;
 }

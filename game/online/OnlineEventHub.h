@@ -34,15 +34,18 @@ public:
 
     void PostNotice(int32_t code) { m_notice.Emit(code); }
     void PostMemberLeft(uint64_t member) { m_memberLeft.Emit(member); }
-    void PostGameMessage(uint32_t value, ByteReader& reader, uint64_t sender) { m_gameMessage.Emit(value, reader, sender); }
+    void PostGameMessage(uint32_t value, ByteReader& reader, uint64_t sender)
+    {
+        m_gameMessage.Emit(value, reader, sender);
+    }
     void PostOwnerChanged(uint64_t owner) { m_ownerChanged.Emit(owner); }
     void PostSlotData(const GameSetupSlot& slot) { m_slotData.Emit(slot); }
 
     uint32_t GetNumListeners() const
     {
         return static_cast<uint32_t>(m_notice.GetListeners().Size() + m_memberLeft.GetListeners().Size() +
-                                     m_gameMessage.GetListeners().Size() + m_ownerChanged.GetListeners().Size() +
-                                     m_slotData.GetListeners().Size());
+                                     m_gameMessage.GetListeners().Size() +
+                                     m_ownerChanged.GetListeners().Size() + m_slotData.GetListeners().Size());
     }
 
 private:

@@ -16,8 +16,8 @@ void GameEventListenerGroup::OnTutorialMatchStarted()
     }
 }
 
-void GameEventListenerGroup::OnTileCollapsed(const Tile& collapsed, const Tile* cause, uint32_t causeEventType,
-                                             int32_t player)
+void GameEventListenerGroup::OnTileCollapsed(const Tile& collapsed, const Tile* cause,
+                                             uint32_t causeEventType, int32_t player)
 {
     for (SharedPtr<GameEventListener>& child : m_children)
     {

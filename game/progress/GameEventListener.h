@@ -18,7 +18,8 @@ public:
     virtual void OnMatchWon(int32_t winner) { (void)winner; }
     // Hook 21: a tutorial match has started (the intro camera is over).
     virtual void OnTutorialMatchStarted() {}
-    virtual void OnTileCollapsed(const Tile& collapsed, const Tile* cause, uint32_t causeEventType, int32_t player)
+    virtual void OnTileCollapsed(const Tile& collapsed, const Tile* cause, uint32_t causeEventType,
+                                 int32_t player)
     {
         (void)collapsed;
         (void)cause;
@@ -88,7 +89,8 @@ public:
 
     void OnMatchWon(int32_t winner) override;
     void OnTutorialMatchStarted() override;
-    void OnTileCollapsed(const Tile& collapsed, const Tile* cause, uint32_t causeEventType, int32_t player) override;
+    void OnTileCollapsed(const Tile& collapsed, const Tile* cause, uint32_t causeEventType,
+                         int32_t player) override;
     void OnFirstRoundTurnStarted(int32_t player) override;
     void OnTurnTimedOut(int32_t player) override;
     void OnTurnStarted(int32_t player) override;

@@ -10,6 +10,7 @@ class NewMapsUnlockedListener : public GameEventListener
 {
 public:
     explicit NewMapsUnlockedListener(MatchController* controller) : m_controller(controller) {}
+    MatchController* GetController() const { return m_controller; }
 
 private:
     MatchController* m_controller;
@@ -19,6 +20,7 @@ class AchievementListenerSet : public GameEventListener
 {
 public:
     explicit AchievementListenerSet(MatchController* controller) : m_controller(controller) {}
+    MatchController* GetController() const { return m_controller; }
 
 private:
     MatchController* m_controller;
@@ -28,6 +30,7 @@ class TitleListenerSet : public GameEventListener
 {
 public:
     explicit TitleListenerSet(MatchController* controller) : m_controller(controller) {}
+    MatchController* GetController() const { return m_controller; }
 
 private:
     MatchController* m_controller;

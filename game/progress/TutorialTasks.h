@@ -1,5 +1,6 @@
 #pragma once
-// The tutorial task of each lesson, listening to its match. The lessons' steps are not built yet.
+// The tutorial task of each lesson (0 to 11 in this order), listening to its match. The lessons'
+// steps are not built yet.
 
 #include "progress/GameEventListener.h"
 
@@ -15,24 +16,74 @@ private:
     MatchController* m_controller;
 };
 
-#define VELLMOOR_TUTORIAL_TASK(Name)                                                                                   \
-    class Name : public TutorialTask                                                                                   \
-    {                                                                                                                  \
-    public:                                                                                                            \
-        explicit Name(MatchController* controller) : TutorialTask(controller) {}                                       \
-    }
+class WalkInTheParkTask : public TutorialTask
+{
+public:
+    explicit WalkInTheParkTask(MatchController* controller) : TutorialTask(controller) {}
+};
 
-VELLMOOR_TUTORIAL_TASK(WalkInTheParkTask);
-VELLMOOR_TUTORIAL_TASK(TimeForActionTask);
-VELLMOOR_TUTORIAL_TASK(ALeapOfFaithTask);
-VELLMOOR_TUTORIAL_TASK(MoneyVersusLandTask);
-VELLMOOR_TUTORIAL_TASK(UndermineTheEnemyTask);
-VELLMOOR_TUTORIAL_TASK(TacticalSacrificeTask);
-VELLMOOR_TUTORIAL_TASK(MoreIsMoreTask);
-VELLMOOR_TUTORIAL_TASK(ReinforcementsTask);
-VELLMOOR_TUTORIAL_TASK(FireCannonTask);
-VELLMOOR_TUTORIAL_TASK(BuildCannonTask);
-VELLMOOR_TUTORIAL_TASK(BuildAmmoTask);
-VELLMOOR_TUTORIAL_TASK(BuildCarrierTask);
+class TimeForActionTask : public TutorialTask
+{
+public:
+    explicit TimeForActionTask(MatchController* controller) : TutorialTask(controller) {}
+};
 
-#undef VELLMOOR_TUTORIAL_TASK
+class ALeapOfFaithTask : public TutorialTask
+{
+public:
+    explicit ALeapOfFaithTask(MatchController* controller) : TutorialTask(controller) {}
+};
+
+class MoneyVersusLandTask : public TutorialTask
+{
+public:
+    explicit MoneyVersusLandTask(MatchController* controller) : TutorialTask(controller) {}
+};
+
+class UndermineTheEnemyTask : public TutorialTask
+{
+public:
+    explicit UndermineTheEnemyTask(MatchController* controller) : TutorialTask(controller) {}
+};
+
+class TacticalSacrificeTask : public TutorialTask
+{
+public:
+    explicit TacticalSacrificeTask(MatchController* controller) : TutorialTask(controller) {}
+};
+
+class MoreIsMoreTask : public TutorialTask
+{
+public:
+    explicit MoreIsMoreTask(MatchController* controller) : TutorialTask(controller) {}
+};
+
+class ReinforcementsTask : public TutorialTask
+{
+public:
+    explicit ReinforcementsTask(MatchController* controller) : TutorialTask(controller) {}
+};
+
+class FireCannonTask : public TutorialTask
+{
+public:
+    explicit FireCannonTask(MatchController* controller) : TutorialTask(controller) {}
+};
+
+class BuildCannonTask : public TutorialTask
+{
+public:
+    explicit BuildCannonTask(MatchController* controller) : TutorialTask(controller) {}
+};
+
+class BuildAmmoTask : public TutorialTask
+{
+public:
+    explicit BuildAmmoTask(MatchController* controller) : TutorialTask(controller) {}
+};
+
+class BuildCarrierTask : public TutorialTask
+{
+public:
+    explicit BuildCarrierTask(MatchController* controller) : TutorialTask(controller) {}
+};

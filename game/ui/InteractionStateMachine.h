@@ -22,6 +22,7 @@ public:
     void RequestState(int32_t state) { m_requested = state; }
     // Leaves the current state and enters the given one at once.
     void SwitchStateNow(int32_t state);
+    MatchController* GetController() const { return m_controller; }
     int32_t GetCurrentIndex() const { return m_current; }
     int32_t GetRequestedIndex() const { return m_requested; }
 

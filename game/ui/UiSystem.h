@@ -42,7 +42,10 @@ public:
     }
     void ClearBuildWalkerIndicatorTile() { m_buildWalkerIndicator = false; }
     void ClearBuildAmmoIndicatorTile() { m_buildAmmoIndicator = false; }
-    bool HasIndicatorTiles() const { return m_moveIndicator || m_buildWalkerIndicator || m_buildAmmoIndicator; }
+    bool HasIndicatorTiles() const
+    {
+        return m_moveIndicator || m_buildWalkerIndicator || m_buildAmmoIndicator;
+    }
 
     // The HUD's button signals; listeners receive the button's clip name.
     void ConnectRolledOver(const ButtonListener& listener) { m_rolledOver.Connect(listener); }

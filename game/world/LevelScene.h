@@ -78,6 +78,8 @@ public:
     void RefreshTargetHighlights();
 
     int32_t GetVisualTheme() const { return m_visualTheme; }
+    float GetDayNightCycleOffset() const { return m_dayNightCycleOffset; }
+    UiSystem* GetUiSystem() const { return m_ui; }
     uint32_t GetUpdateCount() const { return m_updates; }
 
 private:

@@ -25,7 +25,8 @@ const SoundDescription1D* FindSound1D(const HashedName& name)
 }
 
 SoundContainer1D::SoundContainer1D(const SoundDescription1D* description, bool explicitGroup, int32_t group)
-    : SoundContainer(explicitGroup ? group : GroupOfCategory(description != nullptr ? description->category : 0)),
+    : SoundContainer(explicitGroup ? group
+                                   : GroupOfCategory(description != nullptr ? description->category : 0)),
       m_description(description)
 {
 }

@@ -199,31 +199,14 @@ public:
     {
         if (LoadFactor() > 0.5f)
         {
+            // The arguments may be entries of this table, which the rebuild destroys: copy them first.
+            const K keyCopy(key);
+            const V valueCopy(value);
             Grow();
+            Store(keyCopy, valueCopy);
+            return;
         }
-        bool isNew = true;
-        const uint32_t index = FindInsertSlot(key, isNew);
-        Slot& slot = m_slots[index];
-        if (!isNew)
-        {
-            // Replace through copies first: the arguments may refer to this very slot.
-            K keyCopy(key);
-            V valueCopy(value);
-            slot.Clear();
-            new (slot.keyStorage) K(keyCopy);
-            new (slot.valueStorage) V(valueCopy);
-        }
-        else
-        {
-            new (slot.keyStorage) K(key);
-            new (slot.valueStorage) V(value);
-        }
-        slot.deleted = 0;
-        slot.used = 1;
-        if (isNew)
-        {
-            ++m_count;
-        }
+        Store(key, value);
     }
 
     // Removes the key's entry when present; the slot keeps a deleted mark so probes go on past it.
@@ -297,6 +280,34 @@ public:
     }
 
 private:
+    // Insert without the growth test.
+    void Store(const K& key, const V& value)
+    {
+        bool isNew = true;
+        const uint32_t index = FindInsertSlot(key, isNew);
+        Slot& slot = m_slots[index];
+        if (!isNew)
+        {
+            // Replace through copies first: the arguments may refer to this very slot.
+            K keyCopy(key);
+            V valueCopy(value);
+            slot.Clear();
+            new (slot.keyStorage) K(keyCopy);
+            new (slot.valueStorage) V(valueCopy);
+        }
+        else
+        {
+            new (slot.keyStorage) K(key);
+            new (slot.valueStorage) V(value);
+        }
+        slot.deleted = 0;
+        slot.used = 1;
+        if (isNew)
+        {
+            ++m_count;
+        }
+    }
+
     // To capacity + capacity/2 + 1, re-inserting every live entry in slot order.
     void Grow()
     {

@@ -15,9 +15,11 @@ public:
     {
         if (this != &other)
         {
-            delete m_object;
+            // Take the new object before deleting the old one: other may live inside it.
+            T* previous = m_object;
             m_object = other.m_object;
             other.m_object = nullptr;
+            delete previous;
         }
         return *this;
     }

@@ -78,7 +78,16 @@ public:
     {
         DropExpired();
         DirectWalk walk{0, m_walks, false};
+        // Unlinked again below; only a destroyed signal keeps it, and then nothing reads it. Optimised
+        // g++ builds cannot see that and warn.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
         m_walks = &walk;
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic pop
+#endif
         while (!walk.signalGone && walk.next < m_listeners.Size())
         {
             const Entry& entry = m_listeners.At(walk.next);

@@ -19,6 +19,9 @@ public:
 
     void SetViewportSize(uint32_t width, uint32_t height);
     void SetMouseOverUi(bool over) { m_mouseOverUi = over; }
+    bool IsMouseOverUi() const { return m_mouseOverUi; }
+    uint32_t GetWidth() const { return m_width; }
+    uint32_t GetHeight() const { return m_height; }
     // Pad vibration by effect name: no pad here vibrates, so these keep their empty defaults.
     bool IsVibrationPlaying(const char* effect) const
     {

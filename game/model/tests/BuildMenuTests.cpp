@@ -17,7 +17,8 @@ struct MenuCase
     const char* name;
     uint32_t credits;
     std::function<void(Tile&, Tile&, Player&)> build;
-    // By ActionKind: self-destruct, harvester, ammunition, cannon, walker, barracks, taxi, move, shoot, range.
+    // By ActionKind: self-destruct, harvester, ammunition, cannon, walker, barracks, taxi, move, shoot,
+    // range.
     Reasons reasons;
 };
 
@@ -46,10 +47,11 @@ void Harvester(Tile& tile, bool active)
 // Prices of the rules config: barrack 15, harvester 10, cannon 20, shell 2, soldier 3, taxi 25;
 // 16 soldiers a tile, 4 soldiers a barrack a turn, 5 shells a cannon, 3 taxis and 1 a turn.
 const MenuCase kCases[] = {
-    {"bare land, no credits", 0, [](Tile&, Tile&, Player&) {},
-     {2, 8, 3, 8, 1, 8, 1, 5, 4, 12}},
-    {"everything built and ready, rich", 999,
-     [](Tile& a, Tile& b, Player&) {
+    {"bare land, no credits", 0, [](Tile&, Tile&, Player&) {}, {2, 8, 3, 8, 1, 8, 1, 5, 4, 12}},
+    {"everything built and ready, rich",
+     999,
+     [](Tile& a, Tile& b, Player&)
+     {
          ActiveBarrack(a, 1, 0);
          Harvester(a, true);
          ActiveCannon(a, 2, 1);
@@ -59,35 +61,45 @@ const MenuCase kCases[] = {
          ActiveCannon(b, 0, 0);
      },
      {0, 6, 0, 6, 0, 6, 0, 0, 0, 12}},
-    {"structures not yet active", 999,
-     [](Tile& a, Tile&, Player&) {
+    {"structures not yet active",
+     999,
+     [](Tile& a, Tile&, Player&)
+     {
          a.AddBarrack();
          a.AddCannon();
          a.AddHarvester();
      },
      {2, 0, 3, 0, 1, 0, 1, 5, 4, 12}},
-    {"full barrack, full cannon, all taxis", 999,
-     [](Tile& a, Tile&, Player& p) {
+    {"full barrack, full cannon, all taxis",
+     999,
+     [](Tile& a, Tile&, Player& p)
+     {
          ActiveBarrack(a, 16, 0);
          ActiveCannon(a, 5, 0);
          p.SetNumTaxis(3);
      },
      {2, 0, 11, 0, 7, 0, 10, 5, 4, 12}},
-    {"barrack at its turn limit, taxi bought this turn", 999,
-     [](Tile& a, Tile&, Player& p) {
+    {"barrack at its turn limit, taxi bought this turn",
+     999,
+     [](Tile& a, Tile&, Player& p)
+     {
          ActiveBarrack(a, 1, 4);
          p.SetTaxisBuiltThisTurn(1);
      },
      {2, 0, 3, 0, 9, 0, 10, 5, 4, 12}},
-    {"one credit short everywhere", 1,
-     [](Tile& a, Tile&, Player&) {
+    {"one credit short everywhere",
+     1,
+     [](Tile& a, Tile&, Player&)
+     {
          ActiveBarrack(a, 1, 0);
          ActiveCannon(a, 1, 1);
      },
      {2, 8, 8, 8, 8, 8, 8, 5, 0, 12}},
     // The menu combines over barracks: one full but under its turn limit, one with room but at it.
-    {"two barracks each refusing a walker for another reason", 3,
-     [](Tile& a, Tile& b, Player&) {
+    {"two barracks each refusing a walker for another reason",
+     3,
+     [](Tile& a, Tile& b, Player&)
+     {
          ActiveBarrack(a, 16, 0);
          ActiveBarrack(b, 1, 4);
      },

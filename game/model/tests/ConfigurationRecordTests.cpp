@@ -25,7 +25,7 @@ TEST(ConfigurationRecords, NewRecordsStartAtZero)
 {
     TileProperties tile;
     EXPECT_EQ(tile.m_soldierInfoOffset.x, 0.0f);
-    EXPECT_EQ(tile.m_chainReactionCollapseDelay.maximum, 0.0f);
+    EXPECT_EQ(tile.m_chainReactionCollapseDelay.second, 0.0f);
     EXPECT_EQ(tile.m_maximumSoldiers, 0);
     GeneralProperties general;
     EXPECT_EQ(general.m_fogColour.z, 0.0f);
@@ -46,7 +46,7 @@ TEST(ConfigurationRecords, GettersReadTheInstalledRecords)
     EXPECT_TRUE(GetGeneralUseUncookedFlashFiles(1));
     EXPECT_EQ(GetScoreBoardTitlePosition(13), 77);
     EXPECT_EQ(GetScoreBoardTitleMinimumMatches(0), 3);
-    EXPECT_EQ(GetTileChainReactionCollapseDelay().minimum, 0.2f);
+    EXPECT_EQ(GetTileChainReactionCollapseDelay().first, 0.2f);
     EXPECT_EQ(GetGeneralFogColour().y, 0.7f);
     EXPECT_EQ(&GetHarvesterManualHarvestYield(), &properties.harvester.m_manualHarvestYield);
 }

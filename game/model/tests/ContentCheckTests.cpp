@@ -390,7 +390,8 @@ TEST(ContentCheck, RecordSourcesAgreeWithTheFixtureAndTheOpponentsModel)
     };
     for (const Case& c : cases)
     {
-        const Json record = ReadJson(std::string("records/") + c.file + ".jsonc");
+        const Json source = ReadJson(std::string("records/") + c.file + ".jsonc");
+        const Json& record = source["records"][0]["objects"][0];
         EXPECT_EQ(record["class"].get<std::string>(), c.file);
         EXPECT_EQ(record["properties"][c.key].get<double>(), c.value) << c.file << " " << c.key;
     }
@@ -403,7 +404,8 @@ TEST(ContentCheck, RecordSourcesAgreeWithTheFixtureAndTheOpponentsModel)
     EXPECT_EQ(GetTaxiPrice(), 50);
 
     const std::vector<int32_t> income =
-        ReadJson("records/session.jsonc")["properties"]["turn_income"].get<std::vector<int32_t>>();
+        ReadJson("records/session.jsonc")["records"][0]["objects"][0]["properties"]["turn_income"]
+            .get<std::vector<int32_t>>();
     ASSERT_GE(income.size(), 2u);
     ASSERT_EQ(income.size() % 2, 0u);
     ASSERT_EQ(income.size(), static_cast<std::size_t>(GetSessionTurnIncome().Size()));

@@ -139,7 +139,7 @@ private:
         tile.m_soldierInfoOffset = Vector3(0.0f, 1.5f, 0.0f);
         tile.m_cannonInfoOffset = Vector3(0.6f, 1.5f, 0.0f);
         tile.m_moveInfoOffset = Vector3(0.0f, 2.2f, 0.0f);
-        tile.m_chainReactionCollapseDelay = FloatRange{0.2f, 0.6f};
+        tile.m_chainReactionCollapseDelay = FloatPair{0.2f, 0.6f};
         tile.m_sequencedCamerashakeFadeoutDuration = 1.0f;
         tile.m_rumbleDelayDurationBeforeFadeout = 1.5f;
         tile.m_spawnLeavesIntervalMin = 6.0f;

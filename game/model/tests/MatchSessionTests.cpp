@@ -1,5 +1,9 @@
+#include "Audio/SoundSystem.h"
 #include "SessionTestSupport.h"
+#include "Audio/SoundContainer.h"
 #include "events/EventTypes.h"
+#include "progress/SaveManager.h"
+#include "ui/DebugMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -47,8 +51,8 @@ TEST(MatchSessionTurns, IncomeCases)
     };
     // Table: thresholds 5 -> 40, 10 -> 20; the tutorial pays its fixed 20 whatever stands.
     const Case cases[] = {
-        {kGameModeLocal, 0, 0, 40},    // nothing qualifies: the first pair's value
-        {kGameModeLocal, 12, 0, 20},   // the last pair whose threshold is at most the count
+        {kGameModeLocal, 0, 0, 40},     // nothing qualifies: the first pair's value
+        {kGameModeLocal, 12, 0, 20},    // the last pair whose threshold is at most the count
         {kGameModeLocal, 12, 990, 999}, // capped purse
         {kGameModeTutorial, 0, 3, 23},
     };
@@ -76,6 +80,11 @@ TEST(MatchSessionTurns, ComputerTurnStartPostsItsTurnUnlessTutorialOrDefeated)
         match.Session().SetCurrentPlayer(1);
         match.Session().StartTurn();
         EXPECT_EQ(match.Posted(1), Types{kAiTurnEvent});
+        // The interface's sounds are for the local player's turns only.
+        EXPECT_TRUE(IsSoundGroupMuted(kSoundGroupInterface));
+        match.Session().SetCurrentPlayer(0);
+        match.Session().StartTurn();
+        EXPECT_FALSE(IsSoundGroupMuted(kSoundGroupInterface));
     }
     {
         WiredMatch match({kPlayerLocalHuman, kPlayerComputer}, kGameModeTutorial);
@@ -98,8 +107,12 @@ TEST(MatchSessionTurns, EndTurnPassesToTheNextPlayerAndCountsRounds)
     MatchSession& session = match.Session();
     Tile* focus = session.GetBoard()->GetTile(1);
     session.GetPlayer(1)->SetFocussedTile(focus, 0);
+    auto* debugMenu = new DebugMenu();
+    session.OpenDebugMenu(SharedPtr<DebugMenu>(debugMenu));
+    EXPECT_TRUE(debugMenu->HasChanged());
 
     session.EndTurn();
+    EXPECT_FALSE(session.HasDebugMenu());
     EXPECT_EQ(session.GetCurrentPlayer(), 1u);
     EXPECT_EQ(session.GetPreviousPlayer(), 0u);
     EXPECT_EQ(session.GetRoundNumber(), 0u);
@@ -179,6 +192,18 @@ TEST(MatchSessionTurns, RefreshTilesForTurnWakesTheEndingPlayersStructures)
     EXPECT_EQ(session.GetPlayer(0)->GetTaxisBuiltThisTurn(), 0u);
 }
 
+TEST(MatchSession, ACampaignMapRemembersThePointsAlreadyStored)
+{
+    SaveManager::CreateInstance();
+    SaveManager::Instance()->GetPlayerProgress().SetEmoPointsRewardedForLevel(2, 7);
+    WiredMatch match({kPlayerLocalHuman, kPlayerComputer}, kGameModeCampaign);
+    match.Session().SetCampaignMap(2);
+    EXPECT_EQ(match.Session().GetCampaignMapIndex(), 2);
+    EXPECT_EQ(match.Session().GetSavedCampaignResult(), 7);
+    EXPECT_TRUE(match.Session().IsCampaign());
+    SaveManager::DestroyInstance();
+}
+
 TEST(MatchSessionTimer, CountdownSoundOfAFrame)
 {
     struct Case
@@ -188,14 +213,39 @@ TEST(MatchSessionTimer, CountdownSoundOfAFrame)
         CountdownSound sound;
     };
     const Case cases[] = {
-        {10.2f, 8.9f, kCountdownTick},  // crosses 10 and 9: one tick
-        {9.5f, 9.1f, kCountdownNone},   {1.2f, 0.0f, kCountdownTick},  {0.4f, -0.6f, kCountdownNone},
+        {10.2f, 8.9f, kCountdownTick}, // crosses 10 and 9: one tick
+        {9.5f, 9.1f, kCountdownNone},      {1.2f, 0.0f, kCountdownTick},   {0.4f, -0.6f, kCountdownNone},
         {20.3f, 19.4f, kCountdownClock20}, {25.0f, 21.0f, kCountdownNone}, {20.0f, 5.0f, kCountdownTick},
     };
     for (const Case& c : cases)
     {
         EXPECT_EQ(ChooseCountdownSound(c.from, c.to), c.sound) << c.from << " -> " << c.to;
     }
+}
+
+TEST(MatchSessionTimer, AFrameFrom10_2To8_9PlaysOneTickForTheLocalPlayerOnly)
+{
+    CreateSoundSystem();
+    for (uint32_t current : {0u, 1u})
+    {
+        WiredMatch match({kPlayerLocalHuman, kPlayerComputer});
+        MatchSession& session = match.Session();
+        session.SetCurrentPlayer(current);
+        session.StartTurn();
+        session.ControlTurnTimer(kTurnTimerRefill);
+        match.controller.frameSeconds = 60.0f - 10.2f;
+        session.Update();
+        const uint32_t before = session.GetTimerSound(kCountdownTick).GetNextChannelId();
+        match.controller.frameSeconds = 1.3f;
+        session.Update();
+        EXPECT_NEAR(session.GetTurnTimeLeft(), 8.9f, 1e-4f);
+        EXPECT_EQ(session.GetTimerSound(kCountdownTick).GetNextChannelId() - before, current == 0 ? 1u : 0u);
+        // Passing 20 s on the way played the clock-20 sound once, for the local player only.
+        EXPECT_EQ(session.GetTimerSound(kCountdownClock20).GetNextChannelId(), current == 0 ? 2u : 1u);
+        // One cash sound for the income of the turn start.
+        EXPECT_EQ(session.GetTimerSound(kCountdownNone).GetNextChannelId(), 2u);
+    }
+    DestroySoundSystem();
 }
 
 // Starts player `current`'s turn with `left` seconds and steps one frame of `frame` seconds.
@@ -278,7 +328,8 @@ TEST(MatchSessionTimer, UnlimitedNeverTimesOutAndARefillChangesNothing)
 
 TEST(MatchSessionTimer, RefillFollowsTheTimeLimitAndLeavesTheStopFlag)
 {
-    const std::pair<TimeLimit, float> limits[] = {{kTimeLimit60, 60.0f}, {kTimeLimit75, 75.0f}, {kTimeLimit90, 90.0f}};
+    const std::pair<TimeLimit, float> limits[] = {
+        {kTimeLimit60, 60.0f}, {kTimeLimit75, 75.0f}, {kTimeLimit90, 90.0f}};
     for (const auto& [limit, seconds] : limits)
     {
         WiredMatch match({kPlayerLocalHuman, kPlayerComputer});

@@ -2,6 +2,7 @@
 // A match wired as the controller wires it (session, event queue, game, HUD), with a frame time
 // and a time limit the test chooses, and helpers to read what was posted to each player's queue.
 
+#include "Core/PausableTimer.h"
 #include "ModelTestSupport.h"
 #include "app/Game.h"
 #include "events/ActionScheduler.h"
@@ -15,18 +16,31 @@
 #include "online/OnlineSystem.h"
 #include "ui/UiSystem.h"
 
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
 class ScriptedController : public MatchController
 {
 public:
-    explicit ScriptedController(GameMode mode) : MatchController(MatchSetupRecord{mode, 0, 0.0f}) {}
+    explicit ScriptedController(GameMode mode, int32_t storyPhase = 0, int32_t mapIndex = 0)
+        : MatchController(MatchSetupRecord{mode, 0, 0.0f}, storyPhase, mapIndex)
+    {
+    }
     float GetFrameSeconds() const override { return frameSeconds; }
     TimeLimit GetTimeLimit() const override { return timeLimit; }
+    void ReportCommandToObserver(const GameEvent& event) override
+    {
+        if (onActionFinished)
+        {
+            onActionFinished(event);
+        }
+    }
 
     float frameSeconds = 0.0f;
     TimeLimit timeLimit = kTimeLimit60;
+    // Called as each action's effect finishes.
+    std::function<void(const GameEvent&)> onActionFinished;
 };
 
 // Counts the event packets a peer would send.
@@ -129,10 +143,7 @@ public:
     }
 
     // Empties every scheduler, as if every posted action had played out.
-    void DropPosted()
-    {
-        controller.CreateEventQueue();
-    }
+    void DropPosted() { controller.CreateEventQueue(); }
 
     RulesConfig config;
     UiSystem ui;

@@ -1,19 +1,30 @@
 #include "Core/Linux/ErrorBox.h"
 
+#include <SDL2/SDL_messagebox.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace
 {
 
-ErrorBoxPresenter g_presenter = nullptr;
+bool ShowSdlMessageBox(const char* caption, const char* text)
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool hasDisplay = (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+    return hasDisplay && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr) == 0;
+}
+
+ErrorBoxPresenter g_presenter = ShowSdlMessageBox;
 
 } // namespace
 
 ErrorBoxPresenter SetErrorBoxPresenter(ErrorBoxPresenter presenter)
 {
     const ErrorBoxPresenter previous = g_presenter;
-    g_presenter = presenter;
+    g_presenter = presenter != nullptr ? presenter : ShowSdlMessageBox;
     return previous;
 }
 

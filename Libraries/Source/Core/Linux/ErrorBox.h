@@ -1,14 +1,15 @@
 // Error boxes and thread-bound process exit on Linux.
 // Provides: where ShowErrorBox's text appears, the main-thread test, the exit of a failing thread.
-// Does not: open a window. The window layer installs a presenter (a message box) once it has a
-// display; until then, and on every thread but the main one, text goes to standard error.
-// Needs: POSIX only.
+// Does not: show a box off the main thread, or without a display (DISPLAY or WAYLAND_DISPLAY):
+// the text then goes to standard error.
+// Needs: POSIX, SDL2 (its message box works without SDL_Init).
 #pragma once
 
 // Returns false when it could not show the box; the text then goes to standard error.
 using ErrorBoxPresenter = bool (*)(const char* caption, const char* text);
 
-// Returns the presenter it replaced; null restores the standard-error default.
+// Returns the presenter it replaced; null restores the default (an SDL2 message box where a
+// display is there).
 ErrorBoxPresenter SetErrorBoxPresenter(ErrorBoxPresenter presenter);
 
 bool IsMainThread();

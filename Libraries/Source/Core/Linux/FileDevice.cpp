@@ -1,6 +1,7 @@
 #include "Core/Linux/FileDevice.h"
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -91,7 +92,7 @@ FileReadWorker::~FileReadWorker()
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_stopping = true;
+        m_stopping.store(true);
     }
     m_wake.notify_one();
     m_thread.join();
@@ -99,57 +100,64 @@ FileReadWorker::~FileReadWorker()
 
 void FileReadWorker::Submit(int handle, void* memory, uint32_t size, uint32_t offset, void* tag)
 {
+    m_handle = handle;
+    m_memory = memory;
+    m_size = size;
+    m_offset = offset;
+    m_tag = tag;
     {
+        // Under the lock, so a worker about to sleep cannot miss the request.
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_handle = handle;
-        m_memory = memory;
-        m_size = size;
-        m_offset = offset;
-        m_tag = tag;
-        m_hasRequest = true;
+        m_requestReady.store(true, std::memory_order_release);
     }
     m_wake.notify_one();
 }
 
 bool FileReadWorker::TakeCompletion(Completion& completion)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_hasCompletion)
+    if (!m_completionReady.load(std::memory_order_acquire))
     {
         return false;
     }
     completion = m_completion;
-    m_hasCompletion = false;
+    m_completionReady.store(false, std::memory_order_relaxed);
     return true;
 }
 
 bool FileReadWorker::IsBusy() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_hasRequest;
+    return m_requestReady.load(std::memory_order_acquire);
 }
 
 void FileReadWorker::Run()
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
     for (;;)
     {
-        m_wake.wait(lock, [this] { return m_hasRequest || m_stopping; });
-        if (m_stopping)
+        // Reads of a package come one after another: after each one the worker watches for the
+        // next for a moment before it sleeps, which saves a wake-up per block.
+        auto spinUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+        while (!m_requestReady.load(std::memory_order_acquire) &&
+               !m_stopping.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < spinUntil)
+        {
+        }
+        if (!m_requestReady.load(std::memory_order_acquire))
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_requestReady.load() || m_stopping.load(); });
+        }
+        if (m_stopping.load())
         {
             return;
         }
-        int handle = m_handle;
         char* memory = static_cast<char*>(m_memory);
-        uint32_t size = m_size;
-        off_t offset = m_offset;
-        lock.unlock();
+        const uint32_t size = m_size;
+        const off_t offset = m_offset;
 
         // pread may return less than asked before the end of the file; only 0 means the end.
         int64_t total = 0;
         while (total < size)
         {
-            ssize_t got = ::pread(handle, memory + total, size - total, offset + total);
+            ssize_t got = ::pread(m_handle, memory + total, size - total, offset + total);
             if (got < 0 && errno == EINTR)
             {
                 continue;
@@ -166,10 +174,11 @@ void FileReadWorker::Run()
             total += got;
         }
 
-        lock.lock();
         m_completion.tag = m_tag;
         m_completion.bytesTransferred = total;
-        m_hasCompletion = true;
-        m_hasRequest = false;
+        // The request is finished before the completion shows, so the next Submit (which comes
+        // only after the completion was taken) is never overwritten.
+        m_requestReady.store(false, std::memory_order_relaxed);
+        m_completionReady.store(true, std::memory_order_release);
     }
 }

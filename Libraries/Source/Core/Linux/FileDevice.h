@@ -9,6 +9,7 @@
 //   back by itself: completions are only ever taken by the owner.
 // Needs: POSIX (open, pread, fstat, statvfs, mmap, posix_fadvise) and C++ threads.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -60,12 +61,14 @@ public:
 private:
     void Run();
 
-    mutable std::mutex m_mutex;
+    // The request fields are written by Submit before m_requestReady is set and read by the worker
+    // after it sees it; the completion the same way round with m_completionReady.
+    std::mutex m_mutex;
     std::condition_variable m_wake;
     std::thread m_thread;
-    bool m_stopping = false;
-    bool m_hasRequest = false;
-    bool m_hasCompletion = false;
+    std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_requestReady{false};
+    std::atomic<bool> m_completionReady{false};
     int m_handle = -1;
     void* m_memory = nullptr;
     uint32_t m_size = 0;

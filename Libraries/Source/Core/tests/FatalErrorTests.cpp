@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace
@@ -81,6 +82,17 @@ TEST_F(FatalErrorDeath, PresenterShowsTheBoxOnTheMainThread)
             FatalError(3, "Unable to get disk sector size.");
         },
         testing::ExitedWithCode(1), "box \\[An error has occured\\.\\] Unable to get disk sector size\\.");
+}
+
+TEST_F(FatalErrorDeath, ABoxThatCannotOpenLeavesTheTextOnStandardError)
+{
+    // A display that is named but cannot be reached: the default box fails and the text survives.
+    EXPECT_EXIT(
+        {
+            setenv("DISPLAY", ":987", 1);
+            FatalError(5, "File read error. BytesRead: 0, BytesToRead: 10");
+        },
+        testing::ExitedWithCode(1), "An error has occured\\.\nFile read error\\. BytesRead: 0");
 }
 
 void FailOnWorker(void* argument)

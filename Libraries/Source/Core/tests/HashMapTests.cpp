@@ -185,6 +185,33 @@ TEST(HashMap, CopiesOwnTheirEntries)
     EXPECT_TRUE(copy.Get("k19") == "k19");
 }
 
+TEST(HashMap, InsertionThatGrowsMayTakeItsArgumentsFromTheTable)
+{
+    // The key and the value come from entries of the table itself; the rebuild before the insertion
+    // moves every entry, so the arguments must be read before it.
+    HashMap<String, String> map(4);
+    map.Insert("a", "first value");
+    map.Insert("b", "second value");
+    map.Insert("c", "third value");
+    ASSERT_EQ(4u, map.Capacity());
+    map.Insert("d", map.Get("a"));
+    EXPECT_EQ(7u, map.Capacity());
+    EXPECT_TRUE(map.Get("d") == "first value");
+
+    // Replacing a present key also grows first when the table is past half full.
+    for (auto entry : map)
+    {
+        if (entry.key == "c")
+        {
+            map.Insert(entry.key, entry.value);
+            break;
+        }
+    }
+    EXPECT_EQ(11u, map.Capacity());
+    EXPECT_EQ(4u, map.Count());
+    EXPECT_TRUE(map.Get("c") == "third value");
+}
+
 TEST(HashMapDeathTest, GetOfAnAbsentKeyStopsWithAMessage)
 {
     HashMap<uint64_t, int32_t> map(4);

@@ -276,4 +276,29 @@ TEST(OwnedPtr, DeletesThroughTheVirtualDestructor)
     OwnedPtr<VirtualBase> none; // destroying an empty holder does nothing
 }
 
+struct ChainLink
+{
+    explicit ChainLink(int* alive) : m_alive(alive) { ++*m_alive; }
+    virtual ~ChainLink() { --*m_alive; }
+    int* m_alive;
+    OwnedPtr<ChainLink> m_next;
+};
+
+TEST(OwnedPtr, MoveAssignmentFromAnObjectTheHolderOwns)
+{
+    // head = move(head->next): the source lives inside the object the assignment deletes.
+    int alive = 0;
+    OwnedPtr<ChainLink> head(new ChainLink(&alive));
+    head->m_next = OwnedPtr<ChainLink>(new ChainLink(&alive));
+    head->m_next->m_next = OwnedPtr<ChainLink>(new ChainLink(&alive));
+    ChainLink* second = head->m_next.Get();
+    head = static_cast<OwnedPtr<ChainLink>&&>(head->m_next);
+    EXPECT_EQ(head.Get(), second);
+    EXPECT_EQ(alive, 2);
+    head = static_cast<OwnedPtr<ChainLink>&&>(head->m_next);
+    EXPECT_EQ(alive, 1);
+    head = OwnedPtr<ChainLink>();
+    EXPECT_EQ(alive, 0);
+}
+
 } // namespace

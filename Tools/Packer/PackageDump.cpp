@@ -1,0 +1,407 @@
+#include "Packer/PackageDump.h"
+
+#include "Core/ByteReader.h"
+#include "Core/Factory.h"
+#include "Core/FactoryRegistry.h"
+#include "Core/HashedName.h"
+#include "Core/OwnedPtr.h"
+#include "Core/PropertyDescriptor.h"
+#include "Core/PropertyValues.h"
+#include "Core/ReflectedObject.h"
+#include "Core/TypeDescriptor.h"
+
+#include <cstdio>
+#include <sstream>
+
+namespace
+{
+std::string Hex(uint64_t value)
+{
+    char text[24];
+    std::snprintf(text, sizeof(text), "0x%016llX", static_cast<unsigned long long>(value));
+    return text;
+}
+
+std::string Number(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.9g", double(value));
+    return text;
+}
+
+std::string Quote(const std::string& text)
+{
+    std::string out = "\"";
+    for (unsigned char c : text)
+    {
+        if (c == '"' || c == '\\')
+        {
+            out += '\\';
+            out += char(c);
+        }
+        else if (c < 0x20 || c == 0x7F)
+        {
+            char escaped[8];
+            std::snprintf(escaped, sizeof(escaped), "\\x%02X", c);
+            out += escaped;
+        }
+        else
+        {
+            out += char(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string Utf16ToUtf8(const std::u16string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        uint32_t code = text[i];
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF)
+        {
+            code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (code < 0x80)
+        {
+            out += char(code);
+        }
+        else if (code < 0x800)
+        {
+            out += char(0xC0 | (code >> 6));
+            out += char(0x80 | (code & 0x3F));
+        }
+        else if (code < 0x10000)
+        {
+            out += char(0xE0 | (code >> 12));
+            out += char(0x80 | ((code >> 6) & 0x3F));
+            out += char(0x80 | (code & 0x3F));
+        }
+        else
+        {
+            out += char(0xF0 | (code >> 18));
+            out += char(0x80 | ((code >> 12) & 0x3F));
+            out += char(0x80 | ((code >> 6) & 0x3F));
+            out += char(0x80 | (code & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string ValueText(PropertyType type, const PropertyValue& value, const NameBook& names)
+{
+    switch (type)
+    {
+    case PropertyType::Bool:
+        return value.boolValue ? "true" : "false";
+    case PropertyType::Int8:
+        return std::to_string(value.int8Value);
+    case PropertyType::UInt8:
+        return std::to_string(value.uint8Value);
+    case PropertyType::Int16:
+        return std::to_string(value.int16Value);
+    case PropertyType::UInt16:
+        return std::to_string(value.uint16Value);
+    case PropertyType::UInt32:
+        return std::to_string(value.uint32Value);
+    case PropertyType::Int32:
+        return std::to_string(value.int32Value);
+    case PropertyType::Float:
+        return Number(value.floatValue);
+    case PropertyType::Double:
+    {
+        char text[40];
+        std::snprintf(text, sizeof(text), "%.17g", value.doubleValue);
+        return text;
+    }
+    case PropertyType::String:
+        return Quote(value.stringValue.Text());
+    case PropertyType::FloatPair:
+        return "[" + Number(value.floatPairValue.first) + ", " + Number(value.floatPairValue.second) + "]";
+    case PropertyType::Vector3:
+    case PropertyType::Colour3:
+        return "[" + Number(value.vector3Value.x) + ", " + Number(value.vector3Value.y) + ", " +
+               Number(value.vector3Value.z) + "]";
+    case PropertyType::Vector4:
+        return "[" + Number(value.vector4Value.x) + ", " + Number(value.vector4Value.y) + ", " +
+               Number(value.vector4Value.z) + ", " + Number(value.vector4Value.w) + "]";
+    case PropertyType::Quaternion:
+        return "[" + Number(value.quaternionValue.x) + ", " + Number(value.quaternionValue.y) + ", " +
+               Number(value.quaternionValue.z) + ", " + Number(value.quaternionValue.w) + "]";
+    case PropertyType::Colour:
+        return "[" + Number(value.colourValue.r) + ", " + Number(value.colourValue.g) + ", " +
+               Number(value.colourValue.b) + ", " + Number(value.colourValue.a) + "]";
+    case PropertyType::ResourceId:
+        return names.Describe(value.uint64Value);
+    case PropertyType::NoBinaryForm:
+    case PropertyType::ObjectReference:
+        break;
+    }
+    return "?";
+}
+
+const char* SectionKind(uint8_t type)
+{
+    switch (type)
+    {
+    case 0:
+        return "texture";
+    case 1:
+        return "scene";
+    case 2:
+        return "material";
+    case 3:
+        return "string table";
+    case 5:
+        return "geometry";
+    case 6:
+        return "animation";
+    case 7:
+        return "Serialisable";
+    default:
+        return "unknown";
+    }
+}
+
+bool DumpStringTable(ByteReader& reader, const NameBook& names, std::ostream& out)
+{
+    uint32_t count = 0;
+    if (!reader.ReadCount(count, 0xFFFFFFFFu, 12))
+    {
+        return false;
+    }
+    out << "    " << count << " labels\n";
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        uint64_t label = 0;
+        uint32_t units = 0;
+        if (!reader.ReadUInt64(label) || !reader.ReadCount(units, 0xFFFFFFFFu, 2))
+        {
+            return false;
+        }
+        std::u16string text;
+        bool ended = false;
+        for (uint32_t u = 0; u < units; ++u)
+        {
+            uint16_t unit = 0;
+            reader.ReadU16(unit);
+            ended = ended || unit == 0;
+            if (!ended)
+            {
+                text.push_back(char16_t(unit));
+            }
+        }
+        out << "    " << names.Describe(label) << " " << Quote(Utf16ToUtf8(text)) << "\n";
+    }
+    return !reader.HasFailed();
+}
+
+bool DumpObject(ByteReader& reader, const NameBook& names, std::ostream& out, std::string& error)
+{
+    uint64_t classHash = 0;
+    uint64_t id = 0;
+    if (!reader.ReadUInt64(classHash) || !reader.ReadUInt64(id))
+    {
+        error = "an object's header is cut short";
+        return false;
+    }
+    out << "    object " << names.Describe(id) << " class " << names.Describe(classHash) << "\n";
+    const Factory* factory = FactoryRegistry::Find(classHash);
+    if (factory == nullptr)
+    {
+        error = "class " + Hex(classHash) + " is not registered, so its values cannot be read";
+        return false;
+    }
+    OwnedPtr<ReflectedObject> object;
+    factory->Create(object, 0);
+    const TypeDescriptor& descriptor = object->GetClassDescriptor();
+    for (int section = 0; section < 2; ++section)
+    {
+        uint32_t count = 0;
+        if (!reader.ReadCount(count, 0xFFFFFFFFu, section == 0 ? 8 : 12))
+        {
+            error = "an object's property count runs past its record";
+            return false;
+        }
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            uint64_t hash = 0;
+            reader.ReadUInt64(hash);
+            const PropertyDescriptor* property = descriptor.FindProperty(hash);
+            if (property == nullptr)
+            {
+                error = "property " + Hex(hash) + " is not a property of the class";
+                return false;
+            }
+            out << "      " << names.Describe(hash) << ": ";
+            if (section == 0 && property->GetKind() == PropertyKind::Value)
+            {
+                PropertyType type = static_cast<const ValueProperty*>(property)->GetType();
+                PropertyValue value;
+                if (!ReadValue(reader, type, ValueLayout::Single, value))
+                {
+                    error = "a value does not fit its record";
+                    return false;
+                }
+                out << ValueText(type, value, names) << "\n";
+            }
+            else if (section == 0 && property->GetKind() == PropertyKind::Reference)
+            {
+                uint64_t target = 0;
+                reader.ReadUInt64(target);
+                out << "-> " << names.Describe(target) << "\n";
+            }
+            else if (section == 1 && property->GetKind() == PropertyKind::List)
+            {
+                PropertyType type = static_cast<const ListProperty*>(property)->GetType();
+                uint32_t elements = 0;
+                uint32_t minimum = MinimumValueSize(type);
+                if (!reader.ReadCount(elements, 0xFFFFFFFFu, minimum == 0 ? 1 : minimum))
+                {
+                    error = "a list runs past its record";
+                    return false;
+                }
+                out << "[";
+                for (uint32_t e = 0; e < elements; ++e)
+                {
+                    out << (e == 0 ? "" : ", ");
+                    if (type == PropertyType::ObjectReference)
+                    {
+                        uint64_t target = 0;
+                        reader.ReadUInt64(target);
+                        out << "-> " << names.Describe(target);
+                        continue;
+                    }
+                    PropertyValue value;
+                    if (!ReadValue(reader, type, ValueLayout::ListElement, value))
+                    {
+                        error = "a list element does not fit its record";
+                        return false;
+                    }
+                    out << ValueText(type, value, names);
+                }
+                out << "]\n";
+            }
+            else
+            {
+                error = "property " + names.Describe(hash) + " stands in the wrong section";
+                return false;
+            }
+        }
+    }
+    if (reader.HasFailed())
+    {
+        error = "an object runs past its record";
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+NameBook::NameBook() : m_listener(MakeDelegate(this, &NameBook::OnName))
+{
+    NameRegistry::Connect(m_listener);
+}
+
+NameBook::~NameBook()
+{
+    NameRegistry::Disconnect(m_listener);
+}
+
+void NameBook::Add(const char* text)
+{
+    m_names[HashText(text)] = text;
+}
+
+void NameBook::OnName(String text, uint64_t hash)
+{
+    m_names[hash] = text.Text();
+}
+
+std::string NameBook::Describe(uint64_t hash) const
+{
+    auto found = m_names.find(hash);
+    return found != m_names.end() ? Quote(found->second) : Hex(hash);
+}
+
+bool DumpPackage(const std::vector<uint8_t>& bytes, const NameBook& names, std::ostream& out,
+                 std::string& error)
+{
+    ByteReader reader(bytes.data(), bytes.size());
+    uint32_t first = 0;
+    uint32_t second = 0;
+    uint32_t sections = 0;
+    if (!reader.ReadU32(first) || !reader.ReadU32(second) || !reader.ReadU32(sections))
+    {
+        error = "the 12-byte header is cut short";
+        return false;
+    }
+    out << "package: " << sections << " sections (header words " << Hex(first) << ", " << Hex(second)
+        << ")\n";
+    for (uint32_t s = 0; s < sections; ++s)
+    {
+        uint8_t type = 0;
+        uint32_t count = 0;
+        if (!reader.ReadByte(type) || !reader.ReadU32(count) || uint64_t(count) * 24 > reader.Remaining())
+        {
+            error = "section " + std::to_string(s) + ": its header or directory is cut short";
+            return false;
+        }
+        out << "section " << s << ": type " << unsigned(type) << " (" << SectionKind(type) << "), " << count
+            << " entries\n";
+        struct Entry
+        {
+            uint64_t group, resource;
+            uint32_t size, unused;
+        };
+        std::vector<Entry> entries(count);
+        for (Entry& entry : entries)
+        {
+            reader.ReadUInt64(entry.group);
+            reader.ReadUInt64(entry.resource);
+            reader.ReadU32(entry.size);
+            reader.ReadU32(entry.unused);
+        }
+        for (uint32_t e = 0; e < count; ++e)
+        {
+            const Entry& entry = entries[e];
+            out << "  entry " << e << ": group " << names.Describe(entry.group) << " resource "
+                << names.Describe(entry.resource) << " size " << entry.size << "\n";
+            if (entry.size > reader.Remaining())
+            {
+                error = "section " + std::to_string(s) + " entry " + std::to_string(e) +
+                        ": the record is cut short";
+                return false;
+            }
+            ByteReader record(reader.GetData() + reader.GetCursor(), entry.size);
+            reader.Skip(entry.size);
+            std::string problem;
+            bool ok = true;
+            if (type == 3)
+            {
+                ok = DumpStringTable(record, names, out);
+                problem = "the string table is shorter than its counts say";
+            }
+            else if (type == 7)
+            {
+                while (ok && !record.AtEnd())
+                {
+                    ok = DumpObject(record, names, out, problem);
+                }
+            }
+            if (!ok)
+            {
+                error = "section " + std::to_string(s) + " entry " + std::to_string(e) + ": " + problem;
+                return false;
+            }
+        }
+    }
+    if (!reader.AtEnd())
+    {
+        out << "(" << reader.Remaining() << " bytes after the last section)\n";
+    }
+    return true;
+}

@@ -1,0 +1,294 @@
+// The root package as the build writes it from content/: every record and list loads, every
+// getter answers the authored value, and a package without a record stops with its name.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "Core/Delegate.h"
+#include "Core/FileSystem.h"
+#include "Core/HashedName.h"
+#include "Core/PackageLoader.h"
+#include "Core/PropertyDescriptor.h"
+#include "Core/ResourceScope.h"
+#include "Core/Serialisable.h"
+#include "Core/StringTable.h"
+#include "GamePropertiesFixture.h"
+#include "ModelTestSupport.h"
+#include "model/Board.h"
+#include "model/GameProperties.h"
+#include "model/LevelRecords.h"
+#include "model/MatchSession.h"
+#include "model/MatchSetup.h"
+#include "model/Tile.h"
+
+namespace
+{
+const std::string kDataFolder = std::string(VELLMOOR_BINARY_DIR) + "/data";
+const std::string kPackage = kDataFolder + "/KZRGame.OstrinResourcePC_Linux";
+
+class RootPackage : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FileSystem::Create();
+        StringTableManager::Create();
+        SerialisableManager::Create();
+        RegisterGamePropertyTypes();
+        m_scope = ResourceScope::Create(HashedName("Game").Value());
+    }
+
+    void TearDown() override
+    {
+        delete m_scope;
+        SerialisableManager::Destroy();
+        StringTableManager::Destroy();
+        FileSystem::Destroy();
+        g_levelsInfo = nullptr;
+        g_campaignInfo = nullptr;
+        g_tutorialInfo = nullptr;
+        g_generalProperties = nullptr;
+        g_sessionProperties = nullptr;
+        g_tileProperties = nullptr;
+        g_harvesterProperties = nullptr;
+        g_taxiProperties = nullptr;
+        g_barrackProperties = nullptr;
+        g_cannonProperties = nullptr;
+        g_soldierProperties = nullptr;
+        g_scoreBoardTitleProperties = nullptr;
+    }
+
+    void OnLoaded() { m_loaded = true; }
+
+    void Load(const std::string& path)
+    {
+        ASSERT_TRUE(std::filesystem::exists(path)) << path << " (built by the content target)";
+        LoadPackage(m_scope, path.c_str(), MakeDelegate(this, &RootPackage::OnLoaded), nullptr);
+        for (int guard = 0; !m_loaded && guard < 1000000; ++guard)
+            FileSystem::Update();
+        ASSERT_TRUE(m_loaded);
+    }
+
+    ResourceScope* m_scope = nullptr;
+    bool m_loaded = false;
+};
+
+// Compares every value key of a loaded record with the authored one through the descriptors, so
+// a key missing from a source or mistyped in the fixture shows up by name.
+void ExpectSameValues(const ReflectedObject& loaded, const ReflectedObject& authored, const char* record)
+{
+    const Vector<PropertyDescriptor*>& properties = loaded.GetClassDescriptor().GetOwnProperties();
+    for (std::size_t i = 0; i < properties.Size(); ++i)
+    {
+        if (properties[i]->GetKind() != PropertyKind::Value)
+            continue;
+        const auto* value = static_cast<const ValueProperty*>(properties[i]);
+        unsigned char a[64] = {};
+        unsigned char b[64] = {};
+        ASSERT_TRUE(value->Get(&loaded, a));
+        ASSERT_TRUE(value->Get(&authored, b));
+        std::size_t size = 4;
+        switch (value->GetType())
+        {
+        case PropertyType::Bool:
+            size = 1;
+            break;
+        case PropertyType::FloatPair:
+            size = 8;
+            break;
+        case PropertyType::Vector3:
+        case PropertyType::Colour3:
+            size = 12;
+            break;
+        default:
+            break;
+        }
+        EXPECT_EQ(std::memcmp(a, b, size), 0) << record << " property " << i;
+    }
+}
+} // namespace
+
+TEST_F(RootPackage, LoadsEveryRecordAndListWithTheAuthoredValues)
+{
+    Load(kPackage);
+    LoadGameProperties(m_scope);
+
+    ScopedGameProperties authored; // installs itself; compare against the loaded objects kept aside
+    const ReflectedObject* loaded[] = {
+        GetSerialisableObject(FindSerialisableObject(m_scope, HashedName("general").Value(),
+                                                     HashedName("GeneralProperties").Value())),
+        GetSerialisableObject(FindSerialisableObject(m_scope, HashedName("session").Value(),
+                                                     HashedName("SessionProperties").Value())),
+        GetSerialisableObject(FindSerialisableObject(m_scope, HashedName("tile").Value(),
+                                                     HashedName("TileProperties").Value())),
+        GetSerialisableObject(FindSerialisableObject(m_scope, HashedName("harvester").Value(),
+                                                     HashedName("HarvesterProperties").Value())),
+        GetSerialisableObject(FindSerialisableObject(m_scope, HashedName("taxi").Value(),
+                                                     HashedName("TaxiProperties").Value())),
+        GetSerialisableObject(FindSerialisableObject(m_scope, HashedName("barrack").Value(),
+                                                     HashedName("BarrackProperties").Value())),
+        GetSerialisableObject(FindSerialisableObject(m_scope, HashedName("cannon").Value(),
+                                                     HashedName("CannonProperties").Value())),
+        GetSerialisableObject(FindSerialisableObject(m_scope, HashedName("soldier").Value(),
+                                                     HashedName("SoldierProperties").Value())),
+        GetSerialisableObject(FindSerialisableObject(m_scope, HashedName("scoreboard_titles").Value(),
+                                                     HashedName("ScoreBoardTitleProperties").Value())),
+    };
+    const ReflectedObject* expected[] = {&authored.general,   &authored.session, &authored.tile,
+                                         &authored.harvester, &authored.taxi,    &authored.barrack,
+                                         &authored.cannon,    &authored.soldier, &authored.scoreBoardTitles};
+    const char* names[] = {"general", "session", "tile",    "harvester",        "taxi",
+                           "barrack", "cannon",  "soldier", "scoreboard_titles"};
+    for (int i = 0; i < 9; ++i)
+    {
+        ASSERT_NE(loaded[i], nullptr) << names[i];
+        ExpectSameValues(*loaded[i], *expected[i], names[i]);
+    }
+    const auto* session = static_cast<const SessionProperties*>(loaded[1]);
+    ASSERT_EQ(session->m_turnIncome.Size(), authored.session.m_turnIncome.Size());
+    for (std::size_t i = 0; i < session->m_turnIncome.Size(); ++i)
+        EXPECT_EQ(session->m_turnIncome[i], authored.session.m_turnIncome[i]);
+    const auto* harvester = static_cast<const HarvesterProperties*>(loaded[3]);
+    ASSERT_EQ(harvester->m_manualHarvestYield.Size(), 1u);
+    EXPECT_EQ(harvester->m_manualHarvestYield[0], 1.0f);
+
+    // The three lists: 36 levels of the menus, the campaign's and the tutorial's after them.
+    ASSERT_EQ(GetLevels().Size(), 72u);
+    for (std::size_t i = 0; i < GetLevels().Size(); ++i)
+    {
+        const LevelMapProperties* level = GetLevels()[i];
+        EXPECT_EQ(level->GetIndex(), static_cast<int32_t>(i));
+        if (i < 36)
+        {
+            EXPECT_EQ(level->GetNumPlayers(), 2 + static_cast<int32_t>(i / 12)) << i;
+        }
+        EXPECT_EQ(level->GetTiles().Size(),
+                  static_cast<std::size_t>(level->GetNumColumns() * level->GetNumRows()));
+        EXPECT_EQ(level->GetPlayerStarts().Size(), static_cast<std::size_t>(level->GetNumPlayers()));
+    }
+    EXPECT_STREQ(GetLevels()[0]->GetName().Text(), "Strait");
+    ASSERT_EQ(GetCampaignMaps().Size(), 24u);
+    EXPECT_EQ(GetCampaignMaps()[0]->GetLevel(), GetLevels()[36]);
+    EXPECT_EQ(GetCampaignMaps()[23]->GetEmoPointsRequired(), 92);
+    EXPECT_EQ(GetCampaignMaps()[23]->GetVisualTheme(), 1);
+    EXPECT_EQ(GetCampaignMaps()[12]->GetFactionPlayerType(1), 3);
+    EXPECT_EQ(GetCampaignMaps()[12]->GetFactionAssignment(1), 3);
+    ASSERT_EQ(GetTutorialMaps().Size(), 12u);
+    const LevelMapProperties* lesson5 = GetTutorialMaps()[5]->GetLevel();
+    EXPECT_EQ(lesson5, GetLevels()[65]);
+    const LevelTileDescription* tile63 = lesson5->GetTiles()[63];
+    EXPECT_STREQ(tile63->GetName().Text(), "tile_064");
+    EXPECT_EQ(tile63->GetColumn(), 5);
+    EXPECT_EQ(tile63->GetRow(), 8);
+    EXPECT_EQ(tile63->GetFaction(), 2);
+    EXPECT_EQ(GetTutorialMaps()[5]->GetFactionAssignment(0), 0);
+}
+
+// Every shipped level built into a board as a match does: each cell named so the computer
+// opponent can number it (001 to 121, no number twice), and each player starting on land.
+TEST_F(RootPackage, EveryLevelBuildsABoardTheComputerOpponentCanNumber)
+{
+    Load(kPackage);
+    LoadGameProperties(m_scope);
+    for (std::size_t i = 0; i < GetLevels().Size(); ++i)
+    {
+        const LevelMapProperties& level = *GetLevels()[i];
+        SCOPED_TRACE(level.GetName().Text());
+        const uint32_t players = static_cast<uint32_t>(level.GetNumPlayers());
+        TestMatch match(1, 1, players);
+        std::unique_ptr<Board> board(BuildBoardFromLevel(match.Session(), level));
+        const uint32_t cells = board->GetNumColumns() * board->GetNumRows();
+        ASSERT_LE(cells, 121u);
+        bool seen[122] = {};
+        uint32_t owned[4] = {};
+        for (uint32_t index = 0; index < cells; ++index)
+        {
+            const Tile& tile = *board->GetTile(index);
+            const int32_t number = GetTileNameNumber(tile.GetName());
+            ASSERT_GE(number, 1) << tile.GetName().Text();
+            EXPECT_FALSE(seen[number]) << tile.GetName().Text();
+            seen[number] = true;
+            if (tile.GetState() == kTileStanding && tile.HasOwner())
+            {
+                ASSERT_LT(static_cast<uint32_t>(tile.GetOwner()), players);
+                ++owned[tile.GetOwner()];
+            }
+        }
+        for (uint32_t player = 0; player < players; ++player)
+            EXPECT_GT(owned[player], 0u) << "player " << player;
+    }
+}
+
+// Every key of every record is authored: the source names exactly the registered keys.
+TEST_F(RootPackage, RecordSourcesGiveEveryKeyAValue)
+{
+    struct Case
+    {
+        const char* file;
+        const TypeDescriptor& descriptor;
+    };
+    const Case cases[] = {
+        {"general", GeneralProperties::Descriptor()},
+        {"session", SessionProperties::Descriptor()},
+        {"tile", TileProperties::Descriptor()},
+        {"harvester", HarvesterProperties::Descriptor()},
+        {"taxi", TaxiProperties::Descriptor()},
+        {"barrack", BarrackProperties::Descriptor()},
+        {"cannon", CannonProperties::Descriptor()},
+        {"soldier", SoldierProperties::Descriptor()},
+        {"scoreboard_titles", ScoreBoardTitleProperties::Descriptor()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        std::ifstream in(std::string(VELLMOOR_SOURCE_DIR) + "/content/records/" + c.file + ".jsonc");
+        std::stringstream text;
+        text << in.rdbuf();
+        const nlohmann::json source = nlohmann::json::parse(text.str(), nullptr, true, true);
+        std::set<uint64_t> authored;
+        for (const auto& key : source["records"][0]["objects"][0]["properties"].items())
+            authored.insert(HashedName(key.key().c_str()).Value());
+        std::set<uint64_t> registered;
+        const Vector<PropertyDescriptor*>& properties = c.descriptor.GetOwnProperties();
+        for (std::size_t i = 0; i < properties.Size(); ++i)
+            registered.insert(properties[i]->GetName());
+        EXPECT_EQ(authored, registered);
+    }
+}
+
+using RootPackageDeathTest = RootPackage;
+
+TEST_F(RootPackageDeathTest, PackageWithoutARecordStopsWithItsName)
+{
+    // The file system runs a reader thread; the child starts afresh instead of forking it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The same sources less "cannon", packed by the package writer.
+    const std::string sources = kDataFolder + "/sources";
+    std::ifstream in(sources + "/manifest.json");
+    std::string manifest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t cannon = manifest.find("records/cannon.jsonc\",");
+    ASSERT_NE(cannon, std::string::npos);
+    const std::size_t begin = manifest.rfind('"', cannon);
+    manifest.erase(begin, manifest.find(',', cannon) + 1 - begin);
+    const std::string reduced = sources + "/manifest-without-cannon.json";
+    std::ofstream(reduced) << manifest;
+    const std::string package = kDataFolder + "/without-cannon.package";
+    const std::string command = std::string(VELLMOOR_BINARY_DIR) + "/bin/vellmoor-pack build '" + reduced +
+                                "' '" + package + "' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    Load(package);
+    EXPECT_EXIT(
+        LoadGameProperties(m_scope), testing::ExitedWithCode(kFatalContentError),
+        "Configuration record \"cannon\" in group \"CannonProperties\" is missing or of another class");
+    std::filesystem::remove(package);
+    std::filesystem::remove(reduced);
+}
