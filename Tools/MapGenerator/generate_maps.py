@@ -207,13 +207,32 @@ def _generate_level(design, seed):
             assert image not in taken, name + ": starting clusters touch"
             taken.add(image)
 
+    # Islands: small neutral pieces of land off the coast, reached only by carrier.
+    islands = set()
+    for _ in range(options.get("islands", 0)):
+        taken = shape | islands
+        free = sorted(cell for cell in valid
+                      if all(distance(image, other) >= 3 for image in orbits[cell] for other in taken))
+        if not free:
+            break
+        island = orbit_set(free[rng.randrange(len(free))])
+        for _ in range(rng.randint(1, 3)):
+            grow = sorted({n for cell in island for n in neighbours(columns, rows, *cell)
+                           if n in valid and n not in island
+                           and all(distance(image, other) >= 2 for image in orbits[n] for other in taken)})
+            if not grow:
+                break
+            island |= orbit_set(grow[rng.randrange(len(grow))])
+        islands |= island
+    land_cells = shape | islands
+
     # Heights: per orbit, higher inland, lower on the coasts, with some noise.
     m = Map(name, players, columns, rows, design_comment(design))
     heights = {}
-    for cell in sorted(shape):
+    for cell in sorted(land_cells):
         if cell in heights:
             continue
-        coast = sum(1 for n in neighbours(columns, rows, *cell) if n not in shape) + (
+        coast = sum(1 for n in neighbours(columns, rows, *cell) if n not in land_cells) + (
             6 - len(neighbours(columns, rows, *cell)))
         base = 3 if coast == 0 else (2 if coast <= 2 else 1)
         base += rng.choice((-1, 0, 0, 0, 1))
@@ -254,7 +273,7 @@ LEVELS = [
     ("Strait", 2, 11, 11, "mirror", 40, 11, {"stretch": 1.6}),
     ("TwinPeaks", 2, 10, 12, "halfturn", 46, 12, {}),
     ("Causeway", 2, 13, 9, "mirror", 34, 13, {"stretch": 2.2, "compactness": 2.0}),
-    ("Archipelago", 2, 12, 10, "halfturn", 52, 14, {"lakes": 6}),
+    ("Archipelago", 2, 12, 10, "halfturn", 52, 14, {"lakes": 2, "islands": 4}),
     ("Crater", 2, 11, 11, "mirror", 70, 15, {"lakes": 3, "compactness": 2.0}),
     ("Hourglass", 2, 9, 13, "mirror", 44, 16, {"stretch": 0.6}),
     ("Ridge", 2, 8, 15, "halfturn", 50, 17, {"stretch": 0.5}),
@@ -268,7 +287,7 @@ LEVELS = [
     ("ThreeRivers", 3, 11, 11, "thirdturn", 66, 33, {"lakes": 4}),
     ("Tripod", 3, 11, 11, "thirdturn", 39, 34, {"compactness": 3.0}),
     ("Crown", 3, 11, 11, "thirdturn", 72, 35, {"lakes": 2}),
-    ("Shards", 3, 11, 11, "thirdturn", 54, 36, {"lakes": 6, "compactness": 0.3}),
+    ("Shards", 3, 11, 11, "thirdturn", 54, 36, {"lakes": 6, "compactness": 0.3, "islands": 2}),
     ("Pinwheel", 3, 11, 11, "thirdturn", 57, 37, {"compactness": 0.7}),
     ("Cauldron", 3, 11, 11, "thirdturn", 78, 38, {"lakes": 1, "compactness": 2.0}),
     ("Triad", 3, 11, 11, "thirdturn", 45, 39, {"lakes": 1}),
@@ -280,12 +299,12 @@ LEVELS = [
     ("Quadrant", 4, 13, 9, "twomirrors", 56, 53, {"stretch": 1.6}),
     ("Compass", 4, 9, 13, "twomirrors", 52, 54, {"stretch": 0.6}),
     ("Plateau", 4, 11, 11, "twomirrors", 80, 55, {"compactness": 2.0}),
-    ("Atoll", 4, 11, 11, "twomirrors", 72, 56, {"lakes": 8}),
+    ("Atoll", 4, 11, 11, "twomirrors", 72, 56, {"lakes": 8, "islands": 2}),
     ("Moat", 4, 13, 9, "twomirrors", 76, 57, {"lakes": 5}),
     ("Labyrinth", 4, 11, 11, "twomirrors", 88, 58, {"lakes": 10}),
     ("Citadel", 4, 9, 13, "twomirrors", 68, 59, {"compactness": 2.5}),
     ("Marsh", 4, 11, 11, "twomirrors", 64, 60, {"max_layers": 2}),
-    ("Reef", 4, 13, 9, "twomirrors", 44, 61, {"compactness": 0.4}),
+    ("Reef", 4, 13, 9, "twomirrors", 44, 61, {"compactness": 0.4, "islands": 2}),
     ("Cloverleaf", 4, 11, 11, "twomirrors", 92, 62, {"lakes": 4, "compactness": 0.8}),
 ]
 
@@ -299,10 +318,10 @@ CAMPAIGN = [
     ("Saltpan", 4, 11, 11, "twomirrors", 56, 105, {"max_layers": 3}),
     ("Songline", 4, 11, 11, "twomirrors", 68, 106, {"lakes": 2}),
     ("Smugglers", 2, 12, 10, "halfturn", 48, 107, {"lakes": 4}),
-    ("ParrotCove", 2, 11, 11, "mirror", 52, 108, {"lakes": 3}),
+    ("ParrotCove", 2, 11, 11, "mirror", 52, 108, {"lakes": 3, "islands": 2}),
     ("Shipwreck", 3, 11, 11, "thirdturn", 48, 109, {"lakes": 4}),
-    ("SkullIsle", 3, 11, 11, "thirdturn", 63, 110, {"lakes": 3}),
-    ("TreasureBay", 4, 13, 9, "twomirrors", 60, 111, {"lakes": 4}),
+    ("SkullIsle", 3, 11, 11, "thirdturn", 63, 110, {"lakes": 3, "islands": 3}),
+    ("TreasureBay", 4, 13, 9, "twomirrors", 60, 111, {"lakes": 4, "islands": 2}),
     ("Corsair", 4, 11, 11, "twomirrors", 76, 112, {"lakes": 6}),
     ("Foundry", 2, 13, 9, "mirror", 50, 113, {"compactness": 2.0}),
     ("Quarry", 2, 10, 12, "halfturn", 58, 114, {"max_layers": 4, "compactness": 2.0}),
@@ -388,7 +407,8 @@ def main():
             share = fairness(again)
             if max(share.values()) - min(share.values()) > 1e-9:
                 faults.append("unequal shares %s" % share)
-            if not connected(again.land(), again.columns, again.rows):
+            options = design[7] if len(design) > 7 else {}
+            if not options.get("islands") and not connected(again.land(), again.columns, again.rows):
                 faults.append("land not connected")
             for f in faults:
                 print("%s: %s" % (m.name, f))

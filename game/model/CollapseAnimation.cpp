@@ -98,8 +98,8 @@ uint32_t ChooseCollapseAnimation(MatchSession& session, const Tile& tile, uint32
     {
         session.ClearTileFlag(wedge[i]->GetIndex());
     }
-    const uint32_t relative = (chosen + Board::kNumDirections - orientation % Board::kNumDirections) %
-                              Board::kNumDirections;
+    const uint32_t relative =
+        (chosen + Board::kNumDirections - orientation % Board::kNumDirections) % Board::kNumDirections;
     tileAnimation = kFirstDirectionalTileAnimation + relative;
     return 0;
 }

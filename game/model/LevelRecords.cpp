@@ -19,6 +19,7 @@ namespace
 constexpr uint32_t kHighestFaction = 3;
 constexpr uint32_t kHighestVisualTheme = 2;
 constexpr int32_t kHighestTileNameNumber = 121;
+constexpr int32_t kMaxPlayers = 4;
 
 void ClampToFactions(Vector<int32_t>& values)
 {
@@ -305,11 +306,25 @@ void CheckLevel(int32_t position, const LevelMapProperties* level)
     const String name = level->GetName();
     const int32_t columns = level->GetNumColumns();
     const int32_t rows = level->GetNumRows();
-    if (columns < 1 || rows < 1 || level->GetNumPlayers() < 1)
+    if (columns < 1 || rows < 1)
     {
-        LevelFault("Level", position, name, "needs a grid and players.");
+        LevelFault("Level", position, name, "needs a grid.");
+    }
+    // A match starts with at most four players.
+    if (level->GetNumPlayers() < 1 || level->GetNumPlayers() > kMaxPlayers)
+    {
+        LevelFault("Level", position, name, "needs 1 to 4 players.");
+    }
+    // The computer opponent numbers every cell of the board by its tile's name, 1 to 121, so
+    // every cell must be a named tile and no number may come twice.
+    if (columns > kHighestTileNameNumber || rows > kHighestTileNameNumber ||
+        columns * rows > kHighestTileNameNumber)
+    {
+        LevelFault("Level", position, name, "has more than 121 cells.");
     }
     const Vector<LevelTileDescription*>& tiles = level->GetTiles();
+    bool cellListed[kHighestTileNameNumber] = {};
+    bool numberUsed[kHighestTileNameNumber + 1] = {};
     for (uint32_t i = 0; i < tiles.Size(); ++i)
     {
         const LevelTileDescription* tile = tiles[i];
@@ -334,6 +349,21 @@ void CheckLevel(int32_t position, const LevelMapProperties* level)
             problem.Append("\" lies outside the grid.");
             LevelFault("Level", position, name, problem.Text());
         }
+        const int32_t cell = rows * tile->GetColumn() + tile->GetRow();
+        const int32_t number = GetTileNameNumber(tile->GetName());
+        if (cellListed[cell] || numberUsed[number])
+        {
+            String problem("tile \"");
+            problem.Append(tile->GetName());
+            problem.Append("\" repeats a cell or a tile number.");
+            LevelFault("Level", position, name, problem.Text());
+        }
+        cellListed[cell] = true;
+        numberUsed[number] = true;
+    }
+    if (tiles.Size() != static_cast<uint32_t>(columns * rows))
+    {
+        LevelFault("Level", position, name, "does not list every cell of its grid.");
     }
 }
 

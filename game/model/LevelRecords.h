@@ -258,10 +258,12 @@ void RegisterLevelRecordTypes();
 class ResourceScope;
 
 // Fetches and keeps the three list objects of the loaded package, and checks what the game
-// relies on without looking again: each list object present and of its class, every list
-// element and level tile present, every tile name ending in a number from 1 to 121 and every
-// tile inside its level's grid, each campaign and tutorial map naming a level of "levels" and
-// giving a slot entry for each of its players. A fault ends in a fatal error that names it.
+// relies on without looking again: each list object present and of its class; every list
+// element and level tile present; each level made for 1 to 4 players on at most 121 cells,
+// listing every cell once with a tile whose name ends in a number from 1 to 121 that no other
+// tile of the level uses (the computer opponent numbers the board's cells by it); each campaign
+// and tutorial map naming a level of "levels" and giving a slot entry for each of its players.
+// A fault ends in a fatal error that names it.
 void LoadLevelsInfo(const ResourceScope* scope);
 
 // The number a tile name ends in: its last three characters read as a decimal number from 1 to

@@ -57,8 +57,9 @@ uint32_t NonNegative(int32_t value)
 } // namespace
 
 MatchSession* BuildMatchFromGameSetup(MatchController& controller, const GameSetup& setup,
-                                      const Vector<int32_t>& slotOrder, int32_t localSlot, bool takeKindsAsStored,
-                                      uint64_t matchIdentifier, int32_t hostSlot, int32_t campaignMapIndex)
+                                      const Vector<int32_t>& slotOrder, int32_t localSlot,
+                                      bool takeKindsAsStored, uint64_t matchIdentifier, int32_t hostSlot,
+                                      int32_t campaignMapIndex)
 {
     if (controller.GetGameMode() == kGameModeOnline)
     {
@@ -112,9 +113,9 @@ MatchSession* BuildMatchFromGameSetup(MatchController& controller, const GameSet
         const int32_t kind = takeKindsAsStored ? slot.GetKind() : KindSeenFromLocalSlot(slot, localSlot);
         const PlayerType type = PlayerTypeForKind(kind);
         const Faction faction = static_cast<Faction>(CharacterToFaction(details.GetDetails().GetCharacter()));
-        Player* player = session->AddPlayer(static_cast<uint32_t>(slotOrder.At(i)), details.GetName(), faction, type,
-                                            slot.GetIndex() == localSlot, slot.GetIndex() == hostSlot,
-                                            slot.GetIndex());
+        Player* player =
+            session->AddPlayer(static_cast<uint32_t>(slotOrder.At(i)), details.GetName(), faction, type,
+                               slot.GetIndex() == localSlot, slot.GetIndex() == hostSlot, slot.GetIndex());
         if (type != kPlayerComputer)
         {
             player->SetNetworkId(details.GetSteamId());
@@ -145,8 +146,8 @@ MatchSession* BuildMatchFromGameSetup(MatchController& controller, const GameSet
 
 MatchSession* BuildMatchFromLevel(MatchController& controller, const LevelMapDescription& level)
 {
-    static const char16_t* const kDefaultNames[kMaximumDefaultPlayers] = {u"player 0", u"player 1", u"player 2",
-                                                                          u"player 3"};
+    static const char16_t* const kDefaultNames[kMaximumDefaultPlayers] = {u"player 0", u"player 1",
+                                                                          u"player 2", u"player 3"};
     uint32_t numPlayers = NonNegative(level.GetNumPlayers());
     if (numPlayers > kMaximumDefaultPlayers)
     {
@@ -155,8 +156,8 @@ MatchSession* BuildMatchFromLevel(MatchController& controller, const LevelMapDes
     MatchSession* session = new MatchSession(&controller, numPlayers);
     for (uint32_t i = 0; i < numPlayers; ++i)
     {
-        session->AddPlayer(i, WideString(kDefaultNames[i]), static_cast<Faction>(i), kPlayerLocalHuman, false, false,
-                           0);
+        session->AddPlayer(i, WideString(kDefaultNames[i]), static_cast<Faction>(i), kPlayerLocalHuman, false,
+                           false, 0);
     }
     Board* board = BuildBoardFromLevel(*session, level);
     for (uint32_t k = 0; k < numPlayers; ++k)
@@ -194,8 +195,8 @@ Board* BuildBoardFromLevel(MatchSession& session, const LevelMapDescription& lev
         {
             continue;
         }
-        Tile& tile = *board->GetTileAt(
-            TilePosition{static_cast<uint32_t>(record->GetColumn()), static_cast<uint32_t>(record->GetRow())});
+        Tile& tile = *board->GetTileAt(TilePosition{static_cast<uint32_t>(record->GetColumn()),
+                                                    static_cast<uint32_t>(record->GetRow())});
         tile.SetName(record->GetName());
         tile.SetNumLayers(static_cast<uint32_t>(record->GetNumLayers()));
         tile.SetState(record->GetNumLayers() == 0 ? kTileCollapsed : kTileStanding);

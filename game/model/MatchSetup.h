@@ -16,8 +16,9 @@ class MatchSession;
 // The session owned by the caller; null when the setup names a level that does not exist or the
 // slot order does not fit the occupied slots.
 MatchSession* BuildMatchFromGameSetup(MatchController& controller, const GameSetup& setup,
-                                      const Vector<int32_t>& slotOrder, int32_t localSlot, bool takeKindsAsStored,
-                                      uint64_t matchIdentifier, int32_t hostSlot, int32_t campaignMapIndex);
+                                      const Vector<int32_t>& slotOrder, int32_t localSlot,
+                                      bool takeKindsAsStored, uint64_t matchIdentifier, int32_t hostSlot,
+                                      int32_t campaignMapIndex);
 // At most four players (there are four default names).
 MatchSession* BuildMatchFromLevel(MatchController& controller, const LevelMapDescription& level);
 Board* BuildBoardFromLevel(MatchSession& session, const LevelMapDescription& level);

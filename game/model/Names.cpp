@@ -8,8 +8,7 @@
 namespace
 {
 // Entry of a table of texts, or the fallback for an id outside it.
-template <std::size_t N>
-const char* Lookup(const char* const (&table)[N], int32_t id, const char* fallback)
+template <std::size_t N> const char* Lookup(const char* const (&table)[N], int32_t id, const char* fallback)
 {
     return id >= 0 && static_cast<std::size_t>(id) < N ? table[id] : fallback;
 }
@@ -19,22 +18,31 @@ constexpr const char* kFactionLabels[] = {"Label_Freemen", "Label_Empire", "Labe
 constexpr const char* kFactionNames[] = {"kangaroo", "empire", "pirates", "cartel"};
 constexpr const char* kFactionTextureFolders[] = {"Graphics/Textures/Kangaroo/", "Graphics/Textures/Empire/",
                                                   "Graphics/Textures/Pirates/", "Graphics/Textures/Cartel/"};
-constexpr const char* kStructureNames[] = {"", "", "cannon", "barrack", "cannonbarrack", "harvester", "walker", "taxi"};
+constexpr const char* kStructureNames[] = {"",          "",       "cannon", "barrack", "cannonbarrack",
+                                           "harvester", "walker", "taxi"};
 constexpr const char* kComputerLevelKeys[] = {"Button_Beginner", "Button_Skilled", "Button_Expert"};
 constexpr const char* kFriendTitleKeys[] = {"", "Title_Friend1", "Title_Friend2", "Title_Friend3"};
 constexpr const char* kPadButtonNames[] = {"Circle", "Cross", "Square", "Triangle", "Start"};
 constexpr const char* kVisualThemeSuffixes[] = {"", "_snow", "_rock"};
 constexpr const char* kRankTitleNames[] = {
-    "General",   "Colonel",  "Major",    "Captain",  "Lieutenant", "Sergeant", "Corporal",
-    "Private",   "Champion", "Hero",     "President", "Minister",  "Tyrant",   "Dictator",
-    "Admiral",   "Baron",    "Chief",    "Emperor",  "Explorer",   "Navigator", "Traveler",
-    "Recruit",   "Crusader", "Medalist", "Veteran",
+    "General", "Colonel",  "Major",    "Captain",   "Lieutenant", "Sergeant",  "Corporal",
+    "Private", "Champion", "Hero",     "President", "Minister",   "Tyrant",    "Dictator",
+    "Admiral", "Baron",    "Chief",    "Emperor",   "Explorer",   "Navigator", "Traveler",
+    "Recruit", "Crusader", "Medalist", "Veteran",
 };
 constexpr const char* kTrophyNames[] = {
-    "ManualOverrideTrophy",        "OneAtATimeTrophy",    "FinanciallyIndependentTrophy",
-    "UseItWiselyTrophy",           "MovingThroughTheRanksTrophy", "FearOfFlyingTrophy",
-    "WithCannonTrophy",            "IslandOfDoomTrophy",  "LostInTheWaveTrophy",
-    "GlobalWarfareTrophy",         "DaylightSavingTrophy", "GotItCoveredTrophy",
+    "ManualOverrideTrophy",
+    "OneAtATimeTrophy",
+    "FinanciallyIndependentTrophy",
+    "UseItWiselyTrophy",
+    "MovingThroughTheRanksTrophy",
+    "FearOfFlyingTrophy",
+    "WithCannonTrophy",
+    "IslandOfDoomTrophy",
+    "LostInTheWaveTrophy",
+    "GlobalWarfareTrophy",
+    "DaylightSavingTrophy",
+    "GotItCoveredTrophy",
 };
 
 String PrefixedName(const String& prefix, const char* name)

@@ -1,14 +1,14 @@
 #include "model/Rules.h"
 
-#include "model/Board.h"
-#include "model/MatchSession.h"
-#include "model/Tile.h"
 #include "model/BarrackProperties.h"
+#include "model/Board.h"
 #include "model/CannonProperties.h"
 #include "model/HarvesterProperties.h"
+#include "model/MatchSession.h"
 #include "model/SessionProperties.h"
 #include "model/SoldierProperties.h"
 #include "model/TaxiProperties.h"
+#include "model/Tile.h"
 #include "model/TileProperties.h"
 
 namespace
@@ -157,7 +157,8 @@ void SpendCredits(Player& player, uint32_t amount)
 uint32_t ClampSoldiersToBuild(const MatchController& controller, int32_t index)
 {
     Player& player = *controller.GetMatchSession()->GetPlayer(static_cast<uint32_t>(index));
-    const uint32_t buyable = player.HasFocussedTile() ? GetBuyableSoldiers(player, *player.GetFocussedTile()) : 0;
+    const uint32_t buyable =
+        player.HasFocussedTile() ? GetBuyableSoldiers(player, *player.GetFocussedTile()) : 0;
     const uint32_t chosen = player.GetChosenSoldiersToBuild();
     player.SetNumSoldiersToBuild(buyable < chosen ? buyable : chosen);
     return player.GetNumSoldiersToBuild();
@@ -166,7 +167,8 @@ uint32_t ClampSoldiersToBuild(const MatchController& controller, int32_t index)
 uint32_t ClampShellsToBuild(const MatchController& controller, int32_t index)
 {
     Player& player = *controller.GetMatchSession()->GetPlayer(static_cast<uint32_t>(index));
-    const uint32_t buyable = player.HasFocussedTile() ? GetBuyableShells(player, *player.GetFocussedTile()) : 0;
+    const uint32_t buyable =
+        player.HasFocussedTile() ? GetBuyableShells(player, *player.GetFocussedTile()) : 0;
     const uint32_t chosen = player.GetChosenShellsToBuild();
     player.SetNumShellsToBuild(buyable < chosen ? buyable : chosen);
     return player.GetNumShellsToBuild();

@@ -131,12 +131,16 @@ public:
 
         m_tile = AddRecord<LevelTileProperties>("tile_properties", "Levels", "level_a_tile_001");
         m_tile->SetName("tile_001");
+        m_secondTile = AddRecord<LevelTileProperties>("tile_properties", "Levels", "level_a_tile_002");
+        m_secondTile->SetName("tile_002");
+        m_secondTile->SetColumn(1);
         m_level = AddRecord<LevelMapProperties>("level_map_properties", "Levels", "level_a");
         m_level->SetName("A");
         m_level->SetNumColumns(2);
-        m_level->SetNumRows(2);
+        m_level->SetNumRows(1);
         m_level->SetNumPlayers(2);
         m_level->m_tilePropertiesContainer.PushBack(m_tile);
+        m_level->m_tilePropertiesContainer.PushBack(m_secondTile);
         m_level->FillRunTimeState();
         if (skipList == nullptr || std::string(skipList) != "levels_info")
         {
@@ -172,6 +176,7 @@ public:
 
     ResourceScope* m_scope = nullptr;
     LevelTileProperties* m_tile = nullptr;
+    LevelTileProperties* m_secondTile = nullptr;
     LevelMapProperties* m_level = nullptr;
     CampaignMap* m_campaignMap = nullptr;
     TutorialMap* m_tutorialMap = nullptr;
@@ -301,6 +306,15 @@ TEST_F(GamePropertiesLoadDeathTest, LevelFaultsAreFatalAndNameTheLevel)
          "Level 0 \\(A\\): tile name \"n/a\" does not end in a number from 001 to 121"},
         {[](GamePropertiesLoad& t) { t.m_tile->SetRow(2); },
          "Level 0 \\(A\\): tile \"tile_001\" lies outside the grid"},
+        {[](GamePropertiesLoad& t) { t.m_secondTile->SetName("x_001"); },
+         "Level 0 \\(A\\): tile \"x_001\" repeats a cell or a tile number"},
+        {[](GamePropertiesLoad& t) { t.m_secondTile->SetColumn(0); },
+         "Level 0 \\(A\\): tile \"tile_002\" repeats a cell or a tile number"},
+        {[](GamePropertiesLoad& t) { t.m_level->GetTiles().Resize(1); },
+         "Level 0 \\(A\\): does not list every cell of its grid"},
+        {[](GamePropertiesLoad& t) { t.m_level->SetNumPlayers(5); }, "Level 0 \\(A\\): needs 1 to 4 players"},
+        {[](GamePropertiesLoad& t) { t.m_level->SetNumColumns(122); },
+         "Level 0 \\(A\\): has more than 121 cells"},
         {[](GamePropertiesLoad& t) { t.m_tile->SetColumn(-1); },
          "Level 0 \\(A\\): tile \"tile_001\" lies outside the grid"},
         {[](GamePropertiesLoad& t) { t.m_level->GetTiles().PushBack(nullptr); },
