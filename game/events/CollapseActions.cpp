@@ -26,8 +26,8 @@ namespace
 {
 float RandomChainDelay()
 {
-    const FloatRange range = GetTileChainReactionCollapseDelay();
-    return RandomFloat(range.minimum, range.maximum);
+    const FloatPair range = GetTileChainReactionCollapseDelay();
+    return RandomFloat(range.first, range.second);
 }
 } // namespace
 

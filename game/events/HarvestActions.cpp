@@ -546,8 +546,8 @@ void ManualHarvestAction::DamageNeighbours(MatchSession& session, const Tile& ti
         float delay = 0.0f;
         if (onlyOneLayer)
         {
-            const FloatRange range = GetTileChainReactionCollapseDelay();
-            delay = RandomFloat(range.minimum, range.maximum);
+            const FloatPair range = GetTileChainReactionCollapseDelay();
+            delay = RandomFloat(range.first, range.second);
             LevelScene* scene = SceneOf(*this);
             if (scene != nullptr && !scene->IsCameraShakePlaying())
             {

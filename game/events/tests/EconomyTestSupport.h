@@ -1,6 +1,7 @@
 #pragma once
 // A small headless match for the economy action tests: two local players (Empire and Pirates) on a
-// board whose tiles start fallen, so each case stands only the tiles it needs.
+// six-by-five board whose tiles start fallen, so each case stands only the tiles it needs. Each player
+// keeps a barrack in the far column (tiles 25 and 29), so nobody is eliminated unless a case wants it.
 
 #include "Core/SharedPtr.h"
 #include "events/ActionScheduler.h"
@@ -31,7 +32,14 @@ protected:
     void SetUp() override
     {
         RegisterCommandTypes();
+        peer.reset();
         peer = std::make_unique<SimulatedPeer>(2, 6, 5, AddTwoPlayers, FrameSchedule{60.0f, 0.0f, 1});
+        for (int32_t player = 0; player < 2; ++player)
+        {
+            Tile& keep = Stand(player == 0 ? 25 : 29, 3, player);
+            keep.AddBarrack();
+            keep.SetBarrackActive(true);
+        }
     }
 
     Board& GetBoard() const { return *peer->Session().GetBoard(); }

@@ -3,7 +3,6 @@
 #include "Core/ByteBuffer.h"
 #include "Core/Random.h"
 #include "events/ActionScheduler.h"
-#include "events/BoardEvents.h"
 #include "events/EventPacket.h"
 #include "events/EventQueue.h"
 #include "events/GameCommandFactory.h"
@@ -13,6 +12,7 @@
 #include "model/CannonProperties.h"
 #include "model/MatchSession.h"
 #include "model/Player.h"
+#include "model/Rules.h"
 #include "model/Tile.h"
 #include "model/TileProperties.h"
 
@@ -146,10 +146,22 @@ SimulatedPeer::SimulatedPeer(uint32_t numPlayers, uint32_t columns, uint32_t row
                              const FrameSchedule& schedule)
     : m_schedule(schedule), m_jitter(schedule.seed)
 {
+    m_game.SetUiSystem(&m_ui);
+    m_controller.SetGame(&m_game);
     auto* session = new MatchSession(&m_controller, numPlayers);
     session->SetBoard(new Board(columns, rows, nullptr));
     layout(*session);
     m_controller.SetMatchSession(session);
+    m_controller.CreateEventQueue();
+    m_controller.SetState(kMatchStatePlaying);
+    m_scene = OwnedPtr<LevelScene>(new LevelScene(&m_controller, &m_ui));
+    m_controller.scene = m_scene.Get();
+    m_controller.listeners = &m_listeners;
+}
+
+SimulatedPeer::~SimulatedPeer()
+{
+    // The actions go before the scene whose tile nodes they hold.
     m_controller.CreateEventQueue();
 }
 
@@ -175,6 +187,7 @@ void SimulatedPeer::Frame()
     seconds = seconds < 0.0f ? 0.0f : (seconds > 1.0f ? 1.0f : seconds);
     m_controller.SetFrameSeconds(seconds);
     Queue().Update();
+    m_scene.Get()->Update();
     ++m_frames;
     m_seconds += seconds;
 }
@@ -237,43 +250,16 @@ bool SimulatedPeer::StartMatch()
     MatchSession& session = Session();
     const uint32_t turn = session.GetTurnNumber();
     PostLocal(session.GetCurrentPlayer(), SharedPtr<GameEvent>(new EndTurnEvent()));
-    if (!RunUntilIdle())
-    {
-        return false;
-    }
-    if (session.GetTurnNumber() == turn)
-    {
-        // The turn start does not play the harvest and the income yet: do what it will do.
-        PostLocal(session.GetCurrentPlayer(), SharedPtr<GameEvent>(new AutoHarvestEvent()));
-        if (!RunUntilIdle())
-        {
-            return false;
-        }
-        session.StartTurn();
-    }
-    return RunUntilIdle();
+    return RunUntilIdle() && session.GetTurnNumber() != turn;
 }
 
 bool SimulatedPeer::PassTurn()
 {
     MatchSession& session = Session();
     const uint32_t turn = session.GetTurnNumber();
-    session.RefreshTilesForTurn(session.GetCurrentPlayer());
-    session.EndTurn();
-    if (!RunUntilIdle())
-    {
-        return false;
-    }
-    if (session.GetTurnNumber() == turn)
-    {
-        PostLocal(session.GetCurrentPlayer(), SharedPtr<GameEvent>(new AutoHarvestEvent()));
-        if (!RunUntilIdle())
-        {
-            return false;
-        }
-        session.StartTurn();
-    }
-    return RunUntilIdle();
+    EndCurrentTurn(m_controller, false);
+    // A match that is over has no next turn.
+    return RunUntilIdle() && (session.GetTurnNumber() != turn || IsMatchOver(session));
 }
 
 std::vector<uint8_t> EncodeCommand(uint32_t slot, const GameEvent& event)

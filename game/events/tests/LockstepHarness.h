@@ -3,12 +3,16 @@
 // with jittered frame times and its own random-number state, and compare a board hash at every turn
 // end. Commands reach every peer in their wire form, as a peer receives them.
 //
-// Until the turn actions play the whole turn change, a peer passes the turn itself: the ending
-// player's tiles refreshed, the next player made current, that player's automatic harvest played,
-// then the turn start's income paid.
+// Turns pass through the game's own turn flow: an end-turn request, then the turn start with its
+// automatic harvest and income.
 
+#include "Core/OwnedPtr.h"
 #include "Core/SharedPtr.h"
+#include "app/Game.h"
 #include "model/MatchController.h"
+#include "progress/GameEventListener.h"
+#include "ui/UiSystem.h"
+#include "world/LevelScene.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,7 +25,8 @@ class GameEvent;
 class MatchSession;
 class Tile;
 
-// A match controller whose frame time is set by the test instead of a wall clock.
+// A match controller whose frame time is set by the test instead of a wall clock; its turns never
+// time out, and its scene and listeners are the peer's.
 class FrameController : public MatchController
 {
 public:
@@ -29,6 +34,12 @@ public:
     float GetFrameSeconds() const override { return m_frameSeconds; }
     void SetFrameSeconds(float seconds) { m_frameSeconds = seconds; }
     void ReportCommandToObserver(const GameEvent&) override {}
+    TimeLimit GetTimeLimit() const override { return kTimeLimitUnlimited; }
+    LevelScene* GetLevelScene() const override { return scene; }
+    GameEventListenerGroup* GetListenerGroup() const override { return listeners; }
+
+    LevelScene* scene = nullptr;
+    GameEventListenerGroup* listeners = nullptr;
 
 private:
     float m_frameSeconds = 0.0f;
@@ -77,15 +88,19 @@ class SimulatedPeer
 public:
     SimulatedPeer(uint32_t numPlayers, uint32_t columns, uint32_t rows, const MatchLayout& layout,
                   const FrameSchedule& schedule);
+    ~SimulatedPeer();
     SimulatedPeer(const SimulatedPeer&) = delete;
     SimulatedPeer& operator=(const SimulatedPeer&) = delete;
 
     MatchSession& Session() const;
     EventQueue& Queue() const;
     FrameController& Controller() { return m_controller; }
+    LevelScene& Scene() const { return *m_scene.Get(); }
+    UiSystem& Ui() { return m_ui; }
+    GameEventListenerGroup& Listeners() { return m_listeners; }
     Tile& TileAt(uint32_t index) const;
 
-    // One frame: the next frame time of the schedule, then every scheduler.
+    // One frame: the next frame time of the schedule, every scheduler, then the scene's clips.
     void Frame();
     bool IsIdle() const;
     // Frames until no scheduler holds an entry; false when the match is still busy after maxFrames.
@@ -94,16 +109,20 @@ public:
     bool PostPacket(const std::vector<uint8_t>& packet);
     void PostLocal(uint32_t slot, const SharedPtr<GameEvent>& event);
 
-    // The first turn's start: the current player's automatic harvest, then the income.
+    // The first turn's start (an EndTurnEvent, as the controller posts it): harvest, then income.
     bool StartMatch();
-    // Ends the current player's turn and starts the next one.
+    // Ends the current player's turn (an end-turn request) and plays the next one's start.
     bool PassTurn();
 
     uint32_t GetFrames() const { return m_frames; }
     double GetSeconds() const { return m_seconds; }
 
 private:
+    UiSystem m_ui;
+    Game m_game;
+    GameEventListenerGroup m_listeners;
     FrameController m_controller;
+    OwnedPtr<LevelScene> m_scene;
     FrameSchedule m_schedule;
     std::mt19937 m_jitter;
     uint32_t m_frames = 0;
