@@ -1,13 +1,12 @@
-// Whole matches run headless through the controller's frames. The turn actions of the event
-// subsystem (turn start, end request, computer turn, elimination) do not have their effects yet, so
-// the test applies those effects when the scheduler reports the action finished, as the actions
-// will; everything else is the real frame loop, session, timer and event queue.
+// Whole matches run headless through the controller's frames: the real frame loop, session, timer,
+// event queue and turn actions. Only the computer's turn is scripted (its planner runs elsewhere).
 
 #include "ControllerTestSupport.h"
 #include "Core/ByteBuffer.h"
 #include "events/EventPacket.h"
 #include "events/EventTypes.h"
 #include "events/TurnEvents.h"
+#include "model/Eliminations.h"
 #include "model/StepTable.h"
 #include "progress/GameEventListener.h"
 
@@ -25,14 +24,48 @@ struct TurnRecord
     uint32_t expectedIncome;
 };
 
+// Records each turn start as the session pays it: player, round, income paid and the income the
+// standing tiles give.
+class TurnRecorder : public GameEventListener
+{
+public:
+    explicit TurnRecorder(MatchSession& session) : m_session(session)
+    {
+        for (uint32_t i = 0; i < session.GetNumPlayers(); ++i)
+        {
+            m_credits.push_back(session.GetPlayer(i)->GetCredits());
+        }
+    }
+    void OnTurnStarted(int32_t index) override
+    {
+        const uint32_t player = static_cast<uint32_t>(index);
+        // The next player is never one eliminated before.
+        EXPECT_FALSE(m_session.GetPlayer(player)->IsEliminated()) << player;
+        const uint32_t credits = m_session.GetPlayer(player)->GetCredits();
+        const uint32_t expected = static_cast<uint32_t>(
+            LookUpStepTable(GetSessionTurnIncome(), m_session.GetBoard()->CountStandingTiles()));
+        turns.push_back({player, m_session.GetRoundNumber(), credits - m_credits[player], expected});
+        m_credits[player] = credits;
+    }
+
+    std::vector<TurnRecord> turns;
+
+private:
+    MatchSession& m_session;
+    std::vector<uint32_t> m_credits;
+};
+
 class HeadlessMatch
 {
 public:
-    HeadlessMatch(ControllerRig& rig, GameMode mode, const std::vector<int32_t>& kinds) : m_rig(rig)
+    HeadlessMatch(ControllerRig& rig, GameMode mode, const std::vector<int32_t>& kinds)
+        : m_rig(rig)
     {
         ScriptedController& controller = rig.Start(mode, kinds);
         controller.frameSeconds = 0.5f;
         controller.onActionFinished = [this](const GameEvent& event) { OnActionFinished(event); };
+        m_recorder = new TurnRecorder(rig.Session());
+        controller.GetListenerGroup()->Add(SharedPtr<GameEventListener>(m_recorder));
     }
 
     HeadlessMatch(const HeadlessMatch&) = delete;
@@ -41,37 +74,13 @@ public:
     MatchSession& Session() { return m_rig.Session(); }
     ScriptedController& Controller() { return *m_rig.controller; }
 
+    // The turn actions play the turn changes and eliminations; the computer's turn is scripted here.
     void OnActionFinished(const GameEvent& event)
     {
-        MatchSession& session = Session();
-        switch (event.GetEventType())
+        if (event.GetEventType() == kAiTurnEvent)
         {
-        case kEndTurnEvent:
-        {
-            session.ControlTurnTimer(kTurnTimerRefill);
-            Player& player = *session.GetPlayer(session.GetCurrentPlayer());
-            // The next player is never one eliminated before.
-            EXPECT_FALSE(player.IsEliminated()) << session.GetCurrentPlayer();
-            EliminateDefeatedPlayers();
-            const uint32_t before = player.GetCredits();
-            const uint32_t expected = static_cast<uint32_t>(
-                LookUpStepTable(GetSessionTurnIncome(), session.GetBoard()->CountStandingTiles()));
-            session.StartTurn();
-            turns.push_back({session.GetCurrentPlayer(), session.GetRoundNumber(),
-                             player.GetCredits() - before, expected});
-            break;
-        }
-        case kEndTurnRequestEvent:
-            session.RefreshTilesForTurn(session.GetCurrentPlayer());
-            session.EndTurn();
-            break;
-        case kAiTurnEvent:
-            // The computer's scripted turn: take the next opponent's start tile, then end the turn.
-            Attack(session.GetCurrentPlayer());
+            Attack(Session().GetCurrentPlayer());
             EndCurrentTurn(Controller(), false);
-            break;
-        default:
-            break;
         }
     }
 
@@ -101,25 +110,20 @@ public:
                     break;
                 }
             }
-            // The battle's own elimination check.
-            EliminateDefeatedPlayers();
+            // The shell's own elimination check.
+            CheckEliminations(Controller(), nullptr);
             return;
         }
     }
 
-    void EliminateDefeatedPlayers()
+    uint32_t CountEliminated()
     {
-        MatchSession& session = Session();
-        for (uint32_t i = 0; i < session.GetNumPlayers(); ++i)
+        uint32_t count = 0;
+        for (uint32_t i = 0; i < Session().GetNumPlayers(); ++i)
         {
-            Player& player = *session.GetPlayer(i);
-            if (!player.IsEliminated() && IsPlayerDefeated(session, static_cast<int32_t>(i)))
-            {
-                player.SetEliminated();
-                ++eliminated;
-                player.SetPlacing(static_cast<int32_t>(session.GetNumPlayers() - eliminated));
-            }
+            count += Session().GetPlayer(i)->IsEliminated() ? 1u : 0u;
         }
+        return count;
     }
 
     // Frames until the match is over; the local human attacks on its turns except its first, which
@@ -140,19 +144,20 @@ public:
                 EndCurrentTurn(Controller(), true);
             }
         }
-        // Frames after the end play out what is left and start no further turn.
-        for (int extra = 0; extra < 20; ++extra)
+        // Frames after the end play out what is left (the last elimination and the victory) and start
+        // no further turn.
+        for (int extra = 0; extra < 40; ++extra)
         {
             Controller().Update();
         }
         return frame;
     }
 
-    std::vector<TurnRecord> turns;
-    uint32_t eliminated = 0;
+    std::vector<TurnRecord>& Turns() { return m_recorder->turns; }
 
 private:
     ControllerRig& m_rig;
+    TurnRecorder* m_recorder = nullptr;
 };
 
 class WholeMatch : public testing::TestWithParam<uint32_t>
@@ -163,6 +168,8 @@ TEST_P(WholeMatch, RunsToAWinner)
 {
     const uint32_t players = GetParam();
     ControllerRig rig(players, 3, 2);
+    // Credits then change only by the income, which the turn records compare.
+    rig.config.session.m_enableCreditsEliminationBonus = false;
     std::vector<int32_t> kinds = {kSlotLocalHuman, kSlotComputerSkilled, kSlotComputerBeginner,
                                   kSlotComputerExpert};
     kinds.resize(players);
@@ -183,7 +190,7 @@ TEST_P(WholeMatch, RunsToAWinner)
     ASSERT_EQ(inPlay.size(), 1u);
     const uint32_t winner = inPlay[0];
     EXPECT_EQ(GetLastPlayerLeft(session), static_cast<int32_t>(winner));
-    EXPECT_EQ(match.eliminated, players - 1);
+    EXPECT_EQ(match.CountEliminated(), players - 1);
     std::vector<bool> placed(players, false);
     for (uint32_t i = 0; i < players; ++i)
     {
@@ -197,34 +204,34 @@ TEST_P(WholeMatch, RunsToAWinner)
     }
 
     // Every turn start paid the income of the standing tiles, and turns followed the order.
-    ASSERT_GE(match.turns.size(), players);
-    for (size_t t = 0; t < match.turns.size(); ++t)
+    ASSERT_GE(match.Turns().size(), players);
+    for (size_t t = 0; t < match.Turns().size(); ++t)
     {
-        EXPECT_EQ(match.turns[t].incomePaid, match.turns[t].expectedIncome) << t;
+        EXPECT_EQ(match.Turns()[t].incomePaid, match.Turns()[t].expectedIncome) << t;
     }
-    EXPECT_EQ(match.turns[0].player, 0u);
-    EXPECT_EQ(match.turns[0].round, 0u);
-    for (size_t t = 1; t < match.turns.size(); ++t)
+    EXPECT_EQ(match.Turns()[0].player, 0u);
+    EXPECT_EQ(match.Turns()[0].round, 0u);
+    for (size_t t = 1; t < match.Turns().size(); ++t)
     {
-        const TurnRecord& previous = match.turns[t - 1];
-        const TurnRecord& record = match.turns[t];
+        const TurnRecord& previous = match.Turns()[t - 1];
+        const TurnRecord& record = match.Turns()[t];
         EXPECT_EQ(record.round, previous.round + (record.player <= previous.player ? 1u : 0u)) << t;
     }
-    EXPECT_EQ(session.GetRoundNumber(), match.turns.back().round);
-    EXPECT_EQ(session.GetTurnNumber(), match.turns.size());
+    EXPECT_EQ(session.GetRoundNumber(), match.Turns().back().round);
+    EXPECT_EQ(session.GetTurnNumber(), match.Turns().size());
     // The human's first turn ran out: 60 s at half a second a frame.
     EXPECT_GE(frames, 120u);
 
     // Once over, the cycle stops: a further end request changes nothing.
     const uint32_t current = session.GetCurrentPlayer();
-    const size_t turns = match.turns.size();
+    const size_t turns = match.Turns().size();
     EndCurrentTurn(match.Controller(), false);
     for (int frame = 0; frame < 10; ++frame)
     {
         match.Controller().Update();
     }
     EXPECT_EQ(session.GetCurrentPlayer(), current);
-    EXPECT_EQ(match.turns.size(), turns);
+    EXPECT_EQ(match.Turns().size(), turns);
 }
 
 INSTANTIATE_TEST_SUITE_P(Players, WholeMatch, testing::Values(2u, 3u, 4u));
@@ -274,8 +281,11 @@ TEST(HeadlessMatch, OnlineTheLocalTurnTimesOutAndTheRemoteOneWaitsForItsPeer)
     WriteEventPacket(1, request, packet);
     ByteReader reader(packet.GetData(), packet.GetSize());
     rig.online.GetEventHub().PostGameMessage(0, reader, 101);
-    controller.Update();
-    controller.Update();
+    // The request's camera move, then the turn start once its automatic harvest is over.
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        controller.Update();
+    }
     EXPECT_EQ(session.GetCurrentPlayer(), 0u);
     EXPECT_EQ(session.GetRoundNumber(), 1u);
     EXPECT_EQ(session.GetTurnTimeLeft(), 60.0f);

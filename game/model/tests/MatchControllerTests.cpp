@@ -61,20 +61,15 @@ TEST(MatchController, SetUpBuildsTheMatchAndPostsItsFirstTurn)
     EXPECT_EQ(controller.GetListenerGroup()->GetNumChildren(), 3u);
     EXPECT_EQ(rig.online.GetEventHub().GetNumListeners(), 5u);
     EXPECT_TRUE(HasSoundListenerOverride());
-    // With no intro clip the flight ends at the first frame, which already plays the queue; the
-    // local player's first turn then asks for the idle interaction state. (The turn-start action's
-    // effect is applied here as that action will apply it.)
-    controller.onActionFinished = [&rig](const GameEvent& event)
-    {
-        if (event.GetEventType() == kEndTurnEvent)
-        {
-            rig.Session().StartTurn();
-        }
-    };
+    // With no intro clip the flight ends at the first frame, which already plays the queue: the
+    // half-second camera move, then the turn start once its automatic harvest is over; the local
+    // player's first turn then asks for the idle interaction state.
+    controller.frameSeconds = 0.5f;
     controller.Update();
     EXPECT_EQ(controller.GetState(), kMatchStatePlaying);
     EXPECT_TRUE(controller.GetMusicPlayer()->IsPlaying());
     EXPECT_TRUE(controller.GetLevelScene()->IsReady());
+    controller.Update();
     EXPECT_EQ(Posted(controller, 0), Types{});
     EXPECT_EQ(controller.GetInteractionStateMachine()->GetRequestedIndex(), 0);
     EXPECT_TRUE(controller.GetInteractionStateMachine()->IsTrackingActions());
