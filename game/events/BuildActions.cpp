@@ -1,5 +1,7 @@
 #include "events/BuildActions.h"
 
+#include "Audio/SoundContainer.h"
+#include "Core/HashedName.h"
 #include "events/ActionContext.h"
 #include "events/BuildCommands.h"
 #include "model/BarrackProperties.h"
@@ -8,6 +10,7 @@
 #include "model/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/MatchSetup.h"
+#include "model/Names.h"
 #include "model/Player.h"
 #include "model/Rules.h"
 #include "model/SoldierProperties.h"
@@ -15,10 +18,39 @@
 #include "model/Tile.h"
 #include "progress/GameEventListener.h"
 #include "ui/UiSystem.h"
+#include "world/LevelScene.h"
 #include "world/TileNode.h"
 
 namespace
 {
+enum BuildSoundKind : int32_t
+{
+    kBuildSoundStructure = 0,
+    kBuildSoundHarvester = 1,
+    kBuildSoundSoldiers = 2,
+};
+
+// The buyer's faction sound of a purchase at the tile: "_structure_build" at the building, at the
+// harvester, or "_unit_build" ("_unit_build_more" when the tile already has soldiers).
+void PlayFactionBuildSound(const GameAction& action, const Tile& tile, int32_t faction, int32_t kind)
+{
+    String name = GetFactionName(faction);
+    name.Append(kind == kBuildSoundSoldiers
+                    ? (tile.GetNumTotalSoldiers() == 0 ? "_unit_build" : "_unit_build_more")
+                    : "_structure_build");
+    Vector3 position;
+    if (const TileNode* node = TileNodeOf(action, &tile))
+    {
+        position = node->GetWorldPosition();
+    }
+    else if (const LevelScene* scene = SceneOf(action))
+    {
+        position = scene->GetTileWorldPosition(tile);
+    }
+    SoundContainer3D sound(FindSound3D(HashedName(name.Text())));
+    PlaySoundAt(sound, position, false, false, 1.0f, 0.0f);
+}
+
 uint32_t Price(int32_t configured)
 {
     return configured > 0 ? static_cast<uint32_t>(configured) : 0;
@@ -109,6 +141,7 @@ bool BuildBarrackAction::Apply(MatchSession& session)
         return false;
     }
     Player& buyer = *session.GetPlayer(session.GetCurrentPlayer());
+    PlayFactionBuildSound(*this, *tile, buyer.GetFaction(), kBuildSoundStructure);
     if (GameEventListenerGroup* listeners = ListenersOf(*this))
     {
         listeners->OnBarrackBuilt(m_event.GetTileId());
@@ -137,6 +170,7 @@ bool BuildCannonAction::Apply(MatchSession& session)
         return false;
     }
     Player& buyer = *session.GetPlayer(session.GetCurrentPlayer());
+    PlayFactionBuildSound(*this, *tile, buyer.GetFaction(), kBuildSoundStructure);
     if (GameEventListenerGroup* listeners = ListenersOf(*this))
     {
         listeners->OnCannonBuilt(m_event.GetTileId());
@@ -165,6 +199,7 @@ bool BuildHarvesterAction::Apply(MatchSession& session)
         return false;
     }
     Player& buyer = *session.GetPlayer(session.GetCurrentPlayer());
+    PlayFactionBuildSound(*this, *tile, buyer.GetFaction(), kBuildSoundHarvester);
     if (GameEventListenerGroup* listeners = ListenersOf(*this))
     {
         listeners->OnHarvesterBuilt(m_event.GetTileId());
@@ -234,6 +269,7 @@ bool BuildSoldiersAction::Apply(MatchSession& session)
     {
         return false;
     }
+    PlayFactionBuildSound(*this, *tile, buyer->GetFaction(), kBuildSoundSoldiers);
     const uint32_t count = static_cast<uint32_t>(number);
     tile->SetNumTotalSoldiers(tile->GetNumTotalSoldiers() + count);
     if (UiSystem* ui = UiOf(*this))
