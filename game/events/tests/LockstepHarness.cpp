@@ -279,12 +279,18 @@ LockstepResult RunLockstep(uint32_t numPlayers, uint32_t columns, uint32_t rows,
         // Each peer draws its presentation randomness from a state of its own.
         Core::srand(peers[p].randSeed);
         SimulatedPeer peer(numPlayers, columns, rows, layout, peers[p].frames);
+        std::mt19937 delivery(peers[p].randSeed);
+        std::uniform_int_distribution<uint32_t> wait(0, peers[p].maxDeliveryFrames);
         std::vector<BoardRecord> ends;
         bool running = peer.StartMatch();
         for (size_t turn = 0; running && turn < stream.size(); ++turn)
         {
             for (const std::vector<uint8_t>& packet : stream[turn])
             {
+                for (uint32_t frames = wait(delivery); frames > 0; --frames)
+                {
+                    peer.Frame();
+                }
                 if (!peer.PostPacket(packet))
                 {
                     result.mismatch = "peer " + std::to_string(p) + ": a packet of turn " + std::to_string(turn) +

@@ -140,6 +140,9 @@ struct PeerSetup
     FrameSchedule frames;
     // Seed of the peer's runtime random numbers (collapse delays and variants).
     uint32_t randSeed = 1;
+    // Each packet reaches the peer after up to this many further frames (0: all at the turn's start),
+    // so commands arrive while earlier ones still play.
+    uint32_t maxDeliveryFrames = 0;
 };
 
 struct LockstepResult

@@ -97,14 +97,16 @@ uint32_t CountFallen(const BoardRecord& record)
     return fallen;
 }
 
+// Each peer also receives the commands at its own pace: at once, a few frames apart, or spread over
+// up to 90 frames each, so they arrive while earlier shots and harvests still play.
 TEST(Lockstep, PeersAt30_60And144FramesASecondWithJitterAgreeAtEveryTurnEnd)
 {
     ScopedGameProperties properties;
     RegisterCommandTypes();
     const std::vector<PeerSetup> peers = {
-        {FrameSchedule{30.0f, 0.5f, 11}, 101},
-        {FrameSchedule{60.0f, 0.5f, 22}, 202},
-        {FrameSchedule{144.0f, 0.5f, 33}, 303},
+        {FrameSchedule{30.0f, 0.5f, 11}, 101, 0},
+        {FrameSchedule{60.0f, 0.5f, 22}, 202, 7},
+        {FrameSchedule{144.0f, 0.5f, 33}, 303, 90},
     };
     const LockstepResult result = RunLockstep(2, kColumns, kRows, LayOutSkirmish, SkirmishCommands(), peers);
     ASSERT_TRUE(result.mismatch.empty()) << result.mismatch;
