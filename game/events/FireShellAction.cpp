@@ -2,6 +2,7 @@
 
 #include "Core/Format.h"
 #include "Core/HashedName.h"
+#include "Core/MathsFunctions.h"
 #include "events/ActionCommands.h"
 #include "events/ActionContext.h"
 #include "events/ActionScheduler.h"
@@ -27,7 +28,6 @@
 
 namespace
 {
-constexpr float kTwoPi = 6.2831855f;
 constexpr float kDegreesToRadians = kTwoPi / 360.0f;
 constexpr float kRadiansToDegrees = 360.0f / kTwoPi;
 // The tile clip kind of a shell's impact on the target.
@@ -198,6 +198,15 @@ void FireShellAction::Begin()
     {
         targetNode->SetHighlightsEnabled(false);
     }
+    if (scene != nullptr && IsCurrentPlayerLocalHuman(*this))
+    {
+        // The camera glides to look between the cannon and its target, keeping its height.
+        m_glide = true;
+        m_glideStart = scene->GetCameraPosition();
+        m_glideTarget = (from + to) * 0.5f;
+        m_glideTarget.y = m_glideStart.y;
+        m_glideTime = 0.0f;
+    }
     m_turretPhase = 0;
     m_barrelPhase = 0;
     m_phaseTimer = OwnedPtr<PausableTimer>(CreateActionTimer(GetOwner()));
@@ -208,6 +217,16 @@ void FireShellAction::Update()
 {
     MatchSession& session = *GetOwner()->GetMatchSession();
     const float frameSeconds = GetOwner()->GetFrameSeconds();
+    if (m_glide)
+    {
+        m_glideTime += frameSeconds;
+        LevelScene* scene = SceneOf(*this);
+        if (m_glideTime <= 0.5f && scene != nullptr)
+        {
+            const float t = EaseInOut(0.0f, 1.0f, 2.0f * m_glideTime, 3.0f);
+            scene->SetCameraPosition(m_glideStart + (m_glideTarget - m_glideStart) * t);
+        }
+    }
     if (m_phaseTimer.Get()->IsRunning())
     {
         m_phaseTimer.Get()->Tick();

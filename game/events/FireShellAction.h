@@ -6,6 +6,7 @@
 #include "Core/OwnedPtr.h"
 #include "Core/PausableTimer.h"
 #include "Core/String.h"
+#include "Core/Vector3.h"
 #include "events/ClipPlayer.h"
 #include "events/GameAction.h"
 #include "events/HarvestSounds.h"
@@ -59,6 +60,10 @@ private:
     ClipPlayerPtr m_firingClip;
     String m_firingClipName;
     HarvestSounds m_sounds;
+    Vector3 m_glideStart;
+    Vector3 m_glideTarget;
+    float m_glideTime = 0.0f;
+    bool m_glide = false;
     bool m_allowed = false;
     bool m_arrived = false;
 };

@@ -130,6 +130,71 @@ TEST_F(EconomyTest, TheShotsEffectLastsUntilItsImpactEvenWhenTheTurretIsHomeFirs
     EXPECT_TRUE(peer->IsIdle());
 }
 
+TEST(CannonFireClip, PiratesAndTheKangarooCannonAndBarrackChooseAClipPerSector)
+{
+    struct Case
+    {
+        int32_t faction;
+        const char* building;
+        bool withBarrack;
+        float degrees;
+        const char* clip;
+    };
+    const Case cases[] = {
+        {kFactionPirates, "cannon", false, 20.0f, "pirates_cannon_fire_anim_20_-20"},
+        {kFactionPirates, "cannon", false, 340.5f, "pirates_cannon_fire_anim_20_-20"},
+        {kFactionPirates, "cannon", false, 20.5f, "pirates_cannon_fire_anim_-20_-160"},
+        {kFactionPirates, "cannon", false, 160.0f, "pirates_cannon_fire_anim_-20_-160"},
+        {kFactionPirates, "cannon", false, 200.0f, "pirates_cannon_fire_anim_160_200"},
+        {kFactionPirates, "cannon", false, 340.0f, "pirates_cannon_fire_anim_20_160"},
+        {kFactionKangaroo, "cannonbarrack", true, 60.0f, "kangaroo_cannonbarrack_fire_anim_-60_60"},
+        {kFactionKangaroo, "cannonbarrack", true, 180.0f, "kangaroo_cannonbarrack_fire_anim_-60_-180"},
+        {kFactionKangaroo, "cannonbarrack", true, 300.0f, "kangaroo_cannonbarrack_fire_anim_60_180"},
+        {kFactionKangaroo, "cannon", false, 100.0f, "kangaroo_cannon_fire_anim"},
+        {kFactionEmpire, "cannon", false, 100.0f, "empire_cannon_fire_anim"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_STREQ(GetCannonFireClipName(c.faction, c.building, c.withBarrack, c.degrees).Text(), c.clip)
+            << c.degrees;
+    }
+}
+
+TEST_F(EconomyTest, TheTurretTurnsUpToHalfATurnAndTheShortWayDownBeyond)
+{
+    // From the cannon in row 2: a target in a lower row lies beyond half a turn, one in a higher row below.
+    for (uint32_t target : {15u, 19u})
+    {
+        SetUp();
+        ArmedCannon(*this, Stand(kCannon, 3, 0), 1);
+        Stand(target, 3, 1);
+        peer->PostLocal(0, SharedPtr<GameEvent>(new FireShellCommand(0, kCannon, target)));
+        float lowest = 0.0f, highest = 0.0f, goal = 0.0f;
+        for (int frame = 0; frame < 1000 && !peer->IsIdle(); ++frame)
+        {
+            peer->Frame();
+            if (const FireShellAction* action = FindAction<FireShellAction>())
+            {
+                lowest = std::fmin(lowest, action->GetTurretAngle());
+                highest = std::fmax(highest, action->GetTurretAngle());
+                goal = action->GetTargetAngle();
+            }
+        }
+        ASSERT_TRUE(peer->IsIdle());
+        if (goal > 3.14159265f)
+        {
+            EXPECT_NEAR(lowest, goal - 6.2831855f, 1e-4f) << target;
+            EXPECT_EQ(highest, 0.0f) << target;
+        }
+        else
+        {
+            EXPECT_NEAR(highest, goal, 1e-4f) << target;
+            EXPECT_EQ(lowest, 0.0f) << target;
+        }
+        EXPECT_EQ(T(target).GetNumLayers(), 2u);
+    }
+}
+
 TEST(TurretAngle, TurnsUpToHalfATurnAndDownBeyond)
 {
     const float degrees = 360.0f / 6.2831855f;
