@@ -2,6 +2,7 @@
 
 #include "Audio/SoundContainer.h"
 #include "Audio/SoundSystem.h"
+#include "ai/TileConnectivityMap.h"
 #include "app/Game.h"
 #include "events/EventQueue.h"
 #include "events/TurnEvents.h"
@@ -67,6 +68,7 @@ struct MatchSessionState
     SharedPtr<SoundContainer> cashSound;
     uint8_t visualsFlag = 0;
     int32_t cameraView = 0;
+    SharedPtr<TileConnectivityMap> connectivityMap;
     MatchSession* handle = nullptr;
     uint8_t ratingsStored = 0;
     SkillRating ratingBefore;
@@ -667,6 +669,26 @@ void MatchSession::SetBoard(Board* board)
     }
     delete m_state->tileFlags;
     m_state->tileFlags = flags;
+    // A board whose tile names give no AI tile numbers gets no map: the computer opponent cannot play it.
+    m_state->connectivityMap = SharedPtr<TileConnectivityMap>();
+    if (board != nullptr)
+    {
+        SharedPtr<TileConnectivityMap> map(new TileConnectivityMap());
+        if (BuildConnectivityFromBoard(*map, *board))
+        {
+            m_state->connectivityMap = map;
+        }
+    }
+}
+
+SharedPtr<TileConnectivityMap> MatchSession::GetConnectivityMap() const
+{
+    return m_state->connectivityMap;
+}
+
+void MatchSession::SetConnectivityMap(const SharedPtr<TileConnectivityMap>& map)
+{
+    m_state->connectivityMap = map;
 }
 
 Board* MatchSession::GetBoard() const

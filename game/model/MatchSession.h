@@ -18,6 +18,7 @@ class BuildMenu;
 class DebugMenu;
 class MatchController;
 class SoundContainer;
+class TileConnectivityMap;
 struct MatchSessionState;
 
 enum TurnTimerMode : uint32_t
@@ -85,8 +86,11 @@ public:
     // The container that plays the sound (the cash sound for kCountdownNone).
     const SoundContainer& GetTimerSound(CountdownSound sound) const;
 
-    // Takes the board over, deleting the previous one.
+    // Takes the board over, deleting the previous one, and builds the computer opponent's map of it.
     void SetBoard(Board* board);
+    // A new shared reference to the computer opponent's map of the board.
+    SharedPtr<TileConnectivityMap> GetConnectivityMap() const;
+    void SetConnectivityMap(const SharedPtr<TileConnectivityMap>& map);
     Board* GetBoard() const;
     bool HasBoard() const;
     BuildMenu& GetBuildMenu() const;
