@@ -151,6 +151,7 @@ struct LockstepResult
     std::vector<std::vector<BoardRecord>> turnEnds;
     // Empty when every peer agrees at every turn end; else the first mismatch, described.
     std::string mismatch;
+    // Frames each peer ran.
     std::vector<uint32_t> frames;
 };
 
