@@ -88,3 +88,75 @@ void GameEventListenerGroup::OnMoveLanded(int32_t source, int32_t target, bool b
         child->OnMoveLanded(source, target, byCarrier);
     }
 }
+
+void GameEventListenerGroup::OnShellFired(int32_t source, int32_t target)
+{
+    for (SharedPtr<GameEventListener>& child : m_children)
+    {
+        child->OnShellFired(source, target);
+    }
+}
+
+void GameEventListenerGroup::OnShellEffectFinished(int32_t source, int32_t target)
+{
+    for (SharedPtr<GameEventListener>& child : m_children)
+    {
+        child->OnShellEffectFinished(source, target);
+    }
+}
+
+void GameEventListenerGroup::OnHarvesterBuilt(int32_t tile)
+{
+    for (SharedPtr<GameEventListener>& child : m_children)
+    {
+        child->OnHarvesterBuilt(tile);
+    }
+}
+
+void GameEventListenerGroup::OnShellsBought(int32_t tile)
+{
+    for (SharedPtr<GameEventListener>& child : m_children)
+    {
+        child->OnShellsBought(tile);
+    }
+}
+
+void GameEventListenerGroup::OnCannonBuilt(int32_t tile)
+{
+    for (SharedPtr<GameEventListener>& child : m_children)
+    {
+        child->OnCannonBuilt(tile);
+    }
+}
+
+void GameEventListenerGroup::OnBarrackBuilt(int32_t tile)
+{
+    for (SharedPtr<GameEventListener>& child : m_children)
+    {
+        child->OnBarrackBuilt(tile);
+    }
+}
+
+void GameEventListenerGroup::OnPowerHarvestEnded(int32_t player)
+{
+    for (SharedPtr<GameEventListener>& child : m_children)
+    {
+        child->OnPowerHarvestEnded(player);
+    }
+}
+
+void GameEventListenerGroup::OnAutoHarvestBegan(int32_t player)
+{
+    for (SharedPtr<GameEventListener>& child : m_children)
+    {
+        child->OnAutoHarvestBegan(player);
+    }
+}
+
+void GameEventListenerGroup::OnAutoHarvestEnded(int32_t player)
+{
+    for (SharedPtr<GameEventListener>& child : m_children)
+    {
+        child->OnAutoHarvestEnded(player);
+    }
+}

@@ -57,6 +57,26 @@ public:
         (void)target;
         (void)byCarrier;
     }
+    // Hook 3: a cannon fires (source tile, target tile); hook 18: that shell's effect is over.
+    virtual void OnShellFired(int32_t source, int32_t target)
+    {
+        (void)source;
+        (void)target;
+    }
+    virtual void OnShellEffectFinished(int32_t source, int32_t target)
+    {
+        (void)source;
+        (void)target;
+    }
+    // Hooks 9, 13, 14 and 20: a harvester, shells, a cannon or a barrack bought on the tile.
+    virtual void OnHarvesterBuilt(int32_t tile) { (void)tile; }
+    virtual void OnShellsBought(int32_t tile) { (void)tile; }
+    virtual void OnCannonBuilt(int32_t tile) { (void)tile; }
+    virtual void OnBarrackBuilt(int32_t tile) { (void)tile; }
+    // Hook 19: a power harvest's effect is over; hooks 26 and 27: an automatic harvest begins and ends.
+    virtual void OnPowerHarvestEnded(int32_t player) { (void)player; }
+    virtual void OnAutoHarvestBegan(int32_t player) { (void)player; }
+    virtual void OnAutoHarvestEnded(int32_t player) { (void)player; }
 };
 
 class GameEventListenerGroup : public GameEventListener
@@ -79,6 +99,15 @@ public:
     void OnPlayerEliminated(int32_t player, int32_t eliminated) override;
     void OnTutorialMatchOver(int32_t winner) override;
     void OnMoveLanded(int32_t source, int32_t target, bool byCarrier) override;
+    void OnShellFired(int32_t source, int32_t target) override;
+    void OnShellEffectFinished(int32_t source, int32_t target) override;
+    void OnHarvesterBuilt(int32_t tile) override;
+    void OnShellsBought(int32_t tile) override;
+    void OnCannonBuilt(int32_t tile) override;
+    void OnBarrackBuilt(int32_t tile) override;
+    void OnPowerHarvestEnded(int32_t player) override;
+    void OnAutoHarvestBegan(int32_t player) override;
+    void OnAutoHarvestEnded(int32_t player) override;
 
 private:
     Vector<SharedPtr<GameEventListener>> m_children;

@@ -82,7 +82,17 @@ public:
 class EventQueueTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { RegisterCommandTypes(); }
+    void SetUp() override
+    {
+        RegisterCommandTypes();
+        // These tests are about the queue: purchases apply in their first update, whatever the frame time.
+        properties.barrack.m_timeForBuild = 0.0f;
+        properties.cannon.m_timeForBuild = 0.0f;
+        properties.cannon.m_timeForBuildShell = 0.0f;
+        properties.harvester.m_timeForBuild = 0.0f;
+        properties.soldier.m_timeForBuild = 0.0f;
+        properties.taxi.m_timeForBuild = 0.0f;
+    }
 
     ScopedGameProperties properties;
 };
