@@ -1,11 +1,76 @@
 #include "app/Game.h"
 
+#include "ai/AiThreadJob.h"
+#include <chrono>
+#include <thread>
+
 #include "online/GameSetup.h"
 #include "ui/ScreenManager.h"
 
+Game::Game()
+{
+    for (OwnedPtr<MotherBrain>& brain : m_brains)
+    {
+        brain = OwnedPtr<MotherBrain>(new MotherBrain());
+        brain->SetListener(this);
+    }
+}
+
 Game::~Game()
 {
+    // No planning thread may outlive the brains it writes.
+    std::vector<AiThreadJob*> jobs;
+    {
+        std::lock_guard<std::mutex> hold(m_aiJobsLock);
+        jobs.swap(m_aiJobs);
+    }
+    for (AiThreadJob* job : jobs)
+    {
+        job->DetachFromGame();
+    }
     delete m_postGameSetup;
+}
+
+void Game::OnThinkStarted(MotherBrain&)
+{
+}
+
+int32_t Game::OnThinkTick(MotherBrain& brain)
+{
+    const int32_t budget = m_aiBudget.fetch_sub(1, std::memory_order_relaxed) - 1;
+    const float t = brain.GetElapsedSeconds();
+    if (GetAiTimeLimit() < t || (IsOnlineAi() && budget == 0))
+    {
+        brain.Cancel();
+    }
+    else if (t < 3.0f && m_aiYields.load(std::memory_order_relaxed))
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return 1;
+}
+
+void Game::OnThinkEnded(MotherBrain&)
+{
+}
+
+void Game::AddAiJob(AiThreadJob* job)
+{
+    std::lock_guard<std::mutex> hold(m_aiJobsLock);
+    m_aiJobs.push_back(job);
+}
+
+void Game::RemoveAiJob(AiThreadJob* job)
+{
+    std::lock_guard<std::mutex> hold(m_aiJobsLock);
+    for (size_t i = 0; i < m_aiJobs.size(); ++i)
+    {
+        if (m_aiJobs[i] == job)
+        {
+            m_aiJobs.erase(m_aiJobs.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
 }
 
 void Game::Leave(GameState inMatch, int32_t frontEndScreen)

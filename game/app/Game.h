@@ -3,10 +3,17 @@
 // top-level state with the routes out of a match, the AI limits, the pending-request block and the
 // services WinMain and the scene set-up hand it.
 
+#include "Core/Mutex.h"
+#include "Core/OwnedPtr.h"
 #include "Core/String.h"
+#include "ai/MotherBrain.h"
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
+class AiThreadJob;
 class GameInput;
 class GameSetup;
 class OnlineSystem;
@@ -28,11 +35,16 @@ enum GameState : int32_t
     kGameStateIntroMovie = 9,
 };
 
-class Game
+// The Game is the listener of its five brains: its tick bounds every plan by the AI time limit
+// offline and by the evaluation budget online.
+class Game : public MotherBrainListener
 {
 public:
-    Game() = default;
-    ~Game();
+    static constexpr int32_t kAiEvaluationBudget = 1300;
+    static constexpr uint32_t kNumBrains = 5;
+
+    Game();
+    ~Game() override;
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
@@ -52,8 +64,30 @@ public:
     void LeaveToPostGame(GameSetup* setup);
     GameSetup* GetPostGameSetup() const { return m_postGameSetup; }
 
-    void SetAiTimeLimit(float seconds) { m_aiTimeLimit = seconds; }
-    float GetAiTimeLimit() const { return m_aiTimeLimit; }
+    void SetAiTimeLimit(float seconds) { m_aiTimeLimit.store(seconds, std::memory_order_relaxed); }
+    float GetAiTimeLimit() const { return m_aiTimeLimit.load(std::memory_order_relaxed); }
+
+    // The brain of a player index 0..4 (null beyond).
+    MotherBrain* GetBrain(uint32_t player) const
+    {
+        return player < kNumBrains ? m_brains[player].Get() : nullptr;
+    }
+    Mutex& GetAiMutex() { return m_aiMutex; }
+    void SetAiEvaluationBudget(int32_t budget) { m_aiBudget.store(budget, std::memory_order_relaxed); }
+    int32_t GetAiEvaluationBudget() const { return m_aiBudget.load(std::memory_order_relaxed); }
+    void SetOnlineAi(bool online) { m_onlineAi.store(online, std::memory_order_relaxed); }
+    bool IsOnlineAi() const { return m_onlineAi.load(std::memory_order_relaxed); }
+    // The 1 ms sleep per evaluation of a plan's first three seconds keeps a drawing main thread
+    // smooth; a run without drawing switches it off.
+    void SetAiYields(bool yields) { m_aiYields.store(yields, std::memory_order_relaxed); }
+
+    void OnThinkStarted(MotherBrain& brain) override;
+    int32_t OnThinkTick(MotherBrain& brain) override;
+    void OnThinkEnded(MotherBrain& brain) override;
+
+    // Planning threads that use the Game's brains; the Game cancels and joins them before it goes.
+    void AddAiJob(AiThreadJob* job);
+    void RemoveAiJob(AiThreadJob* job);
     void SetPendingRequestBlocked(bool blocked) { m_pendingRequestBlocked = blocked; }
     bool IsPendingRequestBlocked() const { return m_pendingRequestBlocked; }
     // The debug menu's remote-logging option.
@@ -80,7 +114,14 @@ private:
     GameState m_state = kGameStateBoot;
     int32_t m_tutorialLesson = 0;
     GameSetup* m_postGameSetup = nullptr;
-    float m_aiTimeLimit = 0.0f;
+    std::atomic<float> m_aiTimeLimit{0.0f};
+    OwnedPtr<MotherBrain> m_brains[kNumBrains];
+    Mutex m_aiMutex;
+    std::atomic<int32_t> m_aiBudget{kAiEvaluationBudget};
+    std::atomic<bool> m_onlineAi{false};
+    std::atomic<bool> m_aiYields{true};
+    std::mutex m_aiJobsLock;
+    std::vector<AiThreadJob*> m_aiJobs;
     bool m_pendingRequestBlocked = false;
     bool m_debugFlag = false;
     String m_debugAddress;

@@ -1,6 +1,7 @@
 // Control block shared by SharedPtr and WeakPtr: the two counts and, for owning kinds, the object.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 class SharedCount
@@ -16,24 +17,23 @@ public:
     virtual void Dispose() = 0;
     virtual void Destroy() { delete this; }
 
-    uint32_t GetUseCount() const { return m_useCount; }
-    uint32_t GetTotalCount() const { return m_totalCount; }
+    uint32_t GetUseCount() const { return m_useCount.load(std::memory_order_acquire); }
+    uint32_t GetTotalCount() const { return m_totalCount.load(std::memory_order_acquire); }
 
     void AddShared()
     {
-        ++m_useCount;
-        ++m_totalCount;
+        m_useCount.fetch_add(1, std::memory_order_relaxed);
+        m_totalCount.fetch_add(1, std::memory_order_relaxed);
     }
-    void AddWeak() { ++m_totalCount; }
+    void AddWeak() { m_totalCount.fetch_add(1, std::memory_order_relaxed); }
 
     // Both counts drop first. Whether the block goes is decided before Dispose: the object's
     // destructor may release a weak pointer to its own block, which then destroys the block itself.
     void ReleaseShared()
     {
-        --m_useCount;
-        --m_totalCount;
-        const bool lastReference = m_totalCount == 0;
-        if (m_useCount == 0)
+        const uint32_t use = m_useCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        const bool lastReference = m_totalCount.fetch_sub(1, std::memory_order_acq_rel) == 1;
+        if (use == 0)
         {
             Dispose();
         }
@@ -45,17 +45,16 @@ public:
 
     void ReleaseWeak()
     {
-        --m_totalCount;
-        if (m_totalCount == 0)
+        if (m_totalCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
         {
             Destroy();
         }
     }
 
 private:
-    // Plain counts: shared pointers are used from one thread at a time.
-    uint32_t m_useCount;
-    uint32_t m_totalCount;
+    // Atomic: the computer opponent's thread copies states that share the main thread's map.
+    std::atomic<uint32_t> m_useCount;
+    std::atomic<uint32_t> m_totalCount;
 };
 
 // The block of an empty pointer: nothing to dispose.

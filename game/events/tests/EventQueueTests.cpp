@@ -73,9 +73,10 @@ public:
         match.controller.OnSequencedMessage(0, reader, sender);
     }
 
-    TestMatch match;
+    // The game outlives the match whose controller reaches it while it is torn down.
     RecordingOnlineSystem online;
     Game game;
+    TestMatch match;
     uint64_t ownId;
 };
 
@@ -117,9 +118,9 @@ TEST_F(EventQueueTest, LocalCommandsAreSentOnceBeforeTheyPlay)
 
 TEST_F(EventQueueTest, NothingIsSentOutsideAnOnlineMatch)
 {
-    TestMatch local(2, 3, 3, kGameModeLocal);
     RecordingOnlineSystem online;
     Game game;
+    TestMatch local(2, 3, 3, kGameModeLocal);
     game.SetOnlineSystem(&online);
     local.controller.SetGame(&game);
     local.controller.CreateEventQueue();

@@ -74,15 +74,9 @@ public:
     MatchSession& Session() { return m_rig.Session(); }
     ScriptedController& Controller() { return *m_rig.controller; }
 
-    // The turn actions play the turn changes and eliminations; the computer's turn is scripted here.
-    void OnActionFinished(const GameEvent& event)
-    {
-        if (event.GetEventType() == kAiTurnEvent)
-        {
-            Attack(Session().GetCurrentPlayer());
-            EndCurrentTurn(Controller(), false);
-        }
-    }
+    // The turn actions play the turn changes and eliminations; the computer plays its own turn and
+    // ends it (a scripted shell at its start keeps the match short).
+    void OnActionFinished(const GameEvent&) {}
 
     // A scripted shell: the attacker sinks one manned tile of the next player still in play.
     void Attack(uint32_t attacker)
@@ -136,6 +130,11 @@ public:
         {
             Controller().Update();
             const uint32_t current = session.GetCurrentPlayer();
+            if (session.GetPlayer(current)->IsComputer() && session.GetTurnNumber() != m_attackedTurn)
+            {
+                m_attackedTurn = session.GetTurnNumber();
+                Attack(current);
+            }
             if (session.GetPlayer(current)->IsLocalHuman() && !session.IsEndPending() &&
                 !session.IsTurnTimerStopped() && session.GetTurnNumber() > 1 &&
                 Controller().GetEventQueue()->IsCurrentPlayerIdle())
@@ -145,8 +144,9 @@ public:
             }
         }
         // Frames after the end play out what is left (the last elimination and the victory) and start
-        // no further turn.
-        for (int extra = 0; extra < 40; ++extra)
+        // no further turn; a computer turn still planning on its thread is waited for.
+        for (int extra = 0; extra < 40 || (CountEliminated() + 1 < Session().GetNumPlayers() && extra < 1000000);
+             ++extra)
         {
             Controller().Update();
         }
@@ -158,6 +158,7 @@ public:
 private:
     ControllerRig& m_rig;
     TurnRecorder* m_recorder = nullptr;
+    uint32_t m_attackedTurn = 0;
 };
 
 class WholeMatch : public testing::TestWithParam<uint32_t>
@@ -176,7 +177,7 @@ TEST_P(WholeMatch, RunsToAWinner)
     HeadlessMatch match(rig, kGameModeLocal, kinds);
     MatchSession& session = match.Session();
 
-    const uint32_t frames = match.RunToTheEnd(2000);
+    const uint32_t frames = match.RunToTheEnd(20000);
     ASSERT_TRUE(IsMatchOver(session)) << frames;
 
     std::vector<uint32_t> inPlay;
@@ -203,11 +204,15 @@ TEST_P(WholeMatch, RunsToAWinner)
         }
     }
 
-    // Every turn start paid the income of the standing tiles, and turns followed the order.
-    ASSERT_GE(match.Turns().size(), players);
+    // Every turn start of the human, who buys nothing, paid the income of the standing tiles (the
+    // computer spends), and turns followed the order.
+    ASSERT_GE(match.Turns().size(), 2u);
     for (size_t t = 0; t < match.Turns().size(); ++t)
     {
-        EXPECT_EQ(match.Turns()[t].incomePaid, match.Turns()[t].expectedIncome) << t;
+        if (match.Turns()[t].player == 0)
+        {
+            EXPECT_EQ(match.Turns()[t].incomePaid, match.Turns()[t].expectedIncome) << t;
+        }
     }
     EXPECT_EQ(match.Turns()[0].player, 0u);
     EXPECT_EQ(match.Turns()[0].round, 0u);

@@ -1,0 +1,14 @@
+#pragma once
+// Turns a planned AiAction into the player commands a human would give at the HUD, with pauses
+// for a watching human, started directly in the computer player's scheduler (never sent to peers).
+#include "ai/AiAction.h"
+
+#include <cstdint>
+
+class ActionScheduler;
+class Board;
+
+void AiActionToCommands(const AiAction& action, int32_t player, ActionScheduler& scheduler, uint32_t parentId,
+                        const Board& board, bool aiPauses);
+void AiMoveToCommands(int32_t player, int32_t source, int32_t target, int32_t count, bool useTaxi,
+                      ActionScheduler& scheduler, uint32_t parentId, bool aiPauses);

@@ -1,0 +1,90 @@
+#include "ai/AiThreadJob.h"
+
+#include "ai/MotherBrain.h"
+#include "app/Game.h"
+
+#include <system_error>
+
+namespace
+{
+std::atomic<bool> g_startFails{false};
+} // namespace
+
+void SetAiThreadStartFailsForTesting(bool fails)
+{
+    g_startFails.store(fails);
+}
+
+AiThreadJob::AiThreadJob(MotherBrain& brain, const AiWorldState& snapshot, Game& game, bool online)
+    : m_brain(brain), m_world(snapshot), m_game(&game), m_online(online)
+{
+    // The copy must not share the snapshot's lazily built analysis with the main thread.
+    m_world.ResetAnalysis();
+    game.AddAiJob(this);
+}
+
+AiThreadJob::~AiThreadJob()
+{
+    CancelAndJoin();
+    if (m_game != nullptr)
+    {
+        m_game->RemoveAiJob(this);
+    }
+}
+
+void AiThreadJob::Start()
+{
+    if (!g_startFails.load())
+    {
+        // std::thread reports a refused thread by exception; nothing else here throws.
+        try
+        {
+            m_thread = std::thread([this] { Run(); });
+            return;
+        }
+        catch (const std::system_error&)
+        {
+        }
+    }
+    m_ranInline = true;
+    Run();
+}
+
+void AiThreadJob::Run()
+{
+    m_game->SetAiEvaluationBudget(Game::kAiEvaluationBudget);
+    m_game->SetOnlineAi(m_online);
+    m_brain.Think(m_world);
+    Mutex& mutex = m_game->GetAiMutex();
+    mutex.Lock();
+    m_done = true;
+    mutex.Unlock();
+}
+
+bool AiThreadJob::IsDone()
+{
+    if (m_game == nullptr)
+    {
+        return false;
+    }
+    Mutex& mutex = m_game->GetAiMutex();
+    mutex.Lock();
+    const bool done = m_done;
+    mutex.Unlock();
+    return done;
+}
+
+void AiThreadJob::CancelAndJoin()
+{
+    if (m_thread.joinable())
+    {
+        m_brain.Cancel();
+        m_thread.join();
+    }
+}
+
+void AiThreadJob::DetachFromGame()
+{
+    CancelAndJoin();
+    m_game = nullptr;
+}
