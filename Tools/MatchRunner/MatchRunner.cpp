@@ -1,0 +1,516 @@
+#include "MatchRunner/MatchRunner.h"
+
+#include "Core/Delegate.h"
+#include "Core/FileSystem.h"
+#include "Core/HashedName.h"
+#include "Core/PackageLoader.h"
+#include "Core/PausableTimer.h"
+#include "Core/ResourceScope.h"
+#include "Core/Serialisable.h"
+#include "Core/StringTable.h"
+#include "Input/GameInput.h"
+#include "ai/AiWorldState.h"
+#include "ai/MotherBrain.h"
+#include "app/Game.h"
+#include "events/EventQueue.h"
+#include "events/GameCommandFactory.h"
+#include "model/Board.h"
+#include "model/GameProperties.h"
+#include "model/LevelRecords.h"
+#include "model/MatchController.h"
+#include "model/MatchSession.h"
+#include "model/Player.h"
+#include "model/Rules.h"
+#include "model/Tile.h"
+#include "online/GameSetup.h"
+#include "online/OnlineSystem.h"
+#include "progress/GameEventListener.h"
+#include "progress/SaveManager.h"
+#include "ui/ScreenManager.h"
+#include "ui/UiSystem.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace
+{
+const char kUsage[] =
+    "Usage: vellmoor-sim [options]\n"
+    "Plays matches between computer players on a level of the root package, without a window,\n"
+    "sound or network, and prints one JSON object per line.\n"
+    "\n"
+    "  --level N       index of the level in the level list (default 0)\n"
+    "  --ai L,L,...    a computer level 0, 1 or 2 per seat, 2 to 4 seats (default 2,2)\n"
+    "  --seed S        match identifier and AI seed (default 1)\n"
+    "  --online        plans of exactly 1300 evaluations, as in an online match\n"
+    "  --fps F         simulated frames per second, 1 to 1000 (default 30)\n"
+    "  --jitter        vary the simulated frame times (seeded)\n"
+    "  --games K       K matches with seeds S, S+1, ... and a summary of wins (default 1)\n"
+    "  --max-turns T   stop a match after T turns (default 200)\n"
+    "  --watch         draw the board as text after each turn (on standard error)\n"
+    "  --package PATH  the root package (default: ../data/ beside the tool)\n"
+    "  --help          this text\n";
+
+bool ParseUnsigned(const char* text, uint64_t maximum, uint64_t& value)
+{
+    if (text == nullptr || *text == '\0')
+    {
+        return false;
+    }
+    uint64_t result = 0;
+    for (const char* c = text; *c != '\0'; ++c)
+    {
+        if (*c < '0' || *c > '9')
+        {
+            return false;
+        }
+        result = result * 10 + static_cast<uint64_t>(*c - '0');
+        if (result > maximum)
+        {
+            return false;
+        }
+    }
+    value = result;
+    return true;
+}
+
+// Simulated frame lengths: fixed, or jittered by our own generator so runs repeat.
+class FrameClock
+{
+public:
+    FrameClock(float fps, bool jitter, uint64_t seed) : m_step(1.0f / fps), m_jitter(jitter), m_state(static_cast<uint32_t>(seed) | 1u) {}
+    float Next()
+    {
+        if (!m_jitter)
+        {
+            return m_step;
+        }
+        m_state = m_state * 1664525u + 1013904223u;
+        const float unit = static_cast<float>(m_state >> 8) / 16777216.0f;
+        return m_step * (0.25f + 1.5f * unit);
+    }
+
+private:
+    float m_step;
+    bool m_jitter;
+    uint32_t m_state;
+};
+
+class SimController : public MatchController
+{
+public:
+    SimController(GameMode mode) : MatchController(MatchSetupRecord{mode, 0, 0.0f}) {}
+    float GetFrameSeconds() const override { return m_frameSeconds; }
+    void SetFrameSeconds(float seconds) { m_frameSeconds = seconds; }
+
+private:
+    float m_frameSeconds = 0.0f;
+};
+
+class TurnWatcher : public GameEventListener
+{
+public:
+    void OnTurnStarted(int32_t player) override
+    {
+        started = true;
+        nextPlayer = player;
+    }
+    bool started = false;
+    int32_t nextPlayer = 0;
+};
+
+// A hash of what the rules decide on the board and of the players: layers, owners, soldiers,
+// structures, shells, credits and carriers.
+uint64_t BoardHash(const MatchSession& session)
+{
+    uint64_t hash = 1469598103934665603ull;
+    auto mix = [&hash](uint64_t value) {
+        for (int i = 0; i < 8; ++i)
+        {
+            hash ^= (value >> (8 * i)) & 0xFF;
+            hash *= 1099511628211ull;
+        }
+    };
+    const Board& board = *session.GetBoard();
+    for (uint32_t t = 0; t < board.GetNumTiles(); ++t)
+    {
+        const Tile& tile = *board.GetTile(t);
+        mix(static_cast<uint64_t>(tile.GetState()));
+        mix(tile.GetNumLayers());
+        mix(static_cast<uint64_t>(tile.HasOwner() ? tile.GetOwner() + 1 : 0));
+        mix(tile.GetNumTotalSoldiers());
+        mix((tile.HasBarrack() ? 1u : 0u) | (tile.HasCannon() ? 2u : 0u) | (tile.HasHarvester() ? 4u : 0u));
+        mix(tile.HasCannon() ? tile.GetNumTotalShells() : 0u);
+    }
+    for (uint32_t p = 0; p < session.GetNumPlayers(); ++p)
+    {
+        const Player& player = *session.GetPlayer(p);
+        mix(static_cast<uint64_t>(player.GetCredits()));
+        mix(static_cast<uint64_t>(player.GetNumTaxis()));
+        mix(player.IsEliminated() ? 1u : 0u);
+    }
+    return hash;
+}
+
+void DrawBoard(const MatchSession& session, std::FILE* err)
+{
+    const Board& board = *session.GetBoard();
+    for (uint32_t r = 0; r < board.GetNumRows(); ++r)
+    {
+        std::fputs(r % 2 != 0 ? "  " : "", err);
+        for (uint32_t c = 0; c < board.GetNumColumns(); ++c)
+        {
+            const Tile& tile = *board.GetTileAt(TilePosition{c, r});
+            if (tile.GetState() != kTileStanding || tile.GetNumLayers() == 0)
+            {
+                std::fputs("  .  ", err);
+                continue;
+            }
+            const char owner = tile.HasOwner() ? static_cast<char>('A' + tile.GetOwner()) : '-';
+            const char building = tile.HasCannon() ? 'c' : tile.HasBarrack() ? 'b' : tile.HasHarvester() ? 'h' : ' ';
+            std::fprintf(err, "%c%u%c%-2u", owner, tile.GetNumLayers(), building, tile.GetNumTotalSoldiers());
+        }
+        std::fputc('\n', err);
+    }
+    std::fputc('\n', err);
+}
+
+std::string DefaultPackage(const char* programPath)
+{
+    std::string path = programPath != nullptr ? programPath : "";
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    return folder + "/../data/KZRGame.OstrinResourcePC_Linux";
+}
+
+struct MatchResult
+{
+    int32_t winner = -1;
+    uint32_t turns = 0;
+};
+
+class PackageLoad
+{
+public:
+    void OnLoaded() { loaded = true; }
+    bool loaded = false;
+};
+} // namespace
+
+const char* GetSimUsage()
+{
+    return kUsage;
+}
+
+bool ParseSimOptions(int argc, const char* const* argv, SimOptions& options, String& error)
+{
+    auto fail = [&error](const std::string& text) {
+        error = String(text.c_str());
+        return false;
+    };
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string option = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        uint64_t number = 0;
+        if (option == "--help" || option == "-h")
+        {
+            options.help = true;
+        }
+        else if (option == "--online")
+        {
+            options.online = true;
+        }
+        else if (option == "--jitter")
+        {
+            options.jitter = true;
+        }
+        else if (option == "--watch")
+        {
+            options.watch = true;
+        }
+        else if (option == "--level" || option == "--seed" || option == "--games" || option == "--max-turns" ||
+                 option == "--fps" || option == "--ai" || option == "--package")
+        {
+            if (value == nullptr)
+            {
+                return fail(option + " needs a value");
+            }
+            ++i;
+            if (option == "--package")
+            {
+                options.package = String(value);
+            }
+            else if (option == "--ai")
+            {
+                options.ai.clear();
+                std::string list = value;
+                size_t start = 0;
+                while (true)
+                {
+                    const size_t comma = list.find(',', start);
+                    const std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                    if (!ParseUnsigned(item.c_str(), 2, number))
+                    {
+                        return fail("--ai takes computer levels 0, 1 or 2 separated by commas, not '" + list + "'");
+                    }
+                    options.ai.push_back(static_cast<int32_t>(number));
+                    if (comma == std::string::npos)
+                    {
+                        break;
+                    }
+                    start = comma + 1;
+                }
+                if (options.ai.size() < 2 || options.ai.size() > 4)
+                {
+                    return fail("--ai needs 2 to 4 seats");
+                }
+            }
+            else if (option == "--level")
+            {
+                if (!ParseUnsigned(value, 1000, number))
+                {
+                    return fail("--level takes a level index, not '" + std::string(value) + "'");
+                }
+                options.level = static_cast<int32_t>(number);
+            }
+            else if (option == "--seed")
+            {
+                if (!ParseUnsigned(value, 0xFFFFFFFFull, number))
+                {
+                    return fail("--seed takes a number 0 to 4294967295, not '" + std::string(value) + "'");
+                }
+                options.seed = number;
+            }
+            else if (option == "--games")
+            {
+                if (!ParseUnsigned(value, 100000, number) || number == 0)
+                {
+                    return fail("--games takes a count 1 to 100000, not '" + std::string(value) + "'");
+                }
+                options.games = static_cast<uint32_t>(number);
+            }
+            else if (option == "--max-turns")
+            {
+                if (!ParseUnsigned(value, 1000000, number) || number == 0)
+                {
+                    return fail("--max-turns takes a count 1 to 1000000, not '" + std::string(value) + "'");
+                }
+                options.maxTurns = static_cast<uint32_t>(number);
+            }
+            else
+            {
+                if (!ParseUnsigned(value, 1000, number) || number == 0)
+                {
+                    return fail("--fps takes a whole number 1 to 1000, not '" + std::string(value) + "'");
+                }
+                options.fps = static_cast<float>(number);
+            }
+        }
+        else
+        {
+            return fail("unknown option '" + option + "'");
+        }
+    }
+    return true;
+}
+
+namespace
+{
+MatchResult PlayMatch(const SimOptions& options, uint32_t gameIndex, uint64_t seed, Game& game, std::FILE* out,
+                      std::FILE* err, double& aiSecondsMax)
+{
+    MatchResult result;
+    auto* setup = new GameSetup();
+    setup->SetMap(options.level);
+    setup->SetTimeLimit(kTimeLimitUnlimited);
+    Vector<int32_t> order;
+    for (size_t seat = 0; seat < options.ai.size(); ++seat)
+    {
+        const int32_t s = static_cast<int32_t>(seat);
+        SharedPtr<GameSetupSlot> slot = CreateOccupiedSlot(s, s + 1, WideString(u"computer"), 26);
+        slot->SetKind(kSlotComputerBeginner + options.ai[seat]);
+        slot->GetPlayer()->GetDetails().SetReady(true);
+        setup->SetSlot(static_cast<uint32_t>(seat), slot);
+        order.PushBack(s);
+    }
+    SimController controller(options.online ? kGameModeOnline : kGameModeLocal);
+    if (!controller.SetUpFromGameSetup(&game, setup, order, -1, true, seed, 0, 0))
+    {
+        std::fprintf(err, "vellmoor-sim: level %d does not make a match for %zu players\n", options.level,
+                     options.ai.size());
+        result.winner = -2;
+        return result;
+    }
+    controller.SetAiPausesEnabled(false);
+    MatchSession& session = *controller.GetMatchSession();
+    auto* watcher = new TurnWatcher();
+    controller.GetListenerGroup()->Add(SharedPtr<GameEventListener>(watcher));
+
+    FrameClock clock(options.fps, options.jitter, seed);
+    uint32_t turnsEnded = 0;
+    int32_t player = -1;
+    // Generous: a turn's frames are few, but a plan may think for seconds of real time.
+    const uint64_t frameLimit = 2000000ull * options.maxTurns;
+    for (uint64_t frame = 0; frame < frameLimit; ++frame)
+    {
+        controller.SetFrameSeconds(clock.Next());
+        controller.Update();
+        if (watcher->started)
+        {
+            watcher->started = false;
+            if (player >= 0)
+            {
+                ++turnsEnded;
+                std::fprintf(out, "{\"game\":%u,\"turn\":%u,\"player\":%d,\"hash\":\"%016llx\"}\n", gameIndex,
+                             turnsEnded, player, static_cast<unsigned long long>(BoardHash(session)));
+                MotherBrain* brain = game.GetBrain(static_cast<uint32_t>(player));
+                if (brain != nullptr && brain->GetElapsedSeconds() > aiSecondsMax)
+                {
+                    aiSecondsMax = brain->GetElapsedSeconds();
+                }
+                if (options.watch)
+                {
+                    DrawBoard(session, err);
+                }
+            }
+            player = watcher->nextPlayer;
+            if (turnsEnded >= options.maxTurns)
+            {
+                break;
+            }
+        }
+        if (IsMatchOver(session) && controller.GetEventQueue()->IsCurrentPlayerIdle())
+        {
+            break;
+        }
+        // Waiting on a thread that plans: give it the processor rather than spin.
+        if (!session.GetPlayer(session.GetCurrentPlayer())->IsLocalHuman())
+        {
+            std::this_thread::yield();
+        }
+    }
+    if (player >= 0 && IsMatchOver(session))
+    {
+        ++turnsEnded;
+        std::fprintf(out, "{\"game\":%u,\"turn\":%u,\"player\":%d,\"hash\":\"%016llx\"}\n", gameIndex, turnsEnded,
+                     player, static_cast<unsigned long long>(BoardHash(session)));
+        if (options.watch)
+        {
+            DrawBoard(session, err);
+        }
+    }
+    result.turns = turnsEnded;
+    result.winner = IsMatchOver(session) ? GetLastPlayerLeft(session) : -1;
+    std::string placings;
+    for (uint32_t p = 0; p < session.GetNumPlayers(); ++p)
+    {
+        const Player& seat = *session.GetPlayer(p);
+        const int32_t placing = static_cast<int32_t>(p) == result.winner ? 0 : seat.GetPlacing();
+        placings += (p == 0 ? "" : ",") + std::to_string(placing);
+    }
+    std::fprintf(out, "{\"game\":%u,\"winner\":%d,\"placings\":[%s],\"turns\":%u", gameIndex, result.winner,
+                 placings.c_str(), result.turns);
+    return result;
+}
+} // namespace
+
+int RunSimulation(const SimOptions& options, const char* programPath, std::FILE* out, std::FILE* err)
+{
+    const std::string package = !options.package.IsEmpty() ? std::string(options.package.Text()) : DefaultPackage(programPath);
+    std::FILE* probe = std::fopen(package.c_str(), "rb");
+    if (probe == nullptr)
+    {
+        std::fprintf(err, "vellmoor-sim: cannot open the root package '%s' (build the content target)\n",
+                     package.c_str());
+        return 1;
+    }
+    std::fclose(probe);
+
+    FileSystem::Create();
+    StringTableManager::Create();
+    SerialisableManager::Create();
+    RegisterGamePropertyTypes();
+    RegisterCommandTypes();
+    SaveManager::CreateInstance();
+    ResourceScope* scope = ResourceScope::Create(HashedName("Game").Value());
+    PackageLoad load;
+    LoadPackage(scope, package.c_str(), MakeDelegate(&load, &PackageLoad::OnLoaded), nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!load.loaded && std::chrono::steady_clock::now() < deadline)
+    {
+        FileSystem::Update();
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    int code = 0;
+    if (!load.loaded)
+    {
+        std::fprintf(err, "vellmoor-sim: the root package '%s' did not load\n", package.c_str());
+        code = 1;
+    }
+    else
+    {
+        LoadGameProperties(scope);
+    }
+    if (code != 0)
+    {
+    }
+    else if (options.level < 0 || static_cast<size_t>(options.level) >= GetLevels().Size())
+    {
+        std::fprintf(err, "vellmoor-sim: --level %d is not a level (there are %zu)\n", options.level,
+                     GetLevels().Size());
+        code = 2;
+    }
+    else
+    {
+        UiSystem ui;
+        ScreenManager screens;
+        GameInput input(1280, 720);
+        OnlineSystem online;
+        std::vector<uint32_t> wins(options.ai.size(), 0);
+        for (uint32_t g = 0; g < options.games && code == 0; ++g)
+        {
+            Game game;
+            game.SetUiSystem(&ui);
+            game.SetScreenManager(&screens);
+            game.SetGameInput(&input);
+            game.SetOnlineSystem(&online);
+            game.SetState(kGameStateInMatch);
+            game.SetAiYields(false);
+            double aiSecondsMax = 0.0;
+            const auto start = std::chrono::steady_clock::now();
+            const MatchResult result = PlayMatch(options, g, options.seed + g, game, out, err, aiSecondsMax);
+            if (result.winner == -2)
+            {
+                code = 1;
+                break;
+            }
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            std::fprintf(out, ",\"seconds\":%.3f,\"ai_seconds_max\":%.3f}\n", seconds, aiSecondsMax);
+            std::fflush(out);
+            if (result.winner >= 0 && static_cast<size_t>(result.winner) < wins.size())
+            {
+                ++wins[static_cast<size_t>(result.winner)];
+            }
+            PausableTimer::PauseAll(false);
+        }
+        if (code == 0 && options.games > 1)
+        {
+            std::string list;
+            for (size_t i = 0; i < wins.size(); ++i)
+            {
+                list += (i == 0 ? "" : ",") + std::to_string(wins[i]);
+            }
+            std::fprintf(out, "{\"games\":%u,\"wins\":[%s]}\n", options.games, list.c_str());
+        }
+    }
+    SaveManager::DestroyInstance();
+    delete scope;
+    SerialisableManager::Destroy();
+    StringTableManager::Destroy();
+    FileSystem::Destroy();
+    return code;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Computer-only matches played headless through the real match controller, with simulated frame
+// times, reported one JSON object per line.
+#include "Core/String.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+struct SimOptions
+{
+    int32_t level = 0;
+    std::vector<int32_t> ai = {2, 2};
+    uint64_t seed = 1;
+    bool online = false;
+    float fps = 30.0f;
+    bool jitter = false;
+    uint32_t games = 1;
+    uint32_t maxTurns = 200;
+    bool watch = false;
+    bool help = false;
+    // Empty: the root package beside the tool (../data/).
+    String package;
+};
+
+// False with a message for an unknown option, a missing or malformed value, or one out of range.
+bool ParseSimOptions(int argc, const char* const* argv, SimOptions& options, String& error);
+const char* GetSimUsage();
+
+// Exit code: 0 after the matches, 1 when the package or the level cannot be used.
+int RunSimulation(const SimOptions& options, const char* programPath, std::FILE* out, std::FILE* err);
