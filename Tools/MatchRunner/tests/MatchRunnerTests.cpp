@@ -1,0 +1,127 @@
+// The runner's options, and whole computer-only matches through the built tool: pinned per-turn
+// hashes in the deterministic online mode, the same from run to run and at any frame rate.
+#include "MatchRunner/MatchRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+const std::string kTool = std::string(VELLMOOR_BINARY_DIR) + "/bin/vellmoor-sim";
+const std::string kGolden = std::string(VELLMOOR_SOURCE_DIR) + "/Tools/MatchRunner/tests/golden/";
+
+struct ToolRun
+{
+    int code = -1;
+    std::string out;
+};
+
+ToolRun RunTool(const std::string& arguments)
+{
+    ToolRun run;
+    const std::string command = kTool + " " + arguments + " 2>/dev/null";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+    {
+        return run;
+    }
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+    {
+        run.out.append(buffer, n);
+    }
+    const int status = pclose(pipe);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string HashLines(const std::string& out)
+{
+    std::istringstream in(out);
+    std::string line;
+    std::string lines;
+    while (std::getline(in, line))
+    {
+        if (line.find("\"hash\"") != std::string::npos)
+        {
+            lines += line + "\n";
+        }
+    }
+    return lines;
+}
+
+bool Parse(std::vector<const char*> arguments, SimOptions& options, String& error)
+{
+    arguments.insert(arguments.begin(), "vellmoor-sim");
+    return ParseSimOptions(static_cast<int>(arguments.size()), arguments.data(), options, error);
+}
+} // namespace
+
+TEST(SimOptions, GoodOptions)
+{
+    SimOptions options;
+    String error;
+    ASSERT_TRUE(Parse({"--level", "35", "--ai", "0,1,2,2", "--seed", "4294967295", "--online", "--fps", "60",
+                       "--jitter", "--games", "3", "--max-turns", "50", "--watch"},
+                      options, error));
+    EXPECT_EQ(options.level, 35);
+    EXPECT_EQ(options.ai, (std::vector<int32_t>{0, 1, 2, 2}));
+    EXPECT_EQ(options.seed, 4294967295ull);
+    EXPECT_TRUE(options.online && options.jitter && options.watch);
+    EXPECT_EQ(options.fps, 60.0f);
+    EXPECT_EQ(options.games, 3u);
+    EXPECT_EQ(options.maxTurns, 50u);
+}
+
+TEST(SimOptions, BadOptionsAreRefusedWithAMessage)
+{
+    const std::vector<std::vector<const char*>> cases = {
+        {"--level"},           {"--level", "x"},      {"--level", "-1"},    {"--ai", "2"},
+        {"--ai", "2,2,2,2,2"}, {"--ai", "3,1"},       {"--ai", "1,,2"},     {"--seed", "4294967296"},
+        {"--fps", "0"},        {"--fps", "2.5"},      {"--games", "0"},     {"--max-turns", "0"},
+        {"--frobnicate"},      {"level"},
+    };
+    for (const auto& arguments : cases)
+    {
+        SimOptions options;
+        String error;
+        EXPECT_FALSE(Parse(arguments, options, error)) << arguments[0];
+        EXPECT_FALSE(error.IsEmpty()) << arguments[0];
+    }
+}
+
+TEST(SimTool, BadOptionOrLevelExitsWithTwo)
+{
+    EXPECT_EQ(RunTool("--ai 7,7").code, 2);
+    EXPECT_EQ(RunTool("--level 9999").code, 2);
+    const ToolRun help = RunTool("--help");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("--online"), std::string::npos);
+}
+
+TEST(SimTool, OnlineMatchHashesArePinnedAndRepeatAtAnyFrameRate)
+{
+    std::ifstream golden(kGolden + "level0-ai21-seed7-online.jsonl");
+    ASSERT_TRUE(golden.good());
+    const std::string expected((std::istreambuf_iterator<char>(golden)), std::istreambuf_iterator<char>());
+
+    const ToolRun first = RunTool("--level 0 --ai 2,1 --seed 7 --online --max-turns 8");
+    ASSERT_EQ(first.code, 0);
+    EXPECT_EQ(HashLines(first.out), expected);
+    const ToolRun again = RunTool("--level 0 --ai 2,1 --seed 7 --online --max-turns 8 --fps 9 --jitter");
+    ASSERT_EQ(again.code, 0);
+    EXPECT_EQ(HashLines(again.out), expected);
+}
+
+TEST(SimTool, AMatchReachesAWinner)
+{
+    const ToolRun run = RunTool("--level 0 --ai 2,2 --seed 1 --online --max-turns 300");
+    ASSERT_EQ(run.code, 0);
+    EXPECT_NE(run.out.find("\"winner\":0"), std::string::npos) << run.out.substr(run.out.size() > 300 ? run.out.size() - 300 : 0);
+}
