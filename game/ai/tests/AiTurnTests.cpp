@@ -1,0 +1,246 @@
+// The computer's turn in a running match: planning on its thread (or inline when no thread can be
+// made), the replay as commands, the Game's tick, and the commands of each planned action.
+#include "ai/AiActionToCommands.h"
+#include "ai/AiThreadJob.h"
+#include "ai/AiTurnAction.h"
+#include "ai/MotherBrain.h"
+#include "app/Game.h"
+#include "events/ActionScheduler.h"
+#include "events/EventTypes.h"
+#include "events/SelectionCommands.h"
+#include "events/GameEvent.h"
+#include "events/TurnEvents.h"
+#include "model/tests/ControllerTestSupport.h"
+
+#include "AiFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+// The events a scheduler holds, as "type" or "wait:seconds" in play order.
+std::vector<std::string> Listed(const ActionScheduler& scheduler)
+{
+    std::vector<std::string> listed;
+    for (const ActionEntry* entry = scheduler.GetFirstEntry(); entry != nullptr; entry = entry->next)
+    {
+        const GameEvent& event = *entry->event.Get();
+        if (event.GetEventType() == kWaitCommand)
+        {
+            char text[32];
+            std::snprintf(text, sizeof(text), "wait:%.2f", static_cast<const WaitCommand&>(event).GetSeconds());
+            listed.push_back(text);
+        }
+        else
+        {
+            listed.push_back(std::to_string(event.GetEventType()));
+        }
+    }
+    return listed;
+}
+
+class CommandRig
+{
+public:
+    CommandRig() : controller(kGameModeLocal, 0, 0)
+    {
+        auto* map = new Vector<int>();
+        for (int i = 0; i < 16; ++i)
+        {
+            map->PushBack(100 + i);
+        }
+        board.SetAiTileIndexMap(map);
+    }
+    std::vector<std::string> Commands(AiAction action, bool pauses)
+    {
+        ActionScheduler scheduler(controller, 0);
+        AiActionToCommands(action, 1, scheduler, 0, board, pauses);
+        return Listed(scheduler);
+    }
+
+    ScriptedController controller;
+    Board board{4, 4, nullptr};
+};
+
+int CountOf(const std::vector<std::string>& listed, const std::string& what)
+{
+    int n = 0;
+    for (const std::string& item : listed)
+    {
+        n += item == what ? 1 : 0;
+    }
+    return n;
+}
+} // namespace
+
+TEST(AiActionToCommands, CommandSequences)
+{
+    CommandRig rig;
+    const std::string focus = std::to_string(kFocusTileCommand);
+    const std::string fire = std::to_string(kFireShellCommand);
+
+    const auto shells = rig.Commands(AiAction{kAiUseShells, 3, 1, 2}, true);
+    EXPECT_EQ(CountOf(shells, fire), 3);
+    EXPECT_EQ(CountOf(shells, "wait:1.00"), 2);
+    EXPECT_EQ(shells.back(), "wait:0.60");
+
+    for (bool pauses : {true, false})
+    {
+        const auto taxi = rig.Commands(AiAction{kAiUseTaxi, 2, 1, 5}, pauses);
+        EXPECT_EQ(CountOf(taxi, "wait:2.00"), 1) << pauses;
+        const auto it = std::find(taxi.begin(), taxi.end(), "wait:2.00");
+        ASSERT_NE(it + 1, taxi.end());
+        EXPECT_EQ(*(it + 1), std::to_string(kMoveUnitsCommand));
+    }
+
+    const auto taxies = rig.Commands(AiAction{kAiBuildTaxies, 2, 0, 0}, true);
+    EXPECT_EQ(CountOf(taxies, focus), 0);
+    EXPECT_EQ(CountOf(taxies, std::to_string(kBuildTaxiCommand)), 2);
+
+    const std::string soldier = std::to_string(kBuildSoldiersCommand);
+    EXPECT_EQ(rig.Commands(AiAction{kAiBuildSoldiers, 3, 4, 0}, false),
+              (std::vector<std::string>{focus, soldier, soldier, soldier}));
+    EXPECT_TRUE(rig.Commands(AiAction{kAiEndTurn, 1, 0, 0}, true).empty());
+
+    // The board tile of the action's AI tile index is addressed.
+    ActionScheduler scheduler(rig.controller, 0);
+    AiActionToCommands(AiAction{kAiBuildBarrack, 1, 7, 0}, 1, scheduler, 0, rig.board, false);
+    const auto& command = static_cast<const FocusTileCommand&>(*scheduler.GetFirstEntry()->event.Get());
+    EXPECT_EQ(command.GetTileId(), 107);
+}
+
+namespace
+{
+// A computer-only match on the rig's 4 x 4 board.
+class ComputerMatch
+{
+public:
+    explicit ComputerMatch(uint32_t players = 2) : rig(players, 3, 2)
+    {
+        std::vector<int32_t> kinds(players, kSlotComputerExpert);
+        rig.Start(kGameModeLocal, kinds);
+        rig.controller->frameSeconds = 0.5f;
+        rig.controller->SetAiPausesEnabled(false);
+        rig.game.SetAiYields(false);
+    }
+    // Frames until the first player's turn has passed on (bounded).
+    bool RunFirstTurn()
+    {
+        MatchSession& session = rig.Session();
+        for (int frame = 0; frame < 200000; ++frame)
+        {
+            rig.controller->Update();
+            if (session.GetTurnNumber() > 1)
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+    ControllerRig rig;
+};
+} // namespace
+
+TEST(AiTurn, PlansOnItsThreadAndEndsTheTurn)
+{
+    ComputerMatch match;
+    ASSERT_TRUE(match.RunFirstTurn());
+    MotherBrain& brain = *match.rig.game.GetBrain(0);
+    EXPECT_GT(brain.GetEvaluationCount(), 0u);
+    EXPECT_FALSE(brain.GetActionList().empty());
+    EXPECT_EQ(match.rig.Session().GetCurrentPlayer(), 1u);
+}
+
+TEST(AiTurn, WithoutAThreadTheTurnIsPlannedInline)
+{
+    SetAiThreadStartFailsForTesting(true);
+    ComputerMatch match;
+    const bool passed = match.RunFirstTurn();
+    SetAiThreadStartFailsForTesting(false);
+    ASSERT_TRUE(passed);
+    EXPECT_GT(match.rig.game.GetBrain(0)->GetEvaluationCount(), 0u);
+}
+
+TEST(AiTurn, TearingDownWhilePlanningJoinsTheThread)
+{
+    for (int frames = 1; frames <= 3; ++frames)
+    {
+        ComputerMatch match(4);
+        for (int f = 0; f < frames; ++f)
+        {
+            match.rig.controller->Update();
+        }
+        // The controller (and so the turn action) goes first, then the Game: neither may leave a thread.
+    }
+    SUCCEED();
+}
+
+TEST(AiThreadJob, TheGameJoinsAThreadThatOutlivesTheAction)
+{
+    auto game = std::make_unique<Game>();
+    AiWorldState state(MakeAiLine(4));
+    state.SetPlayer(1, AiPlayer{10, 0, 0, 2});
+    state.SetPlayer(2, AiPlayer{10, 0, 0, 2});
+    SetAiTile(state, 0, 3, 1, 2);
+    SetAiTile(state, 3, 3, 2, 2);
+    auto* job = new AiThreadJob(*game->GetBrain(0), state, *game, false);
+    job->Start();
+    game.reset();
+    EXPECT_FALSE(job->IsDone());
+    delete job;
+}
+
+namespace
+{
+// Player 1 holds twenty manned tiles of a long line: every planning step has hundreds of moves.
+AiWorldState MakeCrowd()
+{
+    AiWorldState state(MakeAiLine(40));
+    state.SetPlayer(1, AiPlayer{200, 0, 0, 2});
+    state.SetPlayer(2, AiPlayer{200, 0, 0, 2});
+    for (uint32_t t = 0; t < 40; ++t)
+    {
+        SetAiTile(state, t, 3, t < 20 ? 1 : 2, static_cast<uint8_t>(1 + t % 5));
+    }
+    return state;
+}
+} // namespace
+
+TEST(GameThinkTick, OnlineThePlanStopsAtTheBudgetWhateverTheSpeed)
+{
+    const AiWorldState state = MakeCrowd();
+    std::vector<AiAction> plans[2];
+    for (int run = 0; run < 2; ++run)
+    {
+        Game game;
+        game.SetAiYields(run == 0);
+        game.SetAiTimeLimit(1e9f);
+        game.SetAiEvaluationBudget(Game::kAiEvaluationBudget);
+        game.SetOnlineAi(true);
+        MotherBrain& brain = *game.GetBrain(1);
+        brain.Think(state);
+        EXPECT_TRUE(brain.IsCancelled());
+        EXPECT_LE(game.GetAiEvaluationBudget(), 0);
+        EXPECT_GE(brain.GetEvaluationCount(), 1300u);
+        plans[run] = brain.GetActionList();
+    }
+    EXPECT_EQ(plans[0], plans[1]);
+}
+
+TEST(GameThinkTick, OfflineTheTimeLimitCutsThePlan)
+{
+    const AiWorldState state = MakeCrowd();
+    Game game;
+    game.SetAiYields(false);
+    game.SetAiTimeLimit(0.0f);
+    game.SetAiEvaluationBudget(Game::kAiEvaluationBudget);
+    game.SetOnlineAi(false);
+    MotherBrain& brain = *game.GetBrain(1);
+    brain.Think(state);
+    EXPECT_TRUE(brain.IsCancelled());
+    // Cut at the first tick: the plan is at most the end of the turn and what the first step chose.
+    EXPECT_LT(brain.GetEvaluationCount(), 1300u);
+}
