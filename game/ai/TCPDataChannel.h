@@ -1,0 +1,52 @@
+#pragma once
+// A TCP data channel of length-framed messages (4-byte big-endian length, then the bytes), the
+// observer link's transport. The Linux layer over POSIX sockets is in Linux/TCPDataChannel.cpp.
+// It provides a client (or a one-peer server), blocking nowhere for long: connecting and accepting
+// give up after a short wait, sends retry a full socket for at most two seconds. It needs nothing
+// but the C library's sockets; IPv4 dotted addresses only.
+#include "Core/SharedPtr.h"
+#include "Core/String.h"
+
+#include <cstdint>
+#include <vector>
+
+class TCPDataChannel
+{
+public:
+    // Longest message Receive accepts; a longer length ends the connection.
+    static constexpr uint32_t kMaxReceiveLength = 1u << 20;
+    static constexpr int kConnectTimeoutMilliseconds = 250;
+
+    static SharedPtr<TCPDataChannel> Create(const String& host, uint16_t port, bool connectNow, bool reconnectOnUse,
+                                            bool server);
+    ~TCPDataChannel();
+    TCPDataChannel(const TCPDataChannel&) = delete;
+    TCPDataChannel& operator=(const TCPDataChannel&) = delete;
+
+    void Connect();
+    void Disconnect();
+    bool IsConnected() const { return m_socket != -1; }
+    const String& GetStatus() const { return m_status; }
+    // One whole message, or false when none is waiting (or the link failed).
+    bool Receive(std::vector<uint8_t>& message);
+    void Send(const void* data, uint32_t length);
+    void SendBuffer(const std::vector<uint8_t>& buffer);
+
+private:
+    TCPDataChannel(const String& host, uint16_t port, bool reconnectOnUse, bool server);
+    void ConnectClient();
+    void ConnectServer();
+    bool SendAll(const uint8_t* data, uint32_t length);
+    bool ReceiveAll(uint8_t* data, uint32_t length);
+    void Fail(const char* pattern);
+    void LogStatus();
+
+    String m_host;
+    uint16_t m_port;
+    int m_socket = -1;
+    bool m_healthy = false;
+    bool m_reconnectOnUse;
+    bool m_hasConnected = false;
+    String m_status;
+    bool m_server;
+};
