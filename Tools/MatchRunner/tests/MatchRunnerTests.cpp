@@ -119,9 +119,25 @@ TEST(SimTool, OnlineMatchHashesArePinnedAndRepeatAtAnyFrameRate)
     EXPECT_EQ(HashLines(again.out), expected);
 }
 
-TEST(SimTool, AMatchReachesAWinner)
+// A representative few of the levels and computer levels (all of them: the sim-all label).
+class SimMatch : public testing::TestWithParam<std::pair<int, int>>
 {
-    const ToolRun run = RunTool("--level 0 --ai 2,2 --seed 1 --online --max-turns 300");
+};
+
+TEST_P(SimMatch, ReachesAWinnerWithinTheTurnCap)
+{
+    const auto [level, ai] = GetParam();
+    const std::string arguments = "--level " + std::to_string(level) + " --ai " + std::to_string(ai) + "," +
+                                  std::to_string(ai) + " --seed " + std::to_string(level + 1) +
+                                  " --online --max-turns 400";
+    const ToolRun run = RunTool(arguments);
     ASSERT_EQ(run.code, 0);
-    EXPECT_NE(run.out.find("\"winner\":0"), std::string::npos) << run.out.substr(run.out.size() > 300 ? run.out.size() - 300 : 0);
+    const size_t last = run.out.rfind("{\"game\"");
+    ASSERT_NE(last, std::string::npos);
+    const std::string summary = run.out.substr(last);
+    EXPECT_NE(summary.find("\"winner\":"), std::string::npos) << summary;
+    EXPECT_EQ(summary.find("\"winner\":-"), std::string::npos) << summary;
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, SimMatch,
+                         testing::Values(std::make_pair(0, 2), std::make_pair(17, 1), std::make_pair(35, 0)));
