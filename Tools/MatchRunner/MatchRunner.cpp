@@ -321,7 +321,7 @@ bool ParseSimOptions(int argc, const char* const* argv, SimOptions& options, Str
 namespace
 {
 MatchResult PlayMatch(const SimOptions& options, uint32_t gameIndex, uint64_t seed, Game& game, std::FILE* out,
-                      std::FILE* err, double& aiSecondsMax)
+                      std::FILE* err, double& aiSecondsMax, SimStats* stats)
 {
     MatchResult result;
     auto* setup = new GameSetup();
@@ -372,6 +372,11 @@ MatchResult PlayMatch(const SimOptions& options, uint32_t gameIndex, uint64_t se
                 {
                     aiSecondsMax = brain->GetElapsedSeconds();
                 }
+                if (brain != nullptr && stats != nullptr)
+                {
+                    stats->plans.push_back({options.ai[static_cast<size_t>(player) % options.ai.size()],
+                                            brain->GetEvaluationCount(), brain->GetElapsedSeconds()});
+                }
                 if (options.watch)
                 {
                     DrawBoard(session, err);
@@ -410,7 +415,8 @@ MatchResult PlayMatch(const SimOptions& options, uint32_t gameIndex, uint64_t se
     {
         const Player& seat = *session.GetPlayer(p);
         const int32_t placing = static_cast<int32_t>(p) == result.winner ? 0 : seat.GetPlacing();
-        placings += (p == 0 ? "" : ",") + std::to_string(placing);
+        placings.append(p == 0 ? "" : ",");
+        placings.append(std::to_string(placing));
     }
     std::fprintf(out, "{\"game\":%u,\"winner\":%d,\"placings\":[%s],\"turns\":%u", gameIndex, result.winner,
                  placings.c_str(), result.turns);
@@ -418,7 +424,8 @@ MatchResult PlayMatch(const SimOptions& options, uint32_t gameIndex, uint64_t se
 }
 } // namespace
 
-int RunSimulation(const SimOptions& options, const char* programPath, std::FILE* out, std::FILE* err)
+int RunSimulation(const SimOptions& options, const char* programPath, std::FILE* out, std::FILE* err,
+                  SimStats* stats)
 {
     const std::string package = !options.package.IsEmpty() ? std::string(options.package.Text()) : DefaultPackage(programPath);
     std::FILE* probe = std::fopen(package.c_str(), "rb");
@@ -482,7 +489,7 @@ int RunSimulation(const SimOptions& options, const char* programPath, std::FILE*
             game.SetAiYields(false);
             double aiSecondsMax = 0.0;
             const auto start = std::chrono::steady_clock::now();
-            const MatchResult result = PlayMatch(options, g, options.seed + g, game, out, err, aiSecondsMax);
+            const MatchResult result = PlayMatch(options, g, options.seed + g, game, out, err, aiSecondsMax, stats);
             if (result.winner == -2)
             {
                 code = 1;
@@ -490,6 +497,10 @@ int RunSimulation(const SimOptions& options, const char* programPath, std::FILE*
             }
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             std::fprintf(out, ",\"seconds\":%.3f,\"ai_seconds_max\":%.3f}\n", seconds, aiSecondsMax);
+            if (stats != nullptr)
+            {
+                stats->matchSeconds.push_back(seconds);
+            }
             std::fflush(out);
             if (result.winner >= 0 && static_cast<size_t>(result.winner) < wins.size())
             {
@@ -502,7 +513,8 @@ int RunSimulation(const SimOptions& options, const char* programPath, std::FILE*
             std::string list;
             for (size_t i = 0; i < wins.size(); ++i)
             {
-                list += (i == 0 ? "" : ",") + std::to_string(wins[i]);
+                list.append(i == 0 ? "" : ",");
+                list.append(std::to_string(wins[i]));
             }
             std::fprintf(out, "{\"games\":%u,\"wins\":[%s]}\n", options.games, list.c_str());
         }

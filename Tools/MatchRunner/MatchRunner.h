@@ -27,5 +27,20 @@ struct SimOptions
 bool ParseSimOptions(int argc, const char* const* argv, SimOptions& options, String& error);
 const char* GetSimUsage();
 
-// Exit code: 0 after the matches, 1 when the package or the level cannot be used.
-int RunSimulation(const SimOptions& options, const char* programPath, std::FILE* out, std::FILE* err);
+// What the matches cost, for the timing report.
+struct SimPlan
+{
+    int32_t computerLevel;
+    uint32_t evaluations;
+    float seconds;
+};
+struct SimStats
+{
+    std::vector<SimPlan> plans;
+    std::vector<double> matchSeconds;
+};
+
+// Exit code: 0 after the matches, 1 when the package or the level cannot be used, 2 for a level
+// that is not in the list.
+int RunSimulation(const SimOptions& options, const char* programPath, std::FILE* out, std::FILE* err,
+                  SimStats* stats = nullptr);

@@ -127,8 +127,13 @@ class SimMatch : public testing::TestWithParam<std::pair<int, int>>
 TEST_P(SimMatch, ReachesAWinnerWithinTheTurnCap)
 {
     const auto [level, ai] = GetParam();
-    const std::string arguments = "--level " + std::to_string(level) + " --ai " + std::to_string(ai) + "," +
-                                  std::to_string(ai) + " --seed " + std::to_string(level + 1) +
+    // Levels 0-11 are for two players, 12-23 for three, 24-35 for four.
+    std::string seats = std::to_string(ai) + "," + std::to_string(ai);
+    for (int more = level / 12; more > 0; --more)
+    {
+        seats += "," + std::to_string(ai);
+    }
+    const std::string arguments = "--level " + std::to_string(level) + " --ai " + seats + " --seed " + std::to_string(level + 1) +
                                   " --online --max-turns 400";
     const ToolRun run = RunTool(arguments);
     ASSERT_EQ(run.code, 0);

@@ -5,10 +5,13 @@ set -uo pipefail
 tool=$1
 levels=${2:-36}
 cap=${3:-400}
+# Levels 0-11 are for two players, 12-23 for three, 24-35 for four.
 run() {
     local level=$1 ai=$2
-    local last
-    last=$("$tool" --level "$level" --ai "$ai,$ai" --seed "$((level + 1))" --online --max-turns "$cap" 2>/dev/null | tail -1)
+    local last seats=$ai,$ai
+    [ "$level" -ge 12 ] && seats=$seats,$ai
+    [ "$level" -ge 24 ] && seats=$seats,$ai
+    last=$("$tool" --level "$level" --ai "$seats" --seed "$((level + 1))" --online --max-turns "$cap" 2>/dev/null | tail -1)
     if [[ $last == *'"winner":-'* || $last != *'"winner":'* ]]; then
         echo "FAIL level $level computer level $ai: $last"
         return 1
