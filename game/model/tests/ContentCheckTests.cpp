@@ -337,6 +337,28 @@ TEST(ContentCheck, TutorialMapsHoldTheTilesTheirLessonsName)
         EXPECT_TRUE(b.Enemy(28) && b.At(28).numTotalSoldiers > 0 && b.Standing(38) && b.Adjacent(28, 38));
         EXPECT_TRUE(b.Enemy(100) && b.Enemy(106));
     }
+
+    // A scripted build is legal only where that structure is not standing yet; a script that
+    // meets one already built would skip its step and leave the lesson waiting.
+    struct ScriptedBuild
+    {
+        std::size_t lesson;
+        int32_t tile;
+        char structure;
+    };
+    const ScriptedBuild builds[] = {
+        {3, 36, 'H'},  {3, 40, 'H'},  {5, 30, 'H'},  {5, 96, 'H'},   {6, 70, 'H'},  {6, 104, 'B'},
+        {7, 93, 'B'},  {7, 94, 'B'},  {8, 72, 'B'},  {10, 102, 'H'}, {10, 104, 'C'}, {11, 100, 'B'},
+        {11, 106, 'B'},
+    };
+    for (const ScriptedBuild& build : builds)
+    {
+        const LevelMapSourceTile& tile = boards[build.lesson].At(build.tile);
+        const int32_t has = build.structure == 'H'   ? tile.hasHarvester
+                            : build.structure == 'B' ? tile.hasBarrack
+                                                     : tile.hasCannon;
+        EXPECT_EQ(has, 0) << "lesson " << build.lesson << " builds " << build.structure << " on tile " << build.tile;
+    }
 }
 
 TEST(ContentCheck, EveryLevelHasItsEnglishNames)
