@@ -347,9 +347,9 @@ TEST(ContentCheck, TutorialMapsHoldTheTilesTheirLessonsName)
         char structure;
     };
     const ScriptedBuild builds[] = {
-        {3, 36, 'H'},  {3, 40, 'H'},  {5, 30, 'H'},  {5, 96, 'H'},   {6, 70, 'H'},  {6, 104, 'B'},
-        {7, 93, 'B'},  {7, 94, 'B'},  {8, 72, 'B'},  {10, 102, 'H'}, {10, 104, 'C'}, {11, 100, 'B'},
-        {11, 106, 'B'},
+        {3, 36, 'H'},   {3, 40, 'H'},   {5, 30, 'H'},   {5, 96, 'H'}, {6, 70, 'H'},
+        {6, 104, 'B'},  {7, 93, 'B'},   {7, 94, 'B'},   {8, 72, 'B'}, {10, 102, 'H'},
+        {10, 104, 'C'}, {11, 100, 'B'}, {11, 106, 'B'},
     };
     for (const ScriptedBuild& build : builds)
     {
@@ -357,7 +357,8 @@ TEST(ContentCheck, TutorialMapsHoldTheTilesTheirLessonsName)
         const int32_t has = build.structure == 'H'   ? tile.hasHarvester
                             : build.structure == 'B' ? tile.hasBarrack
                                                      : tile.hasCannon;
-        EXPECT_EQ(has, 0) << "lesson " << build.lesson << " builds " << build.structure << " on tile " << build.tile;
+        EXPECT_EQ(has, 0) << "lesson " << build.lesson << " builds " << build.structure << " on tile "
+                          << build.tile;
     }
 }
 

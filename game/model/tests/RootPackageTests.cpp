@@ -23,11 +23,11 @@
 #include "GamePropertiesFixture.h"
 #include "ModelTestSupport.h"
 #include "model/Board.h"
-#include "model/Rules.h"
 #include "model/GameProperties.h"
 #include "model/LevelRecords.h"
 #include "model/MatchSession.h"
 #include "model/MatchSetup.h"
+#include "model/Rules.h"
 #include "model/Tile.h"
 
 namespace
@@ -229,7 +229,8 @@ TEST_F(RootPackage, EveryLevelBuildsABoardTheComputerOpponentCanNumber)
         for (uint32_t player = 0; player < players; ++player)
         {
             EXPECT_GT(owned[player], 0u) << "player " << player;
-            EXPECT_FALSE(IsPlayerDefeated(match.Session(), static_cast<int32_t>(player))) << "player " << player;
+            EXPECT_FALSE(IsPlayerDefeated(match.Session(), static_cast<int32_t>(player)))
+                << "player " << player;
         }
         EXPECT_EQ(CountPlayersInPlay(match.Session()), players);
     }
