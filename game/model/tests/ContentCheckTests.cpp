@@ -123,6 +123,7 @@ bool LoadBoard(const std::string& path, Board& board)
 void CheckLevel(const std::string& path, const Board& board, int32_t players)
 {
     const LevelMapSource& level = board.source;
+    const ScopedGameProperties shipped;
     EXPECT_EQ(level.m_numPlayers, players) << path;
     EXPECT_LE(level.m_numColumns * level.m_numRows, LevelMapSource::kMaxCells) << path;
     // A level started without a setup focuses player k on column columns / 2 + k + 1.
@@ -138,6 +139,8 @@ void CheckLevel(const std::string& path, const Board& board, int32_t players)
         EXPECT_TRUE(numbers.insert(number).second) << path << ": name used twice " << tile.name.Text();
         EXPECT_LE(tile.numTotalSoldiers, 16) << path;
         EXPECT_LE(tile.numTotalShells, 9) << path;
+        // No tile starts higher than the record lets a tile be raised.
+        EXPECT_LE(tile.numLayers, shipped.tile.m_maximumLayers) << path << ": " << tile.name.Text();
         if (tile.faction != 0)
         {
             EXPECT_GT(tile.numLayers, 0) << path << ": owned sea at " << tile.name.Text();
