@@ -1,9 +1,10 @@
 #pragma once
-// Actions that set the move target and the amounts of the next move or purchase.
-// Their effects, clips and sounds are not built yet: each starts under the scheduler lock (a child
-// without it) and finishes in its first update, so a match plays its events in order and at once.
+// Actions that set the move target and the amounts of the next move or purchase. Requested amounts
+// above what the rules allow are clamped, never refused.
 
 #include "events/GameAction.h"
+
+#include <cstdint>
 
 class SelectMoveTargetCommand;
 class SetShellsToBuildCommand;
@@ -15,6 +16,7 @@ class SelectMoveTargetAction : public GameAction
 public:
     explicit SelectMoveTargetAction(SelectMoveTargetCommand& event) : GameAction(true), m_event(event) {}
     void Begin() override { StartWhenLockFree(); }
+    void Update() override;
 
     SelectMoveTargetCommand& GetEvent() const { return m_event; }
 
@@ -27,11 +29,14 @@ class SetUnitsToMoveAction : public GameAction
 public:
     explicit SetUnitsToMoveAction(SetUnitsToMoveCommand& event) : GameAction(false), m_event(event) {}
     void Begin() override { StartWhenLockFree(); }
+    void Update() override;
 
     SetUnitsToMoveCommand& GetEvent() const { return m_event; }
 
 private:
     SetUnitsToMoveCommand& m_event;
+    uint32_t m_child = 0;
+    bool m_childPosted = false;
 };
 
 class SetSoldiersToBuildAction : public GameAction
@@ -39,6 +44,7 @@ class SetSoldiersToBuildAction : public GameAction
 public:
     explicit SetSoldiersToBuildAction(SetSoldiersToBuildCommand& event) : GameAction(false), m_event(event) {}
     void Begin() override { StartWhenLockFree(); }
+    void Update() override;
 
     SetSoldiersToBuildCommand& GetEvent() const { return m_event; }
 
@@ -51,6 +57,7 @@ class SetShellsToBuildAction : public GameAction
 public:
     explicit SetShellsToBuildAction(SetShellsToBuildCommand& event) : GameAction(false), m_event(event) {}
     void Begin() override { StartWhenLockFree(); }
+    void Update() override;
 
     SetShellsToBuildCommand& GetEvent() const { return m_event; }
 

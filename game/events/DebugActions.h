@@ -1,9 +1,12 @@
 #pragma once
-// Actions of the debug menu's direct edits of tiles, credits, shells and soldiers.
-// Their effects, clips and sounds are not built yet: each starts under the scheduler lock (a child
-// without it) and finishes in its first update, so a match plays its events in order and at once.
+// Actions of the debug menu's direct edits of tiles, credits, shells and soldiers. They play only on
+// the machine whose debug menu posted them.
 
+#include "Core/OwnedPtr.h"
+#include "Core/PausableTimer.h"
 #include "events/GameAction.h"
+
+#include <cstdint>
 
 class DebugCreditsEvent;
 class GameEvent;
@@ -15,7 +18,7 @@ class DebugCreditsAction : public GameAction
 {
 public:
     explicit DebugCreditsAction(DebugCreditsEvent& event) : GameAction(true), m_event(event) {}
-    void Begin() override { StartWhenLockFree(); }
+    void Begin() override;
 
     DebugCreditsEvent& GetEvent() const { return m_event; }
 
@@ -27,7 +30,7 @@ class DebugShellsAction : public GameAction
 {
 public:
     explicit DebugShellsAction(DebugShellsEvent& event) : GameAction(true), m_event(event) {}
-    void Begin() override { StartWhenLockFree(); }
+    void Begin() override;
 
     DebugShellsEvent& GetEvent() const { return m_event; }
 
@@ -39,7 +42,7 @@ class DebugSoldiersAction : public GameAction
 {
 public:
     explicit DebugSoldiersAction(DebugSoldiersEvent& event) : GameAction(true), m_event(event) {}
-    void Begin() override { StartWhenLockFree(); }
+    void Begin() override;
 
     DebugSoldiersEvent& GetEvent() const { return m_event; }
 
@@ -53,7 +56,7 @@ public:
     explicit DebugTileDestructibleAction(DebugTileDestructibleEvent& event) : GameAction(true), m_event(event)
     {
     }
-    void Begin() override { StartWhenLockFree(); }
+    void Begin() override;
 
     DebugTileDestructibleEvent& GetEvent() const { return m_event; }
 
@@ -61,15 +64,25 @@ private:
     DebugTileDestructibleEvent& m_event;
 };
 
-// The debug menu's tile-state family (ids 14 to 22): builds, removes, raises, gives away or kills.
+// The debug menu's tile-state family (ids 14 to 22): builds, removes, raises, gives away or kills,
+// after a wait of 0.4 s.
 class DebugTileStateAction : public GameAction
 {
 public:
-    explicit DebugTileStateAction(GameEvent& event) : GameAction(true), m_event(event) {}
-    void Begin() override { StartWhenLockFree(); }
+    explicit DebugTileStateAction(GameEvent& event);
+    void Begin() override;
+    void Update() override;
 
     GameEvent& GetEvent() const { return m_event; }
 
+    static constexpr float kWait = 0.4f;
+
 private:
+    void Apply();
+    void Raise();
+    void KillPlayer(int32_t player);
+
     GameEvent& m_event;
+    OwnedPtr<PausableTimer> m_timer;
+    uint32_t m_newLayers = 0;
 };

@@ -1,24 +1,77 @@
 #pragma once
-// Fires a shell from a cannon tile at a target tile.
-// Their effects, clips and sounds are not built yet: each starts under the scheduler lock (a child
-// without it) and finishes in its first update, so a match plays its events in order and at once.
+// Fires a shell from a cannon tile at a target tile: the turret turns, the barrel rises, one shell is
+// spent at the firing moment, and at impact soldiers die and a damage child takes a layer off the
+// target (or collapses it). The rules are asked again when the action starts; a refused shot is skipped.
 
+#include "Core/OwnedPtr.h"
+#include "Core/PausableTimer.h"
+#include "Core/String.h"
+#include "Core/Vector3.h"
+#include "events/ClipPlayer.h"
 #include "events/GameAction.h"
 #include "events/HarvestSounds.h"
 
+#include <cstdint>
+
 class FireShellCommand;
+class MatchSession;
+class Tile;
 
 class FireShellAction : public GameAction
 {
 public:
-    explicit FireShellAction(FireShellCommand& event) : GameAction(true), m_event(event) {}
-    void Begin() override { StartWhenLockFree(); }
+    explicit FireShellAction(FireShellCommand& event);
+    ~FireShellAction() override;
+    void Begin() override;
+    void Update() override;
 
     FireShellCommand& GetEvent() const { return m_event; }
     // Lent to the collapses and drops this action causes.
     HarvestSounds& GetHarvestSounds() { return m_sounds; }
 
+    int32_t GetTurretPhase() const { return m_turretPhase; }
+    int32_t GetBarrelPhase() const { return m_barrelPhase; }
+    bool IsFired() const { return m_fired != 0; }
+    bool IsImpactHandled() const { return m_impactHandled != 0; }
+    // False when the rules refused the shot at its start.
+    bool WasAllowed() const { return m_allowed; }
+    float GetTargetAngle() const { return m_targetAngle; }
+    float GetTurretAngle() const { return m_currentAngle; }
+    const String& GetFiringClipName() const { return m_firingClipName; }
+
 private:
+    bool IsAllowed(const MatchSession& session) const;
+    void UpdateTurret(float frameSeconds);
+    void UpdateBarrel();
+    void Fire(MatchSession& session);
+    void Impact(MatchSession& session);
+    void FinishEffect();
+    bool IsFiringClipOver() const;
+
     FireShellCommand& m_event;
+    int32_t m_turretPhase = 0;
+    int32_t m_barrelPhase = 0;
+    OwnedPtr<PausableTimer> m_phaseTimer;
+    uint8_t m_fired = 0;
+    uint8_t m_impactHandled = 0;
+    uint32_t m_damageId = 0;
+    float m_currentAngle = 0.0f;
+    float m_targetAngle = 0.0f;
+    ClipPlayerPtr m_firingClip;
+    String m_firingClipName;
     HarvestSounds m_sounds;
+    Vector3 m_glideStart;
+    Vector3 m_glideTarget;
+    float m_glideTime = 0.0f;
+    bool m_glide = false;
+    bool m_allowed = false;
+    bool m_arrived = false;
 };
+
+// The firing clip of a faction's building ("cannonbarrack", "cannon" or "barrack") at the turret angle in
+// degrees: Pirates and the Kangaroo cannon-and-barrack have a clip per sector of the angle.
+String GetCannonFireClipName(int32_t faction, const char* building, bool withBarrack, float degrees);
+
+// The turret's turn towards the target, in radians about the vertical axis, from the direction n
+// (x, z) of the target seen from the cannon: acos(-n.x), mirrored when n.z < 0.
+float ComputeTurretAngle(float directionX, float directionZ);

@@ -1,15 +1,475 @@
 #include "events/TurnActions.h"
 
+#include "Audio/SoundContainer.h"
+#include "events/ActionContext.h"
+#include "events/ActionScheduler.h"
+#include "events/BoardEvents.h"
+#include "events/CameraFocus.h"
 #include "events/TurnEvents.h"
+#include "model/Board.h"
+#include "model/Eliminations.h"
 #include "model/MatchController.h"
 #include "model/MatchSession.h"
+#include "model/Rules.h"
+#include "model/SessionProperties.h"
+#include "model/Tile.h"
+#include "progress/GameEventListener.h"
+#include "ui/InteractionStateMachine.h"
+#include "ui/ScreenManager.h"
+#include "ui/UiSystem.h"
+#include "app/Game.h"
+#include "world/LevelScene.h"
+#include "world/TileNode.h"
 
-void WaitForTurnAction::Begin()
+namespace
 {
-    const MatchSession* session = GetOwner()->GetMatchSession();
-    if (m_event.GetPlayerIndex() >= 0 &&
-        session->GetCurrentPlayer() == static_cast<uint32_t>(m_event.GetPlayerIndex()))
+constexpr int32_t kInteractionIdleAfterVictory = 9;
+constexpr int32_t kInteractionTutorialOver = 10;
+
+uint32_t CountNotEliminated(const MatchSession& session)
+{
+    uint32_t count = 0;
+    for (const SharedPtr<Player>* it = session.PlayersBegin(); it != session.PlayersEnd(); ++it)
+    {
+        count += (*it)->IsEliminated() ? 0u : 1u;
+    }
+    return count;
+}
+
+bool AnyLocalHumanInPlay(const MatchSession& session)
+{
+    for (const SharedPtr<Player>* it = session.PlayersBegin(); it != session.PlayersEnd(); ++it)
+    {
+        if ((*it)->IsLocalHuman() && !(*it)->IsEliminated())
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void HideStandingHighlights(const GameAction& action)
+{
+    const MatchSession& session = SessionOf(action);
+    const Board& board = *session.GetBoard();
+    for (uint32_t i = 0; i < board.GetNumTiles(); ++i)
+    {
+        const Tile* tile = board.GetTile(i);
+        if (tile->GetState() == kTileStanding)
+        {
+            if (TileNode* node = TileNodeOf(action, tile))
+            {
+                node->HideAllHighlights();
+            }
+        }
+    }
+}
+
+ScreenManager* ScreensOf(const GameAction& action)
+{
+    const Game* game = action.GetOwner()->GetGame();
+    return game != nullptr ? game->GetScreenManager() : nullptr;
+}
+} // namespace
+
+void EndTurnRequestAction::Begin()
+{
+    MatchSession& session = SessionOf(*this);
+    const uint32_t ending = session.GetCurrentPlayer();
+    // Only the current player's slot may end the turn; a request that arrives in another slot is
+    // dropped alike on every peer.
+    if (static_cast<uint32_t>(GetScheduler()->GetPlayerSlot()) != ending)
+    {
+        Finish();
+        return;
+    }
+    session.RefreshTilesForTurn(ending);
+    const uint32_t next = session.GetNextPlayer();
+    if (session.GetCameraView() == 0)
+    {
+        m_cameraChild = PostChild(CreateCameraFocusOnTile(SceneOf(*this), static_cast<int32_t>(next)));
+    }
+    if (session.GetPlayer(ending)->IsRemoteHuman())
+    {
+        GetScheduler()->StartEvent(SharedPtr<GameEvent>(new WaitForTurnEvent(static_cast<int32_t>(ending))), 0);
+    }
+    if (m_cameraChild != 0)
+    {
+        MarkBegun();
+        return;
+    }
+    PassTurn();
+}
+
+void EndTurnRequestAction::Update()
+{
+    if (GetScheduler()->IsActionFinished(m_cameraChild))
+    {
+        PassTurn();
+    }
+}
+
+void EndTurnRequestAction::PassTurn()
+{
+    SessionOf(*this).EndTurn();
+    if (LevelScene* scene = SceneOf(*this))
+    {
+        scene->RefreshPlayerVisuals();
+    }
+    HideStandingHighlights(*this);
+    Finish();
+}
+
+void EndTurnAction::Begin()
+{
+    MatchSession& session = SessionOf(*this);
+    const Player& current = *session.GetPlayer(session.GetCurrentPlayer());
+    if (!current.IsComputer())
+    {
+        GetOwner()->SetAiPausesEnabled(true);
+    }
+    m_harvestChild = PostChild(SharedPtr<GameEvent>(new AutoHarvestEvent()));
+    session.ControlTurnTimer(kTurnTimerRefill);
+    if (session.GetStartTurnVibration())
+    {
+        PlayVibration(*this, "vibration_effect_start_turn");
+    }
+    MarkBegun();
+}
+
+void EndTurnAction::Update()
+{
+    ActionScheduler& scheduler = *GetScheduler();
+    if (!IsEffectFinished() && scheduler.IsActionFinished(m_harvestChild))
+    {
+        MatchSession& session = SessionOf(*this);
+        const uint32_t current = session.GetCurrentPlayer();
+        session.StartTurn();
+        if (LevelScene* scene = SceneOf(*this))
+        {
+            scene->RefreshActionMenu();
+        }
+        CheckEliminations(*GetOwner(), this);
+        const Player& player = *session.GetPlayer(current);
+        if (player.IsRemoteHuman() && !player.IsKilled())
+        {
+            scheduler.StartEvent(SharedPtr<GameEvent>(new CheckEliminationEvent(static_cast<int32_t>(current))), 0);
+        }
+        LetLaterEntriesRun();
+        MarkEffectFinished();
+    }
+    if (IsEffectFinished() && scheduler.IsActionGone(m_harvestChild))
     {
         Finish();
     }
+}
+
+void WaitForTurnAction::Begin()
+{
+    const MatchSession& session = SessionOf(*this);
+    if (m_event.GetPlayerIndex() >= 0 &&
+        session.GetCurrentPlayer() == static_cast<uint32_t>(m_event.GetPlayerIndex()))
+    {
+        Finish();
+    }
+}
+
+WaitAction::WaitAction(WaitCommand& event) : GameAction(false), m_event(event) {}
+
+void WaitAction::Begin()
+{
+    if (!StartWhenLockFree())
+    {
+        return;
+    }
+    m_timer = OwnedPtr<PausableTimer>(CreateActionTimer(GetOwner()));
+    m_timer->SetRunning(true);
+}
+
+void WaitAction::Update()
+{
+    m_timer->Tick();
+    if (m_timer->GetTime() >= m_event.GetSeconds())
+    {
+        Finish();
+    }
+}
+
+EliminationAction::EliminationAction(EliminationEvent& event) : GameAction(true), m_event(event) {}
+
+void EliminationAction::Begin()
+{
+    if (!AcquireLock() && !HasParent())
+    {
+        return;
+    }
+    MatchSession& session = SessionOf(*this);
+    Player* eliminated = PlayerOf(*this, m_event.GetEliminatedPlayerIndex());
+    if (eliminated == nullptr || PlayerOf(*this, m_event.GetCurrentPlayerIndex()) == nullptr)
+    {
+        Finish();
+        return;
+    }
+    if (GameEventListenerGroup* listeners = GetOwner()->GetListenerGroup())
+    {
+        listeners->OnPlayerEliminated(m_event.GetCurrentPlayerIndex(), m_event.GetEliminatedPlayerIndex());
+    }
+    eliminated->SetEliminationReason(m_event.IsLeftTheMatch() ? kEliminationDeserted : kEliminationEliminated);
+    m_newlyEliminated = !eliminated->IsEliminated();
+    eliminated->SetEliminated();
+    if (CountNotEliminated(session) >= 2)
+    {
+        PlayInterfaceSound("lose");
+        if (UiSystem* ui = UiOf(*this))
+        {
+            ui->ShowEliminationPopup(static_cast<uint32_t>(eliminated->GetIndex()), eliminated->GetEliminationReason());
+        }
+        m_popupShown = true;
+    }
+    m_timer = OwnedPtr<PausableTimer>(CreateActionTimer(GetOwner()));
+    m_timer->SetRunning(true);
+    MarkBegun();
+    if (session.GetPlayer(static_cast<uint32_t>(m_event.GetCurrentPlayerIndex()))->IsLocalHuman())
+    {
+        PlayVibration(*this, "vibration_effect_elimination");
+    }
+}
+
+void EliminationAction::Update()
+{
+    MatchSession& session = SessionOf(*this);
+    MatchController& controller = *GetOwner();
+    const int32_t current = m_event.GetCurrentPlayerIndex();
+    const int32_t eliminatedIndex = m_event.GetEliminatedPlayerIndex();
+    Player& eliminated = *session.GetPlayer(static_cast<uint32_t>(eliminatedIndex));
+    const bool lastLocalHuman =
+        !AnyLocalHumanInPlay(session) && eliminated.IsLocalHuman() && CountNotEliminated(session) >= 2;
+
+    m_timer->Tick();
+    if (m_popupShown && m_timer->GetTime() <= kPopupSeconds)
+    {
+        return;
+    }
+    if (!controller.IsPlaying())
+    {
+        return;
+    }
+    UiSystem* ui = UiOf(*this);
+    if (m_popupShown && ui != nullptr)
+    {
+        ui->HideEliminationPopup();
+    }
+    if (m_newlyEliminated)
+    {
+        const uint32_t numEliminated = session.GetNumPlayers() - CountNotEliminated(session);
+        eliminated.SetPlacing(static_cast<int32_t>(session.GetNumPlayers() - numEliminated));
+    }
+    bool eliminatedWasCurrent = false;
+    if (CountNotEliminated(session) <= 1)
+    {
+        GetScheduler()->StartEvent(SharedPtr<GameEvent>(new VictoryEvent()), 0);
+    }
+    else
+    {
+        if (!m_event.IsLeftTheMatch())
+        {
+            if (current == eliminatedIndex)
+            {
+                ClearTilesOf(eliminatedIndex);
+            }
+            else if (!IsMatchOver(session))
+            {
+                ApplyBonus(current, eliminatedIndex);
+            }
+        }
+        eliminatedWasCurrent = session.GetCurrentPlayer() == static_cast<uint32_t>(eliminatedIndex);
+        if (lastLocalHuman)
+        {
+            if (ScreenManager* screens = ScreensOf(*this))
+            {
+                screens->SwitchScreen(kScreenPostGameInProgress);
+                screens->Activate();
+            }
+        }
+    }
+    if (!m_event.IsLeftTheMatch() && ui != nullptr)
+    {
+        ui->RemovePlayerPanel(static_cast<uint32_t>(eliminatedIndex));
+    }
+    Finish();
+    if (eliminatedWasCurrent)
+    {
+        EndCurrentTurn(controller, false);
+    }
+}
+
+void EliminationAction::ClearTilesOf(int32_t player)
+{
+    const Board& board = *SessionOf(*this).GetBoard();
+    UiSystem* ui = UiOf(*this);
+    for (uint32_t i = 0; i < board.GetNumTiles(); ++i)
+    {
+        Tile& tile = *board.GetTile(i);
+        if (!tile.HasOwner() || tile.GetOwner() != player)
+        {
+            continue;
+        }
+        tile.Clear();
+        if (ui != nullptr)
+        {
+            ui->SetTileActiveSoldiers(i, 0);
+            ui->SetTileTotalSoldiers(i, 0);
+        }
+        if (TileNode* node = TileNodeOf(*this, &tile))
+        {
+            node->RebuildTile();
+        }
+    }
+}
+
+void EliminationAction::ApplyBonus(int32_t current, int32_t eliminated)
+{
+    MatchSession& session = SessionOf(*this);
+    if (GameEventListenerGroup* listeners = GetOwner()->GetListenerGroup())
+    {
+        listeners->OnEliminationBonus(current, eliminated);
+    }
+    Player& receiver = *session.GetPlayer(static_cast<uint32_t>(current));
+    Player& loser = *session.GetPlayer(static_cast<uint32_t>(eliminated));
+    uint32_t tilesGained = 0;
+    uint32_t creditsGained = 0;
+    uint32_t carriersGained = 0;
+    if (GetSessionEnableTilesEliminationBonus())
+    {
+        const Board& board = *session.GetBoard();
+        for (uint32_t i = 0; i < board.GetNumTiles(); ++i)
+        {
+            Tile& tile = *board.GetTile(i);
+            if (tile.HasOwner() && tile.GetOwner() == eliminated)
+            {
+                tile.SetOwner(current);
+                ++tilesGained;
+                if (TileNode* node = TileNodeOf(*this, &tile))
+                {
+                    node->RebuildTile();
+                }
+            }
+        }
+    }
+    if (GetSessionEnableTaxiesEliminationBonus())
+    {
+        const uint32_t before = receiver.GetNumTaxis();
+        receiver.SetNumTaxis(before + loser.GetNumTaxis());
+        carriersGained = receiver.GetNumTaxis() - before;
+        loser.SetNumActiveTaxis(0);
+        loser.SetNumTaxis(0);
+    }
+    if (GetSessionEnableCreditsEliminationBonus())
+    {
+        const uint32_t before = receiver.GetCredits();
+        receiver.SetCredits(before + loser.GetCredits());
+        creditsGained = receiver.GetCredits() - before;
+        loser.SetCredits(0);
+    }
+    if (UiSystem* ui = UiOf(*this))
+    {
+        ui->SetEliminationBonus(tilesGained, creditsGained, carriersGained);
+    }
+}
+
+VictoryAction::VictoryAction(VictoryEvent& event) : GameAction(true), m_event(event) {}
+
+void VictoryAction::Begin()
+{
+    if (!AcquireLock())
+    {
+        return;
+    }
+    MatchSession& session = SessionOf(*this);
+    MatchController& controller = *GetOwner();
+    session.ControlTurnTimer(kTurnTimerStop);
+    const int32_t winner = GetLastPlayerLeft(session);
+    UiSystem* ui = UiOf(*this);
+    m_timer = OwnedPtr<PausableTimer>(CreateActionTimer(GetOwner()));
+    if (controller.GetGameMode() != kGameModeTutorial)
+    {
+        const Player& winning = *session.GetPlayer(static_cast<uint32_t>(winner));
+        m_winnerIsLocalHuman = winning.IsLocalHuman();
+        if (m_winnerIsLocalHuman)
+        {
+            PlayInterfaceSound("win");
+            PlayVibration(*this, "vibration_effect_victory");
+            if (ui != nullptr)
+            {
+                ui->ShowVictoryPopup(static_cast<uint32_t>(winner));
+            }
+            m_timer->SetRunning(true);
+        }
+        else
+        {
+            for (const SharedPtr<Player>* it = session.PlayersBegin(); it != session.PlayersEnd(); ++it)
+            {
+                const Player& player = **it;
+                if (player.IsEliminated() && player.GetPlacing() == 1 && player.IsLocalHuman())
+                {
+                    PlayInterfaceSound("lose");
+                    if (ui != nullptr)
+                    {
+                        ui->ShowEliminationPopup(static_cast<uint32_t>(player.GetIndex()), player.GetEliminationReason());
+                    }
+                    m_timer->SetRunning(true);
+                    break;
+                }
+            }
+        }
+    }
+    if (ui != nullptr)
+    {
+        ui->SetTileHeightIndicatorVisible(false);
+    }
+    if (controller.GetGameMode() == kGameModeTutorial)
+    {
+        InteractionStateMachine* machine = controller.GetInteractionStateMachine();
+        if (machine != nullptr && machine->GetCurrentIndex() != kInteractionTutorialOver)
+        {
+            machine->RequestState(kInteractionTutorialOver);
+        }
+        controller.SetState(kMatchStateWatching);
+        if (GameEventListenerGroup* listeners = controller.GetListenerGroup())
+        {
+            listeners->OnTutorialMatchOver(winner);
+        }
+        Finish();
+        return;
+    }
+    MarkBegun();
+}
+
+void VictoryAction::Update()
+{
+    MatchController& controller = *GetOwner();
+    m_timer->Tick();
+    const bool timerDone = !m_timer->IsRunning() || m_timer->GetTime() >= EliminationAction::kPopupSeconds;
+    const LevelScene* scene = SceneOf(*this);
+    const bool notification = scene != nullptr && scene->IsNotificationActive();
+    if (!timerDone || notification || !controller.IsPlaying())
+    {
+        return;
+    }
+    if (UiSystem* ui = UiOf(*this))
+    {
+        ui->HideVictoryPopup();
+        ui->HideEliminationPopup();
+    }
+    if (InteractionStateMachine* machine = controller.GetInteractionStateMachine())
+    {
+        machine->RequestState(kInteractionIdleAfterVictory);
+    }
+    if (ScreenManager* screens = ScreensOf(*this))
+    {
+        screens->SwitchScreen(kScreenPostGameFinished);
+        screens->Activate();
+    }
+    controller.SetState(kMatchStateFinished);
+    Finish();
 }

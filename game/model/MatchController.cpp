@@ -1,47 +1,55 @@
 #include "model/MatchController.h"
 
+#include "Audio/MusicPlayer.h"
+#include "Audio/SoundSystem.h"
 #include "Core/ByteReader.h"
+#include "Core/DelayedCallQueue.h"
+#include "Core/PausableTimer.h"
+#include "Core/Timer.h"
+#include "Input/GameInput.h"
+#include "ai/AiWorldState.h"
+#include "ai/ObserverLink.h"
+#include "ai/TileConnectivityMap.h"
+#include "app/Game.h"
+#include "events/CameraFocus.h"
+#include "events/CommandDescription.h"
 #include "events/EventPacket.h"
 #include "events/EventQueue.h"
+#include "events/EventTypes.h"
 #include "events/GameEvent.h"
+#include "events/TurnEvents.h"
 #include "model/Board.h"
+#include "model/BuildMenu.h"
 #include "model/CannonProperties.h"
 #include "model/MatchSession.h"
+#include "model/MatchSetup.h"
 #include "model/Player.h"
 #include "model/TileProperties.h"
+#include "online/GameSetup.h"
+#include "online/OnlineSystem.h"
+#include "progress/GameEventListener.h"
+#include "progress/MatchListeners.h"
+#include "progress/SaveManager.h"
+#include "progress/TutorialTasks.h"
+#include "ui/InteractionStateMachine.h"
+#include "ui/ScreenManager.h"
+#include "ui/UiSystem.h"
+#include "world/LevelScene.h"
 
-MatchController::MatchController(const MatchSetupRecord& record) : m_setupRecord(record) {}
-
-MatchController::~MatchController()
-{
-    // The queue's actions may still look at the session while they are destroyed.
-    delete m_eventQueue;
-    delete m_session;
-}
-
-void MatchController::SetMatchSession(MatchSession* session)
-{
-    if (session == m_session)
-    {
-        return;
-    }
-    delete m_session;
-    m_session = session;
-}
-
-void MatchController::CreateEventQueue()
-{
-    delete m_eventQueue;
-    m_eventQueue = new EventQueue(*this, m_session != nullptr ? m_session->GetNumPlayers() : 0);
-}
-
-void MatchController::ReportCommandToObserver(const GameEvent& command)
-{
-    (void)command;
-}
+#include <cstdio>
+#include <cstring>
 
 namespace
 {
+constexpr int32_t kInteractionWaiting = 9;
+// Input actions: Escape asks for the pause screen, the left mouse button skips the intro flight.
+constexpr uint32_t kInputPause = 30;
+constexpr uint32_t kInputLeftMouse = 37;
+constexpr int32_t kNoticeConnectionLost = 5;
+constexpr int32_t kNoticeRoomClosed = 6;
+constexpr int32_t kNoticeSignedOut = 10;
+constexpr int32_t kPauseMenuSound = 7;
+
 // Soldiers a move may carry onto an own tile: a literal of the move rule, beside the tile maximum.
 constexpr uint32_t kMoveSoldierLimit = 16;
 
@@ -49,6 +57,11 @@ EventPacketRules MakePacketRules(const MatchSession& session, const EventQueue& 
 {
     EventPacketRules rules;
     rules.numSchedulers = queue.GetNumSchedulers();
+    // Only the match's players have a slot, whatever the queue was made with.
+    if (rules.numSchedulers > session.GetNumPlayers())
+    {
+        rules.numSchedulers = session.GetNumPlayers();
+    }
     rules.numTiles = session.HasBoard() ? session.GetBoard()->GetNumTiles() : 0;
     rules.maxSoldiers = kMoveSoldierLimit;
     if (g_tileProperties != nullptr && GetTileMaximumSoldiers() > static_cast<int32_t>(rules.maxSoldiers))
@@ -69,14 +82,647 @@ EventPacketRules MakePacketRules(const MatchSession& session, const EventQueue& 
     }
     return rules;
 }
+
+SharedPtr<GameEventListener> MakeTutorialTask(int32_t lesson, MatchController* controller)
+{
+    GameEventListener* task = nullptr;
+    switch (lesson)
+    {
+    case 0:
+        task = new WalkInTheParkTask(controller);
+        break;
+    case 1:
+        task = new TimeForActionTask(controller);
+        break;
+    case 2:
+        task = new ALeapOfFaithTask(controller);
+        break;
+    case 3:
+        task = new MoneyVersusLandTask(controller);
+        break;
+    case 4:
+        task = new UndermineTheEnemyTask(controller);
+        break;
+    case 5:
+        task = new TacticalSacrificeTask(controller);
+        break;
+    case 6:
+        task = new MoreIsMoreTask(controller);
+        break;
+    case 7:
+        task = new ReinforcementsTask(controller);
+        break;
+    case 8:
+        task = new FireCannonTask(controller);
+        break;
+    case 9:
+        task = new BuildCannonTask(controller);
+        break;
+    case 10:
+        task = new BuildAmmoTask(controller);
+        break;
+    case 11:
+        task = new BuildCarrierTask(controller);
+        break;
+    default:
+        break;
+    }
+    return SharedPtr<GameEventListener>(task);
+}
 } // namespace
 
-void MatchController::OnSequencedMessage(uint32_t channel, ByteReader& reader, uint64_t sender)
+MatchController::MatchController(const MatchSetupRecord& record, int32_t storyPhase, int32_t mapIndex)
+    : m_setupRecord(record), m_storyPhase(storyPhase), m_mapIndex(mapIndex)
 {
-    if (channel != 0 || m_eventQueue == nullptr || m_session == nullptr)
+    m_frameTimer = new PausableTimer(new HighResolutionTimer());
+    m_musicPlayer = new MusicPlayer();
+    m_delayedCalls = new DelayedCallQueue();
+    PausableTimer::PauseAll(false);
+    SetSoundGroupPaused(kSoundGroupGameWorld, false);
+}
+
+MatchController::~MatchController()
+{
+    DisconnectBindings();
+    delete m_delayedCalls;
+    delete m_pendingRankingFile;
+    delete m_gameSetup;
+    delete m_musicPlayer;
+    m_achievementListeners = SharedPtr<GameEventListener>();
+    m_titleListeners = SharedPtr<GameEventListener>();
+    delete m_listenerGroup;
+    m_newMapsListener = SharedPtr<GameEventListener>();
+    delete m_frameTimer;
+    // The queue's actions may still look at the session while they are destroyed.
+    delete m_eventQueue;
+    delete m_session;
+    m_levelScene = SharedPtr<LevelScene>();
+    delete m_interaction;
+}
+
+void MatchController::SetMatchSession(MatchSession* session)
+{
+    if (session == m_session)
     {
         return;
     }
+    delete m_session;
+    m_session = session;
+}
+
+void MatchController::CreateEventQueue()
+{
+    delete m_eventQueue;
+    m_eventQueue = new EventQueue(*this, m_session != nullptr ? m_session->GetNumPlayers() : 0);
+}
+
+bool MatchController::SetUpFromGameSetup(Game* game, GameSetup* setup, const Vector<int32_t>& slotOrder,
+                                         int32_t localSlot, bool localHost, uint64_t matchIdentifier,
+                                         int32_t hostSlot, int32_t campaignMapIndex)
+{
+    m_game = game;
+    MatchSession* session = setup != nullptr
+                                ? BuildMatchFromGameSetup(*this, *setup, slotOrder, localSlot, localHost,
+                                                          matchIdentifier, hostSlot, campaignMapIndex)
+                                : nullptr;
+    if (session == nullptr)
+    {
+        std::fprintf(stderr, "Match not started: the game setup does not describe a playable match\n");
+        delete setup;
+        return false;
+    }
+    SetMatchSession(session);
+    m_localSlot = localSlot;
+    m_localHost = localHost ? 1 : 0;
+    if (setup != m_gameSetup)
+    {
+        delete m_gameSetup;
+        m_gameSetup = setup;
+    }
+    m_queuedMatch = setup->IsQueuedMatch() ? 1 : 0;
+    m_timeLimit = static_cast<TimeLimit>(setup->GetTimeLimit());
+    for (const SharedPtr<GameSetupSlot>* slot = setup->SlotsBegin(); slot != setup->SlotsEnd(); ++slot)
+    {
+        if (slot->Get() != nullptr && (*slot)->HasPlayer())
+        {
+            (*slot)->GetPlayer()->GetDetails().SetReady(false);
+        }
+    }
+    Construct();
+    WriteRankingFile();
+    return true;
+}
+
+bool MatchController::SetUpFromLevel(Game* game, const LevelMapDescription& level)
+{
+    m_game = game;
+    MatchSession* session = BuildMatchFromLevel(*this, level);
+    if (session != nullptr && session->GetNumPlayers() == 0)
+    {
+        delete session;
+        session = nullptr;
+    }
+    if (session == nullptr)
+    {
+        std::fprintf(stderr, "Match not started: the level does not describe a playable match\n");
+        return false;
+    }
+    SetMatchSession(session);
+    Construct();
+    return true;
+}
+
+void MatchController::ConnectBindings()
+{
+    m_noticeBinding = MakeDelegate(this, &MatchController::OnOnlineNotice);
+    m_memberLeftBinding = MakeDelegate(this, &MatchController::OnMemberLeft);
+    m_gameMessageBinding = MakeDelegate(this, &MatchController::OnGameMessage);
+    m_ownerChangedBinding = MakeDelegate(this, &MatchController::OnOwnerChanged);
+    m_slotDataBinding = MakeDelegate(this, &MatchController::OnSlotData);
+    m_buttonBinding = MakeDelegate(this, &MatchController::OnMenuButtonReleased);
+    if (m_game == nullptr)
+    {
+        return;
+    }
+    if (OnlineSystem* online = m_game->GetOnlineSystem())
+    {
+        OnlineEventHub& hub = online->GetEventHub();
+        hub.ConnectNotice(m_noticeBinding);
+        hub.ConnectMemberLeft(m_memberLeftBinding);
+        hub.ConnectGameMessage(m_gameMessageBinding);
+        hub.ConnectOwnerChanged(m_ownerChangedBinding);
+        hub.ConnectSlotData(m_slotDataBinding);
+    }
+    if (ScreenManager* screens = m_game->GetScreenManager())
+    {
+        screens->ConnectReleased(m_buttonBinding);
+    }
+    m_bindingsConnected = 1;
+}
+
+void MatchController::DisconnectBindings()
+{
+    if (m_bindingsConnected == 0 || m_game == nullptr)
+    {
+        return;
+    }
+    if (ScreenManager* screens = m_game->GetScreenManager())
+    {
+        screens->DisconnectReleased(m_buttonBinding);
+    }
+    if (OnlineSystem* online = m_game->GetOnlineSystem())
+    {
+        OnlineEventHub& hub = online->GetEventHub();
+        hub.DisconnectNotice(m_noticeBinding);
+        hub.DisconnectMemberLeft(m_memberLeftBinding);
+        hub.DisconnectGameMessage(m_gameMessageBinding);
+        hub.DisconnectOwnerChanged(m_ownerChangedBinding);
+        hub.DisconnectSlotData(m_slotDataBinding);
+    }
+    m_bindingsConnected = 0;
+}
+
+void MatchController::Construct()
+{
+    m_session->ControlTurnTimer(kTurnTimerRefill);
+    ConnectBindings();
+    m_sceneRenderTarget = m_game != nullptr ? m_game->GetSceneRenderTarget() : nullptr;
+
+    UiSystem* ui = m_game != nullptr ? m_game->GetUiSystem() : nullptr;
+    m_levelScene = SharedPtr<LevelScene>(new LevelScene(this, ui));
+    SaveManager* saves = SaveManager::Instance();
+    m_levelScene->SetUpScene(m_setupRecord.visualTheme, m_setupRecord.dayNightCycleOffset,
+                             saves != nullptr ? &saves->GetSettings() : nullptr);
+
+    const Board* board = m_session->GetBoard();
+    if (board != nullptr && board->GetNumTiles() > 0)
+    {
+        float highest = m_levelScene->GetTileWorldPosition(*board->GetTile(0)).y;
+        for (uint32_t i = 1; i < board->GetNumTiles(); ++i)
+        {
+            const float y = m_levelScene->GetTileWorldPosition(*board->GetTile(i)).y;
+            highest = y > highest ? y : highest;
+        }
+        SetSoundListenerOverride(highest);
+    }
+
+    CreateEventQueue();
+    for (uint32_t i = 0; i < m_session->GetNumPlayers(); ++i)
+    {
+        if (m_session->GetPlayer(i)->IsRemoteHuman())
+        {
+            m_eventQueue->PostEvent(i, SharedPtr<GameEvent>(new WaitForTurnEvent(static_cast<int32_t>(i))),
+                                    false);
+        }
+    }
+
+    delete m_interaction;
+    m_interaction = new InteractionStateMachine(this);
+    delete m_listenerGroup;
+    m_listenerGroup = new GameEventListenerGroup();
+    m_newMapsListener = SharedPtr<GameEventListener>(new NewMapsUnlockedListener(this));
+    m_listenerGroup->Add(m_newMapsListener);
+    m_achievementListeners = SharedPtr<GameEventListener>(new AchievementListenerSet(this));
+    m_listenerGroup->Add(m_achievementListeners);
+    m_titleListeners = SharedPtr<GameEventListener>(new TitleListenerSet(this));
+    m_listenerGroup->Add(m_titleListeners);
+
+    if (GetGameMode() == kGameModeTutorial)
+    {
+        SharedPtr<GameEventListener> task = MakeTutorialTask(m_mapIndex, this);
+        if (task.Get() != nullptr)
+        {
+            m_listenerGroup->Add(task);
+        }
+    }
+    else
+    {
+        m_session->GetBuildMenu().SetAllowedActions(BuildMenu::kAllActions);
+    }
+
+    m_interaction->EnterState(kInteractionWaiting);
+
+    const uint32_t current = m_session->GetCurrentPlayer();
+    m_eventQueue->PostEvent(
+        current, CreateCameraFocusOnTile(m_levelScene.Get(), static_cast<int32_t>(current)), false);
+    m_eventQueue->PostEvent(current, SharedPtr<GameEvent>(new EndTurnEvent()), false);
+
+    m_session->SetStartTurnVibration(m_session->GetPlayer(current)->IsLocalHuman() &&
+                                     m_session->GetStartTurnVibrationEnabled());
+    m_state = m_storyPhase == 1 ? kMatchStateStory : kMatchStateIntro;
+    m_constructed = 1;
+    m_storyShown = 0;
+}
+
+void MatchController::Update()
+{
+    // A set-up that built no match leaves nothing to run.
+    if (m_constructed == 0)
+    {
+        return;
+    }
+    TickFrameTimer();
+    m_delayedCalls->Update();
+    switch (m_state)
+    {
+    case kMatchStatePlaying:
+        m_interaction->Update();
+        m_session->Update();
+        break;
+    case kMatchStateWatching:
+        m_interaction->Update();
+        break;
+    case kMatchStateSignedOut:
+    {
+        SaveManager* saves = SaveManager::Instance();
+        if ((saves == nullptr || !saves->IsSaving()) && m_noticePending != 0)
+        {
+            ScreenManager* screens = m_game != nullptr ? m_game->GetScreenManager() : nullptr;
+            if (screens != nullptr)
+            {
+                screens->Activate();
+                screens->SwitchScreen(kScreenEmpty);
+                ShowDialog(screens->GetMovie(), 0, String("Label_YouAreSignedOut"));
+            }
+            m_noticePending = 0;
+        }
+        break;
+    }
+    case kMatchStateIntro:
+    {
+        GameInput* input = m_game != nullptr ? m_game->GetGameInput() : nullptr;
+        const bool skipped = input != nullptr && input->IsActionPressed(kInputLeftMouse) &&
+                             m_pausedByScreen == 0 && GetGameMode() != kGameModeOnline;
+        if (m_levelScene->IsIntroCameraFinished() || skipped)
+        {
+            m_musicPlayer->Start();
+            m_levelScene->FinishIntroCamera();
+            m_state = kMatchStatePlaying;
+            if (GetGameMode() == kGameModeTutorial)
+            {
+                m_listenerGroup->OnTutorialMatchStarted();
+            }
+        }
+        break;
+    }
+    case kMatchStateStory:
+        if (m_storyShown == 0)
+        {
+            OpenCampaignStoryScreen();
+            m_storyShown = 1;
+        }
+        break;
+    default:
+        break;
+    }
+    if (m_state != kMatchStateIntro && m_state != kMatchStateStory && m_state != kMatchStateUnused7)
+    {
+        m_eventQueue->Update();
+    }
+    m_levelScene->Update();
+    m_musicPlayer->Update();
+    if (m_pendingRankingFile != nullptr)
+    {
+        m_pendingRankingFile->Acknowledge();
+        if (m_pendingRankingFile->IsIdle())
+        {
+            delete m_pendingRankingFile;
+            m_pendingRankingFile = nullptr;
+        }
+    }
+}
+
+void MatchController::CheckPauseRequest()
+{
+    if (m_state != kMatchStatePlaying && m_state != kMatchStateIntro)
+    {
+        return;
+    }
+    ScreenManager* screens = m_game != nullptr ? m_game->GetScreenManager() : nullptr;
+    GameInput* input = m_game != nullptr ? m_game->GetGameInput() : nullptr;
+    if ((screens == nullptr || !screens->IsActive()) && input != nullptr && input->IsActionDown(kInputPause))
+    {
+        OpenPauseScreen();
+    }
+}
+
+float MatchController::GetMatchTime() const
+{
+    return m_frameTimer->GetTime();
+}
+
+float MatchController::GetFrameSeconds() const
+{
+    return m_frameTimer->GetClampedDelta();
+}
+
+void MatchController::TickFrameTimer()
+{
+    if (!m_frameTimer->IsRunning())
+    {
+        m_frameTimer->SetRunning(true);
+    }
+    m_frameTimer->Tick();
+}
+
+void MatchController::ReportCommandToObserver(const GameEvent& command)
+{
+    if (m_game == nullptr || !m_game->GetDebugFlag() || m_session == nullptr)
+    {
+        return;
+    }
+    const uint32_t type = command.GetEventType();
+    const bool reported = (type >= kBuildBarrackCommand && type <= kBuildTaxiCommand) ||
+                          type == kFireShellCommand || type == kManualHarvestCommand ||
+                          type == kMoveUnitsCommand || type == kEndTurnEvent;
+    // A board the computer opponent cannot map has no world state to show.
+    SharedPtr<TileConnectivityMap> map = m_session->GetConnectivityMap();
+    if (!reported || !map)
+    {
+        return;
+    }
+    AiWorldState state(map);
+    const CommandDescription description = DescribeCommand(command, *m_session);
+    state.FillFromGame(*m_session);
+    SendWorldStateToObserver(state, description, m_game->GetDebugAddress());
+}
+
+void MatchController::QuitForPendingRequest()
+{
+    if (GetGameMode() == kGameModeOnline && m_leaveRoomOnExit != 0 && m_roomClosed == 0 && m_game != nullptr)
+    {
+        if (OnlineSystem* online = m_game->GetOnlineSystem())
+        {
+            online->LeaveRoom();
+        }
+    }
+    Exit(kExitToMainMenu);
+}
+
+void MatchController::OpenScreenOverMatch(int32_t screen)
+{
+    m_pausedByScreen = 1;
+    if (GetGameMode() != kGameModeOnline)
+    {
+        PausableTimer::PauseAll(true);
+        SetSoundGroupPaused(kSoundGroupGameWorld, true);
+    }
+    if (m_interaction != nullptr && m_interaction->IsTrackingActions())
+    {
+        m_interaction->SetTrackActions(false);
+        m_interactionWasEnabled = 1;
+    }
+    if (ScreenManager* screens = m_game != nullptr ? m_game->GetScreenManager() : nullptr)
+    {
+        screens->Activate();
+        screens->SwitchScreen(static_cast<ScreenId>(screen));
+    }
+    BuildMenu& menu = m_session->GetBuildMenu();
+    if (UiSystem* ui = m_game != nullptr ? m_game->GetUiSystem() : nullptr)
+    {
+        ui->SetPaused(true, menu.IsInteractive(), GetGameMode() == kGameModeTutorial);
+    }
+    menu.SetInteractive(false);
+}
+
+void MatchController::OpenPauseScreen()
+{
+    OpenScreenOverMatch(kScreenPause);
+    PlayMenuSound(kPauseMenuSound);
+}
+
+void MatchController::OpenTutorialInfoScreen()
+{
+    OpenScreenOverMatch(kScreenTutorialInfo);
+}
+
+void MatchController::OpenTutorialFailScreen()
+{
+    OpenScreenOverMatch(kScreenTutorialFail);
+}
+
+void MatchController::OpenCampaignStoryScreen()
+{
+    OpenScreenOverMatch(kScreenCampaignStory);
+}
+
+void MatchController::CloseScreenOverMatch()
+{
+    m_pausedByScreen = 0;
+    if (GetGameMode() != kGameModeOnline)
+    {
+        PausableTimer::PauseAll(false);
+        SetSoundGroupPaused(kSoundGroupGameWorld, false);
+    }
+    if (m_interactionWasEnabled != 0 && m_interaction != nullptr)
+    {
+        m_interaction->SetTrackActions(true);
+    }
+    if (ScreenManager* screens = m_game != nullptr ? m_game->GetScreenManager() : nullptr)
+    {
+        screens->Deactivate();
+    }
+    BuildMenu& menu = m_session->GetBuildMenu();
+    if (UiSystem* ui = m_game != nullptr ? m_game->GetUiSystem() : nullptr)
+    {
+        ui->SetPaused(false, menu.IsInteractive(), GetGameMode() == kGameModeTutorial);
+    }
+    menu.SetInteractive(m_session->GetPlayer(m_session->GetCurrentPlayer())->IsLocalHuman());
+}
+
+void MatchController::ResumeIntoIntro()
+{
+    CloseScreenOverMatch();
+    m_state = kMatchStateIntro;
+}
+
+void MatchController::ResetPair()
+{
+    m_unreadPair[0] = 0;
+    m_unreadPair[1] = 0;
+}
+
+GameSetup* MatchController::TakeGameSetup()
+{
+    GameSetup* setup = m_gameSetup;
+    m_gameSetup = nullptr;
+    return setup;
+}
+
+void MatchController::NotifyNewMapsListener(int32_t winner)
+{
+    if (m_newMapsListener.Get() != nullptr)
+    {
+        m_newMapsListener->OnMatchWon(winner);
+    }
+}
+
+void MatchController::NotifyTitleListeners(int32_t winner)
+{
+    if (m_titleListeners.Get() != nullptr)
+    {
+        m_titleListeners->OnMatchWon(winner);
+    }
+}
+
+void MatchController::NotifyAchievementListeners(int32_t winner)
+{
+    if (m_achievementListeners.Get() != nullptr)
+    {
+        m_achievementListeners->OnMatchWon(winner);
+    }
+}
+
+void MatchController::Exit(ExitRoute route)
+{
+    if (m_game != nullptr)
+    {
+        m_game->SetAiTimeLimit(0.0f);
+    }
+    SetSoundGroupPaused(kSoundGroupGameWorld, false);
+    if (UiSystem* ui = m_game != nullptr ? m_game->GetUiSystem() : nullptr)
+    {
+        ui->ClearMoveIndicatorTile();
+        ui->ClearBuildWalkerIndicatorTile();
+        ui->ClearBuildAmmoIndicatorTile();
+    }
+    StopAllSounds();
+    m_musicPlayer->Stop();
+    DisconnectBindings();
+    if (m_game == nullptr)
+    {
+        return;
+    }
+    m_game->SetPendingRequestBlocked(true);
+    if (route != kExitReplayMap && route != kExitPlayNextMap)
+    {
+        if (SaveManager* saves = SaveManager::Instance())
+        {
+            saves->SavePlayerProgress();
+        }
+    }
+    switch (route)
+    {
+    case kExitToMainMenu:
+        m_game->LeaveToMainMenu();
+        break;
+    case kExitToPostGame:
+        m_game->LeaveToPostGame(TakeGameSetup());
+        break;
+    case kExitToCampaign:
+        m_game->LeaveToCampaign();
+        break;
+    case kExitToCredits:
+        m_game->LeaveToCredits();
+        break;
+    case kExitReplayMap:
+        m_game->StartTutorial(m_mapIndex);
+        break;
+    case kExitPlayNextMap:
+        m_game->StartTutorial(m_mapIndex + 1);
+        break;
+    case kExitToTutorial:
+        m_game->LeaveToTutorial();
+        break;
+    }
+}
+
+void MatchController::OnOnlineNotice(int32_t code)
+{
+    m_lastNoticeCode = code;
+    if (code == kNoticeConnectionLost || code == kNoticeSignedOut)
+    {
+        m_roomClosed = 1;
+        m_state = kMatchStateSignedOut;
+        PausableTimer::PauseAll(true);
+        SetSoundGroupPaused(kSoundGroupGameWorld, true);
+        if (m_interaction != nullptr && m_interaction->IsTrackingActions())
+        {
+            m_interaction->SetTrackActions(false);
+        }
+    }
+    else if (code == kNoticeRoomClosed)
+    {
+        m_roomClosed = 1;
+    }
+}
+
+void MatchController::OnMemberLeft(uint64_t member)
+{
+    UiSystem* ui = m_game != nullptr ? m_game->GetUiSystem() : nullptr;
+    bool notify = false;
+    for (uint32_t i = 0; i < m_session->GetNumPlayers(); ++i)
+    {
+        Player& player = *m_session->GetPlayer(i);
+        if (player.IsComputer() || player.GetNetworkId() != member)
+        {
+            continue;
+        }
+        ClearSetupSlotOfPlayer(i);
+        player.SetLeft();
+        if (ui != nullptr)
+        {
+            ui->SetPlayerNameAndTitle(i);
+        }
+        if (!player.IsKilled() && (m_state == kMatchStatePlaying || m_state == kMatchStateIntro) &&
+            m_session->GetCurrentPlayer() != i)
+        {
+            notify = true;
+        }
+    }
+    if (notify && m_levelScene.Get() != nullptr)
+    {
+        m_levelScene->ShowPlayerLeftNotice(member);
+    }
+}
+
+void MatchController::PostReceivedEvent(ByteReader& reader, uint64_t sender)
+{
+    if (m_eventQueue == nullptr || m_session == nullptr)
+    {
+        return;
+    }
+    // The decoder drops anything but a player command for a slot of this match that the sender plays.
     const EventPacketRules rules = MakePacketRules(*m_session, *m_eventQueue);
     uint32_t slot = 0;
     SharedPtr<GameEvent> event;
@@ -86,4 +732,143 @@ void MatchController::OnSequencedMessage(uint32_t channel, ByteReader& reader, u
         m_eventQueue->PostEvent(slot, event, false);
     }
     reader.Skip(reader.Remaining());
+}
+
+void MatchController::OnGameMessage(uint32_t value, ByteReader& reader, uint64_t sender)
+{
+    if (value == 0)
+    {
+        PostReceivedEvent(reader, sender);
+        return;
+    }
+    if (value != 1)
+    {
+        return;
+    }
+    uint64_t member = 0;
+    if (!reader.ReadUInt64(member))
+    {
+        return;
+    }
+    for (uint32_t i = 0; i < m_session->GetNumPlayers(); ++i)
+    {
+        Player& player = *m_session->GetPlayer(i);
+        if (!player.IsComputer() && player.GetNetworkId() == member)
+        {
+            player.SetDisconnected();
+        }
+    }
+}
+
+void MatchController::OnSequencedMessage(uint32_t channel, ByteReader& reader, uint64_t sender)
+{
+    if (channel != 0)
+    {
+        return;
+    }
+    PostReceivedEvent(reader, sender);
+}
+
+void MatchController::OnOwnerChanged(uint64_t owner)
+{
+    for (uint32_t i = 0; i < m_session->GetNumPlayers(); ++i)
+    {
+        m_session->GetPlayer(i)->SetHost(false);
+    }
+    for (uint32_t i = 0; i < m_session->GetNumPlayers(); ++i)
+    {
+        Player& player = *m_session->GetPlayer(i);
+        if (player.GetNetworkId() == owner)
+        {
+            player.SetHost(true);
+            if (player.IsLocalHuman())
+            {
+                m_localHost = 1;
+            }
+        }
+    }
+}
+
+void MatchController::OnSlotData(const GameSetupSlot& slot)
+{
+    if (m_queuedMatch != 0 && m_gameSetup != nullptr)
+    {
+        ApplyReceivedSlotData(*m_gameSetup, slot, m_localHost != 0, m_localSlot);
+    }
+}
+
+void MatchController::OnMenuButtonReleased(const String& clip)
+{
+    if (m_state != kMatchStateSignedOut || std::strcmp(clip.Text(), "btnRight") != 0)
+    {
+        return;
+    }
+    if (ScreenManager* screens = m_game != nullptr ? m_game->GetScreenManager() : nullptr)
+    {
+        HideLargeDialog(screens->GetMovie());
+    }
+    if (m_lastNoticeCode == kNoticeConnectionLost)
+    {
+        Exit(kExitToMainMenu);
+    }
+    else if (m_lastNoticeCode == kNoticeSignedOut)
+    {
+        QuitForPendingRequest();
+    }
+}
+
+void MatchController::ClearSetupSlotOfPlayer(uint32_t playerIndex)
+{
+    if (m_gameSetup == nullptr)
+    {
+        return;
+    }
+    const uint64_t id = m_session->GetPlayer(playerIndex)->GetNetworkId();
+    for (const SharedPtr<GameSetupSlot>* slot = m_gameSetup->SlotsBegin(); slot != m_gameSetup->SlotsEnd();
+         ++slot)
+    {
+        if (slot->Get() == nullptr)
+        {
+            continue;
+        }
+        const int32_t display = GetSlotDisplayState(**slot, m_localSlot);
+        if ((display == 5 || display == 6) && (*slot)->HasPlayer() &&
+            (*slot)->GetPlayer()->GetSteamId() == id)
+        {
+            (*slot)->ClearPlayer();
+            return;
+        }
+    }
+}
+
+void MatchController::WriteRankingFile()
+{
+    const Player* local = nullptr;
+    for (uint32_t i = 0; i < m_session->GetNumPlayers(); ++i)
+    {
+        if (m_session->GetPlayer(i)->IsLocalHuman())
+        {
+            local = m_session->GetPlayer(i);
+        }
+    }
+    if (m_gameType != 1 || local == nullptr || local->IsKilled() || m_game == nullptr)
+    {
+        return;
+    }
+    OnlineSystem* online = m_game->GetOnlineSystem();
+    if (online == nullptr)
+    {
+        return;
+    }
+    delete m_pendingRankingFile;
+    m_pendingRankingFile = online->CreatePendingRankingFile();
+    m_pendingRankingFile->Write(*local, *m_session);
+}
+
+void MatchController::RewriteRankingFile()
+{
+    if (m_state == kMatchStatePlaying || m_state == kMatchStateIntro)
+    {
+        WriteRankingFile();
+    }
 }

@@ -1,13 +1,33 @@
 #pragma once
-// The object that runs one match: owns its session and answers how the match was started.
+// The object that runs one match: owns its session and everything the running match needs from
+// the other subsystems, answers how the match was started, and carries out the pause screens and
+// the routes out of the match.
+
+#include "Core/SharedPtr.h"
+#include "Core/Signal.h"
+#include "Core/String.h"
+#include "Core/Vector.h"
 
 #include <cstdint>
 
 class ByteReader;
+class DelayedCallQueue;
 class EventQueue;
 class Game;
 class GameEvent;
+class GameEventListener;
+class GameEventListenerGroup;
+class GameSetup;
+class GameSetupSlot;
+class InteractionStateMachine;
+class LevelMapDescription;
+class LevelScene;
 class MatchSession;
+class MusicPlayer;
+class PausableTimer;
+class PendingRankingFile;
+class RenderTarget;
+class ResourceScope;
 
 enum GameMode : int32_t
 {
@@ -25,6 +45,29 @@ enum TimeLimit : int32_t
     kTimeLimitUnlimited = 3,
 };
 
+enum MatchState : int32_t
+{
+    kMatchStatePlaying = 0,
+    kMatchStateFinished = 1,
+    kMatchStateWatching = 2,
+    kMatchStateUnused3 = 3,
+    kMatchStateSignedOut = 4,
+    kMatchStateIntro = 5,
+    kMatchStateStory = 6,
+    kMatchStateUnused7 = 7,
+};
+
+enum ExitRoute : int32_t
+{
+    kExitToMainMenu = 0,
+    kExitToPostGame = 1,
+    kExitToCampaign = 2,
+    kExitToCredits = 3,
+    kExitReplayMap = 4,
+    kExitPlayNextMap = 5,
+    kExitToTutorial = 6,
+};
+
 // The start data of a match.
 struct MatchSetupRecord
 {
@@ -36,41 +79,158 @@ struct MatchSetupRecord
 class MatchController
 {
 public:
-    explicit MatchController(const MatchSetupRecord& record);
+    explicit MatchController(const MatchSetupRecord& record, int32_t storyPhase = 0, int32_t mapIndex = 0);
     virtual ~MatchController();
     MatchController(const MatchController&) = delete;
     MatchController& operator=(const MatchController&) = delete;
 
-    MatchSession* GetMatchSession() const { return m_session; }
-    GameMode GetGameMode() const { return m_setupRecord.gameMode; }
-    void SetGameType(int32_t type) { m_gameType = type; }
-    int32_t GetGameType() const { return m_gameType; }
-    TimeLimit GetTimeLimit() const { return m_timeLimit; }
-    const MatchSetupRecord& GetStartData() const { return m_setupRecord; }
+    // The set-up of every match the system starts; takes the game setup over. False (and no match
+    // is built) when the setup does not describe a playable match.
+    virtual bool SetUpFromGameSetup(Game* game, GameSetup* setup, const Vector<int32_t>& slotOrder,
+                                    int32_t localSlot, bool localHost, uint64_t matchIdentifier,
+                                    int32_t hostSlot, int32_t campaignMapIndex);
+    // Four default players on the level alone.
+    virtual bool SetUpFromLevel(Game* game, const LevelMapDescription& level);
+    virtual MatchState GetState() const { return m_state; }
+    virtual void SetState(MatchState state) { m_state = state; }
+    virtual void CheckPauseRequest();
+    virtual bool IsInPostGame() const
+    {
+        return m_state == kMatchStateFinished || m_state == kMatchStateWatching;
+    }
+    virtual void Update();
+    virtual InteractionStateMachine* GetInteractionStateMachine() const { return m_interaction; }
+    virtual LevelScene* GetLevelScene() const { return m_levelScene.Get(); }
+    virtual EventQueue* GetEventQueue() const { return m_eventQueue; }
+    virtual MatchSession* GetMatchSession() const { return m_session; }
+    virtual RenderTarget* GetSceneRenderTarget() const { return m_sceneRenderTarget; }
+    virtual float GetMatchTime() const;
+    // The frame timer's last step: at most 1 s, 0 while stopped.
+    virtual float GetFrameSeconds() const;
+    virtual Game* GetGame() const { return m_game; }
+    // A finished command for the external observer tool; nothing is reported while remote logging is off.
+    virtual void ReportCommandToObserver(const GameEvent& command);
+    virtual GameMode GetGameMode() const { return m_setupRecord.gameMode; }
+    virtual GameEventListenerGroup* GetListenerGroup() const { return m_listenerGroup; }
+    virtual MusicPlayer* GetMusicPlayer() const { return m_musicPlayer; }
+    virtual void QuitForPendingRequest();
+    virtual void SetGameType(int32_t type) { m_gameType = type; }
+    virtual int32_t GetGameType() const { return m_gameType; }
+    virtual bool IsPausedByScreen() const { return m_pausedByScreen != 0; }
+    virtual void OpenPauseScreen();
+    virtual void OpenTutorialInfoScreen();
+    virtual void OpenTutorialFailScreen();
+    virtual void OpenCampaignStoryScreen();
+    virtual void CloseScreenOverMatch();
+    virtual void TickFrameTimer();
+    virtual void ExitToPostGame() { Exit(kExitToPostGame); }
+    virtual bool WasLocalHost() const { return m_localHost != 0; }
+    virtual int32_t GetPostGameValue() const { return m_localSlot; }
+    virtual void SetPostGameValue(int32_t slot) { m_localSlot = slot; }
+    virtual void ClearSetupSlotOfPlayer(uint32_t player);
+    virtual void RewriteRankingFile();
+    virtual bool IsPlaying() const { return m_state == kMatchStatePlaying; }
+    virtual const MatchSetupRecord& GetStartData() const { return m_setupRecord; }
+    virtual void ResumeIntoIntro();
+    virtual void SetStoryPhase(int32_t phase) { m_storyPhase = phase; }
+    virtual int32_t GetStoryPhase() const { return m_storyPhase; }
+    virtual int32_t GetMapIndex() const { return m_mapIndex; }
+    virtual void ExitToCampaign() { Exit(kExitToCampaign); }
+    virtual void ExitToCredits() { Exit(kExitToCredits); }
+    virtual void ReplayMap() { Exit(kExitReplayMap); }
+    virtual void PlayNextMap() { Exit(kExitPlayNextMap); }
+    virtual void ExitToTutorial() { Exit(kExitToTutorial); }
+    virtual void ResetPair();
+    virtual bool AreAiPausesEnabled() const { return m_aiPausesEnabled != 0; }
+    virtual void SetAiPausesEnabled(bool on) { m_aiPausesEnabled = on ? 1 : 0; }
+    virtual DelayedCallQueue* GetDelayedCalls() const { return m_delayedCalls; }
+    // Hands the owned game setup to the caller and keeps none.
+    virtual GameSetup* TakeGameSetup();
+    virtual void SetLeaveRoomOnExit(bool leave) { m_leaveRoomOnExit = leave ? 1 : 0; }
+    virtual bool IsQueuedMatch() const { return m_queuedMatch != 0; }
+    virtual TimeLimit GetTimeLimit() const { return m_timeLimit; }
+    virtual void NotifyNewMapsListener(int32_t winner);
+    virtual void NotifyTitleListeners(int32_t winner);
+    virtual void NotifyAchievementListeners(int32_t winner);
+    virtual bool IsRoomClosed() const { return m_roomClosed != 0; }
+    // The package in which the match's clip animations are found; null before the level is loaded.
+    virtual const ResourceScope* GetResourceScope() const { return m_resourceScope; }
+    void SetResourceScope(const ResourceScope* scope) { m_resourceScope = scope; }
+
+    // Leaves the match by the route (saves the progress except for the two tutorial replays).
+    void Exit(ExitRoute route);
 
     // Takes the session built by the match set-up, deleting the one built before.
     void SetMatchSession(MatchSession* session);
-
-    // The Game that runs the match; the Game sets it when it creates the controller.
-    Game* GetGame() const { return m_game; }
     void SetGame(Game* game) { m_game = game; }
-
     // One scheduler per player of the session, replacing an earlier queue.
     void CreateEventQueue();
-    EventQueue* GetEventQueue() const { return m_eventQueue; }
+    bool IsConstructed() const { return m_constructed != 0; }
+    const GameSetup* GetGameSetup() const { return m_gameSetup; }
+    PendingRankingFile* GetPendingRankingFile() const { return m_pendingRankingFile; }
+    int32_t GetLastNoticeCode() const { return m_lastNoticeCode; }
 
-    // A finished command for the external observer tool; nothing is reported while remote logging is off.
-    virtual void ReportCommandToObserver(const GameEvent& command);
+    // Online hub events: 0 notice code, 5 member left, 9 game message, 13 new room owner, 8 slot data.
+    void OnOnlineNotice(int32_t code);
+    void OnMemberLeft(uint64_t member);
+    void OnGameMessage(uint32_t value, ByteReader& reader, uint64_t sender);
+    void OnOwnerChanged(uint64_t owner);
+    void OnSlotData(const GameSetupSlot& slot);
+    void OnMenuButtonReleased(const String& clip);
 
     // A sequenced game message from the member sender: channel 0 carries an event packet, posted in the
     // sender's slot only when it passes every check of the packet decoder.
     void OnSequencedMessage(uint32_t channel, ByteReader& reader, uint64_t sender);
 
 private:
+    void Construct();
+    void WriteRankingFile();
+    void OpenScreenOverMatch(int32_t screen);
+    void ConnectBindings();
+    void DisconnectBindings();
+    void PostReceivedEvent(ByteReader& reader, uint64_t sender);
+
+    InteractionStateMachine* m_interaction = nullptr;
+    SharedPtr<LevelScene> m_levelScene;
     EventQueue* m_eventQueue = nullptr;
     MatchSession* m_session = nullptr;
+    uint8_t m_constructed = 0;
+    RenderTarget* m_sceneRenderTarget = nullptr;
+    PausableTimer* m_frameTimer = nullptr;
     Game* m_game = nullptr;
+    SharedPtr<GameEventListener> m_newMapsListener;
+    GameEventListenerGroup* m_listenerGroup = nullptr;
+    SharedPtr<GameEventListener> m_titleListeners;
+    SharedPtr<GameEventListener> m_achievementListeners;
+    MusicPlayer* m_musicPlayer = nullptr;
     int32_t m_gameType = 0;
+    uint8_t m_pausedByScreen = 0;
+    uint8_t m_interactionWasEnabled = 0;
+    GameSetup* m_gameSetup = nullptr;
+    uint8_t m_queuedMatch = 0;
     TimeLimit m_timeLimit = kTimeLimit60;
+    uint8_t m_localHost = 0;
+    int32_t m_localSlot = 0;
+    MatchState m_state = kMatchStateIntro;
+    PendingRankingFile* m_pendingRankingFile = nullptr;
+    int32_t m_lastNoticeCode = 0;
+    uint8_t m_noticePending = 1;
     MatchSetupRecord m_setupRecord;
+    uint8_t m_storyShown = 0;
+    int32_t m_storyPhase;
+    int32_t m_mapIndex;
+    int32_t m_unreadPair[2] = {0, 0};
+    uint8_t m_aiPausesEnabled = 1;
+    DelayedCallQueue* m_delayedCalls = nullptr;
+    SignalListener<int32_t> m_noticeBinding;
+    SignalListener<uint64_t> m_memberLeftBinding;
+    SignalListener<uint32_t, ByteReader&, uint64_t> m_gameMessageBinding;
+    SignalListener<uint64_t> m_ownerChangedBinding;
+    SignalListener<const GameSetupSlot&> m_slotDataBinding;
+    uint8_t m_leaveRoomOnExit = 1;
+    uint8_t m_roomClosed = 0;
+    SignalListener<const String&> m_buttonBinding;
+    // Whether the bindings are connected to the hub and the menus (set-up connects, Exit disconnects).
+    uint8_t m_bindingsConnected = 0;
+    const ResourceScope* m_resourceScope = nullptr;
 };

@@ -1,36 +1,117 @@
 #include "model/MatchSession.h"
 
+#include "Audio/SoundContainer.h"
+#include "Audio/SoundSystem.h"
+#include "ai/TileConnectivityMap.h"
+#include "app/Game.h"
+#include "events/EventQueue.h"
+#include "events/TurnEvents.h"
 #include "model/ActionTargets.h"
 #include "model/Board.h"
+#include "model/BuildMenu.h"
 #include "model/MatchController.h"
 #include "model/Rules.h"
+#include "model/SessionProperties.h"
+#include "model/StepTable.h"
+#include "progress/GameEventListener.h"
+#include "progress/SaveManager.h"
+#include "ui/DebugMenu.h"
+#include "ui/InteractionStateMachine.h"
+#include "ui/UiSystem.h"
+
+namespace
+{
+// Interaction states: 0 the local player's idle state, 9 waiting while others play.
+constexpr int32_t kInteractionIdle = 0;
+constexpr int32_t kInteractionWaiting = 9;
+
+SharedPtr<SoundContainer> MakeTimerSound(const char* name, bool gameWorld)
+{
+    return SharedPtr<SoundContainer>(
+        new SoundContainer1D(FindSound1D(HashedName(name)), gameWorld, gameWorld ? kSoundGroupGameWorld : 0));
+}
+
+UiSystem* FindUiSystem(const MatchController* controller)
+{
+    Game* game = controller != nullptr ? controller->GetGame() : nullptr;
+    return game != nullptr ? game->GetUiSystem() : nullptr;
+}
+} // namespace
 
 struct MatchSessionState
 {
-    MatchController* controller = nullptr;
+    explicit MatchSessionState(MatchController* owner) : controller(owner), buildMenu(owner) {}
+
+    MatchController* controller;
     uint32_t currentPlayer = 0;
-    // The turn does not run until a turn starts.
+    uint32_t previousPlayer = 0;
+    uint32_t roundCounter = 0;
+    uint8_t overlayText1Shown = 0;
+    uint8_t overlayText2Shown = 0;
+    int32_t lastIncome = 0;
+    // The timer does not run until a turn starts.
     uint32_t timerStopped = 1;
     Vector<SharedPtr<Player>> players;
+    uint32_t turnCounter = 0;
+    uint8_t overlayText3Shown = 0;
     Board* board = nullptr;
     Vector<uint32_t>* outOfRangeTiles = nullptr;
     ActionTargetSet* actionTargets = nullptr;
+    SharedPtr<DebugMenu> debugMenu;
+    String overlayTexts[3];
+    float turnTimeLeft = 0.0f;
     Vector<uint8_t>* tileFlags = nullptr;
+    BuildMenu buildMenu;
+    uint8_t endPending = 0;
+    SharedPtr<SoundContainer> clock20Sound;
+    SharedPtr<SoundContainer> countdownSound;
+    SharedPtr<SoundContainer> cashSound;
+    uint8_t visualsFlag = 0;
+    int32_t cameraView = 0;
+    SharedPtr<TileConnectivityMap> connectivityMap;
+    MatchSession* handle = nullptr;
+    uint8_t ratingsStored = 0;
+    SkillRating ratingBefore;
+    SkillRating ratingAfter;
     uint64_t matchIdentifier = 0;
+    uint8_t settingsSavePending = 0;
+    uint8_t startTurnVibration = 0;
+    uint8_t startTurnVibrationEnabled = 0;
     int32_t campaignMapIndex = 0;
+    uint8_t spareFlag = 0;
+    String tutorialInfoText;
+    String tutorialWarningText;
     uint8_t campaignResultStored = 0;
     int32_t savedCampaignResult = 0;
-    MatchSession* handle = nullptr;
-    float turnTimeLeft = 0.0f;
+    uint8_t tutorialSceneFlag = 1;
 };
 
-MatchSession::MatchSession(MatchController* controller, uint32_t numPlayers)
-    : m_state(new MatchSessionState())
+CountdownSound ChooseCountdownSound(float oldTime, float newTime)
 {
-    m_state->controller = controller;
+    for (int32_t i = 1; i <= 10; ++i)
+    {
+        const float second = static_cast<float>(i);
+        if (oldTime >= second && newTime <= second)
+        {
+            return kCountdownTick;
+        }
+    }
+    if (oldTime >= 20.0f && newTime <= 20.0f)
+    {
+        return kCountdownClock20;
+    }
+    return kCountdownNone;
+}
+
+MatchSession::MatchSession(MatchController* controller, uint32_t numPlayers)
+    : m_state(new MatchSessionState(controller))
+{
     m_state->handle = this;
     m_state->players.Reserve(numPlayers);
     m_state->players.Resize(numPlayers);
+    m_state->clock20Sound = MakeTimerSound("interface_timer_reached_clock20", true);
+    m_state->countdownSound = MakeTimerSound("interface_timer_clock10to0", true);
+    m_state->cashSound = MakeTimerSound("interface_timer_cashtobank", false);
 }
 
 MatchSession::~MatchSession()
@@ -91,6 +172,486 @@ void MatchSession::SetCurrentPlayer(uint32_t index)
     m_state->currentPlayer = index;
 }
 
+uint32_t MatchSession::GetNextPlayer() const
+{
+    return GetNextPlayer(m_state->currentPlayer);
+}
+
+uint32_t MatchSession::GetNextPlayer(uint32_t from) const
+{
+    const Vector<SharedPtr<Player>>& players = m_state->players;
+    const uint32_t count = static_cast<uint32_t>(players.Size());
+    uint32_t position = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (static_cast<uint32_t>(players.At(i)->GetIndex()) == from)
+        {
+            position = i;
+            break;
+        }
+    }
+    for (uint32_t step = 1; step < count; ++step)
+    {
+        const Player& candidate = *players.At((position + step) % count);
+        if (!candidate.IsEliminated())
+        {
+            return static_cast<uint32_t>(candidate.GetIndex());
+        }
+    }
+    return from;
+}
+
+void MatchSession::StartTurn()
+{
+    MatchSessionState& s = *m_state;
+    MatchController* controller = s.controller;
+    Player& player = *GetPlayer(s.currentPlayer);
+    const int32_t index = static_cast<int32_t>(s.currentPlayer);
+
+    s.buildMenu.SetSelectedAction(kActionMove);
+    for (uint32_t kind = 0; kind < BuildMenu::kNumActions; ++kind)
+    {
+        s.buildMenu.SetActionEnabled(kind, true);
+    }
+    GameEventListenerGroup* listeners = controller != nullptr ? controller->GetListenerGroup() : nullptr;
+    if (s.roundCounter == 0 && listeners != nullptr)
+    {
+        listeners->OnFirstRoundTurnStarted(index);
+    }
+    ++s.turnCounter;
+    PayTurnIncome(player);
+    s.timerStopped = 0;
+    s.endPending = 0;
+    if (listeners != nullptr)
+    {
+        listeners->OnTurnStarted(index);
+    }
+    const bool localHuman = player.IsLocalHuman();
+    SetSoundGroupMute(kSoundGroupInterface, !localHuman);
+    InteractionStateMachine* machine =
+        controller != nullptr ? controller->GetInteractionStateMachine() : nullptr;
+    if (machine != nullptr)
+    {
+        if (localHuman && machine->GetCurrentIndex() != kInteractionIdle)
+        {
+            machine->RequestState(kInteractionIdle);
+        }
+        else if (!localHuman && machine->GetCurrentIndex() != kInteractionWaiting)
+        {
+            machine->RequestState(kInteractionWaiting);
+        }
+    }
+    if (!localHuman && controller != nullptr && controller->GetGameMode() != kGameModeTutorial &&
+        player.IsComputer() && !IsPlayerDefeated(*this, index))
+    {
+        if (EventQueue* queue = controller->GetEventQueue())
+        {
+            queue->PostEvent(s.currentPlayer, SharedPtr<GameEvent>(new AiTurnEvent()), false);
+        }
+    }
+    if (machine != nullptr)
+    {
+        machine->SetTrackActions(true);
+    }
+}
+
+int32_t MatchSession::ComputeTurnIncome() const
+{
+    const MatchController* controller = m_state->controller;
+    if (controller != nullptr && controller->GetGameMode() == kGameModeTutorial)
+    {
+        return GetSessionTutorialTurnIncome();
+    }
+    return LookUpStepTable(GetSessionTurnIncome(), m_state->board->CountStandingTiles());
+}
+
+void MatchSession::PayTurnIncome(Player& player)
+{
+    RefreshTurnIncome();
+    // Credits and income add as unsigned values; the setter caps the purse.
+    player.SetCredits(player.GetCredits() + static_cast<uint32_t>(m_state->lastIncome));
+    PlaySound(*m_state->cashSound, false, 1.0f, 0.0f);
+}
+
+void MatchSession::RefreshTurnIncome()
+{
+    m_state->lastIncome = ComputeTurnIncome();
+    if (UiSystem* ui = FindUiSystem(m_state->controller))
+    {
+        ui->SetTurnIncome(m_state->lastIncome);
+    }
+}
+
+void MatchSession::PlayCountdownSounds(float oldTime, float newTime)
+{
+    switch (ChooseCountdownSound(oldTime, newTime))
+    {
+    case kCountdownTick:
+        PlaySound(*m_state->countdownSound, false, 1.0f, 0.0f);
+        break;
+    case kCountdownClock20:
+        PlaySound(*m_state->clock20Sound, false, 1.0f, 0.0f);
+        break;
+    default:
+        break;
+    }
+}
+
+void MatchSession::Update()
+{
+    MatchSessionState& s = *m_state;
+    MatchController& controller = *s.controller;
+    const Player& player = *GetPlayer(s.currentPlayer);
+    if (s.timerStopped == 0)
+    {
+        const float oldTime = s.turnTimeLeft;
+        if (controller.GetGameMode() != kGameModeTutorial)
+        {
+            s.turnTimeLeft = static_cast<float>(static_cast<double>(s.turnTimeLeft) -
+                                                static_cast<double>(controller.GetFrameSeconds()));
+        }
+        if (player.IsLocalHuman())
+        {
+            PlayCountdownSounds(oldTime, s.turnTimeLeft);
+        }
+        if (s.turnTimeLeft < 0.0f)
+        {
+            s.turnTimeLeft = 0.0f;
+        }
+    }
+    if (controller.GetTimeLimit() == kTimeLimitUnlimited || s.turnTimeLeft > 0.0f || s.endPending != 0)
+    {
+        return;
+    }
+    // A remote human's turn ends only by that peer's own request.
+    if (!player.IsLocalHuman() && !player.IsComputer())
+    {
+        return;
+    }
+    EventQueue* queue = controller.GetEventQueue();
+    if (queue == nullptr || !queue->IsCurrentPlayerIdle())
+    {
+        return;
+    }
+    if (GameEventListenerGroup* listeners = controller.GetListenerGroup())
+    {
+        listeners->OnTurnTimedOut(static_cast<int32_t>(s.currentPlayer));
+    }
+    s.endPending = 1;
+    EndCurrentTurn(controller, true);
+    s.timerStopped = 1;
+}
+
+void MatchSession::ControlTurnTimer(uint32_t mode)
+{
+    if (mode == kTurnTimerRefill)
+    {
+        const MatchController* controller = m_state->controller;
+        const TimeLimit limit = controller != nullptr ? controller->GetTimeLimit() : kTimeLimit60;
+        if (limit != kTimeLimitUnlimited)
+        {
+            m_state->turnTimeLeft = static_cast<float>(GetTurnDuration(limit));
+        }
+        return;
+    }
+    // A plain switch, not a count: any blocking action's end lets the timer run again.
+    m_state->timerStopped = mode;
+}
+
+void MatchSession::EndTurn()
+{
+    MatchSessionState& s = *m_state;
+    s.endPending = 1;
+    CloseDebugMenu();
+    if (IsMatchOver(*this))
+    {
+        return;
+    }
+    s.previousPlayer = s.currentPlayer;
+    const uint32_t next = GetNextPlayer();
+    s.currentPlayer = next;
+    if (next < s.previousPlayer)
+    {
+        ++s.roundCounter;
+    }
+    if (UiSystem* ui = FindUiSystem(s.controller))
+    {
+        ui->SetCurrentPlayer(next);
+    }
+    Player& player = *GetPlayer(next);
+    player.SetFocussedTile(nullptr, Player::kNoFocus);
+    s.startTurnVibration = player.IsLocalHuman() && s.startTurnVibrationEnabled != 0 ? 1 : 0;
+    EventQueue* queue = s.controller != nullptr ? s.controller->GetEventQueue() : nullptr;
+    if (queue != nullptr)
+    {
+        queue->PostEvent(next, SharedPtr<GameEvent>(new EndTurnEvent()), false);
+    }
+}
+
+void MatchSession::RefreshTilesForTurn(uint32_t playerIndex)
+{
+    UiSystem* ui = FindUiSystem(m_state->controller);
+    Board& board = *m_state->board;
+    const int32_t owner = static_cast<int32_t>(playerIndex);
+    for (uint32_t i = 0; i < board.GetNumTiles(); ++i)
+    {
+        Tile& tile = *board.GetTile(i);
+        if (!tile.HasOwner())
+        {
+            continue;
+        }
+        if (tile.GetOwner() == owner)
+        {
+            if (tile.HasBarrack())
+            {
+                tile.SetBarrackActive(true);
+                tile.SetSoldiersBuiltThisTurn(0);
+            }
+            if (tile.HasCannon())
+            {
+                tile.SetCannonActive(true);
+                tile.SetNumActiveShells(tile.GetNumTotalShells());
+                if (ui != nullptr)
+                {
+                    ui->SetTileActiveShells(tile.GetIndex(), tile.GetNumActiveShells());
+                }
+                tile.SetShellsBuiltThisTurn(0);
+            }
+            if (tile.HasHarvester())
+            {
+                tile.SetHarvesterActive(true);
+            }
+        }
+        tile.SetNumActiveSoldiers(tile.GetNumTotalSoldiers());
+        if (ui != nullptr)
+        {
+            ui->SetTileActiveSoldiers(tile.GetIndex(), tile.GetNumActiveSoldiers());
+        }
+    }
+    Player& player = *GetPlayer(playerIndex);
+    player.SetNumActiveTaxis(player.GetNumTaxis());
+    player.SetTaxisBuiltThisTurn(0);
+}
+
+uint32_t MatchSession::GetTurnNumber() const
+{
+    return m_state->turnCounter;
+}
+
+uint32_t MatchSession::GetRoundNumber() const
+{
+    return m_state->roundCounter;
+}
+
+uint32_t MatchSession::GetPreviousPlayer() const
+{
+    return m_state->previousPlayer;
+}
+
+float MatchSession::GetTurnTimeLeft() const
+{
+    return m_state->turnTimeLeft;
+}
+
+bool MatchSession::IsTurnTimerStopped() const
+{
+    return m_state->timerStopped != 0;
+}
+
+bool MatchSession::IsEndPending() const
+{
+    return m_state->endPending != 0;
+}
+
+int32_t MatchSession::GetLastIncome() const
+{
+    return m_state->lastIncome;
+}
+
+const SoundContainer& MatchSession::GetTimerSound(CountdownSound sound) const
+{
+    switch (sound)
+    {
+    case kCountdownTick:
+        return *m_state->countdownSound;
+    case kCountdownClock20:
+        return *m_state->clock20Sound;
+    default:
+        return *m_state->cashSound;
+    }
+}
+
+BuildMenu& MatchSession::GetBuildMenu() const
+{
+    return m_state->buildMenu;
+}
+
+void MatchSession::OpenDebugMenu(const SharedPtr<DebugMenu>& menu)
+{
+    m_state->debugMenu = menu;
+    if (menu)
+    {
+        menu->SetChanged();
+    }
+}
+
+void MatchSession::CloseDebugMenu()
+{
+    m_state->debugMenu = SharedPtr<DebugMenu>();
+}
+
+const SharedPtr<DebugMenu>& MatchSession::GetDebugMenu() const
+{
+    return m_state->debugMenu;
+}
+
+bool MatchSession::HasDebugMenu() const
+{
+    return m_state->debugMenu.Get() != nullptr;
+}
+
+float MatchSession::GetMatchTime() const
+{
+    return m_state->controller != nullptr ? m_state->controller->GetMatchTime() : 0.0f;
+}
+
+void MatchSession::SetCameraView(int32_t view)
+{
+    m_state->cameraView = view;
+}
+
+int32_t MatchSession::GetCameraView() const
+{
+    return m_state->cameraView;
+}
+
+void MatchSession::ClearVisualsFlag()
+{
+    m_state->visualsFlag = 0;
+}
+
+bool MatchSession::GetVisualsFlag() const
+{
+    return m_state->visualsFlag != 0;
+}
+
+void MatchSession::StoreRatings(const SkillRating& before, const SkillRating& after)
+{
+    m_state->ratingBefore = before;
+    m_state->ratingAfter = after;
+    m_state->ratingsStored = 1;
+}
+
+bool MatchSession::HasStoredRatings() const
+{
+    return m_state->ratingsStored != 0;
+}
+
+SkillRating MatchSession::GetRatingBefore() const
+{
+    return m_state->ratingBefore;
+}
+
+SkillRating MatchSession::GetRatingAfter() const
+{
+    return m_state->ratingAfter;
+}
+
+void MatchSession::SetSettingsSavePending(bool pending)
+{
+    m_state->settingsSavePending = pending ? 1 : 0;
+}
+
+bool MatchSession::GetSettingsSavePending() const
+{
+    return m_state->settingsSavePending != 0;
+}
+
+bool MatchSession::GetStartTurnVibration() const
+{
+    return m_state->startTurnVibration != 0;
+}
+
+void MatchSession::SetStartTurnVibration(bool on)
+{
+    m_state->startTurnVibration = on ? 1 : 0;
+}
+
+bool MatchSession::GetStartTurnVibrationEnabled() const
+{
+    return m_state->startTurnVibrationEnabled != 0;
+}
+
+const String& MatchSession::GetTutorialInfoText() const
+{
+    return m_state->tutorialInfoText;
+}
+
+void MatchSession::SetTutorialInfoText(const String& text)
+{
+    m_state->tutorialInfoText = text;
+}
+
+const String& MatchSession::GetWarningText() const
+{
+    return m_state->tutorialWarningText;
+}
+
+void MatchSession::SetWarningText(const String& text)
+{
+    m_state->tutorialWarningText = text;
+}
+
+bool MatchSession::GetTutorialSceneFlag() const
+{
+    return m_state->tutorialSceneFlag != 0;
+}
+
+void MatchSession::SetTutorialSceneFlag(bool on)
+{
+    m_state->tutorialSceneFlag = on ? 1 : 0;
+}
+
+const String& MatchSession::GetOverlayText(uint32_t which) const
+{
+    return m_state->overlayTexts[which >= 1 && which <= 3 ? which - 1 : 0];
+}
+
+void EndCurrentTurn(MatchController& controller, bool local)
+{
+    MatchSession& session = *controller.GetMatchSession();
+    const uint32_t current = session.GetCurrentPlayer();
+    if (session.GetPlayer(current)->IsLocalHuman())
+    {
+        if (InteractionStateMachine* machine = controller.GetInteractionStateMachine())
+        {
+            machine->SwitchStateNow(kInteractionWaiting);
+        }
+    }
+    if (EventQueue* queue = controller.GetEventQueue())
+    {
+        queue->PostEvent(current, SharedPtr<GameEvent>(new EndTurnRequestEvent()), local);
+    }
+}
+
+namespace Session
+{
+bool IsLocalPlayer(const MatchSession& session, uint32_t player)
+{
+    return session.GetPlayer(player)->GetType() == kPlayerLocalHuman;
+}
+
+bool IsOnlinePlayer(const MatchSession& session, uint32_t player)
+{
+    return session.GetPlayer(player)->GetType() == kPlayerRemoteHuman;
+}
+
+bool IsComputerPlayer(const MatchSession& session, uint32_t player)
+{
+    return session.GetPlayer(player)->GetType() == kPlayerComputer;
+}
+} // namespace Session
+
 void MatchSession::SetBoard(Board* board)
 {
     if (board != m_state->board)
@@ -108,6 +669,26 @@ void MatchSession::SetBoard(Board* board)
     }
     delete m_state->tileFlags;
     m_state->tileFlags = flags;
+    // A board whose tile names give no AI tile numbers gets no map: the computer opponent cannot play it.
+    m_state->connectivityMap = SharedPtr<TileConnectivityMap>();
+    if (board != nullptr)
+    {
+        SharedPtr<TileConnectivityMap> map(new TileConnectivityMap());
+        if (BuildConnectivityFromBoard(*map, *board))
+        {
+            m_state->connectivityMap = map;
+        }
+    }
+}
+
+SharedPtr<TileConnectivityMap> MatchSession::GetConnectivityMap() const
+{
+    return m_state->connectivityMap;
+}
+
+void MatchSession::SetConnectivityMap(const SharedPtr<TileConnectivityMap>& map)
+{
+    m_state->connectivityMap = map;
 }
 
 Board* MatchSession::GetBoard() const
@@ -133,6 +714,11 @@ uint64_t MatchSession::GetMatchIdentifier() const
 void MatchSession::SetCampaignMap(int32_t index)
 {
     m_state->campaignMapIndex = index;
+    SaveManager* saves = SaveManager::Instance();
+    m_state->savedCampaignResult =
+        saves != nullptr
+            ? static_cast<int32_t>(saves->GetPlayerProgress().GetEmoPointsRewardedForLevel(index))
+            : 0;
     m_state->campaignResultStored = 1;
 }
 
@@ -240,29 +826,4 @@ void MatchSession::ClearOutOfRangeTiles()
 {
     delete m_state->outOfRangeTiles;
     m_state->outOfRangeTiles = nullptr;
-}
-
-void MatchSession::ControlTurnTimer(uint32_t mode)
-{
-    if (mode == 2)
-    {
-        const TimeLimit limit = m_state->controller->GetTimeLimit();
-        if (limit != kTimeLimitUnlimited)
-        {
-            m_state->turnTimeLeft = static_cast<float>(GetTurnDuration(limit));
-        }
-        return;
-    }
-    // A plain switch, not a count: any blocking action's end lets the timer run again.
-    m_state->timerStopped = mode;
-}
-
-bool MatchSession::IsTurnTimerStopped() const
-{
-    return m_state->timerStopped != 0;
-}
-
-float MatchSession::GetTurnTimeLeft() const
-{
-    return m_state->turnTimeLeft;
 }

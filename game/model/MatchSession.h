@@ -1,18 +1,44 @@
 #pragma once
-// The state of one running match: players in turn order, current player, board and the
-// selection's action targets.
+// The state of one running match: players in turn order, whose turn it is, the turn and round
+// counters, the turn timer with its countdown sounds, the income of each turn start, the board,
+// the build menu and the selection's action targets.
 
 #include "Core/SharedPtr.h"
+#include "Core/String.h"
 #include "Core/Vector.h"
 #include "Core/WideString.h"
 #include "model/ActionTargetSet.h"
 #include "model/Player.h"
+#include "online/SkillRating.h"
 
 #include <cstdint>
 
 class Board;
+class BuildMenu;
+class DebugMenu;
 class MatchController;
+class SoundContainer;
+class TileConnectivityMap;
 struct MatchSessionState;
+
+enum TurnTimerMode : uint32_t
+{
+    kTurnTimerRun = 0,
+    kTurnTimerStop = 1,
+    kTurnTimerRefill = 2,
+};
+
+// Which timer sound a frame of the countdown plays (at most one).
+enum CountdownSound : int32_t
+{
+    kCountdownNone = 0,
+    kCountdownTick = 1,
+    kCountdownClock20 = 2,
+};
+
+// The first whole second i = 1..10 with old >= i and new <= i gives a tick; otherwise crossing 20
+// gives the clock-20 sound.
+CountdownSound ChooseCountdownSound(float oldTime, float newTime);
 
 class MatchSession
 {
@@ -35,23 +61,78 @@ public:
     const SharedPtr<Player>* PlayersEnd() const;
     uint32_t GetCurrentPlayer() const;
     void SetCurrentPlayer(uint32_t index);
+    // The player EndTurn would choose: the next one in turn order that is not eliminated, or the
+    // current one when every other player is. The current player must be in the player vector.
+    uint32_t GetNextPlayer() const;
+    uint32_t GetNextPlayer(uint32_t from) const;
 
-    // Mode 0 lets the turn timer run, 1 stops it, 2 refills it with the time limit (unless unlimited).
+    // The turn cycle (main thread; called by the turn actions and the controller).
+    void StartTurn();
+    void EndTurn();
+    // Per frame: timer step, countdown sounds and the time-out.
+    void Update();
     void ControlTurnTimer(uint32_t mode);
-    bool IsTurnTimerStopped() const;
-    float GetTurnTimeLeft() const;
+    void RefreshTilesForTurn(uint32_t player);
+    // The income the next turn start will pay, shown on the HUD but not paid.
+    void RefreshTurnIncome();
 
-    // Takes the board over, deleting the previous one.
+    uint32_t GetTurnNumber() const;
+    uint32_t GetRoundNumber() const;
+    uint32_t GetPreviousPlayer() const;
+    float GetTurnTimeLeft() const;
+    bool IsTurnTimerStopped() const;
+    bool IsEndPending() const;
+    int32_t GetLastIncome() const;
+    // The container that plays the sound (the cash sound for kCountdownNone).
+    const SoundContainer& GetTimerSound(CountdownSound sound) const;
+
+    // Takes the board over, deleting the previous one, and builds the computer opponent's map of it.
     void SetBoard(Board* board);
+    // A new shared reference to the computer opponent's map of the board.
+    SharedPtr<TileConnectivityMap> GetConnectivityMap() const;
+    void SetConnectivityMap(const SharedPtr<TileConnectivityMap>& map);
     Board* GetBoard() const;
     bool HasBoard() const;
+    BuildMenu& GetBuildMenu() const;
+
+    void OpenDebugMenu(const SharedPtr<DebugMenu>& menu);
+    void CloseDebugMenu();
+    const SharedPtr<DebugMenu>& GetDebugMenu() const;
+    bool HasDebugMenu() const;
+
+    float GetMatchTime() const;
+    void SetCameraView(int32_t view);
+    int32_t GetCameraView() const;
+    void ClearVisualsFlag();
+    bool GetVisualsFlag() const;
+
+    void StoreRatings(const SkillRating& before, const SkillRating& after);
+    bool HasStoredRatings() const;
+    SkillRating GetRatingBefore() const;
+    SkillRating GetRatingAfter() const;
 
     void SetMatchIdentifier(uint64_t id);
     uint64_t GetMatchIdentifier() const;
+    void SetSettingsSavePending(bool pending);
+    bool GetSettingsSavePending() const;
+    bool GetStartTurnVibration() const;
+    void SetStartTurnVibration(bool on);
+    bool GetStartTurnVibrationEnabled() const;
+
+    // Campaign map index and the placing points already stored for it.
     void SetCampaignMap(int32_t index);
     int32_t GetCampaignMapIndex() const;
     int32_t GetSavedCampaignResult() const;
     bool IsCampaign() const;
+
+    const String& GetTutorialInfoText() const;
+    void SetTutorialInfoText(const String& text);
+    const String& GetWarningText() const;
+    void SetWarningText(const String& text);
+    bool GetTutorialSceneFlag() const;
+    void SetTutorialSceneFlag(bool on);
+    // Overlay texts 1 to 3.
+    const String& GetOverlayText(uint32_t which) const;
 
     // Per-tile flags: 1 for the tiles that were collapsed when a harvest or shell began.
     void RecordCollapsedTiles();
@@ -71,5 +152,20 @@ public:
     void ClearOutOfRangeTiles();
 
 private:
+    void PayTurnIncome(Player& player);
+    int32_t ComputeTurnIncome() const;
+    void PlayCountdownSounds(float oldTime, float newTime);
+
     MatchSessionState* m_state;
 };
+
+// Requests the end of the current player's turn. The time-out passes local set so that online
+// peers receive the request; computer, scripted and tutorial turns pass it clear.
+void EndCurrentTurn(MatchController& controller, bool local);
+
+namespace Session
+{
+bool IsLocalPlayer(const MatchSession& session, uint32_t player);
+bool IsOnlinePlayer(const MatchSession& session, uint32_t player);
+bool IsComputerPlayer(const MatchSession& session, uint32_t player);
+} // namespace Session

@@ -105,3 +105,21 @@ SharedPtr<GameSetupSlot> CreateOccupiedSlot(int32_t index, int32_t character, co
     slot.Get()->SetPlayer(player);
     return slot;
 }
+
+void ApplyReceivedSlotData(GameSetup& setup, const GameSetupSlot& slot, bool localHost, int32_t localSlot)
+{
+    (void)setup;
+    (void)slot;
+    (void)localHost;
+    (void)localSlot;
+}
+
+int32_t GetSlotDisplayState(const GameSetupSlot& slot, int32_t localSlot)
+{
+    if (slot.GetIndex() == localSlot)
+    {
+        return 1;
+    }
+    const int32_t kind = slot.GetKind();
+    return kind == 0 || kind == 2 || kind == 3 || kind == 4 ? kind : 5;
+}

@@ -124,3 +124,10 @@ int32_t CharacterToFaction(int32_t character);
 // A seat of kind 1 at the index holding a new player with that name and details.
 SharedPtr<GameSetupSlot> CreateOccupiedSlot(int32_t index, int32_t character, const WideString& name,
                                             int32_t title);
+
+// Applies a slot received from another member to the game setup (queued matches only). The slot
+// exchange of the game room is not built yet, so nothing changes.
+void ApplyReceivedSlotData(GameSetup& setup, const GameSetupSlot& slot, bool localHost, int32_t localSlot);
+
+// 1 for the local slot, else the slot's kind when it is 0, 2, 3 or 4, else 5.
+int32_t GetSlotDisplayState(const GameSetupSlot& slot, int32_t localSlot);

@@ -1,6 +1,10 @@
 #pragma once
 // Facade of the online services that the game and the menus talk to.
-// Holds so far only what a match sends: sequenced game messages to the other members of the room.
+// Holds so far only what a match needs: sequenced game messages to the other members of the room,
+// the event hub a match listens to, leaving the room and the pending ranking file.
+
+#include "online/OnlineEventHub.h"
+#include "online/PendingRankingFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,4 +22,17 @@ public:
         (void)bytes;
         (void)size;
     }
+
+    // Asks the current endpoint to leave the room.
+    virtual void LeaveRoom() { ++m_leaveRequests; }
+    uint32_t GetLeaveRequests() const { return m_leaveRequests; }
+
+    // A new, idle file owned by the caller.
+    PendingRankingFile* CreatePendingRankingFile() { return new PendingRankingFile(); }
+
+    OnlineEventHub& GetEventHub() { return m_hub; }
+
+private:
+    OnlineEventHub m_hub;
+    uint32_t m_leaveRequests = 0;
 };

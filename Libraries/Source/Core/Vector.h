@@ -71,9 +71,11 @@ public:
     {
         Reserve(size);
         T* newEnd = m_begin + size;
+        // Plain values start at zero rather than unset: nothing may depend on leftover heap bytes,
+        // and peers must compute the same results.
         for (T* element = m_end; element < newEnd; ++element)
         {
-            new (element) T;
+            new (element) T();
         }
         DestroyRange(newEnd, m_end);
         m_end = newEnd;

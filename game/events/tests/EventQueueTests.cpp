@@ -82,7 +82,17 @@ public:
 class EventQueueTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { RegisterCommandTypes(); }
+    void SetUp() override
+    {
+        RegisterCommandTypes();
+        // These tests are about the queue: purchases apply in their first update, whatever the frame time.
+        properties.barrack.m_timeForBuild = 0.0f;
+        properties.cannon.m_timeForBuild = 0.0f;
+        properties.cannon.m_timeForBuildShell = 0.0f;
+        properties.harvester.m_timeForBuild = 0.0f;
+        properties.soldier.m_timeForBuild = 0.0f;
+        properties.taxi.m_timeForBuild = 0.0f;
+    }
 
     ScopedGameProperties properties;
 };
@@ -231,12 +241,12 @@ TEST_F(EventQueueTest, TwoQueuesJoinedByAChannelPlayIdenticalLogs)
         b.Queue().Update();
     }
 
-    ASSERT_EQ(a.match.controller.played.size(),
-              scriptA.size() + scriptB.size() - 1); // the move reports itself
+    // The move reports itself; the amount's child target selection is played (and reported) as well.
+    ASSERT_EQ(a.match.controller.played.size(), scriptA.size() + scriptB.size() - 1 + 1);
     EXPECT_EQ(a.match.controller.played.size(), b.match.controller.played.size());
     for (int32_t player = 0; player < 2; ++player)
     {
-        EXPECT_EQ(PlayedFor(a, player).size(), player == 0 ? 7u : 6u);
+        EXPECT_EQ(PlayedFor(a, player).size(), player == 0 ? 8u : 6u);
         EXPECT_EQ(PlayedFor(a, player), PlayedFor(b, player)) << player;
     }
     // Commands without a player property come from both slots, whose interleaving differs by machine.

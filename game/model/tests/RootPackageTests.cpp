@@ -20,6 +20,7 @@
 #include "Core/ResourceScope.h"
 #include "Core/Serialisable.h"
 #include "Core/StringTable.h"
+#include "Core/tests/PumpFileSystem.h"
 #include "GamePropertiesFixture.h"
 #include "ModelTestSupport.h"
 #include "model/Board.h"
@@ -73,8 +74,7 @@ protected:
     {
         ASSERT_TRUE(std::filesystem::exists(path)) << path << " (built by the content target)";
         LoadPackage(m_scope, path.c_str(), MakeDelegate(this, &RootPackage::OnLoaded), nullptr);
-        for (int guard = 0; !m_loaded && guard < 1000000; ++guard)
-            FileSystem::Update();
+        PumpFileSystemUntil([&] { return m_loaded; });
         ASSERT_TRUE(m_loaded);
     }
 

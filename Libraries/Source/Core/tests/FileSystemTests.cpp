@@ -3,6 +3,7 @@
 #include "Core/FatalError.h"
 #include "Core/FileRequestScheduler.h"
 #include "Core/FileSystem.h"
+#include "Core/tests/PumpFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -290,11 +291,12 @@ public:
     }
     void PumpUntil(size_t callbacks)
     {
-        for (int guard = 0; bytesRead.size() < callbacks && guard < 100000; ++guard)
-        {
-            Pump();
-            ++updates;
-        }
+        PumpFileSystemUntil([&] { return bytesRead.size() >= callbacks; },
+                            [&]
+                            {
+                                Pump();
+                                ++updates;
+                            });
     }
     File* file = nullptr;
     bool opened = false;

@@ -1,4 +1,5 @@
 // Packages built byte by byte, loaded through the file system into the scope "Game".
+#include "Core/tests/PumpFileSystem.h"
 #include "PackageTestSupport.h"
 
 #include "Core/ByteReader.h"
@@ -208,10 +209,7 @@ void LoadInChild(const std::string& path)
     TestRecord::Register();
     ResourceScope* scope = ResourceScope::Create(HashText("Game"));
     LoadPackage(scope, path.c_str(), PackageCompletion(), nullptr);
-    for (int i = 0; i < 100000; ++i)
-    {
-        FileSystem::Update();
-    }
+    PumpFileSystemUntil([] { return false; }, 30.0);
     std::fprintf(stderr, "no fatal error\n");
     std::_Exit(0);
 }

@@ -14,6 +14,7 @@
 #include "Core/ResourceScope.h"
 #include "Core/Serialisable.h"
 #include "Core/StringTable.h"
+#include "Core/tests/PumpFileSystem.h"
 #include "Core/tests/TestRecord.h"
 
 #include <gtest/gtest.h>
@@ -267,13 +268,14 @@ protected:
         int before = m_completions;
         LoadPackage(scope, path.c_str(), MakeDelegate(this, &PackageFixture::OnLoaded), nullptr);
         EXPECT_EQ(m_completions, before); // nothing runs outside Update
-        for (int guard = 0; m_completions == before && guard < 1000000; ++guard)
-        {
-            g_insideFileSystemUpdate = true;
-            FileSystem::Update();
-            g_insideFileSystemUpdate = false;
-            ++m_updates;
-        }
+        PumpFileSystemUntil([&] { return m_completions != before; },
+                            [&]
+                            {
+                                g_insideFileSystemUpdate = true;
+                                FileSystem::Update();
+                                g_insideFileSystemUpdate = false;
+                                ++m_updates;
+                            });
         ASSERT_EQ(m_completions, before + 1);
     }
 

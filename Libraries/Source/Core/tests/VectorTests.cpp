@@ -79,6 +79,16 @@ TEST(Vector, ReserveAndResizeAreExact)
     vector.Resize(7);
     EXPECT_EQ(vector.Capacity(), 7u);
     EXPECT_EQ(vector.Size(), 7u);
+    EXPECT_EQ(Values(vector), (std::vector<int>{0, 1, 2, 3, 0, 0, 0}));
+    // Storage that held other values before is still handed out as zeros.
+    vector.Resize(0);
+    for (int i = 0; i != 7; ++i)
+    {
+        vector.PushBack(-1);
+    }
+    vector.Resize(2);
+    vector.Resize(7);
+    EXPECT_EQ(Values(vector), (std::vector<int>{-1, -1, 0, 0, 0, 0, 0}));
     vector.Resize(0);
     EXPECT_EQ(vector.Size(), 0u);
     EXPECT_EQ(vector.Capacity(), 7u);

@@ -1,0 +1,728 @@
+#include "ai/AiTileSetAnalysis.h"
+
+#include "ai/AiAction.h"
+
+namespace
+{
+const TileSet kEmptySet;
+
+int32_t Max(int32_t a, int32_t b)
+{
+    return a > b ? a : b;
+}
+} // namespace
+
+uint32_t TileSet::CountHarvesters(const AiWorldState& state) const
+{
+    uint32_t count = 0;
+    for (uint32_t t = First(); t != kEnd; t = Next(t))
+    {
+        if (state.GetTile(t).hasHarvester != 0)
+        {
+            ++count;
+        }
+    }
+    return count;
+}
+
+AiTileSetAnalysis::AiTileSetAnalysis() = default;
+
+AiTileSetAnalysis::~AiTileSetAnalysis()
+{
+    delete[] m_tileSets;
+}
+
+const List<uint32_t>& AiTileSetAnalysis::Neighbours(uint32_t t) const
+{
+    static const List<uint32_t> kNone;
+    const TileConnectivityMap* map = m_subject->GetMap().Get();
+    if (map == nullptr || t >= map->GetNumRecords())
+    {
+        return kNone;
+    }
+    return map->GetRecord(t).neighbours;
+}
+
+template <typename Step> void AiTileSetAnalysis::Grow(TileSet& set, Step step) const
+{
+    uint32_t dist[kAiMaxTiles];
+    for (uint32_t& d : dist)
+    {
+        d = kAiUnreachable;
+    }
+    Vector<uint32_t> stack;
+    for (uint32_t t = set.First(); t != TileSet::kEnd; t = set.Next(t))
+    {
+        dist[t] = 0;
+        stack.PushBack(t);
+    }
+    while (!stack.IsEmpty())
+    {
+        const uint32_t a = stack[stack.Size() - 1];
+        stack.Resize(stack.Size() - 1);
+        for (uint32_t b : Neighbours(a))
+        {
+            if (b < kAiMaxTiles && dist[a] + 1 < dist[b] && step(a, b, dist[a] + 1))
+            {
+                dist[b] = dist[a] + 1;
+                set.Insert(b);
+                stack.PushBack(b);
+            }
+        }
+    }
+}
+
+template <typename Extend> void AiTileSetAnalysis::Widen(TileSet& set, Extend extend) const
+{
+    // New members go to the front, so walking on from a member never meets them.
+    for (uint32_t a = set.First(); a != TileSet::kEnd; a = set.Next(a))
+    {
+        for (uint32_t b : Neighbours(a))
+        {
+            if (b < kAiMaxTiles && !set.Contains(b) && Tile(b).layers > 0 && extend(a, b))
+            {
+                set.Insert(b);
+            }
+        }
+    }
+}
+
+void AiTileSetAnalysis::AddChain(TileSet& set, uint32_t t) const
+{
+    TileSet chain;
+    chain.Insert(t);
+    Grow(chain, [this](uint32_t, uint32_t b, uint32_t) { return Tile(b).layers == 1; });
+    set.Union(chain);
+}
+
+void AiTileSetAnalysis::BuildIslands(const TileSet& start, TileSet& islands, TileSet& seeds) const
+{
+    TileSet working(start);
+    while (!working.IsEmpty())
+    {
+        TileSet island;
+        island.Insert(working.First());
+        Grow(island, [this](uint32_t, uint32_t b, uint32_t) { return Tile(b).layers > 0; });
+        islands.Union(island);
+        seeds.Insert(islands.First());
+        working.Difference(island);
+    }
+}
+
+const TileSet& AiTileSetAnalysis::GetBoardSet(uint32_t index)
+{
+    if (index >= kNumBoardSets)
+    {
+        return kEmptySet;
+    }
+    if (!m_boardSets[index])
+    {
+        m_boardSets[index] = OwnedPtr<TileSet>(ComputeBoardSet(index));
+    }
+    return *m_boardSets[index];
+}
+
+const TileSet& AiTileSetAnalysis::GetPlayerSet(uint32_t index, uint32_t player)
+{
+    if (index >= kNumPlayerSets || player >= kAiMaxPlayerSlots)
+    {
+        return kEmptySet;
+    }
+    if (!m_playerSets[index][player])
+    {
+        m_playerSets[index][player] = OwnedPtr<TileSet>(ComputePlayerSet(index, player));
+    }
+    return *m_playerSets[index][player];
+}
+
+const TileSet& AiTileSetAnalysis::GetUnitSet(uint32_t index, uint32_t player)
+{
+    if (index >= kNumUnitSets || player >= kAiMaxPlayerSlots)
+    {
+        return kEmptySet;
+    }
+    if (!m_unitSets[index][player])
+    {
+        m_unitSets[index][player] = OwnedPtr<TileSet>(ComputeUnitSet(index, player));
+    }
+    return *m_unitSets[index][player];
+}
+
+const TileSet& AiTileSetAnalysis::GetTileSet(uint32_t index, uint32_t tile)
+{
+    if (index >= kNumTileSets || tile >= kAiMaxTiles)
+    {
+        return kEmptySet;
+    }
+    if (m_tileSets == nullptr)
+    {
+        m_tileSets = new OwnedPtr<TileSet>[kNumTileSets * kAiMaxTiles];
+    }
+    OwnedPtr<TileSet>& slot = m_tileSets[index * kAiMaxTiles + tile];
+    if (!slot)
+    {
+        slot = OwnedPtr<TileSet>(ComputeTileSet(index, tile));
+    }
+    return *slot;
+}
+
+TileSet* AiTileSetAnalysis::ComputeBoardSet(uint32_t index)
+{
+    TileSet* set = new TileSet();
+    const uint32_t current = static_cast<uint32_t>(m_subject->GetCurrentPlayer());
+    switch (index)
+    {
+    case kTilesAlive:
+        for (uint32_t t = 0; t < NumTiles(); ++t)
+        {
+            if (Tile(t).layers > 0)
+            {
+                set->Insert(t);
+            }
+        }
+        break;
+    case kTilesCritical:
+        *set = GetBoardSet(kTilesAlive);
+        set->Filter([this](uint32_t t) { return Tile(t).layers == 1; });
+        break;
+    case kTilesWithHarvester:
+        *set = GetBoardSet(kTilesAlive);
+        set->Filter([this](uint32_t t) { return Tile(t).hasHarvester != 0; });
+        break;
+    case kTilesDying:
+        *set = GetBoardSet(kTilesWithHarvester);
+        Widen(*set, [this](uint32_t a, uint32_t b) { return Tile(b).layers <= Tile(a).layers; });
+        break;
+    case kTilesNonDying:
+        *set = GetBoardSet(kTilesAlive);
+        set->Difference(GetBoardSet(kTilesDying));
+        break;
+    case kTilesSafe:
+    {
+        TileSet reach(GetBoardSet(kTilesWithHarvester));
+        Widen(reach, [this](uint32_t a, uint32_t b) { return Tile(b).layers <= Tile(a).layers + 2; });
+        *set = GetBoardSet(kTilesAlive);
+        set->Filter([this](uint32_t t) { return Tile(t).layers >= 3; });
+        set->Difference(reach);
+        break;
+    }
+    case kTilesIslands:
+    case kTilesIslandSeeds:
+    {
+        // Both come from the same walk; keep the partner too.
+        TileSet* other = new TileSet();
+        TileSet& islands = index == kTilesIslands ? *set : *other;
+        TileSet& seeds = index == kTilesIslands ? *other : *set;
+        BuildIslands(GetBoardSet(kTilesAlive), islands, seeds);
+        const uint32_t partner = index == kTilesIslands ? kTilesIslandSeeds : kTilesIslands;
+        if (!m_boardSets[partner])
+        {
+            m_boardSets[partner] = OwnedPtr<TileSet>(other);
+        }
+        else
+        {
+            delete other;
+        }
+        break;
+    }
+    case kTilesUndefendableByActivePlayer:
+    {
+        *set = GetPlayerSet(kTilesOwnedBy, current);
+        const int32_t carriers = GetCarrierThreat(current);
+        set->Filter(
+            [this, carriers](uint32_t t)
+            {
+                const int32_t threat = Max(carriers, GetEnemyThreat(t));
+                return threat != 0 && threat >= Tile(t).soldiers;
+            });
+        break;
+    }
+    case kTilesSoldierUndefendableByActivePlayer:
+        *set = GetBoardSet(kTilesUndefendableByActivePlayer);
+        set->Filter(
+            [this](uint32_t t)
+            {
+                const int32_t threat = GetEnemyThreat(t);
+                return threat != 0 && threat >= Tile(t).soldiers;
+            });
+        break;
+    case kTilesRetakableByActivePlayer:
+    {
+        *set = GetBoardSet(kTilesUndefendableByActivePlayer);
+        const int32_t carriers = GetCarrierThreat(current);
+        set->Filter(
+            [this, carriers](uint32_t t)
+            {
+                const int32_t support = GetOwnSupport(t);
+                return support != 0 && support + Tile(t).soldiers >= Max(carriers, GetEnemyThreat(t));
+            });
+        break;
+    }
+    case kTilesSoldierRetakableByActivePlayer:
+        *set = GetBoardSet(kTilesSoldierUndefendableByActivePlayer);
+        set->Filter(
+            [this](uint32_t t)
+            {
+                const int32_t support = GetOwnSupport(t);
+                return support != 0 && support + Tile(t).soldiers >= GetEnemyThreat(t);
+            });
+        break;
+    default:
+        break;
+    }
+    return set;
+}
+
+TileSet* AiTileSetAnalysis::ComputeThreatFor(uint32_t unitSet, uint32_t p)
+{
+    TileSet* set = new TileSet();
+    const PlayerList& players = GetPlayerList();
+    const DistanceCache& distances = m_subject->GetMap()->GetDistances();
+    for (uint32_t e = players.First(); e != PlayerList::kEnd; e = players.Next(e))
+    {
+        if (e == p)
+        {
+            continue;
+        }
+        const TileSet& sources = GetUnitSet(unitSet, e);
+        for (uint32_t c = sources.First(); c != TileSet::kEnd; c = sources.Next(c))
+        {
+            set->Union(distances.GetRing(c));
+        }
+    }
+    Grow(*set,
+         [this](uint32_t a, uint32_t b, uint32_t) { return Tile(a).layers == 1 && Tile(b).layers == 1; });
+    set->Filter([this, p](uint32_t t) { return Tile(t).owner == p; });
+    return set;
+}
+
+TileSet* AiTileSetAnalysis::ComputePlayerSet(uint32_t index, uint32_t p)
+{
+    TileSet* set = new TileSet();
+    const auto ownedByP = [this, p](uint32_t t) { return Tile(t).owner == p; };
+    switch (index)
+    {
+    case kTilesOwnedBy:
+        *set = GetBoardSet(kTilesAlive);
+        set->Filter(ownedByP);
+        break;
+    case kTilesGrownOwnedBy:
+        *set = GetPlayerSet(kTilesOwnedBy, p);
+        Widen(*set, [](uint32_t, uint32_t) { return true; });
+        break;
+    case kTilesCriticalOwnedBy:
+        *set = GetBoardSet(kTilesCritical);
+        set->Filter(ownedByP);
+        break;
+    case kTilesDyingOwnedBy:
+        *set = GetBoardSet(kTilesDying);
+        set->Filter(ownedByP);
+        break;
+    case kTilesNonDyingOwnedBy:
+        *set = GetBoardSet(kTilesNonDying);
+        set->Filter(ownedByP);
+        break;
+    case kTilesReachingNonDyingBy:
+    {
+        const TileSet& start = GetPlayerSet(kTilesNonDyingOwnedBy, p);
+        *set = start;
+        for (uint32_t height = 3; height >= 1; --height)
+        {
+            Grow(*set,
+                 [this, &start, p, height](uint32_t a, uint32_t b, uint32_t k)
+                 {
+                     if (Tile(b).layers < height)
+                     {
+                         return false;
+                     }
+                     return start.Contains(a) || (k <= 3 && Tile(b).owner == p);
+                 });
+        }
+        set->Filter(ownedByP);
+        break;
+    }
+    case kTilesIslandsWith:
+    case kTilesIslandSeedsWith:
+    {
+        TileSet* other = new TileSet();
+        TileSet& islands = index == kTilesIslandsWith ? *set : *other;
+        TileSet& seeds = index == kTilesIslandsWith ? *other : *set;
+        BuildIslands(GetPlayerSet(kTilesOwnedBy, p), islands, seeds);
+        const uint32_t partner = index == kTilesIslandsWith ? kTilesIslandSeedsWith : kTilesIslandsWith;
+        if (!m_playerSets[partner][p])
+        {
+            m_playerSets[partner][p] = OwnedPtr<TileSet>(other);
+        }
+        else
+        {
+            delete other;
+        }
+        break;
+    }
+    case kTilesUnderSoldierThreatBy:
+        *set = GetUnitSet(kTilesWithSoldiersOf, p);
+        Widen(*set, [](uint32_t, uint32_t) { return true; });
+        break;
+    case kTilesUnderCannonThreatFor:
+        delete set;
+        return ComputeThreatFor(kTilesWithCannonsOf, p);
+    case kTilesUnderShellThreatFor:
+        delete set;
+        return ComputeThreatFor(kTilesWithShellsOf, p);
+    case kTilesUnderPowerHarvestThreatFor:
+    {
+        TileSet sources(GetBoardSet(kTilesWithHarvester));
+        sources.Difference(GetPlayerSet(kTilesOwnedBy, p));
+        *set = sources;
+        for (uint32_t h = sources.First(); h != TileSet::kEnd; h = sources.Next(h))
+        {
+            for (uint32_t b : Neighbours(h))
+            {
+                if (b < kAiMaxTiles && Tile(b).layers == 1)
+                {
+                    AddChain(*set, b);
+                }
+            }
+        }
+        set->Filter(ownedByP);
+        break;
+    }
+    case kTilesUnderDestructionThreatFor:
+        *set = GetPlayerSet(kTilesUnderShellThreatFor, p);
+        set->Intersection(GetBoardSet(kTilesCritical));
+        set->Union(GetPlayerSet(kTilesUnderPowerHarvestThreatFor, p));
+        break;
+    case kTilesOnRegionBorderOf:
+        for (uint32_t q = 0; q < m_subject->GetPlayerCount() && q < kAiMaxPlayerSlots; ++q)
+        {
+            if (q != p)
+            {
+                set->Union(GetPlayerSet(kTilesGrownOwnedBy, q));
+            }
+        }
+        set->Intersection(GetPlayerSet(kTilesOwnedBy, p));
+        break;
+    case kTilesJustOutsideRegionBorderOf:
+        for (uint32_t q = 0; q < m_subject->GetPlayerCount() && q < kAiMaxPlayerSlots; ++q)
+        {
+            if (q != p)
+            {
+                set->Union(GetPlayerSet(kTilesOwnedBy, q));
+            }
+        }
+        set->Intersection(GetPlayerSet(kTilesGrownOwnedBy, p));
+        break;
+    case kTilesWithConstructablesOf:
+        *set = GetUnitSet(kTilesWithBarracksOf, p);
+        set->Union(GetUnitSet(kTilesWithCannonsOf, p));
+        set->Union(GetUnitSet(kTilesWithHarvestersOf, p));
+        set->Union(GetUnitSet(kTilesWithSoldiersOf, p));
+        break;
+    default:
+        break;
+    }
+    return set;
+}
+
+TileSet* AiTileSetAnalysis::ComputeUnitSet(uint32_t index, uint32_t p)
+{
+    TileSet* set = new TileSet(GetPlayerSet(kTilesOwnedBy, p));
+    const uint32_t byte = index + 2;
+    set->Filter([this, byte](uint32_t t) { return Tile(t).Byte(byte) != 0; });
+    return set;
+}
+
+TileSet* AiTileSetAnalysis::ComputeTileSet(uint32_t index, uint32_t t)
+{
+    TileSet* set = new TileSet();
+    const DistanceCache& distances = m_subject->GetMap()->GetDistances();
+    switch (index)
+    {
+    case kTilesReachableOnFoot:
+    {
+        const uint32_t owner = Tile(t).owner;
+        set->Insert(t);
+        Grow(*set, [this, owner](uint32_t, uint32_t b, uint32_t k)
+             { return k <= 3 && Tile(b).layers > 0 && Tile(b).owner == owner; });
+        break;
+    }
+    case kTilesUnderCannonThreat:
+        *set = distances.GetRing(t);
+        Grow(*set,
+             [this](uint32_t a, uint32_t b, uint32_t) { return Tile(a).layers == 1 && Tile(b).layers == 1; });
+        break;
+    case kTilesUnderCompetingCannonThreat:
+    {
+        TileSet others(GetUnitSet(kTilesWithCannonsOf, Tile(t).owner));
+        others.Remove(t);
+        for (uint32_t c = others.First(); c != TileSet::kEnd; c = others.Next(c))
+        {
+            set->Union(distances.GetRing(c));
+        }
+        set->Intersection(distances.GetRing(t));
+        set->Filter([this](uint32_t u) { return Tile(u).layers > 0; });
+        break;
+    }
+    default:
+        break;
+    }
+    return set;
+}
+
+const PlayerList& AiTileSetAnalysis::GetPlayerList()
+{
+    if (!m_hasPlayerList)
+    {
+        m_hasPlayerList = true;
+        m_playerList.Clear();
+        const uint32_t count = m_subject->GetPlayerCount();
+        for (uint32_t slot = (count < kAiMaxPlayerSlots ? count : kAiMaxPlayerSlots); slot-- > 1;)
+        {
+            if (!GetPlayerSet(kTilesWithConstructablesOf, slot).IsEmpty())
+            {
+                m_playerList.Insert(slot);
+            }
+        }
+    }
+    return m_playerList;
+}
+
+uint32_t AiTileSetAnalysis::NextPlayer(uint32_t player)
+{
+    const PlayerList& list = GetPlayerList();
+    if (list.Contains(player))
+    {
+        const uint32_t next = list.Next(player);
+        return next != PlayerList::kEnd ? next : list.First();
+    }
+    for (uint32_t p = list.First(); p != PlayerList::kEnd; p = list.Next(p))
+    {
+        if (p > player)
+        {
+            return p;
+        }
+    }
+    return list.IsEmpty() ? 0 : list.First();
+}
+
+void AiTileSetAnalysis::BuildProjectedStates()
+{
+    m_hasProjected = true;
+    const uint32_t c = static_cast<uint32_t>(m_subject->GetCurrentPlayer());
+    const bool currentInList = GetPlayerList().Contains(c);
+    AiWorldState* e = nullptr;
+    uint32_t stored = 0;
+    uint32_t b = NextPlayer(c);
+    while (b < kAiMaxPlayerSlots && m_projected[b] == nullptr)
+    {
+        if (e == nullptr)
+        {
+            e = new AiWorldState(*m_subject);
+            e->ResetAnalysis();
+            if (currentInList)
+            {
+                AiAction::Apply(AiAction{kAiEndTurn, 1, 0, 0}, *e);
+            }
+            m_projectedStorage[stored++] = OwnedPtr<AiWorldState>(e);
+        }
+        const AiWorldState* projected = e;
+        if (static_cast<uint32_t>(e->GetCurrentPlayer()) != b)
+        {
+            AiWorldState* copy = new AiWorldState(*e);
+            copy->SetCurrentPlayer(static_cast<int32_t>(b));
+            copy->ResetAnalysis();
+            m_projectedStorage[stored++] = OwnedPtr<AiWorldState>(copy);
+            projected = copy;
+        }
+        m_projected[b] = projected;
+
+        AiTileSetAnalysis& analysis = projected->GetAnalysis();
+        const TileSet& threatened = analysis.GetPlayerSet(kTilesUnderSoldierThreatBy, b);
+        for (uint32_t g = threatened.First(); g != TileSet::kEnd; g = threatened.Next(g))
+        {
+            int32_t sum = 0;
+            for (uint32_t n : Neighbours(g))
+            {
+                if (n < kAiMaxTiles && projected->GetTile(n).owner == b)
+                {
+                    sum += projected->GetTile(n).soldiers;
+                }
+            }
+            int32_t& value = b == c ? m_ownSupport[g] : m_enemyThreat[g];
+            value = Max(value, sum);
+        }
+        b = NextPlayer(b);
+    }
+}
+
+const AiWorldState& AiTileSetAnalysis::GetProjectedState(uint32_t player)
+{
+    if (!m_hasProjected)
+    {
+        BuildProjectedStates();
+    }
+    if (player < kAiMaxPlayerSlots && m_projected[player] != nullptr)
+    {
+        return *m_projected[player];
+    }
+    return *m_subject;
+}
+
+int32_t AiTileSetAnalysis::GetEnemyThreat(uint32_t tile)
+{
+    if (!m_hasProjected)
+    {
+        BuildProjectedStates();
+    }
+    return tile < kAiMaxTiles ? m_enemyThreat[tile] : 0;
+}
+
+int32_t AiTileSetAnalysis::GetOwnSupport(uint32_t tile)
+{
+    if (!m_hasProjected)
+    {
+        BuildProjectedStates();
+    }
+    return tile < kAiMaxTiles ? m_ownSupport[tile] : 0;
+}
+
+void AiTileSetAnalysis::BuildCarrierThreats()
+{
+    m_hasCarrierThreats = true;
+    int32_t largest[kAiMaxPlayerSlots] = {};
+    for (uint32_t i = 1; i < m_subject->GetPlayerCount() && i < kAiMaxPlayerSlots; ++i)
+    {
+        if (m_subject->GetPlayer(i).taxis < 1)
+        {
+            continue;
+        }
+        const TileSet& soldiers = GetUnitSet(kTilesWithSoldiersOf, i);
+        for (uint32_t t = soldiers.First(); t != TileSet::kEnd; t = soldiers.Next(t))
+        {
+            largest[i] = Max(largest[i], Tile(t).soldiers);
+        }
+    }
+    for (uint32_t p = 0; p < kAiMaxPlayerSlots; ++p)
+    {
+        int32_t threat = 0;
+        for (uint32_t i = 1; i < kAiMaxPlayerSlots; ++i)
+        {
+            if (i != p)
+            {
+                threat = Max(threat, largest[i]);
+            }
+        }
+        m_carrierThreat[p] = threat;
+    }
+}
+
+int32_t AiTileSetAnalysis::GetCarrierThreat(uint32_t player)
+{
+    if (!m_hasCarrierThreats)
+    {
+        BuildCarrierThreats();
+    }
+    return player < kAiMaxPlayerSlots ? m_carrierThreat[player] : 0;
+}
+
+void AiTileSetAnalysis::BuildIslandNumbers()
+{
+    m_hasIslandNumbers = true;
+    const TileSet& islands = GetBoardSet(kTilesIslands);
+    const TileSet& seeds = GetBoardSet(kTilesIslandSeeds);
+    uint32_t number = 0;
+    for (uint32_t t = islands.First(); t != TileSet::kEnd; t = islands.Next(t))
+    {
+        if (seeds.Contains(t))
+        {
+            ++number;
+        }
+        m_islandNumber[t] = static_cast<uint8_t>(number);
+    }
+}
+
+uint32_t AiTileSetAnalysis::GetIslandNumber(uint32_t tile)
+{
+    if (!m_hasIslandNumbers)
+    {
+        BuildIslandNumbers();
+    }
+    return tile < kAiMaxTiles ? m_islandNumber[tile] : 0;
+}
+
+void AiTileSetAnalysis::BuildHarvestYields(uint32_t first)
+{
+    m_hasYields = true;
+    uint8_t layers[kAiMaxTiles];
+    for (uint32_t t = 0; t < kAiMaxTiles; ++t)
+    {
+        layers[t] = Tile(t).layers;
+    }
+    enum : uint8_t
+    {
+        kOutside,
+        kUnharvested,
+        kHarvested
+    };
+    uint8_t marks[kAiMaxTiles];
+    const uint32_t count = m_subject->GetPlayerCount();
+    uint32_t idle = 0;
+    uint32_t c = first;
+    while (idle < count)
+    {
+        ++idle;
+        c = NextPlayer(c);
+        if (!GetPlayerList().Contains(c))
+        {
+            continue;
+        }
+        const TileSet& harvesters = GetUnitSet(kTilesWithHarvestersOf, c);
+        for (uint8_t& mark : marks)
+        {
+            mark = kOutside;
+        }
+        for (uint32_t h = harvesters.First(); h != TileSet::kEnd; h = harvesters.Next(h))
+        {
+            marks[h] = kUnharvested;
+            for (uint32_t n : Neighbours(h))
+            {
+                if (n < kAiMaxTiles)
+                {
+                    marks[n] = kUnharvested;
+                }
+            }
+        }
+        for (uint32_t h = harvesters.First(); h != TileSet::kEnd; h = harvesters.Next(h))
+        {
+            if (layers[h] == 0 && marks[h] == kUnharvested)
+            {
+                continue;
+            }
+            if (marks[h] == kUnharvested)
+            {
+                --layers[h];
+                ++m_harvestYield[c];
+                marks[h] = kHarvested;
+            }
+            for (uint32_t n : Neighbours(h))
+            {
+                if (n < kAiMaxTiles && layers[n] > 0 && marks[n] == kUnharvested)
+                {
+                    --layers[n];
+                    ++m_harvestYield[c];
+                    marks[n] = kHarvested;
+                }
+            }
+            idle = 0;
+        }
+    }
+}
+
+int32_t AiTileSetAnalysis::GetHarvestYield(uint32_t player)
+{
+    if (!m_hasYields)
+    {
+        BuildHarvestYields(player < kAiMaxPlayerSlots ? player : 0);
+    }
+    return player < kAiMaxPlayerSlots ? m_harvestYield[player] : 0;
+}

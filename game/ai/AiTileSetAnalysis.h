@@ -1,0 +1,164 @@
+#pragma once
+// The named tile sets, the players in play, islands, harvest estimates, threats and projected
+// states of one AiWorldState. Each is computed at its first request and kept; copies of a state
+// share its analysis until one of them changes.
+#include "Core/OwnedPtr.h"
+#include "ai/AiWorldState.h"
+#include "ai/TileSet.h"
+
+#include <cstdint>
+
+enum AiBoardSet : uint32_t
+{
+    kTilesAlive,
+    kTilesCritical,
+    kTilesDying,
+    kTilesNonDying,
+    kTilesIslands,
+    kTilesIslandSeeds,
+    kTilesWithHarvester,
+    kTilesUndefendableByActivePlayer,
+    kTilesSoldierUndefendableByActivePlayer,
+    kTilesRetakableByActivePlayer,
+    kTilesSoldierRetakableByActivePlayer,
+    kTilesSafe,
+    kNumBoardSets
+};
+
+enum AiPlayerSet : uint32_t
+{
+    kTilesOwnedBy,
+    kTilesGrownOwnedBy,
+    kTilesCriticalOwnedBy,
+    kTilesDyingOwnedBy,
+    kTilesNonDyingOwnedBy,
+    kTilesReachingNonDyingBy,
+    kTilesIslandsWith,
+    kTilesIslandSeedsWith,
+    kTilesUnderSoldierThreatBy,
+    kTilesUnderCannonThreatFor,
+    kTilesUnderShellThreatFor,
+    kTilesUnderPowerHarvestThreatFor,
+    kTilesUnderDestructionThreatFor,
+    kTilesOnRegionBorderOf,
+    kTilesJustOutsideRegionBorderOf,
+    kTilesWithConstructablesOf,
+    kNumPlayerSets
+};
+
+enum AiTileSetKind : uint32_t
+{
+    kTilesReachableOnFoot,
+    kTilesUnderCannonThreat,
+    kTilesUnderCompetingCannonThreat,
+    kNumTileSets
+};
+
+// Unit set k keeps the player's tiles whose AiTile byte k + 2 is not zero.
+enum AiUnitSet : uint32_t
+{
+    kTilesWithActiveSoldiersOf,
+    kTilesWithActiveHarvestersOf,
+    kTilesWithActiveBarracksOf,
+    kTilesWithActiveCannonsOf,
+    kTilesWithActiveShellsOf,
+    kTilesWithSoldiersOf,
+    kTilesWithHarvestersOf,
+    kTilesWithBarracksOf,
+    kTilesWithCannonsOf,
+    kTilesWithShellsOf,
+    kTilesCapableOfSoldiersOf,
+    kNumUnitSets
+};
+
+class AiTileSetAnalysis
+{
+public:
+    AiTileSetAnalysis();
+    ~AiTileSetAnalysis();
+    AiTileSetAnalysis(const AiTileSetAnalysis&) = delete;
+    AiTileSetAnalysis& operator=(const AiTileSetAnalysis&) = delete;
+
+    // Out-of-range indices, slots or tiles answer an empty set.
+    const TileSet& GetBoardSet(uint32_t index);
+    const TileSet& GetPlayerSet(uint32_t index, uint32_t player);
+    const TileSet& GetUnitSet(uint32_t index, uint32_t player);
+    const TileSet& GetTileSet(uint32_t index, uint32_t tile);
+
+    const PlayerList& GetPlayerList();
+    uint32_t NextPlayer(uint32_t player);
+    // The state at the start of the player's next turn; the analysed state when none was made.
+    const AiWorldState& GetProjectedState(uint32_t player);
+
+    // 1 for the tiles of the first island of TilesIslandSeeds, and so on; 0 for other tiles.
+    uint32_t GetIslandNumber(uint32_t tile);
+    int32_t GetHarvestYield(uint32_t player);
+    int32_t GetCarrierThreat(uint32_t player);
+    int32_t GetEnemyThreat(uint32_t tile);
+    int32_t GetOwnSupport(uint32_t tile);
+
+    // The texts kept for each set.
+    static const char* GetBoardSetDescription(uint32_t index);
+    static const char* GetPlayerSetDescription(uint32_t index);
+    static const char* GetTileSetDescription(uint32_t index);
+    static const char* GetUnitSetDescription(uint32_t index);
+
+private:
+    friend class AiWorldState;
+    bool IsBound() const { return m_subject.Get() != nullptr; }
+    void Bind(AiWorldState* subject)
+    {
+        m_subject = OwnedPtr<AiWorldState>(subject);
+        m_numTiles = subject->GetNumMapTiles();
+    }
+
+    const AiTile& Tile(uint32_t t) const { return m_subject->m_tiles[t]; }
+    uint32_t NumTiles() const { return m_numTiles; }
+    const List<uint32_t>& Neighbours(uint32_t t) const;
+
+    // Grows the set by relaxation from its members: a step from a, reached in k steps, to a
+    // neighbour b is taken when it shortens b's count and step(a, b, k + 1) allows it. Members
+    // are inserted as they are first reached.
+    template <typename Step> void Grow(TileSet& set, Step step) const;
+    // Adds the standing neighbours of each member that passes extend(a, b), visiting only the
+    // members the set had before.
+    template <typename Extend> void Widen(TileSet& set, Extend extend) const;
+    // Every tile reachable from t through neighbours with exactly one layer, t included.
+    void AddChain(TileSet& set, uint32_t t) const;
+    void BuildIslands(const TileSet& start, TileSet& islands, TileSet& seeds) const;
+
+    TileSet* ComputeBoardSet(uint32_t index);
+    TileSet* ComputePlayerSet(uint32_t index, uint32_t player);
+    TileSet* ComputeUnitSet(uint32_t index, uint32_t player);
+    TileSet* ComputeTileSet(uint32_t index, uint32_t tile);
+    TileSet* ComputeThreatFor(uint32_t unitSet, uint32_t player);
+
+    void BuildProjectedStates();
+    void BuildHarvestYields(uint32_t first);
+    void BuildCarrierThreats();
+    void BuildIslandNumbers();
+
+    OwnedPtr<AiWorldState> m_subject;
+    uint32_t m_numTiles = 0;
+
+    OwnedPtr<TileSet> m_boardSets[kNumBoardSets];
+    OwnedPtr<TileSet> m_playerSets[kNumPlayerSets][kAiMaxPlayerSlots];
+    OwnedPtr<TileSet> m_unitSets[kNumUnitSets][kAiMaxPlayerSlots];
+    OwnedPtr<TileSet>* m_tileSets = nullptr; // kNumTileSets x 121, allocated at first use
+
+    bool m_hasPlayerList = false;
+    PlayerList m_playerList;
+
+    bool m_hasProjected = false;
+    OwnedPtr<AiWorldState> m_projectedStorage[kAiMaxPlayerSlots + 1];
+    const AiWorldState* m_projected[kAiMaxPlayerSlots] = {};
+    int32_t m_enemyThreat[kAiMaxTiles] = {};
+    int32_t m_ownSupport[kAiMaxTiles] = {};
+
+    bool m_hasYields = false;
+    int32_t m_harvestYield[kAiMaxPlayerSlots] = {};
+    bool m_hasCarrierThreats = false;
+    int32_t m_carrierThreat[kAiMaxPlayerSlots] = {};
+    bool m_hasIslandNumbers = false;
+    uint8_t m_islandNumber[kAiMaxTiles] = {};
+};

@@ -1,0 +1,77 @@
+#include "ai/TileSet.h"
+
+#include "AiFixtures.h"
+
+#include <gtest/gtest.h>
+
+TEST(TileSet, InsertsAtTheFrontOnceAndRemovesOnlyMembers)
+{
+    TileSet set;
+    EXPECT_TRUE(set.IsEmpty());
+    set.Insert(5);
+    set.Insert(0);
+    set.Insert(120);
+    set.Insert(5);
+    EXPECT_EQ(Members(set), (std::vector<uint32_t>{120, 0, 5}));
+    EXPECT_EQ(set.Count(), 3u);
+
+    set.Remove(7);
+    set.Remove(121);
+    set.Insert(121);
+    EXPECT_EQ(set.Count(), 3u);
+    EXPECT_FALSE(set.Contains(121));
+
+    set.Remove(0);
+    EXPECT_EQ(Members(set), (std::vector<uint32_t>{120, 5}));
+    EXPECT_FALSE(set.Contains(0));
+    set.Remove(120);
+    set.Remove(5);
+    EXPECT_TRUE(set.IsEmpty());
+    EXPECT_EQ(set.First(), TileSet::kEnd);
+    set.Insert(9);
+    EXPECT_EQ(Members(set), (std::vector<uint32_t>{9}));
+}
+
+TEST(TileSet, SetOperationsKeepWalkOrder)
+{
+    TileSet a;
+    for (uint32_t t : {1u, 2u, 3u, 4u})
+    {
+        a.Insert(t); // walk order 4 3 2 1
+    }
+    TileSet b;
+    for (uint32_t t : {3u, 7u, 8u})
+    {
+        b.Insert(t); // walk order 8 7 3
+    }
+
+    TileSet u(a);
+    u.Union(b); // 8 first, then 7 in front of it; 3 is already there
+    EXPECT_EQ(Members(u), (std::vector<uint32_t>{7, 8, 4, 3, 2, 1}));
+
+    TileSet d(a);
+    d.Difference(b);
+    EXPECT_EQ(Members(d), (std::vector<uint32_t>{4, 2, 1}));
+
+    TileSet i(a);
+    i.Intersection(b);
+    EXPECT_EQ(Members(i), (std::vector<uint32_t>{3}));
+
+    TileSet f(a);
+    f.Filter([](uint32_t t) { return t % 2 == 0; });
+    EXPECT_EQ(Members(f), (std::vector<uint32_t>{4, 2}));
+    EXPECT_EQ(f.Count(), 2u);
+}
+
+TEST(PlayerList, HoldsSlotsZeroToFour)
+{
+    PlayerList list;
+    for (uint32_t slot = 4; slot >= 1; --slot)
+    {
+        list.Insert(slot);
+    }
+    list.Insert(5);
+    EXPECT_EQ(Members(list), (std::vector<uint32_t>{1, 2, 3, 4}));
+    list.Remove(2);
+    EXPECT_EQ(Members(list), (std::vector<uint32_t>{1, 3, 4}));
+}

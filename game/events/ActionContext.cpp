@@ -1,0 +1,102 @@
+#include "events/ActionContext.h"
+
+#include "app/Game.h"
+#include "Audio/SoundContainer.h"
+#include "Core/Timer.h"
+#include "events/GameAction.h"
+#include "Input/GameInput.h"
+#include "model/Board.h"
+#include "model/MatchController.h"
+#include "model/MatchSession.h"
+#include "model/Player.h"
+#include "world/LevelScene.h"
+
+namespace
+{
+class MatchClockTimer : public Timer
+{
+public:
+    explicit MatchClockTimer(MatchController* controller) : m_controller(controller) {}
+
+protected:
+    void RestartBaseline() override {}
+    float Advance(float t) override { return t + (m_controller != nullptr ? m_controller->GetFrameSeconds() : 0.0f); }
+
+private:
+    MatchController* m_controller;
+};
+} // namespace
+
+MatchSession& SessionOf(const GameAction& action)
+{
+    return *action.GetOwner()->GetMatchSession();
+}
+
+Tile* TileOf(const GameAction& action, int32_t tileIndex)
+{
+    const MatchSession& session = SessionOf(action);
+    const Board* board = session.HasBoard() ? session.GetBoard() : nullptr;
+    if (board == nullptr || tileIndex < 0 || static_cast<uint32_t>(tileIndex) >= board->GetNumTiles())
+    {
+        return nullptr;
+    }
+    return board->GetTile(static_cast<uint32_t>(tileIndex));
+}
+
+Player* PlayerOf(const GameAction& action, int32_t playerIndex)
+{
+    const MatchSession& session = SessionOf(action);
+    if (playerIndex < 0 || !session.IsValidPlayerIndex(static_cast<uint32_t>(playerIndex)))
+    {
+        return nullptr;
+    }
+    return session.GetPlayer(static_cast<uint32_t>(playerIndex));
+}
+
+LevelScene* SceneOf(const GameAction& action)
+{
+    return action.GetOwner()->GetLevelScene();
+}
+
+TileNode* TileNodeOf(const GameAction& action, const Tile* tile)
+{
+    LevelScene* scene = SceneOf(action);
+    return scene != nullptr && tile != nullptr ? scene->GetTileNodeSlot(tile->GetIndex()) : nullptr;
+}
+
+UiSystem* UiOf(const GameAction& action)
+{
+    const Game* game = action.GetOwner()->GetGame();
+    return game != nullptr ? game->GetUiSystem() : nullptr;
+}
+
+GameInput* InputOf(const GameAction& action)
+{
+    const Game* game = action.GetOwner()->GetGame();
+    return game != nullptr ? game->GetGameInput() : nullptr;
+}
+
+bool IsCurrentPlayerLocalHuman(const GameAction& action)
+{
+    const MatchSession& session = SessionOf(action);
+    return session.GetPlayer(session.GetCurrentPlayer())->IsLocalHuman();
+}
+
+void PlayInterfaceSound(const char* name)
+{
+    SoundContainer1D sound(FindSound1D(HashedName(name)), false, 0);
+    PlaySound(sound, false, 1.0f, 0.0f);
+}
+
+void PlayVibration(const GameAction& action, const char* effect)
+{
+    if (GameInput* input = InputOf(action))
+    {
+        input->PlayVibration(effect);
+    }
+}
+
+PausableTimer* CreateActionTimer(MatchController* controller)
+{
+    return new PausableTimer(new MatchClockTimer(controller));
+}

@@ -1,0 +1,36 @@
+#pragma once
+// What the timed actions reach of the running match: session, board, scene, HUD and input, each
+// possibly absent in a headless match (presentation is then skipped; rule effects never are).
+
+#include "Core/PausableTimer.h"
+
+#include <cstdint>
+
+class GameAction;
+class GameInput;
+class LevelScene;
+class MatchController;
+class MatchSession;
+class Player;
+class Tile;
+class TileNode;
+class UiSystem;
+
+MatchSession& SessionOf(const GameAction& action);
+// Null for an index off the board.
+Tile* TileOf(const GameAction& action, int32_t tileIndex);
+// Null for an index outside the session's players.
+Player* PlayerOf(const GameAction& action, int32_t playerIndex);
+LevelScene* SceneOf(const GameAction& action);
+TileNode* TileNodeOf(const GameAction& action, const Tile* tile);
+UiSystem* UiOf(const GameAction& action);
+GameInput* InputOf(const GameAction& action);
+bool IsCurrentPlayerLocalHuman(const GameAction& action);
+
+// A one-dimensional interface sound: no loop, volume 1, no fade-in.
+void PlayInterfaceSound(const char* name);
+void PlayVibration(const GameAction& action, const char* effect);
+
+// A stopped timer that advances by the match's frame time at each Tick, so an action's timing follows
+// the match clock (and a scripted one in tests), not the wall clock.
+PausableTimer* CreateActionTimer(MatchController* controller);

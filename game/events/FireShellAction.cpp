@@ -1,0 +1,498 @@
+#include "events/FireShellAction.h"
+
+#include "Core/Format.h"
+#include "Core/HashedName.h"
+#include "Core/MathsFunctions.h"
+#include "events/ActionCommands.h"
+#include "events/ActionContext.h"
+#include "events/ActionScheduler.h"
+#include "events/BoardEvents.h"
+#include "Input/GameInput.h"
+#include "model/ActionTargets.h"
+#include "model/CannonProperties.h"
+#include "model/Eliminations.h"
+#include "model/GeneralProperties.h"
+#include "model/MatchController.h"
+#include "model/MatchSession.h"
+#include "model/MatchSetup.h"
+#include "model/Names.h"
+#include "model/Player.h"
+#include "model/Rules.h"
+#include "model/Tile.h"
+#include "progress/GameEventListener.h"
+#include "ui/UiSystem.h"
+#include "world/LevelScene.h"
+#include "world/TileNode.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float kDegreesToRadians = kTwoPi / 360.0f;
+constexpr float kRadiansToDegrees = 360.0f / kTwoPi;
+// The tile clip kind of a shell's impact on the target.
+constexpr int32_t kDropImpactClip = 22;
+
+float FrameTime(float frame)
+{
+    const float fps = GetGeneralAnimationFps();
+    return fps > 0.0f ? frame / fps : 0.0f;
+}
+
+uint32_t Decrease(uint32_t count, uint32_t by)
+{
+    return count > by ? count - by : 0;
+}
+
+int32_t OwnerFaction(const GameAction& action, const Tile& tile)
+{
+    const Player* owner = tile.HasOwner() ? PlayerOf(action, tile.GetOwner()) : nullptr;
+    return owner != nullptr ? ClampFactionIndex(owner->GetFaction()) : kFactionNeutral;
+}
+} // namespace
+
+String GetCannonFireClipName(int32_t faction, const char* building, bool withBarrack, float degrees)
+{
+    String name = GetFactionName(faction);
+    name.Append("_");
+    name.Append(building);
+    name.Append("_fire_anim");
+    int32_t from = 0, to = 0;
+    if (faction == kFactionPirates)
+    {
+        if (degrees <= 20.0f || degrees > 340.0f)
+        {
+            from = 20, to = -20;
+        }
+        else if (degrees <= 160.0f)
+        {
+            from = -20, to = -160;
+        }
+        else if (degrees <= 200.0f)
+        {
+            from = 160, to = 200;
+        }
+        else
+        {
+            from = 20, to = 160;
+        }
+    }
+    else if (faction == kFactionKangaroo && withBarrack)
+    {
+        if (degrees <= 60.0f || degrees > 300.0f)
+        {
+            from = -60, to = 60;
+        }
+        else if (degrees <= 180.0f)
+        {
+            from = -60, to = -180;
+        }
+        else
+        {
+            from = 60, to = 180;
+        }
+    }
+    else
+    {
+        return name;
+    }
+    Format suffix("_{0}_{1}");
+    name.Append(suffix.Arg(from).Arg(to).Text());
+    return name;
+}
+
+float ComputeTurretAngle(float directionX, float directionZ)
+{
+    const float length = std::sqrt(directionX * directionX + directionZ * directionZ);
+    if (length <= 0.0f)
+    {
+        return 0.0f;
+    }
+    float x = -directionX / length;
+    x = x < -1.0f ? -1.0f : (x > 1.0f ? 1.0f : x);
+    float degrees = std::acos(x) * kRadiansToDegrees;
+    if (directionZ / length < 0.0f)
+    {
+        degrees = 360.0f - degrees;
+    }
+    return degrees * kDegreesToRadians;
+}
+
+FireShellAction::FireShellAction(FireShellCommand& event) : GameAction(true), m_event(event) {}
+
+FireShellAction::~FireShellAction() = default;
+
+bool FireShellAction::IsAllowed(const MatchSession& session) const
+{
+    const Tile* source = TileOf(*this, m_event.GetSourceTileId());
+    const Tile* target = TileOf(*this, m_event.GetTargetTileId());
+    if (source == nullptr || target == nullptr || m_event.GetPlayerId() < 0 ||
+        static_cast<uint32_t>(m_event.GetPlayerId()) != session.GetCurrentPlayer() ||
+        !CanPerformAction(session, *source, kActionShoot))
+    {
+        return false;
+    }
+    OwnedPtr<ActionTargetSet> targets(GetActionTargets(session, *source, kRangeCannon));
+    return targets.Get() != nullptr && targets.Get()->Contains(target->GetIndex());
+}
+
+void FireShellAction::Begin()
+{
+    if (!HasParent() && !AcquireLock())
+    {
+        return;
+    }
+    MatchSession* session = GetOwner()->GetMatchSession();
+    if (session == nullptr || !session->HasBoard() || !IsAllowed(*session))
+    {
+        Finish();
+        return;
+    }
+    m_allowed = true;
+    m_currentAngle = 0.0f;
+    if (GameEventListenerGroup* listeners = GetOwner()->GetListenerGroup())
+    {
+        listeners->OnShellFired(m_event.GetSourceTileId(), m_event.GetTargetTileId());
+    }
+    const Tile& source = *TileOf(*this, m_event.GetSourceTileId());
+    const Tile& target = *TileOf(*this, m_event.GetTargetTileId());
+    LevelScene* scene = SceneOf(*this);
+    TileNode* sourceNode = TileNodeOf(*this, &source);
+    TileNode* targetNode = TileNodeOf(*this, &target);
+    Vector3 from = Vector3(static_cast<float>(source.GetPosition().column), 0.0f,
+                           static_cast<float>(source.GetPosition().row));
+    Vector3 to = Vector3(static_cast<float>(target.GetPosition().column), 0.0f,
+                         static_cast<float>(target.GetPosition().row));
+    if (scene != nullptr)
+    {
+        from = scene->GetTileWorldPosition(source);
+        to = scene->GetTileWorldPosition(target);
+    }
+    m_targetAngle = ComputeTurretAngle(to.x - from.x, to.z - from.z);
+    const float degrees = m_targetAngle * kRadiansToDegrees;
+    const int32_t faction = OwnerFaction(*this, source);
+    if (faction == kFactionPirates)
+    {
+        const float displacement = GetCannonPiratesSpecialCaseOrientationDisplacement() * kDegreesToRadians;
+        if (degrees > 20.0f && degrees <= 160.0f)
+        {
+            m_targetAngle -= displacement;
+        }
+        else if (degrees > 200.0f && degrees <= 340.0f)
+        {
+            m_targetAngle += displacement;
+        }
+    }
+    const char* building = sourceNode != nullptr ? sourceNode->GetBuildingName() : "cannon";
+    m_firingClipName =
+        GetCannonFireClipName(faction, building, sourceNode != nullptr && sourceNode->HasBarrackModel(), degrees);
+    m_firingClip.Reset(new ClipPlayer(GetOwner(),
+                                      sourceNode != nullptr ? sourceNode->FindBuildingTransform() : nullptr,
+                                      HashedName(m_firingClipName.Text()), 0.0f, 1.0f, 1.0f, false, false));
+    m_sounds.Setup(faction, false);
+    if (sourceNode != nullptr)
+    {
+        sourceNode->SetHighlightsEnabled(false);
+    }
+    if (targetNode != nullptr)
+    {
+        targetNode->SetHighlightsEnabled(false);
+    }
+    if (scene != nullptr && IsCurrentPlayerLocalHuman(*this))
+    {
+        // The camera glides to look between the cannon and its target, keeping its height.
+        m_glide = true;
+        m_glideStart = scene->GetCameraPosition();
+        m_glideTarget = (from + to) * 0.5f;
+        m_glideTarget.y = m_glideStart.y;
+        m_glideTime = 0.0f;
+    }
+    m_turretPhase = 0;
+    m_barrelPhase = 0;
+    m_phaseTimer = OwnedPtr<PausableTimer>(CreateActionTimer(GetOwner()));
+    MarkBegun();
+}
+
+void FireShellAction::Update()
+{
+    MatchSession& session = *GetOwner()->GetMatchSession();
+    const float frameSeconds = GetOwner()->GetFrameSeconds();
+    if (m_glide)
+    {
+        m_glideTime += frameSeconds;
+        LevelScene* scene = SceneOf(*this);
+        if (m_glideTime <= 0.5f && scene != nullptr)
+        {
+            const float t = EaseInOut(0.0f, 1.0f, 2.0f * m_glideTime, 3.0f);
+            scene->SetCameraPosition(m_glideStart + (m_glideTarget - m_glideStart) * t);
+        }
+    }
+    if (m_phaseTimer.Get()->IsRunning())
+    {
+        m_phaseTimer.Get()->Tick();
+    }
+    UpdateTurret(frameSeconds);
+    if (IsDone())
+    {
+        return;
+    }
+    UpdateBarrel();
+    if (!m_firingClip->IsFinished())
+    {
+        m_firingClip->UpdateByModelTime();
+    }
+    if (m_fired == 0 && m_phaseTimer.Get()->IsRunning() &&
+        m_phaseTimer.Get()->GetTime() >= FrameTime(GetCannonFireBeginFrame()))
+    {
+        Fire(session);
+    }
+    if (m_fired != 0)
+    {
+        // No shell visual flies yet: the shell arrives in the frame it is fired.
+        m_arrived = true;
+        if (m_impactHandled == 0)
+        {
+            Impact(session);
+        }
+    }
+    m_sounds.UpdateRumble(frameSeconds);
+}
+
+bool FireShellAction::IsFiringClipOver() const
+{
+    return m_firingClip.Get() == nullptr || m_firingClip->IsFinished();
+}
+
+void FireShellAction::UpdateTurret(float frameSeconds)
+{
+    const float step = GetCannonTurretAngleDelta() * frameSeconds * kDegreesToRadians;
+    TileNode* node = TileNodeOf(*this, TileOf(*this, m_event.GetSourceTileId()));
+    switch (m_turretPhase)
+    {
+    case 0:
+        m_turretPhase = 1;
+        break;
+    case 1:
+    {
+        float goal = m_targetAngle;
+        if (m_targetAngle <= 180.0f * kDegreesToRadians)
+        {
+            m_currentAngle = std::fmin(m_currentAngle + step, goal);
+        }
+        else
+        {
+            goal = m_targetAngle - kTwoPi;
+            m_currentAngle = std::fmax(m_currentAngle - step, goal);
+        }
+        if (node != nullptr)
+        {
+            node->RotateTurret(m_currentAngle);
+        }
+        if (m_currentAngle == goal)
+        {
+            m_turretPhase = 2;
+            m_firingClip->Start();
+            m_phaseTimer.Get()->SetRunning(true);
+        }
+        break;
+    }
+    case 2:
+        if (m_phaseTimer.Get()->GetTime() >= FrameTime(GetCannonTurretReturnBeginFrame()))
+        {
+            m_turretPhase = 3;
+        }
+        break;
+    default:
+        if (m_currentAngle > 0.0f)
+        {
+            m_currentAngle = std::fmax(m_currentAngle - step, 0.0f);
+        }
+        else if (m_currentAngle < 0.0f)
+        {
+            m_currentAngle = std::fmin(m_currentAngle + step, 0.0f);
+        }
+        if (m_currentAngle != 0.0f)
+        {
+            if (node != nullptr)
+            {
+                node->RotateTurret(m_currentAngle);
+            }
+            break;
+        }
+        if (!IsEffectFinished())
+        {
+            if (node != nullptr)
+            {
+                node->RotateTurret(0.0f);
+            }
+            FinishEffect();
+        }
+        if (IsEffectFinished() && IsFiringClipOver() && m_fired != 0 && m_arrived && m_impactHandled != 0 &&
+            GetScheduler()->IsActionGone(m_damageId) && m_barrelPhase == 4)
+        {
+            if (IsCurrentPlayerLocalHuman(*this))
+            {
+                if (GameInput* input = InputOf(*this))
+                {
+                    input->StopVibration();
+                }
+            }
+            if (LevelScene* scene = SceneOf(*this))
+            {
+                scene->FadeOutCameraShake(0.3f);
+            }
+            Finish();
+        }
+        break;
+    }
+}
+
+void FireShellAction::FinishEffect()
+{
+    // The effect ends only after the impact: a turret home before the shell lands must not let the
+    // next command run ahead of the impact's rule effects.
+    if (m_impactHandled == 0 || !GetScheduler()->IsActionFinished(m_damageId))
+    {
+        return;
+    }
+    m_sounds.StopRumble();
+    CheckEliminations(*GetOwner(), this);
+    LetLaterEntriesRun();
+    MarkEffectFinished();
+    if (GameEventListenerGroup* listeners = GetOwner()->GetListenerGroup())
+    {
+        listeners->OnShellEffectFinished(m_event.GetSourceTileId(), m_event.GetTargetTileId());
+    }
+}
+
+void FireShellAction::UpdateBarrel()
+{
+    if (!m_phaseTimer.Get()->IsRunning())
+    {
+        return;
+    }
+    const float time = m_phaseTimer.Get()->GetTime();
+    const float aimBegin = FrameTime(GetCannonBarrelAimBeginFrame());
+    const float aimEnd = FrameTime(GetCannonBarrelAimEndFrame());
+    const float returnBegin = FrameTime(GetCannonBarrelReturnBeginFrame());
+    const float returnEnd = FrameTime(GetCannonBarrelReturnEndFrame());
+    auto clamp01 = [](float t) { return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t); };
+    switch (m_barrelPhase)
+    {
+    case 0:
+        if (time >= aimBegin)
+        {
+            m_barrelPhase = 1;
+        }
+        break;
+    case 1:
+        if (aimEnd <= aimBegin || clamp01((time - aimBegin) / (aimEnd - aimBegin)) >= 1.0f)
+        {
+            m_barrelPhase = 2;
+        }
+        break;
+    case 2:
+        if (time >= returnBegin)
+        {
+            m_barrelPhase = 3;
+        }
+        break;
+    case 3:
+        if (returnEnd <= returnBegin || 1.0f - clamp01((time - returnBegin) / (returnEnd - returnBegin)) <= 0.0f)
+        {
+            m_barrelPhase = 4;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void FireShellAction::Fire(MatchSession& session)
+{
+    (void)session;
+    Tile* cannon = TileOf(*this, m_event.GetSourceTileId());
+    // The cannon may have gone with its tile since the action started; the shot still flies.
+    if (cannon != nullptr && cannon->HasCannon())
+    {
+        cannon->SetNumActiveShells(Decrease(cannon->GetNumActiveShells(), 1));
+        cannon->SetNumTotalShells(Decrease(cannon->GetNumTotalShells(), 1));
+        if (UiSystem* ui = UiOf(*this))
+        {
+            ui->SetTileActiveShells(cannon->GetIndex(), cannon->GetNumActiveShells());
+            ui->SetTileTotalShells(cannon->GetIndex(), cannon->GetNumTotalShells());
+        }
+        if (TileNode* node = TileNodeOf(*this, cannon))
+        {
+            node->SpawnCannonFireEffect(OwnerFaction(*this, *cannon));
+        }
+    }
+    if (IsCurrentPlayerLocalHuman(*this))
+    {
+        PlayVibration(*this, "vibration_effect_cannon_fire");
+    }
+    LevelScene* scene = SceneOf(*this);
+    if (scene != nullptr && !scene->IsCameraShakePlaying())
+    {
+        scene->PlayCameraShake("camshake_canon_fire", false, 1.0f);
+    }
+    m_fired = 1;
+}
+
+void FireShellAction::Impact(MatchSession& session)
+{
+    session.RecordCollapsedTiles();
+    Tile& target = *TileOf(*this, m_event.GetTargetTileId());
+    if (target.GetNumLayers() > 1)
+    {
+        if (IsCurrentPlayerLocalHuman(*this))
+        {
+            PlayVibration(*this, "vibration_effect_cannon_impact");
+        }
+    }
+    else
+    {
+        m_sounds.StartRumble();
+    }
+    m_damageId = PostChild(SharedPtr<GameEvent>(
+        new TileDamageEvent(static_cast<int32_t>(target.GetIndex()), true, 0.0f, kDropImpactClip)));
+    TileNode* node = TileNodeOf(*this, &target);
+    int32_t hitFaction = kFactionNeutral;
+    if (target.HasOwner())
+    {
+        const uint32_t killed =
+            GetCannonSoldiersKilledPerShell() > 0 ? static_cast<uint32_t>(GetCannonSoldiersKilledPerShell()) : 0;
+        if (target.GetOwner() == m_event.GetPlayerId())
+        {
+            const uint32_t total = Decrease(target.GetNumTotalSoldiers(), killed);
+            const uint32_t active = target.GetNumActiveSoldiers();
+            target.SetNumTotalSoldiers(total);
+            target.SetNumActiveSoldiers(active < total ? active : total);
+        }
+        else
+        {
+            target.SetNumActiveSoldiers(Decrease(target.GetNumActiveSoldiers(), killed));
+            target.SetNumTotalSoldiers(Decrease(target.GetNumTotalSoldiers(), killed));
+        }
+        if (UiSystem* ui = UiOf(*this))
+        {
+            ui->SetTileActiveSoldiers(target.GetIndex(), target.GetNumActiveSoldiers());
+            ui->SetTileTotalSoldiers(target.GetIndex(), target.GetNumTotalSoldiers());
+        }
+        if (node != nullptr)
+        {
+            node->GetWalkerNode();
+        }
+        hitFaction = OwnerFaction(*this, target);
+    }
+    if (node != nullptr)
+    {
+        node->SpawnCannonHitEffect(hitFaction);
+    }
+    LevelScene* scene = SceneOf(*this);
+    if (scene != nullptr && !scene->IsCameraShakePlaying())
+    {
+        scene->PlayCameraShake("camshake_canon_impact", false, 1.0f);
+    }
+    m_impactHandled = 1;
+}

@@ -1,0 +1,166 @@
+// Whole scripted matches on simulated peers at different frame rates, with jittered frame times and
+// different random states: every turn end must hash alike.
+
+#include "events/ActionCommands.h"
+#include "events/BuildCommands.h"
+#include "events/tests/EconomyTestSupport.h"
+
+namespace
+{
+constexpr uint32_t kColumns = 7, kRows = 7;
+
+uint32_t At(uint32_t column, uint32_t row)
+{
+    return column * kRows + row;
+}
+
+// Seven columns of seven tiles, layers 1 to 4 in a fixed pattern; player 0 holds the two western
+// columns, player 1 the two eastern ones, each with harvesters, a cannon with shells and a barrack.
+void LayOutSkirmish(MatchSession& session)
+{
+    AddTwoPlayers(session);
+    Board& board = *session.GetBoard();
+    for (uint32_t i = 0; i < board.GetNumTiles(); ++i)
+    {
+        Tile& tile = *board.GetTile(i);
+        tile.SetState(kTileStanding);
+        const uint32_t column = i / kRows;
+        // The middle column is one layer thick everywhere: the first shell into it starts a long chain.
+        tile.SetNumLayers(column == 3 ? 1 : 1 + (i * 5 + i / 7) % 4);
+        if (column <= 1)
+        {
+            tile.SetOwner(0);
+        }
+        else if (column >= 5)
+        {
+            tile.SetOwner(1);
+        }
+    }
+    auto structures = [&](uint32_t cannon, uint32_t barrack, std::initializer_list<uint32_t> harvesters) {
+        Tile& c = *board.GetTile(cannon);
+        c.AddCannon();
+        c.SetCannonActive(true);
+        c.SetNumTotalShells(6);
+        c.SetNumActiveShells(6);
+        c.SetNumLayers(4);
+        Tile& b = *board.GetTile(barrack);
+        b.AddBarrack();
+        b.SetBarrackActive(true);
+        b.SetNumTotalSoldiers(6);
+        b.SetNumActiveSoldiers(6);
+        b.SetNumLayers(4);
+        for (uint32_t h : harvesters)
+        {
+            Tile& tile = *board.GetTile(h);
+            tile.AddHarvester();
+            tile.SetHarvesterActive(true);
+        }
+    };
+    structures(At(0, 3), At(1, 1), {At(0, 5), At(1, 3), At(1, 6)});
+    structures(At(6, 3), At(5, 5), {At(6, 1), At(5, 3), At(5, 0)});
+    session.GetPlayer(0)->SetCredits(120);
+    session.GetPlayer(1)->SetCredits(120);
+}
+
+CommandStream SkirmishCommands()
+{
+    auto p0 = [](const GameEvent& e) { return EncodeCommand(0, e); };
+    auto p1 = [](const GameEvent& e) { return EncodeCommand(1, e); };
+    return {
+        // Player 0: shells into the middle, soldiers, a new harvester and a power harvest.
+        {p0(FireShellCommand(0, At(0, 3), At(3, 3))), p0(FireShellCommand(0, At(0, 3), At(4, 1))),
+         p0(BuildSoldiersCommand(0, At(1, 1), 3)), p0(BuildHarvesterCommand(0, At(1, 4))),
+         p0(ManualHarvestCommand(At(1, 6)))},
+        // Player 1: shells at player 0's barrack and the middle, a carrier, shells bought, a power harvest.
+        {p1(FireShellCommand(1, At(6, 3), At(1, 1))), p1(FireShellCommand(1, At(6, 3), At(3, 4))),
+         p1(BuildTaxiCommand(1)), p1(BuildShellsCommand(At(6, 3), 2)), p1(ManualHarvestCommand(At(5, 3)))},
+        {p0(FireShellCommand(0, At(0, 3), At(4, 2))), p0(FireShellCommand(0, At(0, 3), At(5, 3))),
+         p0(BuildCannonCommand(0, At(1, 2))), p0(BuildSoldiersCommand(0, At(1, 1), 9))},
+        {p1(FireShellCommand(1, At(6, 3), At(2, 3))), p1(FireShellCommand(1, At(6, 3), At(2, 5))),
+         p1(BuildBarrackCommand(1, At(6, 5))), p1(ManualHarvestCommand(At(6, 1)))},
+        {p0(FireShellCommand(0, At(0, 3), At(4, 4))), p0(ManualHarvestCommand(At(1, 3))),
+         p0(BuildShellsCommand(At(0, 3), 3))},
+        {p1(FireShellCommand(1, At(6, 3), At(1, 5))), p1(FireShellCommand(1, At(6, 3), At(2, 2))),
+         p1(BuildSoldiersCommand(1, At(5, 5), 4))},
+        {p0(FireShellCommand(0, At(0, 3), At(3, 5))), p0(FireShellCommand(0, At(0, 3), At(4, 0)))},
+        {p1(FireShellCommand(1, At(6, 3), At(2, 1))), p1(ManualHarvestCommand(At(5, 0)))},
+    };
+}
+
+uint32_t CountFallen(const BoardRecord& record)
+{
+    uint32_t fallen = 0;
+    for (const TileRecord& tile : record.tiles)
+    {
+        fallen += tile.state == kTileCollapsed ? 1 : 0;
+    }
+    return fallen;
+}
+
+// Each peer also receives the commands at its own pace: at once, a few frames apart, or spread over
+// up to 90 frames each, so they arrive while earlier shots and harvests still play.
+TEST(Lockstep, PeersAt30_60And144FramesASecondWithJitterAgreeAtEveryTurnEnd)
+{
+    ScopedGameProperties properties;
+    RegisterCommandTypes();
+    const std::vector<PeerSetup> peers = {
+        {FrameSchedule{30.0f, 0.5f, 11}, 101, 0},
+        {FrameSchedule{60.0f, 0.5f, 22}, 202, 7},
+        {FrameSchedule{144.0f, 0.5f, 33}, 303, 90},
+    };
+    const LockstepResult result = RunLockstep(2, kColumns, kRows, LayOutSkirmish, SkirmishCommands(), peers);
+    ASSERT_TRUE(result.mismatch.empty()) << result.mismatch;
+    ASSERT_EQ(result.turnEnds.size(), 3u);
+    ASSERT_EQ(result.turnEnds[0].size(), 8u);
+    // The match really harvested, shot, power-harvested and collapsed: tiles fell, credits moved.
+    const BoardRecord& last = result.turnEnds[0].back();
+    EXPECT_GE(CountFallen(result.turnEnds[0][0]), 7u);
+    EXPECT_GE(CountFallen(last), 16u);
+    EXPECT_EQ(last.tiles[At(1, 6)].state, kTileCollapsed);
+    EXPECT_EQ(last.tiles[At(5, 3)].state, kTileCollapsed);
+    EXPECT_NE(result.turnEnds[0][0].Hash(), result.turnEnds[0][1].Hash());
+    // The peers ran different frame counts for the same match.
+    EXPECT_LT(result.frames[0], result.frames[1]);
+    EXPECT_LT(result.frames[1], result.frames[2]);
+}
+
+TEST(Lockstep, PeersThatDisagreeAreReportedAtTheFirstDifferingTurnAndTile)
+{
+    ScopedGameProperties properties;
+    RegisterCommandTypes();
+    // The second peer's board differs from the start: one more layer on one tile.
+    int built = 0;
+    const MatchLayout layout = [&built](MatchSession& session) {
+        LayOutSkirmish(session);
+        if (built++ == 1)
+        {
+            Tile& tile = *session.GetBoard()->GetTile(At(3, 6));
+            tile.SetNumLayers(tile.GetNumLayers() + 1);
+        }
+    };
+    const CommandStream stream = {{EncodeCommand(0, BuildTaxiCommand(0))}, {}};
+    const LockstepResult result =
+        RunLockstep(2, kColumns, kRows, layout, stream, {{FrameSchedule{60.0f, 0.0f, 1}, 1}, {FrameSchedule{}, 2}});
+    EXPECT_EQ(result.mismatch.rfind("turn 0, peer 0 against peer 1: tile 27: {state 0 layers ", 0), 0u)
+        << result.mismatch;
+}
+
+TEST(Lockstep, AMismatchNamesTheFirstDifferingTile)
+{
+    ScopedGameProperties properties;
+    SimulatedPeer a(2, 3, 3, AddTwoPlayers, FrameSchedule{});
+    SimulatedPeer b(2, 3, 3, AddTwoPlayers, FrameSchedule{});
+    EXPECT_EQ(RecordBoard(a.Session()).Hash(), RecordBoard(b.Session()).Hash());
+    EXPECT_EQ(DescribeFirstDifference(RecordBoard(a.Session()), RecordBoard(b.Session())), "");
+    b.TileAt(4).SetNumLayers(2);
+    b.TileAt(7).SetNumLayers(3);
+    const BoardRecord ra = RecordBoard(a.Session()), rb = RecordBoard(b.Session());
+    EXPECT_NE(ra.Hash(), rb.Hash());
+    EXPECT_EQ(DescribeFirstDifference(ra, rb).rfind("tile 4: {state 1 layers 0 ", 0), 0u)
+        << DescribeFirstDifference(ra, rb);
+    b.TileAt(4).SetNumLayers(0);
+    b.TileAt(7).SetNumLayers(0);
+    b.Session().GetPlayer(1)->SetCredits(5);
+    EXPECT_EQ(DescribeFirstDifference(ra, RecordBoard(b.Session())).rfind("player 1: credits 0", 0), 0u);
+}
+} // namespace

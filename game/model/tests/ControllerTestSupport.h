@@ -1,0 +1,119 @@
+#pragma once
+// A match started the way the Game starts one: a level built in code, a game setup with chosen
+// seats, and the Game with its HUD, menus, input and online system.
+
+#include "Input/GameInput.h"
+#include "SessionTestSupport.h"
+#include "events/GameCommandFactory.h"
+#include "model/LevelRecords.h"
+#include "online/GameSetup.h"
+#include "progress/SaveManager.h"
+#include "ui/InteractionStateMachine.h"
+#include "ui/ScreenManager.h"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+// Player i (seat i) starts on tiles (i, 0) .. (i, startTiles - 1) with `soldiers` soldiers each; every
+// other cell is one-layer land.
+class ControllerRig
+{
+public:
+    explicit ControllerRig(uint32_t players, uint32_t soldiers = 3, int32_t startTiles = 1)
+        : m_before(g_levelsInfo), input(1280, 720)
+    {
+        RegisterCommandTypes();
+        SaveManager::CreateInstance();
+        level.SetNumColumns(4);
+        level.SetNumRows(4);
+        level.SetNumPlayers(static_cast<int32_t>(players));
+        for (int32_t c = 0; c < 4; ++c)
+        {
+            for (int32_t r = 0; r < 4; ++r)
+            {
+                auto tile = std::make_unique<LevelTileProperties>();
+                tile->SetColumn(c);
+                tile->SetRow(r);
+                tile->SetNumLayers(1);
+                // Numbered names, so that the computer opponent can map the board.
+                char name[16];
+                std::snprintf(name, sizeof(name), "tile_%03d", c * 4 + r + 1);
+                tile->SetName(String(name));
+                if (r < startTiles && c < static_cast<int32_t>(players))
+                {
+                    tile->SetFaction(c + 1);
+                    tile->SetNumTotalSoldiers(static_cast<int32_t>(soldiers));
+                }
+                level.m_tilePropertiesContainer.PushBack(tile.get());
+                m_tiles.push_back(std::move(tile));
+            }
+        }
+        level.FillRunTimeState();
+        info.m_levels.PushBack(&level);
+        info.AssignIndices();
+        g_levelsInfo = &info;
+
+        game.SetUiSystem(&ui);
+        game.SetScreenManager(&screens);
+        game.SetGameInput(&input);
+        game.SetOnlineSystem(&online);
+        game.SetState(kGameStateInMatch);
+    }
+
+    ~ControllerRig()
+    {
+        controller.reset();
+        g_levelsInfo = m_before;
+        SaveManager::DestroyInstance();
+        // Screens over a match pause every timer; leave none paused for the next test.
+        PausableTimer::PauseAll(false);
+    }
+
+    ControllerRig(const ControllerRig&) = delete;
+    ControllerRig& operator=(const ControllerRig&) = delete;
+
+    // Seat kinds by seat (1 local human, 2-4 computer, 5 remote human); seat i has network id 100 + i.
+    ScriptedController& Start(GameMode mode, const std::vector<int32_t>& kinds,
+                              TimeLimit limit = kTimeLimit60, int32_t storyPhase = 0, int32_t mapIndex = 0)
+    {
+        auto* setup = new GameSetup();
+        setup->SetTimeLimit(limit);
+        setup->SetQueuedMatch(true);
+        int32_t seat = 0;
+        Vector<int32_t> order;
+        for (int32_t kind : kinds)
+        {
+            SharedPtr<GameSetupSlot> slot = CreateOccupiedSlot(seat, seat + 1, WideString(u"seat"), 26);
+            slot->SetKind(kind);
+            slot->GetPlayer()->SetSteamId(100 + static_cast<uint64_t>(seat));
+            slot->GetPlayer()->GetDetails().SetReady(true);
+            setup->SetSlot(static_cast<uint32_t>(seat), slot);
+            order.PushBack(seat);
+            ++seat;
+        }
+        controller = std::make_unique<ScriptedController>(mode, storyPhase, mapIndex);
+        controller->timeLimit = limit;
+        controller->SetUpFromGameSetup(&game, setup, order, 0, true, 77, 0, 0);
+        return *controller;
+    }
+
+    MatchSession& Session() { return *controller->GetMatchSession(); }
+    uint32_t SavedProgress() { return SaveManager::Instance()->GetProgressSaves(); }
+
+    RulesConfig config;
+    LevelMapProperties level;
+    LevelsInfo info;
+    UiSystem ui;
+    ScreenManager screens;
+    CountingOnlineSystem online;
+
+private:
+    LevelsInfo* m_before;
+    std::vector<std::unique_ptr<LevelTileProperties>> m_tiles;
+
+public:
+    GameInput input;
+    Game game;
+    std::unique_ptr<ScriptedController> controller;
+};

@@ -1,0 +1,422 @@
+#include "Audio/MusicPlayer.h"
+#include "Audio/SoundSystem.h"
+#include "ControllerTestSupport.h"
+#include "Core/ByteBuffer.h"
+#include "ai/ObserverLink.h"
+#include "events/BuildCommands.h"
+#include "events/DebugEvents.h"
+#include "events/EventPacket.h"
+#include "events/EventTypes.h"
+#include "events/TurnEvents.h"
+#include "progress/GameEventListener.h"
+#include "progress/TutorialTasks.h"
+#include "world/LevelScene.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+using Types = std::vector<uint32_t>;
+
+constexpr int32_t kHuman = kSlotLocalHuman;
+constexpr int32_t kComputer = kSlotComputerSkilled;
+constexpr int32_t kRemote = kSlotPublicOnline;
+
+Types Posted(MatchController& controller, uint32_t slot)
+{
+    Types types;
+    for (ActionEntry* entry = controller.GetEventQueue()->GetScheduler(slot)->GetFirstEntry();
+         entry != nullptr; entry = entry->next)
+    {
+        types.push_back(entry->event->GetEventType());
+    }
+    return types;
+}
+
+TEST(MatchController, SetUpBuildsTheMatchAndPostsItsFirstTurn)
+{
+    ControllerRig rig(3);
+    ScriptedController& controller = rig.Start(kGameModeOnline, {kHuman, kComputer, kRemote}, kTimeLimit75);
+
+    EXPECT_TRUE(controller.IsConstructed());
+    EXPECT_EQ(controller.GetState(), kMatchStateIntro);
+    EXPECT_EQ(controller.MatchController::GetTimeLimit(), kTimeLimit75);
+    EXPECT_TRUE(controller.IsQueuedMatch());
+    EXPECT_TRUE(controller.WasLocalHost());
+    EXPECT_EQ(rig.Session().GetTurnTimeLeft(), 75.0f);
+    for (const SharedPtr<GameSetupSlot>* slot = controller.GetGameSetup()->SlotsBegin();
+         slot != controller.GetGameSetup()->SlotsEnd(); ++slot)
+    {
+        if (slot->Get() != nullptr && (*slot)->HasPlayer())
+        {
+            EXPECT_FALSE((*slot)->GetPlayer()->GetDetails().IsReady());
+        }
+    }
+    EXPECT_EQ(Posted(controller, 0), (Types{kCameraMoveEvent, kEndTurnEvent}));
+    EXPECT_EQ(Posted(controller, 1), Types{});
+    EXPECT_EQ(Posted(controller, 2), Types{kWaitForTurnEvent});
+    EXPECT_EQ(controller.GetInteractionStateMachine()->GetCurrentIndex(), 9);
+    EXPECT_EQ(rig.Session().GetBuildMenu().GetAllowedActions(), 0x3FFu);
+    EXPECT_EQ(controller.GetListenerGroup()->GetNumChildren(), 3u);
+    EXPECT_EQ(rig.online.GetEventHub().GetNumListeners(), 5u);
+    EXPECT_TRUE(HasSoundListenerOverride());
+    // With no intro clip the flight ends at the first frame, which already plays the queue: the
+    // half-second camera move, then the turn start once its automatic harvest is over; the local
+    // player's first turn then asks for the idle interaction state.
+    controller.frameSeconds = 0.5f;
+    controller.Update();
+    EXPECT_EQ(controller.GetState(), kMatchStatePlaying);
+    EXPECT_TRUE(controller.GetMusicPlayer()->IsPlaying());
+    EXPECT_TRUE(controller.GetLevelScene()->IsReady());
+    controller.Update();
+    EXPECT_EQ(Posted(controller, 0), Types{});
+    EXPECT_EQ(controller.GetInteractionStateMachine()->GetRequestedIndex(), 0);
+    EXPECT_TRUE(controller.GetInteractionStateMachine()->IsTrackingActions());
+    EXPECT_FALSE(IsSoundGroupMuted(kSoundGroupInterface));
+    controller.Update();
+    EXPECT_EQ(controller.GetInteractionStateMachine()->GetCurrentIndex(), 0);
+
+    // Ending the local turn leaves for the waiting state at once.
+    EndCurrentTurn(controller, true);
+    EXPECT_EQ(controller.GetInteractionStateMachine()->GetCurrentIndex(), 9);
+    EXPECT_EQ(Posted(controller, 0), Types{kEndTurnRequestEvent});
+}
+
+TEST(MatchController, ATutorialAddsItsTaskAndKeepsTheMenuMask)
+{
+    ControllerRig rig(2);
+    ScriptedController& controller = rig.Start(kGameModeTutorial, {kHuman, kComputer}, kTimeLimit60, 0, 4);
+    EXPECT_EQ(controller.GetListenerGroup()->GetNumChildren(), 4u);
+    EXPECT_NE(dynamic_cast<UndermineTheEnemyTask*>(controller.GetListenerGroup()->GetChild(3)), nullptr);
+
+    ControllerRig other(2);
+    ScriptedController& noTask = other.Start(kGameModeTutorial, {kHuman, kComputer}, kTimeLimit60, 0, 12);
+    EXPECT_EQ(noTask.GetListenerGroup()->GetNumChildren(), 3u);
+}
+
+TEST(MatchController, ABadSetupStartsNoMatch)
+{
+    ControllerRig rig(2);
+    ScriptedController controller(kGameModeLocal);
+    auto* setup = new GameSetup();
+    setup->SetMap(5);
+    Vector<int32_t> order;
+    EXPECT_FALSE(controller.SetUpFromGameSetup(&rig.game, setup, order, 0, true, 0, 0, 0));
+    EXPECT_EQ(controller.GetMatchSession(), nullptr);
+    EXPECT_FALSE(controller.IsConstructed());
+}
+
+TEST(MatchController, ALevelAloneStartsAMatchOfDefaultPlayers)
+{
+    ControllerRig rig(2);
+    ScriptedController controller(kGameModeLocal);
+    ASSERT_TRUE(controller.SetUpFromLevel(&rig.game, rig.level));
+    EXPECT_EQ(controller.GetMatchSession()->GetNumPlayers(), 2u);
+    EXPECT_EQ(controller.MatchController::GetTimeLimit(), kTimeLimit60);
+    controller.Update();
+    EXPECT_EQ(controller.GetState(), kMatchStatePlaying);
+
+    LevelMapProperties empty;
+    ScriptedController none(kGameModeLocal);
+    EXPECT_FALSE(none.SetUpFromLevel(&rig.game, empty));
+    none.Update();
+    EXPECT_FALSE(none.IsConstructed());
+}
+
+TEST(MatchController, ARankedMatchWritesItsRankingFileAtTheStart)
+{
+    ControllerRig rig(2);
+    auto* setup = new GameSetup();
+    setup->SetGameType(1);
+    SharedPtr<GameSetupSlot> local = CreateOccupiedSlot(0, 1, WideString(u"me"), 26);
+    SharedPtr<GameSetupSlot> remote = CreateOccupiedSlot(1, 2, WideString(u"you"), 26);
+    remote->SetKind(kSlotPublicOnline);
+    remote->GetPlayer()->SetSteamId(101);
+    setup->SetSlot(0, local);
+    setup->SetSlot(1, remote);
+    Vector<int32_t> order;
+    order.PushBack(0);
+    order.PushBack(1);
+    ScriptedController controller(kGameModeOnline);
+    ASSERT_TRUE(controller.SetUpFromGameSetup(&rig.game, setup, order, 0, false, 9, 0, 0));
+    EXPECT_EQ(controller.GetGameType(), 1);
+    ASSERT_NE(controller.GetPendingRankingFile(), nullptr);
+    // The service's acknowledgement frees it.
+    controller.Update();
+    EXPECT_EQ(controller.GetPendingRankingFile(), nullptr);
+}
+
+TEST(MatchController, WithoutAGameSetupTheTimeLimitStays60)
+{
+    ScriptedController controller(kGameModeLocal);
+    EXPECT_EQ(controller.MatchController::GetTimeLimit(), kTimeLimit60);
+}
+
+TEST(MatchController, ACampaignOpensItsStoryOnceThenTheIntroFollows)
+{
+    ControllerRig rig(2);
+    ScriptedController& controller = rig.Start(kGameModeCampaign, {kHuman, kComputer}, kTimeLimit60, 1, 0);
+    EXPECT_EQ(controller.GetState(), kMatchStateStory);
+    controller.Update();
+    controller.Update();
+    EXPECT_EQ(rig.screens.GetCurrentScreen(), kScreenCampaignStory);
+    EXPECT_EQ(rig.screens.GetScreenSwitches(), 1u);
+    EXPECT_TRUE(controller.IsPausedByScreen());
+    EXPECT_TRUE(PausableTimer::IsPaused());
+
+    controller.ResumeIntoIntro();
+    EXPECT_EQ(controller.GetState(), kMatchStateIntro);
+    EXPECT_FALSE(controller.IsPausedByScreen());
+    EXPECT_FALSE(PausableTimer::IsPaused());
+    EXPECT_FALSE(rig.screens.IsActive());
+}
+
+TEST(MatchController, ThePauseScreenStopsTheMatchAndClosingItResumes)
+{
+    ControllerRig rig(2);
+    ScriptedController& controller = rig.Start(kGameModeLocal, {kHuman, kComputer});
+    controller.Update();
+    controller.GetInteractionStateMachine()->SetTrackActions(true);
+    rig.Session().GetBuildMenu().SetInteractive(true);
+    rig.input.SetActionState(30, true, true);
+    controller.CheckPauseRequest();
+
+    EXPECT_EQ(rig.screens.GetCurrentScreen(), kScreenPause);
+    EXPECT_TRUE(rig.screens.IsActive());
+    EXPECT_TRUE(PausableTimer::IsPaused());
+    EXPECT_TRUE(IsSoundGroupPaused(kSoundGroupGameWorld));
+    EXPECT_TRUE(rig.ui.IsPaused());
+    EXPECT_FALSE(rig.Session().GetBuildMenu().IsInteractive());
+    EXPECT_FALSE(controller.GetInteractionStateMachine()->IsTrackingActions());
+
+    controller.CloseScreenOverMatch();
+    EXPECT_FALSE(PausableTimer::IsPaused());
+    EXPECT_FALSE(IsSoundGroupPaused(kSoundGroupGameWorld));
+    EXPECT_FALSE(rig.ui.IsPaused());
+    EXPECT_TRUE(rig.Session().GetBuildMenu().IsInteractive());
+    EXPECT_TRUE(controller.GetInteractionStateMachine()->IsTrackingActions());
+}
+
+TEST(MatchController, EachExitRouteMakesItsGameRequest)
+{
+    struct Case
+    {
+        ExitRoute route;
+        GameState state;
+        uint32_t saves;
+    };
+    const Case cases[] = {
+        {kExitToMainMenu, kGameStateLeaveToMainMenu, 1},
+        {kExitToPostGame, kGameStateLeaveToPostGame, 1},
+        {kExitToCampaign, kGameStateLeaveToCampaign, 1},
+        {kExitToCredits, kGameStateLeaveToCredits, 1},
+        {kExitReplayMap, kGameStateLeaveToTutorialLesson, 0},
+        {kExitPlayNextMap, kGameStateLeaveToTutorialLesson, 0},
+        {kExitToTutorial, kGameStateLeaveToTutorialMenu, 1},
+    };
+    for (const Case& c : cases)
+    {
+        ControllerRig rig(2);
+        ScriptedController& controller =
+            rig.Start(kGameModeTutorial, {kHuman, kComputer}, kTimeLimit60, 0, 3);
+        controller.Update();
+        const GameSetup* setup = controller.GetGameSetup();
+        rig.game.SetAiTimeLimit(15.0f);
+        switch (c.route)
+        {
+        case kExitToMainMenu:
+            controller.Exit(kExitToMainMenu);
+            break;
+        case kExitToPostGame:
+            controller.ExitToPostGame();
+            break;
+        case kExitToCampaign:
+            controller.ExitToCampaign();
+            break;
+        case kExitToCredits:
+            controller.ExitToCredits();
+            break;
+        case kExitReplayMap:
+            controller.ReplayMap();
+            break;
+        case kExitPlayNextMap:
+            controller.PlayNextMap();
+            break;
+        case kExitToTutorial:
+            controller.ExitToTutorial();
+            break;
+        }
+        EXPECT_EQ(rig.game.GetState(), c.state) << c.route;
+        EXPECT_EQ(rig.SavedProgress(), c.saves) << c.route;
+        EXPECT_TRUE(rig.game.IsPendingRequestBlocked());
+        EXPECT_EQ(rig.game.GetAiTimeLimit(), 0.0f);
+        EXPECT_FALSE(controller.GetMusicPlayer()->IsPlaying());
+        EXPECT_FALSE(rig.ui.HasIndicatorTiles());
+        EXPECT_EQ(rig.online.GetEventHub().GetNumListeners(), 0u) << c.route;
+        if (c.route == kExitToPostGame)
+        {
+            EXPECT_EQ(rig.game.GetPostGameSetup(), setup);
+            EXPECT_EQ(controller.GetGameSetup(), nullptr);
+        }
+        if (c.route == kExitReplayMap || c.route == kExitPlayNextMap)
+        {
+            EXPECT_EQ(rig.game.GetTutorialLesson(), c.route == kExitReplayMap ? 3 : 4);
+        }
+    }
+}
+
+TEST(MatchController, ALostConnectionShowsTheSignedOutNoticeOnceAndItsButtonLeaves)
+{
+    ControllerRig rig(2);
+    ScriptedController& controller = rig.Start(kGameModeOnline, {kHuman, kRemote});
+    controller.Update();
+    SaveManager::Instance()->SetSaving(true);
+    rig.online.GetEventHub().PostNotice(5);
+    EXPECT_EQ(controller.GetState(), kMatchStateSignedOut);
+    EXPECT_TRUE(controller.IsRoomClosed());
+    EXPECT_TRUE(PausableTimer::IsPaused());
+    controller.Update();
+    EXPECT_EQ(rig.screens.GetScreenSwitches(), 0u);
+
+    SaveManager::Instance()->SetSaving(false);
+    controller.Update();
+    controller.Update();
+    EXPECT_EQ(rig.screens.GetCurrentScreen(), kScreenEmpty);
+    EXPECT_EQ(rig.screens.GetScreenSwitches(), 1u);
+
+    rig.screens.OnButtonReleased(String("btnLeft"));
+    EXPECT_EQ(rig.game.GetState(), kGameStateInMatch);
+    rig.screens.OnButtonReleased(String("btnRight"));
+    EXPECT_EQ(rig.game.GetState(), kGameStateLeaveToMainMenu);
+    EXPECT_EQ(rig.online.GetLeaveRequests(), 0u);
+}
+
+TEST(MatchController, AClosedRoomIsNotLeftAgain)
+{
+    {
+        ControllerRig rig(2);
+        ScriptedController& controller = rig.Start(kGameModeOnline, {kHuman, kRemote});
+        rig.online.GetEventHub().PostNotice(6);
+        EXPECT_TRUE(controller.IsRoomClosed());
+        EXPECT_EQ(controller.GetState(), kMatchStateIntro);
+        controller.QuitForPendingRequest();
+        EXPECT_EQ(rig.online.GetLeaveRequests(), 0u);
+        EXPECT_EQ(rig.game.GetState(), kGameStateLeaveToMainMenu);
+    }
+    {
+        ControllerRig rig(2);
+        ScriptedController& controller = rig.Start(kGameModeOnline, {kHuman, kRemote});
+        controller.QuitForPendingRequest();
+        EXPECT_EQ(rig.online.GetLeaveRequests(), 1u);
+    }
+}
+
+TEST(MatchController, AMemberLeavingDuringAnotherTurnIsAnnounced)
+{
+    for (uint32_t current : {1u, 0u})
+    {
+        ControllerRig rig(3);
+        ScriptedController& controller = rig.Start(kGameModeOnline, {kHuman, kRemote, kRemote});
+        rig.Session().SetCurrentPlayer(current);
+        rig.online.GetEventHub().PostMemberLeft(101);
+        EXPECT_TRUE(rig.Session().GetPlayer(1)->HasLeft());
+        EXPECT_FALSE(rig.Session().GetPlayer(2)->HasLeft());
+        EXPECT_FALSE(controller.GetGameSetup()->GetSlot(1).HasPlayer());
+        EXPECT_TRUE(controller.GetGameSetup()->GetSlot(2).HasPlayer());
+        EXPECT_EQ(rig.ui.GetNameRefreshes(), 1u);
+        EXPECT_EQ(controller.GetLevelScene()->GetPlayerLeftNotices(), current == 1 ? 0u : 1u) << current;
+    }
+}
+
+TEST(MatchController, ADisconnectMessageFlagsHumansOnly)
+{
+    ControllerRig rig(3);
+    rig.Start(kGameModeOnline, {kHuman, kRemote, kComputer});
+    rig.Session().GetPlayer(2)->SetNetworkId(101);
+    ByteBuffer bytes;
+    bytes.AppendUInt64(101);
+    ByteReader reader(bytes.GetData(), bytes.GetSize());
+    rig.online.GetEventHub().PostGameMessage(1, reader, 101);
+    EXPECT_TRUE(rig.Session().GetPlayer(1)->IsDisconnected());
+    EXPECT_FALSE(rig.Session().GetPlayer(2)->IsDisconnected());
+    EXPECT_FALSE(rig.Session().GetPlayer(0)->IsDisconnected());
+}
+
+TEST(MatchController, AReceivedCommandIsPostedOnlyFromTheMemberWhoPlaysItsSlot)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t slot;
+        uint64_t sender;
+        bool debug;
+        bool posted;
+    };
+    const Case cases[] = {
+        {"the slot's own member", 1, 101, false, true},
+        {"another member", 1, 102, false, false},
+        {"a slot the sender does not play", 0, 101, false, false},
+        {"a computer's slot", 2, 101, false, false},
+        {"a slot beyond the players", 3, 101, false, false},
+        {"a debug event", 1, 101, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        ControllerRig rig(3);
+        ScriptedController& controller = rig.Start(kGameModeOnline, {kHuman, kRemote, kComputer});
+        const EventDiagnosticSink sink = SetEventDiagnosticSink(nullptr);
+        ByteBuffer packet;
+        if (c.debug)
+        {
+            DebugKillPlayerEvent event(1);
+            WriteEventPacket(c.slot, event, packet);
+        }
+        else
+        {
+            BuildBarrackCommand command(static_cast<int32_t>(c.slot), 5);
+            WriteEventPacket(c.slot, command, packet);
+        }
+        ByteReader reader(packet.GetData(), packet.GetSize());
+        const size_t before = c.slot < 3 ? Posted(controller, c.slot).size() : 0;
+        rig.online.GetEventHub().PostGameMessage(0, reader, c.sender);
+        const size_t after = c.slot < 3 ? Posted(controller, c.slot).size() : 0;
+        EXPECT_EQ(after - before, c.posted ? 1u : 0u) << c.name;
+        SetEventDiagnosticSink(sink);
+    }
+}
+
+TEST(MatchController, OnlyListedCommandsAreReportedToTheObserverAndOnlyWhenAskedFor)
+{
+    ControllerRig rig(2);
+    ScriptedController& controller = rig.Start(kGameModeLocal, {kHuman, kComputer});
+    ASSERT_TRUE(rig.Session().GetConnectivityMap());
+    BuildBarrackCommand build(0, 1);
+    EndTurnRequestEvent request;
+    EndTurnEvent endTurn;
+    const uint32_t before = GetObserverReportCount();
+    controller.MatchController::ReportCommandToObserver(build);
+    EXPECT_EQ(GetObserverReportCount(), before);
+
+    rig.game.SetDebugFlag(true);
+    controller.MatchController::ReportCommandToObserver(build);
+    controller.MatchController::ReportCommandToObserver(request);
+    controller.MatchController::ReportCommandToObserver(endTurn);
+    EXPECT_EQ(GetObserverReportCount(), before + 2);
+}
+
+TEST(MatchController, ANewRoomOwnerTakesTheHostFlags)
+{
+    ControllerRig rig(3);
+    ScriptedController& controller = rig.Start(kGameModeOnline, {kHuman, kRemote, kRemote});
+    rig.Session().GetPlayer(0)->SetHost(true);
+    rig.online.GetEventHub().PostOwnerChanged(102);
+    EXPECT_FALSE(rig.Session().GetPlayer(0)->IsHost());
+    EXPECT_TRUE(rig.Session().GetPlayer(2)->IsHost());
+
+    rig.online.GetEventHub().PostOwnerChanged(100);
+    EXPECT_TRUE(rig.Session().GetPlayer(0)->IsHost());
+    EXPECT_TRUE(controller.WasLocalHost());
+}
+} // namespace
