@@ -1,9 +1,11 @@
 #include "model/Names.h"
 
 #include "Core/Format.h"
+#include "model/LevelRecords.h"
 #include "model/MatchController.h"
 #include "model/MatchSession.h"
 #include "online/GameSetup.h"
+#include "progress/SaveManager.h"
 
 namespace
 {
@@ -223,4 +225,19 @@ int32_t FindSlotByNetworkId(const GameSetup& setup, uint64_t id)
         }
     }
     return 0;
+}
+
+uint32_t SumCampaignPoints(const PlayerProgress& progress)
+{
+    if (g_campaignInfo == nullptr)
+    {
+        return 0;
+    }
+    uint32_t total = 0;
+    const std::size_t maps = GetCampaignMaps().Size();
+    for (std::size_t i = 0; i < maps; ++i)
+    {
+        total += progress.GetEmoPointsRewardedForLevel(static_cast<int32_t>(i));
+    }
+    return total;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class GameSetup;
+class PlayerProgress;
 class MatchController;
 class Tile;
 
@@ -68,3 +69,6 @@ int32_t FindFreeSlot(const GameSetup& setup, int32_t wanted);
 bool GameSetupHasNetworkId(const GameSetup& setup, uint64_t id);
 // 0 when no seat has the id, which cannot be told from seat 0.
 int32_t FindSlotByNetworkId(const GameSetup& setup, uint64_t id);
+
+// The placing points stored over every campaign map of the loaded campaign list.
+uint32_t SumCampaignPoints(const PlayerProgress& progress);

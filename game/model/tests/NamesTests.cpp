@@ -1,6 +1,8 @@
 #include "ModelTestSupport.h"
+#include "model/LevelRecords.h"
 #include "model/Names.h"
 #include "online/GameSetup.h"
+#include "progress/SaveManager.h"
 
 #include <gtest/gtest.h>
 
@@ -166,5 +168,26 @@ TEST(Names, SeatsOfASetup)
     EXPECT_EQ(FindSlotByNetworkId(setup, 77), 1);
     EXPECT_FALSE(GameSetupHasNetworkId(setup, 78));
     EXPECT_EQ(FindSlotByNetworkId(setup, 78), 0);
+}
+TEST(Names, SumCampaignPoints)
+{
+    CampaignInfo* before = g_campaignInfo;
+    CampaignInfo campaign;
+    g_campaignInfo = &campaign;
+    PlayerProgress progress;
+    EXPECT_EQ(SumCampaignPoints(progress), 0u); // no maps loaded
+    for (int32_t i = 0; i < 24; ++i)
+    {
+        campaign.m_campaignMaps.PushBack(nullptr); // only the list's length counts
+    }
+    EXPECT_EQ(SumCampaignPoints(progress), 0u);
+    progress.SetEmoPointsRewardedForLevel(0, 6);
+    progress.SetEmoPointsRewardedForLevel(11, 4);
+    progress.SetEmoPointsRewardedForLevel(23, 2);
+    progress.SetEmoPointsRewardedForLevel(24, 100); // beyond the loaded maps: not counted
+    EXPECT_EQ(SumCampaignPoints(progress), 12u);
+    g_campaignInfo = nullptr;
+    EXPECT_EQ(SumCampaignPoints(progress), 0u);
+    g_campaignInfo = before;
 }
 } // namespace
