@@ -252,7 +252,8 @@ WideString GetRankTitleText(const LocalisedText& localised, int32_t id)
 
 String GetTrophyTitleText(const LocalisedText& localised, int32_t id)
 {
-    return ToNarrow(localised.GetText(GetTrophyButtonKey(id), NoReplacements(), LocalisedText::kCurrentLanguage));
+    return ToNarrow(
+        localised.GetText(GetTrophyButtonKey(id), NoReplacements(), LocalisedText::kCurrentLanguage));
 }
 
 WideString GetPlayerTitleText(const MatchController& controller, const Player& player)

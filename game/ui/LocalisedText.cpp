@@ -33,7 +33,8 @@ const LocalisedText::LanguageEntry* LocalisedText::FindEntry(int32_t language) c
     return &m_entries[language];
 }
 
-WideString LocalisedText::GetText(const String& label, const ReplacementList& replacements, int32_t language) const
+WideString LocalisedText::GetText(const String& label, const ReplacementList& replacements,
+                                  int32_t language) const
 {
     if (language == kNoLookUp)
     {

@@ -106,10 +106,10 @@ TEST(Scores, StoreCampaignResult)
         uint32_t expected;
     };
     const Case cases[] = {
-        {0, 2, 1, 6}, {0, 3, 2, 3}, {0, 4, 2, 4}, {0, 4, 3, 2},
-        {3, 4, 2, 4}, // a better result replaces the stored one
-        {6, 3, 2, 6}, // a second place never lowers a first
-        {2, 4, 4, 2}, // the last place earns nothing and keeps what was there
+        {0, 2, 1, 6}, {0, 3, 2, 3}, {0, 4, 2, 4},
+        {0, 4, 3, 2}, {3, 4, 2, 4}, // a better result replaces the stored one
+        {6, 3, 2, 6},               // a second place never lowers a first
+        {2, 4, 4, 2},               // the last place earns nothing and keeps what was there
         {0, 2, 2, 0},
     };
     for (const Case& c : cases)

@@ -113,12 +113,12 @@ TEST_F(LocalisedTextFixture, Replacements)
         {"Label_Aaa", Replacements({{String("Replace_Aa"), WideString(u"b")}}), 1, u"ba"},
         // The token inserted by the first replacement is replaced by the second.
         {"Label_Chain",
-         Replacements({{String("Replace_A"), WideString(u"x#B#y")}, {String("Replace_B"), WideString(u"2")}}), 1,
-         u"<x2y>"},
+         Replacements({{String("Replace_A"), WideString(u"x#B#y")}, {String("Replace_B"), WideString(u"2")}}),
+         1, u"<x2y>"},
         // In the other order the second value's token is never looked at again.
         {"Label_Chain",
-         Replacements({{String("Replace_B"), WideString(u"2")}, {String("Replace_A"), WideString(u"x#B#y")}}), 1,
-         u"<x#B#y>"},
+         Replacements({{String("Replace_B"), WideString(u"2")}, {String("Replace_A"), WideString(u"x#B#y")}}),
+         1, u"<x#B#y>"},
         // A value is never replaced by its own replacement.
         {"Label_Twice", Replacements({{String("Replace_Name"), WideString(u"#N#!")}}), 1, u"#N#! and #N#!"},
         {"Label_Unknown", Replacements({{String("Replace_Nowhere"), WideString(u"v")}}), 1, u"keep #Z#"},
@@ -131,8 +131,8 @@ TEST_F(LocalisedTextFixture, Replacements)
     {
         EXPECT_EQ(Units(text.GetText(String(c.label), c.replacements, c.language)), c.expected) << c.label;
     }
-    EXPECT_EQ(Units(text.ApplyReplacements(WideString(u"#N#"), Replacements({{String("Replace_Name"), WideString(u"z")}}),
-                                           7)),
+    EXPECT_EQ(Units(text.ApplyReplacements(WideString(u"#N#"),
+                                           Replacements({{String("Replace_Name"), WideString(u"z")}}), 7)),
               u"z");
 }
 

@@ -15,7 +15,8 @@
 inline ResourceHandle MakeStringTable(std::initializer_list<std::pair<const char*, std::u16string>> texts)
 {
     std::vector<uint8_t> bytes;
-    auto put = [&bytes](uint64_t value, int size) {
+    auto put = [&bytes](uint64_t value, int size)
+    {
         for (int i = 0; i < size; ++i)
         {
             bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
