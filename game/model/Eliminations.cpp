@@ -48,6 +48,11 @@ bool CheckPlayerElimination(MatchController& controller, int32_t player, const G
     return true;
 }
 
+bool EliminateIfDefeated(MatchController& controller, int32_t player, const GameAction* action)
+{
+    return CheckPlayerElimination(controller, player, action);
+}
+
 void CheckEliminations(MatchController& controller, const GameAction* action)
 {
     MatchSession& session = *controller.GetMatchSession();
@@ -61,6 +66,6 @@ void CheckEliminations(MatchController& controller, const GameAction* action)
         {
             return;
         }
-        CheckPlayerElimination(controller, ranked.At(i)->GetIndex(), action);
+        EliminateIfDefeated(controller, ranked.At(i)->GetIndex(), action);
     }
 }

@@ -65,4 +65,17 @@ TEST(Eliminations, LowestScoreFirstCurrentPlayerLastNeverTheLastTwo)
         EXPECT_EQ(EliminatedInOrder(match, 3), c.expected) << c.what;
     }
 }
+// One player at a time: only a defeated player not yet killed is eliminated, and only once.
+TEST(Eliminations, EliminateIfDefeated)
+{
+    WiredMatch match({kPlayerLocalHuman, kPlayerComputer, kPlayerComputer, kPlayerComputer});
+    MatchSession& session = match.Session();
+    session.SetCurrentPlayer(2);
+    session.GetBoard()->GetTile(1)->Clear();
+    EXPECT_FALSE(EliminateIfDefeated(match.controller, 0, nullptr)); // still holds its tile
+    EXPECT_TRUE(EliminateIfDefeated(match.controller, 1, nullptr));
+    EXPECT_TRUE(session.GetPlayer(1)->IsKilled());
+    EXPECT_FALSE(EliminateIfDefeated(match.controller, 1, nullptr)); // already killed
+    EXPECT_EQ(EliminatedInOrder(match, 2), std::vector<int32_t>{1});
+}
 } // namespace
