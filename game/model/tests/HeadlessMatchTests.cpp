@@ -297,6 +297,11 @@ TEST_P(WholeMatch, RunsToAWinner)
     }
     EXPECT_EQ(session.GetCurrentPlayer(), current);
     EXPECT_EQ(match.Turns().size(), turns);
+
+    // The victory leaves the board to the post-game screen, whose route asks the Game for it.
+    EXPECT_EQ(match.Controller().GetState(), kMatchStateFinished);
+    match.Controller().ExitToPostGame();
+    EXPECT_EQ(rig.game.GetState(), kGameStateLeaveToPostGame);
 }
 
 INSTANTIATE_TEST_SUITE_P(Players, WholeMatch, testing::Values(2u, 3u, 4u));
