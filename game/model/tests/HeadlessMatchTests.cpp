@@ -364,3 +364,36 @@ TEST(HeadlessMatch, OnlineTheLocalTurnTimesOutAndTheRemoteOneWaitsForItsPeer)
     EXPECT_EQ(hooks->timedOut, (std::vector<int32_t>{0}));
 }
 } // namespace
+
+namespace
+{
+// Leaving a match while a shell flies and a pause screen is open: the controller takes everything
+// down with the actions still running.
+TEST(HeadlessMatch, AMatchLeftWhileAShellFliesIsTakenDownWhole)
+{
+    for (int frames : {1, 3, 6, 12})
+    {
+        ControllerRig rig(2, 3, 1, true);
+        rig.config.cannon.m_minimumRange = 1;
+        rig.config.cannon.m_maximumRange = 6;
+        HeadlessMatch match(rig, kGameModeLocal, {kSlotLocalHuman, kSlotComputerSkilled});
+        match.ArmStartTiles();
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            match.Controller().Update();
+        }
+        ASSERT_TRUE(match.Attack(0, true));
+        EndCurrentTurn(match.Controller(), true);
+        for (int frame = 0; frame < frames; ++frame)
+        {
+            match.Controller().Update();
+        }
+        EXPECT_FALSE(match.Controller().GetEventQueue()->IsCurrentPlayerIdle()) << frames;
+        match.Controller().OpenPauseScreen();
+        match.Controller().Exit(kExitToMainMenu);
+        EXPECT_EQ(rig.game.GetState(), kGameStateLeaveToMainMenu);
+        rig.controller.reset();
+        EXPECT_EQ(rig.online.GetEventHub().GetNumListeners(), 0u);
+    }
+}
+} // namespace
