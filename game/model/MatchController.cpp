@@ -434,7 +434,8 @@ void MatchController::Update()
 
 void MatchController::CheckPauseRequest()
 {
-    if (m_state != kMatchStatePlaying && m_state != kMatchStateIntro)
+    // A set-up that built no match stays in the intro state with nothing to pause.
+    if (m_constructed == 0 || (m_state != kMatchStatePlaying && m_state != kMatchStateIntro))
     {
         return;
     }
@@ -867,7 +868,7 @@ void MatchController::WriteRankingFile()
 
 void MatchController::RewriteRankingFile()
 {
-    if (m_state == kMatchStatePlaying || m_state == kMatchStateIntro)
+    if (m_constructed != 0 && (m_state == kMatchStatePlaying || m_state == kMatchStateIntro))
     {
         WriteRankingFile();
     }
