@@ -50,7 +50,10 @@ public:
         m_credits[player] = credits;
     }
 
+    void OnTurnTimedOut(int32_t index) override { timedOut.push_back(index); }
+
     std::vector<TurnRecord> turns;
+    std::vector<int32_t> timedOut;
 
 private:
     MatchSession& m_session;
@@ -203,6 +206,7 @@ public:
     }
 
     std::vector<TurnRecord>& Turns() { return m_recorder->turns; }
+    const std::vector<int32_t>& TimedOut() const { return m_recorder->timedOut; }
     uint32_t shellsFired = 0;
 
 private:
@@ -284,8 +288,10 @@ TEST_P(WholeMatch, RunsToAWinner)
     EXPECT_EQ(session.GetRoundNumber(), match.Turns().back().round);
     EXPECT_GE(session.GetRoundNumber(), 1u);
     EXPECT_EQ(session.GetTurnNumber(), match.Turns().size());
-    // The human's first turn ran out: 60 s at half a second a frame.
+    // The human's first turn ran out (60 s at half a second a frame); every other turn was ended by
+    // its player.
     EXPECT_GE(frames, 120u);
+    EXPECT_EQ(match.TimedOut(), std::vector<int32_t>{0});
 
     // Once over, the cycle stops: a further end request changes nothing.
     const uint32_t current = session.GetCurrentPlayer();
