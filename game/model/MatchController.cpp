@@ -185,6 +185,12 @@ bool MatchController::SetUpFromGameSetup(Game* game, GameSetup* setup, const Vec
                                 ? BuildMatchFromGameSetup(*this, *setup, slotOrder, localSlot, localHost,
                                                           matchIdentifier, hostSlot, campaignMapIndex)
                                 : nullptr;
+    // A setup with no seat taken has no player whose turn could start.
+    if (session != nullptr && session->GetNumPlayers() == 0)
+    {
+        delete session;
+        session = nullptr;
+    }
     if (session == nullptr)
     {
         std::fprintf(stderr, "Match not started: the game setup does not describe a playable match\n");
