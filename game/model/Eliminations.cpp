@@ -8,6 +8,7 @@
 #include "model/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Rules.h"
+#include "model/Scores.h"
 
 namespace
 {
@@ -47,24 +48,24 @@ bool CheckPlayerElimination(MatchController& controller, int32_t player, const G
     return true;
 }
 
+bool EliminateIfDefeated(MatchController& controller, int32_t player, const GameAction* action)
+{
+    return CheckPlayerElimination(controller, player, action);
+}
+
 void CheckEliminations(MatchController& controller, const GameAction* action)
 {
     MatchSession& session = *controller.GetMatchSession();
-    const uint32_t current = session.GetCurrentPlayer();
-    for (const SharedPtr<Player>* it = session.PlayersBegin(); it != session.PlayersEnd(); ++it)
+    // When several fall at once the lowest score goes first and takes the worse placing; the
+    // current player comes last, so one check never kills the last two.
+    Vector<SharedPtr<Player>> ranked;
+    RankPlayers(session, static_cast<int32_t>(session.GetCurrentPlayer()), ranked);
+    for (std::size_t i = 0; i < ranked.Size(); ++i)
     {
         if (CountUnkilled(session) < 2)
         {
             return;
         }
-        const int32_t index = (*it)->GetIndex();
-        if (static_cast<uint32_t>(index) != current)
-        {
-            CheckPlayerElimination(controller, index, action);
-        }
-    }
-    if (CountUnkilled(session) >= 2)
-    {
-        CheckPlayerElimination(controller, static_cast<int32_t>(current), action);
+        EliminateIfDefeated(controller, ranked.At(i)->GetIndex(), action);
     }
 }

@@ -9,6 +9,8 @@ class MatchController;
 
 // True when the player is newly eliminated.
 bool CheckPlayerElimination(MatchController& controller, int32_t player, const GameAction* action);
-// Every player but the current one in session order, then the current one; stops once fewer than two
-// players are left unkilled.
+// The same check under the name the rules give it.
+bool EliminateIfDefeated(MatchController& controller, int32_t player, const GameAction* action);
+// Every player but the current one in ascending score (ties in turn order), then the current one;
+// stops once fewer than two players are left unkilled.
 void CheckEliminations(MatchController& controller, const GameAction* action);

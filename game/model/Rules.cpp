@@ -1,5 +1,7 @@
 #include "model/Rules.h"
 
+#include "events/EventTypes.h"
+#include "events/GameEvent.h"
 #include "model/BarrackProperties.h"
 #include "model/Board.h"
 #include "model/CannonProperties.h"
@@ -316,6 +318,13 @@ uint32_t Min3(uint32_t a, uint32_t b, uint32_t c)
 {
     const uint32_t ab = a < b ? a : b;
     return ab < c ? ab : c;
+}
+
+bool IsPlayerActionEvent(const GameEvent& event)
+{
+    const uint32_t type = event.GetEventType();
+    return (type >= kBuildBarrackCommand && type <= kBuildTaxiCommand) || type == kFireShellCommand ||
+           type == kManualHarvestCommand || type == kMoveUnitsCommand || type == kEndTurnEvent;
 }
 
 bool IsRankedMatch(const MatchController& controller)

@@ -27,6 +27,20 @@ void PlayerProgress::SetEmoPointsRewardedForLevel(int32_t map, uint32_t points)
     m_emoPoints.At(static_cast<size_t>(map)) = points;
 }
 
+bool PlayerProgress::IsLevelUnlocked(uint32_t levelIndex) const
+{
+    return levelIndex < m_unlockedLevels.Size() && m_unlockedLevels.At(levelIndex) != 0;
+}
+
+void PlayerProgress::UnlockLevel(uint32_t levelIndex)
+{
+    while (m_unlockedLevels.Size() <= levelIndex)
+    {
+        m_unlockedLevels.PushBack(0);
+    }
+    m_unlockedLevels.At(levelIndex) = 1;
+}
+
 SaveManager* SaveManager::Instance()
 {
     return g_saveManager;

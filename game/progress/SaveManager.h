@@ -25,9 +25,13 @@ public:
     // The index runs over the campaign maps and is not checked by callers; unknown maps read 0.
     uint32_t GetEmoPointsRewardedForLevel(int32_t map) const;
     void SetEmoPointsRewardedForLevel(int32_t map, uint32_t points);
+    // One unlock flag per level of the levels list; unknown levels read locked.
+    bool IsLevelUnlocked(uint32_t levelIndex) const;
+    void UnlockLevel(uint32_t levelIndex);
 
 private:
     Vector<uint32_t> m_emoPoints;
+    Vector<uint8_t> m_unlockedLevels;
 };
 
 class SaveManager

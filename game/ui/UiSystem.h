@@ -5,6 +5,7 @@
 #include "Core/HashMap.h"
 #include "Core/Signal.h"
 #include "Core/String.h"
+#include "ui/LocalisedText.h"
 
 #include <cstdint>
 
@@ -16,6 +17,11 @@ public:
     UiSystem() = default;
     UiSystem(const UiSystem&) = delete;
     UiSystem& operator=(const UiSystem&) = delete;
+
+    // The program's one localised text; without string tables every label reads empty.
+    const LocalisedText& GetLocalisedText() const { return m_localisedText; }
+    // Replaces it as a whole when the string tables have (re)loaded.
+    void SetLocalisedText(const LocalisedText& text) { m_localisedText = text; }
 
     void SetTurnIncome(int32_t income) { m_turnIncome = income; }
     int32_t GetTurnIncome() const { return m_turnIncome; }
@@ -178,4 +184,5 @@ private:
     bool m_tileHeightIndicatorVisible = true;
     Signal<const String&> m_rolledOver;
     Signal<const String&> m_rolledOut;
+    LocalisedText m_localisedText;
 };

@@ -127,6 +127,13 @@ OwnedPtr<ListIterator> ListProperty::CreateIterator(const ReflectedObject* objec
     return m_accessor->CreateIterator(object);
 }
 
+bool ListProperty::SetStoredElements(ReflectedObject* object, uint32_t index, const uint8_t* bytes,
+                                     uint32_t count) const
+{
+    // Notifications are per element; a list that has them goes element by element.
+    return m_notifications.Get() == nullptr && m_accessor->SetStoredElements(object, index, bytes, count);
+}
+
 ObjectListProperty::ObjectListProperty(uint64_t name, const TypeDescriptor& elementClass,
                                        OwnedPtr<ListAccessor> accessor,
                                        OwnedPtr<ListNotifications> notifications, uint32_t maxCount)

@@ -90,6 +90,10 @@ public:
     virtual bool Resize(ReflectedObject* object, uint32_t n) const = 0;
     virtual OwnedPtr<ListIterator> CreateIterator(const ReflectedObject* object) const = 0;
     virtual bool Erase(ReflectedObject* object, uint32_t index) const = 0;
+    // Sets count elements from index straight from their stored form (little-endian 4-byte values),
+    // for lists whose elements are exactly those values; false, and nothing set, for any other list
+    // or a range outside the list. Readers of long number lists use it in place of SetElement.
+    virtual bool SetStoredElements(ReflectedObject*, uint32_t, const uint8_t*, uint32_t) const { return false; }
 };
 
 // The optional change notifications of a list's owning class. Each is called only for an object of
@@ -133,6 +137,9 @@ public:
     bool Insert(ReflectedObject* object, uint32_t index, const void* value) const;
     bool InsertRange(ReflectedObject* object, uint32_t index, ListIterator& values) const;
     OwnedPtr<ListIterator> CreateIterator(const ReflectedObject* object) const;
+    // SetElement for count consecutive elements from their stored bytes, where the list takes them
+    // as they stand and has no notifications; false (nothing set) otherwise.
+    bool SetStoredElements(ReflectedObject* object, uint32_t index, const uint8_t* bytes, uint32_t count) const;
 
     template <class T>
     bool GetElementValue(const ReflectedObject* object, uint32_t index, T& value) const

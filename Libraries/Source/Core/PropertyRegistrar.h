@@ -11,7 +11,9 @@
 // The calls append to the class's TypeDescriptor, whose list is the stored order; registering a
 // class a second time adds nothing (the names are already there).
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -182,6 +184,29 @@ public:
     OwnedPtr<ListIterator> CreateIterator(const ReflectedObject* object) const override
     {
         return OwnedPtr<ListIterator>(new VectorListIterator<Class, E, Traits>(ListOf(object)));
+    }
+    bool SetStoredElements(ReflectedObject* object, uint32_t index, const uint8_t* bytes,
+                           uint32_t count) const override
+    {
+        // Plain 32-bit values whose stored bytes are the elements themselves on this host.
+        constexpr bool kStoredAsIs = std::endian::native == std::endian::little &&
+                                     std::is_same_v<typename Traits::Storage, E> &&
+                                     (std::is_same_v<E, int32_t> || std::is_same_v<E, uint32_t> ||
+                                      std::is_same_v<E, float>);
+        if constexpr (kStoredAsIs)
+        {
+            Vector<E>* list = ListOf(object);
+            if (list == nullptr || bytes == nullptr || index > list->Size() || count > list->Size() - index)
+                return false;
+            if (count > 0)
+                std::memcpy(list->Begin() + index, bytes, size_t(count) * sizeof(E));
+            return true;
+        }
+        else
+        {
+            (void)object, (void)index, (void)bytes, (void)count;
+            return false;
+        }
     }
     bool Erase(ReflectedObject* object, uint32_t index) const override
     {

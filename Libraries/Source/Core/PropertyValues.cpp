@@ -267,6 +267,26 @@ bool ReadArrayElement(ReflectedObject* object, const ListProperty& list, uint32_
     return true;
 }
 
+bool ReadArrayElements(ReflectedObject* object, const ListProperty& list, uint32_t count, ByteReader& reader,
+                       ReferenceFixupList* fixups)
+{
+    const PropertyType type = list.GetType();
+    const bool plainWords =
+        type == PropertyType::UInt32 || type == PropertyType::Int32 || type == PropertyType::Float;
+    const size_t bytes = size_t(count) * 4;
+    if (plainWords && reader.CanRead(bytes) &&
+        list.SetStoredElements(object, 0, reader.GetData() + reader.GetCursor(), count))
+    {
+        return reader.Skip(bytes);
+    }
+    for (uint32_t index = 0; index < count; ++index)
+    {
+        if (!ReadArrayElement(object, list, index, reader, fixups))
+            return false;
+    }
+    return true;
+}
+
 bool WritePropertyValue(const ReflectedObject* object, const ValueProperty& property, ByteBuffer& buffer)
 {
     PropertyValue value;

@@ -91,6 +91,11 @@ bool ReadPropertyValue(ReflectedObject* object, const ValueProperty& property, B
 bool ReadArrayElement(ReflectedObject* object, const ListProperty& list, uint32_t index, ByteReader& reader,
                       ReferenceFixupList* fixups);
 
+// ReadArrayElement for elements 0 to count - 1 (which must exist), in order. Lists of plain 32-bit
+// values take their elements in one step; the outcome is the same as element by element.
+bool ReadArrayElements(ReflectedObject* object, const ListProperty& list, uint32_t count, ByteReader& reader,
+                       ReferenceFixupList* fixups);
+
 // Writers mirroring the two readers, for tools that store objects in the same form.
 bool WritePropertyValue(const ReflectedObject* object, const ValueProperty& property, ByteBuffer& buffer);
 bool WriteArrayElement(const ReflectedObject* object, const ListProperty& list, uint32_t index,

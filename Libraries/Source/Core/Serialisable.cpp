@@ -277,12 +277,9 @@ bool ReadArrayProperties(ReflectedObject* object, ByteReader& reader, ReferenceF
         {
             return false;
         }
-        for (uint32_t index = 0; index < elements; ++index)
+        if (!ReadArrayElements(object, list, elements, reader, &context))
         {
-            if (!ReadArrayElement(object, list, index, reader, &context))
-            {
-                return false;
-            }
+            return false;
         }
     }
     return true;

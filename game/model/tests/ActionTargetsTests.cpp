@@ -115,6 +115,58 @@ void BuildHoledBoard(TestMatch& match)
     match.Land(12, 0);
 }
 
+// Movement on the holed board with a few own tiles among the enemy's, against a reference walk
+// that finds neighbours by hex distance: own standing tiles within the range along own standing
+// land and the source's standing neighbours on foot, every other standing tile by carrier.
+TEST(ActionTargets, SoldierMovementOnAHoledHexBoard)
+{
+    for (int32_t range : {1, 2, 3, 0})
+    {
+        RulesConfig config;
+        config.soldier.m_freeRoamingRange = range;
+        TestMatch match(5, 5);
+        BuildHoledBoard(match);
+        for (uint32_t own : {6u, 11u, 16u, 18u, 23u, 2u})
+        {
+            match.At(own).SetOwner(0);
+        }
+        const Board& board = match.GetBoard();
+        const auto standing = [&](uint32_t i) { return match.At(i).GetState() == kTileStanding; };
+        const auto own = [&](uint32_t i) { return standing(i) && match.At(i).GetOwner() == 0; };
+
+        std::vector<int> steps(25, -1);
+        steps[12] = 0;
+        std::vector<uint32_t> frontier = {12};
+        for (int depth = 1; !frontier.empty(); ++depth)
+        {
+            std::vector<uint32_t> next;
+            for (uint32_t from : frontier)
+            {
+                for (uint32_t to = 0; to < 25; ++to)
+                {
+                    if (steps[to] < 0 && own(to) && HexDistance(board, from, to) == 1)
+                    {
+                        steps[to] = depth;
+                        next.push_back(to);
+                    }
+                }
+            }
+            frontier = next;
+        }
+        TargetMap expected;
+        for (uint32_t i = 0; i < 25; ++i)
+        {
+            if (i == 12 || !standing(i))
+            {
+                continue;
+            }
+            const bool walk = steps[i] > 0 && (range == 0 || steps[i] <= range);
+            expected[i] = walk || HexDistance(board, 12, i) == 1 ? kTargetOnFoot : kTargetByTaxi;
+        }
+        EXPECT_EQ(Targets(match, 12, kRangeSoldierMovement), expected) << "range " << range;
+    }
+}
+
 TEST(ActionTargets, CannonRangeCountsStepsThroughAnyTile)
 {
     struct Case

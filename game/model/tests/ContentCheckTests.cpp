@@ -123,6 +123,7 @@ bool LoadBoard(const std::string& path, Board& board)
 void CheckLevel(const std::string& path, const Board& board, int32_t players)
 {
     const LevelMapSource& level = board.source;
+    const ScopedGameProperties shipped;
     EXPECT_EQ(level.m_numPlayers, players) << path;
     EXPECT_LE(level.m_numColumns * level.m_numRows, LevelMapSource::kMaxCells) << path;
     // A level started without a setup focuses player k on column columns / 2 + k + 1.
@@ -138,6 +139,8 @@ void CheckLevel(const std::string& path, const Board& board, int32_t players)
         EXPECT_TRUE(numbers.insert(number).second) << path << ": name used twice " << tile.name.Text();
         EXPECT_LE(tile.numTotalSoldiers, 16) << path;
         EXPECT_LE(tile.numTotalShells, 9) << path;
+        // No tile starts higher than the record lets a tile be raised.
+        EXPECT_LE(tile.numLayers, shipped.tile.m_maximumLayers) << path << ": " << tile.name.Text();
         if (tile.faction != 0)
         {
             EXPECT_GT(tile.numLayers, 0) << path << ": owned sea at " << tile.name.Text();
@@ -336,6 +339,29 @@ TEST(ContentCheck, TutorialMapsHoldTheTilesTheirLessonsName)
         EXPECT_TRUE(b.Enemy(26) && b.At(26).numTotalSoldiers > 0 && b.Standing(37) && b.Adjacent(26, 37));
         EXPECT_TRUE(b.Enemy(28) && b.At(28).numTotalSoldiers > 0 && b.Standing(38) && b.Adjacent(28, 38));
         EXPECT_TRUE(b.Enemy(100) && b.Enemy(106));
+    }
+
+    // A scripted build is legal only where that structure is not standing yet; a script that
+    // meets one already built would skip its step and leave the lesson waiting.
+    struct ScriptedBuild
+    {
+        std::size_t lesson;
+        int32_t tile;
+        char structure;
+    };
+    const ScriptedBuild builds[] = {
+        {3, 36, 'H'},   {3, 40, 'H'},   {5, 30, 'H'},   {5, 96, 'H'}, {6, 70, 'H'},
+        {6, 104, 'B'},  {7, 93, 'B'},   {7, 94, 'B'},   {8, 72, 'B'}, {10, 102, 'H'},
+        {10, 104, 'C'}, {11, 100, 'B'}, {11, 106, 'B'},
+    };
+    for (const ScriptedBuild& build : builds)
+    {
+        const LevelMapSourceTile& tile = boards[build.lesson].At(build.tile);
+        const int32_t has = build.structure == 'H'   ? tile.hasHarvester
+                            : build.structure == 'B' ? tile.hasBarrack
+                                                     : tile.hasCannon;
+        EXPECT_EQ(has, 0) << "lesson " << build.lesson << " builds " << build.structure << " on tile "
+                          << build.tile;
     }
 }
 

@@ -406,3 +406,90 @@ TEST_F(GamePropertiesLoad, KeysAreRegisteredInTheStoredOrder)
     ASSERT_NE(fog, nullptr);
     EXPECT_EQ(fog->GetType(), PropertyType::Colour3);
 }
+
+namespace
+{
+// One letter per registered property: b bool, i int, f float, s text, p two floats, v Vector3,
+// c colour; lists I of ints, F of floats, O of object references; R a reference.
+std::string TypeCodes(const TypeDescriptor& descriptor)
+{
+    std::string codes;
+    const Vector<PropertyDescriptor*>& properties = descriptor.GetOwnProperties();
+    for (uint32_t i = 0; i < properties.Size(); ++i)
+    {
+        const PropertyDescriptor* property = properties[i];
+        if (property->GetKind() == PropertyKind::Reference)
+        {
+            codes += 'R';
+            continue;
+        }
+        const bool list = property->GetKind() == PropertyKind::List;
+        const PropertyType type = list ? static_cast<const ListProperty*>(property)->GetType()
+                                       : static_cast<const ValueProperty*>(property)->GetType();
+        switch (type)
+        {
+        case PropertyType::Bool:
+            codes += 'b';
+            break;
+        case PropertyType::Int32:
+            codes += list ? 'I' : 'i';
+            break;
+        case PropertyType::Float:
+            codes += list ? 'F' : 'f';
+            break;
+        case PropertyType::String:
+            codes += 's';
+            break;
+        case PropertyType::FloatPair:
+            codes += 'p';
+            break;
+        case PropertyType::Vector3:
+            codes += 'v';
+            break;
+        case PropertyType::Colour3:
+            codes += 'c';
+            break;
+        case PropertyType::ObjectReference:
+            codes += 'O';
+            break;
+        default:
+            codes += '?';
+            break;
+        }
+    }
+    return codes;
+}
+} // namespace
+
+// Each key's stored type, in registration order: a key of the wrong width would misread every
+// package written for the record.
+TEST_F(GamePropertiesLoad, KeysHaveTheirStoredTypes)
+{
+    struct Case
+    {
+        TypeDescriptor& descriptor;
+        const char* codes;
+    };
+    const Case cases[] = {
+        {GeneralProperties::Descriptor(), "ffffffffffcffffbbfffffff"},
+        {SessionProperties::Descriptor(), "fIiiffbbbbbbfffi"},
+        {TileProperties::Descriptor(), "ifiiffffvvvpfffff"},
+        {HarvesterProperties::Descriptor(), "ifffffffffffffF"},
+        {TaxiProperties::Descriptor(), "ifff"},
+        {BarrackProperties::Descriptor(), "iif"},
+        {CannonProperties::Descriptor(), "iiiffifiiffffffffi"},
+        {SoldierProperties::Descriptor(), "iiffff"},
+        {ScoreBoardTitleProperties::Descriptor(), "iiiiiiiiiiiiiiiiiiiiiiiiiiii"},
+        {LevelTileProperties::Descriptor(), "siiiiiiiiiiiiii"},
+        {LevelMapProperties::Descriptor(), "siiiO"},
+        {LevelsInfo::Descriptor(), "O"},
+        {CampaignMap::Descriptor(), "RifiII"},
+        {CampaignInfo::Descriptor(), "O"},
+        {TutorialMap::Descriptor(), "RifI"},
+        {TutorialInfo::Descriptor(), "O"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(TypeCodes(c.descriptor), c.codes) << c.descriptor.GetName();
+    }
+}

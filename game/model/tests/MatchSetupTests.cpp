@@ -2,6 +2,7 @@
 #include "model/LevelRecords.h"
 #include "model/MatchSetup.h"
 #include "online/GameSetup.h"
+#include "progress/SaveManager.h"
 
 #include <gtest/gtest.h>
 
@@ -435,6 +436,51 @@ TEST(MatchSetup, FindLocalUserPlayer)
     MatchSession none(nullptr, 1);
     none.AddPlayer(0, WideString(u"a"), kFactionEmpire, kPlayerComputer, false, false, 0);
     EXPECT_EQ(FindLocalUserPlayer(none), 0);
+}
+
+TEST(MatchSetup, UnlockedLevelLists)
+{
+    TestLevels levels;
+    std::vector<std::unique_ptr<TestLevel>> owned;
+    for (int32_t i = 0; i < 40; ++i)
+    {
+        const int32_t players = i < 36 ? 2 + i / 12 : 2;
+        owned.push_back(std::make_unique<TestLevel>(2, 2, players));
+        levels.info.m_levels.PushBack(&owned.back()->Finish());
+    }
+    PlayerProgress progress;
+    for (uint32_t level : {0u, 5u, 11u, 12u, 30u, 36u, 39u})
+    {
+        progress.UnlockLevel(level);
+    }
+    struct Case
+    {
+        int32_t filter;
+        std::vector<int32_t> unlocked;
+    };
+    const Case cases[] = {
+        {1, {0, 5, 11}}, // 36 and 39 lie beyond the first 36 levels
+        {2, {12}},
+        {3, {30}},
+        {0, {}},
+        {4, {}},
+    };
+    for (const Case& c : cases)
+    {
+        Vector<int32_t> list;
+        ListUnlockedLevelsForPlayerCount(list, c.filter, progress);
+        EXPECT_EQ(std::vector<int32_t>(list.begin(), list.end()), c.unlocked) << c.filter;
+        Vector<int32_t> same;
+        ListLevelsForPlayerCount(same, c.filter, true, &progress);
+        EXPECT_EQ(std::vector<int32_t>(same.begin(), same.end()), c.unlocked) << c.filter;
+        Vector<int32_t> all;
+        ListLevelsForPlayerCount(all, c.filter, false, nullptr);
+        EXPECT_EQ(all.Size(), c.filter >= 1 && c.filter <= 3 ? 12u : 0u) << c.filter;
+    }
+    PlayerProgress nothing;
+    Vector<int32_t> none;
+    ListUnlockedLevelsForPlayerCount(none, 1, nothing);
+    EXPECT_EQ(none.Size(), 0u);
 }
 
 TEST(MatchSetup, LevelListsLookAtTheFirst36Levels)

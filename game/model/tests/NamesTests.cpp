@@ -1,8 +1,16 @@
 #include "ModelTestSupport.h"
+#include "app/Game.h"
+#include "model/LevelRecords.h"
 #include "model/Names.h"
 #include "online/GameSetup.h"
+#include "progress/SaveManager.h"
+#include "ui/LocalisedText.h"
+#include "ui/UiSystem.h"
+#include "ui/tests/StringTableTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace
 {
@@ -166,5 +174,136 @@ TEST(Names, SeatsOfASetup)
     EXPECT_EQ(FindSlotByNetworkId(setup, 77), 1);
     EXPECT_FALSE(GameSetupHasNetworkId(setup, 78));
     EXPECT_EQ(FindSlotByNetworkId(setup, 78), 0);
+}
+TEST(Names, SumCampaignPoints)
+{
+    CampaignInfo* before = g_campaignInfo;
+    CampaignInfo campaign;
+    g_campaignInfo = &campaign;
+    PlayerProgress progress;
+    EXPECT_EQ(SumCampaignPoints(progress), 0u); // no maps loaded
+    for (int32_t i = 0; i < 24; ++i)
+    {
+        campaign.m_campaignMaps.PushBack(nullptr); // only the list's length counts
+    }
+    EXPECT_EQ(SumCampaignPoints(progress), 0u);
+    progress.SetEmoPointsRewardedForLevel(0, 6);
+    progress.SetEmoPointsRewardedForLevel(11, 4);
+    progress.SetEmoPointsRewardedForLevel(23, 2);
+    progress.SetEmoPointsRewardedForLevel(24, 100); // beyond the loaded maps: not counted
+    EXPECT_EQ(SumCampaignPoints(progress), 12u);
+    g_campaignInfo = nullptr;
+    EXPECT_EQ(SumCampaignPoints(progress), 0u);
+    g_campaignInfo = before;
+}
+// English texts of the keys the title look-ups use, and French ones that must never show.
+LocalisedText TitleTexts()
+{
+    Vector<LocalisedText::LanguageEntry> records;
+    LocalisedText::LanguageEntry english;
+    english.language = 1;
+    english.tables.PushBack(MakeStringTable({
+        {"Title_General", u"General"},
+        {"Title_Veteran", u"Veteran"},
+        {"Title_Captain", u"Captain"},
+        {"Button_Beginner", u"Beginner"},
+        {"Button_Skilled", u"Skilled"},
+        {"Button_Expert", u"Expert"},
+        {"Title_Friend1", u"Friend 1"},
+        {"Title_Friend2", u"Friend 2"},
+        {"Button_ManualOverrideTrophy", u"Manual override"},
+        {"Button_GotItCoveredTrophy", u"Got it covered \u00e9\u4e00"},
+    }));
+    records.PushBack(english);
+    LocalisedText::LanguageEntry french;
+    french.language = 2;
+    french.tables.PushBack(MakeStringTable({{"Title_General", u"G\u00e9n\u00e9ral"}}));
+    records.PushBack(french);
+    return LocalisedText(records);
+}
+
+std::u16string Units(const WideString& text)
+{
+    return std::u16string(text.Begin(), text.End());
+}
+
+TEST(Names, RankAndTrophyTitleTexts)
+{
+    const LocalisedText localised = TitleTexts();
+    EXPECT_EQ(Units(GetRankTitleText(localised, 0)), u"General"); // the current language, not French
+    EXPECT_EQ(Units(GetRankTitleText(localised, 24)), u"Veteran");
+    EXPECT_EQ(Units(GetRankTitleText(localised, 1)), u""); // key not in the tables
+    EXPECT_EQ(Units(GetRankTitleText(localised, 26)), u""); // "Title_" alone
+    EXPECT_EQ(GetTrophyTitleText(localised, 0), "Manual override");
+    // Narrowed: a unit above 255 cannot be held by a byte.
+    EXPECT_EQ(GetTrophyTitleText(localised, 11), "Got it covered \xe9?");
+    EXPECT_EQ(GetTrophyTitleText(localised, 12), "");
+}
+
+TEST(Names, PlayerTitleText)
+{
+    struct Case
+    {
+        const char* what;
+        PlayerType type;
+        bool host;
+        int32_t rankTitle;
+        ComputerLevel level;
+        uint64_t networkId;
+        int32_t friendNumber;
+        std::u16string expected;
+    };
+    // The host (player 0) has network id 500.
+    const Case cases[] = {
+        {"rank title first", kPlayerRemoteHuman, false, 3, kComputerNone, 7, 0, u"Captain"},
+        {"computer with a rank title", kPlayerComputer, false, 3, kComputerExpert, 0, 0, u"Captain"},
+        {"host without title", kPlayerLocalHuman, true, Player::kNoRankTitle, kComputerNone, 900, 1, u""},
+        {"computer", kPlayerComputer, false, Player::kNoRankTitle, kComputerSkilled, 0, 0, u"Skilled"},
+        {"guest on the host's account", kPlayerLocalHuman, false, Player::kNoRankTitle, kComputerNone, 500, 2,
+         u"Friend 2"},
+        {"guest of another account", kPlayerRemoteHuman, false, Player::kNoRankTitle, kComputerNone, 501, 2, u""},
+        {"guest with friend number 0", kPlayerLocalHuman, false, Player::kNoRankTitle, kComputerNone, 500, 0, u""},
+    };
+    UiSystem ui;
+    ui.SetLocalisedText(TitleTexts());
+    Game game;
+    game.SetUiSystem(&ui);
+    for (const Case& c : cases)
+    {
+        MatchController controller(MatchSetupRecord{kGameModeOnline, 0, 0.0f});
+        controller.SetGame(&game);
+        MatchSession* session = new MatchSession(&controller, 2);
+        session->AddPlayer(0, WideString(u"host"), kFactionEmpire, kPlayerLocalHuman, true, true, 0);
+        session->AddPlayer(1, WideString(u"other"), kFactionPirates, c.type, false, c.host, c.friendNumber);
+        session->GetPlayer(0)->SetNetworkId(500);
+        Player& player = *session->GetPlayer(1);
+        player.SetRankTitle(c.rankTitle);
+        player.SetComputerLevel(c.level);
+        player.SetNetworkId(c.networkId);
+        controller.SetMatchSession(session);
+        EXPECT_EQ(Units(GetPlayerTitleText(controller, player)), c.expected) << c.what;
+    }
+    game.SetUiSystem(nullptr);
+}
+
+TEST(Names, PlayerTitleTextWithoutHostOrInterface)
+{
+    UiSystem ui;
+    ui.SetLocalisedText(TitleTexts());
+    Game game;
+    game.SetUiSystem(&ui);
+    MatchController controller(MatchSetupRecord{kGameModeLocal, 0, 0.0f});
+    MatchSession* session = new MatchSession(&controller, 2);
+    session->AddPlayer(0, WideString(u"a"), kFactionEmpire, kPlayerLocalHuman, true, false, 0);
+    session->AddPlayer(1, WideString(u"b"), kFactionPirates, kPlayerLocalHuman, false, false, 1);
+    controller.SetMatchSession(session);
+    // No game yet: no text, no crash.
+    EXPECT_EQ(Units(GetPlayerTitleText(controller, *session->GetPlayer(1))), u"");
+    controller.SetGame(&game);
+    // Without a host the host id is 0, so a guest with network id 0 counts as on the host's account.
+    EXPECT_EQ(Units(GetPlayerTitleText(controller, *session->GetPlayer(1))), u"Friend 1");
+    session->GetPlayer(1)->SetNetworkId(4);
+    EXPECT_EQ(Units(GetPlayerTitleText(controller, *session->GetPlayer(1))), u"");
+    game.SetUiSystem(nullptr);
 }
 } // namespace

@@ -28,6 +28,7 @@
 #include "model/LevelRecords.h"
 #include "model/MatchSession.h"
 #include "model/MatchSetup.h"
+#include "model/Rules.h"
 #include "model/Tile.h"
 
 namespace
@@ -204,7 +205,8 @@ TEST_F(RootPackage, EveryLevelBuildsABoardTheComputerOpponentCanNumber)
         SCOPED_TRACE(level.GetName().Text());
         const uint32_t players = static_cast<uint32_t>(level.GetNumPlayers());
         TestMatch match(1, 1, players);
-        std::unique_ptr<Board> board(BuildBoardFromLevel(match.Session(), level));
+        match.Session().SetBoard(BuildBoardFromLevel(match.Session(), level));
+        const Board* board = match.Session().GetBoard();
         const uint32_t cells = board->GetNumColumns() * board->GetNumRows();
         ASSERT_LE(cells, 121u);
         bool seen[122] = {};
@@ -222,8 +224,15 @@ TEST_F(RootPackage, EveryLevelBuildsABoardTheComputerOpponentCanNumber)
                 ++owned[tile.GetOwner()];
             }
         }
+        // Land alone is not enough: a player without soldiers or a structure is defeated by the
+        // first elimination check of the match.
         for (uint32_t player = 0; player < players; ++player)
+        {
             EXPECT_GT(owned[player], 0u) << "player " << player;
+            EXPECT_FALSE(IsPlayerDefeated(match.Session(), static_cast<int32_t>(player)))
+                << "player " << player;
+        }
+        EXPECT_EQ(CountPlayersInPlay(match.Session()), players);
     }
 }
 

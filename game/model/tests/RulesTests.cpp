@@ -1,9 +1,11 @@
 #include "ModelTestSupport.h"
+#include "events/GameEvent.h"
 #include "model/Rules.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 namespace
 {
@@ -422,6 +424,23 @@ TEST(Rules, SmallMappings)
     EXPECT_EQ(Min3(3, 1, 2), 1u);
     EXPECT_EQ(Min3(UINT32_MAX, 5, 9), 5u);
     EXPECT_EQ(Min3(4, 4, 0), 0u);
+}
+
+// An event of a given type id, only to be classified.
+class TypedEvent : public GameEvent
+{
+public:
+    explicit TypedEvent(uint32_t type) : GameEvent(type) {}
+    GameAction* CreateAction() override { return nullptr; }
+};
+
+TEST(Rules, PlayerActionEvents)
+{
+    const std::set<uint32_t> actions = {6, 7, 8, 9, 10, 11, 31, 37, 41, 56};
+    for (uint32_t type = 0; type < 80; ++type)
+    {
+        EXPECT_EQ(IsPlayerActionEvent(TypedEvent(type)), actions.count(type) != 0) << type;
+    }
 }
 
 TEST(Rules, ControllerAndComputerQueries)

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
+#include "Core/ByteBuffer.h"
+#include "Core/ByteReader.h"
+#include "Core/PropertyValues.h"
 #include "ReflectionTestClasses.h"
 
 namespace
@@ -176,4 +180,60 @@ TEST(ListProperty, GrowingAListFillsItWithZeros)
     EXPECT_TRUE(leaf.m_flags[0]);
     for (uint32_t i = 1; i < 9; ++i)
         EXPECT_FALSE(leaf.m_flags[i]) << i;
+}
+
+
+TEST(ListProperty, StoredNumberListsReadAsElementByElement)
+{
+    RegisterTestClasses();
+    auto listNamed = [](const char* name) {
+        return static_cast<const ListProperty*>(TestLeaf::Descriptor().FindProperty(HashText(name)));
+    };
+    ByteBuffer stored;
+    for (uint32_t v : {0x80000001u, 7u, 0xFFFFFFFFu})
+        stored.AppendU32(v);
+    stored.AppendByte(0xAB); // what follows the list stays for the next read
+
+    // Signed, unsigned and float lists take their elements as stored and move the reader past them.
+    TestLeaf leaf;
+    for (const char* name : {"values", "ids", "weights"})
+    {
+        const ListProperty& list = *listNamed(name);
+        ASSERT_TRUE(list.Resize(&leaf, 3));
+        ByteReader reader(stored.GetData(), stored.GetSize());
+        ASSERT_TRUE(ReadArrayElements(&leaf, list, 3, reader, nullptr)) << name;
+        EXPECT_EQ(reader.GetCursor(), 12u) << name;
+    }
+    EXPECT_EQ(leaf.m_values[0], int32_t(0x80000001u));
+    EXPECT_EQ(leaf.m_values[2], -1);
+    EXPECT_EQ(leaf.m_ids[1], 7u);
+    uint32_t bits = 0;
+    std::memcpy(&bits, &leaf.m_weights[2], sizeof bits);
+    EXPECT_EQ(bits, 0xFFFFFFFFu);
+
+    // A list shorter than the count: the elements it has are set, then the read fails, as it does
+    // element by element.
+    TestLeaf shorter;
+    shorter.m_values.PushBack(9);
+    ByteReader cut(stored.GetData(), stored.GetSize());
+    EXPECT_FALSE(ReadArrayElements(&shorter, *listNamed("values"), 3, cut, nullptr));
+    EXPECT_TRUE(cut.HasFailed());
+    EXPECT_EQ(shorter.m_values[0], int32_t(0x80000001u));
+
+    // Bytes that run out part way: as element by element.
+    TestLeaf partial;
+    partial.m_ids.Resize(3);
+    ByteReader few(stored.GetData(), 9);
+    EXPECT_FALSE(ReadArrayElements(&partial, *listNamed("ids"), 3, few, nullptr));
+    EXPECT_EQ(partial.m_ids[1], 7u);
+
+    // A list with notifications hears of every element.
+    const ListProperty& points = CurvePoints();
+    Curve curve;
+    ASSERT_TRUE(points.Resize(&curve, 3));
+    curve.log.clear();
+    ByteReader reader(stored.GetData(), stored.GetSize());
+    ASSERT_TRUE(ReadArrayElements(&curve, points, 3, reader, nullptr));
+    EXPECT_EQ(curve.log, "cs01cs11cs21");
+    EXPECT_EQ(curve.points[1], 7);
 }

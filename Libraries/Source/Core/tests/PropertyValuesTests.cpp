@@ -249,3 +249,132 @@ TEST(ByteReader, ReadsThatDoNotFitFailAndStayFailed)
     ByteReader overData(counted.data(), counted.size());
     EXPECT_FALSE(overData.ReadCount(count, 100, 5));
 }
+
+TEST(PropertyValues, RecordFormRoundTripOfEveryTypeThroughThreeLevels)
+{
+    // What the package writer stores of an object and the Serialisable reader takes back: every value
+    // code with a binary form and every stored list element type, ancestors' properties included.
+    RegisterTestClasses();
+    TestLeaf partner(0x5151);
+    TestLeaf source;
+    source.m_flag = true;
+    source.m_count = -42;
+    source.m_names.PushBack(String("north"));
+    source.m_names.PushBack(String(""));
+    source.m_I8 = -5;
+    source.m_U8 = 200;
+    source.m_I16 = -30000;
+    source.m_U16 = 60000;
+    source.m_U32 = 0xDEADBEEF;
+    source.m_Mode = TestMode::Busy;
+    source.m_Ratio = 0.25f;
+    source.m_Precise = 3.5;
+    source.m_Title = String("Vellmoor");
+    source.m_Range = FloatPair{0.5f, 2.0f};
+    source.m_Position = Vector3(1, 2, 3);
+    source.m_Plane = Vector4(4, 5, 6, 7);
+    source.m_Rotation = Quaternion(0.1f, 0.2f, 0.3f, 0.4f);
+    source.m_Fog = Vector3(0.5f, 0.6f, 0.7f);
+    source.m_Tint = Colour(0.8f, 0.9f, 1.0f, 0.25f);
+    source.m_Texture = 0x0123456789ABCDEFull;
+    source.m_flags.PushBack(false);
+    source.m_flags.PushBack(true);
+    source.m_ids.PushBack(7u);
+    source.m_values.PushBack(5);
+    source.m_values.PushBack(-6);
+    source.m_weights.PushBack(1.5f);
+    source.m_points.PushBack(FloatPair{1, 2});
+    source.m_points.PushBack(FloatPair{3, 4});
+    source.m_children.PushBack(&partner);
+    source.m_children.PushBack(nullptr);
+
+    ByteBuffer buffer;
+    std::vector<const PropertyDescriptor*> written;
+    for (PropertyIterator it(TestLeaf::Descriptor()); !it.AtEnd(); it.Advance())
+    {
+        const PropertyDescriptor* property = it.Current();
+        if (property->GetKind() == PropertyKind::Value)
+        {
+            const auto* value = static_cast<const ValueProperty*>(property);
+            if (value->GetType() == PropertyType::NoBinaryForm)
+            {
+                EXPECT_FALSE(WritePropertyValue(&source, *value, buffer));
+                continue;
+            }
+            ASSERT_TRUE(WritePropertyValue(&source, *value, buffer)) << uint32_t(value->GetType());
+            written.push_back(property);
+        }
+        else if (property->GetKind() == PropertyKind::List)
+        {
+            const auto* list = static_cast<const ListProperty*>(property);
+            const uint32_t count = list->Count(&source);
+            buffer.AppendU32(count);
+            for (uint32_t i = 0; i < count; ++i)
+                ASSERT_TRUE(WriteArrayElement(&source, *list, i, buffer)) << uint32_t(list->GetType());
+            written.push_back(property);
+        }
+    }
+    ASSERT_EQ(written.size(), 18u + 7u);
+
+    TestLeaf copy;
+    RecordingFixups fixups;
+    const Bytes bytes = Contents(buffer);
+    ByteReader reader(bytes.data(), bytes.size());
+    for (const PropertyDescriptor* property : written)
+    {
+        if (property->GetKind() == PropertyKind::Value)
+        {
+            ASSERT_TRUE(ReadPropertyValue(&copy, *static_cast<const ValueProperty*>(property), reader, &fixups));
+            continue;
+        }
+        const auto* list = static_cast<const ListProperty*>(property);
+        uint32_t count = 0;
+        ASSERT_TRUE(ReadElementCount(reader, *list, count));
+        ASSERT_TRUE(list->Resize(&copy, count));
+        for (uint32_t i = 0; i < count; ++i)
+            ASSERT_TRUE(ReadArrayElement(&copy, *list, i, reader, &fixups)) << uint32_t(list->GetType());
+    }
+    EXPECT_TRUE(reader.AtEnd());
+
+    EXPECT_TRUE(copy.m_flag);
+    EXPECT_EQ(copy.m_count, -42 + 1000); // through the loader
+    EXPECT_EQ(copy.m_I8, -5);
+    EXPECT_EQ(copy.m_U8, 200);
+    EXPECT_EQ(copy.m_I16, -30000);
+    EXPECT_EQ(copy.m_U16, 60000);
+    EXPECT_EQ(copy.m_U32, 0xDEADBEEFu);
+    EXPECT_EQ(copy.m_Mode, TestMode::Busy);
+    EXPECT_EQ(copy.m_Ratio, 0.25f);
+    EXPECT_EQ(copy.m_Precise, 3.5);
+    EXPECT_TRUE(copy.m_Title == "Vellmoor");
+    EXPECT_EQ(copy.m_Range.first, 0.5f);
+    EXPECT_EQ(copy.m_Range.second, 2.0f);
+    EXPECT_TRUE(Vector3::Equals(copy.m_Position, source.m_Position));
+    EXPECT_TRUE(Vector4::Equals(copy.m_Plane, source.m_Plane));
+    EXPECT_TRUE(Quaternion::Equals(copy.m_Rotation, source.m_Rotation));
+    EXPECT_TRUE(Vector3::Equals(copy.m_Fog, source.m_Fog));
+    EXPECT_EQ(copy.m_Tint.r, 0.8f);
+    EXPECT_EQ(copy.m_Tint.a, 0.25f);
+    EXPECT_EQ(copy.m_Texture, 0x0123456789ABCDEFull);
+    ASSERT_EQ(copy.m_names.Size(), 2u);
+    EXPECT_TRUE(copy.m_names[0] == "north");
+    EXPECT_TRUE(copy.m_names[1] == "");
+    ASSERT_EQ(copy.m_flags.Size(), 2u);
+    EXPECT_FALSE(copy.m_flags[0]);
+    EXPECT_TRUE(copy.m_flags[1]);
+    ASSERT_EQ(copy.m_ids.Size(), 1u);
+    EXPECT_EQ(copy.m_ids[0], 7u);
+    ASSERT_EQ(copy.m_values.Size(), 2u);
+    EXPECT_EQ(copy.m_values[1], -6);
+    ASSERT_EQ(copy.m_weights.Size(), 1u);
+    EXPECT_EQ(copy.m_weights[0], 1.5f);
+    ASSERT_EQ(copy.m_points.Size(), 2u);
+    EXPECT_EQ(copy.m_points[1].first, 3.0f);
+    EXPECT_EQ(copy.m_points[1].second, 4.0f);
+    // Object list elements travel as ids, queued for the fix-up; a null element as id 0.
+    ASSERT_EQ(copy.m_children.Size(), 2u);
+    ASSERT_EQ(fixups.queued.size(), 2u);
+    EXPECT_EQ(fixups.queued[0].id, 0x5151u);
+    EXPECT_EQ(fixups.queued[1].index, 1u);
+    EXPECT_EQ(fixups.queued[1].id, 0u);
+}

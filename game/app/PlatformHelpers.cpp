@@ -1,0 +1,6 @@
+#include "app/PlatformHelpers.h"
+
+int32_t GetGameLanguage()
+{
+    return 1;
+}
