@@ -437,8 +437,10 @@ void ManualHarvestAction::Update()
                 listeners->OnPowerHarvestEnded(static_cast<int32_t>(session.GetCurrentPlayer()));
             }
         }
-        const LevelScene* scene = SceneOf(*this);
-        const bool nodeGone = scene == nullptr || !SceneOf(*this)->HasTileNode(tile.GetIndex());
+        // A tile that outlived its last pump (an indestructible one) keeps its node: nothing waits for it.
+        LevelScene* scene = SceneOf(*this);
+        const bool nodeGone =
+            scene == nullptr || !scene->HasTileNode(tile.GetIndex()) || tile.GetState() == kTileStanding;
         if (IsEffectFinished() && nodeGone && AreDamageChildrenGone())
         {
             Finish();

@@ -185,6 +185,12 @@ bool MatchController::SetUpFromGameSetup(Game* game, GameSetup* setup, const Vec
                                 ? BuildMatchFromGameSetup(*this, *setup, slotOrder, localSlot, localHost,
                                                           matchIdentifier, hostSlot, campaignMapIndex)
                                 : nullptr;
+    // A setup with no seat taken has no player whose turn could start.
+    if (session != nullptr && session->GetNumPlayers() == 0)
+    {
+        delete session;
+        session = nullptr;
+    }
     if (session == nullptr)
     {
         std::fprintf(stderr, "Match not started: the game setup does not describe a playable match\n");
@@ -434,7 +440,8 @@ void MatchController::Update()
 
 void MatchController::CheckPauseRequest()
 {
-    if (m_state != kMatchStatePlaying && m_state != kMatchStateIntro)
+    // A set-up that built no match stays in the intro state with nothing to pause.
+    if (m_constructed == 0 || (m_state != kMatchStatePlaying && m_state != kMatchStateIntro))
     {
         return;
     }
@@ -867,7 +874,7 @@ void MatchController::WriteRankingFile()
 
 void MatchController::RewriteRankingFile()
 {
-    if (m_state == kMatchStatePlaying || m_state == kMatchStateIntro)
+    if (m_constructed != 0 && (m_state == kMatchStatePlaying || m_state == kMatchStateIntro))
     {
         WriteRankingFile();
     }

@@ -165,6 +165,18 @@ TEST_F(EconomyTest, PowerHarvestIsRefusedWhereTheRulesForbidIt)
     EXPECT_EQ(T(kHarvester).GetState(), kTileStanding);
 }
 
+TEST_F(EconomyTest, APowerHarvestOnAnIndestructibleTileComesToRest)
+{
+    // Pumped down to its last layer, the tile cannot fall: its node stays, and the action must not
+    // wait for the node to go.
+    Harvester(kHarvester, 2, 0).SetDestructible(false);
+    ASSERT_TRUE(peer->Scene().HasTileNode(kHarvester));
+    peer->PostLocal(0, SharedPtr<GameEvent>(new ManualHarvestCommand(kHarvester)));
+    ASSERT_TRUE(peer->RunUntilIdle(5000));
+    EXPECT_EQ(T(kHarvester).GetState(), kTileStanding);
+    EXPECT_EQ(T(kHarvester).GetNumLayers(), 1u);
+}
+
 TEST_F(EconomyTest, ADropNeverTakesALayerAStandingTileCannotSpare)
 {
     // The scheduler chose a drop when the tile had 2 layers; by the time it starts it has 1.

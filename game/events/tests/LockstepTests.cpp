@@ -2,7 +2,12 @@
 // different random states: every turn end must hash alike.
 
 #include "events/ActionCommands.h"
+#include "events/AmountCommands.h"
 #include "events/BuildCommands.h"
+#include "events/SelectionCommands.h"
+#include "model/ActionTargets.h"
+
+#include <algorithm>
 #include "events/tests/EconomyTestSupport.h"
 
 namespace
@@ -122,6 +127,92 @@ TEST(Lockstep, PeersAt30_60And144FramesASecondWithJitterAgreeAtEveryTurnEnd)
     // The peers ran different frame counts for the same match.
     EXPECT_LT(result.frames[0], result.frames[1]);
     EXPECT_LT(result.frames[1], result.frames[2]);
+}
+
+// A tile the soldiers of a source tile reach, on foot or only by carrier, on the freshly laid board:
+// the unowned one with the most layers, so the move changes the board and the tile outlasts the shots.
+uint32_t FindMoveTarget(uint32_t source, uint32_t how, std::initializer_list<uint32_t> taken = {})
+{
+    SimulatedPeer probe(2, kColumns, kRows, LayOutSkirmish, FrameSchedule{});
+    OwnedPtr<ActionTargetSet> targets(
+        GetActionTargets(probe.Session(), probe.TileAt(source), kRangeSoldierMovement));
+    uint32_t found = source;
+    uint32_t layers = 0;
+    for (uint32_t i = 0; targets.Get() != nullptr && i < kColumns * kRows; ++i)
+    {
+        const Tile& tile = probe.TileAt(i);
+        const bool free = std::find(taken.begin(), taken.end(), i) == taken.end();
+        if (targets.Get()->Contains(i) && targets.Get()->Get(i) == how && free && !tile.HasOwner() &&
+            tile.GetNumLayers() > layers)
+        {
+            found = i;
+            layers = tile.GetNumLayers();
+        }
+    }
+    return found;
+}
+
+std::vector<std::vector<uint8_t>> MoveCommands(uint32_t player, uint32_t source, uint32_t target, int32_t soldiers,
+                                               bool byCarrier)
+{
+    const int32_t p = static_cast<int32_t>(player);
+    return {EncodeCommand(player, SelectUnitsCommand(p, static_cast<int32_t>(source))),
+            EncodeCommand(player, SelectMoveTargetCommand(p, true, static_cast<int32_t>(target))),
+            EncodeCommand(player, SetUnitsToMoveCommand(p, soldiers, false, true)),
+            EncodeCommand(player, MoveUnitsCommand(p, byCarrier)),
+            EncodeCommand(player, DeselectUnitsCommand(p, false))};
+}
+
+// Moves on foot and by carrier between shots and purchases: the soldiers' departures, landings and
+// battles, and the carrier's pick-up and drop-off, fall on different frames on each peer.
+TEST(Lockstep, MovesOnFootAndByCarrierAgreeAtEveryTurnEnd)
+{
+    ScopedGameProperties properties;
+    RegisterCommandTypes();
+    const uint32_t barrack0 = At(1, 1), barrack1 = At(5, 5);
+    const uint32_t walk0 = FindMoveTarget(barrack0, kTargetOnFoot);
+    const uint32_t walk1 = FindMoveTarget(barrack1, kTargetOnFoot, {walk0});
+    const uint32_t fly0 = FindMoveTarget(barrack0, kTargetByTaxi, {walk0, walk1});
+    const uint32_t fly1 = FindMoveTarget(barrack1, kTargetByTaxi, {walk0, walk1, fly0});
+    ASSERT_NE(walk0, barrack0);
+    ASSERT_NE(fly0, barrack0);
+    ASSERT_NE(walk1, barrack1);
+    ASSERT_NE(fly1, barrack1);
+
+    auto turn = [](std::initializer_list<std::vector<std::vector<uint8_t>>> parts) {
+        std::vector<std::vector<uint8_t>> packets;
+        for (const auto& part : parts)
+            packets.insert(packets.end(), part.begin(), part.end());
+        return packets;
+    };
+    const CommandStream stream = {
+        turn({{EncodeCommand(0, BuildTaxiCommand(0))}, MoveCommands(0, barrack0, walk0, 3, false),
+              {EncodeCommand(0, FireShellCommand(0, At(0, 3), At(4, 2))),
+               EncodeCommand(0, BuildSoldiersCommand(0, barrack0, 4))}}),
+        turn({{EncodeCommand(1, BuildTaxiCommand(1))}, {EncodeCommand(1, FireShellCommand(1, At(6, 3), walk0))},
+              MoveCommands(1, barrack1, walk1, 4, false)}),
+        turn({MoveCommands(0, barrack0, fly0, 2, true), MoveCommands(0, barrack0, walk0, 9, false)}),
+        turn({MoveCommands(1, barrack1, fly1, 9, true), {EncodeCommand(1, FireShellCommand(1, At(6, 3), fly0))}}),
+        turn({MoveCommands(0, walk0, walk1, 9, false), MoveCommands(0, fly0, fly1, 9, false)}),
+        turn({}),
+    };
+    const std::vector<PeerSetup> peers = {
+        {FrameSchedule{30.0f, 0.5f, 41}, 7, 0},
+        {FrameSchedule{60.0f, 0.5f, 52}, 8, 11},
+        {FrameSchedule{144.0f, 0.5f, 63}, 9, 120},
+    };
+    const LockstepResult result = RunLockstep(2, kColumns, kRows, LayOutSkirmish, stream, peers);
+    ASSERT_TRUE(result.mismatch.empty()) << result.mismatch;
+    ASSERT_EQ(result.turnEnds[0].size(), stream.size());
+    // The moves really happened: both walks and both carrier flights took their targets.
+    const std::vector<BoardRecord>& ends = result.turnEnds[0];
+    EXPECT_EQ(ends[0].tiles[walk0].owner, 0);
+    EXPECT_EQ(ends[0].tiles[barrack0].activeSoldiers, 3);
+    EXPECT_EQ(ends[1].tiles[walk1].owner, 1);
+    EXPECT_EQ(ends[2].tiles[fly0].owner, 0);
+    EXPECT_EQ(ends[2].players[0].taxis, 0);
+    EXPECT_EQ(ends[3].tiles[fly1].owner, 1);
+    EXPECT_EQ(ends[3].players[1].taxis, 0);
 }
 
 TEST(Lockstep, PeersThatDisagreeAreReportedAtTheFirstDifferingTurnAndTile)

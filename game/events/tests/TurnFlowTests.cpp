@@ -225,6 +225,21 @@ TEST(TurnFlow, ARemotePlayersCommandsWaitForThatPlayersTurn)
     EXPECT_EQ(match.Posted(1), (std::vector<uint32_t>{kWaitForTurnEvent}));
 }
 
+TEST(TurnFlow, AnEndTurnRequestInAnotherPlayersSlotEndsNothing)
+{
+    FlowMatch match({kPlayerLocalHuman, kPlayerLocalHuman});
+    match.Own(0, 0, 2);
+    match.Own(11, 1, 2);
+    match.StartMatch();
+    match.RunFrames(50);
+    ASSERT_EQ(match.Session().GetCurrentPlayer(), 0u);
+    const uint32_t turn = match.Session().GetTurnNumber();
+    match.Post(1, SharedPtr<GameEvent>(new EndTurnRequestEvent()), false);
+    match.RunFrames(50);
+    EXPECT_EQ(match.Session().GetCurrentPlayer(), 0u);
+    EXPECT_EQ(match.Session().GetTurnNumber(), turn);
+}
+
 TEST(TurnFlow, ARemotePlayerWhoLeavesDuringTheirTurnIsEliminatedAsDeserted)
 {
     FlowMatch match({kPlayerLocalHuman, kPlayerRemoteHuman, kPlayerLocalHuman});

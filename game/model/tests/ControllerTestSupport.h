@@ -16,11 +16,13 @@
 #include <vector>
 
 // Player i (seat i) starts on tiles (i, 0) .. (i, startTiles - 1) with `soldiers` soldiers each; every
-// other cell is one-layer land.
+// other cell is one-layer land. Spread apart, player i starts instead on the two-layer tile
+// (2 * (i / 2), 2 * (i % 2)) alone, and every other cell has three layers, so that no collapse
+// chains from one player's tile to another's.
 class ControllerRig
 {
 public:
-    explicit ControllerRig(uint32_t players, uint32_t soldiers = 3, int32_t startTiles = 1)
+    explicit ControllerRig(uint32_t players, uint32_t soldiers = 3, int32_t startTiles = 1, bool spread = false)
         : m_before(g_levelsInfo), input(1280, 720)
     {
         RegisterCommandTypes();
@@ -35,12 +37,18 @@ public:
                 auto tile = std::make_unique<LevelTileProperties>();
                 tile->SetColumn(c);
                 tile->SetRow(r);
-                tile->SetNumLayers(1);
+                const int32_t spot = spread && c % 2 == 0 && r % 2 == 0 ? (c / 2) * 2 + r / 2 : -1;
+                tile->SetNumLayers(spread ? (spot < 0 ? 3 : 2) : 1);
                 // Numbered names, so that the computer opponent can map the board.
                 char name[16];
                 std::snprintf(name, sizeof(name), "tile_%03d", c * 4 + r + 1);
                 tile->SetName(String(name));
-                if (r < startTiles && c < static_cast<int32_t>(players))
+                if (spread && spot >= 0 && spot < static_cast<int32_t>(players))
+                {
+                    tile->SetFaction(spot + 1);
+                    tile->SetNumTotalSoldiers(static_cast<int32_t>(soldiers));
+                }
+                else if (!spread && r < startTiles && c < static_cast<int32_t>(players))
                 {
                     tile->SetFaction(c + 1);
                     tile->SetNumTotalSoldiers(static_cast<int32_t>(soldiers));

@@ -1,17 +1,20 @@
 // Whole matches run headless through the controller's frames: the real frame loop, session, timer,
-// event queue and turn actions. Only the computer's turn is scripted (its planner runs elsewhere).
+// event queue, turn actions, shells and the computer's own planned turns. Only the human's choices
+// and one shot at each computer turn's start are scripted.
 
 #include "ControllerTestSupport.h"
 #include "Core/ByteBuffer.h"
+#include "events/ActionCommands.h"
 #include "events/EventPacket.h"
 #include "events/EventTypes.h"
 #include "events/TurnEvents.h"
-#include "model/Eliminations.h"
+#include "model/CannonProperties.h"
 #include "model/StepTable.h"
 #include "progress/GameEventListener.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace
@@ -39,6 +42,10 @@ public:
     void OnTurnStarted(int32_t index) override
     {
         const uint32_t player = static_cast<uint32_t>(index);
+        if (onTurnStarted)
+        {
+            onTurnStarted(player);
+        }
         // The next player is never one eliminated before.
         EXPECT_FALSE(m_session.GetPlayer(player)->IsEliminated()) << player;
         const uint32_t credits = m_session.GetPlayer(player)->GetCredits();
@@ -48,7 +55,11 @@ public:
         m_credits[player] = credits;
     }
 
+    void OnTurnTimedOut(int32_t index) override { timedOut.push_back(index); }
+
     std::vector<TurnRecord> turns;
+    std::vector<int32_t> timedOut;
+    std::function<void(uint32_t)> onTurnStarted;
 
 private:
     MatchSession& m_session;
@@ -65,6 +76,7 @@ public:
         controller.frameSeconds = 0.5f;
         controller.onActionFinished = [this](const GameEvent& event) { OnActionFinished(event); };
         m_recorder = new TurnRecorder(rig.Session());
+        m_recorder->onTurnStarted = [this](uint32_t player) { OnTurnStarted(player); };
         controller.GetListenerGroup()->Add(SharedPtr<GameEventListener>(m_recorder));
     }
 
@@ -74,18 +86,54 @@ public:
     MatchSession& Session() { return m_rig.Session(); }
     ScriptedController& Controller() { return *m_rig.controller; }
 
-    // The turn actions play the turn changes and eliminations; the computer plays its own turn and
-    // ends it (a scripted shell at its start keeps the match short).
-    void OnActionFinished(const GameEvent&) {}
+    // The turn actions play the turn changes, shells and eliminations; the computer plans its own
+    // turn and ends it.
+    void OnActionFinished(const GameEvent& event)
+    {
+        if (event.GetEventType() == kFireShellCommand)
+        {
+            ++shellsFired;
+        }
+    }
 
-    // A scripted shell: the attacker sinks one manned tile of the next player still in play.
-    void Attack(uint32_t attacker)
+    // A scripted shell at a computer turn's start keeps the match short. Posted before the turn's
+    // plan, it plays out first and the computer plans on the board it leaves.
+    void OnTurnStarted(uint32_t player)
+    {
+        if (Session().GetPlayer(player)->IsComputer())
+        {
+            Attack(player, false);
+        }
+    }
+
+    // Every start tile carries a loaded cannon that reaches the whole board, so that each player
+    // still in play can shoot.
+    void ArmStartTiles()
+    {
+        const Board& board = *Session().GetBoard();
+        for (uint32_t t = 0; t < board.GetNumTiles(); ++t)
+        {
+            Tile& tile = *board.GetTile(t);
+            if (tile.HasOwner())
+            {
+                tile.AddCannon();
+                tile.SetCannonActive(true);
+                tile.SetNumTotalShells(static_cast<uint32_t>(GetCannonMaximumShells()));
+                tile.SetNumActiveShells(tile.GetNumTotalShells());
+            }
+        }
+    }
+
+    // A scripted shot: the attacker fires a real shell command at a standing tile of the next player
+    // still in play; the shell's action sinks it and checks the eliminations.
+    bool Attack(uint32_t attacker, bool local)
     {
         MatchSession& session = Session();
         if (IsPlayerDefeated(session, static_cast<int32_t>(attacker)))
         {
-            return;
+            return false;
         }
+        const Board& board = *session.GetBoard();
         for (uint32_t step = 1; step < session.GetNumPlayers(); ++step)
         {
             const uint32_t victim = (attacker + step) % session.GetNumPlayers();
@@ -93,21 +141,34 @@ public:
             {
                 continue;
             }
-            const Board& board = *session.GetBoard();
-            for (uint32_t t = 0; t < board.GetNumTiles(); ++t)
+            for (uint32_t s = 0; s < board.GetNumTiles(); ++s)
             {
-                Tile& tile = *board.GetTile(t);
-                if (tile.GetState() == kTileStanding && tile.HasOwner() &&
-                    tile.GetOwner() == static_cast<int32_t>(victim) && tile.GetNumTotalSoldiers() > 0)
+                const Tile& source = *board.GetTile(s);
+                if (source.GetState() != kTileStanding || !source.HasOwner() ||
+                    source.GetOwner() != static_cast<int32_t>(attacker) ||
+                    !CanPerformAction(session, source, kActionShoot))
                 {
-                    tile.Collapse();
-                    break;
+                    continue;
+                }
+                for (uint32_t t = 0; t < board.GetNumTiles(); ++t)
+                {
+                    const Tile& target = *board.GetTile(t);
+                    if (target.GetState() == kTileStanding && target.HasOwner() &&
+                        target.GetOwner() == static_cast<int32_t>(victim))
+                    {
+                        Controller().GetEventQueue()->PostEvent(
+                            attacker,
+                            SharedPtr<GameEvent>(new FireShellCommand(static_cast<int32_t>(attacker),
+                                                                      static_cast<int32_t>(s),
+                                                                      static_cast<int32_t>(t))),
+                            local);
+                        return true;
+                    }
                 }
             }
-            // The shell's own elimination check.
-            CheckEliminations(Controller(), nullptr);
-            return;
+            return false;
         }
+        return false;
     }
 
     uint32_t CountEliminated()
@@ -130,17 +191,16 @@ public:
         {
             Controller().Update();
             const uint32_t current = session.GetCurrentPlayer();
-            if (session.GetPlayer(current)->IsComputer() && session.GetTurnNumber() != m_attackedTurn)
-            {
-                m_attackedTurn = session.GetTurnNumber();
-                Attack(current);
-            }
             if (session.GetPlayer(current)->IsLocalHuman() && !session.IsEndPending() &&
                 !session.IsTurnTimerStopped() && session.GetTurnNumber() > 1 &&
                 Controller().GetEventQueue()->IsCurrentPlayerIdle())
             {
-                Attack(current);
-                EndCurrentTurn(Controller(), true);
+                // One shot a turn; the turn ends once it has played out.
+                if (m_shotTurn == session.GetTurnNumber() || !Attack(current, true))
+                {
+                    EndCurrentTurn(Controller(), true);
+                }
+                m_shotTurn = session.GetTurnNumber();
             }
         }
         // Frames after the end play out what is left (the last elimination and the victory) and start
@@ -154,11 +214,13 @@ public:
     }
 
     std::vector<TurnRecord>& Turns() { return m_recorder->turns; }
+    const std::vector<int32_t>& TimedOut() const { return m_recorder->timedOut; }
+    uint32_t shellsFired = 0;
 
 private:
     ControllerRig& m_rig;
     TurnRecorder* m_recorder = nullptr;
-    uint32_t m_attackedTurn = 0;
+    uint32_t m_shotTurn = 0;
 };
 
 class WholeMatch : public testing::TestWithParam<uint32_t>
@@ -168,14 +230,17 @@ class WholeMatch : public testing::TestWithParam<uint32_t>
 TEST_P(WholeMatch, RunsToAWinner)
 {
     const uint32_t players = GetParam();
-    ControllerRig rig(players, 3, 2);
-    // Credits then change only by the income, which the turn records compare.
+    ControllerRig rig(players, 3, 1, true);
+    // The human's credits then change only by the income, which the turn records compare.
     rig.config.session.m_enableCreditsEliminationBonus = false;
+    rig.config.cannon.m_minimumRange = 1;
+    rig.config.cannon.m_maximumRange = 6;
     std::vector<int32_t> kinds = {kSlotLocalHuman, kSlotComputerSkilled, kSlotComputerBeginner,
                                   kSlotComputerExpert};
     kinds.resize(players);
     HeadlessMatch match(rig, kGameModeLocal, kinds);
     MatchSession& session = match.Session();
+    match.ArmStartTiles();
 
     const uint32_t frames = match.RunToTheEnd(20000);
     ASSERT_TRUE(IsMatchOver(session)) << frames;
@@ -192,6 +257,16 @@ TEST_P(WholeMatch, RunsToAWinner)
     const uint32_t winner = inPlay[0];
     EXPECT_EQ(GetLastPlayerLeft(session), static_cast<int32_t>(winner));
     EXPECT_EQ(match.CountEliminated(), players - 1);
+    // Every loser lost its tile to two real shells.
+    EXPECT_GE(match.shellsFired, 2 * (players - 1));
+    for (uint32_t t = 0; t < session.GetBoard()->GetNumTiles(); ++t)
+    {
+        const Tile& tile = *session.GetBoard()->GetTile(t);
+        if (tile.GetState() == kTileStanding && tile.HasOwner())
+        {
+            EXPECT_EQ(tile.GetOwner(), static_cast<int32_t>(winner)) << t;
+        }
+    }
     std::vector<bool> placed(players, false);
     for (uint32_t i = 0; i < players; ++i)
     {
@@ -206,7 +281,7 @@ TEST_P(WholeMatch, RunsToAWinner)
 
     // Every turn start of the human, who buys nothing, paid the income of the standing tiles (the
     // computer spends), and turns followed the order.
-    ASSERT_GE(match.Turns().size(), 2u);
+    ASSERT_GE(match.Turns().size(), players);
     for (size_t t = 0; t < match.Turns().size(); ++t)
     {
         if (match.Turns()[t].player == 0)
@@ -222,10 +297,13 @@ TEST_P(WholeMatch, RunsToAWinner)
         const TurnRecord& record = match.Turns()[t];
         EXPECT_EQ(record.round, previous.round + (record.player <= previous.player ? 1u : 0u)) << t;
     }
+    // The computer's own shots may end the match within the first round.
     EXPECT_EQ(session.GetRoundNumber(), match.Turns().back().round);
     EXPECT_EQ(session.GetTurnNumber(), match.Turns().size());
-    // The human's first turn ran out: 60 s at half a second a frame.
+    // The human's first turn ran out (60 s at half a second a frame); every other turn was ended by
+    // its player.
     EXPECT_GE(frames, 120u);
+    EXPECT_EQ(match.TimedOut(), std::vector<int32_t>{0});
 
     // Once over, the cycle stops: a further end request changes nothing.
     const uint32_t current = session.GetCurrentPlayer();
@@ -237,6 +315,11 @@ TEST_P(WholeMatch, RunsToAWinner)
     }
     EXPECT_EQ(session.GetCurrentPlayer(), current);
     EXPECT_EQ(match.Turns().size(), turns);
+
+    // The victory leaves the board to the post-game screen, whose route asks the Game for it.
+    EXPECT_EQ(match.Controller().GetState(), kMatchStateFinished);
+    match.Controller().ExitToPostGame();
+    EXPECT_EQ(rig.game.GetState(), kGameStateLeaveToPostGame);
 }
 
 INSTANTIATE_TEST_SUITE_P(Players, WholeMatch, testing::Values(2u, 3u, 4u));
@@ -297,5 +380,38 @@ TEST(HeadlessMatch, OnlineTheLocalTurnTimesOutAndTheRemoteOneWaitsForItsPeer)
     EXPECT_EQ(hooks->firstRound, (std::vector<int32_t>{0, 1}));
     EXPECT_EQ(hooks->started, (std::vector<int32_t>{0, 1, 0}));
     EXPECT_EQ(hooks->timedOut, (std::vector<int32_t>{0}));
+}
+} // namespace
+
+namespace
+{
+// Leaving a match while a shell flies and a pause screen is open: the controller takes everything
+// down with the actions still running.
+TEST(HeadlessMatch, AMatchLeftWhileAShellFliesIsTakenDownWhole)
+{
+    for (int frames : {1, 3, 6, 12})
+    {
+        ControllerRig rig(2, 3, 1, true);
+        rig.config.cannon.m_minimumRange = 1;
+        rig.config.cannon.m_maximumRange = 6;
+        HeadlessMatch match(rig, kGameModeLocal, {kSlotLocalHuman, kSlotComputerSkilled});
+        match.ArmStartTiles();
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            match.Controller().Update();
+        }
+        ASSERT_TRUE(match.Attack(0, true));
+        EndCurrentTurn(match.Controller(), true);
+        for (int frame = 0; frame < frames; ++frame)
+        {
+            match.Controller().Update();
+        }
+        EXPECT_FALSE(match.Controller().GetEventQueue()->IsCurrentPlayerIdle()) << frames;
+        match.Controller().OpenPauseScreen();
+        match.Controller().Exit(kExitToMainMenu);
+        EXPECT_EQ(rig.game.GetState(), kGameStateLeaveToMainMenu);
+        rig.controller.reset();
+        EXPECT_EQ(rig.online.GetEventHub().GetNumListeners(), 0u);
+    }
 }
 } // namespace

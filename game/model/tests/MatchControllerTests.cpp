@@ -106,6 +106,24 @@ TEST(MatchController, ABadSetupStartsNoMatch)
     EXPECT_FALSE(controller.SetUpFromGameSetup(&rig.game, setup, order, 0, true, 0, 0, 0));
     EXPECT_EQ(controller.GetMatchSession(), nullptr);
     EXPECT_FALSE(controller.IsConstructed());
+
+    // A setup of a known map with no seat taken makes no match either.
+    ScriptedController empty(kGameModeLocal);
+    auto* seatless = new GameSetup();
+    seatless->SetMap(0);
+    EXPECT_FALSE(empty.SetUpFromGameSetup(&rig.game, seatless, order, 0, true, 0, 0, 0));
+    EXPECT_EQ(empty.GetMatchSession(), nullptr);
+    EXPECT_FALSE(empty.IsConstructed());
+
+    // Its state still reads as the intro, but the per-frame calls find no match to pause or rank.
+    rig.input.SetActionState(30, true, true);
+    controller.CheckPauseRequest();
+    controller.Update();
+    controller.SetGameType(1);
+    controller.RewriteRankingFile();
+    EXPECT_FALSE(controller.IsPausedByScreen());
+    EXPECT_EQ(rig.screens.GetScreenSwitches(), 0u);
+    EXPECT_EQ(controller.GetPendingRankingFile(), nullptr);
 }
 
 TEST(MatchController, ALevelAloneStartsAMatchOfDefaultPlayers)
