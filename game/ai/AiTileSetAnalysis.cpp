@@ -513,7 +513,8 @@ void AiTileSetAnalysis::BuildProjectedStates()
     AiWorldState* e = nullptr;
     uint32_t stored = 0;
     uint32_t b = NextPlayer(c);
-    while (b < kAiMaxPlayerSlots && m_projected[b] == nullptr)
+    // Slot 0 is never in play: NextPlayer answers it only when nobody is, and then nothing is projected.
+    while (b != 0 && b < kAiMaxPlayerSlots && m_projected[b] == nullptr)
     {
         if (e == nullptr)
         {

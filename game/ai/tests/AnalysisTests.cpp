@@ -279,6 +279,21 @@ TEST(AiTileSetAnalysis, ProjectedStatesThreatsAndSupport)
     EXPECT_EQ(state.GetTile(2).activeSoldiers, 0);
 }
 
+TEST(AiTileSetAnalysis, NobodyInPlayProjectsNothing)
+{
+    // Soldiers on nobody's land: slot 0 is never a player, so they threaten nothing.
+    AiWorldState state(MakeAiLine(3));
+    state.SetPlayer(1, AiPlayer{});
+    SetAiTile(state, 0, 2, 0, 3);
+    SetAiTile(state, 1, 2, 1);
+    AiTileSetAnalysis& a = state.GetAnalysis();
+    ASSERT_TRUE(a.GetPlayerList().IsEmpty());
+    EXPECT_EQ(&a.GetProjectedState(0), &a.GetProjectedState(1));
+    EXPECT_EQ(a.GetProjectedState(0).GetCurrentPlayer(), 1);
+    EXPECT_EQ(a.GetEnemyThreat(1), 0);
+    EXPECT_EQ(a.GetOwnSupport(1), 0);
+}
+
 TEST(AiTileSetAnalysis, ReachingNonDyingLand)
 {
     // Player 1's dying tiles next to the harvester reach its non-dying tile t4 within three steps.
