@@ -276,6 +276,10 @@ TileSet* AiTileSetAnalysis::ComputeBoardSet(uint32_t index)
 TileSet* AiTileSetAnalysis::ComputeThreatFor(uint32_t unitSet, uint32_t p)
 {
     TileSet* set = new TileSet();
+    if (!m_subject->GetMap())
+    {
+        return set; // a state without a board has no rings
+    }
     const PlayerList& players = GetPlayerList();
     const DistanceCache& distances = m_subject->GetMap()->GetDistances();
     for (uint32_t e = players.First(); e != PlayerList::kEnd; e = players.Next(e))
@@ -435,6 +439,10 @@ TileSet* AiTileSetAnalysis::ComputeUnitSet(uint32_t index, uint32_t p)
 TileSet* AiTileSetAnalysis::ComputeTileSet(uint32_t index, uint32_t t)
 {
     TileSet* set = new TileSet();
+    if (!m_subject->GetMap())
+    {
+        return set;
+    }
     const DistanceCache& distances = m_subject->GetMap()->GetDistances();
     switch (index)
     {

@@ -294,6 +294,20 @@ TEST(AiTileSetAnalysis, NobodyInPlayProjectsNothing)
     EXPECT_EQ(a.GetOwnSupport(1), 0);
 }
 
+TEST(AiTileSetAnalysis, AStateWithoutAMapAnswersEmptySets)
+{
+    AiWorldState state{SharedPtr<TileConnectivityMap>()};
+    state.SetPlayer(1, AiPlayer{});
+    state.SetPlayer(2, AiPlayer{});
+    AiTileSetAnalysis& a = state.GetAnalysis();
+    EXPECT_TRUE(a.GetPlayerSet(kTilesUnderCannonThreatFor, 1).IsEmpty());
+    EXPECT_TRUE(a.GetPlayerSet(kTilesUnderShellThreatFor, 2).IsEmpty());
+    for (uint32_t kind = 0; kind < kNumTileSets; ++kind)
+    {
+        EXPECT_TRUE(a.GetTileSet(kind, 0).IsEmpty()) << kind;
+    }
+}
+
 TEST(AiTileSetAnalysis, ReachingNonDyingLand)
 {
     // Player 1's dying tiles next to the harvester reach its non-dying tile t4 within three steps.
