@@ -276,6 +276,10 @@ TileSet* AiTileSetAnalysis::ComputeBoardSet(uint32_t index)
 TileSet* AiTileSetAnalysis::ComputeThreatFor(uint32_t unitSet, uint32_t p)
 {
     TileSet* set = new TileSet();
+    if (!m_subject->GetMap())
+    {
+        return set; // a state without a board has no rings
+    }
     const PlayerList& players = GetPlayerList();
     const DistanceCache& distances = m_subject->GetMap()->GetDistances();
     for (uint32_t e = players.First(); e != PlayerList::kEnd; e = players.Next(e))
@@ -435,6 +439,10 @@ TileSet* AiTileSetAnalysis::ComputeUnitSet(uint32_t index, uint32_t p)
 TileSet* AiTileSetAnalysis::ComputeTileSet(uint32_t index, uint32_t t)
 {
     TileSet* set = new TileSet();
+    if (!m_subject->GetMap())
+    {
+        return set;
+    }
     const DistanceCache& distances = m_subject->GetMap()->GetDistances();
     switch (index)
     {
@@ -513,7 +521,8 @@ void AiTileSetAnalysis::BuildProjectedStates()
     AiWorldState* e = nullptr;
     uint32_t stored = 0;
     uint32_t b = NextPlayer(c);
-    while (b < kAiMaxPlayerSlots && m_projected[b] == nullptr)
+    // Slot 0 is never in play: NextPlayer answers it only when nobody is, and then nothing is projected.
+    while (b != 0 && b < kAiMaxPlayerSlots && m_projected[b] == nullptr)
     {
         if (e == nullptr)
         {

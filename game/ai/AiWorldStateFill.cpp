@@ -18,6 +18,7 @@ void AiWorldState::FillFromGame(const MatchSession& session)
     m_playerCount = 0;
     // The AI seed is the first word of the match identifier the set-up stored.
     m_aiSeed = static_cast<int32_t>(static_cast<uint32_t>(session.GetMatchIdentifier()));
+    m_timeElapsed = static_cast<double>(session.GetMatchTime());
     m_round = static_cast<int32_t>(session.GetRoundNumber());
     m_currentPlayer = 0;
 

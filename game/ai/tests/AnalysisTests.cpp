@@ -279,6 +279,35 @@ TEST(AiTileSetAnalysis, ProjectedStatesThreatsAndSupport)
     EXPECT_EQ(state.GetTile(2).activeSoldiers, 0);
 }
 
+TEST(AiTileSetAnalysis, NobodyInPlayProjectsNothing)
+{
+    // Soldiers on nobody's land: slot 0 is never a player, so they threaten nothing.
+    AiWorldState state(MakeAiLine(3));
+    state.SetPlayer(1, AiPlayer{});
+    SetAiTile(state, 0, 2, 0, 3);
+    SetAiTile(state, 1, 2, 1);
+    AiTileSetAnalysis& a = state.GetAnalysis();
+    ASSERT_TRUE(a.GetPlayerList().IsEmpty());
+    EXPECT_EQ(&a.GetProjectedState(0), &a.GetProjectedState(1));
+    EXPECT_EQ(a.GetProjectedState(0).GetCurrentPlayer(), 1);
+    EXPECT_EQ(a.GetEnemyThreat(1), 0);
+    EXPECT_EQ(a.GetOwnSupport(1), 0);
+}
+
+TEST(AiTileSetAnalysis, AStateWithoutAMapAnswersEmptySets)
+{
+    AiWorldState state{SharedPtr<TileConnectivityMap>()};
+    state.SetPlayer(1, AiPlayer{});
+    state.SetPlayer(2, AiPlayer{});
+    AiTileSetAnalysis& a = state.GetAnalysis();
+    EXPECT_TRUE(a.GetPlayerSet(kTilesUnderCannonThreatFor, 1).IsEmpty());
+    EXPECT_TRUE(a.GetPlayerSet(kTilesUnderShellThreatFor, 2).IsEmpty());
+    for (uint32_t kind = 0; kind < kNumTileSets; ++kind)
+    {
+        EXPECT_TRUE(a.GetTileSet(kind, 0).IsEmpty()) << kind;
+    }
+}
+
 TEST(AiTileSetAnalysis, ReachingNonDyingLand)
 {
     // Player 1's dying tiles next to the harvester reach its non-dying tile t4 within three steps.

@@ -46,6 +46,9 @@ TEST(ContentMaps, EveryShippedBoardBuildsAConnectivityMap)
             TileConnectivityMap connectivity;
             EXPECT_TRUE(BuildConnectivityFromBoard(connectivity, board)) << entry.path();
             EXPECT_EQ(connectivity.GetNumTiles(), map.m_numColumns * map.m_numRows) << entry.path();
+            // The analysis looks at the tiles below the tile count: the names must number 1..n.
+            EXPECT_EQ(static_cast<int32_t>(connectivity.GetNumRecords()), connectivity.GetNumTiles())
+                << entry.path();
             ++maps;
         }
     }

@@ -95,9 +95,11 @@ TEST_F(LiveMatch, FillsTilesPlayersAndTurn)
     Land(4, 1, -1);
     ASSERT_TRUE(BuildSessionConnectivity(session));
     AiWorldState state(session.GetConnectivityMap());
+    state.SetTimeElapsed(12.5);
     state.FillFromGame(session);
 
     EXPECT_EQ(state.GetCurrentPlayer(), 2);
+    EXPECT_EQ(state.GetTimeElapsed(), 0.0); // the match clock; no controller runs one here
     EXPECT_EQ(state.GetPlayerCount(), 4u);
     EXPECT_EQ(state.GetAiSeed(), static_cast<int32_t>(0x9ABCDEF0u));
     EXPECT_EQ(state.GetRound(), 0);
