@@ -30,6 +30,24 @@ AiTileSetAnalysis::AiTileSetAnalysis() = default;
 AiTileSetAnalysis::~AiTileSetAnalysis()
 {
     delete[] m_tileSets;
+    if (m_twinCount != nullptr)
+    {
+        m_twinCount->ReleaseShared();
+    }
+}
+
+void AiTileSetAnalysis::ShareWith(AiTileSetAnalysis& twin, SharedCount* count)
+{
+    if (count != nullptr)
+    {
+        count->AddShared();
+    }
+    if (m_twinCount != nullptr)
+    {
+        m_twinCount->ReleaseShared();
+    }
+    m_twin = &twin;
+    m_twinCount = count;
 }
 
 const List<uint32_t>& AiTileSetAnalysis::Neighbours(uint32_t t) const
@@ -111,6 +129,10 @@ void AiTileSetAnalysis::BuildIslands(const TileSet& start, TileSet& islands, Til
 
 const TileSet& AiTileSetAnalysis::GetBoardSet(uint32_t index)
 {
+    if (m_twin != nullptr && !DependsOnCurrentPlayer(index))
+    {
+        return m_twin->GetBoardSet(index);
+    }
     if (index >= kNumBoardSets)
     {
         return kEmptySet;
@@ -124,6 +146,10 @@ const TileSet& AiTileSetAnalysis::GetBoardSet(uint32_t index)
 
 const TileSet& AiTileSetAnalysis::GetPlayerSet(uint32_t index, uint32_t player)
 {
+    if (m_twin != nullptr)
+    {
+        return m_twin->GetPlayerSet(index, player);
+    }
     if (index >= kNumPlayerSets || player >= kAiMaxPlayerSlots)
     {
         return kEmptySet;
@@ -137,6 +163,10 @@ const TileSet& AiTileSetAnalysis::GetPlayerSet(uint32_t index, uint32_t player)
 
 const TileSet& AiTileSetAnalysis::GetUnitSet(uint32_t index, uint32_t player)
 {
+    if (m_twin != nullptr)
+    {
+        return m_twin->GetUnitSet(index, player);
+    }
     if (index >= kNumUnitSets || player >= kAiMaxPlayerSlots)
     {
         return kEmptySet;
@@ -150,6 +180,10 @@ const TileSet& AiTileSetAnalysis::GetUnitSet(uint32_t index, uint32_t player)
 
 const TileSet& AiTileSetAnalysis::GetTileSet(uint32_t index, uint32_t tile)
 {
+    if (m_twin != nullptr)
+    {
+        return m_twin->GetTileSet(index, tile);
+    }
     if (index >= kNumTileSets || tile >= kAiMaxTiles)
     {
         return kEmptySet;
@@ -479,6 +513,10 @@ TileSet* AiTileSetAnalysis::ComputeTileSet(uint32_t index, uint32_t t)
 
 const PlayerList& AiTileSetAnalysis::GetPlayerList()
 {
+    if (m_twin != nullptr)
+    {
+        return m_twin->GetPlayerList();
+    }
     if (!m_hasPlayerList)
     {
         m_hasPlayerList = true;
@@ -530,6 +568,10 @@ void AiTileSetAnalysis::BuildProjectedStates()
             e->ResetAnalysis();
             if (currentInList)
             {
+                // Until the end of the turn changes it, e is this analysis' state: its player list,
+                // next player and harvesters come from here. Apply drops that analysis before it
+                // returns, so the unowned link cannot outlive this.
+                e->GetAnalysis().ShareWith(*this, nullptr);
                 AiAction::Apply(AiAction{kAiEndTurn, 1, 0, 0}, *e);
             }
             m_projectedStorage[stored++] = OwnedPtr<AiWorldState>(e);
@@ -540,6 +582,9 @@ void AiTileSetAnalysis::BuildProjectedStates()
             AiWorldState* copy = new AiWorldState(*e);
             copy->SetCurrentPlayer(static_cast<int32_t>(b));
             copy->ResetAnalysis();
+            // The copies differ from e only in whose turn it is.
+            e->GetAnalysis();
+            copy->GetAnalysis().ShareWith(*e->m_analysis, e->m_analysis.GetSharedCount());
             m_projectedStorage[stored++] = OwnedPtr<AiWorldState>(copy);
             projected = copy;
         }
@@ -627,6 +672,10 @@ void AiTileSetAnalysis::BuildCarrierThreats()
 
 int32_t AiTileSetAnalysis::GetCarrierThreat(uint32_t player)
 {
+    if (m_twin != nullptr)
+    {
+        return m_twin->GetCarrierThreat(player);
+    }
     if (!m_hasCarrierThreats)
     {
         BuildCarrierThreats();
@@ -652,6 +701,10 @@ void AiTileSetAnalysis::BuildIslandNumbers()
 
 uint32_t AiTileSetAnalysis::GetIslandNumber(uint32_t tile)
 {
+    if (m_twin != nullptr)
+    {
+        return m_twin->GetIslandNumber(tile);
+    }
     if (!m_hasIslandNumbers)
     {
         BuildIslandNumbers();

@@ -112,6 +112,12 @@ private:
         m_numTiles = subject->GetNumMapTiles();
     }
 
+    // Takes the results that do not depend on whose turn it is from twin, an analysis of a state
+    // with the same tiles and players. count, when given, keeps twin alive as long as this one.
+    void ShareWith(AiTileSetAnalysis& twin, SharedCount* count);
+    // True for the board sets that depend on the current player (and on the projected states).
+    static bool DependsOnCurrentPlayer(uint32_t boardSet) { return boardSet >= kTilesUndefendableByActivePlayer && boardSet <= kTilesSoldierRetakableByActivePlayer; }
+
     const AiTile& Tile(uint32_t t) const { return m_subject->m_tiles[t]; }
     uint32_t NumTiles() const { return m_numTiles; }
     const List<uint32_t>& Neighbours(uint32_t t) const;
@@ -140,6 +146,8 @@ private:
 
     OwnedPtr<AiWorldState> m_subject;
     uint32_t m_numTiles = 0;
+    AiTileSetAnalysis* m_twin = nullptr;
+    SharedCount* m_twinCount = nullptr;
 
     OwnedPtr<TileSet> m_boardSets[kNumBoardSets];
     OwnedPtr<TileSet> m_playerSets[kNumPlayerSets][kAiMaxPlayerSlots];
