@@ -2,6 +2,9 @@
 
 #include "ai/AiAction.h"
 
+#include <new>
+#include <type_traits>
+
 namespace
 {
 const TileSet kEmptySet;
@@ -25,11 +28,44 @@ uint32_t TileSet::CountHarvesters(const AiWorldState& state) const
     return count;
 }
 
+struct AiTileSetAnalysis::SetBlock
+{
+    static constexpr uint32_t kSets = 32;
+    alignas(TileSet) unsigned char storage[kSets][sizeof(TileSet)];
+    uint32_t used = 0;
+    SetBlock* next = nullptr;
+};
+static_assert(std::is_trivially_destructible_v<TileSet>, "sets in blocks are freed without destruction");
+
+TileSet* AiTileSetAnalysis::NewSet()
+{
+    if (m_blocks == nullptr || m_blocks->used == SetBlock::kSets)
+    {
+        SetBlock* block = new SetBlock();
+        block->next = m_blocks;
+        m_blocks = block;
+    }
+    return new (m_blocks->storage[m_blocks->used++]) TileSet();
+}
+
+TileSet* AiTileSetAnalysis::NewSet(const TileSet& source)
+{
+    TileSet* set = NewSet();
+    *set = source;
+    return set;
+}
+
 AiTileSetAnalysis::AiTileSetAnalysis() = default;
 
 AiTileSetAnalysis::~AiTileSetAnalysis()
 {
     delete[] m_tileSets;
+    while (m_blocks != nullptr)
+    {
+        SetBlock* next = m_blocks->next;
+        delete m_blocks;
+        m_blocks = next;
+    }
     if (m_twinCount != nullptr)
     {
         m_twinCount->ReleaseShared();
@@ -139,7 +175,7 @@ const TileSet& AiTileSetAnalysis::GetBoardSet(uint32_t index)
     }
     if (!m_boardSets[index])
     {
-        m_boardSets[index] = OwnedPtr<TileSet>(ComputeBoardSet(index));
+        m_boardSets[index] = ComputeBoardSet(index);
     }
     return *m_boardSets[index];
 }
@@ -156,7 +192,7 @@ const TileSet& AiTileSetAnalysis::GetPlayerSet(uint32_t index, uint32_t player)
     }
     if (!m_playerSets[index][player])
     {
-        m_playerSets[index][player] = OwnedPtr<TileSet>(ComputePlayerSet(index, player));
+        m_playerSets[index][player] = ComputePlayerSet(index, player);
     }
     return *m_playerSets[index][player];
 }
@@ -173,7 +209,7 @@ const TileSet& AiTileSetAnalysis::GetUnitSet(uint32_t index, uint32_t player)
     }
     if (!m_unitSets[index][player])
     {
-        m_unitSets[index][player] = OwnedPtr<TileSet>(ComputeUnitSet(index, player));
+        m_unitSets[index][player] = ComputeUnitSet(index, player);
     }
     return *m_unitSets[index][player];
 }
@@ -190,19 +226,19 @@ const TileSet& AiTileSetAnalysis::GetTileSet(uint32_t index, uint32_t tile)
     }
     if (m_tileSets == nullptr)
     {
-        m_tileSets = new OwnedPtr<TileSet>[kNumTileSets * kAiMaxTiles];
+        m_tileSets = new TileSet* [kNumTileSets * kAiMaxTiles]();
     }
-    OwnedPtr<TileSet>& slot = m_tileSets[index * kAiMaxTiles + tile];
+    TileSet*& slot = m_tileSets[index * kAiMaxTiles + tile];
     if (!slot)
     {
-        slot = OwnedPtr<TileSet>(ComputeTileSet(index, tile));
+        slot = ComputeTileSet(index, tile);
     }
     return *slot;
 }
 
 TileSet* AiTileSetAnalysis::ComputeBoardSet(uint32_t index)
 {
-    TileSet* set = new TileSet();
+    TileSet* set = NewSet();
     const uint32_t current = static_cast<uint32_t>(m_subject->GetCurrentPlayer());
     switch (index)
     {
@@ -244,18 +280,14 @@ TileSet* AiTileSetAnalysis::ComputeBoardSet(uint32_t index)
     case kTilesIslandSeeds:
     {
         // Both come from the same walk; keep the partner too.
-        TileSet* other = new TileSet();
+        TileSet* other = NewSet();
         TileSet& islands = index == kTilesIslands ? *set : *other;
         TileSet& seeds = index == kTilesIslands ? *other : *set;
         BuildIslands(GetBoardSet(kTilesAlive), islands, seeds);
         const uint32_t partner = index == kTilesIslands ? kTilesIslandSeeds : kTilesIslands;
         if (!m_boardSets[partner])
         {
-            m_boardSets[partner] = OwnedPtr<TileSet>(other);
-        }
-        else
-        {
-            delete other;
+            m_boardSets[partner] = other;
         }
         break;
     }
@@ -307,12 +339,12 @@ TileSet* AiTileSetAnalysis::ComputeBoardSet(uint32_t index)
     return set;
 }
 
-TileSet* AiTileSetAnalysis::ComputeThreatFor(uint32_t unitSet, uint32_t p)
+void AiTileSetAnalysis::ComputeThreatFor(TileSet& threat, uint32_t unitSet, uint32_t p)
 {
-    TileSet* set = new TileSet();
+    TileSet* set = &threat;
     if (!m_subject->GetMap())
     {
-        return set; // a state without a board has no rings
+        return; // a state without a board has no rings
     }
     const PlayerList& players = GetPlayerList();
     const DistanceCache& distances = m_subject->GetMap()->GetDistances();
@@ -331,12 +363,11 @@ TileSet* AiTileSetAnalysis::ComputeThreatFor(uint32_t unitSet, uint32_t p)
     Grow(*set,
          [this](uint32_t a, uint32_t b, uint32_t) { return Tile(a).layers == 1 && Tile(b).layers == 1; });
     set->Filter([this, p](uint32_t t) { return Tile(t).owner == p; });
-    return set;
 }
 
 TileSet* AiTileSetAnalysis::ComputePlayerSet(uint32_t index, uint32_t p)
 {
-    TileSet* set = new TileSet();
+    TileSet* set = NewSet();
     const auto ownedByP = [this, p](uint32_t t) { return Tile(t).owner == p; };
     switch (index)
     {
@@ -382,18 +413,14 @@ TileSet* AiTileSetAnalysis::ComputePlayerSet(uint32_t index, uint32_t p)
     case kTilesIslandsWith:
     case kTilesIslandSeedsWith:
     {
-        TileSet* other = new TileSet();
+        TileSet* other = NewSet();
         TileSet& islands = index == kTilesIslandsWith ? *set : *other;
         TileSet& seeds = index == kTilesIslandsWith ? *other : *set;
         BuildIslands(GetPlayerSet(kTilesOwnedBy, p), islands, seeds);
         const uint32_t partner = index == kTilesIslandsWith ? kTilesIslandSeedsWith : kTilesIslandsWith;
         if (!m_playerSets[partner][p])
         {
-            m_playerSets[partner][p] = OwnedPtr<TileSet>(other);
-        }
-        else
-        {
-            delete other;
+            m_playerSets[partner][p] = other;
         }
         break;
     }
@@ -402,11 +429,11 @@ TileSet* AiTileSetAnalysis::ComputePlayerSet(uint32_t index, uint32_t p)
         Widen(*set, [](uint32_t, uint32_t) { return true; });
         break;
     case kTilesUnderCannonThreatFor:
-        delete set;
-        return ComputeThreatFor(kTilesWithCannonsOf, p);
+        ComputeThreatFor(*set, kTilesWithCannonsOf, p);
+        break;
     case kTilesUnderShellThreatFor:
-        delete set;
-        return ComputeThreatFor(kTilesWithShellsOf, p);
+        ComputeThreatFor(*set, kTilesWithShellsOf, p);
+        break;
     case kTilesUnderPowerHarvestThreatFor:
     {
         TileSet sources(GetBoardSet(kTilesWithHarvester));
@@ -464,7 +491,7 @@ TileSet* AiTileSetAnalysis::ComputePlayerSet(uint32_t index, uint32_t p)
 
 TileSet* AiTileSetAnalysis::ComputeUnitSet(uint32_t index, uint32_t p)
 {
-    TileSet* set = new TileSet(GetPlayerSet(kTilesOwnedBy, p));
+    TileSet* set = NewSet(GetPlayerSet(kTilesOwnedBy, p));
     const uint32_t byte = index + 2;
     set->Filter([this, byte](uint32_t t) { return Tile(t).Byte(byte) != 0; });
     return set;
@@ -472,7 +499,7 @@ TileSet* AiTileSetAnalysis::ComputeUnitSet(uint32_t index, uint32_t p)
 
 TileSet* AiTileSetAnalysis::ComputeTileSet(uint32_t index, uint32_t t)
 {
-    TileSet* set = new TileSet();
+    TileSet* set = NewSet();
     if (!m_subject->GetMap())
     {
         return set;

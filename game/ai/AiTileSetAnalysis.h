@@ -137,7 +137,7 @@ private:
     TileSet* ComputePlayerSet(uint32_t index, uint32_t player);
     TileSet* ComputeUnitSet(uint32_t index, uint32_t player);
     TileSet* ComputeTileSet(uint32_t index, uint32_t tile);
-    TileSet* ComputeThreatFor(uint32_t unitSet, uint32_t player);
+    void ComputeThreatFor(TileSet& set, uint32_t unitSet, uint32_t player);
 
     void BuildProjectedStates();
     void BuildHarvestYields(uint32_t first);
@@ -149,10 +149,15 @@ private:
     AiTileSetAnalysis* m_twin = nullptr;
     SharedCount* m_twinCount = nullptr;
 
-    OwnedPtr<TileSet> m_boardSets[kNumBoardSets];
-    OwnedPtr<TileSet> m_playerSets[kNumPlayerSets][kAiMaxPlayerSlots];
-    OwnedPtr<TileSet> m_unitSets[kNumUnitSets][kAiMaxPlayerSlots];
-    OwnedPtr<TileSet>* m_tileSets = nullptr; // kNumTileSets x 121, allocated at first use
+    // The sets live in blocks owned by the analysis, many to one allocation; null until computed.
+    struct SetBlock;
+    TileSet* NewSet();
+    TileSet* NewSet(const TileSet& source);
+    SetBlock* m_blocks = nullptr;
+    TileSet* m_boardSets[kNumBoardSets] = {};
+    TileSet* m_playerSets[kNumPlayerSets][kAiMaxPlayerSlots] = {};
+    TileSet* m_unitSets[kNumUnitSets][kAiMaxPlayerSlots] = {};
+    TileSet** m_tileSets = nullptr; // kNumTileSets x 121, allocated at first use
 
     bool m_hasPlayerList = false;
     PlayerList m_playerList;

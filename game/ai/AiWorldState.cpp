@@ -10,7 +10,7 @@ AiWorldState::AiWorldState(const SharedPtr<TileConnectivityMap>& map) : m_map(ma
     m_analysis.Reset(new AiTileSetAnalysis());
 }
 
-AiWorldState::AiWorldState(const AiWorldState& other) : m_map(other.m_map)
+AiWorldState::AiWorldState(const AiWorldState& other) : m_map(other.m_map), m_analysis(other.m_analysis)
 {
     CopyFrom(other);
 }
@@ -35,10 +35,9 @@ AiWorldState& AiWorldState::operator=(const AiWorldState& other)
     return *this;
 }
 
-AiWorldState::~AiWorldState()
-{
-    ReleaseShared();
-}
+// The members release the analysis, then the map, as ReleaseShared does, without making the empty
+// pointers it leaves behind.
+AiWorldState::~AiWorldState() = default;
 
 void AiWorldState::CopyFrom(const AiWorldState& other)
 {
