@@ -2,6 +2,7 @@
 
 #include "ai/AiAction.h"
 
+#include <cstring>
 #include <new>
 #include <type_traits>
 
@@ -41,7 +42,7 @@ TileSet* AiTileSetAnalysis::NewSet()
 {
     if (m_blocks == nullptr || m_blocks->used == SetBlock::kSets)
     {
-        SetBlock* block = new SetBlock();
+        SetBlock* block = new SetBlock;
         block->next = m_blocks;
         m_blocks = block;
     }
@@ -86,44 +87,57 @@ void AiTileSetAnalysis::ShareWith(AiTileSetAnalysis& twin, SharedCount* count)
     m_twinCount = count;
 }
 
-const List<uint32_t>& AiTileSetAnalysis::Neighbours(uint32_t t) const
+AiNeighbours AiTileSetAnalysis::Neighbours(uint32_t t) const
 {
-    static const List<uint32_t> kNone;
     const TileConnectivityMap* map = m_subject->GetMap().Get();
-    if (map == nullptr || t >= map->GetNumRecords())
+    if (map == nullptr)
     {
-        return kNone;
+        return AiNeighbours{nullptr, nullptr};
     }
-    return map->GetRecord(t).neighbours;
+    return map->GetDistances().GetNeighbours(t);
+}
+
+template <typename Step, typename Reach>
+void AiTileSetAnalysis::Relax(const uint8_t* starts, uint32_t count, Step step, Reach reach) const
+{
+    uint8_t dist[kAiMaxTiles];
+    std::memset(dist, kAiUnreachable, sizeof(dist));
+    // A tile is pushed once per shortening of its count (122 down to 1), so this never overflows.
+    uint8_t stack[kAiMaxTiles * (kAiMaxTiles + 1)];
+    uint32_t size = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        dist[starts[i]] = 0;
+        stack[size++] = starts[i];
+    }
+    while (size > 0)
+    {
+        const uint32_t a = stack[--size];
+        const uint32_t k = dist[a] + 1u;
+        for (uint32_t b : Neighbours(a))
+        {
+            if (k < dist[b] && step(a, b, k))
+            {
+                if (dist[b] == kAiUnreachable)
+                {
+                    reach(b);
+                }
+                dist[b] = static_cast<uint8_t>(k);
+                stack[size++] = static_cast<uint8_t>(b);
+            }
+        }
+    }
 }
 
 template <typename Step> void AiTileSetAnalysis::Grow(TileSet& set, Step step) const
 {
-    uint32_t dist[kAiMaxTiles];
-    for (uint32_t& d : dist)
-    {
-        d = kAiUnreachable;
-    }
-    Vector<uint32_t> stack;
+    uint8_t starts[kAiMaxTiles];
+    uint32_t count = 0;
     for (uint32_t t = set.First(); t != TileSet::kEnd; t = set.Next(t))
     {
-        dist[t] = 0;
-        stack.PushBack(t);
+        starts[count++] = static_cast<uint8_t>(t);
     }
-    while (!stack.IsEmpty())
-    {
-        const uint32_t a = stack[stack.Size() - 1];
-        stack.Resize(stack.Size() - 1);
-        for (uint32_t b : Neighbours(a))
-        {
-            if (b < kAiMaxTiles && dist[a] + 1 < dist[b] && step(a, b, dist[a] + 1))
-            {
-                dist[b] = dist[a] + 1;
-                set.Insert(b);
-                stack.PushBack(b);
-            }
-        }
-    }
+    Relax(starts, count, step, [&set](uint32_t b) { set.Insert(b); });
 }
 
 template <typename Extend> void AiTileSetAnalysis::Widen(TileSet& set, Extend extend) const
@@ -143,23 +157,38 @@ template <typename Extend> void AiTileSetAnalysis::Widen(TileSet& set, Extend ex
 
 void AiTileSetAnalysis::AddChain(TileSet& set, uint32_t t) const
 {
-    TileSet chain;
-    chain.Insert(t);
-    Grow(chain, [this](uint32_t, uint32_t b, uint32_t) { return Tile(b).layers == 1; });
-    set.Union(chain);
+    // The chain in the order its tiles are reached; the union takes them newest first, as a
+    // set's walk would give them.
+    uint8_t chain[kAiMaxTiles];
+    uint32_t count = 0;
+    chain[count++] = static_cast<uint8_t>(t);
+    Relax(chain, 1, [this](uint32_t, uint32_t b, uint32_t) { return Tile(b).layers == 1; },
+          [&](uint32_t b) { chain[count++] = static_cast<uint8_t>(b); });
+    while (count > 0)
+    {
+        set.Insert(chain[--count]);
+    }
 }
 
 void AiTileSetAnalysis::BuildIslands(const TileSet& start, TileSet& islands, TileSet& seeds) const
 {
     TileSet working(start);
+    uint8_t island[kAiMaxTiles];
     while (!working.IsEmpty())
     {
-        TileSet island;
-        island.Insert(working.First());
-        Grow(island, [this](uint32_t, uint32_t b, uint32_t) { return Tile(b).layers > 0; });
-        islands.Union(island);
+        uint32_t count = 0;
+        island[count++] = static_cast<uint8_t>(working.First());
+        Relax(island, 1, [this](uint32_t, uint32_t b, uint32_t) { return Tile(b).layers > 0; },
+              [&](uint32_t b) { island[count++] = static_cast<uint8_t>(b); });
+        for (uint32_t i = count; i-- > 0;)
+        {
+            islands.Insert(island[i]);
+        }
         seeds.Insert(islands.First());
-        working.Difference(island);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            working.Remove(island[i]);
+        }
     }
 }
 

@@ -120,12 +120,16 @@ private:
 
     const AiTile& Tile(uint32_t t) const { return m_subject->m_tiles[t]; }
     uint32_t NumTiles() const { return m_numTiles; }
-    const List<uint32_t>& Neighbours(uint32_t t) const;
+    AiNeighbours Neighbours(uint32_t t) const;
 
     // Grows the set by relaxation from its members: a step from a, reached in k steps, to a
     // neighbour b is taken when it shortens b's count and step(a, b, k + 1) allows it. Members
     // are inserted as they are first reached.
     template <typename Step> void Grow(TileSet& set, Step step) const;
+    // Grow's walk from the starts (pushed in the order given); reach(b) hears of each tile the
+    // first time it is reached.
+    template <typename Step, typename Reach>
+    void Relax(const uint8_t* starts, uint32_t count, Step step, Reach reach) const;
     // Adds the standing neighbours of each member that passes extend(a, b), visiting only the
     // members the set had before.
     template <typename Extend> void Widen(TileSet& set, Extend extend) const;

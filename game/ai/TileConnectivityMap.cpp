@@ -140,6 +140,21 @@ DistanceCache::DistanceCache(const TileConnectivityMap& map) : m_map(&map)
     {
         m_allTiles.Insert(i);
     }
+    for (uint32_t i = 0; i < kAiMaxTiles; ++i)
+    {
+        m_neighbourStart[i] = static_cast<uint32_t>(m_neighbourList.Size());
+        if (i < records)
+        {
+            for (uint32_t b : map.GetRecord(i).neighbours)
+            {
+                if (b < kAiMaxTiles)
+                {
+                    m_neighbourList.PushBack(static_cast<uint8_t>(b));
+                }
+            }
+        }
+    }
+    m_neighbourStart[kAiMaxTiles] = static_cast<uint32_t>(m_neighbourList.Size());
 
     // Relaxation from the most recently reached tile; the result is the shortest hop count.
     Vector<uint32_t> stack;

@@ -35,6 +35,15 @@ struct ConnectivityTile
 
 class TileConnectivityMap;
 
+// A tile's neighbours in a flat table, for range-for.
+struct AiNeighbours
+{
+    const uint8_t* first;
+    const uint8_t* last;
+    const uint8_t* begin() const { return first; }
+    const uint8_t* end() const { return last; }
+};
+
 class DistanceCache
 {
 public:
@@ -57,6 +66,17 @@ public:
         const uint32_t d = GetDistance(from, to);
         return d >= kRingLow && d <= kRingHigh;
     }
+    // The neighbours below 121 of a record, in the map's order, as they stood when the cache was
+    // built (the hop distances come from the same lists); none for a tile without a record.
+    AiNeighbours GetNeighbours(uint32_t tile) const
+    {
+        if (tile >= kAiMaxTiles || m_neighbourList.IsEmpty())
+        {
+            return AiNeighbours{nullptr, nullptr};
+        }
+        const uint8_t* list = m_neighbourList.Begin();
+        return AiNeighbours{list + m_neighbourStart[tile], list + m_neighbourStart[tile + 1]};
+    }
 
 private:
     const TileConnectivityMap* m_map;
@@ -66,6 +86,8 @@ private:
     TileSet m_allTiles;
     TileSet m_rings[kAiMaxTiles];
     TileSet m_noTiles;
+    uint32_t m_neighbourStart[kAiMaxTiles + 1] = {};
+    Vector<uint8_t> m_neighbourList;
 };
 
 class TileConnectivityMap

@@ -86,19 +86,35 @@ public:
         Filter([&other](uint32_t i) { return other.Contains(i); });
     }
 
-    // Removes the members that fail keep; the others keep their order.
+    // Removes the members that fail keep; the others keep their order. keep sees each member once,
+    // in walk order; the set is relinked from the members kept, which costs less than unlinking
+    // most of them one by one.
     template <typename Keep> void Filter(Keep keep)
     {
-        uint32_t i = First();
-        while (i != kEnd)
+        uint8_t kept[N];
+        uint32_t count = 0;
+        for (uint32_t i = First(); i != kEnd; i = Next(i))
         {
-            const uint32_t next = Next(i);
-            if (!keep(i))
+            if (keep(i))
             {
-                Remove(i);
+                kept[count++] = static_cast<uint8_t>(i);
             }
-            i = next;
         }
+        if (count == m_count)
+        {
+            return;
+        }
+        Clear();
+        uint32_t previous = N;
+        for (uint32_t k = 0; k < count; ++k)
+        {
+            m_next[previous] = kept[k];
+            m_previous[kept[k]] = static_cast<uint8_t>(previous);
+            previous = kept[k];
+        }
+        m_next[previous] = static_cast<uint8_t>(N);
+        m_previous[N] = static_cast<uint8_t>(previous);
+        m_count = count;
     }
 
     bool operator==(const LinkedIndexSet& other) const
