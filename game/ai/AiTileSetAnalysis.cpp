@@ -87,15 +87,6 @@ void AiTileSetAnalysis::ShareWith(AiTileSetAnalysis& twin, SharedCount* count)
     m_twinCount = count;
 }
 
-AiNeighbours AiTileSetAnalysis::Neighbours(uint32_t t) const
-{
-    const TileConnectivityMap* map = m_subject->GetMap().Get();
-    if (map == nullptr)
-    {
-        return AiNeighbours{nullptr, nullptr};
-    }
-    return map->GetDistances().GetNeighbours(t);
-}
 
 template <typename Step, typename Reach>
 void AiTileSetAnalysis::Relax(const uint8_t* starts, uint32_t count, Step step, Reach reach) const
@@ -155,8 +146,14 @@ template <typename Extend> void AiTileSetAnalysis::Widen(TileSet& set, Extend ex
     }
 }
 
-void AiTileSetAnalysis::AddChain(TileSet& set, uint32_t t) const
+void AiTileSetAnalysis::AddChain(TileSet& set, uint32_t t, bool (&chained)[kAiMaxTiles]) const
 {
+    // A chain holds every one-layer tile joined to its start, so it is the same from any of its
+    // tiles: once added, it adds nothing more.
+    if (chained[t])
+    {
+        return;
+    }
     // The chain in the order its tiles are reached; the union takes them newest first, as a
     // set's walk would give them.
     uint8_t chain[kAiMaxTiles];
@@ -166,7 +163,8 @@ void AiTileSetAnalysis::AddChain(TileSet& set, uint32_t t) const
           [&](uint32_t b) { chain[count++] = static_cast<uint8_t>(b); });
     while (count > 0)
     {
-        set.Insert(chain[--count]);
+        chained[chain[--count]] = true;
+        set.Insert(chain[count]);
     }
 }
 
@@ -468,13 +466,14 @@ TileSet* AiTileSetAnalysis::ComputePlayerSet(uint32_t index, uint32_t p)
         TileSet sources(GetBoardSet(kTilesWithHarvester));
         sources.Difference(GetPlayerSet(kTilesOwnedBy, p));
         *set = sources;
+        bool chained[kAiMaxTiles] = {};
         for (uint32_t h = sources.First(); h != TileSet::kEnd; h = sources.Next(h))
         {
             for (uint32_t b : Neighbours(h))
             {
                 if (b < kAiMaxTiles && Tile(b).layers == 1)
                 {
-                    AddChain(*set, b);
+                    AddChain(*set, b, chained);
                 }
             }
         }

@@ -120,7 +120,11 @@ private:
 
     const AiTile& Tile(uint32_t t) const { return m_subject->m_tiles[t]; }
     uint32_t NumTiles() const { return m_numTiles; }
-    AiNeighbours Neighbours(uint32_t t) const;
+    AiNeighbours Neighbours(uint32_t t) const
+    {
+        const TileConnectivityMap* map = m_subject->GetMap().Get();
+        return map != nullptr ? map->GetDistances().GetNeighbours(t) : AiNeighbours{nullptr, nullptr};
+    }
 
     // Grows the set by relaxation from its members: a step from a, reached in k steps, to a
     // neighbour b is taken when it shortens b's count and step(a, b, k + 1) allows it. Members
@@ -133,8 +137,9 @@ private:
     // Adds the standing neighbours of each member that passes extend(a, b), visiting only the
     // members the set had before.
     template <typename Extend> void Widen(TileSet& set, Extend extend) const;
-    // Every tile reachable from t through neighbours with exactly one layer, t included.
-    void AddChain(TileSet& set, uint32_t t) const;
+    // Every tile reachable from t through neighbours with exactly one layer, t included. chained
+    // marks the tiles of the chains added so far.
+    void AddChain(TileSet& set, uint32_t t, bool (&chained)[kAiMaxTiles]) const;
     void BuildIslands(const TileSet& start, TileSet& islands, TileSet& seeds) const;
 
     TileSet* ComputeBoardSet(uint32_t index);

@@ -109,15 +109,10 @@ void TileConnectivityMap::BuildDistances()
     delete m_distances.exchange(new DistanceCache(*this));
 }
 
-const DistanceCache& TileConnectivityMap::GetDistances() const
+const DistanceCache& TileConnectivityMap::BuildDistancesOnFirstUse() const
 {
-    DistanceCache* cache = m_distances.load(std::memory_order_acquire);
-    if (cache != nullptr)
-    {
-        return *cache;
-    }
     std::lock_guard<std::mutex> lock(m_distancesLock);
-    cache = m_distances.load(std::memory_order_acquire);
+    DistanceCache* cache = m_distances.load(std::memory_order_acquire);
     if (cache == nullptr)
     {
         cache = new DistanceCache(*this);

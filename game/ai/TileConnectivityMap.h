@@ -122,9 +122,15 @@ public:
     void BuildDistances();
     // The hop distances; built here on first use only for maps nobody else reads yet (tests and
     // tools), under a lock, so a late first use can never race with a reader.
-    const DistanceCache& GetDistances() const;
+    const DistanceCache& GetDistances() const
+    {
+        const DistanceCache* cache = m_distances.load(std::memory_order_acquire);
+        return cache != nullptr ? *cache : BuildDistancesOnFirstUse();
+    }
 
 private:
+    const DistanceCache& BuildDistancesOnFirstUse() const;
+
     HashMap<uint64_t, uint32_t> m_nameIndex;
     int32_t m_tileCount = 0;
     Vector<SharedPtr<String>> m_names;

@@ -95,10 +95,9 @@ public:
         uint32_t count = 0;
         for (uint32_t i = First(); i != kEnd; i = Next(i))
         {
-            if (keep(i))
-            {
-                kept[count++] = static_cast<uint8_t>(i);
-            }
+            // Without a branch: which members pass is hard to predict.
+            kept[count] = static_cast<uint8_t>(i);
+            count += keep(i) ? 1u : 0u;
         }
         if (count == m_count)
         {
