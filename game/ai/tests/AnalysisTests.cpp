@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace
 {
 using Tiles = std::vector<uint32_t>;
@@ -329,4 +331,77 @@ TEST(AiTileSetAnalysis, ReachingNonDyingLand)
     }
     EXPECT_FALSE(reaching.Contains(2)); // nobody's
     EXPECT_FALSE(reaching.Contains(5));
+}
+
+namespace
+{
+// Every answer of two analyses of equal states, asked in the same order.
+void ExpectSameAnswers(AiTileSetAnalysis& a, AiTileSetAnalysis& b)
+{
+    EXPECT_EQ(Members(a.GetPlayerList()), Members(b.GetPlayerList()));
+    for (uint32_t i = 0; i < kNumBoardSets; ++i)
+    {
+        EXPECT_EQ(Members(a.GetBoardSet(i)), Members(b.GetBoardSet(i))) << "board set " << i;
+    }
+    for (uint32_t p = 0; p < kAiMaxPlayerSlots; ++p)
+    {
+        for (uint32_t i = 0; i < kNumPlayerSets; ++i)
+        {
+            EXPECT_EQ(Members(a.GetPlayerSet(i, p)), Members(b.GetPlayerSet(i, p))) << "player set " << i << "/" << p;
+        }
+        for (uint32_t i = 0; i < kNumUnitSets; ++i)
+        {
+            EXPECT_EQ(Members(a.GetUnitSet(i, p)), Members(b.GetUnitSet(i, p))) << "unit set " << i << "/" << p;
+        }
+        EXPECT_EQ(a.NextPlayer(p), b.NextPlayer(p));
+        EXPECT_EQ(a.GetHarvestYield(p), b.GetHarvestYield(p));
+        EXPECT_EQ(a.GetCarrierThreat(p), b.GetCarrierThreat(p));
+        EXPECT_TRUE(a.GetProjectedState(p).Equals(b.GetProjectedState(p)));
+    }
+    for (uint32_t t = 0; t < kAiMaxTiles; ++t)
+    {
+        for (uint32_t i = 0; i < kNumTileSets; ++i)
+        {
+            EXPECT_EQ(Members(a.GetTileSet(i, t)), Members(b.GetTileSet(i, t))) << "tile set " << i << "/" << t;
+        }
+        EXPECT_EQ(a.GetIslandNumber(t), b.GetIslandNumber(t));
+        EXPECT_EQ(a.GetEnemyThreat(t), b.GetEnemyThreat(t));
+        EXPECT_EQ(a.GetOwnSupport(t), b.GetOwnSupport(t));
+    }
+}
+} // namespace
+
+TEST(AiTileSetAnalysis, ProjectedStatesAnswerAsTheirOwnAnalysisWould)
+{
+    // The projected states of one turn share what does not depend on whose turn it is; each
+    // must still answer exactly as a state of its own would.
+    for (uint32_t seed = 1; seed <= 12; ++seed)
+    {
+        AiWorldState state = MakeScatteredAiState(seed);
+        AiTileSetAnalysis& analysis = state.GetAnalysis();
+        ASSERT_GE(analysis.GetPlayerList().Count(), 2u) << seed;
+        for (uint32_t p = 1; p <= 4; ++p)
+        {
+            const AiWorldState& projected = analysis.GetProjectedState(p);
+            AiWorldState alone(projected);
+            alone.ResetAnalysis();
+            ExpectSameAnswers(projected.GetAnalysis(), alone.GetAnalysis());
+        }
+    }
+}
+
+TEST(AiTileSetAnalysis, ACopyOfAProjectedStateOutlivesItsSource)
+{
+    for (uint32_t p = 1; p <= 4; ++p)
+    {
+        std::unique_ptr<AiWorldState> kept;
+        std::unique_ptr<AiWorldState> alone;
+        {
+            AiWorldState state = MakeScatteredAiState(7);
+            kept = std::make_unique<AiWorldState>(state.GetAnalysis().GetProjectedState(p));
+            alone = std::make_unique<AiWorldState>(*kept);
+            alone->ResetAnalysis();
+        }
+        ExpectSameAnswers(kept->GetAnalysis(), alone->GetAnalysis());
+    }
 }

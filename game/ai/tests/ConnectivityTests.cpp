@@ -175,6 +175,35 @@ TEST(TileConnectivityMap, RefusesBoardsItCannotHold)
     }
 }
 
+TEST(TileConnectivityMap, NeighbourTableHoldsTheListsAsTheyStoodAtTheBuild)
+{
+    SharedPtr<TileConnectivityMap> map = MakeAiMap(5, {{0, 3}, {0, 1}, {2, 0}});
+    map->GetRecord(1).neighbours.PushBack(121); // no tile: left out
+    map->GetRecord(1).neighbours.PushBack(4);
+    map->BuildDistances();
+    const auto table = [&map](uint32_t tile)
+    {
+        std::vector<uint32_t> list;
+        for (uint32_t b : map->GetDistances().GetNeighbours(tile))
+        {
+            list.push_back(b);
+        }
+        return list;
+    };
+    EXPECT_EQ(table(0), (std::vector<uint32_t>{3, 1, 2}));
+    EXPECT_EQ(table(1), (std::vector<uint32_t>{0, 4}));
+    EXPECT_EQ(table(4), (std::vector<uint32_t>{}));
+    EXPECT_TRUE(table(5).empty()); // no record
+    EXPECT_TRUE(table(121).empty());
+    EXPECT_TRUE(table(300).empty());
+    map->GetRecord(4).neighbours.PushBack(1);
+    map->BuildDistances();
+    EXPECT_EQ(table(4), (std::vector<uint32_t>{1}));
+
+    TileConnectivityMap empty;
+    EXPECT_TRUE(empty.GetDistances().GetNeighbours(0).begin() == empty.GetDistances().GetNeighbours(0).end());
+}
+
 TEST(TileConnectivityMap, DistancesFollowTheMapWhenItIsRebuilt)
 {
     SharedPtr<TileConnectivityMap> map = MakeAiLine(4);

@@ -63,6 +63,65 @@ TEST(TileSet, SetOperationsKeepWalkOrder)
     EXPECT_EQ(f.Count(), 2u);
 }
 
+TEST(TileSet, FilterLeavesTheSetAsRemovingEachFailingMemberWould)
+{
+    uint32_t x = 12345u;
+    const auto next = [&x](uint32_t range)
+    {
+        x = x * 1103515245u + 12345u;
+        return (x >> 8) % range;
+    };
+    for (uint32_t round = 0; round < 200; ++round)
+    {
+        TileSet set;
+        const uint32_t inserts = next(160);
+        for (uint32_t i = 0; i < inserts; ++i)
+        {
+            set.Insert(next(121));
+        }
+        for (uint32_t i = next(20); i > 0; --i)
+        {
+            set.Remove(next(121));
+        }
+        const uint32_t modulus = 1 + next(4);
+        const auto keep = [modulus](uint32_t t) { return t % modulus != 0; };
+
+        TileSet expected(set);
+        for (uint32_t t : Members(set))
+        {
+            if (!keep(t))
+            {
+                expected.Remove(t);
+            }
+        }
+        // keep hears of each member once, in walk order.
+        const std::vector<uint32_t> walk = Members(set);
+        std::vector<uint32_t> seen;
+        set.Filter(
+            [&](uint32_t t)
+            {
+                seen.push_back(t);
+                return keep(t);
+            });
+        EXPECT_EQ(seen, walk);
+        EXPECT_EQ(Members(set), Members(expected));
+        EXPECT_EQ(set.Count(), expected.Count());
+        for (uint32_t t = 0; t <= 121; ++t)
+        {
+            EXPECT_EQ(set.Contains(t), expected.Contains(t)) << t;
+        }
+        // Later changes see the same links.
+        const uint32_t a = next(121);
+        const uint32_t b = next(121);
+        set.Insert(a);
+        expected.Insert(a);
+        set.Remove(b);
+        expected.Remove(b);
+        EXPECT_EQ(Members(set), Members(expected));
+        EXPECT_EQ(set.Last(), expected.Last());
+    }
+}
+
 TEST(PlayerList, HoldsSlotsZeroToFour)
 {
     PlayerList list;
