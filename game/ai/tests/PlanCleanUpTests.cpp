@@ -24,6 +24,17 @@ struct MotherBrainTestAccess
         brain.CombineMoves(start, end);
         return brain.m_plan;
     }
+
+    static std::vector<AiAction> Append(uint8_t mergeRepeats, const std::vector<AiAction>& actions)
+    {
+        MotherBrain brain;
+        brain.SetMergeRepeats(mergeRepeats);
+        for (const AiAction& action : actions)
+        {
+            brain.AppendToPlan(action);
+        }
+        return brain.m_plan;
+    }
 };
 
 namespace
@@ -55,6 +66,16 @@ AiWorldState MakeCleanUpLine()
     return state;
 }
 } // namespace
+
+TEST(MotherBrainCleanUp, RepeatsMergeIntoTheLastActionOnlyWhenAsked)
+{
+    const AiAction soldiers{kAiBuildSoldiers, 1, 3, 0};
+    const AiAction twoMore{kAiBuildSoldiers, 2, 3, 0};
+    const std::vector<AiAction> actions = {soldiers, twoMore, Move(1, 0, 1), soldiers};
+    const std::vector<AiAction> merged = {AiAction{kAiBuildSoldiers, 3, 3, 0}, Move(1, 0, 1), soldiers};
+    EXPECT_EQ(MotherBrainTestAccess::Append(1, actions), merged);
+    EXPECT_EQ(MotherBrainTestAccess::Append(0, actions), actions);
+}
 
 TEST(MotherBrainCleanUp, CombineMovesRewrites)
 {
