@@ -244,3 +244,17 @@ TEST(GameThinkTick, OfflineTheTimeLimitCutsThePlan)
     // Cut at the first tick: the plan is at most the end of the turn and what the first step chose.
     EXPECT_LT(brain.GetEvaluationCount(), 1300u);
 }
+
+// A cancel that comes before the thread has begun to think must still stop the plan: a plan of
+// this crowd runs far beyond the online budget when nothing stops it.
+TEST(AiThreadJob, ACancelBeforeThinkingStartsIsNotLost)
+{
+    const AiWorldState state = MakeCrowd();
+    Game game;
+    game.SetAiYields(false);
+    game.SetAiTimeLimit(1e9f);
+    AiThreadJob job(*game.GetBrain(1), state, game, false);
+    job.Start();
+    job.CancelAndJoin();
+    EXPECT_LT(game.GetBrain(1)->GetEvaluationCount(), Game::kAiEvaluationBudget);
+}
