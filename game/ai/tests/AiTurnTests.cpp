@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -351,4 +352,30 @@ TEST(ScriptedTurn, AKilledPlayerStopsTheReplayAndKeepsTheTurn)
                  AiAction{kAiEndTurn, 1, 0, 0}});
     EXPECT_FALSE(replay.TurnPasses(100));
     EXPECT_EQ(killed.GetNumTaxis(), taxis + 1);
+}
+
+TEST(AiTurn, WithPausesEachReplayedRecordWaitsTwoTenthsFirst)
+{
+    ComputerMatch match;
+    match.rig.controller->SetAiPausesEnabled(true);
+    MatchSession& session = match.rig.Session();
+    ActionScheduler& scheduler = *match.rig.controller->GetEventQueue()->GetScheduler(session.GetCurrentPlayer());
+    std::set<uint32_t> pauses;
+    for (int frame = 0; frame < 200000 && session.GetTurnNumber() <= 1; ++frame)
+    {
+        match.rig.controller->Update();
+        for (const ActionEntry* entry = scheduler.GetFirstEntry(); entry != nullptr; entry = entry->next)
+        {
+            const GameEvent& event = *entry->event.Get();
+            if (event.GetEventType() == kWaitCommand && static_cast<const WaitCommand&>(event).GetSeconds() == 0.2f)
+            {
+                pauses.insert(entry->action->GetRunningId());
+            }
+        }
+    }
+    ASSERT_GT(session.GetTurnNumber(), 1u);
+    const std::vector<AiAction>& plan = match.rig.game.GetBrain(0)->GetActionList();
+    ASSERT_FALSE(plan.empty());
+    // One before every record, and more while the thread was still planning.
+    EXPECT_GE(pauses.size(), plan.size());
 }
