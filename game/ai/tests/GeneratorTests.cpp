@@ -1,0 +1,160 @@
+// The planner's candidate generators on small hand-made boards: what they offer, in which order,
+// and that their loops stop once the brain is cancelled.
+#include "ai/AiTileSetAnalysis.h"
+#include "ai/MotherBrain.h"
+#include "ai/MotherBrainGenerators.h"
+
+#include "AiFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+// Cancels itself at its cancelAt-th evaluation, as the online budget does.
+class CancellingBrain : public MotherBrain
+{
+public:
+    explicit CancellingBrain(uint32_t cancelAt) : m_cancelAt(cancelAt) {}
+    float Evaluate(const AiWorldState& state) override
+    {
+        if (++evaluations == m_cancelAt)
+        {
+            Cancel();
+        }
+        return MotherBrain::Evaluate(state);
+    }
+    uint32_t evaluations = 0;
+
+private:
+    uint32_t m_cancelAt;
+};
+
+// Player 1 holds both ends of a line of six with five soldiers each, player 2 the four tiles
+// between with one soldier each; player 1 has a taxi and credits for raids.
+AiWorldState MakeRaidBoard()
+{
+    AiWorldState state(MakeAiLine(6));
+    state.SetPlayer(1, AiPlayer{40, 1, 1, 2});
+    state.SetPlayer(2, AiPlayer{0, 0, 0, 2});
+    SetAiTile(state, 0, 3, 1, 5);
+    SetAiTile(state, 5, 3, 1, 5);
+    for (uint32_t t = 1; t <= 4; ++t)
+    {
+        SetAiTile(state, t, 3, 2, 1);
+    }
+    return state;
+}
+
+// Player 1 holds both ends of 0..5 with one soldier each and a taxi but no credits to raid; the
+// tiles between are nobody's; player 2 has two barracks beyond, on 7 and 8.
+AiWorldState MakeStrikeBoard()
+{
+    AiWorldState state(MakeAiLine(9));
+    state.SetPlayer(1, AiPlayer{4, 1, 1, 2});
+    state.SetPlayer(2, AiPlayer{0, 0, 0, 2});
+    SetAiTile(state, 0, 3, 1, 1);
+    SetAiTile(state, 5, 3, 1, 1);
+    for (uint32_t t : {1u, 2u, 3u, 4u, 6u})
+    {
+        SetAiTile(state, t, 3, 0);
+    }
+    for (uint32_t t : {7u, 8u})
+    {
+        SetAiTile(state, t, 3, 2);
+        state.GetTile(t).hasBarrack = 1;
+    }
+    return state;
+}
+
+// Player 1's one-layer tile 0 with two soldiers sinks under player 2's harvester next door (1);
+// it also borders a tile of nobody (2).
+AiWorldState MakeEvacuationBoard()
+{
+    AiWorldState state(MakeAiMap(4, {{0, 1}, {0, 2}, {1, 3}}));
+    state.SetPlayer(1, AiPlayer{0, 0, 0, 2});
+    state.SetPlayer(2, AiPlayer{0, 0, 0, 2});
+    SetAiTile(state, 0, 1, 1, 2);
+    SetAiTile(state, 1, 3, 2);
+    state.GetTile(1).hasHarvester = 1;
+    SetAiTile(state, 2, 3, 0);
+    SetAiTile(state, 3, 3, 2);
+    state.GetTile(3).hasBarrack = 1;
+    return state;
+}
+
+struct CancelCase
+{
+    const char* name;
+    std::function<AiWorldState()> board;
+    bool evacuation;
+    uint32_t cancelAt;
+};
+} // namespace
+
+TEST(MotherBrainGenerators, EveryLoopStopsAtTheEvaluationThatCancels)
+{
+    // Each board's first candidates come from one generator whose inner loop has more to offer
+    // after the cancelling evaluation: raids (a second source for the same target), strikes (the
+    // same), evacuation (a second border tile for the same sinking tile).
+    const CancelCase cases[] = {
+        {"raids", MakeRaidBoard, false, 2},
+        {"strikes", MakeStrikeBoard, false, 2},
+        {"evacuation", MakeEvacuationBoard, true, 2},
+    };
+    for (const CancelCase& c : cases)
+    {
+        const AiWorldState state = c.board();
+        MotherBrain free;
+        MotherBrainGenerators all(free);
+        std::vector<Candidate> full;
+        c.evacuation ? all.RunEvacuation(state, full) : all.RunStep(state, full);
+        EXPECT_GT(full.size(), c.cancelAt) << c.name;
+
+        CancellingBrain brain(c.cancelAt);
+        MotherBrainGenerators generators(brain);
+        std::vector<Candidate> cut;
+        c.evacuation ? generators.RunEvacuation(state, cut) : generators.RunStep(state, cut);
+        EXPECT_EQ(brain.evaluations, c.cancelAt) << c.name;
+        EXPECT_EQ(cut.size(), c.cancelAt) << c.name;
+        for (size_t i = 0; i < cut.size() && i < full.size(); ++i)
+        {
+            EXPECT_EQ(cut[i].actions, full[i].actions) << c.name << " " << i;
+        }
+    }
+}
+
+TEST(MotherBrainGenerators, RaidsAndStrikesComeInTheirOrder)
+{
+    // Raids walk TilesAlive (highest index first) and my soldier tiles (the same), skipping
+    // sources next to the target; strikes walk the standing tiles by index.
+    {
+        const AiWorldState state = MakeRaidBoard();
+        MotherBrain brain;
+        MotherBrainGenerators generators(brain);
+        std::vector<Candidate> out;
+        generators.RunStep(state, out);
+        ASSERT_GE(out.size(), 3u);
+        const std::vector<AiAction> first = {{kAiUseTaxi, 1, 0, 4}, {kAiBuildHarvester, 1, 4, 0}};
+        const std::vector<AiAction> second = {{kAiUseTaxi, 1, 5, 3}, {kAiBuildHarvester, 1, 3, 0}};
+        const std::vector<AiAction> third = {{kAiUseTaxi, 1, 0, 3}, {kAiBuildHarvester, 1, 3, 0}};
+        EXPECT_EQ(out[0].actions, first);
+        EXPECT_EQ(out[1].actions, second);
+        EXPECT_EQ(out[2].actions, third);
+    }
+    {
+        const AiWorldState state = MakeStrikeBoard();
+        MotherBrain brain;
+        MotherBrainGenerators generators(brain);
+        std::vector<Candidate> out;
+        generators.RunStep(state, out);
+        ASSERT_GE(out.size(), 3u);
+        const std::vector<AiAction> first = {{kAiUseTaxi, 1, 5, 1}};
+        const std::vector<AiAction> second = {{kAiUseTaxi, 1, 5, 2}};
+        const std::vector<AiAction> third = {{kAiUseTaxi, 1, 0, 2}};
+        EXPECT_EQ(out[0].actions, first);
+        EXPECT_EQ(out[1].actions, second);
+        EXPECT_EQ(out[2].actions, third);
+    }
+}
