@@ -526,7 +526,8 @@ void MotherBrainGenerators::AttackWithHarvester(const AiWorldState& s, uint32_t 
 void MotherBrainGenerators::TryWithBuilds(const AiWorldState& s, uint32_t b, const std::vector<AiAction>& sequence,
                                           std::vector<Candidate>& out)
 {
-    if (sequence.empty() || !m_brain.TrySequence(sequence, s, out))
+    // An empty sequence (taking an empty tile, nothing to push on to) is tried as well.
+    if (!m_brain.TrySequence(sequence, s, out))
     {
         return;
     }

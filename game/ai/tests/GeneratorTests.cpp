@@ -158,3 +158,31 @@ TEST(MotherBrainGenerators, RaidsAndStrikesComeInTheirOrder)
         EXPECT_EQ(out[2].actions, third);
     }
 }
+
+TEST(MotherBrainGenerators, PushOnTriesTheEmptyTakingOfAnEmptyTile)
+{
+    // Tile 1 is nobody's and empty, with no soldiers around it: the taking of it moves nobody and
+    // there is nothing to push on to, so the whole (empty) sequence is tried and scores as s.
+    AiWorldState state(MakeAiLine(3));
+    state.SetPlayer(1, AiPlayer{0, 0, 0, 2});
+    state.SetPlayer(2, AiPlayer{0, 0, 0, 2});
+    SetAiTile(state, 0, 3, 1, 3);
+    SetAiTile(state, 1, 3, 0);
+    SetAiTile(state, 2, 3, 2);
+    state.GetTile(2).hasBarrack = 1;
+    MotherBrain brain;
+    MotherBrainGenerators generators(brain);
+    std::vector<Candidate> out;
+    generators.RunStep(state, out);
+    const float current = brain.Evaluate(state);
+    size_t empty = 0;
+    for (const Candidate& candidate : out)
+    {
+        if (candidate.actions.empty())
+        {
+            ++empty;
+            EXPECT_EQ(candidate.score, current);
+        }
+    }
+    EXPECT_EQ(empty, 1u);
+}
