@@ -84,6 +84,61 @@ AiWorldState MakeEvacuationBoard()
     return state;
 }
 
+// Player 1's cannon on 0 has three shells ready; player 2's barrack and harvester stand on 2,
+// three layers now and two at player 1's next turn, so the two barrages differ.
+AiWorldState MakeBarrageBoard()
+{
+    AiWorldState state(MakeAiLine(4));
+    state.SetPlayer(1, AiPlayer{0, 0, 0, 2});
+    state.SetPlayer(2, AiPlayer{0, 0, 0, 2});
+    SetAiTile(state, 0, 3, 1);
+    AiTile& cannon = state.GetTile(0);
+    cannon.hasCannon = 1;
+    cannon.cannonActive = 1;
+    cannon.shells = 3;
+    cannon.shellsReady = 3;
+    SetAiTile(state, 1, 3, 0);
+    SetAiTile(state, 2, 3, 2);
+    state.GetTile(2).hasBarrack = 1;
+    state.GetTile(2).hasHarvester = 1;
+    SetAiTile(state, 3, 3, 0);
+    return state;
+}
+
+// Player 1's harvester on 0 and its one-layer tile 1 with three soldiers, which the power
+// harvest sinks; 1 borders seven tiles of nobody (2..8) besides 0. Player 2 has a barrack on 9.
+AiWorldState MakeRefugeBoard()
+{
+    AiWorldState state(MakeAiMap(10, {{0, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 7}, {1, 8}}));
+    state.SetPlayer(1, AiPlayer{0, 0, 0, 2});
+    state.SetPlayer(2, AiPlayer{0, 0, 0, 2});
+    SetAiTile(state, 0, 3, 1);
+    state.GetTile(0).hasHarvester = 1;
+    state.GetTile(0).harvesterActive = 1;
+    SetAiTile(state, 1, 1, 1, 3);
+    for (uint32_t t = 2; t <= 8; ++t)
+    {
+        SetAiTile(state, t, 3, 0);
+    }
+    SetAiTile(state, 9, 3, 2);
+    state.GetTile(9).hasBarrack = 1;
+    return state;
+}
+
+// Position of the last candidate with exactly these actions, or the count when there is none.
+size_t LastIndexOf(const std::vector<Candidate>& candidates, const std::vector<AiAction>& actions)
+{
+    size_t found = candidates.size();
+    for (size_t i = 0; i < candidates.size(); ++i)
+    {
+        if (candidates[i].actions == actions)
+        {
+            found = i;
+        }
+    }
+    return found;
+}
+
 struct CancelCase
 {
     const char* name;
@@ -185,4 +240,42 @@ TEST(MotherBrainGenerators, PushOnTriesTheEmptyTakingOfAnEmptyTile)
         }
     }
     EXPECT_EQ(empty, 1u);
+}
+
+TEST(MotherBrainGenerators, BarrageAndRefugeScanStopAtTheCancel)
+{
+    // On these boards every evaluation up to the one looked for gives a candidate, so the
+    // evaluation's number is the candidate's position plus one.
+    struct Case
+    {
+        const char* name;
+        AiWorldState (*board)();
+        std::vector<AiAction> marker; // the candidate just before the cancel
+        uint32_t after;               // evaluations from the marker's to the cancelling one
+    };
+    const Case cases[] = {
+        // The first barrage fires all three shells; cancelled there, the second (two shells,
+        // against the projected state) is not scored.
+        {"barrage", MakeBarrageBoard, {{kAiUseShells, 3, 0, 2}}, 0},
+        // The power harvest alone, then the first refuge tried: the other seven are not.
+        {"refuges", MakeRefugeBoard, {{kAiPowerHarvest, 1, 0, 0}}, 1},
+    };
+    for (const Case& c : cases)
+    {
+        const AiWorldState state = c.board();
+        MotherBrain free;
+        MotherBrainGenerators all(free);
+        std::vector<Candidate> full;
+        all.RunStep(state, full);
+        const size_t marker = LastIndexOf(full, c.marker);
+        ASSERT_LT(marker, full.size()) << c.name;
+        const uint32_t cancelAt = static_cast<uint32_t>(marker) + 1 + c.after;
+
+        CancellingBrain brain(cancelAt);
+        MotherBrainGenerators generators(brain);
+        std::vector<Candidate> cut;
+        generators.RunStep(state, cut);
+        EXPECT_EQ(brain.evaluations, cancelAt) << c.name;
+        EXPECT_EQ(cut.size(), marker + 1) << c.name;
+    }
 }
