@@ -279,3 +279,94 @@ TEST(MotherBrainGenerators, BarrageAndRefugeScanStopAtTheCancel)
         EXPECT_EQ(cut.size(), marker + 1) << c.name;
     }
 }
+
+TEST(MotherBrainGenerators, DefenceOffersItsSequencesInOrder)
+{
+    // Player 1's tile 0 (two soldiers, an active barrack) faces four of player 2's soldiers on 1;
+    // its reserves are 3 (three soldiers) and 2 (two), in that order of the reachable set, and
+    // credits pay for two soldiers. N = 4 - 2 + 1 = 3 soldiers are needed.
+    AiWorldState state(MakeAiMap(4, {{0, 1}, {0, 2}, {0, 3}}));
+    state.SetPlayer(1, AiPlayer{4, 0, 0, 2});
+    state.SetPlayer(2, AiPlayer{0, 0, 0, 2});
+    SetAiTile(state, 0, 3, 1, 2);
+    state.GetTile(0).hasBarrack = 1;
+    state.GetTile(0).barrackActive = 1;
+    SetAiTile(state, 1, 3, 2, 4);
+    SetAiTile(state, 2, 3, 1, 2);
+    SetAiTile(state, 3, 3, 1, 3);
+    MotherBrain brain;
+    MotherBrainGenerators generators(brain);
+    std::vector<Candidate> out;
+    generators.RunStep(state, out);
+
+    // The single moves of one soldier come first.
+    size_t first = 0;
+    while (first < out.size() && out[first].actions.size() == 1 && out[first].actions[0].type == kAiMoveSoldiers &&
+           out[first].actions[0].count == 1)
+    {
+        ++first;
+    }
+    const AiAction build1{kAiBuildSoldiers, 1, 0, 0};
+    const AiAction build2{kAiBuildSoldiers, 2, 0, 0};
+    auto move = [](uint8_t count, uint8_t from) { return AiAction{kAiMoveSoldiers, count, from, 0}; };
+    const std::vector<std::vector<AiAction>> expected = {
+        // One reserve: 3, then 2; bought soldiers n = 0, 1, 2 (3 cannot hold 3 alone from 2).
+        {move(3, 3)},
+        {build1, move(2, 3)},
+        {build2, move(1, 3)},
+        {build1, move(2, 2)},
+        {build2, move(1, 2)},
+        // Both reserves, at least one soldier from each.
+        {move(2, 3), move(1, 2)},
+        {move(1, 3), move(2, 2)},
+        {build1, move(1, 3), move(1, 2)},
+    };
+    ASSERT_GE(out.size(), first + expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ(out[first + i].actions, expected[i]) << i;
+    }
+}
+
+TEST(MotherBrainGenerators, ConstructionSkipsSinkingTilesAndOffersOneTaxi)
+{
+    // Player 1's barracks stand on 0, 1 and 2; 2 is dying next to player 2's harvester on 3 and
+    // keeps one layer at player 1's next turn, so it gets neither structures nor soldiers.
+    AiWorldState state(MakeAiLine(4));
+    state.SetPlayer(1, AiPlayer{100, 0, 0, 2});
+    state.SetPlayer(2, AiPlayer{0, 0, 0, 2});
+    for (uint32_t t : {0u, 1u, 2u})
+    {
+        SetAiTile(state, t, t == 2 ? 2 : 3, 1);
+        state.GetTile(t).hasBarrack = 1;
+        state.GetTile(t).barrackActive = 1;
+    }
+    SetAiTile(state, 3, 3, 2);
+    state.GetTile(3).hasHarvester = 1;
+    MotherBrain brain;
+    MotherBrainGenerators generators(brain);
+    std::vector<Candidate> out;
+    generators.RunStep(state, out);
+
+    std::vector<AiAction> builds;
+    for (const Candidate& candidate : out)
+    {
+        if (candidate.actions.size() == 1 && candidate.actions[0].type <= kAiBuildTaxies)
+        {
+            builds.push_back(candidate.actions[0]);
+        }
+    }
+    auto build = [](uint8_t type, uint8_t tile) { return AiAction{type, 1, tile, 0}; };
+    // My tiles of the projected state, highest index first.
+    const std::vector<AiAction> expected = {
+        build(kAiBuildHarvester, 2),
+        build(kAiBuildCannon, 1),
+        build(kAiBuildSoldiers, 1),
+        build(kAiBuildTaxies, 1),
+        build(kAiBuildHarvester, 1),
+        build(kAiBuildCannon, 0),
+        build(kAiBuildSoldiers, 0),
+        build(kAiBuildHarvester, 0),
+    };
+    EXPECT_EQ(builds, expected);
+}
