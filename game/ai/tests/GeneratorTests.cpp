@@ -301,8 +301,8 @@ TEST(MotherBrainGenerators, DefenceOffersItsSequencesInOrder)
 
     // The single moves of one soldier come first.
     size_t first = 0;
-    while (first < out.size() && out[first].actions.size() == 1 && out[first].actions[0].type == kAiMoveSoldiers &&
-           out[first].actions[0].count == 1)
+    while (first < out.size() && out[first].actions.size() == 1 &&
+           out[first].actions[0].type == kAiMoveSoldiers && out[first].actions[0].count == 1)
     {
         ++first;
     }
@@ -359,14 +359,32 @@ TEST(MotherBrainGenerators, ConstructionSkipsSinkingTilesAndOffersOneTaxi)
     auto build = [](uint8_t type, uint8_t tile) { return AiAction{type, 1, tile, 0}; };
     // My tiles of the projected state, highest index first.
     const std::vector<AiAction> expected = {
-        build(kAiBuildHarvester, 2),
-        build(kAiBuildCannon, 1),
-        build(kAiBuildSoldiers, 1),
-        build(kAiBuildTaxies, 1),
-        build(kAiBuildHarvester, 1),
-        build(kAiBuildCannon, 0),
-        build(kAiBuildSoldiers, 0),
-        build(kAiBuildHarvester, 0),
+        build(kAiBuildHarvester, 2), build(kAiBuildCannon, 1),    build(kAiBuildSoldiers, 1),
+        build(kAiBuildTaxies, 1),    build(kAiBuildHarvester, 1), build(kAiBuildCannon, 0),
+        build(kAiBuildSoldiers, 0),  build(kAiBuildHarvester, 0),
     };
     EXPECT_EQ(builds, expected);
+}
+
+TEST(MotherBrainGenerators, ShellFireThenBarragesOnTheBarrageBoard)
+{
+    // The whole step: the empty taking of 1 (nobody's, empty); shell fire from 0 over TilesAlive
+    // (3, 2, 1, 0), with the layers now and, for player 2's tile 2, at its next turn (after its
+    // own harvest: 2); then the barrages against player 2 now (3 shells) and projected (2).
+    const AiWorldState state = MakeBarrageBoard();
+    MotherBrain brain;
+    MotherBrainGenerators generators(brain);
+    std::vector<Candidate> out;
+    generators.RunStep(state, out);
+    auto shells = [](uint8_t count, uint8_t to) {
+        return std::vector<AiAction>{{kAiUseShells, count, 0, to}};
+    };
+    const std::vector<std::vector<AiAction>> expected = {
+        {}, shells(1, 3), shells(3, 3), shells(1, 2), shells(3, 2), shells(2, 2), shells(3, 2), shells(2, 2),
+    };
+    ASSERT_EQ(out.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ(out[i].actions, expected[i]) << i;
+    }
 }
