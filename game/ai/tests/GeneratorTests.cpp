@@ -388,3 +388,52 @@ TEST(MotherBrainGenerators, ShellFireThenBarragesOnTheBarrageBoard)
         EXPECT_EQ(out[i].actions, expected[i]) << i;
     }
 }
+
+TEST(MotherBrainGenerators, AttacksOnEachBorderTileInOrder)
+{
+    // Player 1's five soldiers on 0 border player 2's tiles 1 (one soldier) and 2 (two), which
+    // border each other; 3 is nobody's. Enemy threats: 2 on tile 1, 1 on tile 2. Ten credits pay
+    // for a barrack or a harvester, not a cannon.
+    AiWorldState state(MakeAiMap(4, {{0, 1}, {1, 2}, {0, 2}, {2, 3}}));
+    state.SetPlayer(1, AiPlayer{10, 0, 0, 2});
+    state.SetPlayer(2, AiPlayer{0, 0, 0, 2});
+    SetAiTile(state, 0, 3, 1, 5);
+    SetAiTile(state, 1, 3, 2, 1);
+    SetAiTile(state, 2, 3, 2, 2);
+    SetAiTile(state, 3, 3, 0);
+    MotherBrain brain;
+    MotherBrainGenerators generators(brain);
+    std::vector<Candidate> out;
+    generators.RunStep(state, out);
+
+    auto move = [](uint8_t count, uint8_t to) { return AiAction{kAiMoveSoldiers, count, 0, to}; };
+    auto build = [](uint8_t type, uint8_t tile) { return AiAction{type, 1, tile, 0}; };
+    const std::vector<std::vector<AiAction>> expected = {
+        // Tile 1. With harvester: the one move, then the harvester.
+        {move(1, 1), build(kAiBuildHarvester, 1)},
+        // Hold: 1 + 2 + 1 = 4 soldiers, then each affordable build.
+        {move(4, 1)},
+        {move(4, 1), build(kAiBuildBarrack, 1)},
+        {move(4, 1), build(kAiBuildHarvester, 1)},
+        // Push on: take 1 with one soldier, then 2 with two of the four left.
+        {move(1, 1), move(2, 2)},
+        {move(1, 1), move(2, 2), build(kAiBuildBarrack, 1)},
+        {move(1, 1), move(2, 2), build(kAiBuildHarvester, 1)},
+        // Tile 2, the same three.
+        {move(2, 2), build(kAiBuildHarvester, 2)},
+        {move(4, 2)},
+        {move(4, 2), build(kAiBuildBarrack, 2)},
+        {move(4, 2), build(kAiBuildHarvester, 2)},
+        {move(2, 2), move(1, 1)},
+        {move(2, 2), move(1, 1), build(kAiBuildBarrack, 2)},
+        {move(2, 2), move(1, 1), build(kAiBuildHarvester, 2)},
+        // Construction on 0.
+        {build(kAiBuildBarrack, 0)},
+        {build(kAiBuildHarvester, 0)},
+    };
+    ASSERT_EQ(out.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ(out[i].actions, expected[i]) << i;
+    }
+}
