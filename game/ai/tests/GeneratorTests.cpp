@@ -437,3 +437,41 @@ TEST(MotherBrainGenerators, AttacksOnEachBorderTileInOrder)
         EXPECT_EQ(out[i].actions, expected[i]) << i;
     }
 }
+
+TEST(MotherBrainGenerators, CarrierEliminationAssignsForcesToTargetsInOrder)
+{
+    // Player 1 (two taxis) has four soldiers on 0 and two on 1; player 2 holds only tile 3 (one
+    // soldier) and the barrack on 4, so two carrier flights of one soldier each can end it.
+    AiWorldState state(MakeAiLine(6));
+    state.SetPlayer(1, AiPlayer{0, 2, 2, 2});
+    state.SetPlayer(2, AiPlayer{0, 0, 0, 2});
+    SetAiTile(state, 0, 3, 1, 4);
+    SetAiTile(state, 1, 3, 1, 2);
+    SetAiTile(state, 2, 3, 0);
+    SetAiTile(state, 3, 3, 2, 1);
+    SetAiTile(state, 4, 3, 2);
+    state.GetTile(4).hasBarrack = 1;
+    SetAiTile(state, 5, 3, 0);
+    MotherBrain brain;
+    MotherBrainGenerators generators(brain);
+    std::vector<Candidate> out;
+    generators.RunStep(state, out);
+
+    std::vector<std::vector<AiAction>> pairs;
+    for (const Candidate& candidate : out)
+    {
+        if (candidate.actions.size() == 2 && candidate.actions[0].type == kAiUseTaxi &&
+            candidate.actions[1].type == kAiUseTaxi)
+        {
+            pairs.push_back(candidate.actions);
+        }
+    }
+    auto taxi = [](uint8_t from, uint8_t to) { return AiAction{kAiUseTaxi, 1, from, to}; };
+    // Forces strongest first (0, then 1); targets in TilesWithConstructablesOf order (3, then 4).
+    const std::vector<std::vector<AiAction>> expected = {
+        {taxi(0, 3), taxi(0, 4)}, {taxi(0, 3), taxi(1, 4)}, {taxi(0, 4), taxi(0, 3)},
+        {taxi(0, 4), taxi(1, 3)}, {taxi(1, 3), taxi(0, 4)}, {taxi(1, 3), taxi(1, 4)},
+        {taxi(1, 4), taxi(0, 3)}, {taxi(1, 4), taxi(1, 3)},
+    };
+    EXPECT_EQ(pairs, expected);
+}
