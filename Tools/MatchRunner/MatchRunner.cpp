@@ -34,6 +34,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <unordered_map>
 
 namespace
 {
@@ -175,7 +176,14 @@ void DrawBoard(const MatchSession& session, std::FILE* err)
         }
         std::fputc('\n', err);
     }
-    std::fputc('\n', err);
+    for (uint32_t p = 0; p < session.GetNumPlayers(); ++p)
+    {
+        const Player& player = *session.GetPlayer(p);
+        if (!player.IsEliminated())
+            std::fprintf(err, "%c: %d credits, %u carriers  ", static_cast<char>('A' + p), static_cast<int>(player.GetCredits()),
+                         static_cast<unsigned>(player.GetNumTaxis()));
+    }
+    std::fputs("\n\n", err);
 }
 
 std::string DefaultPackage(const char* programPath)
@@ -190,6 +198,11 @@ struct MatchResult
 {
     int32_t winner = -1;
     uint32_t turns = 0;
+    // The first turn end whose position (board, players and the player who ended) had been seen
+    // before, and that earlier turn; 0 when none. Plans depend only on the position, so from then on
+    // the match goes round in the same circle.
+    uint32_t repeatOf = 0;
+    uint32_t repeatAt = 0;
 };
 
 class PackageLoad
@@ -353,6 +366,7 @@ MatchResult PlayMatch(const SimOptions& options, uint32_t gameIndex, uint64_t se
     FrameClock clock(options.fps, options.jitter, seed);
     uint32_t turnsEnded = 0;
     int32_t player = -1;
+    std::unordered_map<uint64_t, uint32_t> positions;
     // Generous: a turn's frames are few, but a plan may think for seconds of real time.
     const uint64_t frameLimit = 2000000ull * options.maxTurns;
     for (uint64_t frame = 0; frame < frameLimit; ++frame)
@@ -365,8 +379,16 @@ MatchResult PlayMatch(const SimOptions& options, uint32_t gameIndex, uint64_t se
             if (player >= 0)
             {
                 ++turnsEnded;
+                const uint64_t hash = BoardHash(session);
                 std::fprintf(out, "{\"game\":%u,\"turn\":%u,\"player\":%d,\"hash\":\"%016llx\"}\n", gameIndex,
-                             turnsEnded, player, static_cast<unsigned long long>(BoardHash(session)));
+                             turnsEnded, player, static_cast<unsigned long long>(hash));
+                const auto [seen, isNew] =
+                    positions.try_emplace(hash ^ (static_cast<uint64_t>(player) * 0x9E3779B97F4A7C15ull), turnsEnded);
+                if (!isNew && result.repeatAt == 0)
+                {
+                    result.repeatOf = seen->second;
+                    result.repeatAt = turnsEnded;
+                }
                 MotherBrain* brain = game.GetBrain(static_cast<uint32_t>(player));
                 if (brain != nullptr && brain->GetElapsedSeconds() > aiSecondsMax)
                 {
@@ -420,6 +442,10 @@ MatchResult PlayMatch(const SimOptions& options, uint32_t gameIndex, uint64_t se
     }
     std::fprintf(out, "{\"game\":%u,\"winner\":%d,\"placings\":[%s],\"turns\":%u", gameIndex, result.winner,
                  placings.c_str(), result.turns);
+    if (result.winner < 0 && result.repeatAt != 0)
+    {
+        std::fprintf(out, ",\"repeat\":[%u,%u]", result.repeatOf, result.repeatAt);
+    }
     return result;
 }
 } // namespace

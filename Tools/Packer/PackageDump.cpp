@@ -11,6 +11,7 @@
 #include "Core/TypeDescriptor.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <sstream>
 
 namespace
@@ -27,6 +28,17 @@ std::string Number(float value)
     char text[32];
     std::snprintf(text, sizeof(text), "%.9g", double(value));
     return text;
+}
+
+// Appending rather than chaining operator+ on temporaries keeps g++ 12's -Wrestrict quiet.
+std::string NumberList(std::initializer_list<float> values)
+{
+    std::string text = "[";
+    for (const float value : values)
+    {
+        text.append(text.size() > 1 ? ", " : "").append(Number(value));
+    }
+    return text.append("]");
 }
 
 std::string Quote(const std::string& text)
@@ -120,20 +132,17 @@ std::string ValueText(PropertyType type, const PropertyValue& value, const NameB
     case PropertyType::String:
         return Quote(value.stringValue.Text());
     case PropertyType::FloatPair:
-        return "[" + Number(value.floatPairValue.first) + ", " + Number(value.floatPairValue.second) + "]";
+        return NumberList({value.floatPairValue.first, value.floatPairValue.second});
     case PropertyType::Vector3:
     case PropertyType::Colour3:
-        return "[" + Number(value.vector3Value.x) + ", " + Number(value.vector3Value.y) + ", " +
-               Number(value.vector3Value.z) + "]";
+        return NumberList({value.vector3Value.x, value.vector3Value.y, value.vector3Value.z});
     case PropertyType::Vector4:
-        return "[" + Number(value.vector4Value.x) + ", " + Number(value.vector4Value.y) + ", " +
-               Number(value.vector4Value.z) + ", " + Number(value.vector4Value.w) + "]";
+        return NumberList({value.vector4Value.x, value.vector4Value.y, value.vector4Value.z, value.vector4Value.w});
     case PropertyType::Quaternion:
-        return "[" + Number(value.quaternionValue.x) + ", " + Number(value.quaternionValue.y) + ", " +
-               Number(value.quaternionValue.z) + ", " + Number(value.quaternionValue.w) + "]";
+        return NumberList(
+            {value.quaternionValue.x, value.quaternionValue.y, value.quaternionValue.z, value.quaternionValue.w});
     case PropertyType::Colour:
-        return "[" + Number(value.colourValue.r) + ", " + Number(value.colourValue.g) + ", " +
-               Number(value.colourValue.b) + ", " + Number(value.colourValue.a) + "]";
+        return NumberList({value.colourValue.r, value.colourValue.g, value.colourValue.b, value.colourValue.a});
     case PropertyType::ResourceId:
         return names.Describe(value.uint64Value);
     case PropertyType::NoBinaryForm:

@@ -3,6 +3,7 @@
 #include "ai/MotherBrain.h"
 #include "app/Game.h"
 
+#include <chrono>
 #include <system_error>
 
 namespace
@@ -59,6 +60,7 @@ void AiThreadJob::Run()
     mutex.Lock();
     m_done = true;
     mutex.Unlock();
+    m_ended.store(true);
 }
 
 bool AiThreadJob::IsDone()
@@ -78,7 +80,12 @@ void AiThreadJob::CancelAndJoin()
 {
     if (m_thread.joinable())
     {
-        m_brain.Cancel();
+        // Think clears a cancel that comes before it starts, so repeat it until the thread has ended.
+        while (!m_ended.load())
+        {
+            m_brain.Cancel();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         m_thread.join();
     }
 }

@@ -38,6 +38,7 @@ private:
     bool m_online;
     bool m_done = false;
     bool m_ranInline = false;
+    std::atomic<bool> m_ended{false};
     std::thread m_thread;
 };
 

@@ -64,6 +64,7 @@ public:
 
 private:
     friend class MotherBrainGenerators;
+    friend struct MotherBrainTestAccess;
     void AppendToPlan(const AiAction& action);
     void CombineMoves(const AiWorldState& start, const AiWorldState& end);
     void ReorderMoves(const AiWorldState& start, const AiWorldState& end);

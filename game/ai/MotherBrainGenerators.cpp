@@ -300,7 +300,7 @@ void MotherBrainGenerators::CarrierRaids(const AiWorldState& s, std::vector<Cand
         }
         const uint32_t need = target.soldiers != 0 ? target.soldiers : 1;
         ForEach(sources, [&](uint32_t c) {
-            if (Distance(s, c, t) <= 1 || s.GetTile(c).activeSoldiers < need)
+            if (m_brain.IsCancelled() || Distance(s, c, t) <= 1 || s.GetTile(c).activeSoldiers < need)
             {
                 return;
             }
@@ -442,7 +442,7 @@ void MotherBrainGenerators::CarrierStrikes(const AiWorldState& s, std::vector<Ca
         }
         ForEach(sources, [&](uint32_t c) {
             const int32_t f = s.GetTile(c).activeSoldiers;
-            if (Distance(s, c, b) <= 1 || f < need)
+            if (m_brain.IsCancelled() || Distance(s, c, b) <= 1 || f < need)
             {
                 return;
             }
@@ -526,7 +526,8 @@ void MotherBrainGenerators::AttackWithHarvester(const AiWorldState& s, uint32_t 
 void MotherBrainGenerators::TryWithBuilds(const AiWorldState& s, uint32_t b, const std::vector<AiAction>& sequence,
                                           std::vector<Candidate>& out)
 {
-    if (sequence.empty() || !m_brain.TrySequence(sequence, s, out))
+    // An empty sequence (taking an empty tile, nothing to push on to) is tried as well.
+    if (!m_brain.TrySequence(sequence, s, out))
     {
         return;
     }
@@ -787,7 +788,7 @@ uint32_t MotherBrainGenerators::Barrage(const AiWorldState& s, const AiWorldStat
         return dropped ? 0 : H;
     }
     std::vector<uint32_t> dist;
-    if (!FirstDistribution(H, caps, dist))
+    if (!FirstDistribution(H, caps, dist) || m_brain.IsCancelled())
     {
         return H;
     }
@@ -924,10 +925,12 @@ void MotherBrainGenerators::PowerHarvest(const AiWorldState& s, uint32_t a, std:
     {
         bool found = false;
         AiAction bestMove{};
-        for (uint32_t f : doomed)
+        for (size_t i = 0; i < doomed.size() && !m_brain.IsCancelled(); ++i)
         {
-            for (uint32_t t : refuges)
+            const uint32_t f = doomed[i];
+            for (size_t j = 0; j < refuges.size() && !m_brain.IsCancelled(); ++j)
             {
+                const uint32_t t = refuges[j];
                 const int32_t room = 16 - static_cast<int32_t>(s.GetTile(t).soldiers);
                 const int32_t u = std::min<int32_t>(s.GetTile(f).activeSoldiers, room);
                 const AiAction move = Make(kAiMoveSoldiers, static_cast<uint32_t>(std::max(u, 0)), f, t);
@@ -984,6 +987,10 @@ void MotherBrainGenerators::RunEvacuation(const AiWorldState& s, std::vector<Can
             return;
         }
         ForEach(outside, [&](uint32_t b) {
+            if (m_brain.IsCancelled())
+            {
+                return;
+            }
             m_brain.TryCandidate(Make(kAiMoveSoldiers, 1, ch, b), s, out);
             if (active > 1)
             {

@@ -146,3 +146,47 @@ TEST_P(SimMatch, ReachesAWinnerWithinTheTurnCap)
 
 INSTANTIATE_TEST_SUITE_P(Levels, SimMatch,
                          testing::Values(std::make_pair(0, 2), std::make_pair(17, 1), std::make_pair(35, 0)));
+
+std::string TurnLine(const std::string& out, int turn)
+{
+    const std::string key = "\"turn\":" + std::to_string(turn) + ",";
+    const size_t at = out.find(key);
+    if (at == std::string::npos)
+    {
+        return "";
+    }
+    // From the player on, so lines of two turns compare equal when the position is the same.
+    const size_t player = out.find("\"player\"", at);
+    return out.substr(player, out.find('\n', at) - player);
+}
+
+// Two expert computers on one-tile islands take each other's barrack by carrier for ever: the
+// runner names the first turn whose position had been seen, and the match goes round from there.
+TEST(SimTool, ACirclingMatchReportsItsFirstRepeatedPosition)
+{
+    const ToolRun run = RunTool("--level 5 --ai 2,2 --seed 103 --online --max-turns 40");
+    ASSERT_EQ(run.code, 0);
+    const size_t repeat = run.out.find("\"repeat\":[");
+    ASSERT_NE(repeat, std::string::npos) << run.out.substr(run.out.rfind("{\"game\""));
+    int first = 0;
+    int again = 0;
+    ASSERT_EQ(std::sscanf(run.out.c_str() + repeat, "\"repeat\":[%d,%d]", &first, &again), 2);
+    ASSERT_LT(first, again);
+    const int period = again - first;
+    for (int turn = first; turn + period <= 40; ++turn)
+    {
+        EXPECT_FALSE(TurnLine(run.out, turn).empty());
+        EXPECT_EQ(TurnLine(run.out, turn), TurnLine(run.out, turn + period)) << "turn " << turn;
+    }
+    for (int turn = 1; turn < again; ++turn)
+    {
+        if (turn != first)
+        {
+            EXPECT_NE(TurnLine(run.out, turn), TurnLine(run.out, again)) << "turn " << turn;
+        }
+    }
+
+    const ToolRun won = RunTool("--level 0 --ai 2,2 --seed 1 --online --max-turns 400");
+    ASSERT_EQ(won.code, 0);
+    EXPECT_EQ(won.out.find("\"repeat\""), std::string::npos);
+}

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -243,4 +244,138 @@ TEST(GameThinkTick, OfflineTheTimeLimitCutsThePlan)
     EXPECT_TRUE(brain.IsCancelled());
     // Cut at the first tick: the plan is at most the end of the turn and what the first step chose.
     EXPECT_LT(brain.GetEvaluationCount(), 1300u);
+}
+
+// A cancel that comes before the thread has begun to think must still stop the plan: a plan of
+// this crowd runs far beyond the online budget when nothing stops it.
+TEST(AiThreadJob, ACancelBeforeThinkingStartsIsNotLost)
+{
+    const AiWorldState state = MakeCrowd();
+    Game game;
+    game.SetAiYields(false);
+    game.SetAiTimeLimit(1e9f);
+    AiThreadJob job(*game.GetBrain(1), state, game, false);
+    job.Start();
+    job.CancelAndJoin();
+    EXPECT_LT(game.GetBrain(1)->GetEvaluationCount(), Game::kAiEvaluationBudget);
+}
+
+namespace
+{
+// Three local humans with no turn limit: nothing ends a turn but the replay under test.
+class ScriptedReplay
+{
+public:
+    ScriptedReplay() : rig(3, 3, 1)
+    {
+        rig.Start(kGameModeLocal, {kSlotLocalHuman, kSlotLocalHuman, kSlotLocalHuman}, kTimeLimitUnlimited);
+        rig.controller->frameSeconds = 0.1f;
+        // Let the opening turn start play out before the replay is started.
+        for (int frame = 0; frame < 50; ++frame)
+        {
+            rig.controller->Update();
+        }
+    }
+    ActionScheduler& Scheduler()
+    {
+        return *rig.controller->GetEventQueue()->GetScheduler(rig.Session().GetCurrentPlayer());
+    }
+    void Play(std::initializer_list<AiAction> moves)
+    {
+        SharedPtr<Vector<AiAction>> list(new Vector<AiAction>);
+        for (const AiAction& move : moves)
+        {
+            list->PushBack(move);
+        }
+        Scheduler().StartEvent(SharedPtr<GameEvent>(new ScriptedTurnEvent(list)), 0);
+    }
+    // Frames until the turn has passed on, at most `frames`.
+    bool TurnPasses(int frames)
+    {
+        const uint32_t turn = rig.Session().GetTurnNumber();
+        for (int frame = 0; frame < frames; ++frame)
+        {
+            rig.controller->Update();
+            if (rig.Session().GetTurnNumber() != turn)
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+    ControllerRig rig;
+};
+} // namespace
+
+TEST(ScriptedTurn, EndTurnAloneWaitsTwoSecondsOnlyWithPauses)
+{
+    for (bool pauses : {true, false})
+    {
+        ScriptedReplay replay;
+        replay.rig.controller->SetAiPausesEnabled(pauses);
+        replay.Play({AiAction{kAiEndTurn, 1, 0, 0}});
+        replay.rig.controller->Update();
+        replay.rig.controller->Update();
+        EXPECT_EQ(CountOf(Listed(replay.Scheduler()), "wait:2.00"), pauses ? 1 : 0) << pauses;
+        // 2.0 s at 0.1 s a frame: not before the twentieth frame, and soon after it.
+        if (pauses)
+        {
+            EXPECT_FALSE(replay.TurnPasses(15));
+        }
+        EXPECT_TRUE(replay.TurnPasses(pauses ? 20 : 10)) << pauses;
+    }
+}
+
+TEST(ScriptedTurn, AListWithoutEndTurnStillEndsTheTurn)
+{
+    ScriptedReplay replay;
+    replay.rig.controller->SetAiPausesEnabled(false);
+    const uint32_t player = replay.rig.Session().GetCurrentPlayer();
+    Player& mover = *replay.rig.Session().GetPlayer(player);
+    mover.SetCredits(500);
+    const uint32_t taxis = mover.GetNumTaxis();
+    replay.Play({AiAction{kAiBuildTaxies, 1, 0, 0}});
+    EXPECT_TRUE(replay.TurnPasses(200));
+    EXPECT_EQ(mover.GetNumTaxis(), taxis + 1);
+}
+
+TEST(ScriptedTurn, AKilledPlayerStopsTheReplayAndKeepsTheTurn)
+{
+    ScriptedReplay replay;
+    replay.rig.controller->SetAiPausesEnabled(false);
+    const uint32_t player = replay.rig.Session().GetCurrentPlayer();
+    Player& killed = *replay.rig.Session().GetPlayer(player);
+    killed.SetCredits(500);
+    const uint32_t taxis = killed.GetNumTaxis();
+    killed.SetKilled(true);
+    replay.Play({AiAction{kAiBuildTaxies, 1, 0, 0}, AiAction{kAiBuildTaxies, 1, 0, 0},
+                 AiAction{kAiEndTurn, 1, 0, 0}});
+    EXPECT_FALSE(replay.TurnPasses(100));
+    EXPECT_EQ(killed.GetNumTaxis(), taxis + 1);
+}
+
+TEST(AiTurn, WithPausesEachReplayedRecordWaitsTwoTenthsFirst)
+{
+    ComputerMatch match;
+    match.rig.controller->SetAiPausesEnabled(true);
+    MatchSession& session = match.rig.Session();
+    ActionScheduler& scheduler = *match.rig.controller->GetEventQueue()->GetScheduler(session.GetCurrentPlayer());
+    std::set<uint32_t> pauses;
+    for (int frame = 0; frame < 200000 && session.GetTurnNumber() <= 1; ++frame)
+    {
+        match.rig.controller->Update();
+        for (const ActionEntry* entry = scheduler.GetFirstEntry(); entry != nullptr; entry = entry->next)
+        {
+            const GameEvent& event = *entry->event.Get();
+            if (event.GetEventType() == kWaitCommand && static_cast<const WaitCommand&>(event).GetSeconds() == 0.2f)
+            {
+                pauses.insert(entry->action->GetRunningId());
+            }
+        }
+    }
+    ASSERT_GT(session.GetTurnNumber(), 1u);
+    const std::vector<AiAction>& plan = match.rig.game.GetBrain(0)->GetActionList();
+    ASSERT_FALSE(plan.empty());
+    // One before every record, and more while the thread was still planning.
+    EXPECT_GE(pauses.size(), plan.size());
 }

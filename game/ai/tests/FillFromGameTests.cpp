@@ -1,7 +1,10 @@
 #include "ai/AiWorldState.h"
 
 #include "AiFixtures.h"
+#include "ai/AiThreadJob.h"
 #include "ai/AiTileSetAnalysis.h"
+#include "ai/ObserverLink.h"
+#include "app/Game.h"
 #include "model/Board.h"
 #include "model/MatchSession.h"
 #include "model/tests/GamePropertiesFixture.h"
@@ -156,4 +159,34 @@ TEST_F(LiveMatch, RefillingStartsAfresh)
     EXPECT_EQ(state.GetCurrentPlayer(), 1);
     EXPECT_EQ(state.GetTile(8).activeSoldiers, 0);
     EXPECT_FALSE(again.Equals(state));
+}
+
+// The main thread refills the shared map's positions and prints them for the observer while a
+// turn is planned on its thread from the same map: the planner reads no position, so the two
+// share nothing that either writes (the ThreadSanitizer build checks it).
+TEST_F(LiveMatch, ReportingWhileATurnIsPlannedSharesNothingWritten)
+{
+    for (uint32_t i = 0; i < 9; ++i)
+    {
+        Land(i, 3, static_cast<int32_t>(i % 2)).SetNumTotalSoldiers(1 + i % 3);
+    }
+    session.SetCurrentPlayer(0);
+    ASSERT_TRUE(BuildSessionConnectivity(session));
+    AiWorldState snapshot(session.GetConnectivityMap());
+    snapshot.FillFromGame(session);
+
+    Game game;
+    game.SetAiYields(false);
+    game.SetAiTimeLimit(1e9f);
+    AiThreadJob job(*game.GetBrain(0), snapshot, game, true);
+    job.Start();
+    uint32_t reports = 0;
+    while (!job.IsDone() || reports < 20)
+    {
+        AiWorldState report(session.GetConnectivityMap());
+        report.FillFromGame(session);
+        EXPECT_GT(WriteWorldStateXml(report).size(), 1u);
+        ++reports;
+    }
+    EXPECT_FALSE(game.GetBrain(0)->GetActionList().empty());
 }

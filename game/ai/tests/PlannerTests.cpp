@@ -301,7 +301,10 @@ TEST(MotherBrain, ListenerTicksOnceAnEvaluationAndMayCancel)
     brain.SetListener(&cut);
     brain.Think(state);
     EXPECT_TRUE(brain.IsCancelled());
-    EXPECT_EQ(cut.ticks, 5u);
+    // Loops stop at the cancel, single tries do not: the fifth evaluation
+    // is a tile's BuildCannon in the construction, whose BuildHarvester is still scored.
+    EXPECT_EQ(cut.ticks, 6u);
+    EXPECT_EQ(cut.ticks, brain.GetEvaluationCount());
     EXPECT_LT(brain.GetActionList().size(), full.size());
     EXPECT_EQ(brain.GetActionList().back(), (AiAction{kAiEndTurn, 1, 0, 0}));
 }
