@@ -399,9 +399,34 @@ TileSet* AiTileSetAnalysis::ComputePlayerSet(uint32_t index, uint32_t p)
     switch (index)
     {
     case kTilesOwnedBy:
-        *set = GetBoardSet(kTilesAlive);
-        set->Filter(ownedByP);
+    {
+        // One walk of the standing tiles sorts them to every slot's set at once, each in the
+        // order the filter of the standing tiles would keep.
+        uint8_t owned[kAiMaxPlayerSlots][kAiMaxTiles];
+        uint32_t counts[kAiMaxPlayerSlots] = {};
+        const TileSet& alive = GetBoardSet(kTilesAlive);
+        for (uint32_t t = alive.First(); t != TileSet::kEnd; t = alive.Next(t))
+        {
+            const uint32_t owner = Tile(t).owner;
+            if (owner < kAiMaxPlayerSlots)
+            {
+                owned[owner][counts[owner]++] = static_cast<uint8_t>(t);
+            }
+        }
+        for (uint32_t q = 0; q < kAiMaxPlayerSlots; ++q)
+        {
+            if (q == p)
+            {
+                set->Assign(owned[q], counts[q]);
+            }
+            else if (!m_playerSets[kTilesOwnedBy][q])
+            {
+                m_playerSets[kTilesOwnedBy][q] = NewSet();
+                m_playerSets[kTilesOwnedBy][q]->Assign(owned[q], counts[q]);
+            }
+        }
         break;
+    }
     case kTilesGrownOwnedBy:
         *set = GetPlayerSet(kTilesOwnedBy, p);
         Widen(*set, [](uint32_t, uint32_t) { return true; });

@@ -99,17 +99,22 @@ public:
             kept[count] = static_cast<uint8_t>(i);
             count += keep(i) ? 1u : 0u;
         }
-        if (count == m_count)
+        if (count != m_count)
         {
-            return;
+            Assign(kept, count);
         }
+    }
+
+    // Makes the set hold exactly the given distinct indices below N, walked in the order given.
+    void Assign(const uint8_t* members, uint32_t count)
+    {
         Clear();
         uint32_t previous = N;
         for (uint32_t k = 0; k < count; ++k)
         {
-            m_next[previous] = kept[k];
-            m_previous[kept[k]] = static_cast<uint8_t>(previous);
-            previous = kept[k];
+            m_next[previous] = members[k];
+            m_previous[members[k]] = static_cast<uint8_t>(previous);
+            previous = members[k];
         }
         m_next[previous] = static_cast<uint8_t>(N);
         m_previous[N] = static_cast<uint8_t>(previous);

@@ -405,3 +405,18 @@ TEST(AiTileSetAnalysis, ACopyOfAProjectedStateOutlivesItsSource)
         ExpectSameAnswers(kept->GetAnalysis(), alone->GetAnalysis());
     }
 }
+
+TEST(AiTileSetAnalysis, OwnedSetsKeepTheOrderOfTheStandingTiles)
+{
+    for (uint32_t seed = 1; seed <= 6; ++seed)
+    {
+        AiWorldState state = MakeScatteredAiState(seed);
+        AiTileSetAnalysis& analysis = state.GetAnalysis();
+        for (uint32_t p : {3u, 0u, 1u, 4u, 2u})
+        {
+            TileSet expected(analysis.GetBoardSet(kTilesAlive));
+            expected.Filter([&state, p](uint32_t t) { return state.GetTile(t).owner == p; });
+            EXPECT_EQ(Members(analysis.GetPlayerSet(kTilesOwnedBy, p)), Members(expected)) << seed << "/" << p;
+        }
+    }
+}

@@ -122,6 +122,25 @@ TEST(TileSet, FilterLeavesTheSetAsRemovingEachFailingMemberWould)
     }
 }
 
+TEST(TileSet, AssignTakesTheGivenWalkOrder)
+{
+    TileSet set;
+    set.Insert(50);
+    set.Insert(7);
+    const uint8_t members[] = {9, 120, 0, 7};
+    set.Assign(members, 4);
+    EXPECT_EQ(Members(set), (std::vector<uint32_t>{9, 120, 0, 7}));
+    EXPECT_EQ(set.Count(), 4u);
+    EXPECT_FALSE(set.Contains(50));
+    EXPECT_EQ(set.Last(), 7u);
+    set.Insert(50);
+    set.Remove(120);
+    EXPECT_EQ(Members(set), (std::vector<uint32_t>{50, 9, 0, 7}));
+    set.Assign(members, 0);
+    EXPECT_TRUE(set.IsEmpty());
+    EXPECT_EQ(set.First(), TileSet::kEnd);
+}
+
 TEST(PlayerList, HoldsSlotsZeroToFour)
 {
     PlayerList list;
