@@ -14,6 +14,20 @@ int32_t Max(int32_t a, int32_t b)
 {
     return a > b ? a : b;
 }
+
+// The board's islands for the last few patterns of standing tiles met on this thread: most
+// positions of one plan start their next turn with the same standing tiles.
+struct IslandMemo
+{
+    uint64_t serial = 0; // of the distance cache whose neighbour table was walked; 0 when unused
+    uint32_t numTiles = 0;
+    uint64_t standing[2] = {0, 0};
+    TileSet islands;
+    TileSet seeds;
+};
+constexpr uint32_t kIslandMemos = 4;
+thread_local IslandMemo t_islandMemos[kIslandMemos];
+thread_local uint32_t t_nextIslandMemo = 0;
 } // namespace
 
 uint32_t TileSet::CountHarvesters(const AiWorldState& state) const
@@ -190,6 +204,42 @@ void AiTileSetAnalysis::BuildIslands(const TileSet& start, TileSet& islands, Til
     }
 }
 
+void AiTileSetAnalysis::BuildBoardIslands(TileSet& islands, TileSet& seeds)
+{
+    // The walk reads only which tiles stand, the number of map tiles and the neighbour table.
+    const TileConnectivityMap* map = m_subject->GetMap().Get();
+    if (map == nullptr)
+    {
+        BuildIslands(GetBoardSet(kTilesAlive), islands, seeds);
+        return;
+    }
+    const uint64_t serial = map->GetDistances().GetSerial();
+    uint64_t standing[2] = {0, 0};
+    for (uint32_t t = 0; t < kAiMaxTiles; ++t)
+    {
+        standing[t / 64] |= static_cast<uint64_t>(Tile(t).layers > 0 ? 1 : 0) << (t % 64);
+    }
+    for (const IslandMemo& memo : t_islandMemos)
+    {
+        if (memo.serial == serial && memo.numTiles == m_numTiles && memo.standing[0] == standing[0] &&
+            memo.standing[1] == standing[1])
+        {
+            islands = memo.islands;
+            seeds = memo.seeds;
+            return;
+        }
+    }
+    BuildIslands(GetBoardSet(kTilesAlive), islands, seeds);
+    IslandMemo& memo = t_islandMemos[t_nextIslandMemo];
+    t_nextIslandMemo = (t_nextIslandMemo + 1) % kIslandMemos;
+    memo.serial = serial;
+    memo.numTiles = m_numTiles;
+    memo.standing[0] = standing[0];
+    memo.standing[1] = standing[1];
+    memo.islands = islands;
+    memo.seeds = seeds;
+}
+
 const TileSet& AiTileSetAnalysis::GetBoardSet(uint32_t index)
 {
     if (m_twin != nullptr && !DependsOnCurrentPlayer(index))
@@ -310,7 +360,7 @@ TileSet* AiTileSetAnalysis::ComputeBoardSet(uint32_t index)
         TileSet* other = NewSet();
         TileSet& islands = index == kTilesIslands ? *set : *other;
         TileSet& seeds = index == kTilesIslands ? *other : *set;
-        BuildIslands(GetBoardSet(kTilesAlive), islands, seeds);
+        BuildBoardIslands(islands, seeds);
         const uint32_t partner = index == kTilesIslands ? kTilesIslandSeeds : kTilesIslands;
         if (!m_boardSets[partner])
         {

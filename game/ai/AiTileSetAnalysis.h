@@ -141,6 +141,8 @@ private:
     // marks the tiles of the chains added so far.
     void AddChain(TileSet& set, uint32_t t, bool (&chained)[kAiMaxTiles]) const;
     void BuildIslands(const TileSet& start, TileSet& islands, TileSet& seeds) const;
+    // BuildIslands from the standing tiles, or its result kept from an equal board.
+    void BuildBoardIslands(TileSet& islands, TileSet& seeds);
 
     TileSet* ComputeBoardSet(uint32_t index);
     TileSet* ComputePlayerSet(uint32_t index, uint32_t player);

@@ -121,7 +121,13 @@ const DistanceCache& TileConnectivityMap::BuildDistancesOnFirstUse() const
     return *cache;
 }
 
-DistanceCache::DistanceCache(const TileConnectivityMap& map) : m_map(&map)
+namespace
+{
+std::atomic<uint64_t> g_lastDistanceCacheSerial{0};
+} // namespace
+
+DistanceCache::DistanceCache(const TileConnectivityMap& map)
+    : m_map(&map), m_serial(g_lastDistanceCacheSerial.fetch_add(1, std::memory_order_relaxed) + 1)
 {
     const uint32_t records = map.GetNumRecords() < kAiMaxTiles ? map.GetNumRecords() : kAiMaxTiles;
     for (uint32_t i = 0; i < kAiMaxTiles; ++i)

@@ -58,6 +58,9 @@ public:
         return from < kAiMaxTiles && to < kAiMaxTiles ? m_distances[from][to] : kAiUnreachable;
     }
     const TileConnectivityMap& GetMap() const { return *m_map; }
+    // A number no other cache of this process had or will have: results computed on this cache's
+    // tables may be kept under it.
+    uint64_t GetSerial() const { return m_serial; }
     const TileSet& GetAllTiles() const { return m_allTiles; }
     // The tiles at hop distance 2..5 from the tile; none for an index at or beyond 121.
     const TileSet& GetRing(uint32_t tile) const { return tile < kAiMaxTiles ? m_rings[tile] : m_noTiles; }
@@ -80,6 +83,7 @@ public:
 
 private:
     const TileConnectivityMap* m_map;
+    uint64_t m_serial;
     uint32_t m_distances[kAiMaxTiles][kAiMaxTiles];
     uint32_t m_low = kRingLow;
     uint32_t m_high = kRingHigh;

@@ -74,6 +74,34 @@ TEST(AiTileSetAnalysis, IslandsRunFromTheirSeeds)
     EXPECT_EQ(Members(a.GetPlayerSet(kTilesIslandsWith, 1)), (Tiles{1, 0, 2, 3}));
 }
 
+TEST(AiTileSetAnalysis, IslandsKeptForEqualBoardsFollowTheMapTheyWereWalkedOn)
+{
+    // The same standing tiles on a line, on a rebuilt line and on a map of its own.
+    SharedPtr<TileConnectivityMap> map = MakeAiLine(6);
+    const auto islandsOn = [](const SharedPtr<TileConnectivityMap>& on)
+    {
+        AiWorldState state(on);
+        state.SetPlayer(1, AiPlayer{});
+        for (uint32_t t : {0u, 1u, 3u, 4u, 5u})
+        {
+            SetAiTile(state, t, 2, 1);
+        }
+        return std::make_pair(Members(state.GetAnalysis().GetBoardSet(kTilesIslands)),
+                              Members(state.GetAnalysis().GetBoardSet(kTilesIslandSeeds)));
+    };
+    const auto line = std::make_pair(Tiles{1, 0, 5, 4, 3}, Tiles{1, 5});
+    EXPECT_EQ(islandsOn(map), line);
+    EXPECT_EQ(islandsOn(map), line);
+
+    map->GetRecord(1).neighbours.PushBack(3);
+    map->GetRecord(3).neighbours.PushBack(1);
+    map->BuildDistances();
+    const auto joined = std::make_pair(Tiles{5, 4, 3, 1, 0}, Tiles{5});
+    EXPECT_EQ(islandsOn(map), joined);
+    EXPECT_EQ(islandsOn(MakeAiMap(6, {{0, 1}, {1, 3}, {3, 4}, {4, 5}})), joined);
+    EXPECT_EQ(islandsOn(MakeAiLine(6)), line);
+}
+
 TEST(AiTileSetAnalysis, PlayerAndUnitSets)
 {
     AiWorldState state = MakeSixLine();
