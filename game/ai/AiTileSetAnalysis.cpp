@@ -101,7 +101,6 @@ void AiTileSetAnalysis::ShareWith(AiTileSetAnalysis& twin, SharedCount* count)
     m_twinCount = count;
 }
 
-
 template <typename Step, typename Reach>
 void AiTileSetAnalysis::Relax(const uint8_t* starts, uint32_t count, Step step, Reach reach) const
 {
@@ -173,8 +172,8 @@ void AiTileSetAnalysis::AddChain(TileSet& set, uint32_t t, bool (&chained)[kAiMa
     uint8_t chain[kAiMaxTiles];
     uint32_t count = 0;
     chain[count++] = static_cast<uint8_t>(t);
-    Relax(chain, 1, [this](uint32_t, uint32_t b, uint32_t) { return Tile(b).layers == 1; },
-          [&](uint32_t b) { chain[count++] = static_cast<uint8_t>(b); });
+    const auto oneLayer = [this](uint32_t, uint32_t b, uint32_t) { return Tile(b).layers == 1; };
+    Relax(chain, 1, oneLayer, [&](uint32_t b) { chain[count++] = static_cast<uint8_t>(b); });
     while (count > 0)
     {
         chained[chain[--count]] = true;
@@ -186,12 +185,12 @@ void AiTileSetAnalysis::BuildIslands(const TileSet& start, TileSet& islands, Til
 {
     TileSet working(start);
     uint8_t island[kAiMaxTiles];
+    const auto standing = [this](uint32_t, uint32_t b, uint32_t) { return Tile(b).layers > 0; };
     while (!working.IsEmpty())
     {
         uint32_t count = 0;
         island[count++] = static_cast<uint8_t>(working.First());
-        Relax(island, 1, [this](uint32_t, uint32_t b, uint32_t) { return Tile(b).layers > 0; },
-              [&](uint32_t b) { island[count++] = static_cast<uint8_t>(b); });
+        Relax(island, 1, standing, [&](uint32_t b) { island[count++] = static_cast<uint8_t>(b); });
         for (uint32_t i = count; i-- > 0;)
         {
             islands.Insert(island[i]);
@@ -303,7 +302,7 @@ const TileSet& AiTileSetAnalysis::GetTileSet(uint32_t index, uint32_t tile)
     }
     if (m_tileSets == nullptr)
     {
-        m_tileSets = new TileSet* [kNumTileSets * kAiMaxTiles]();
+        m_tileSets = new TileSet*[kNumTileSets * kAiMaxTiles]();
     }
     TileSet*& slot = m_tileSets[index * kAiMaxTiles + tile];
     if (!slot)

@@ -116,7 +116,11 @@ private:
     // with the same tiles and players. count, when given, keeps twin alive as long as this one.
     void ShareWith(AiTileSetAnalysis& twin, SharedCount* count);
     // True for the board sets that depend on the current player (and on the projected states).
-    static bool DependsOnCurrentPlayer(uint32_t boardSet) { return boardSet >= kTilesUndefendableByActivePlayer && boardSet <= kTilesSoldierRetakableByActivePlayer; }
+    static bool DependsOnCurrentPlayer(uint32_t boardSet)
+    {
+        return boardSet >= kTilesUndefendableByActivePlayer &&
+               boardSet <= kTilesSoldierRetakableByActivePlayer;
+    }
 
     const AiTile& Tile(uint32_t t) const { return m_subject->m_tiles[t]; }
     uint32_t NumTiles() const { return m_numTiles; }

@@ -88,15 +88,17 @@ inline SharedPtr<TileConnectivityMap> MakeAiHexBoard(uint32_t width, uint32_t he
         for (uint32_t x = 0; x < width; ++x)
         {
             const int32_t shift = y % 2 == 0 ? -1 : 0;
-            const int32_t steps[6][2] = {{-1, 0}, {1, 0}, {shift, -1}, {shift + 1, -1}, {shift, 1}, {shift + 1, 1}};
+            const int32_t steps[6][2] = {{-1, 0},         {1, 0},     {shift, -1},
+                                         {shift + 1, -1}, {shift, 1}, {shift + 1, 1}};
             for (const auto& step : steps)
             {
                 const int32_t nx = static_cast<int32_t>(x) + step[0];
                 const int32_t ny = static_cast<int32_t>(y) + step[1];
-                if (nx >= 0 && ny >= 0 && nx < static_cast<int32_t>(width) && ny < static_cast<int32_t>(height))
+                if (nx >= 0 && ny >= 0 && nx < static_cast<int32_t>(width) &&
+                    ny < static_cast<int32_t>(height))
                 {
-                    map->GetRecord(y * width + x).neighbours.PushBack(static_cast<uint32_t>(ny) * width +
-                                                                      static_cast<uint32_t>(nx));
+                    map->GetRecord(y * width + x)
+                        .neighbours.PushBack(static_cast<uint32_t>(ny) * width + static_cast<uint32_t>(nx));
                 }
             }
         }
@@ -129,7 +131,8 @@ inline AiWorldState MakeScatteredAiState(uint32_t seed)
         {
             continue;
         }
-        SetAiTile(state, t, layers, static_cast<uint8_t>(next(5)), static_cast<uint8_t>(next(4) == 0 ? next(9) : 0));
+        SetAiTile(state, t, layers, static_cast<uint8_t>(next(5)),
+                  static_cast<uint8_t>(next(4) == 0 ? next(9) : 0));
         AiTile& tile = state.GetTile(t);
         tile.hasHarvester = next(5) == 0 ? 1 : 0;
         tile.hasBarrack = next(8) == 0 ? 1 : 0;

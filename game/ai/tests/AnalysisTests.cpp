@@ -375,11 +375,13 @@ void ExpectSameAnswers(AiTileSetAnalysis& a, AiTileSetAnalysis& b)
     {
         for (uint32_t i = 0; i < kNumPlayerSets; ++i)
         {
-            EXPECT_EQ(Members(a.GetPlayerSet(i, p)), Members(b.GetPlayerSet(i, p))) << "player set " << i << "/" << p;
+            EXPECT_EQ(Members(a.GetPlayerSet(i, p)), Members(b.GetPlayerSet(i, p)))
+                << "player set " << i << "/" << p;
         }
         for (uint32_t i = 0; i < kNumUnitSets; ++i)
         {
-            EXPECT_EQ(Members(a.GetUnitSet(i, p)), Members(b.GetUnitSet(i, p))) << "unit set " << i << "/" << p;
+            EXPECT_EQ(Members(a.GetUnitSet(i, p)), Members(b.GetUnitSet(i, p)))
+                << "unit set " << i << "/" << p;
         }
         EXPECT_EQ(a.NextPlayer(p), b.NextPlayer(p));
         EXPECT_EQ(a.GetHarvestYield(p), b.GetHarvestYield(p));
@@ -390,7 +392,8 @@ void ExpectSameAnswers(AiTileSetAnalysis& a, AiTileSetAnalysis& b)
     {
         for (uint32_t i = 0; i < kNumTileSets; ++i)
         {
-            EXPECT_EQ(Members(a.GetTileSet(i, t)), Members(b.GetTileSet(i, t))) << "tile set " << i << "/" << t;
+            EXPECT_EQ(Members(a.GetTileSet(i, t)), Members(b.GetTileSet(i, t)))
+                << "tile set " << i << "/" << t;
         }
         EXPECT_EQ(a.GetIslandNumber(t), b.GetIslandNumber(t));
         EXPECT_EQ(a.GetEnemyThreat(t), b.GetEnemyThreat(t));
@@ -444,7 +447,8 @@ TEST(AiTileSetAnalysis, OwnedSetsKeepTheOrderOfTheStandingTiles)
         {
             TileSet expected(analysis.GetBoardSet(kTilesAlive));
             expected.Filter([&state, p](uint32_t t) { return state.GetTile(t).owner == p; });
-            EXPECT_EQ(Members(analysis.GetPlayerSet(kTilesOwnedBy, p)), Members(expected)) << seed << "/" << p;
+            EXPECT_EQ(Members(analysis.GetPlayerSet(kTilesOwnedBy, p)), Members(expected))
+                << seed << "/" << p;
         }
     }
 }
