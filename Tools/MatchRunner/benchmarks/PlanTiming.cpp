@@ -45,15 +45,28 @@ int main(int argc, char** argv)
             std::vector<float> seconds;
             double evaluations = 0.0;
             double total = 0.0;
+            // The rate of the slowest tenth of the plans, where a plan's time limit bites.
+            std::vector<SimPlan> slowest = stats.plans;
+            std::sort(slowest.begin(), slowest.end(),
+                      [](const SimPlan& a, const SimPlan& b) { return a.seconds > b.seconds; });
+            slowest.resize((slowest.size() + 9) / 10);
+            double slowEvaluations = 0.0;
+            double slowTotal = 0.0;
+            for (const SimPlan& plan : slowest)
+            {
+                slowEvaluations += plan.evaluations;
+                slowTotal += plan.seconds;
+            }
             for (const SimPlan& plan : stats.plans)
             {
                 seconds.push_back(plan.seconds);
                 evaluations += plan.evaluations;
                 total += plan.seconds;
             }
-            std::printf("  computer level %d: %zu plans, %.0f evaluations/s, plan median %.3f s, p95 %.3f s, "
-                        "max %.3f s; four-computer match %.2f s wall\n",
-                        level, stats.plans.size(), total > 0.0 ? evaluations / total : 0.0, Percentile(seconds, 0.5f),
+            std::printf("  computer level %d: %zu plans, %.0f evaluations/s (slowest tenth %.0f), plan median %.3f s, "
+                        "p95 %.3f s, max %.3f s; four-computer match %.2f s wall\n",
+                        level, stats.plans.size(), total > 0.0 ? evaluations / total : 0.0,
+                        slowTotal > 0.0 ? slowEvaluations / slowTotal : 0.0, Percentile(seconds, 0.5f),
                         Percentile(seconds, 0.95f), Percentile(seconds, 1.0f),
                         stats.matchSeconds.empty() ? 0.0 : stats.matchSeconds[0]);
             std::fflush(stdout);
