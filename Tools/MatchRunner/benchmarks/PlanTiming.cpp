@@ -63,8 +63,8 @@ int main(int argc, char** argv)
                 evaluations += plan.evaluations;
                 total += plan.seconds;
             }
-            std::printf("  computer level %d: %zu plans, %.0f evaluations/s (slowest tenth %.0f), plan median %.3f s, "
-                        "p95 %.3f s, max %.3f s; four-computer match %.2f s wall\n",
+            std::printf("  computer level %d: %zu plans, %.0f evaluations/s (slowest tenth %.0f), "
+                        "plan median %.3f s, p95 %.3f s, max %.3f s; four-computer match %.2f s wall\n",
                         level, stats.plans.size(), total > 0.0 ? evaluations / total : 0.0,
                         slowTotal > 0.0 ? slowEvaluations / slowTotal : 0.0, Percentile(seconds, 0.5f),
                         Percentile(seconds, 0.95f), Percentile(seconds, 1.0f),
