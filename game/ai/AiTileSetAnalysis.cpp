@@ -698,10 +698,14 @@ void AiTileSetAnalysis::BuildProjectedStates()
             if (currentInList)
             {
                 // Until the end of the turn changes it, e is this analysis' state: its player list,
-                // next player and harvesters come from here. Apply drops that analysis before it
-                // returns, so the unowned link cannot outlive this.
+                // next player and harvesters come from here. The unowned link must not outlive
+                // this: a done Apply drops that analysis, and a refused one (a player in debt)
+                // leaves e unchanged with an analysis of its own.
                 e->GetAnalysis().ShareWith(*this, nullptr);
-                AiAction::Apply(AiAction{kAiEndTurn, 1, 0, 0}, *e);
+                if (!AiAction::Apply(AiAction{kAiEndTurn, 1, 0, 0}, *e))
+                {
+                    e->ResetAnalysis();
+                }
             }
             m_projectedStorage[stored++] = OwnedPtr<AiWorldState>(e);
         }

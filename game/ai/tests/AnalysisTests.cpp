@@ -423,13 +423,15 @@ TEST(AiTileSetAnalysis, ProjectedStatesAnswerAsTheirOwnAnalysisWould)
 
 TEST(AiTileSetAnalysis, ACopyOfAProjectedStateOutlivesItsSource)
 {
-    for (uint32_t p = 1; p <= 4; ++p)
+    // Also when the player to move is in debt, so that its turn cannot end.
+    for (uint32_t p = 1; p <= 8; ++p)
     {
         std::unique_ptr<AiWorldState> kept;
         std::unique_ptr<AiWorldState> alone;
         {
             AiWorldState state = MakeScatteredAiState(7);
-            kept = std::make_unique<AiWorldState>(state.GetAnalysis().GetProjectedState(p));
+            state.GetPlayer(1).credits = p > 4 ? -1 : 10;
+            kept = std::make_unique<AiWorldState>(state.GetAnalysis().GetProjectedState((p - 1) % 4 + 1));
             alone = std::make_unique<AiWorldState>(*kept);
             alone->ResetAnalysis();
         }
