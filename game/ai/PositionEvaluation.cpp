@@ -10,9 +10,11 @@ const AiWorldState& Projected(const AiWorldState& state, uint32_t player)
     return state.GetAnalysis().GetProjectedState(player);
 }
 
+// Walks test < kEnd rather than != kEnd: the links are bytes, and the bound lets the optimiser
+// see that every member indexes the tile arrays.
 template <typename F> void ForEach(const TileSet& set, F f)
 {
-    for (uint32_t t = set.First(); t != TileSet::kEnd; t = set.Next(t))
+    for (uint32_t t = set.First(); t < TileSet::kEnd; t = set.Next(t))
     {
         f(t);
     }
@@ -118,7 +120,7 @@ float PlayerStrength(const AiWorldState& s, uint32_t p, const CannonDanger& dang
     float islandsB = 0.0f;
     const TileSet& seeds = qa.GetBoardSet(kTilesIslandSeeds);
     const TileSet& islands = qa.GetBoardSet(kTilesIslands);
-    for (uint32_t seed = seeds.First(); seed != TileSet::kEnd; seed = seeds.Next(seed))
+    for (uint32_t seed = seeds.First(); seed < TileSet::kEnd; seed = seeds.Next(seed))
     {
         if (!islands.Contains(seed))
         {
@@ -128,7 +130,7 @@ float PlayerStrength(const AiWorldState& s, uint32_t p, const CannonDanger& dang
         float safeSum = 0.0f;
         float barrackSum = 0.0f;
         bool any = false;
-        for (uint32_t J = seed; J != TileSet::kEnd; J = islands.Next(J))
+        for (uint32_t J = seed; J < TileSet::kEnd; J = islands.Next(J))
         {
             if (J != seed && seeds.Contains(J))
             {
