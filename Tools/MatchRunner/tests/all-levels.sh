@@ -2,7 +2,8 @@
 # Every level of the level list, two computers of each computer level: each must reach a winner
 # within the turn cap. Plans depend only on the position, so a match whose position repeats goes
 # round in a circle for ever; such a match (the runner reports "repeat") is played again with the
-# next seed, at most three seeds in all. A match that reaches the cap without repeating fails.
+# next seed, at most three seeds in all. A match that reaches the cap without repeating fails
+# (when it repeats later, it counts as circling).
 # Usage: all-levels.sh <vellmoor-sim> [levels] [turn cap]
 set -uo pipefail
 tool=$1
@@ -22,8 +23,12 @@ run() {
             return 0
         fi
         if [[ $last != *'"repeat":'* ]]; then
-            echo "FAIL level $level computer level $ai seed $seed, no winner and no repeat: $last"
-            return 1
+            # Some circles are long in coming: play on to ten times the cap to find the repeat.
+            last=$("$tool" --level "$level" --ai "$seats" --seed "$seed" --online --max-turns "$((cap * 10))" 2>/dev/null | tail -1)
+            if [[ $last == *'"winner":'[0-9]* || $last != *'"repeat":'* ]]; then
+                echo "FAIL level $level computer level $ai seed $seed, no winner and no repeat within $cap turns: $last"
+                return 1
+            fi
         fi
         last=${last#*\"repeat\":}
         cycles="${cycles:+$cycles, }seed $seed ${last%%,\"seconds\"*}"
