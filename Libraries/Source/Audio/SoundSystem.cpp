@@ -310,7 +310,8 @@ bool GetBankWave(int32_t bank, int32_t subSound, SoundContainer* container, cons
         return false;
     }
     AudioSound* handle = bank >= 0 && bank < kNumSoundBanks ? s->m_banks[bank] : nullptr;
-    if (bank == kSoundBankMusicA || bank == kSoundBankMusicB)
+    const bool stream = bank == kSoundBankMusicA || bank == kSoundBankMusicB;
+    if (stream)
     {
         // A stream delivers one sub-sound at a time: the newest request wins.
         std::vector<PendingWave> cancelled;
@@ -332,7 +333,10 @@ bool GetBankWave(int32_t bank, int32_t subSound, SoundContainer* container, cons
         }
     }
     const int32_t count = handle != nullptr ? handle->GetNumSubSounds() : 0;
-    if (handle == nullptr || subSound < 0 || subSound >= count || handle->GetOpenState() != kAudioOpenStateReady)
+    const AudioOpenState state = handle != nullptr ? handle->GetOpenState() : kAudioOpenStateError;
+    // A stream still seeking for the request just cancelled takes the new one: the newest wins.
+    const bool open = state == kAudioOpenStateReady || (stream && state == kAudioOpenStateSeeking);
+    if (handle == nullptr || subSound < 0 || subSound >= count || !open)
     {
         container->OnWaveRequestFailed(request);
         return false;

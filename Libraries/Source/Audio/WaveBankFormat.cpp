@@ -54,6 +54,7 @@ bool WaveBankIndex::Read(const uint8_t* bytes, size_t size)
         return Fail("index runs past the end");
     }
     m_entries.resize(count);
+    uint64_t expected = dataStart;
     for (uint32_t i = 0; i < count; ++i)
     {
         const uint8_t* entry = bytes + kHeaderSize + size_t(i) * kEntrySize;
@@ -68,6 +69,16 @@ bool WaveBankIndex::Read(const uint8_t* bytes, size_t size)
         {
             return Fail("sub-sound outside the bank's data");
         }
+        // The writer lays the sub-sounds out in index order without gaps; anything else is damage.
+        if (e.offset != expected)
+        {
+            return Fail("sub-sounds out of order");
+        }
+        expected += e.size;
+    }
+    if (expected != size)
+    {
+        return Fail("bytes after the last sub-sound");
     }
     return true;
 }

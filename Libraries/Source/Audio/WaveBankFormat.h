@@ -30,7 +30,7 @@ public:
 
     // False, with a short reason, when the bytes are not a whole, consistent bank: a wrong magic or
     // version, a count past kMaxSubSounds or past the bytes, an empty sub-sound, one that reaches
-    // into the index or past the end.
+    // into the index or past the end, sub-sounds out of order or with gaps, bytes after the last.
     bool Read(const uint8_t* bytes, size_t size);
     const char* GetError() const { return m_error; }
 
