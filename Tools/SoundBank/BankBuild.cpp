@@ -13,7 +13,8 @@ bool BuildWaveBank(const std::vector<std::string>& inputs, const BankBuildOption
     for (size_t i = 0; i < inputs.size(); ++i)
     {
         std::ifstream file(inputs[i], std::ios::binary);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                         std::istreambuf_iterator<char>());
         if (!file.good() && !file.eof())
         {
             error = inputs[i] + ": cannot be read";

@@ -17,7 +17,8 @@ uint16_t U16(const uint8_t* p)
 
 bool ReadWaveFile(const uint8_t* bytes, size_t size, AudioPcm& pcm, std::string& error)
 {
-    if (bytes == nullptr || size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0)
+    if (bytes == nullptr || size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 ||
+        std::memcmp(bytes + 8, "WAVE", 4) != 0)
     {
         error = "not a RIFF WAVE file";
         return false;

@@ -20,7 +20,8 @@ int32_t GroupOfCategory(SoundCategory category)
 
 SoundContainer1D::SoundContainer1D(const SoundDescription1D* description, bool explicitGroup, int32_t group)
     : SoundContainer(explicitGroup ? group
-                                   : GroupOfCategory(description != nullptr ? description->GetCategory() : kSoundCategoryInterface)),
+                                   : GroupOfCategory(description != nullptr ? description->GetCategory()
+                                                                            : kSoundCategoryInterface)),
       m_description(description)
 {
 }

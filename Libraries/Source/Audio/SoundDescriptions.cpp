@@ -168,7 +168,8 @@ void MusicTrack::SetUp()
                 if (StartsWith(m_name, t.prefix))
                 {
                     m_terrain = t.terrain;
-                    m_kind = TimeWordIsDay(m_name, t.timeWord) ? kMusicTrackDayAmbience : kMusicTrackNightAmbience;
+                    m_kind =
+                        TimeWordIsDay(m_name, t.timeWord) ? kMusicTrackDayAmbience : kMusicTrackNightAmbience;
                     break;
                 }
             }

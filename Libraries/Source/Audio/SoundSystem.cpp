@@ -4,6 +4,7 @@
 #include "Audio/Linux/AudioSystem.h"
 #include "Audio/SoundContainer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -15,8 +16,8 @@ constexpr uint32_t kSampleRate = 48000;
 constexpr uint32_t kWave1DMode = 0x08010049;
 constexpr uint32_t kWave3DMode = 0x08190051;
 constexpr uint32_t kMusicMode = 0x080100C2;
-const char* const kGroupNames[kNumSoundGroups] = {"Master", "Sound", "Music", "Ambience",
-                                                  "Menu", "Interface", "GameWorld"};
+const char* const kGroupNames[kNumSoundGroups] = {"Master", "Sound",     "Music",    "Ambience",
+                                                  "Menu",   "Interface", "GameWorld"};
 
 struct PendingWave
 {
@@ -153,7 +154,8 @@ int32_t ReleaseBank(int32_t slot)
 
 void CreateSoundSystem()
 {
-    SoundSystem* created = new SoundSystem(g_outputProvider != nullptr ? *g_outputProvider : GetDeviceOutputProvider());
+    SoundSystem* created =
+        new SoundSystem(g_outputProvider != nullptr ? *g_outputProvider : GetDeviceOutputProvider());
     delete g_soundSystem;
     g_soundSystem = created;
     created->Initialise();
@@ -194,6 +196,13 @@ void InitialiseSoundVolumes(float master, float sound, float music, float ambien
         s->m_groups[kSoundGroupMusic]->SetVolume(Clamp01(music));
         s->m_groups[kSoundGroupAmbience]->SetVolume(Clamp01(ambience));
     }
+}
+
+void ApplyUserSoundVolumes(float sound, float music, float ambience)
+{
+    SetSoundGroupVolume(kSoundGroupSound, std::min(sound, AudioProperties::GetSoundVolume()));
+    SetSoundGroupVolume(kSoundGroupMusic, std::min(music, AudioProperties::GetMusicVolume()));
+    SetSoundGroupVolume(kSoundGroupAmbience, std::min(ambience, AudioProperties::GetAmbienceVolume()));
 }
 
 void LoadWaveBank1D(const String& fileName)
@@ -302,7 +311,8 @@ void UpdateSound(float frameSeconds)
     }
 }
 
-bool GetBankWave(int32_t bank, int32_t subSound, SoundContainer* container, const SharedPtr<PlayRequest>& request)
+bool GetBankWave(int32_t bank, int32_t subSound, SoundContainer* container,
+                 const SharedPtr<PlayRequest>& request)
 {
     SoundSystem* s = Ready();
     if (s == nullptr || container == nullptr)

@@ -50,6 +50,9 @@ void SetSoundOutputProvider(AudioOutputProvider* provider);
 
 // Groups 0 to 3, each clamped to [0, 1].
 void InitialiseSoundVolumes(float master, float sound, float music, float ambience);
+// The user's settings: groups 1, 2 and 3 get the smaller of each setting and the audio record's cap
+// ("sound_volume", "music_volume", "ambience_volume").
+void ApplyUserSoundVolumes(float sound, float music, float ambience);
 
 void LoadWaveBank1D(const String& fileName);
 void LoadWaveBank3D(const String& fileName);
@@ -69,7 +72,8 @@ void UpdateSound(float frameSeconds);
 
 // Asks for wave subSound of the bank; the container gets PlayWave or OnWaveRequestFailed exactly
 // once. True only when the wave was handed over at once.
-bool GetBankWave(int32_t bank, int32_t subSound, SoundContainer* container, const SharedPtr<PlayRequest>& request);
+bool GetBankWave(int32_t bank, int32_t subSound, SoundContainer* container,
+                 const SharedPtr<PlayRequest>& request);
 
 // The match camera's position and unit vectors; the height becomes the camera height less
 // "audio_offset_y", or the floor when one is set and higher.

@@ -88,7 +88,8 @@ std::vector<uint8_t> WriteWaveBank(const std::vector<std::vector<uint8_t>>& subS
     std::vector<uint8_t> out(kMagic, kMagic + sizeof(kMagic));
     AppendU32(out, WaveBankIndex::kVersion);
     AppendU32(out, static_cast<uint32_t>(subSounds.size()));
-    uint32_t offset = WaveBankIndex::kHeaderSize + static_cast<uint32_t>(subSounds.size()) * WaveBankIndex::kEntrySize;
+    uint32_t offset =
+        WaveBankIndex::kHeaderSize + static_cast<uint32_t>(subSounds.size()) * WaveBankIndex::kEntrySize;
     for (const std::vector<uint8_t>& sound : subSounds)
     {
         AppendU32(out, offset);

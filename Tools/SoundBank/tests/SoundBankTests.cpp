@@ -18,11 +18,13 @@ std::vector<uint8_t> Wave(uint16_t channels, const std::vector<int16_t>& samples
     const uint32_t rate = 48000;
     const uint32_t byteRate = rate * channels * 2;
     std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
-    auto u32 = [&](uint32_t v) {
+    auto u32 = [&](uint32_t v)
+    {
         for (int s = 0; s < 32; s += 8)
             out.push_back(static_cast<uint8_t>(v >> s));
     };
-    auto u16 = [&](uint16_t v) {
+    auto u16 = [&](uint16_t v)
+    {
         out.push_back(static_cast<uint8_t>(v));
         out.push_back(static_cast<uint8_t>(v >> 8));
     };
@@ -45,8 +47,8 @@ std::vector<uint8_t> Wave(uint16_t channels, const std::vector<int16_t>& samples
 std::string WriteTemp(const std::string& stem, const std::vector<uint8_t>& bytes)
 {
     const std::string path = "/tmp/vellmoor_bank_" + std::to_string(getpid()) + "_" + stem;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
 }
 
@@ -118,7 +120,8 @@ TEST(BankBuild, TheSameInputsGiveTheSameBankWhichDecodesBack)
     const uint32_t channels[] = {1, 2};
     for (uint32_t i = 0; i < 2; ++i)
     {
-        std::shared_ptr<AudioPcm> pcm = DecodeVorbis(first.data() + index.GetEntry(i).offset, index.GetEntry(i).size);
+        std::shared_ptr<AudioPcm> pcm =
+            DecodeVorbis(first.data() + index.GetEntry(i).offset, index.GetEntry(i).size);
         ASSERT_NE(pcm, nullptr);
         EXPECT_EQ(pcm->channels, channels[i]);
         EXPECT_EQ(pcm->GetFrames(), 4800u);

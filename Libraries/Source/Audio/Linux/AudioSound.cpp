@@ -168,8 +168,8 @@ AudioSound::AudioSound(AudioLoader& loader, const std::string& fileName, uint32_
 }
 
 AudioSound::AudioSound(AudioSound* parent, int32_t index)
-    : m_loader(parent->m_loader), m_parent(parent), m_index(index), m_mode(parent->m_mode), m_state(parent->m_state),
-      m_minDistance(parent->m_minDistance), m_maxDistance(parent->m_maxDistance)
+    : m_loader(parent->m_loader), m_parent(parent), m_index(index), m_mode(parent->m_mode),
+      m_state(parent->m_state), m_minDistance(parent->m_minDistance), m_maxDistance(parent->m_maxDistance)
 {
 }
 
@@ -192,7 +192,8 @@ AudioOpenState AudioSound::GetOpenState() const
         // Another sub-sound was asked for since.
         return kAudioOpenStateError;
     }
-    return m_state->waves.empty() || m_state->waves[0] == nullptr ? kAudioOpenStateError : kAudioOpenStateReady;
+    return m_state->waves.empty() || m_state->waves[0] == nullptr ? kAudioOpenStateError
+                                                                  : kAudioOpenStateReady;
 }
 
 int32_t AudioSound::GetNumSubSounds() const

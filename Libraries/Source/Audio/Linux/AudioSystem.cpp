@@ -196,7 +196,8 @@ void AudioSystem::ReleaseSound(AudioSound* sound)
     }
     for (uint32_t slot = 0; slot < m_voices.size(); ++slot)
     {
-        if (m_voices[slot].used && m_voices[slot].sound != nullptr && m_voices[slot].sound->GetParent() == sound)
+        if (m_voices[slot].used && m_voices[slot].sound != nullptr &&
+            m_voices[slot].sound->GetParent() == sound)
         {
             EndVoice(slot, false);
         }
@@ -204,8 +205,8 @@ void AudioSystem::ReleaseSound(AudioSound* sound)
     m_sounds.erase(it);
 }
 
-void AudioSystem::Set3DListenerAttributes(const Vector3& position, const Vector3& velocity, const Vector3& forward,
-                                          const Vector3& up)
+void AudioSystem::Set3DListenerAttributes(const Vector3& position, const Vector3& velocity,
+                                          const Vector3& forward, const Vector3& up)
 {
     (void)velocity;
     m_listenerPosition = position;
@@ -215,7 +216,8 @@ void AudioSystem::Set3DListenerAttributes(const Vector3& position, const Vector3
     }
 }
 
-AudioResult AudioSystem::PlaySound(AudioSound* sound, AudioChannelGroup* group, bool paused, AudioChannel* channel)
+AudioResult AudioSystem::PlaySound(AudioSound* sound, AudioChannelGroup* group, bool paused,
+                                   AudioChannel* channel)
 {
     if (channel != nullptr)
     {
@@ -299,12 +301,12 @@ const AudioSystem::Voice* AudioSystem::Find(AudioChannel channel, AudioResult* r
     return nullptr;
 }
 
-#define AUDIO_FIND_VOICE(voice, channel)                                                                          \
-    AudioResult result = kAudioOk;                                                                               \
-    auto* voice = Find(channel, &result);                                                                        \
-    if (voice == nullptr)                                                                                        \
-    {                                                                                                            \
-        return result;                                                                                           \
+#define AUDIO_FIND_VOICE(voice, channel)                                                                     \
+    AudioResult result = kAudioOk;                                                                           \
+    auto* voice = Find(channel, &result);                                                                    \
+    if (voice == nullptr)                                                                                    \
+    {                                                                                                        \
+        return result;                                                                                       \
     }
 
 AudioResult AudioSystem::SetVolume(AudioChannel channel, float volume)
@@ -388,7 +390,8 @@ AudioResult AudioSystem::SetEndCallback(AudioChannel channel, AudioEndCallback c
     return kAudioOk;
 }
 
-AudioResult AudioSystem::Set3DAttributes(AudioChannel channel, const Vector3& position, const Vector3& velocity)
+AudioResult AudioSystem::Set3DAttributes(AudioChannel channel, const Vector3& position,
+                                         const Vector3& velocity)
 {
     AUDIO_FIND_VOICE(voice, channel);
     voice->spatial.position = position;
@@ -418,7 +421,8 @@ AudioResult AudioSystem::SetHeadRelative(AudioChannel channel, bool headRelative
 
 uint32_t AudioSystem::GetNumPlayingChannels() const
 {
-    return static_cast<uint32_t>(std::count_if(m_voices.begin(), m_voices.end(), [](const Voice& v) { return v.used; }));
+    return static_cast<uint32_t>(
+        std::count_if(m_voices.begin(), m_voices.end(), [](const Voice& v) { return v.used; }));
 }
 
 void AudioSystem::EndVoice(uint32_t slot, bool stolen)

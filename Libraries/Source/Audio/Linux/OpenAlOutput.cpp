@@ -21,8 +21,10 @@ LoopbackFunctions GetLoopbackFunctions()
     LoopbackFunctions f;
     if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") == ALC_TRUE)
     {
-        f.open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-        f.render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+        f.open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+            alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        f.render =
+            reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     }
     return f;
 }
@@ -46,14 +48,14 @@ public:
         std::vector<ALCint> attributes = {ALC_FREQUENCY, static_cast<ALCint>(sampleRate)};
         if (m_loopback)
         {
-            attributes.insert(attributes.end(), {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                                                 ALC_FLOAT_SOFT});
+            attributes.insert(attributes.end(), {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
+                                                 ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT});
         }
         if (mode != kAudioSpeakerModeStereo)
         {
             // Room for every voice as a mono or a stereo source.
-            attributes.insert(attributes.end(), {ALC_MONO_SOURCES, static_cast<ALCint>(numVoices), ALC_STEREO_SOURCES,
-                                                 static_cast<ALCint>(numVoices)});
+            attributes.insert(attributes.end(), {ALC_MONO_SOURCES, static_cast<ALCint>(numVoices),
+                                                 ALC_STEREO_SOURCES, static_cast<ALCint>(numVoices)});
         }
         attributes.push_back(0);
         m_context = alcCreateContext(m_device, attributes.data());
@@ -229,8 +231,8 @@ private:
         Buffer b;
         b.wave = pcm;
         alGenBuffers(1, &b.buffer);
-        alBufferData(b.buffer, pcm->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm->samples.data(),
-                     static_cast<ALsizei>(pcm->samples.size() * sizeof(int16_t)),
+        alBufferData(b.buffer, pcm->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16,
+                     pcm->samples.data(), static_cast<ALsizei>(pcm->samples.size() * sizeof(int16_t)),
                      static_cast<ALsizei>(pcm->sampleRate));
         m_buffers.emplace(pcm.get(), b);
         return b.buffer;

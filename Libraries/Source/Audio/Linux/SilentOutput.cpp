@@ -31,7 +31,10 @@ public:
         v.playing = !paused && !v.ended;
         v.started = v.started || !paused;
     }
-    void SetVoiceSpatial(uint32_t voice, const AudioVoiceSpatial& spatial) override { (void)voice, (void)spatial; }
+    void SetVoiceSpatial(uint32_t voice, const AudioVoiceSpatial& spatial) override
+    {
+        (void)voice, (void)spatial;
+    }
     void StopVoice(uint32_t voice) override { m_voices.at(voice) = Voice(); }
     bool HasVoiceEnded(uint32_t voice) override { return m_voices.at(voice).ended; }
     void SetListener(const Vector3& position, const Vector3& forward, const Vector3& up) override

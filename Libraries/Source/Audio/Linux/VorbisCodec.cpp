@@ -77,7 +77,8 @@ std::shared_ptr<AudioPcm> DecodeVorbis(const uint8_t* bytes, size_t size)
     }
     std::shared_ptr<AudioPcm> pcm;
     const vorbis_info* info = ov_info(&vorbis, -1);
-    if (info != nullptr && info->channels >= 1 && info->channels <= 2 && info->rate >= 8000 && info->rate <= 192000)
+    if (info != nullptr && info->channels >= 1 && info->channels <= 2 && info->rate >= 8000 &&
+        info->rate <= 192000)
     {
         pcm = std::make_shared<AudioPcm>();
         pcm->sampleRate = static_cast<uint32_t>(info->rate);

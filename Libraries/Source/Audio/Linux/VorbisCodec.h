@@ -13,7 +13,10 @@ struct AudioPcm
     uint32_t channels = 0;
     std::vector<int16_t> samples;
 
-    uint32_t GetFrames() const { return channels == 0 ? 0 : static_cast<uint32_t>(samples.size() / channels); }
+    uint32_t GetFrames() const
+    {
+        return channels == 0 ? 0 : static_cast<uint32_t>(samples.size() / channels);
+    }
 };
 
 // Longest wave decoded: 15 minutes at 48 kHz. A stream claiming more is treated as damaged.

@@ -30,12 +30,9 @@ TEST(AudioProperties, TheNameChoosesTheCategory)
         const char* name;
         SoundCategory category;
     } cases[] = {
-        {"menu_back", kSoundCategoryMenu},
-        {"interface_tutorial_main_task", kSoundCategoryInterface},
-        {"interface", kSoundCategoryWorld},
-        {"inter", kSoundCategoryWorld},
-        {"menu", kSoundCategoryWorld},
-        {"general_rumble", kSoundCategoryWorld},
+        {"menu_back", kSoundCategoryMenu},  {"interface_tutorial_main_task", kSoundCategoryInterface},
+        {"interface", kSoundCategoryWorld}, {"inter", kSoundCategoryWorld},
+        {"menu", kSoundCategoryWorld},      {"general_rumble", kSoundCategoryWorld},
     };
     for (const auto& c : cases)
     {

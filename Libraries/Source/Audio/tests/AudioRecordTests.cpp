@@ -29,8 +29,8 @@ public:
     {
         const uint64_t groupId = HashedName("AudioProperties").Value();
         ResourceGroup* table = SerialisableManager::Get()->CreateGroup(m_scope->GetId(), groupId);
-        ResourceHandle handle = static_cast<SerialisableTable*>(table)->CreateObject(HashedName(className).Value(),
-                                                                                     HashedName(name).Value());
+        ResourceHandle handle = static_cast<SerialisableTable*>(table)->CreateObject(
+            HashedName(className).Value(), HashedName(name).Value());
         return GetSerialisableObject(handle);
     }
     ResourceScope* m_scope = nullptr;
@@ -46,7 +46,8 @@ TEST_F(AudioRecord, TheFiveClassesRegisterTheirKeysInStoredOrder)
         std::vector<const char*> keys;
     } classes[] = {
         {SoundWave::Descriptor(), {"name", "volume", "bank_index"}},
-        {SoundDescription1D::Descriptor(), {"name", "volume", "streaming", "max_num_channels_globally", "waves"}},
+        {SoundDescription1D::Descriptor(),
+         {"name", "volume", "streaming", "max_num_channels_globally", "waves"}},
         {SoundDescription3D::Descriptor(),
          {"name", "volume", "range", "threshold", "streaming", "max_num_channels_globally", "waves"}},
         {MusicTrack::Descriptor(), {"name", "volume", "bank_index"}},

@@ -110,8 +110,10 @@ TEST(AudioSystem, AThreeDSourceAtFourTimesTheMinimumDistanceIsAQuarterAsLoud)
 {
     LoopbackRig rig({Tone(100, 1, 440.0f, 0.5f)}, kAudioMode3D | kAudioModeLoopNormal);
     rig.bank->Set3DMinMaxDistance(2.0f, 10000.0f);
-    rig.system.Set3DListenerAttributes(Vector3(), Vector3(), Vector3(0.0f, 0.0f, -1.0f), Vector3(0.0f, 1.0f, 0.0f));
-    const auto rmsAt = [&](float distance) {
+    rig.system.Set3DListenerAttributes(Vector3(), Vector3(), Vector3(0.0f, 0.0f, -1.0f),
+                                       Vector3(0.0f, 1.0f, 0.0f));
+    const auto rmsAt = [&](float distance)
+    {
         AudioChannel channel = 0;
         rig.system.PlaySound(rig.bank->GetSubSound(0), nullptr, true, &channel);
         rig.system.Set3DAttributes(channel, Vector3(0.0f, 0.0f, -distance), Vector3());

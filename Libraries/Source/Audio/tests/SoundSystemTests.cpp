@@ -27,13 +27,19 @@ public:
         m_modes.push_back(mode);
         return m_refusals-- > 0 ? false : m_inner->Open(mode, rate, voices);
     }
-    void StartVoice(uint32_t v, const std::shared_ptr<const AudioPcm>& p, bool l) override { m_inner->StartVoice(v, p, l); }
+    void StartVoice(uint32_t v, const std::shared_ptr<const AudioPcm>& p, bool l) override
+    {
+        m_inner->StartVoice(v, p, l);
+    }
     void SetVoiceGain(uint32_t v, float g) override { m_inner->SetVoiceGain(v, g); }
     void SetVoicePaused(uint32_t v, bool p) override { m_inner->SetVoicePaused(v, p); }
     void SetVoiceSpatial(uint32_t v, const AudioVoiceSpatial& s) override { m_inner->SetVoiceSpatial(v, s); }
     void StopVoice(uint32_t v) override { m_inner->StopVoice(v); }
     bool HasVoiceEnded(uint32_t v) override { return m_inner->HasVoiceEnded(v); }
-    void SetListener(const Vector3& p, const Vector3& f, const Vector3& u) override { m_inner->SetListener(p, f, u); }
+    void SetListener(const Vector3& p, const Vector3& f, const Vector3& u) override
+    {
+        m_inner->SetListener(p, f, u);
+    }
     void Update() override { m_inner->Update(); }
 
 private:
@@ -47,7 +53,10 @@ class RefusingProvider : public AudioOutputProvider
 public:
     explicit RefusingProvider(int refusals) : m_refusals(refusals) {}
     uint32_t CountDevices() override { return 1; }
-    std::unique_ptr<AudioOutput> OpenDevice() override { return std::make_unique<RefusingOutput>(m_refusals, modes); }
+    std::unique_ptr<AudioOutput> OpenDevice() override
+    {
+        return std::make_unique<RefusingOutput>(m_refusals, modes);
+    }
     std::vector<AudioSpeakerMode> modes;
 
 private:
@@ -159,7 +168,8 @@ TEST(SoundSystem, GroupVolumesAreClampedAndTheTreeIsWired)
         int32_t group;
         const char* name;
         int32_t parent;
-    } tree[] = {{1, "Sound", 0}, {2, "Music", 0}, {3, "Ambience", 0}, {4, "Menu", 1}, {5, "Interface", 1}, {6, "GameWorld", 1}};
+    } tree[] = {{1, "Sound", 0}, {2, "Music", 0},     {3, "Ambience", 0},
+                {4, "Menu", 1},  {5, "Interface", 1}, {6, "GameWorld", 1}};
     for (const auto& t : tree)
     {
         EXPECT_EQ(GetSoundGroup(t.group)->GetName(), t.name);
@@ -203,7 +213,8 @@ TEST(SoundSystem, TheMixFollowsTheGroups)
 
 TEST(SoundSystem, ASecondRequestOnAStreamFailsTheFirstAndLeavesTheOtherStreamAlone)
 {
-    TempFile file("music.bank", Bank({Tone(10, 2, 220.0f, 0.5f), Tone(10, 2, 330.0f, 0.5f), Tone(10, 2, 440.0f, 0.5f)}));
+    TempFile file("music.bank",
+                  Bank({Tone(10, 2, 220.0f, 0.5f), Tone(10, 2, 330.0f, 0.5f), Tone(10, 2, 440.0f, 0.5f)}));
     LoopbackProvider provider;
     SoundSystemScope scope(provider);
     LoadMusicBank(String(file.Path().c_str()));
@@ -284,5 +295,22 @@ TEST(SoundSystem, TheListenerStandsAtTheCameraLessTheOffsetButNotBelowTheFloor)
         EXPECT_FLOAT_EQ(GetAudioSystem()->GetListenerPosition().y, c.listener) << c.camera;
         EXPECT_FLOAT_EQ(GetAudioSystem()->GetListenerPosition().x, 3.0f);
     }
+    AudioProperties::Set(nullptr);
+}
+
+TEST(SoundSystem, TheUsersVolumesReachSoundMusicAndAmbienceUnderTheRecordsCaps)
+{
+    AudioProperties record;
+    record.m_soundVolume = 0.8f;
+    record.m_musicVolume = 0.5f;
+    record.m_ambienceVolume = 0.3f;
+    AudioProperties::Set(&record);
+    LoopbackProvider provider;
+    SoundSystemScope scope(provider);
+    ApplyUserSoundVolumes(0.6f, 0.7f, 0.2f);
+    EXPECT_FLOAT_EQ(GetSoundGroupVolume(kSoundGroupSound), 0.6f);
+    EXPECT_FLOAT_EQ(GetSoundGroupVolume(kSoundGroupMusic), 0.5f);
+    EXPECT_FLOAT_EQ(GetSoundGroupVolume(kSoundGroupAmbience), 0.2f);
+    EXPECT_FLOAT_EQ(GetSoundGroupVolume(kSoundGroupMaster), 1.0f);
     AudioProperties::Set(nullptr);
 }

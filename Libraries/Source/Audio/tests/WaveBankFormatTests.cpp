@@ -6,8 +6,9 @@ TEST(WaveBankFormat, TheWriterLaysOutHeaderIndexAndDataByteForByte)
 {
     const std::vector<uint8_t> bank = WriteWaveBank({{0xAA, 0xBB, 0xCC}, {0xDD}});
     // "VWBK", version 1, 2 sub-sounds; offsets 28 and 31 (12 + 2 x 8 = 28), sizes 3 and 1.
-    const std::vector<uint8_t> expected = {'V', 'W', 'B', 'K', 1, 0, 0, 0, 2,    0,    0,    0,    28, 0, 0, 0,
-                                           3,   0,   0,   0,   31, 0, 0, 0, 1,    0,    0,    0,    0xAA, 0xBB, 0xCC, 0xDD};
+    const std::vector<uint8_t> expected = {'V', 'W', 'B', 'K', 1, 0, 0,    0,    2,    0,   0,
+                                           0,   28,  0,   0,   0, 3, 0,    0,    0,    31,  0,
+                                           0,   0,   1,   0,   0, 0, 0xAA, 0xBB, 0xCC, 0xDD};
     EXPECT_EQ(bank, expected);
     WaveBankIndex index;
     ASSERT_TRUE(index.Read(bank.data(), bank.size()));
