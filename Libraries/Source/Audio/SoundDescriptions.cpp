@@ -36,7 +36,7 @@ void ClearSoundChannelLimits()
     ChannelLimits().clear();
 }
 
-SoundWave::SoundWave(uint64_t id) : Serialisable(id) {}
+SoundWave::SoundWave(uint64_t id) : BankedSound(id) {}
 
 TypeDescriptor& SoundWave::Descriptor()
 {
@@ -129,7 +129,7 @@ void SoundDescription3D::SetUp()
     m_pending = false;
 }
 
-MusicTrack::MusicTrack(uint64_t id) : Serialisable(id) {}
+MusicTrack::MusicTrack(uint64_t id) : BankedSound(id) {}
 
 TypeDescriptor& MusicTrack::Descriptor()
 {

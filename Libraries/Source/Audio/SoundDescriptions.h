@@ -24,16 +24,11 @@ enum MusicTrackKind : int32_t
     kMusicTrackFrontEndMusic = 3,
 };
 
-// Class "wave": one recording, by its sub-sound index in the bank its description's kind selects.
-class SoundWave : public Serialisable
+// What a wave and a music track share: a name and a volume, and the sub-sound index in a bank.
+class BankedSound : public Serialisable
 {
 public:
-    explicit SoundWave(uint64_t id = 0);
-    static TypeDescriptor& Descriptor();
-    TypeDescriptor& GetClassDescriptor() const override { return Descriptor(); }
-    void OnLoaded(SerialisableTable* table) override;
-    // The set-up, also for records built in code.
-    void SetUp();
+    explicit BankedSound(uint64_t id) : Serialisable(id) {}
 
     String GetName() const { return m_name; }
     void SetName(const String& name) { m_name = name; }
@@ -44,12 +39,24 @@ public:
     uint64_t GetNameHash() const { return m_nameHash; }
     bool IsPending() const { return m_pending; }
 
-private:
+protected:
     String m_name;
     float m_volume = 1.0f;
     int32_t m_bankIndex = 0;
     uint64_t m_nameHash = 0;
     bool m_pending = true;
+};
+
+// Class "wave": one recording, by its sub-sound index in the bank its description's kind selects.
+class SoundWave : public BankedSound
+{
+public:
+    explicit SoundWave(uint64_t id = 0);
+    static TypeDescriptor& Descriptor();
+    TypeDescriptor& GetClassDescriptor() const override { return Descriptor(); }
+    void OnLoaded(SerialisableTable* table) override;
+    // The set-up, also for records built in code.
+    void SetUp();
 };
 
 // What both sound descriptions share: name, volume, streaming flag, channel limit and waves.
@@ -124,7 +131,7 @@ private:
 };
 
 // Class "music": a music or ambience track, by its sub-sound index in the music bank.
-class MusicTrack : public Serialisable
+class MusicTrack : public BankedSound
 {
 public:
     explicit MusicTrack(uint64_t id = 0);
@@ -133,26 +140,13 @@ public:
     void OnLoaded(SerialisableTable* table) override;
     void SetUp();
 
-    String GetName() const { return m_name; }
-    void SetName(const String& name) { m_name = name; }
-    float GetVolume() const { return m_volume; }
-    void SetVolume(float volume) { m_volume = volume; }
-    int32_t GetBankIndex() const { return m_bankIndex; }
-    void SetBankIndex(int32_t index) { m_bankIndex = index; }
-    uint64_t GetNameHash() const { return m_nameHash; }
     MusicTrackKind GetKind() const { return m_kind; }
     // Of an ambience: 0 grass, 1 snow, 2 rock.
     int32_t GetTerrain() const { return m_terrain; }
-    bool IsPending() const { return m_pending; }
 
 private:
-    String m_name;
-    float m_volume = 1.0f;
-    int32_t m_bankIndex = 0;
-    uint64_t m_nameHash = 0;
     MusicTrackKind m_kind = kMusicTrackMusic;
     int32_t m_terrain = 0;
-    bool m_pending = true;
 };
 
 // The global channel accounting's limits: name hash -> limit, the first non-zero one of a name.
