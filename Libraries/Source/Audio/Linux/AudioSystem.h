@@ -102,6 +102,8 @@ public:
     AudioSound* CreateSound(const std::string& fileName, uint32_t mode);
     // Stops the channels that play the bank's waves, then frees it.
     void ReleaseSound(AudioSound* sound);
+    // The one thread banks open and streams seek on; its jobs run in the order posted.
+    AudioLoader& GetLoader() { return *m_loader; }
 
     void Set3DListenerAttributes(const Vector3& position, const Vector3& velocity, const Vector3& forward,
                                  const Vector3& up);

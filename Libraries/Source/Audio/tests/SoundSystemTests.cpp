@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 using namespace AudioTestKit;
@@ -220,11 +221,16 @@ TEST(SoundSystem, ASecondRequestOnAStreamFailsTheFirstAndLeavesTheOtherStreamAlo
     LoadMusicBank(String(file.Path().c_str()));
     WaitForBanks();
     RecordingContainer first, second, other;
+    // The loader waits behind a held job, so no seek ends before every request is in.
+    std::promise<void> release;
+    std::shared_future<void> held = release.get_future().share();
+    GetAudioSystem()->GetLoader().Post([held] { held.wait(); });
     EXPECT_FALSE(GetBankWave(kSoundBankMusicA, 0, &first, SharedPtr<PlayRequest>(new PlayRequest)));
     EXPECT_FALSE(GetBankWave(kSoundBankMusicB, 1, &other, SharedPtr<PlayRequest>(new PlayRequest)));
     EXPECT_FALSE(GetBankWave(kSoundBankMusicA, 2, &second, SharedPtr<PlayRequest>(new PlayRequest)));
     EXPECT_EQ(first.failures, 1);
     EXPECT_EQ(other.failures, 0);
+    release.set_value();
     while (second.waves.empty() || other.waves.empty())
     {
         UpdateSound(0.0f);
