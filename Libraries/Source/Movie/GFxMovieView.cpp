@@ -270,7 +270,7 @@ void GFxMovieView::Advance(float seconds, uint32_t /*frameCatchUp*/)
     }
     if (frames == kMaxFramesPerAdvance)
     {
-        m_pendingTime = std::min(m_pendingTime, frameTime);
+        m_pendingTime = 0.0;
     }
 }
 

@@ -43,6 +43,9 @@ void CountInstructions(lua_State* state, lua_Debug* /*debug*/)
     host.budget -= kHookInterval;
     if (host.budget < 0)
     {
+        // From now on every instruction fails, so a script's own pcall cannot swallow the limit:
+        // each frame it returns into fails in turn until the call from the program ends.
+        lua_sethook(state, CountInstructions, LUA_MASKCOUNT, 1);
         luaL_error(state, "the script ran too long");
     }
 }
@@ -89,6 +92,7 @@ bool Protect(Impl& host, const char* where, Body body, void* context)
     if (host.depth++ == 0)
     {
         host.budget = kMovieScriptInstructionBudget;
+        lua_sethook(state, CountInstructions, LUA_MASKCOUNT, kHookInterval);
     }
     Call call{body, &host, context};
     lua_pushcfunction(state, RunBody);
