@@ -127,7 +127,7 @@ TEST(MovieFile, RefusesTwoAssetsOfOneName)
     MovieData read;
     std::string error;
     EXPECT_FALSE(ReadMovieFile(bytes.data(), bytes.size(), read, error));
-    data.assets[1].name = "s";
+    data.assets[1].name.back() = 's';
     const std::vector<uint8_t> distinct = WriteMovieFile(data);
     EXPECT_TRUE(ReadMovieFile(distinct.data(), distinct.size(), read, error)) << error;
 }
