@@ -11,6 +11,19 @@ namespace
 constexpr uint32_t kMaxFramesPerAdvance = 10;
 // Frame scripts that keep changing frames settle after this many rounds within one Advance.
 constexpr int kMaxSettleRounds = 8;
+// A symbol that places itself, directly or through others, stops growing here.
+constexpr int kMaxClipDepth = 64;
+constexpr size_t kMaxClipCount = 20000;
+
+int DepthOf(const MovieClip& clip)
+{
+    int depth = 0;
+    for (const MovieClip* parent = clip.GetParent(); parent != nullptr; parent = parent->GetParent())
+    {
+        ++depth;
+    }
+    return depth;
+}
 } // namespace
 
 GFxMovieView::GFxMovieView(const std::string& name, const SharedPtr<const MovieData>& data,
@@ -192,6 +205,15 @@ void GFxMovieView::BuildFrames(MovieClip& clip, std::vector<std::pair<uint32_t, 
             }
             else if (active && existing == clip.m_children.end())
             {
+                if (DepthOf(clip) >= kMaxClipDepth || m_clips.size() >= kMaxClipCount)
+                {
+                    if (!m_clipLimitReported)
+                    {
+                        m_clipLimitReported = true;
+                        Log(clip.GetPath(), "too many clips; \"" + placement.name + "\" and others are not made");
+                    }
+                    continue;
+                }
                 MakeClip(clip, static_cast<int>(index));
             }
         }

@@ -160,6 +160,7 @@ private:
     std::unique_ptr<MovieClip> m_root;
     std::unordered_map<uint32_t, MovieClip*> m_clips;
     uint32_t m_nextId = 1;
+    bool m_clipLimitReported = false;
     std::unique_ptr<ScriptHost> m_script;
 
     GViewport m_viewport;

@@ -109,7 +109,6 @@ void GFxMovieView::FireButton(std::vector<std::pair<const char*, std::string>>& 
 
 void GFxMovieView::HandleEvent(const GFxMouseEvent& event)
 {
-    Settle();
     float x = 0.0f;
     float y = 0.0f;
     ToStage(event.x, event.y, x, y);

@@ -125,6 +125,9 @@ TEST_F(ButtonTest, AHandlerMayChangeFramesInsideTheCall)
     EXPECT_EQ(Take(), Commands{});
     ASSERT_TRUE(view->GotoLabeledFrame("Main"));
     Send(GFxEvent_MouseMove, kOkX, kOkY);
+    EXPECT_EQ(Take(), Commands{}) << "the frame's clips are made by the next Advance";
+    view->Advance(0.0f, 0);
+    Send(GFxEvent_MouseMove, kOkX + 1, kOkY);
     EXPECT_EQ(Take(), (Commands{"ButtonRolledOver btnOk"}));
 }
 

@@ -46,3 +46,20 @@ TEST(MovieTimeline, FrameScriptsMayMoveOtherClipsWithinOneAdvance)
     view->Advance(0.0f, 0);
     EXPECT_TRUE(view->IsAvailable("pair.second.text"));
 }
+
+TEST(MovieTimeline, SymbolsPlacingThemselvesStopAtALimit)
+{
+    Kit kit;
+    SharedPtr<GFxMovieView> view = kit.View(Movie(R"lua(
+        movie.symbol("Loop", { children = { { name = "a", symbol = "Loop" } } })
+        movie.symbol("Fan", { children = { { name = "a", symbol = "Fan" }, { name = "b", symbol = "Fan" } } })
+        movie.root({ children = { { name = "loop", symbol = "Loop" }, { name = "fan", symbol = "Fan" } } })
+        function Answer() return 42 end
+    )lua"));
+    ASSERT_TRUE(view);
+    EXPECT_EQ(kit.log->lines.size(), 1u);
+    EXPECT_TRUE(view->IsAvailable("loop.a.a.a"));
+    GFxValue answer;
+    ASSERT_TRUE(view->Invoke("Answer", &answer, nullptr, 0));
+    EXPECT_EQ(answer.GetNumber(), 42.0);
+}
