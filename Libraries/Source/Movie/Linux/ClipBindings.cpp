@@ -80,17 +80,23 @@ int ClipMethod(lua_State* state)
     return 0;
 }
 
+// The key of a metamethod call when it is a string, else null.
+const char* StringKey(lua_State* state, size_t& length)
+{
+    return lua_type(state, 2) == LUA_TSTRING ? lua_tolstring(state, 2, &length) : nullptr;
+}
+
 int ClipIndex(lua_State* state)
 {
     MovieClip* clip = ToClip(state, 1);
+    size_t length = 0;
+    const char* key = StringKey(state, length);
     if (clip == nullptr)
     {
         return 0;
     }
-    if (lua_type(state, 2) == LUA_TSTRING)
+    if (key != nullptr)
     {
-        size_t length = 0;
-        const char* key = lua_tolstring(state, 2, &length);
         if (Is(key, length, "_visible"))
         {
             lua_pushboolean(state, clip->m_visible);
@@ -154,14 +160,14 @@ int ClipIndex(lua_State* state)
 int ClipNewIndex(lua_State* state)
 {
     MovieClip* clip = ToClip(state, 1);
+    size_t length = 0;
+    const char* key = StringKey(state, length);
     if (clip == nullptr)
     {
         return 0;
     }
-    if (lua_type(state, 2) == LUA_TSTRING)
+    if (key != nullptr)
     {
-        size_t length = 0;
-        const char* key = lua_tolstring(state, 2, &length);
         if (Is(key, length, "_visible"))
         {
             clip->m_visible = lua_toboolean(state, 3) != 0;
@@ -199,12 +205,12 @@ int ClipNewIndex(lua_State* state)
 // Bare names in the root's scripts reach the root's children, as its own variables do.
 int GlobalIndex(lua_State* state)
 {
-    if (lua_type(state, 2) != LUA_TSTRING)
+    size_t length = 0;
+    const char* key = StringKey(state, length);
+    if (key == nullptr)
     {
         return 0;
     }
-    size_t length = 0;
-    const char* key = lua_tolstring(state, 2, &length);
     MovieClip& root = const_cast<MovieClip&>(HostOf(state).view.GetRootClip());
     if (MovieClip* child = root.FindChild(std::string(key, length)))
     {
