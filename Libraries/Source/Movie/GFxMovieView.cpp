@@ -97,6 +97,10 @@ bool GFxMovieView::GotoLabeledFrame(const char* label, int offset)
     }
     const int64_t target = static_cast<int64_t>(frame) + offset;
     GotoFrame(*m_root, static_cast<uint32_t>(std::clamp<int64_t>(target, 1, m_rootSymbol.frames)), false);
+    // The frame's clips exist at once, so the caller can ask for them; its scripts wait for the
+    // next Advance.
+    bool changed = false;
+    BuildFrames(*m_root, m_pendingScripts, changed);
     return true;
 }
 
@@ -234,13 +238,14 @@ void GFxMovieView::Settle()
 {
     for (int round = 0; round < kMaxSettleRounds; ++round)
     {
-        std::vector<std::pair<uint32_t, int>> scripts;
         bool changed = false;
-        BuildFrames(*m_root, scripts, changed);
-        if (!changed)
+        BuildFrames(*m_root, m_pendingScripts, changed);
+        if (!changed && m_pendingScripts.empty())
         {
             return;
         }
+        std::vector<std::pair<uint32_t, int>> scripts;
+        scripts.swap(m_pendingScripts);
         for (const auto& [id, script] : scripts)
         {
             // A script may remove clips whose scripts are still queued.

@@ -83,7 +83,8 @@ public:
     void SetState(GFxStateKind kind, const SharedPtr<GFxState>& state) { m_states->SetState(kind, state); }
     GFxState* GetState(GFxStateKind kind) const { return m_states->GetState(kind); }
 
-    // Sends the root timeline to the labelled frame and stops it there; false for an unknown label.
+    // Sends the root timeline to the labelled frame and stops it there, making the frame's clips at
+    // once (its frame scripts run in the next Advance); false for an unknown label.
     bool GotoLabeledFrame(const char* label, int offset = 0);
     uint32_t GetCurrentFrame() const;
     uint32_t GetFrameCount() const;
@@ -110,7 +111,8 @@ public:
     GRectF GetVisibleFrameRect() const;
 
     // Moves playing timelines on at the frame rate; then builds the clips of every changed frame
-    // and runs its frame scripts. Advance(0) only does the latter.
+    // and runs its frame scripts. Advance(0) only does the latter: a frame chosen by a clip
+    // method gets its clips here.
     void Advance(float seconds, uint32_t frameCatchUp = 0);
     void Display() {}
     void SetBackgroundAlpha(float alpha) { m_backgroundAlpha = alpha; }
@@ -160,6 +162,8 @@ private:
     std::unique_ptr<MovieClip> m_root;
     std::unordered_map<uint32_t, MovieClip*> m_clips;
     uint32_t m_nextId = 1;
+    // Frame scripts of frames built outside Advance: clip id and script.
+    std::vector<std::pair<uint32_t, int>> m_pendingScripts;
     bool m_clipLimitReported = false;
     std::unique_ptr<ScriptHost> m_script;
 

@@ -123,7 +123,7 @@ TEST_F(ButtonTest, AHandlerMayChangeFramesInsideTheCall)
     // The removed button rolls out of nothing; the pointer starts afresh when it comes back.
     Send(GFxEvent_MouseMove, kEmptyX, kEmptyY);
     EXPECT_EQ(Take(), Commands{});
-    ASSERT_TRUE(view->GotoLabeledFrame("Main"));
+    ASSERT_TRUE(view->Invoke("_root.gotoAndStop", nullptr, "%s", "Main"));
     Send(GFxEvent_MouseMove, kOkX, kOkY);
     EXPECT_EQ(Take(), Commands{}) << "the frame's clips are made by the next Advance";
     view->Advance(0.0f, 0);

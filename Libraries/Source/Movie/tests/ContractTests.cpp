@@ -67,8 +67,8 @@ TEST_F(SampleMovieTest, LabelsAndFrameNumbersMoveTheTimelines)
 TEST_F(SampleMovieTest, AdvanceByZeroMakesTheNewFramesClips)
 {
     EXPECT_FALSE(view->IsAvailable("frmPanel"));
-    ASSERT_TRUE(view->GotoLabeledFrame("Main"));
-    EXPECT_FALSE(view->IsAvailable("frmPanel")) << "children appear only when the view advances";
+    ASSERT_TRUE(view->Invoke("_root.gotoAndStop", nullptr, "%s", "Main"));
+    EXPECT_FALSE(view->IsAvailable("frmPanel")) << "a clip method's frame is built by Advance";
     EXPECT_FALSE(view->IsAvailable("mainEntered"));
     view->Advance(0.0f, 0);
     EXPECT_TRUE(view->IsAvailable("frmPanel.btnOk"));
@@ -90,6 +90,17 @@ TEST_F(SampleMovieTest, AdvanceByZeroMakesTheNewFramesClips)
     ASSERT_TRUE(view->GetVariable(&visible, "frmPanel.btnOk._visible"));
     EXPECT_TRUE(visible.GetBool());
     EXPECT_EQ(Number(*view, "mainEntered"), 2.0);
+}
+
+TEST_F(SampleMovieTest, GotoLabeledFrameMakesTheClipsAtOnceAndLeavesScriptsToAdvance)
+{
+    ASSERT_TRUE(view->GotoLabeledFrame("Main"));
+    EXPECT_TRUE(view->IsAvailable("frmPanel.btnOk.txt.text"));
+    EXPECT_FALSE(view->IsAvailable("mainEntered"));
+    view->Advance(0.0f, 0);
+    EXPECT_EQ(Number(*view, "mainEntered"), 1.0);
+    view->Advance(0.0f, 0);
+    EXPECT_EQ(Number(*view, "mainEntered"), 1.0) << "a frame's script runs once per entry";
 }
 
 TEST_F(SampleMovieTest, VisibleAndTextRoundTrip)
