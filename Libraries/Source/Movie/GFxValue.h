@@ -21,6 +21,7 @@ public:
     explicit GFxValue(bool value) : m_type(VT_Boolean), m_bool(value) {}
     explicit GFxValue(double value) : m_type(VT_Number), m_number(value) {}
     explicit GFxValue(int value) : m_type(VT_Number), m_number(value) {}
+    explicit GFxValue(unsigned value) : m_type(VT_Number), m_number(value) {}
     explicit GFxValue(const char* text) { SetString(text); }
     explicit GFxValue(const char16_t* text) { SetStringW(text); }
 
