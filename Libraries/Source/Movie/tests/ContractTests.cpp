@@ -276,13 +276,13 @@ TEST(MovieLoader, MissingOrMalformedFilesGiveNoDefinitionAndOneLine)
     Kit kit;
     std::vector<uint8_t> damaged = WriteMovieFile(Movie("x = 1"));
     damaged.resize(20);
-    kit.opener->files["Scaleform\\menu\\menu.gfx"] = damaged;
+    kit.opener->files["Movies\\menu\\menu.gfx"] = damaged;
 
-    EXPECT_FALSE(kit.loader.CreateMovie("Scaleform\\gameUI\\gameUI.gfx", 32));
+    EXPECT_FALSE(kit.loader.CreateMovie("Movies\\gameUI\\gameUI.gfx", 32));
     ASSERT_EQ(kit.log->lines.size(), 1u);
-    EXPECT_NE(kit.log->lines[0].find("Scaleform\\gameUI\\gameUI.gfx"), std::string::npos);
+    EXPECT_NE(kit.log->lines[0].find("Movies\\gameUI\\gameUI.gfx"), std::string::npos);
 
-    EXPECT_FALSE(kit.loader.CreateMovie("Scaleform\\menu\\menu.gfx", 32));
+    EXPECT_FALSE(kit.loader.CreateMovie("Movies\\menu\\menu.gfx", 32));
     ASSERT_EQ(kit.log->lines.size(), 2u);
-    EXPECT_NE(kit.log->lines[1].find("Scaleform\\menu\\menu.gfx"), std::string::npos);
+    EXPECT_NE(kit.log->lines[1].find("Movies\\menu\\menu.gfx"), std::string::npos);
 }

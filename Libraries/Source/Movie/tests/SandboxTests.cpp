@@ -54,7 +54,7 @@ protected:
     {
         view = kit.View(Movie(std::string(kSampleScript) + kHostileFunctions, 3,
                               SampleMovie().assets),
-                        "Scaleform/hostile.gfx");
+                        "Movies/hostile.gfx");
         ASSERT_TRUE(view);
         ASSERT_TRUE(kit.log->lines.empty()) << kit.log->lines[0];
     }
@@ -93,7 +93,7 @@ TEST_F(SandboxTest, RefusedCallsEndWithOneLineNamingMovieAndFunction)
         EXPECT_TRUE(preset.GetBool()) << function << ": the result slot keeps its preset";
         ASSERT_EQ(kit.log->lines.size(), 1u) << function;
         const std::string& line = kit.log->lines[0];
-        EXPECT_EQ(line.rfind("Movie \"Scaleform/hostile.gfx\": " + std::string(function) + ": ", 0), 0u) << line;
+        EXPECT_EQ(line.rfind("Movie \"Movies/hostile.gfx\": " + std::string(function) + ": ", 0), 0u) << line;
         EXPECT_EQ(line.find('\n'), std::string::npos);
         ExpectViewAnswers();
     }
@@ -122,10 +122,10 @@ TEST(MovieSandbox, RefusesABytecodeChunk)
     Kit kit;
     const std::string bytecode = Bytecode();
     ASSERT_EQ(bytecode[0], '\x1b');
-    SharedPtr<GFxMovieView> view = kit.View(Movie(bytecode), "Scaleform/compiled.gfx");
+    SharedPtr<GFxMovieView> view = kit.View(Movie(bytecode), "Movies/compiled.gfx");
     ASSERT_TRUE(view) << "the file is well formed; its script is what is refused";
     ASSERT_EQ(kit.log->lines.size(), 1u);
-    EXPECT_NE(kit.log->lines[0].find("Scaleform/compiled.gfx"), std::string::npos);
+    EXPECT_NE(kit.log->lines[0].find("Movies/compiled.gfx"), std::string::npos);
     EXPECT_NE(kit.log->lines[0].find("binary"), std::string::npos) << kit.log->lines[0];
     EXPECT_FALSE(view->IsAvailable("Answer"));
     EXPECT_TRUE(view->IsAvailable("_root"));
