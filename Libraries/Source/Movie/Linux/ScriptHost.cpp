@@ -88,6 +88,12 @@ bool Protect(Impl& host, const char* where, Body body, void* context)
     {
         return false;
     }
+    // Entered again from a command handler deep inside a script, the stack may be short.
+    if (!lua_checkstack(state, 4))
+    {
+        ScriptViewAccess::Log(host.view, where, "no room on the script stack");
+        return false;
+    }
     const int top = lua_gettop(state);
     if (host.depth++ == 0)
     {
