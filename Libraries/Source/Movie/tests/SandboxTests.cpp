@@ -152,3 +152,23 @@ TEST(MovieSandbox, AScriptFailingWhileDefiningKeepsWhatItDefined)
     EXPECT_FALSE(view->Invoke("movie.symbol", nullptr, args, 1));
     EXPECT_EQ(kit.log->lines.size(), 1u);
 }
+
+TEST(MovieSandbox, AHandlerCallingBackWithoutEndStopsAtTheNestingLimit)
+{
+    Kit kit;
+    SharedPtr<GFxMovieView> view = kit.View(Movie(R"lua(
+        depth = 0
+        function Again() depth = depth + 1 fscommand("Again", depth) end
+        function Answer() return 42 end
+    )lua"));
+    kit.handler->onCommand = [](GFxMovieView& movie, const std::string&, const std::string&) {
+        movie.Invoke("Again", nullptr, nullptr, 0);
+    };
+    view->Invoke("Again", nullptr, nullptr, 0);
+    ASSERT_FALSE(kit.log->lines.empty());
+    EXPECT_NE(kit.log->lines[0].find("Again"), std::string::npos) << kit.log->lines[0];
+    EXPECT_GT(Number(*view, "depth"), 10.0);
+    GFxValue answer;
+    ASSERT_TRUE(view->Invoke("Answer", &answer, nullptr, 0));
+    EXPECT_EQ(answer.GetNumber(), 42.0);
+}
