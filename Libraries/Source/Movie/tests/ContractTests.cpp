@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
 using namespace MovieTest;
 
 namespace
@@ -285,4 +290,24 @@ TEST(MovieLoader, MissingOrMalformedFilesGiveNoDefinitionAndOneLine)
     EXPECT_FALSE(kit.loader.CreateMovie("Movies\\menu\\menu.gfx", 32));
     ASSERT_EQ(kit.log->lines.size(), 2u);
     EXPECT_NE(kit.log->lines[1].find("Movies\\menu\\menu.gfx"), std::string::npos);
+}
+
+TEST(MovieLoader, TheStockOpenerReadsFromDiskWithEitherSeparator)
+{
+    const std::string folder = ::testing::TempDir() + "movie_loader_test_" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder + "/menu");
+    const std::vector<uint8_t> bytes = WriteMovieFile(Movie("function Answer() return 42 end", 2));
+    {
+        std::ofstream file(folder + "/menu/menu.gfx", std::ios::binary);
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    GFxLoader loader;
+    SharedPtr<GFxMovieDef> definition = loader.CreateMovie((folder + "\\menu\\menu.gfx").c_str(), 32);
+    ASSERT_TRUE(definition);
+    EXPECT_EQ(definition->GetFrameCount(), 2u);
+    EXPECT_TRUE(loader.CreateMovie((folder + "/menu/menu.gfx").c_str(), 32));
+    GFxValue answer;
+    ASSERT_TRUE(definition->CreateInstance(true)->Invoke("Answer", &answer, nullptr, 0));
+    EXPECT_EQ(answer.GetNumber(), 42.0);
+    std::filesystem::remove_all(folder);
 }
