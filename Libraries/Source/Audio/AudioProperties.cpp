@@ -129,76 +129,76 @@ bool AudioProperties::IsApplied()
     return g_applied;
 }
 
-#define AUDIO_RECORD_VALUE(name, member, empty)                                                              \
+#define AUDIO_RECORD_VALUE(member, empty)                                                                    \
     return g_audioProperties != nullptr ? g_audioProperties->member : empty
 
 float AudioProperties::GetMasterVolume()
 {
-    AUDIO_RECORD_VALUE(name, m_masterVolume, 0.0f);
+    AUDIO_RECORD_VALUE(m_masterVolume, 0.0f);
 }
 float AudioProperties::GetSoundVolume()
 {
-    AUDIO_RECORD_VALUE(name, m_soundVolume, 0.0f);
+    AUDIO_RECORD_VALUE(m_soundVolume, 0.0f);
 }
 float AudioProperties::GetMusicVolume()
 {
-    AUDIO_RECORD_VALUE(name, m_musicVolume, 0.0f);
+    AUDIO_RECORD_VALUE(m_musicVolume, 0.0f);
 }
 float AudioProperties::GetAmbienceVolume()
 {
-    AUDIO_RECORD_VALUE(name, m_ambienceVolume, 0.0f);
+    AUDIO_RECORD_VALUE(m_ambienceVolume, 0.0f);
 }
 float AudioProperties::GetAudioOffsetY()
 {
-    AUDIO_RECORD_VALUE(name, m_audioOffsetY, 0.0f);
+    AUDIO_RECORD_VALUE(m_audioOffsetY, 0.0f);
 }
 String AudioProperties::GetWaveBank1DName()
 {
-    AUDIO_RECORD_VALUE(name, m_wave1DBankFileName, String());
+    AUDIO_RECORD_VALUE(m_wave1DBankFileName, String());
 }
 String AudioProperties::GetWaveBank3DName()
 {
-    AUDIO_RECORD_VALUE(name, m_wave3DBankFileName, String());
+    AUDIO_RECORD_VALUE(m_wave3DBankFileName, String());
 }
 String AudioProperties::GetMusicBankName()
 {
-    AUDIO_RECORD_VALUE(name, m_musicBankFileName, String());
+    AUDIO_RECORD_VALUE(m_musicBankFileName, String());
 }
 SoundDescription1D* const* AudioProperties::GetSound1DBegin()
 {
-    AUDIO_RECORD_VALUE(name, m_sounds1D.Begin(), nullptr);
+    AUDIO_RECORD_VALUE(m_sounds1D.Begin(), nullptr);
 }
 SoundDescription1D* const* AudioProperties::GetSound1DEnd()
 {
-    AUDIO_RECORD_VALUE(name, m_sounds1D.End(), nullptr);
+    AUDIO_RECORD_VALUE(m_sounds1D.End(), nullptr);
 }
 uint32_t AudioProperties::GetSound1DCount()
 {
-    AUDIO_RECORD_VALUE(name, m_sounds1D.Size(), 0u);
+    AUDIO_RECORD_VALUE(m_sounds1D.Size(), 0u);
 }
 SoundDescription3D* const* AudioProperties::GetSound3DBegin()
 {
-    AUDIO_RECORD_VALUE(name, m_sounds3D.Begin(), nullptr);
+    AUDIO_RECORD_VALUE(m_sounds3D.Begin(), nullptr);
 }
 SoundDescription3D* const* AudioProperties::GetSound3DEnd()
 {
-    AUDIO_RECORD_VALUE(name, m_sounds3D.End(), nullptr);
+    AUDIO_RECORD_VALUE(m_sounds3D.End(), nullptr);
 }
 uint32_t AudioProperties::GetSound3DCount()
 {
-    AUDIO_RECORD_VALUE(name, m_sounds3D.Size(), 0u);
+    AUDIO_RECORD_VALUE(m_sounds3D.Size(), 0u);
 }
 MusicTrack* const* AudioProperties::GetMusicBegin()
 {
-    AUDIO_RECORD_VALUE(name, m_music.Begin(), nullptr);
+    AUDIO_RECORD_VALUE(m_music.Begin(), nullptr);
 }
 MusicTrack* const* AudioProperties::GetMusicEnd()
 {
-    AUDIO_RECORD_VALUE(name, m_music.End(), nullptr);
+    AUDIO_RECORD_VALUE(m_music.End(), nullptr);
 }
 uint32_t AudioProperties::GetMusicCount()
 {
-    AUDIO_RECORD_VALUE(name, m_music.Size(), 0u);
+    AUDIO_RECORD_VALUE(m_music.Size(), 0u);
 }
 
 #undef AUDIO_RECORD_VALUE
