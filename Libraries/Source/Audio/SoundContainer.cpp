@@ -4,13 +4,13 @@
 
 namespace
 {
-int32_t GroupOfCategory(int32_t category)
+int32_t GroupOfCategory(SoundCategory category)
 {
     switch (category)
     {
-    case 1:
+    case kSoundCategoryMenu:
         return kSoundGroupMenu;
-    case 2:
+    case kSoundCategoryWorld:
         return kSoundGroupGameWorld;
     default:
         return kSoundGroupInterface;
@@ -18,15 +18,10 @@ int32_t GroupOfCategory(int32_t category)
 }
 } // namespace
 
-const SoundDescription1D* FindSound1D(const HashedName& name)
-{
-    (void)name;
-    return nullptr;
-}
-
 SoundContainer1D::SoundContainer1D(const SoundDescription1D* description, bool explicitGroup, int32_t group)
     : SoundContainer(explicitGroup ? group
-                                   : GroupOfCategory(description != nullptr ? description->category : 0)),
+                                   : GroupOfCategory(description != nullptr ? description->GetCategory()
+                                                                            : kSoundCategoryInterface)),
       m_description(description)
 {
 }
@@ -41,12 +36,6 @@ uint32_t PlaySound(SoundContainer& container, bool loop, float volume, float fad
         return 0;
     }
     return container.NextChannelId();
-}
-
-const SoundDescription3D* FindSound3D(const HashedName& name)
-{
-    (void)name;
-    return nullptr;
 }
 
 SoundContainer3D::SoundContainer3D(const SoundDescription3D* description)

@@ -1,27 +1,37 @@
 #pragma once
 // Playable sounds built from the descriptions of the audio configuration record, and the calls
-// that play them. The audio record is not loaded yet, so FindSound1D finds nothing; a container
-// still counts its play requests by channel id while the sound system is ready.
+// that play them. So far a container counts its play requests by channel id while the sound system
+// is ready; its waves are not played yet.
 
+#include "Audio/AudioProperties.h"
 #include "Core/HashedName.h"
+#include "Core/SharedPtr.h"
 #include "Core/Vector3.h"
 
 #include <cstdint>
 
-struct SoundDescription1D
-{
-    HashedName name;
-    // 0 Interface, 1 Menu, 2 GameWorld.
-    int32_t category = 0;
-};
+class AudioSound;
 
-// Null when no loaded description has the name.
-const SoundDescription1D* FindSound1D(const HashedName& name);
+// One play of a container while its wave is being fetched: shared by the container and the sound
+// system, which holds it while the request waits.
+struct PlayRequest
+{
+    bool loop = false;
+    float volume = 1.0f;
+    float fadeIn = 0.0f;
+};
 
 class SoundContainer
 {
 public:
     virtual ~SoundContainer() = default;
+
+    // The answers to GetBankWave: exactly one of them per request.
+    virtual void PlayWave(AudioSound* wave, const SharedPtr<PlayRequest>& request)
+    {
+        (void)wave, (void)request;
+    }
+    virtual void OnWaveRequestFailed(const SharedPtr<PlayRequest>& request) { (void)request; }
 
     // Ids are per container and start at 1; 0 means not played.
     uint32_t NextChannelId() { return m_nextChannelId++; }
@@ -50,14 +60,6 @@ private:
 
 // Plays the container once; 0 and nothing played while the sound system is not ready.
 uint32_t PlaySound(SoundContainer& container, bool loop, float volume, float fadeIn);
-
-struct SoundDescription3D
-{
-    HashedName name;
-};
-
-// Null when no loaded description has the name.
-const SoundDescription3D* FindSound3D(const HashedName& name);
 
 // A sound placed in the world; plays in the GameWorld group. It keeps its live channels and their
 // positions, so the callers' "unless it plays" tests work before any output device exists.

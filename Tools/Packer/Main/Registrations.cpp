@@ -1,5 +1,6 @@
 #include "Registrations.h"
 
+#include "Audio/AudioProperties.h"
 #include "Core/Serialisable.h"
 #include "model/GameProperties.h"
 
@@ -9,6 +10,7 @@ PackerTypes::PackerTypes()
     // The game's registration functions are called here, in the game's own start-up order, as the
     // record types arrive (the configuration and level records first).
     RegisterGamePropertyTypes();
+    RegisterAudioTypes();
 }
 
 PackerTypes::~PackerTypes()

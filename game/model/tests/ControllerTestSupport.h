@@ -2,6 +2,7 @@
 // A match started the way the Game starts one: a level built in code, a game setup with chosen
 // seats, and the Game with its HUD, menus, input and online system.
 
+#include "Audio/SoundSystem.h"
 #include "Input/GameInput.h"
 #include "SessionTestSupport.h"
 #include "events/GameCommandFactory.h"
@@ -27,6 +28,8 @@ public:
     {
         RegisterCommandTypes();
         SaveManager::CreateInstance();
+        // The match mutes and pauses the sound groups; they exist only in a created sound system.
+        CreateSoundSystem();
         level.SetNumColumns(4);
         level.SetNumRows(4);
         level.SetNumPlayers(static_cast<int32_t>(players));
@@ -74,6 +77,7 @@ public:
         controller.reset();
         g_levelsInfo = m_before;
         SaveManager::DestroyInstance();
+        DestroySoundSystem();
         // Screens over a match pause every timer; leave none paused for the next test.
         PausableTimer::PauseAll(false);
     }

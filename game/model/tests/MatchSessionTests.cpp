@@ -76,6 +76,7 @@ TEST(MatchSessionTurns, IncomeCases)
 
 TEST(MatchSessionTurns, ComputerTurnStartPostsItsTurnUnlessTutorialOrDefeated)
 {
+    CreateSoundSystem();
     {
         WiredMatch match({kPlayerLocalHuman, kPlayerComputer});
         match.Session().SetCurrentPlayer(1);
@@ -87,6 +88,7 @@ TEST(MatchSessionTurns, ComputerTurnStartPostsItsTurnUnlessTutorialOrDefeated)
         match.Session().StartTurn();
         EXPECT_FALSE(IsSoundGroupMuted(kSoundGroupInterface));
     }
+    DestroySoundSystem();
     {
         WiredMatch match({kPlayerLocalHuman, kPlayerComputer}, kGameModeTutorial);
         match.Session().SetCurrentPlayer(1);

@@ -1,0 +1,334 @@
+#include "Audio/Linux/OpenAlOutput.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+namespace
+{
+struct LoopbackFunctions
+{
+    LPALCLOOPBACKOPENDEVICESOFT open = nullptr;
+    LPALCRENDERSAMPLESSOFT render = nullptr;
+};
+
+LoopbackFunctions GetLoopbackFunctions()
+{
+    LoopbackFunctions f;
+    if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") == ALC_TRUE)
+    {
+        f.open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+            alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        f.render =
+            reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    }
+    return f;
+}
+
+class OpenAlOutput final : public LoopbackOutput
+{
+public:
+    OpenAlOutput(ALCdevice* device, bool loopback) : m_device(device), m_loopback(loopback) {}
+
+    ~OpenAlOutput() override
+    {
+        CloseContext();
+        alcCloseDevice(m_device);
+    }
+
+    bool IsSilent() const override { return false; }
+
+    bool Open(AudioSpeakerMode mode, uint32_t sampleRate, uint32_t numVoices) override
+    {
+        CloseContext();
+        std::vector<ALCint> attributes = {ALC_FREQUENCY, static_cast<ALCint>(sampleRate)};
+        if (m_loopback)
+        {
+            attributes.insert(attributes.end(), {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
+                                                 ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT});
+        }
+        if (mode != kAudioSpeakerModeStereo)
+        {
+            // Room for every voice as a mono or a stereo source.
+            attributes.insert(attributes.end(), {ALC_MONO_SOURCES, static_cast<ALCint>(numVoices),
+                                                 ALC_STEREO_SOURCES, static_cast<ALCint>(numVoices)});
+        }
+        attributes.push_back(0);
+        m_context = alcCreateContext(m_device, attributes.data());
+        if (m_context == nullptr)
+        {
+            return false;
+        }
+        MakeCurrent();
+        alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+        m_sources.assign(numVoices, 0);
+        m_voices.assign(numVoices, Voice());
+        alGenSources(static_cast<ALsizei>(numVoices), m_sources.data());
+        if (alGetError() != AL_NO_ERROR)
+        {
+            CloseContext();
+            return false;
+        }
+        return true;
+    }
+
+    void StartVoice(uint32_t voice, const std::shared_ptr<const AudioPcm>& pcm, bool loop) override
+    {
+        MakeCurrent();
+        const ALuint source = m_sources.at(voice);
+        alSourceStop(source);
+        alSourcei(source, AL_BUFFER, 0);
+        m_voices[voice] = Voice();
+        if (pcm == nullptr)
+        {
+            return;
+        }
+        m_voices[voice].pcm = pcm;
+        alSourcei(source, AL_BUFFER, static_cast<ALint>(BufferOf(pcm)));
+        alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+        alSourceRewind(source);
+    }
+
+    void SetVoiceGain(uint32_t voice, float gain) override
+    {
+        MakeCurrent();
+        alSourcef(m_sources.at(voice), AL_GAIN, gain);
+    }
+
+    void SetVoicePaused(uint32_t voice, bool paused) override
+    {
+        MakeCurrent();
+        Voice& v = m_voices.at(voice);
+        if (v.pcm == nullptr || v.ended)
+        {
+            return;
+        }
+        if (paused)
+        {
+            if (v.started)
+            {
+                alSourcePause(m_sources[voice]);
+            }
+        }
+        else
+        {
+            alSourcePlay(m_sources[voice]);
+            v.started = true;
+        }
+    }
+
+    void SetVoiceSpatial(uint32_t voice, const AudioVoiceSpatial& spatial) override
+    {
+        MakeCurrent();
+        const ALuint source = m_sources.at(voice);
+        if (!spatial.is3D)
+        {
+            // At the listener: no distance, no direction.
+            alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+            alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+            alSource3f(source, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
+            alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
+            return;
+        }
+        alSourcei(source, AL_SOURCE_RELATIVE, spatial.headRelative ? AL_TRUE : AL_FALSE);
+        alSource3f(source, AL_POSITION, spatial.position.x, spatial.position.y, spatial.position.z);
+        alSource3f(source, AL_VELOCITY, spatial.velocity.x, spatial.velocity.y, spatial.velocity.z);
+        alSourcef(source, AL_REFERENCE_DISTANCE, spatial.minDistance);
+        alSourcef(source, AL_MAX_DISTANCE, spatial.maxDistance);
+        alSourcef(source, AL_ROLLOFF_FACTOR, 1.0f);
+    }
+
+    void StopVoice(uint32_t voice) override
+    {
+        MakeCurrent();
+        alSourceStop(m_sources.at(voice));
+        alSourcei(m_sources[voice], AL_BUFFER, 0);
+        m_voices[voice] = Voice();
+    }
+
+    bool HasVoiceEnded(uint32_t voice) override
+    {
+        Voice& v = m_voices.at(voice);
+        if (v.started && !v.ended)
+        {
+            MakeCurrent();
+            ALint state = AL_INITIAL;
+            alGetSourcei(m_sources[voice], AL_SOURCE_STATE, &state);
+            v.ended = state == AL_STOPPED;
+        }
+        return v.ended;
+    }
+
+    void SetListener(const Vector3& position, const Vector3& forward, const Vector3& up) override
+    {
+        MakeCurrent();
+        const ALfloat orientation[6] = {forward.x, forward.y, forward.z, up.x, up.y, up.z};
+        alListener3f(AL_POSITION, position.x, position.y, position.z);
+        alListener3f(AL_VELOCITY, 0.0f, 0.0f, 0.0f);
+        alListenerfv(AL_ORIENTATION, orientation);
+    }
+
+    void Update() override
+    {
+        // Buffers of waves nobody holds any more (a released bank, a stream moved on) and no
+        // voice plays go.
+        MakeCurrent();
+        for (auto it = m_buffers.begin(); it != m_buffers.end();)
+        {
+            const bool playing = std::any_of(m_voices.begin(), m_voices.end(),
+                                             [&](const Voice& v) { return v.pcm.get() == it->first; });
+            if (it->second.wave.expired() && !playing)
+            {
+                alDeleteBuffers(1, &it->second.buffer);
+                it = m_buffers.erase(it);
+            }
+            else
+            {
+                ++it;
+            }
+        }
+    }
+
+    void Render(float* frames, uint32_t count) override
+    {
+        if (m_context != nullptr)
+        {
+            MakeCurrent();
+            GetLoopbackFunctions().render(m_device, frames, static_cast<ALCsizei>(count));
+        }
+    }
+
+private:
+    struct Voice
+    {
+        std::shared_ptr<const AudioPcm> pcm;
+        bool started = false;
+        bool ended = false;
+    };
+    struct Buffer
+    {
+        ALuint buffer = 0;
+        std::weak_ptr<const AudioPcm> wave;
+    };
+
+    ALuint BufferOf(const std::shared_ptr<const AudioPcm>& pcm)
+    {
+        auto found = m_buffers.find(pcm.get());
+        if (found != m_buffers.end() && !found->second.wave.expired())
+        {
+            return found->second.buffer;
+        }
+        if (found != m_buffers.end())
+        {
+            // A new wave at the address of a freed one.
+            alDeleteBuffers(1, &found->second.buffer);
+            m_buffers.erase(found);
+        }
+        Buffer b;
+        b.wave = pcm;
+        alGenBuffers(1, &b.buffer);
+        alBufferData(b.buffer, pcm->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16,
+                     pcm->samples.data(), static_cast<ALsizei>(pcm->samples.size() * sizeof(int16_t)),
+                     static_cast<ALsizei>(pcm->sampleRate));
+        m_buffers.emplace(pcm.get(), b);
+        return b.buffer;
+    }
+
+    void MakeCurrent()
+    {
+        if (m_context != nullptr && alcGetCurrentContext() != m_context)
+        {
+            alcMakeContextCurrent(m_context);
+        }
+    }
+
+    void CloseContext()
+    {
+        if (m_context == nullptr)
+        {
+            return;
+        }
+        MakeCurrent();
+        for (ALuint source : m_sources)
+        {
+            alSourceStop(source);
+            alSourcei(source, AL_BUFFER, 0);
+        }
+        if (!m_sources.empty())
+        {
+            alDeleteSources(static_cast<ALsizei>(m_sources.size()), m_sources.data());
+        }
+        for (auto& entry : m_buffers)
+        {
+            alDeleteBuffers(1, &entry.second.buffer);
+        }
+        m_buffers.clear();
+        m_sources.clear();
+        m_voices.clear();
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(m_context);
+        m_context = nullptr;
+    }
+
+    ALCdevice* m_device;
+    ALCcontext* m_context = nullptr;
+    bool m_loopback;
+    std::vector<ALuint> m_sources;
+    std::vector<Voice> m_voices;
+    std::unordered_map<const AudioPcm*, Buffer> m_buffers;
+};
+
+class DeviceOutputProvider final : public AudioOutputProvider
+{
+public:
+    uint32_t CountDevices() override
+    {
+        // Listed devices may still fail to open (no sound card behind the default one); only an
+        // open one counts, and it is kept for OpenDevice.
+        if (m_device == nullptr)
+        {
+            m_device = alcOpenDevice(nullptr);
+        }
+        return m_device != nullptr ? 1 : 0;
+    }
+
+    std::unique_ptr<AudioOutput> OpenDevice() override
+    {
+        ALCdevice* device = m_device != nullptr ? m_device : alcOpenDevice(nullptr);
+        m_device = nullptr;
+        if (device == nullptr)
+        {
+            return nullptr;
+        }
+        return std::make_unique<OpenAlOutput>(device, false);
+    }
+
+private:
+    ALCdevice* m_device = nullptr;
+};
+} // namespace
+
+AudioOutputProvider& GetDeviceOutputProvider()
+{
+    static DeviceOutputProvider provider;
+    return provider;
+}
+
+std::unique_ptr<LoopbackOutput> CreateLoopbackOutput()
+{
+    const LoopbackFunctions functions = GetLoopbackFunctions();
+    if (functions.open == nullptr || functions.render == nullptr)
+    {
+        return nullptr;
+    }
+    ALCdevice* device = functions.open(nullptr);
+    if (device == nullptr)
+    {
+        return nullptr;
+    }
+    return std::make_unique<OpenAlOutput>(device, true);
+}

@@ -1,0 +1,191 @@
+#include "Audio/Linux/AudioSystem.h"
+#include "AudioTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace AudioTestKit;
+
+namespace
+{
+void WaitWhile(AudioSound* sound, AudioOpenState state)
+{
+    while (sound->GetOpenState() == state)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+struct EndCounter
+{
+    static void OnEnd(AudioChannel channel, void* userData)
+    {
+        (void)channel;
+        ++static_cast<EndCounter*>(userData)->ends;
+    }
+    int ends = 0;
+};
+
+// A system on the loopback device with one bank open.
+struct LoopbackRig
+{
+    LoopbackRig(const std::vector<AudioPcm>& waves, uint32_t mode)
+        : file("rig.bank", Bank(waves)), system(provider)
+    {
+        EXPECT_EQ(system.Init(32), kAudioOk);
+        bank = system.CreateSound(file.Path(), mode);
+        WaitWhile(bank, kAudioOpenStateLoading);
+    }
+    TempFile file;
+    LoopbackProvider provider;
+    AudioSystem system;
+    AudioSound* bank = nullptr;
+};
+} // namespace
+
+TEST(AudioSystem, AThirtyThirdPlayStealsTheLeastImportantVoiceWhichAnswersStolenAndStillEnds)
+{
+    LoopbackRig rig({Tone(50, 1, 440.0f, 0.5f)}, kAudioMode2D | kAudioModeLoopNormal);
+    ASSERT_EQ(rig.bank->GetOpenState(), kAudioOpenStateReady);
+    AudioSound* wave = rig.bank->GetSubSound(0);
+    EndCounter counter;
+    std::vector<AudioChannel> channels(32);
+    for (uint32_t i = 0; i < 32; ++i)
+    {
+        ASSERT_EQ(rig.system.PlaySound(wave, nullptr, false, &channels[i]), kAudioOk);
+        rig.system.SetUserData(channels[i], &counter);
+        rig.system.SetEndCallback(channels[i], &EndCounter::OnEnd);
+    }
+    // Voice 5 is the least important (highest number); among equals the oldest would go.
+    rig.system.SetPriority(channels[5], 200);
+    rig.system.SetPriority(channels[0], 10);
+    AudioChannel thirtyThird = 0;
+    ASSERT_EQ(rig.system.PlaySound(wave, nullptr, false, &thirtyThird), kAudioOk);
+    EXPECT_EQ(rig.system.GetNumPlayingChannels(), 32u);
+
+    bool playing = true;
+    EXPECT_EQ(rig.system.IsPlaying(channels[5], &playing), kAudioErrorChannelStolen);
+    EXPECT_FALSE(playing);
+    EXPECT_EQ(rig.system.SetVolume(channels[5], 0.5f), kAudioErrorChannelStolen);
+    EXPECT_EQ(rig.system.IsPlaying(channels[0], &playing), kAudioOk);
+    EXPECT_TRUE(playing);
+    // The end callback waits for the update.
+    EXPECT_EQ(counter.ends, 0);
+    rig.system.Update();
+    EXPECT_EQ(counter.ends, 1);
+
+    // With equal priorities the oldest goes next: channel 1 (0 is more important).
+    AudioChannel thirtyFourth = 0;
+    rig.system.PlaySound(wave, nullptr, false, &thirtyFourth);
+    EXPECT_EQ(rig.system.IsPlaying(channels[1], &playing), kAudioErrorChannelStolen);
+
+    // A channel stopped by its owner is simply gone.
+    EXPECT_EQ(rig.system.Stop(channels[2]), kAudioOk);
+    EXPECT_EQ(rig.system.SetPaused(channels[2], true), kAudioErrorInvalidHandle);
+    EXPECT_EQ(rig.system.SetPaused(0, true), kAudioErrorInvalidHandle);
+    rig.system.Update();
+    EXPECT_EQ(counter.ends, 3);
+}
+
+TEST(AudioSystem, AOneShotEndsAndCallsBackOnlyInsideUpdate)
+{
+    LoopbackRig rig({Tone(5, 1, 440.0f, 0.5f)}, kAudioMode2D | kAudioModeLoopOff);
+    EndCounter counter;
+    AudioChannel channel = 0;
+    ASSERT_EQ(rig.system.PlaySound(rig.bank->GetSubSound(0), nullptr, false, &channel), kAudioOk);
+    rig.system.SetUserData(channel, &counter);
+    rig.system.SetEndCallback(channel, &EndCounter::OnEnd);
+    // 50 ms of wave; 100 ms of mix plays it out.
+    rig.provider.RenderRms(0, 4800);
+    EXPECT_EQ(counter.ends, 0);
+    rig.system.Update();
+    EXPECT_EQ(counter.ends, 1);
+    bool playing = true;
+    EXPECT_EQ(rig.system.IsPlaying(channel, &playing), kAudioErrorInvalidHandle);
+}
+
+TEST(AudioSystem, AThreeDSourceAtFourTimesTheMinimumDistanceIsAQuarterAsLoud)
+{
+    LoopbackRig rig({Tone(100, 1, 440.0f, 0.5f)}, kAudioMode3D | kAudioModeLoopNormal);
+    rig.bank->Set3DMinMaxDistance(2.0f, 10000.0f);
+    rig.system.Set3DListenerAttributes(Vector3(), Vector3(), Vector3(0.0f, 0.0f, -1.0f),
+                                       Vector3(0.0f, 1.0f, 0.0f));
+    const auto rmsAt = [&](float distance)
+    {
+        AudioChannel channel = 0;
+        rig.system.PlaySound(rig.bank->GetSubSound(0), nullptr, true, &channel);
+        rig.system.Set3DAttributes(channel, Vector3(0.0f, 0.0f, -distance), Vector3());
+        rig.system.SetPaused(channel, false);
+        const float rms = rig.provider.RenderRms();
+        rig.system.Stop(channel);
+        return rms;
+    };
+    const float near = rmsAt(2.0f);
+    const float far = rmsAt(8.0f);
+    ASSERT_GT(near, 0.05f);
+    EXPECT_NEAR(far / near, 0.25f, 0.01f);
+    // Closer than the minimum is clamped to it.
+    EXPECT_NEAR(rmsAt(0.5f) / near, 1.0f, 0.01f);
+}
+
+TEST(AudioSystem, BanksThatCannotOpenEndInTheErrorState)
+{
+    const std::vector<uint8_t> good = Bank({Tone(5, 1, 440.0f, 0.5f)});
+    std::vector<uint8_t> truncated(good.begin(), good.end() - 40);
+    std::vector<uint8_t> notVorbis = good;
+    // The sub-sound's first page no longer starts "OggS".
+    notVorbis[20] ^= 0xFF;
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        uint32_t mode;
+    };
+    const Case cases[] = {
+        {"truncated", truncated, kAudioMode2D},
+        {"not vorbis", notVorbis, kAudioMode2D},
+        {"stereo in 3-D", Bank({Tone(5, 2, 440.0f, 0.5f)}), kAudioMode3D},
+    };
+    LoopbackProvider provider;
+    AudioSystem system(provider);
+    ASSERT_EQ(system.Init(32), kAudioOk);
+    for (const Case& c : cases)
+    {
+        TempFile file("bad.bank", c.bytes);
+        AudioSound* bank = system.CreateSound(file.Path(), c.mode);
+        WaitWhile(bank, kAudioOpenStateLoading);
+        EXPECT_EQ(bank->GetOpenState(), kAudioOpenStateError) << c.name;
+        EXPECT_EQ(bank->GetNumSubSounds(), 0) << c.name;
+        EXPECT_EQ(bank->GetSubSound(0), nullptr) << c.name;
+        system.ReleaseSound(bank);
+    }
+    AudioSound* missing = system.CreateSound("/nonexistent/vellmoor.bank", kAudioMode2D);
+    WaitWhile(missing, kAudioOpenStateLoading);
+    EXPECT_EQ(missing->GetOpenState(), kAudioOpenStateError);
+}
+
+TEST(AudioSystem, TheSilentOutputRunsTheSameLogic)
+{
+    TempFile file("silent.bank", Bank({Tone(5, 1, 440.0f, 0.5f)}));
+    LoopbackProvider unused;
+    AudioSystem system(unused);
+    system.SetSilentOutput();
+    ASSERT_EQ(system.Init(32), kAudioOk);
+    EXPECT_TRUE(system.IsSilent());
+    AudioSound* bank = system.CreateSound(file.Path(), kAudioMode2D);
+    WaitWhile(bank, kAudioOpenStateLoading);
+    AudioChannel channel = 0;
+    ASSERT_EQ(system.PlaySound(bank->GetSubSound(0), nullptr, false, &channel), kAudioOk);
+    bool playing = false;
+    EXPECT_EQ(system.IsPlaying(channel, &playing), kAudioOk);
+    EXPECT_TRUE(playing);
+    // The 50 ms wave ends once its time has passed.
+    while (system.IsPlaying(channel, &playing) == kAudioOk)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        system.Update();
+    }
+    EXPECT_EQ(system.IsPlaying(channel, &playing), kAudioErrorInvalidHandle);
+}
