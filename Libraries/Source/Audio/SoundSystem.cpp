@@ -9,6 +9,7 @@ struct SoundSystemState
     bool ready = false;
     bool muted[kNumSoundGroups] = {};
     bool paused[kNumSoundGroups] = {};
+    float volume[kNumSoundGroups] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
     bool listenerOverride = false;
     float listenerHeight = 0.0f;
 };
@@ -48,6 +49,19 @@ void SetSoundGroupMute(int32_t group, bool mute)
 bool IsSoundGroupMuted(int32_t group)
 {
     return IsGroup(group) && g_sound.muted[group];
+}
+
+float GetSoundGroupVolume(int32_t group)
+{
+    return IsGroup(group) ? g_sound.volume[group] : 0.0f;
+}
+
+void SetSoundGroupVolume(int32_t group, float volume)
+{
+    if (IsGroup(group))
+    {
+        g_sound.volume[group] = volume;
+    }
 }
 
 void SetSoundGroupPaused(int32_t group, bool paused)

@@ -27,6 +27,10 @@ bool IsSoundGroupMuted(int32_t group);
 void SetSoundGroupPaused(int32_t group, bool paused);
 bool IsSoundGroupPaused(int32_t group);
 
+// 0..1, 1 until set. Outside the seven groups: 0, and nothing is set.
+float GetSoundGroupVolume(int32_t group);
+void SetSoundGroupVolume(int32_t group, float volume);
+
 void SetSoundListenerOverride(float height);
 bool HasSoundListenerOverride();
 float GetSoundListenerOverride();
