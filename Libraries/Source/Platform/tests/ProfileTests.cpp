@@ -2,6 +2,7 @@
 #include "Platform/PlatformServices.h"
 #include "Platform/UserProfile.h"
 
+#include "ScopedEnvironment.h"
 #include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -105,34 +106,9 @@ TEST(UserProfile, LanguageCodes)
 class PlatformStart : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        Set("XDG_CONFIG_HOME", m_folder / "config");
-        Set("XDG_DATA_HOME", m_folder / "data");
-        Set("HOME", m_folder / "home");
-        Set("LANG", "C.UTF-8");
-    }
-    void TearDown() override
-    {
-        StopPlatform();
-        for (const auto& [name, value] : m_saved)
-        {
-            if (value.has_value)
-                setenv(name.c_str(), value.text.c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-    }
-
-    void Set(const char* name, const std::string& value)
-    {
-        if (m_saved.find(name) == m_saved.end())
-        {
-            const char* old = std::getenv(name);
-            m_saved[name] = Saved{old != nullptr, old != nullptr ? old : ""};
-        }
-        setenv(name, value.c_str(), 1);
-    }
+    void SetUp() override { SetTestHomes(m_environment, m_folder); }
+    void TearDown() override { StopPlatform(); }
+    void Set(const char* name, const std::string& value) { m_environment.Set(name, value); }
 
     std::string Profile() const { return m_folder / "config/vellmoor/profile"; }
 
@@ -152,13 +128,7 @@ protected:
 
     TemporaryFolder m_folder;
 
-private:
-    struct Saved
-    {
-        bool has_value;
-        std::string text;
-    };
-    std::map<std::string, Saved> m_saved;
+    ScopedEnvironment m_environment;
 };
 
 TEST_F(PlatformStart, AUserIdIsMadeOnceAndNamesTheDataFolder)
@@ -202,7 +172,7 @@ TEST_F(PlatformStart, NameAndLanguageFromTheProfileElseTheEnvironment)
         StartPlatform();
         EXPECT_EQ(GetPlatformLanguage(), c.language) << c.lang;
     }
-    unsetenv("LANG");
+    m_environment.Unset("LANG");
     StartPlatform();
     EXPECT_EQ(GetPlatformLanguage(), 1);
     EXPECT_FALSE(GetLoginName().IsEmpty());
