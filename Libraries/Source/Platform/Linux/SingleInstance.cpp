@@ -99,7 +99,10 @@ SingleInstance::~SingleInstance()
     if (m_listening >= 0)
     {
         ::close(m_listening);
-        ::unlink(m_socketPath.Text());
+        if (::getpid() == m_owner)
+        {
+            ::unlink(m_socketPath.Text());
+        }
     }
     if (m_lock >= 0)
     {
@@ -143,6 +146,7 @@ SingleInstance::Start SingleInstance::Acquire(const String& folder, const Instan
     {
         std::fprintf(stderr, "vellmoor: no single-instance socket (%s)\n", m_socketPath.Text());
     }
+    m_owner = ::getpid();
     return Start::First;
 }
 

@@ -50,6 +50,8 @@ private:
 
     int m_lock = -1;
     int m_listening = -1;
+    // Only the process that opened the socket removes it: a forked child does not.
+    int m_owner = 0;
     String m_socketPath;
     Vector<Connection*> m_connections;
     InstanceMessageListener m_listener;
