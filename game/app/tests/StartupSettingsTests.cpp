@@ -23,18 +23,10 @@ constexpr uint32_t kDesktopHeight = 1200;
 class StartupSettings : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        SetTestHomes(m_environment, m_folder);
-        StartPlatform();
-        FileSystem::Create();
-    }
     void TearDown() override
     {
         DestroyStartupSettings();
         CommandLineOptions::Clear();
-        FileSystem::Destroy();
-        StopPlatform();
     }
 
     void StoreSettings(int32_t width, int32_t height, int32_t verticalSync)
@@ -57,7 +49,7 @@ protected:
     }
 
     TemporaryFolder m_folder;
-    ScopedEnvironment m_environment;
+    StartedPlatform<TemporaryFolder> m_platform{m_folder};
     int m_written = -1;
 };
 

@@ -54,18 +54,6 @@ private:
 class Storage : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        SetTestHomes(m_environment, m_folder);
-        StartPlatform();
-        FileSystem::Create();
-    }
-    void TearDown() override
-    {
-        FileSystem::Destroy();
-        StopPlatform();
-    }
-
     static ByteBuffer Payload(const ByteVector& bytes)
     {
         ByteBuffer buffer;
@@ -117,7 +105,7 @@ protected:
     }
 
     TemporaryFolder m_folder;
-    ScopedEnvironment m_environment;
+    StartedPlatform<TemporaryFolder> m_platform{m_folder};
 };
 
 ByteVector Counting(uint32_t size)

@@ -1,6 +1,9 @@
 #pragma once
 // Environment variables set for one test and restored after it.
 
+#include "Core/FileSystem.h"
+#include "Platform/PlatformServices.h"
+
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -59,3 +62,26 @@ void SetTestHomes(ScopedEnvironment& environment, const Folder& folder)
     environment.Set("HOME", folder / "home");
     environment.Set("LANG", "C.UTF-8");
 }
+
+// The platform started on homes of the folder, with the file system, for one test.
+template <class Folder>
+class StartedPlatform
+{
+public:
+    explicit StartedPlatform(const Folder& folder)
+    {
+        SetTestHomes(m_environment, folder);
+        StartPlatform();
+        FileSystem::Create();
+    }
+    ~StartedPlatform()
+    {
+        FileSystem::Destroy();
+        StopPlatform();
+    }
+    StartedPlatform(const StartedPlatform&) = delete;
+    StartedPlatform& operator=(const StartedPlatform&) = delete;
+
+private:
+    ScopedEnvironment m_environment;
+};

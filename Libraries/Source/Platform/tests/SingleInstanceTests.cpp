@@ -113,14 +113,23 @@ int StartSecondCopy(const std::string& folder, std::optional<uint64_t> lobby)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(SingleInstance, ASecondStartReachesTheFirstAndEnds)
+// The first copy, running in the test's process.
+class FirstCopy : public testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(first.Acquire(String(folder.Path().c_str()), InstanceMessage()), SingleInstance::Start::First);
+        first.SetListener(receiver.Listener());
+    }
+
     TemporaryFolder folder;
     Receiver receiver;
     SingleInstance first;
-    ASSERT_EQ(first.Acquire(String(folder.Path().c_str()), InstanceMessage()), SingleInstance::Start::First);
-    first.SetListener(receiver.Listener());
+};
 
+TEST_F(FirstCopy, ASecondStartReachesTheFirstAndEnds)
+{
     EXPECT_EQ(StartSecondCopy(folder.Path(), std::nullopt), 0);
     ASSERT_TRUE(receiver.WaitForMessage(first));
     EXPECT_FALSE(receiver.m_messages.back().hasLobby);
@@ -167,14 +176,8 @@ TEST(SingleInstance, AKilledFirstCopyBlocksNothing)
     EXPECT_EQ(receiver.m_messages.back().lobby, 7u);
 }
 
-TEST(SingleInstance, MalformedAndOversizedMessagesAreDropped)
+TEST_F(FirstCopy, MalformedAndOversizedMessagesAreDropped)
 {
-    TemporaryFolder folder;
-    Receiver receiver;
-    SingleInstance first;
-    ASSERT_EQ(first.Acquire(String(folder.Path().c_str()), InstanceMessage()), SingleInstance::Start::First);
-    first.SetListener(receiver.Listener());
-
     const std::string socketPath = folder.Path() + "/vellmoor-" + std::to_string(::getuid()) + ".socket";
     for (const std::string& junk : {std::string("lower\n"), std::string("raise\n") + std::string(4096, 'x')})
     {
