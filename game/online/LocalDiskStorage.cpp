@@ -8,17 +8,67 @@
 
 #include <cstdlib>
 
+// A completion handler that forwards to its storage while the storage lives, and afterwards finishes
+// what the storage left: closes a file a late open delivers, or the file and buffer of a late read.
+class LocalDiskStorage::Relay final : public Delegate<void(FileOperation*)>
+{
+public:
+    Relay(LocalDiskStorage* owner, void (LocalDiskStorage::*method)(FileOperation*)) : m_owner(owner), m_method(method)
+    {
+    }
+    ~Relay() override { std::free(m_orphanBuffer); }
+    void Invoke(FileOperation* operation) override
+    {
+        if (m_owner != nullptr)
+        {
+            (m_owner->*m_method)(operation);
+            return;
+        }
+        File* file = m_orphanFile != nullptr ? m_orphanFile : operation->GetFile();
+        m_orphanFile = nullptr;
+        if (file != nullptr && FileSystem::Exists())
+        {
+            CloseFileAsync(file, FileCallback());
+        }
+    }
+    void Forget(File* file = nullptr, uint8_t* buffer = nullptr)
+    {
+        m_owner = nullptr;
+        m_orphanFile = file;
+        m_orphanBuffer = buffer;
+    }
+
+private:
+    LocalDiskStorage* m_owner;
+    void (LocalDiskStorage::*m_method)(FileOperation*);
+    File* m_orphanFile = nullptr;
+    uint8_t* m_orphanBuffer = nullptr;
+};
+
 LocalDiskStorage::LocalDiskStorage()
     : m_path(GetConfigFolder()),
-      m_openDone(MakeDelegate(this, &LocalDiskStorage::OnOpened)),
-      m_readDone(MakeDelegate(this, &LocalDiskStorage::OnRead)),
-      m_closeDone(MakeDelegate(this, &LocalDiskStorage::OnClosed))
+      m_openDone(new Relay(this, &LocalDiskStorage::OnOpened)),
+      m_readDone(new Relay(this, &LocalDiskStorage::OnRead)),
+      m_closeDone(new Relay(this, &LocalDiskStorage::OnClosed))
 {
     m_path.Append("/settings.dat");
 }
 
 LocalDiskStorage::~LocalDiskStorage()
 {
+    m_openDone->Forget();
+    m_closeDone->Forget();
+    if (m_file != nullptr && m_state == kIdle)
+    {
+        // A read is under way into the buffer: both stay until it completes.
+        m_readDone->Forget(m_file, m_buffer);
+        return;
+    }
+    m_readDone->Forget();
+    if (m_file != nullptr && FileSystem::Exists())
+    {
+        CloseFileAsync(m_file, FileCallback());
+    }
     std::free(m_buffer);
 }
 
@@ -59,7 +109,7 @@ void LocalDiskStorage::Poll()
     {
     case kOpenToIssue:
         m_state = kIdle;
-        OpenFileAsync(m_path.Text(), m_openDone);
+        OpenFileAsync(m_path.Text(), FileCallback(m_openDone));
         break;
     case kReadToIssue:
         m_state = kIdle;
@@ -73,11 +123,11 @@ void LocalDiskStorage::Poll()
         }
         std::free(m_buffer);
         m_buffer = static_cast<uint8_t*>(std::malloc(m_size));
-        ReadFileAsyncAllowingShortReads(m_file, m_buffer, m_size, m_readDone);
+        ReadFileAsyncAllowingShortReads(m_file, m_buffer, m_size, FileCallback(m_readDone));
         break;
     case kCloseToIssue:
         m_state = kIdle;
-        CloseFileAsync(m_file, m_closeDone);
+        CloseFileAsync(m_file, FileCallback(m_closeDone));
         m_file = nullptr;
         break;
     default: break;

@@ -24,6 +24,7 @@ public:
     // Calls back before it returns.
     void Write(const ByteBuffer& payload, const SaveResultCallback& onWritten) override;
     // A missing file is reported before Read returns; everything else after the close completes.
+    // Destroying the storage during a read drops the read: no callback runs.
     void Read(const LoadDataCallback& onData, const LoadErrorCallback& onFailed) override;
 
     const String& GetPath() const { return m_path; }
@@ -36,6 +37,8 @@ private:
         kReadToIssue = 2,
         kCloseToIssue = 3
     };
+
+    class Relay;
 
     void OnOpened(FileOperation* operation);
     void OnRead(FileOperation* operation);
@@ -51,7 +54,8 @@ private:
     // The failure found on the way; 0 when the bytes are to be checked at delivery.
     uint8_t m_failure = 0;
     String m_path;
-    SharedPtr<Delegate<void(FileOperation*)>> m_openDone;
-    SharedPtr<Delegate<void(FileOperation*)>> m_readDone;
-    SharedPtr<Delegate<void(FileOperation*)>> m_closeDone;
+    // The file system keeps these until a request completes, which may be after the storage is gone.
+    SharedPtr<Relay> m_openDone;
+    SharedPtr<Relay> m_readDone;
+    SharedPtr<Relay> m_closeDone;
 };

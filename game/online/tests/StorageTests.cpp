@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -148,6 +149,33 @@ TEST_F(Storage, SettingsRoundTripIs144Bytes)
     EXPECT_EQ(*read.m_data, payload);
     // The same storage reads again.
     EXPECT_EQ(ReadLocal(storage).m_data, std::optional<ByteVector>(payload));
+}
+
+TEST_F(Storage, DestroyingTheStorageDuringAReadDropsIt)
+{
+    WriteRaw(Settings(), Framed(Counting(140)));
+    for (int passes = 0; passes < 8; ++passes)
+    {
+        Outcome outcome;
+        LocalDiskStorage* storage = new LocalDiskStorage;
+        storage->Read(outcome.Data(), outcome.Code());
+        for (int i = 0; i < passes && !outcome.Reported(); ++i)
+        {
+            storage->Poll();
+            FileSystem::Update();
+        }
+        const bool reported = outcome.Reported();
+        delete storage;
+        // Completions still on their way find no storage and report nothing.
+        for (int i = 0; i < 100; ++i)
+        {
+            FileSystem::Update();
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        EXPECT_EQ(outcome.Reported(), reported) << passes;
+    }
+    // Nothing was left open or half-read: the file reads as before.
+    EXPECT_EQ(ReadLocal().m_data, std::optional<ByteVector>(Counting(140)));
 }
 
 TEST_F(Storage, SettingsFilesOfTheWrongSizeOrChecksumAreCorrupt)
