@@ -4,6 +4,7 @@
 
 #include "Core/Signal.h"
 #include "Core/String.h"
+#include "Movie/GFxMovieView.h"
 
 #include <cstdint>
 
@@ -22,8 +23,6 @@ enum ScreenId : int32_t
     kScreenTutorialInfo = 18,
     kScreenTutorialFail = 21,
 };
-
-class GFxMovieView;
 
 class ScreenManager
 {

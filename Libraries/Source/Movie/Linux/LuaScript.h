@@ -1,0 +1,62 @@
+#pragma once
+// Shared between the Lua parts of the script host. Functions that Lua may leave by an error
+// (every lua_CFunction and whatever they call) keep no object with a destructor alive across a
+// Lua call, since Lua errors unwind by longjmp.
+
+#include "Movie/GFxMovieView.h"
+#include "Movie/ScriptHost.h"
+
+#include <lua.hpp>
+
+#include <vector>
+
+struct ScriptHost::Impl
+{
+    GFxMovieView& view;
+    lua_State* state = nullptr;
+    size_t used = 0;
+    long budget = kMovieScriptInstructionBudget;
+    int depth = 0;
+    bool defining = false;
+    bool rootDefined = false;
+    std::vector<int> releasedRefs;
+
+    explicit Impl(GFxMovieView& owner) : view(owner) {}
+};
+
+// What the script side may change in its view.
+struct ScriptViewAccess
+{
+    static std::vector<std::unique_ptr<ClipSymbol>>& Symbols(GFxMovieView& view) { return view.m_symbols; }
+    static ClipSymbol& RootSymbol(GFxMovieView& view) { return view.m_rootSymbol; }
+    static MovieClip* FindClip(GFxMovieView& view, uint32_t id) { return view.FindClipById(id); }
+    static void GotoFrame(GFxMovieView& view, MovieClip& clip, uint32_t frame, bool play)
+    {
+        view.GotoFrame(clip, frame, play);
+    }
+    static void SetText(GFxMovieView& view, MovieClip& clip, const std::string& text) { view.SetText(clip, text); }
+    static void FireCommand(GFxMovieView& view, const char* command, const char* argument)
+    {
+        view.FireCommand(command, argument);
+    }
+    static void Log(const GFxMovieView& view, const std::string& where, const std::string& message)
+    {
+        view.Log(where, message);
+    }
+};
+
+namespace LuaScript
+{
+extern const char* const kClipType;
+
+ScriptHost::Impl& HostOf(lua_State* state);
+// Pushes the clip's script object, making it on first use.
+void PushClip(lua_State* state, MovieClip& clip);
+// The live clip behind a script object at index, or null for a removed clip or another value.
+MovieClip* ToClip(lua_State* state, int index);
+void PushValue(lua_State* state, const GFxValue& value);
+void ToValue(lua_State* state, int index, GFxValue& value);
+
+// Registers the clip type, the movie definition calls, fscommand and the root's globals.
+void OpenMovieBindings(lua_State* state);
+} // namespace LuaScript

@@ -1,0 +1,96 @@
+#pragma once
+// The display list of a running movie: clips made from symbols, each with its own timeline,
+// placed and removed by the frames of its parent; text fields are clips without a timeline.
+
+#include "Movie/MovieFile.h"
+
+#include "Core/WideString.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+constexpr uint32_t kLastFrame = 0xFFFFFFFFu;
+
+struct ClipPlacement
+{
+    std::string name;
+    std::string symbolName;
+    const struct ClipSymbol* symbol = nullptr;
+    bool textField = false;
+    std::string text;
+    uint32_t from = 1;
+    uint32_t to = kLastFrame;
+    float x = 0.0f;
+    float y = 0.0f;
+    bool visible = true;
+};
+
+struct ClipShape
+{
+    const MovieAsset* asset = nullptr;
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+struct ClipSymbol
+{
+    std::string name;
+    uint32_t frames = 1;
+    bool button = false;
+    bool playing = true;
+    std::vector<std::pair<std::string, uint32_t>> labels;
+    std::vector<ClipPlacement> children;
+    std::vector<ClipShape> shapes;
+    // Frame number and the script host's handle of the function run on entering it.
+    std::vector<std::pair<uint32_t, int>> scripts;
+
+    // 0 when the label is unknown.
+    uint32_t FindLabel(const std::string& label) const;
+    // The script handle of a frame, or -1.
+    int FindScript(uint32_t frame) const;
+};
+
+class MovieClip
+{
+public:
+    MovieClip(uint32_t id, const std::string& name, MovieClip* parent) : m_id(id), m_name(name), m_parent(parent) {}
+    MovieClip(const MovieClip&) = delete;
+    MovieClip& operator=(const MovieClip&) = delete;
+
+    uint32_t GetId() const { return m_id; }
+    const std::string& GetName() const { return m_name; }
+    MovieClip* GetParent() const { return m_parent; }
+    // "_root.a.b" for clip b in clip a.
+    std::string GetPath() const;
+    MovieClip* FindChild(const std::string& name) const;
+    uint32_t GetTotalFrames() const { return m_symbol != nullptr ? m_symbol->frames : 1; }
+    // Visible itself and every parent visible.
+    bool IsShown() const;
+    // Position in movie coordinates.
+    float GetStageX() const;
+    float GetStageY() const;
+
+    const ClipSymbol* m_symbol = nullptr;
+    int m_placement = -1;
+    bool m_textField = false;
+    std::string m_text;
+    WideString m_displayText;
+    uint32_t m_frame = 1;
+    bool m_playing = false;
+    bool m_visible = true;
+    float m_x = 0.0f;
+    float m_y = 0.0f;
+    // The frame has changed (or the clip is new) and its children and script are not done yet.
+    bool m_entered = true;
+    std::vector<std::unique_ptr<MovieClip>> m_children;
+    // The script host's handle of this clip's script object.
+    void* m_scriptSlot = nullptr;
+    int m_scriptRef = -1;
+
+private:
+    uint32_t m_id;
+    std::string m_name;
+    MovieClip* m_parent;
+};

@@ -1,0 +1,179 @@
+// Pointer events, button clips and hit tests of GFxMovieView.
+#include "Movie/GFxMovieView.h"
+
+#include <algorithm>
+
+namespace
+{
+bool HasViewport(const GViewport& viewport)
+{
+    return viewport.width > 0 && viewport.height > 0;
+}
+} // namespace
+
+void GFxMovieView::ToStage(float x, float y, float& stageX, float& stageY) const
+{
+    if (!HasViewport(m_viewport))
+    {
+        stageX = x;
+        stageY = y;
+        return;
+    }
+    // The whole stage is shown, scaled evenly to fit and centred.
+    const float width = static_cast<float>(m_data->stageWidth);
+    const float height = static_cast<float>(m_data->stageHeight);
+    const float scale = std::min(m_viewport.width / width, m_viewport.height / height);
+    const float left = m_viewport.left + (m_viewport.width - width * scale) * 0.5f;
+    const float top = m_viewport.top + (m_viewport.height - height * scale) * 0.5f;
+    stageX = (x - left) / scale;
+    stageY = (y - top) / scale;
+}
+
+GRectF GFxMovieView::GetVisibleFrameRect() const
+{
+    GRectF rect;
+    if (!HasViewport(m_viewport))
+    {
+        rect.right = static_cast<float>(m_data->stageWidth);
+        rect.bottom = static_cast<float>(m_data->stageHeight);
+        return rect;
+    }
+    ToStage(static_cast<float>(m_viewport.left), static_cast<float>(m_viewport.top), rect.left, rect.top);
+    ToStage(static_cast<float>(m_viewport.left + m_viewport.width),
+            static_cast<float>(m_viewport.top + m_viewport.height), rect.right, rect.bottom);
+    return rect;
+}
+
+MovieClip* GFxMovieView::ContentAt(MovieClip& clip, float x, float y)
+{
+    if (!clip.m_visible)
+    {
+        return nullptr;
+    }
+    MovieClip* hit = nullptr;
+    if (clip.m_symbol != nullptr)
+    {
+        const float localX = x - clip.GetStageX();
+        const float localY = y - clip.GetStageY();
+        for (const ClipShape& shape : clip.m_symbol->shapes)
+        {
+            if (shape.asset->rectangle.IsOpaqueAt(localX - shape.x, localY - shape.y))
+            {
+                hit = &clip;
+            }
+        }
+    }
+    // Later children lie on top of earlier ones and of the clip's own shapes.
+    for (auto& child : clip.m_children)
+    {
+        if (MovieClip* found = ContentAt(*child, x, y))
+        {
+            hit = found;
+        }
+    }
+    return hit;
+}
+
+bool GFxMovieView::HitTest(float x, float y, int kind)
+{
+    if (kind != HitTest_ShapesNoInvisible)
+    {
+        return false;
+    }
+    float stageX = 0.0f;
+    float stageY = 0.0f;
+    ToStage(x, y, stageX, stageY);
+    return ContentAt(*m_root, stageX, stageY) != nullptr;
+}
+
+MovieClip* GFxMovieView::ButtonAt(float x, float y)
+{
+    for (MovieClip* clip = ContentAt(*m_root, x, y); clip != nullptr; clip = clip->GetParent())
+    {
+        if (clip->m_symbol != nullptr && clip->m_symbol->button)
+        {
+            return clip;
+        }
+    }
+    return nullptr;
+}
+
+void GFxMovieView::FireButton(std::vector<std::pair<const char*, std::string>>& commands, const char* command,
+                              uint32_t id) const
+{
+    if (MovieClip* clip = FindClipById(id))
+    {
+        commands.emplace_back(command, clip->GetName());
+    }
+}
+
+void GFxMovieView::HandleEvent(const GFxMouseEvent& event)
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    ToStage(event.x, event.y, x, y);
+    MovieClip* under = ButtonAt(x, y);
+    const uint32_t underId = under != nullptr ? under->GetId() : 0;
+
+    // The state changes first; the commands go out afterwards, so a handler that changes frames
+    // or sends further events sees a consistent view.
+    std::vector<std::pair<const char*, std::string>> commands;
+    auto hover = [&]() {
+        if (underId == m_hovered)
+        {
+            return;
+        }
+        if (m_hovered != 0)
+        {
+            FireButton(commands, "ButtonRolledOut", m_hovered);
+        }
+        m_hovered = underId;
+        if (m_hovered != 0)
+        {
+            FireButton(commands, "ButtonRolledOver", m_hovered);
+        }
+    };
+
+    switch (event.type)
+    {
+    case GFxEvent_MouseMove:
+        // A held button neither rolls out nor lets another roll over until it is released.
+        if (m_pressed == 0)
+        {
+            hover();
+        }
+        break;
+    case GFxEvent_MouseDown:
+        if (m_pressed == 0)
+        {
+            hover();
+            if (underId != 0)
+            {
+                m_pressed = underId;
+                FireButton(commands, "ButtonPressed", underId);
+            }
+        }
+        break;
+    case GFxEvent_MouseUp:
+        if (m_pressed != 0)
+        {
+            const uint32_t pressed = m_pressed;
+            m_pressed = 0;
+            if (pressed == underId)
+            {
+                FireButton(commands, "ButtonReleased", pressed);
+            }
+            else
+            {
+                FireButton(commands, "ButtonReleasedOutside", pressed);
+                m_hovered = 0;
+                hover();
+            }
+        }
+        break;
+    }
+    for (const auto& [command, name] : commands)
+    {
+        FireCommand(command, name.c_str());
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The script engine of one view: runs the movie's script in a sandbox of its own (text chunks
+// only; no files, processes, debug or module loading; an instruction budget per call and a
+// memory cap per movie). A script error or a limit ends that call with one log line naming the
+// movie and the function; the view stays usable.
+
+#include "Movie/GFxValue.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+class GFxMovieView;
+class MovieClip;
+
+constexpr size_t kMovieScriptMemoryCap = 32u << 20;
+constexpr long kMovieScriptInstructionBudget = 10'000'000;
+
+class ScriptHost
+{
+public:
+    explicit ScriptHost(GFxMovieView& view);
+    ~ScriptHost();
+    ScriptHost(const ScriptHost&) = delete;
+    ScriptHost& operator=(const ScriptHost&) = delete;
+
+    // Runs the movie script, which defines the symbols and the root timeline.
+    void Start(const std::string& script);
+    void RunFrameScript(MovieClip& clip, int script);
+
+    bool IsAvailable(const char* path);
+    bool GetVariable(const char* path, GFxValue& value);
+    bool SetVariable(const char* path, const GFxValue& value);
+    bool SetArray(int type, const char* path, unsigned index, const void* data, unsigned count);
+    bool Invoke(const char* path, GFxValue* result, const GFxValue* args, unsigned count);
+
+    // The clip is going away: its script object no longer reaches it.
+    void ReleaseClip(MovieClip& clip);
+    size_t GetMemoryInUse() const;
+
+    struct Impl;
+
+private:
+    static GFxValue Narrowed(const GFxValue& value);
+
+    std::unique_ptr<Impl> m_impl;
+};

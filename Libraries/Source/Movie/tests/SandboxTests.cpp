@@ -1,0 +1,174 @@
+// What a movie's script may not do, and that the view answers after it tried.
+#include "SampleMovie.h"
+
+#include "Movie/ScriptHost.h"
+
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+using namespace MovieTest;
+
+namespace
+{
+const char* const kHostileFunctions = R"lua(
+function OpenFile() return io.open("/etc/passwd") end
+function RunCommand() return os.execute("true") end
+function Require() return require("os") end
+function LoadText() return load("return 1")() end
+function ReadFile() return dofile("/etc/passwd") end
+function Debug() return debug.getinfo(1) end
+function Dump() return string.dump(OpenFile) end
+function Spin() while true do end end
+function SpinCaught() while true do pcall(function() while true do end end) end end
+function Hog()
+    local parts = {}
+    for index = 1, 1e9 do parts[index] = string.rep("x", 1024 * 1024) .. index end
+end
+function HugeString() return string.rep("x", 1 << 30) end
+function Recurse(n) n = n or 0 return Recurse(n + 1) + 1 end
+function Fail() error("broken on purpose") end
+function Answer() return 42 end
+)lua";
+
+std::string Bytecode()
+{
+    lua_State* state = luaL_newstate();
+    luaL_loadstring(state, "function Answer() return 42 end");
+    std::string bytes;
+    lua_dump(
+        state,
+        [](lua_State*, const void* data, size_t size, void* out) {
+            static_cast<std::string*>(out)->append(static_cast<const char*>(data), size);
+            return 0;
+        },
+        &bytes, 0);
+    lua_close(state);
+    return bytes;
+}
+
+class SandboxTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        view = kit.View(Movie(std::string(kSampleScript) + kHostileFunctions, 3,
+                              SampleMovie().assets),
+                        "Movies/hostile.gfx");
+        ASSERT_TRUE(view);
+        ASSERT_TRUE(kit.log->lines.empty()) << kit.log->lines[0];
+    }
+
+    // The view still runs scripts, sets and reads variables and builds frames.
+    void ExpectViewAnswers()
+    {
+        GFxValue answer;
+        ASSERT_TRUE(view->Invoke("Answer", &answer, nullptr, 0));
+        EXPECT_EQ(answer.GetNumber(), 42.0);
+        GFxValue sum;
+        ASSERT_TRUE(view->Invoke("CountTo", &sum, "%d", 100));
+        EXPECT_EQ(sum.GetNumber(), 5050.0);
+        ASSERT_TRUE(view->SetVariable("txtTitle.text", GFxValue("Label_After")));
+        EXPECT_EQ(Text(*view, "txtTitle.text"), "Label_After");
+        ASSERT_TRUE(view->GotoLabeledFrame("Main"));
+        view->Advance(0.0f, 0);
+        EXPECT_TRUE(view->IsAvailable("frmPanel.btnOk"));
+    }
+
+    Kit kit;
+    SharedPtr<GFxMovieView> view;
+};
+} // namespace
+
+TEST_F(SandboxTest, RefusedCallsEndWithOneLineNamingMovieAndFunction)
+{
+    const char* const refused[] = {"OpenFile", "RunCommand", "Require", "LoadText", "ReadFile",
+                                   "Debug",    "Dump",       "Spin",    "SpinCaught", "Hog",
+                                   "HugeString", "Recurse",  "Fail"};
+    for (const char* function : refused)
+    {
+        kit.log->lines.clear();
+        GFxValue preset(true);
+        EXPECT_FALSE(view->Invoke(function, &preset, nullptr, 0)) << function;
+        EXPECT_TRUE(preset.GetBool()) << function << ": the result slot keeps its preset";
+        ASSERT_EQ(kit.log->lines.size(), 1u) << function;
+        const std::string& line = kit.log->lines[0];
+        EXPECT_EQ(line.rfind("Movie \"Movies/hostile.gfx\": " + std::string(function) + ": ", 0), 0u) << line;
+        EXPECT_EQ(line.find('\n'), std::string::npos);
+        ExpectViewAnswers();
+    }
+    EXPECT_LE(view->GetScriptMemory(), kMovieScriptMemoryCap);
+}
+
+TEST_F(SandboxTest, LimitsHoldInFrameScriptsToo)
+{
+    Kit other;
+    SharedPtr<GFxMovieView> spinning = other.View(Movie(R"lua(
+        movie.root({ scripts = { [2] = function(self) while true do end end } })
+        function Answer() return 42 end
+    )lua", 2));
+    ASSERT_TRUE(spinning->GotoLabeledFrame("x") == false);
+    ASSERT_TRUE(spinning->Invoke("_root.gotoAndStop", nullptr, "%d", 2));
+    spinning->Advance(0.0f, 0);
+    ASSERT_EQ(other.log->lines.size(), 1u);
+    EXPECT_NE(other.log->lines[0].find("_root frame 2"), std::string::npos) << other.log->lines[0];
+    GFxValue answer;
+    ASSERT_TRUE(spinning->Invoke("Answer", &answer, nullptr, 0));
+    EXPECT_EQ(answer.GetNumber(), 42.0);
+}
+
+TEST(MovieSandbox, RefusesABytecodeChunk)
+{
+    Kit kit;
+    const std::string bytecode = Bytecode();
+    ASSERT_EQ(bytecode[0], '\x1b');
+    SharedPtr<GFxMovieView> view = kit.View(Movie(bytecode), "Movies/compiled.gfx");
+    ASSERT_TRUE(view) << "the file is well formed; its script is what is refused";
+    ASSERT_EQ(kit.log->lines.size(), 1u);
+    EXPECT_NE(kit.log->lines[0].find("Movies/compiled.gfx"), std::string::npos);
+    EXPECT_NE(kit.log->lines[0].find("binary"), std::string::npos) << kit.log->lines[0];
+    EXPECT_FALSE(view->IsAvailable("Answer"));
+    EXPECT_TRUE(view->IsAvailable("_root"));
+}
+
+TEST(MovieSandbox, AScriptFailingWhileDefiningKeepsWhatItDefined)
+{
+    Kit kit;
+    SharedPtr<GFxMovieView> view = kit.View(Movie(R"lua(
+        movie.root({ children = { { name = "txt", text = "kept" } } })
+        function Answer() return 42 end
+        movie.symbol("Bad", { shapes = { "no such asset" } })
+        function Never() end
+    )lua"));
+    ASSERT_EQ(kit.log->lines.size(), 1u);
+    EXPECT_NE(kit.log->lines[0].find("no such asset"), std::string::npos);
+    EXPECT_TRUE(view->IsAvailable("txt.text"));
+    EXPECT_TRUE(view->IsAvailable("Answer"));
+    EXPECT_FALSE(view->IsAvailable("Never"));
+
+    // Symbols are defined by the movie script only.
+    kit.log->lines.clear();
+    const GFxValue args[] = {GFxValue("Late"), GFxValue()};
+    EXPECT_FALSE(view->Invoke("movie.symbol", nullptr, args, 1));
+    EXPECT_EQ(kit.log->lines.size(), 1u);
+}
+
+TEST(MovieSandbox, AHandlerCallingBackWithoutEndStopsAtTheNestingLimit)
+{
+    Kit kit;
+    SharedPtr<GFxMovieView> view = kit.View(Movie(R"lua(
+        depth = 0
+        function Again() depth = depth + 1 fscommand("Again", depth) end
+        function Answer() return 42 end
+    )lua"));
+    kit.handler->onCommand = [](GFxMovieView& movie, const std::string&, const std::string&) {
+        movie.Invoke("Again", nullptr, nullptr, 0);
+    };
+    view->Invoke("Again", nullptr, nullptr, 0);
+    ASSERT_FALSE(kit.log->lines.empty());
+    EXPECT_NE(kit.log->lines[0].find("Again"), std::string::npos) << kit.log->lines[0];
+    EXPECT_GT(Number(*view, "depth"), 10.0);
+    GFxValue answer;
+    ASSERT_TRUE(view->Invoke("Answer", &answer, nullptr, 0));
+    EXPECT_EQ(answer.GetNumber(), 42.0);
+}
