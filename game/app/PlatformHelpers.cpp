@@ -1,6 +1,15 @@
 #include "app/PlatformHelpers.h"
 
+#include "Platform/PlatformServices.h"
+
 int32_t GetGameLanguage()
 {
-    return 1;
+    return GetPlatformLanguage();
+}
+
+WideString GetPlayerName()
+{
+    // Only an empty name falls back; a name of blanks is a name.
+    const String& name = GetProfileName();
+    return Utf8ToWide(name.IsEmpty() ? GetLoginName() : name);
 }

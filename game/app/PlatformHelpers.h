@@ -1,8 +1,12 @@
 #pragma once
-// Small platform queries of the application shell. Only the game language exists so far.
+// Small platform queries of the application shell.
+
+#include "Core/WideString.h"
 
 #include <cstdint>
 
-// 1 English, 2 French, 3 German, 4 Spanish. No platform service reports a language yet, so this
-// is the fallback of a machine without one: English.
+// 1 English, 2 French, 3 German, 4 Spanish: the profile's language, else LANG's; English before the
+// platform has started.
 int32_t GetGameLanguage();
+// The profile's display name; where it has none, the login name.
+WideString GetPlayerName();

@@ -11,6 +11,13 @@ namespace
 FatalErrorHandler g_fatalErrorHandler = DefaultFatalErrorHandler;
 ErrorHandler g_errorHandler = DefaultErrorHandler;
 
+void DefaultWorkerFatalErrorHandler(int, const char* text)
+{
+    WriteErrorText("An error has occured.", text);
+}
+
+FatalErrorHandler g_workerFatalErrorHandler = DefaultWorkerFatalErrorHandler;
+
 } // namespace
 
 FatalErrorHandler SetFatalErrorHandler(FatalErrorHandler handler)
@@ -35,6 +42,12 @@ ErrorHandler GetErrorHandler()
     return g_errorHandler;
 }
 
+FatalErrorHandler SetWorkerFatalErrorHandler(FatalErrorHandler handler)
+{
+    g_workerFatalErrorHandler = handler != nullptr ? handler : DefaultWorkerFatalErrorHandler;
+    return g_workerFatalErrorHandler;
+}
+
 void FatalError(int code, const char* text)
 {
     if (text == nullptr)
@@ -45,7 +58,7 @@ void FatalError(int code, const char* text)
     {
         // Handlers open windows, which only the main thread may do; normal exit would run the
         // static destructors under the main thread's feet.
-        WriteErrorText("An error has occured.", text);
+        g_workerFatalErrorHandler(code, text);
         EndProcessNow(code);
     }
     g_fatalErrorHandler(code, text);

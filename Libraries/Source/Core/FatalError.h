@@ -12,10 +12,14 @@ using ErrorHandler = void (*)(const char* text);
 FatalErrorHandler SetFatalErrorHandler(FatalErrorHandler handler);
 FatalErrorHandler GetFatalErrorHandler();
 ErrorHandler SetErrorHandler(ErrorHandler handler);
+// Runs in place of the handler when FatalError is called off the main thread; it must open no window
+// and should not return. Null restores the default: the text on standard error, then the process
+// ends with the code's low byte.
+FatalErrorHandler SetWorkerFatalErrorHandler(FatalErrorHandler handler);
 ErrorHandler GetErrorHandler();
 
 // On the main thread: the current handler. A handler that returns ends the process with status 1.
-// On any other thread no handler runs (they open windows): the text goes to standard error and the
+// On any other thread the worker handler runs instead (handlers open windows); when it returns, the
 // process ends at once with the code.
 [[noreturn]] void FatalError(int code, const char* text);
 [[noreturn]] void FatalError(int code, const String& text);

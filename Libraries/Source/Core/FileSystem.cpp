@@ -186,20 +186,33 @@ void OpenFileAsync(const char* name, const FileCallback& callback)
     g_pendingRequests.PushBack(new FileRequest(callback, operation));
 }
 
-void ReadFileAsync(File* file, void* destination, uint32_t count, const FileCallback& callback)
+namespace
 {
-    FileReadOperation* operation = new FileReadOperation(file, destination, count);
-    FileRequest* request = new FileReadRequest(callback, operation);
-    if (count == 0)
+void StartReadRequest(FileReadOperation* operation, FileRequest* request)
+{
+    if (operation->GetByteCount() == 0)
     {
         operation->SetDone();
     }
     else
     {
-        uint32_t size = GetFileSizeOrFail(file);
+        uint32_t size = GetFileSizeOrFail(operation->GetFile());
         g_fileSystem->scheduler->AddJob(operation, size, g_fileSystem->startRead);
     }
     g_pendingRequests.PushBack(request);
+}
+} // namespace
+
+void ReadFileAsyncAllowingShortReads(File* file, void* destination, uint32_t count, const FileCallback& callback)
+{
+    FileReadOperation* operation = new FileReadOperation(file, destination, count);
+    StartReadRequest(operation, new FileRequest(callback, operation));
+}
+
+void ReadFileAsync(File* file, void* destination, uint32_t count, const FileCallback& callback)
+{
+    FileReadOperation* operation = new FileReadOperation(file, destination, count);
+    StartReadRequest(operation, new FileReadRequest(callback, operation));
 }
 
 void CloseFileAsync(File* file, const FileCallback& callback)

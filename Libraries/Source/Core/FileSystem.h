@@ -32,6 +32,9 @@ void OpenFileAsync(const char* name, const FileCallback& callback);
 // Reads count bytes from the file's position into destination, which stays untouched and alive
 // until the callback runs.
 void ReadFileAsync(File* file, void* destination, uint32_t count, const FileCallback& callback);
+// As ReadFileAsync, but a read that delivers fewer bytes than asked is handed to the callback
+// (FileReadOperation::GetBytesRead) instead of ending the program: for files the user may damage.
+void ReadFileAsyncAllowingShortReads(File* file, void* destination, uint32_t count, const FileCallback& callback);
 void CloseFileAsync(File* file, const FileCallback& callback);
 uint32_t GetFileSizeOrFail(File* file);
 bool FileExists(const char* name);

@@ -28,6 +28,11 @@ ErrorBoxPresenter SetErrorBoxPresenter(ErrorBoxPresenter presenter)
     return previous;
 }
 
+bool PresentErrorBox(const char* caption, const char* text)
+{
+    return g_presenter != nullptr && IsMainThread() && g_presenter(caption, text != nullptr ? text : "");
+}
+
 bool IsMainThread()
 {
     // On Linux the main thread's id is the process id.
@@ -54,7 +59,7 @@ void ShowErrorBox(const char* text)
         text = "";
     }
     // A box belongs to the main thread; elsewhere the text can only go to standard error.
-    if (g_presenter != nullptr && IsMainThread() && g_presenter(kCaption, text))
+    if (PresentErrorBox(kCaption, text))
     {
         return;
     }

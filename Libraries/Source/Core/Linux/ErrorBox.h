@@ -12,6 +12,10 @@ using ErrorBoxPresenter = bool (*)(const char* caption, const char* text);
 // display is there).
 ErrorBoxPresenter SetErrorBoxPresenter(ErrorBoxPresenter presenter);
 
+// Shows the box through the presenter on the main thread; false when it was not shown (another
+// thread, no display, a presenter that failed). Writes nothing itself.
+bool PresentErrorBox(const char* caption, const char* text);
+
 bool IsMainThread();
 
 // Caption line, then the text, on standard error.

@@ -126,6 +126,40 @@ TEST_F(FatalErrorDeath, OtherThreadsWriteTheTextAndEndWithTheCode)
     }
 }
 
+void WorkerHandler(int code, const char* text)
+{
+    std::fprintf(stderr, "worker %d: %s\n", code, text);
+    _exit(3);
+}
+
+TEST_F(FatalErrorDeath, TheWorkerHandlerRunsOnOtherThreads)
+{
+    EXPECT_EXIT(
+        {
+            SetFatalErrorHandler(ExitingHandler); // must not run on the worker
+            SetWorkerFatalErrorHandler(WorkerHandler);
+            int code = 1183;
+            Thread::StartOrZero("worker", FailOnWorker, &code, 0);
+            for (;;)
+            {
+                pause();
+            }
+        },
+        testing::ExitedWithCode(3), "^worker 1183: failed on the worker\n$");
+    // A worker handler that returns still ends the process with the code.
+    EXPECT_EXIT(
+        {
+            SetWorkerFatalErrorHandler([](int, const char* text) { std::fprintf(stderr, "noted %s\n", text); });
+            int code = 5;
+            Thread::StartOrZero("worker", FailOnWorker, &code, 0);
+            for (;;)
+            {
+                pause();
+            }
+        },
+        testing::ExitedWithCode(5), "noted failed on the worker");
+}
+
 TEST(FatalError, SetReturnsTheInstalledHandler)
 {
     EXPECT_EQ(GetFatalErrorHandler(), DefaultFatalErrorHandler);

@@ -1,0 +1,22 @@
+#pragma once
+// What a second start of the program tells the one already running, over the single-instance socket:
+//   "raise\n"                       bring the window to the front
+//   "connect_lobby=<decimal id>\n"  optional second line: join that game room
+
+#include "Core/String.h"
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr uint32_t kMaxInstanceMessageSize = 64;
+
+struct InstanceMessage
+{
+    bool hasLobby = false;
+    uint64_t lobby = 0;
+};
+
+// False for anything but the lines above (an id must be 1 to 20 digits and fit 64 bits), or more
+// than kMaxInstanceMessageSize bytes.
+bool ParseInstanceMessage(const uint8_t* data, std::size_t size, InstanceMessage& out);
+String FormatInstanceMessage(const InstanceMessage& message);

@@ -1,0 +1,47 @@
+#pragma once
+// The user's stored files on POSIX.
+// Provides: bounded whole-file reads; writes that go to a temporary file, are flushed to the disk,
+// renamed over the old file and made lasting by a flush of the folder, so a write cut off after any
+// step leaves the old file or the new one, whole; free space of a folder; private folders.
+// Does not: lock a file against other processes, or write through symbolic links of its own making.
+// Needs: POSIX.
+
+#include "Core/ByteBuffer.h"
+#include "Core/String.h"
+
+#include <cstdint>
+
+enum class StoredFileRead
+{
+    Read,
+    Missing,
+    TooLarge,  // larger than the reader allows: nothing was read
+    ShortRead, // fewer bytes arrived than the file's size
+    Failed     // no regular file, or the system refused the open or the read
+};
+
+// Replaces out with the file's bytes.
+StoredFileRead ReadStoredFile(const char* path, uint32_t maxSize, ByteBuffer& out);
+bool StoredFileExists(const char* path);
+
+// False when any step failed; the old file is then untouched.
+bool WriteStoredFile(const char* path, const void* data, uint32_t size);
+
+// The steps of a write, for tests that cut one off.
+enum class StoredFileWriteStep
+{
+    TemporaryCreated = 1,
+    TemporaryWritten,
+    TemporaryFlushed,
+    Renamed,
+    FolderFlushed
+};
+using StoredFileWriteObserver = void (*)(StoredFileWriteStep step);
+void SetStoredFileWriteObserver(StoredFileWriteObserver observer);
+
+// Bytes available to this user on the folder's file system.
+bool GetFreeBytes(const char* folder, uint64_t& bytes);
+
+// Makes the folder and its missing parents, each new one readable by the user only. True when the
+// folder exists afterwards.
+bool MakePrivateFolders(const String& path);

@@ -1,0 +1,219 @@
+#include "Platform/Linux/StoredFiles.h"
+#include "Platform/PlatformServices.h"
+#include "Platform/UserProfile.h"
+
+#include "ScopedEnvironment.h"
+#include "TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace
+{
+
+bool Parse(const std::string& text, UserProfile& out)
+{
+    return ParseUserProfile(reinterpret_cast<const uint8_t*>(text.data()), text.size(), out);
+}
+
+TEST(UserProfile, ParseTable)
+{
+    struct Case
+    {
+        std::string text;
+        bool accepted;
+        uint64_t id;
+        const char* name;
+        int32_t language;
+    };
+    const Case cases[] = {
+        {"user_id=0123456789abcdef\n", true, 0x0123456789ABCDEFull, "", 0},
+        {"user_id=0123456789ABCDEF", true, 0x0123456789ABCDEFull, "", 0},
+        {"# mine\r\n\nuser_id=00000000000000a1\r\nname=Zoë \nlanguage=de\nfuture=1\n", true, 0xA1, "Zoë ", 3},
+        {"name=Zoë\nlanguage=es\nuser_id=ffffffffffffffff\n", true, 0xFFFFFFFFFFFFFFFFull, "Zoë", 4},
+        {"", false, 0, "", 0},
+        {"name=Zoë\n", false, 0, "", 0},                                  // no user id
+        {"user_id=0000000000000000\n", false, 0, "", 0},                  // 0 is no id
+        {"user_id=0123456789abcde\n", false, 0, "", 0},                   // 15 digits
+        {"user_id=0123456789abcdefa\n", false, 0, "", 0},                 // 17 digits
+        {"user_id=0123456789abcdeg\n", false, 0, "", 0},                  // not hexadecimal
+        {"user_id=0123456789abcdef\nlanguage=it\n", false, 0, "", 0},     // not one of the four
+        {"user_id=0123456789abcdef\nlanguage=french\n", false, 0, "", 0}, // a code, not a name
+        {"user_id=0123456789abcdef\nname=a\tb\n", false, 0, "", 0},       // control character
+        {"user_id=0123456789abcdef\nname=\xff\xfe\n", false, 0, "", 0},   // not UTF-8
+        {"user_id=0123456789abcdef\nname=" + std::string(65, 'x') + "\n", false, 0, "", 0},
+        {"user_id=0123456789abcdef\nname=" + std::string(64, 'x') + "\n", true, 0x0123456789ABCDEFull,
+         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 0},
+        {"user_id=0123456789abcdef\nno equals sign\n", false, 0, "", 0},
+        {std::string("user_id=0123456789abcdef\n") + std::string(kMaxProfileSize, '\n'), false, 0, "", 0},
+    };
+    for (const Case& c : cases)
+    {
+        UserProfile profile;
+        profile.name = String("untouched");
+        ASSERT_EQ(Parse(c.text, profile), c.accepted) << c.text;
+        if (c.accepted)
+        {
+            EXPECT_EQ(profile.userId, c.id) << c.text;
+            EXPECT_STREQ(profile.name.Text(), c.name) << c.text;
+            EXPECT_EQ(profile.language, c.language) << c.text;
+        }
+        else
+        {
+            EXPECT_STREQ(profile.name.Text(), "untouched") << c.text;
+        }
+    }
+}
+
+TEST(UserProfile, FormatReadsBack)
+{
+    UserProfile profile;
+    profile.userId = 0x00A1B2C3D4E5F607ull;
+    EXPECT_STREQ(FormatUserProfile(profile).Text(), "user_id=00a1b2c3d4e5f607\n");
+    profile.name = String("Ana María");
+    profile.language = 2;
+    const String text = FormatUserProfile(profile);
+    EXPECT_STREQ(text.Text(), "user_id=00a1b2c3d4e5f607\nname=Ana María\nlanguage=fr\n");
+    UserProfile back;
+    ASSERT_TRUE(ParseUserProfile(reinterpret_cast<const uint8_t*>(text.Text()), text.Length(), back));
+    EXPECT_EQ(back.userId, profile.userId);
+    EXPECT_EQ(back.name, profile.name);
+    EXPECT_EQ(back.language, 2);
+}
+
+TEST(UserProfile, LanguageCodes)
+{
+    struct Case
+    {
+        const char* text;
+        int32_t language;
+    };
+    const Case cases[] = {{"en", 1},      {"fr", 2},          {"de_DE.UTF-8", 3}, {"es_ES@euro", 4}, {"fr.UTF-8", 2},
+                          {"it_IT", 0},   {"French", 0},      {"FR", 0},          {"f", 0},          {"", 0},
+                          {"fra", 0},     {nullptr, 0},       {"C.UTF-8", 0},     {"pt_BR", 0}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(LanguageFromCode(c.text), c.language) << (c.text != nullptr ? c.text : "null");
+    }
+}
+
+// The user's homes under a temporary folder, and LANG, for one test.
+class PlatformStart : public testing::Test
+{
+protected:
+    void SetUp() override { SetTestHomes(m_environment, m_folder); }
+    void TearDown() override { StopPlatform(); }
+    void Set(const char* name, const std::string& value) { m_environment.Set(name, value); }
+
+    std::string Profile() const { return m_folder / "config/vellmoor/profile"; }
+
+    std::string ReadText(const std::string& path) const
+    {
+        std::ifstream file(path, std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    void WriteText(const std::string& path, const std::string& text)
+    {
+        ASSERT_TRUE(MakePrivateFolders(String(path.substr(0, path.rfind('/')).c_str())));
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    TemporaryFolder m_folder;
+
+    ScopedEnvironment m_environment;
+};
+
+TEST_F(PlatformStart, AUserIdIsMadeOnceAndNamesTheDataFolder)
+{
+    EXPECT_FALSE(IsPlatformReady());
+    EXPECT_EQ(GetPlatformLanguage(), 1);
+    StartPlatform();
+    ASSERT_TRUE(IsPlatformReady());
+    const uint64_t id = GetUserId();
+    EXPECT_NE(id, 0u);
+    const std::string expectedData = m_folder / ("data/vellmoor/" + std::string(UserIdText(id).Text()));
+    EXPECT_EQ(GetUserDataFolder().Text(), expectedData);
+    EXPECT_EQ(GetConfigFolder().Text(), m_folder / "config/vellmoor");
+    EXPECT_TRUE(StoredFileExists(expectedData.c_str()));
+    EXPECT_EQ(ReadText(Profile()), "user_id=" + std::string(UserIdText(id).Text()) + "\n");
+    EXPECT_STREQ(GetProfileName().Text(), "");
+
+    StopPlatform();
+    StartPlatform();
+    EXPECT_EQ(GetUserId(), id); // never changed once made
+}
+
+TEST_F(PlatformStart, NameAndLanguageFromTheProfileElseTheEnvironment)
+{
+    WriteText(Profile(), "user_id=00000000000000a1\nname=Wren\nlanguage=es\n");
+    Set("LANG", "de_DE.UTF-8");
+    StartPlatform();
+    EXPECT_EQ(GetUserId(), 0xA1u);
+    EXPECT_STREQ(GetProfileName().Text(), "Wren");
+    EXPECT_EQ(GetPlatformLanguage(), 4);
+
+    WriteText(Profile(), "user_id=00000000000000a1\n");
+    struct Case
+    {
+        const char* lang;
+        int32_t language;
+    };
+    for (const Case& c : {Case{"de_DE.UTF-8", 3}, Case{"fr_CA", 2}, Case{"es", 4}, Case{"it_IT", 1}, Case{"", 1}})
+    {
+        Set("LANG", c.lang);
+        StartPlatform();
+        EXPECT_EQ(GetPlatformLanguage(), c.language) << c.lang;
+    }
+    m_environment.Unset("LANG");
+    StartPlatform();
+    EXPECT_EQ(GetPlatformLanguage(), 1);
+    EXPECT_FALSE(GetLoginName().IsEmpty());
+}
+
+TEST_F(PlatformStart, ADamagedProfileIsLeftAsItIs)
+{
+    const std::string damaged = "user_id=not a number\nname=Wren\n";
+    WriteText(Profile(), damaged);
+    StartPlatform();
+    ASSERT_TRUE(IsPlatformReady());
+    EXPECT_NE(GetUserId(), 0u);
+    EXPECT_EQ(ReadText(Profile()), damaged);
+}
+
+TEST_F(PlatformStart, RelativeXdgFoldersFallBackToHome)
+{
+    Set("XDG_CONFIG_HOME", "relative/config");
+    Set("XDG_DATA_HOME", "");
+    StartPlatform();
+    EXPECT_EQ(GetConfigFolder().Text(), m_folder / "home/.config/vellmoor");
+    EXPECT_EQ(std::string(GetUserDataFolder().Text()).rfind(m_folder / "home/.local/share/vellmoor/", 0), 0u);
+}
+
+TEST_F(PlatformStart, OneWritableHomeIsEnough)
+{
+    WriteText(m_folder / "blocked", "a file where folders should be");
+    Set("XDG_CONFIG_HOME", m_folder / "blocked/config");
+    StartPlatform();
+    ASSERT_TRUE(IsPlatformReady());
+    EXPECT_NE(GetUserId(), 0u);
+    EXPECT_TRUE(StoredFileExists(GetUserDataFolder().Text()));
+}
+
+TEST_F(PlatformStart, NoWritableHomeIsFatal)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    WriteText(m_folder / "blocked", "a file where folders should be");
+    Set("XDG_CONFIG_HOME", m_folder / "blocked/config");
+    Set("XDG_DATA_HOME", m_folder / "blocked/data");
+    EXPECT_EXIT(StartPlatform(), testing::ExitedWithCode(1), "No home folder can be written");
+}
+
+} // namespace

@@ -1,0 +1,150 @@
+#include "app/CommandLineOptions.h"
+
+namespace
+{
+Vector<CommandLineOption>* g_options = nullptr;
+
+const char* const kKnownKeys[] = {"ScreenWidth", "ScreenHeight", "Fullscreen", "connect_lobby", "help"};
+} // namespace
+
+const char kCommandLineUsage[] =
+    "usage: vellmoor [-ScreenWidth=<pixels>] [-ScreenHeight=<pixels>] [-Fullscreen=0|1] "
+    "[+connect_lobby <room id>] [--help]\n";
+
+const char kCommandLineHelp[] =
+    "usage: vellmoor [options]\n"
+    "\n"
+    "Options (a key, \"=\" and a value; the leading \"-\" may be left out):\n"
+    "  -ScreenWidth=<pixels>      width of the window or screen mode (0 or no number: ignored)\n"
+    "  -ScreenHeight=<pixels>     height of the window or screen mode (0 or no number: ignored)\n"
+    "  -Fullscreen=0|1            0 opens a window; otherwise the game runs full screen\n"
+    "  +connect_lobby <room id>   join that game room once the main menu is reached\n"
+    "  --help                     this text\n"
+    "\n"
+    "Every \"-\" reads as a blank, so values cannot be negative.\n"
+    "A second start hands its options to the game already running and ends.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  normal end, or handed over to the game already running\n"
+    "  2  an unknown option\n"
+    "  3  a fatal error (the message names its code)\n";
+
+void CommandLineOptions::Parse(const String& commandLine)
+{
+    Clear();
+    g_options = new Vector<CommandLineOption>;
+    if (commandLine.IsEmpty())
+    {
+        return;
+    }
+    String copy(commandLine);
+    for (char* c = copy.Begin(); c != copy.End(); ++c)
+    {
+        if (*c == '-')
+        {
+            *c = ' ';
+        }
+    }
+    Vector<String> words;
+    SplitText(copy, words, " ");
+    Vector<CommandLineOption> first;
+    for (const String& word : words)
+    {
+        if (word.IsEmpty())
+        {
+            continue;
+        }
+        Vector<String> parts;
+        SplitText(word, parts, "=");
+        CommandLineOption option;
+        option.key = TrimText(parts.IsEmpty() ? String() : parts[0], " \t");
+        option.value = TrimText(parts.Size() > 1 ? parts[1] : String(), " \t");
+        first.PushBack(option);
+    }
+    for (std::size_t i = 0; i < first.Size(); ++i)
+    {
+        const String& key = first[i].key;
+        if (key.Text()[0] == '+')
+        {
+            CommandLineOption option;
+            option.key = String(key.Text() + 1);
+            if (i + 1 < first.Size())
+            {
+                option.value = first[i + 1].key;
+                ++i;
+            }
+            g_options->PushBack(option);
+        }
+        else
+        {
+            g_options->PushBack(first[i]);
+        }
+    }
+}
+
+bool CommandLineOptions::Has(const String& key)
+{
+    return Get(key) != nullptr;
+}
+
+const String* CommandLineOptions::Get(const String& key)
+{
+    if (g_options == nullptr)
+    {
+        return nullptr;
+    }
+    for (const CommandLineOption& option : *g_options)
+    {
+        if (option.key == key)
+        {
+            return &option.value;
+        }
+    }
+    return nullptr;
+}
+
+const Vector<CommandLineOption>& CommandLineOptions::GetEntries()
+{
+    static const Vector<CommandLineOption> kNone;
+    return g_options != nullptr ? *g_options : kNone;
+}
+
+void CommandLineOptions::Clear()
+{
+    delete g_options;
+    g_options = nullptr;
+}
+
+CommandLineCheck CheckCommandLineOptions(String& unknownKey)
+{
+    bool help = false;
+    for (const CommandLineOption& option : CommandLineOptions::GetEntries())
+    {
+        bool known = false;
+        for (const char* key : kKnownKeys)
+        {
+            known = known || option.key == key;
+        }
+        if (!known)
+        {
+            unknownKey = option.key;
+            return CommandLineCheck::ShowUsage;
+        }
+        help = help || option.key == "help";
+    }
+    return help ? CommandLineCheck::ShowHelp : CommandLineCheck::Run;
+}
+
+String JoinArguments(int argc, const char* const* argv)
+{
+    String text;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (i > 1)
+        {
+            text.AppendChar(' ');
+        }
+        text.Append(argv[i]);
+    }
+    return text;
+}

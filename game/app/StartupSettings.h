@@ -1,0 +1,39 @@
+#pragma once
+// The settings read before the window opens, and what start-up makes of them and of the command line:
+// the display mode to open and the game room to join.
+
+#include <cstdint>
+
+class GameSettings;
+
+struct StartupResolution
+{
+    uint32_t width = 640;
+    uint32_t height = 480;
+};
+
+// Reads "settings.dat" synchronously (the only wait on file I/O in the program), pumping the storage
+// and the file system until it answers. Without a readable file the settings are the defaults for the
+// desktop size, and vertical sync stays off for this run. The file system and the platform must run.
+void LoadSettingsAtStartup(uint32_t desktopWidth, uint32_t desktopHeight);
+StartupResolution GetStartupResolution();
+int32_t GetStartupVerticalSync();
+// The global settings; null before LoadSettingsAtStartup and after DestroyStartupSettings.
+GameSettings* GetGameSettings();
+void DestroyStartupSettings();
+
+struct StartupDisplayMode
+{
+    uint32_t width;
+    uint32_t height;
+    bool windowed;
+    bool verticalSync;
+};
+
+// From the parsed command line and the loaded settings: "ScreenWidth" and "ScreenHeight" override the
+// settings' size unless they are 0 or no number; the mode is windowed only when "Fullscreen" is given
+// and is 0 or no number.
+StartupDisplayMode DecideStartupDisplayMode();
+
+// The "connect_lobby" option when it holds an unsigned 64-bit number; false otherwise.
+bool GetLobbyToJoinOption(uint64_t& lobby);

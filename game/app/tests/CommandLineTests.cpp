@@ -1,0 +1,111 @@
+#include "app/CommandLineOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+Entries ParseToEntries(const char* text)
+{
+    CommandLineOptions::Parse(String(text));
+    Entries entries;
+    for (const CommandLineOption& option : CommandLineOptions::GetEntries())
+    {
+        entries.emplace_back(option.key.Text(), option.value.Text());
+    }
+    return entries;
+}
+
+TEST(CommandLineOptions, EdgeTable)
+{
+    struct Case
+    {
+        const char* text;
+        Entries entries;
+    };
+    const Case cases[] = {
+        {"-ScreenWidth=1024 -Fullscreen=0", {{"ScreenWidth", "1024"}, {"Fullscreen", "0"}}},
+        {"+connect_lobby 109775241058543776", {{"connect_lobby", "109775241058543776"}}},
+        {"Fullscreen", {{"Fullscreen", ""}}},
+        {"a=b=c", {{"a", "b"}}},
+        {"ScreenWidth=-1", {{"ScreenWidth", ""}, {"1", ""}}}, // no negative numbers
+        {"Screen-Width=5", {{"Screen", ""}, {"Width", "5"}}},  // hyphens split words
+        {"=5", {{"", "5"}}},
+        {"-Fullscreen=1 +connect_lobby", {{"Fullscreen", "1"}, {"connect_lobby", ""}}},
+        {"+a x=1 y", {{"a", "x"}, {"y", ""}}}, // the consumed word's value is dropped
+        {"  Fullscreen=0\t  ", {{"Fullscreen", "0"}}}, // a tab is trimmed from a part, never split at
+        {"Fullscreen= 0", {{"Fullscreen", ""}, {"0", ""}}},
+        {"", {}},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(ParseToEntries(c.text), c.entries) << '"' << c.text << '"';
+    }
+    CommandLineOptions::Clear();
+}
+
+TEST(CommandLineOptions, QueriesAndReplacement)
+{
+    CommandLineOptions::Parse(String("-Fullscreen=0 -Fullscreen=1 -screenwidth=9"));
+    ASSERT_TRUE(CommandLineOptions::Has(String("Fullscreen")));
+    EXPECT_STREQ(CommandLineOptions::Get(String("Fullscreen"))->Text(), "0"); // the first one counts
+    EXPECT_FALSE(CommandLineOptions::Has(String("ScreenWidth")));             // case-sensitive
+    EXPECT_EQ(CommandLineOptions::Get(String("ScreenWidth")), nullptr);
+
+    CommandLineOptions::Parse(String(""));
+    for (const char* key : {"Fullscreen", "ScreenWidth", "ScreenHeight", "connect_lobby", ""})
+    {
+        EXPECT_FALSE(CommandLineOptions::Has(String(key))) << key;
+    }
+    CommandLineOptions::Clear();
+    EXPECT_FALSE(CommandLineOptions::Has(String("")));
+}
+
+TEST(CommandLineOptions, CheckSendsHelpAndUnknownKeysAway)
+{
+    struct Case
+    {
+        const char* text;
+        CommandLineCheck check;
+        const char* unknown;
+    };
+    const Case cases[] = {
+        {"", CommandLineCheck::Run, ""},
+        {"-ScreenWidth=1 -ScreenHeight=2 -Fullscreen=0 +connect_lobby 42", CommandLineCheck::Run, ""},
+        {"--help", CommandLineCheck::ShowHelp, ""},
+        {"-Fullscreen=0 --help", CommandLineCheck::ShowHelp, ""},
+        {"--fullscreen", CommandLineCheck::ShowUsage, "fullscreen"},
+        {"--help -Windowed", CommandLineCheck::ShowUsage, "Windowed"},
+        {"ScreenWidth=-1", CommandLineCheck::ShowUsage, "1"},
+        {"=5", CommandLineCheck::ShowUsage, ""},
+    };
+    for (const Case& c : cases)
+    {
+        CommandLineOptions::Parse(String(c.text));
+        String unknown;
+        EXPECT_EQ(CheckCommandLineOptions(unknown), c.check) << c.text;
+        EXPECT_STREQ(unknown.Text(), c.unknown) << c.text;
+    }
+    CommandLineOptions::Clear();
+    const std::string help = kCommandLineHelp;
+    for (const char* needle : {"ScreenWidth", "ScreenHeight", "Fullscreen", "connect_lobby", "--help", "  0  ",
+                               "  2  ", "  3  "})
+    {
+        EXPECT_NE(help.find(needle), std::string::npos) << needle;
+    }
+}
+
+TEST(CommandLineOptions, JoinArguments)
+{
+    const char* argv[] = {"vellmoor", "+connect_lobby", "42", "-Fullscreen=0"};
+    EXPECT_STREQ(JoinArguments(4, argv).Text(), "+connect_lobby 42 -Fullscreen=0");
+    EXPECT_STREQ(JoinArguments(1, argv).Text(), "");
+}
+
+} // namespace

@@ -1,0 +1,142 @@
+#include "app/CommandLineOptions.h"
+#include "app/StartupSettings.h"
+
+#include "Core/ByteBuffer.h"
+#include "Core/FileSystem.h"
+#include "Platform/PlatformServices.h"
+#include "Platform/tests/ScopedEnvironment.h"
+#include "Platform/tests/TemporaryFolder.h"
+#include "online/LocalDiskStorage.h"
+#include "progress/GameSettings.h"
+#include "progress/SavedDataFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace
+{
+
+constexpr uint32_t kDesktopWidth = 1920;
+constexpr uint32_t kDesktopHeight = 1200;
+
+class StartupSettings : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        DestroyStartupSettings();
+        CommandLineOptions::Clear();
+    }
+
+    void StoreSettings(int32_t width, int32_t height, int32_t verticalSync)
+    {
+        GameSettings settings(width, height);
+        settings.SetVerticalSync(verticalSync);
+        ByteBuffer payload;
+        WriteSettingsFile(settings, payload);
+        LocalDiskStorage storage;
+        storage.Write(payload, MakeDelegate(this, &StartupSettings::OnWritten));
+        ASSERT_EQ(m_written, 0);
+    }
+    void OnWritten(uint8_t result) { m_written = result; }
+
+    StartupDisplayMode Start(const char* commandLine)
+    {
+        LoadSettingsAtStartup(kDesktopWidth, kDesktopHeight);
+        CommandLineOptions::Parse(String(commandLine));
+        return DecideStartupDisplayMode();
+    }
+
+    TemporaryFolder m_folder;
+    StartedPlatform<TemporaryFolder> m_platform{m_folder};
+    int m_written = -1;
+};
+
+TEST_F(StartupSettings, DisplayModeTable)
+{
+    StoreSettings(1280, 720, 1);
+    struct Case
+    {
+        const char* commandLine;
+        uint32_t width, height;
+        bool windowed;
+    };
+    const Case cases[] = {
+        {"", 1280, 720, false},
+        {"-ScreenWidth=1024 -ScreenHeight=768 -Fullscreen=0", 1024, 768, true},
+        {"-Fullscreen=1", 1280, 720, false},
+        {"-Fullscreen=yes", 1280, 720, true}, // no number reads as 0
+        {"Fullscreen", 1280, 720, true},
+        {"-ScreenWidth=0 -ScreenHeight=0", 1280, 720, false}, // 0 is no size
+        {"-ScreenWidth=wide -ScreenHeight=800", 1280, 800, false},
+        {"-ScreenWidth=-1", 1280, 720, false}, // "-" is a blank: ScreenWidth has no value
+    };
+    for (const Case& c : cases)
+    {
+        const StartupDisplayMode mode = Start(c.commandLine);
+        EXPECT_EQ(mode.width, c.width) << c.commandLine;
+        EXPECT_EQ(mode.height, c.height) << c.commandLine;
+        EXPECT_EQ(mode.windowed, c.windowed) << c.commandLine;
+        EXPECT_TRUE(mode.verticalSync) << c.commandLine;
+    }
+    ASSERT_NE(GetGameSettings(), nullptr);
+    EXPECT_TRUE(GetGameSettings()->IsLoaded());
+}
+
+TEST_F(StartupSettings, WithoutAReadableFileTheDesktopSizeAndNoVerticalSync)
+{
+    const std::string path = std::string(GetConfigFolder().Text()) + "/settings.dat";
+    for (const char* contents : {static_cast<const char*>(nullptr), "not a settings file"})
+    {
+        if (contents != nullptr)
+        {
+            std::ofstream(path, std::ios::binary) << contents;
+        }
+        const StartupDisplayMode mode = Start("");
+        EXPECT_EQ(mode.width, kDesktopWidth);
+        EXPECT_EQ(mode.height, kDesktopHeight);
+        EXPECT_FALSE(mode.windowed);
+        // The new settings say 1, but this run keeps it off.
+        EXPECT_FALSE(mode.verticalSync);
+        ASSERT_NE(GetGameSettings(), nullptr);
+        EXPECT_EQ(GetGameSettings()->GetVerticalSync(), 1);
+        EXPECT_FALSE(GetGameSettings()->IsLoaded());
+    }
+}
+
+TEST_F(StartupSettings, StoredVerticalSyncOff)
+{
+    StoreSettings(800, 600, 0);
+    const StartupDisplayMode mode = Start("");
+    EXPECT_EQ(mode.width, 800u);
+    EXPECT_FALSE(mode.verticalSync);
+}
+
+TEST(StartupOptions, LobbyToJoin)
+{
+    struct Case
+    {
+        const char* commandLine;
+        bool given;
+        uint64_t lobby;
+    };
+    const Case cases[] = {
+        {"+connect_lobby 109775241058543776", true, 109775241058543776ull},
+        {"+connect_lobby 42", true, 42},
+        {"+connect_lobby lobby", false, 0},
+        {"+connect_lobby", false, 0},
+        {"", false, 0},
+        {"+connect_lobby 18446744073709551616", false, 0}, // does not fit
+    };
+    for (const Case& c : cases)
+    {
+        CommandLineOptions::Parse(String(c.commandLine));
+        uint64_t lobby = 0;
+        EXPECT_EQ(GetLobbyToJoinOption(lobby), c.given) << c.commandLine;
+        EXPECT_EQ(lobby, c.lobby) << c.commandLine;
+    }
+    CommandLineOptions::Clear();
+}
+
+} // namespace

@@ -1,0 +1,80 @@
+#include "online/CloudStorage.h"
+
+#include "Core/ByteBuffer.h"
+#include "Core/ByteReader.h"
+#include "Platform/Linux/StoredFiles.h"
+#include "Platform/PlatformServices.h"
+
+namespace
+{
+String CloudPath(const String& name)
+{
+    String path(GetUserDataFolder());
+    path.AppendChar('/');
+    path.Append(name);
+    return path;
+}
+} // namespace
+
+bool CloudFileExists(const String& name)
+{
+    return StoredFileExists(CloudPath(name).Text());
+}
+
+uint8_t ReadCloudFile(const String& name, DataBlock& out)
+{
+    ByteBuffer bytes;
+    switch (ReadStoredFile(CloudPath(name).Text(), kMaxCloudFileSize, bytes))
+    {
+    case StoredFileRead::Read: break;
+    case StoredFileRead::Missing: return kCloudReadEmpty;
+    case StoredFileRead::TooLarge: return kCloudReadCorrupt;
+    case StoredFileRead::ShortRead:
+    case StoredFileRead::Failed: return kCloudReadFailed;
+    }
+    if (bytes.GetSize() == 0)
+    {
+        return kCloudReadEmpty;
+    }
+    return UnframeStoredFile(bytes.GetData(), static_cast<uint32_t>(bytes.GetSize()), out) ? kCloudReadDone
+                                                                                           : kCloudReadCorrupt;
+}
+
+uint8_t WriteCloudFile(const String& name, const uint8_t* data, uint32_t size)
+{
+    const DataBlock framed = FrameStoredFile(data, size);
+    uint64_t free = 0;
+    if (!GetFreeBytes(GetUserDataFolder().Text(), free) || free < framed.GetSize())
+    {
+        return kCloudWriteNoQuota;
+    }
+    return WriteStoredFile(CloudPath(name).Text(), framed.GetData(), framed.GetSize()) ? kCloudWriteDone
+                                                                                      : kCloudWriteRefused;
+}
+
+CloudStorage::CloudStorage() : m_fileName("auto.sav") {}
+
+void CloudStorage::Write(const ByteBuffer& payload, const SaveResultCallback& onWritten)
+{
+    const uint8_t result = WriteCloudFile(m_fileName, payload.GetData(), static_cast<uint32_t>(payload.GetSize()));
+    onWritten->Invoke(result == kCloudWriteDone ? kSaveResultWritten : kSaveResultCloudWrite);
+}
+
+void CloudStorage::Read(const LoadDataCallback& onData, const LoadErrorCallback& onFailed)
+{
+    if (!CloudFileExists(m_fileName))
+    {
+        onFailed->Invoke(kLoadErrorMissing);
+        return;
+    }
+    DataBlock payload;
+    switch (ReadCloudFile(m_fileName, payload))
+    {
+    case kCloudReadEmpty: onFailed->Invoke(kLoadErrorCloudUnavailable); return;
+    case kCloudReadCorrupt: onFailed->Invoke(kLoadErrorCorrupt); return;
+    case kCloudReadFailed: onFailed->Invoke(kLoadErrorDiskRead); return;
+    default: break;
+    }
+    ByteReader reader(payload.GetData(), payload.GetSize());
+    onData->Invoke(&reader);
+}
