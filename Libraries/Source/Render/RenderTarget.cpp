@@ -61,16 +61,17 @@ ResourceHandle RenderTargetPool::Acquire(uint64_t name, uint32_t width, uint32_t
 void RenderTargetPool::Release(ResourceHandle& target)
 {
     RenderTargetTexture* object = target.Get<RenderTargetTexture>();
-    if (object != nullptr)
+    if (object == nullptr)
     {
-        const uint64_t name = object->GetName();
-        target.GetEntry()->Unload();
-        GetEntries().Erase(name);
-        TextureGroup* table = GetDevice().GetRenderTargetTextureTable();
-        if (table != nullptr)
-        {
-            table->GetEntries().Erase(name);
-        }
+        target.Reset();
+        return;
     }
-    target.Reset();
+    const uint64_t name = object->GetName();
+    TextureGroup* table = GetDevice().GetRenderTargetTextureTable();
+    if (table != nullptr)
+    {
+        ResourceHandle texture = object->GetTexture();
+        table->Destroy(name, texture);
+    }
+    Destroy(name, target);
 }
