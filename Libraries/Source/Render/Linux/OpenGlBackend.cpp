@@ -206,7 +206,7 @@ public:
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         glDisable(GL_CULL_FACE);
         // Faces that run clockwise on a y-down screen are the culled ones; see the device's header.
-        glFrontFace(m_clipControl ? GL_CW : GL_CCW);
+        glFrontFace(m_clipControl ? GL_CCW : GL_CW);
         glCullFace(GL_BACK);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         m_blend = {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO};
