@@ -46,8 +46,12 @@ std::string DescribeRenderState(RenderState state, uint32_t value)
 
 void RecordingGlBackend::ResetBackBuffer(uint32_t width, uint32_t height, bool vsync)
 {
-    m_calls.push_back("ResetBackBuffer " + std::to_string(width) + "x" + std::to_string(height) +
-                      (vsync ? " vsync" : ""));
+    std::string text = "ResetBackBuffer ";
+    text += std::to_string(width);
+    text += 'x';
+    text += std::to_string(height);
+    text += vsync ? " vsync" : "";
+    m_calls.push_back(text);
 }
 
 void RecordingGlBackend::SetRenderState(RenderState state, uint32_t value)
@@ -57,24 +61,38 @@ void RecordingGlBackend::SetRenderState(RenderState state, uint32_t value)
 
 void RecordingGlBackend::SetSamplerState(uint32_t sampler, SamplerState state, uint32_t value)
 {
-    m_calls.push_back("Sampler" + std::to_string(sampler) + " " + SamplerStateName(state) + " " +
-                      (state == SamplerState::BorderColour ? Hex(value) : std::to_string(value)));
+    std::string text = "Sampler";
+    text += std::to_string(sampler);
+    text += ' ';
+    text += SamplerStateName(state);
+    text += ' ';
+    text += state == SamplerState::BorderColour ? Hex(value) : std::to_string(value);
+    m_calls.push_back(text);
 }
 
 void RecordingGlBackend::SetTexture(uint32_t sampler, GlHandle texture)
 {
-    m_calls.push_back("Texture" + std::to_string(sampler) + " " + std::to_string(texture));
+    std::string text = "Texture";
+    text += std::to_string(sampler);
+    text += ' ';
+    text += std::to_string(texture);
+    m_calls.push_back(text);
 }
 
 GlHandle RecordingGlBackend::CreateVertexLayout(uint32_t mask, const VertexElement* elements, uint32_t count,
                                                 uint32_t stride)
 {
     static const char* const kKinds[] = {"Position", "Normal", "Colour", "TextureCoordinates0", "TextureCoordinates1"};
-    std::string text = "CreateVertexLayout " + std::to_string(mask) + " stride " + std::to_string(stride);
+    std::string text = "CreateVertexLayout ";
+    text += std::to_string(mask);
+    text += " stride ";
+    text += std::to_string(stride);
     for (uint32_t i = 0; i < count; ++i)
     {
-        text += " " + std::string(kKinds[static_cast<uint32_t>(elements[i].kind)]) + "@" +
-                std::to_string(elements[i].offset);
+        text += ' ';
+        text += kKinds[static_cast<uint32_t>(elements[i].kind)];
+        text += '@';
+        text += std::to_string(elements[i].offset);
     }
     m_calls.push_back(text);
     return NullGlBackend::CreateVertexLayout(mask, elements, count, stride);
@@ -82,7 +100,9 @@ GlHandle RecordingGlBackend::CreateVertexLayout(uint32_t mask, const VertexEleme
 
 void RecordingGlBackend::BindVertexLayout(GlHandle layout)
 {
-    m_calls.push_back("BindVertexLayout " + std::to_string(layout));
+    std::string text = "BindVertexLayout ";
+    text += std::to_string(layout);
+    m_calls.push_back(text);
 }
 
 GlHandle RecordingGlBackend::CompileShader(ShaderStage stage, const char* source, String& log)
@@ -97,5 +117,7 @@ GlHandle RecordingGlBackend::CompileShader(ShaderStage stage, const char* source
 
 void RecordingGlBackend::UseProgram(GlHandle program)
 {
-    m_calls.push_back("UseProgram " + std::to_string(program));
+    std::string text = "UseProgram ";
+    text += std::to_string(program);
+    m_calls.push_back(text);
 }

@@ -491,8 +491,8 @@ public:
         glUseProgram(program);
         for (int unit = 0; unit < 8; ++unit)
         {
-            const std::string name = "s" + std::to_string(unit);
-            const GLint location = glGetUniformLocation(program, name.c_str());
+            char name[4] = {'s', static_cast<char>('0' + unit), '\0', '\0'};
+            const GLint location = glGetUniformLocation(program, name);
             if (location >= 0)
             {
                 glUniform1i(location, unit);
