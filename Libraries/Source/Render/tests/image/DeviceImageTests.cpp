@@ -4,6 +4,7 @@
 #include "GoldenImage.h"
 
 #include "Core/Colour.h"
+#include "Core/FatalError.h"
 #include "Core/Matrix4x4.h"
 #include "Render/RenderDevice.h"
 #include "Render/RenderTarget.h"
@@ -170,5 +171,23 @@ TEST_F(DeviceImageFixture, ATargetDrawnOntoTheBackBufferKeepsItsTopLeftAndCullin
     device->ReleaseShader(vertexShader);
     device->ReleaseShader(pixelShader);
     device->GetRenderTargetPool()->Release(handle);
+}
+[[noreturn]] void ExitWithCodeAndText(int code, const char* text)
+{
+    std::fprintf(stderr, "%d %s\n", code, text);
+    std::exit(code - 1000);
+}
+
+TEST_F(DeviceImageFixture, AVertexShaderThatFailsToCompileIsFatalWithTheCompilerLog)
+{
+    // A forked child has no usable context; the re-run child makes its own in SetUp.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            SetFatalErrorHandler(ExitWithCodeAndText);
+            device->CreateVertexShader("#version 330 core\nvoid main() { gl_Position = undefinedName; }\n");
+        },
+        ::testing::ExitedWithCode(116),
+        "1116 Cannot create vertex shader from vertex shader code.. GL Error: .*undefinedName.*\\.");
 }
 } // namespace
