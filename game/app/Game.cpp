@@ -1,5 +1,7 @@
 #include "app/Game.h"
 
+#include "Core/Timer.h"
+#include "Render/RenderDevice.h"
 #include "ai/AiThreadJob.h"
 #include <chrono>
 #include <thread>
@@ -16,6 +18,52 @@ Game::Game()
     }
 }
 
+Game::Game(RenderDevice* device, uint32_t backBufferWidth, uint32_t backBufferHeight) : Game()
+{
+    m_device = device;
+    m_backBufferWidth = backBufferWidth;
+    m_backBufferHeight = backBufferHeight;
+    m_frameTimer = CreateTimer(false);
+}
+
+namespace
+{
+// Frame-timer time of the last frame the boot limiter let through.
+float g_lastBootFrame = 0.0f;
+} // namespace
+
+void Game::Update()
+{
+    if (m_frameTimer != nullptr)
+    {
+        m_frameTimer->Tick();
+    }
+}
+
+void Game::Draw()
+{
+    m_frameRendered = true;
+    if (m_state == kGameStateBoot && m_frameTimer != nullptr)
+    {
+        const float now = m_frameTimer->GetTime();
+        m_frameRendered = now - g_lastBootFrame >= 0.033333335f;
+        if (m_frameRendered)
+        {
+            g_lastBootFrame = now;
+        }
+    }
+    if (!m_frameRendered || m_device == nullptr)
+    {
+        return;
+    }
+    m_device->BeginScene();
+    if (m_state == kGameStateBoot)
+    {
+        m_frameTimer->Tick();
+    }
+    m_device->EndScene();
+}
+
 Game::~Game()
 {
     // No planning thread may outlive the brains it writes.
@@ -29,6 +77,7 @@ Game::~Game()
         job->DetachFromGame();
     }
     delete m_postGameSetup;
+    delete m_frameTimer;
 }
 
 void Game::OnThinkStarted(MotherBrain&)

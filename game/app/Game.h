@@ -3,6 +3,7 @@
 // top-level state with the routes out of a match, the AI limits, the pending-request block and the
 // services WinMain and the scene set-up hand it.
 
+#include "Core/Colour.h"
 #include "Core/Mutex.h"
 #include "Core/OwnedPtr.h"
 #include "Core/String.h"
@@ -17,7 +18,9 @@ class AiThreadJob;
 class GameInput;
 class GameSetup;
 class OnlineSystem;
+class RenderDevice;
 class RenderTarget;
+class Timer;
 class ScreenManager;
 class UiSystem;
 
@@ -44,9 +47,26 @@ public:
     static constexpr uint32_t kNumBrains = 5;
 
     Game();
+    // What start-up hands the game so far: the device it draws with and the back-buffer size.
+    Game(RenderDevice* device, uint32_t backBufferWidth, uint32_t backBufferHeight);
     ~Game() override;
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
+
+    // One main-loop pass: the frame time, then the frame timer ticks.
+    void Update();
+    // Renders a frame when the state lets one through (in boot at most 30 a second).
+    void Draw();
+    bool IsFrameRendered() const { return m_frameRendered; }
+    const Colour& GetClearColour() const { return m_clearColour; }
+    bool IsQuitRequested() const { return m_quitRequested; }
+    void RequestQuit() { m_quitRequested = true; }
+    // The room a "connect_lobby" start or a later start's message asks to join.
+    void SetLobbyToJoin(uint64_t lobby) { m_lobbyToJoin = lobby; }
+    uint64_t GetLobbyToJoin() const { return m_lobbyToJoin; }
+    // 1: open the invitation screen for the lobby to join once the front end runs.
+    void SetPendingRequest(int32_t request) { m_pendingRequest = request; }
+    int32_t GetPendingRequest() const { return m_pendingRequest; }
 
     GameState GetState() const { return m_state; }
     void SetState(GameState state) { m_state = state; }
@@ -111,6 +131,15 @@ public:
 private:
     void Leave(GameState inMatch, int32_t frontEndScreen);
 
+    RenderDevice* m_device = nullptr;
+    uint32_t m_backBufferWidth = 0;
+    uint32_t m_backBufferHeight = 0;
+    Timer* m_frameTimer = nullptr;
+    bool m_frameRendered = false;
+    bool m_quitRequested = false;
+    Colour m_clearColour{0.0f, 0.0f, 0.0f, 1.0f};
+    uint64_t m_lobbyToJoin = 0;
+    int32_t m_pendingRequest = 0;
     GameState m_state = kGameStateBoot;
     int32_t m_tutorialLesson = 0;
     GameSetup* m_postGameSetup = nullptr;

@@ -10,3 +10,5 @@
 int32_t GetGameLanguage();
 // The profile's display name; where it has none, the login name.
 WideString GetPlayerName();
+// Diagnostic text: standard error stands for the debugger output.
+void DebugPrint(const char* text);

@@ -1,34 +1,457 @@
 #include "Render/Window.h"
 
 #include <SDL.h>
+#include <stb/stb_image.h>
+
+#include <deque>
+
+namespace
+{
+struct RegisteredWindow
+{
+    void* handle;
+    Window* window;
+};
+
+// Every open window with its system window, in the order they were made.
+Vector<RegisteredWindow>& WindowRegistry()
+{
+    static Vector<RegisteredWindow> registry;
+    return registry;
+}
+
+// Without any display to reach, video is not even tried (a failed attempt leaves allocations of
+// the system's libraries behind).
+bool DisplayNamed()
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+    {
+        const char* value = SDL_getenv(name);
+        if (value != nullptr && value[0] != 0)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+Window* FindWindow(void* handle)
+{
+    for (const RegisteredWindow& entry : WindowRegistry())
+    {
+        if (entry.handle == handle && handle != nullptr)
+        {
+            return entry.window;
+        }
+    }
+    return nullptr;
+}
+
+bool IsRegistered(const Window* window)
+{
+    for (const RegisteredWindow& entry : WindowRegistry())
+    {
+        if (entry.window == window)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+struct WindowIcon
+{
+    uint32_t resourceId;
+    const uint8_t* png;
+    std::size_t size;
+};
+
+Vector<WindowIcon>& WindowIcons()
+{
+    static Vector<WindowIcon> icons;
+    return icons;
+}
+
+void SetIcon(SDL_Window* window, uint32_t resourceId)
+{
+    for (const WindowIcon& icon : WindowIcons())
+    {
+        if (icon.resourceId != (resourceId & 0xFFFFu))
+        {
+            continue;
+        }
+        int width = 0;
+        int height = 0;
+        int channels = 0;
+        stbi_uc* pixels =
+            stbi_load_from_memory(icon.png, static_cast<int>(icon.size), &width, &height, &channels, 4);
+        if (pixels == nullptr)
+        {
+            return;
+        }
+        SDL_Surface* surface =
+            SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+        if (surface != nullptr)
+        {
+            SDL_SetWindowIcon(window, surface);
+            SDL_FreeSurface(surface);
+        }
+        stbi_image_free(pixels);
+        return;
+    }
+}
+
+std::deque<QueuedWindowMessage>& MessageQueue()
+{
+    static std::deque<QueuedWindowMessage> queue;
+    return queue;
+}
+
+uintptr_t KeyCode(SDL_Keycode key)
+{
+    if (key >= SDLK_a && key <= SDLK_z)
+    {
+        return static_cast<uintptr_t>('A' + (key - SDLK_a));
+    }
+    if (key >= SDLK_0 && key <= SDLK_9)
+    {
+        return static_cast<uintptr_t>(key);
+    }
+    if (key >= SDLK_F1 && key <= SDLK_F12)
+    {
+        return kKeyF1 + static_cast<uintptr_t>(key - SDLK_F1);
+    }
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9)
+    {
+        return 0x61 + static_cast<uintptr_t>(key - SDLK_KP_1);
+    }
+    switch (key)
+    {
+    case SDLK_BACKSPACE:
+        return kKeyBackspace;
+    case SDLK_TAB:
+        return kKeyTab;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return kKeyReturn;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+        return kKeyShift;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+        return kKeyControl;
+    case SDLK_LALT:
+    case SDLK_RALT:
+        return kKeyAlt;
+    case SDLK_PAUSE:
+        return 0x13;
+    case SDLK_CAPSLOCK:
+        return 0x14;
+    case SDLK_ESCAPE:
+        return kKeyEscape;
+    case SDLK_SPACE:
+        return kKeySpace;
+    case SDLK_PAGEUP:
+        return 0x21;
+    case SDLK_PAGEDOWN:
+        return 0x22;
+    case SDLK_END:
+        return 0x23;
+    case SDLK_HOME:
+        return 0x24;
+    case SDLK_LEFT:
+        return 0x25;
+    case SDLK_UP:
+        return 0x26;
+    case SDLK_RIGHT:
+        return 0x27;
+    case SDLK_DOWN:
+        return 0x28;
+    case SDLK_INSERT:
+        return 0x2D;
+    case SDLK_DELETE:
+        return 0x2E;
+    case SDLK_KP_0:
+        return 0x60;
+    case SDLK_KP_MULTIPLY:
+        return 0x6A;
+    case SDLK_KP_PLUS:
+        return 0x6B;
+    case SDLK_KP_MINUS:
+        return 0x6D;
+    case SDLK_KP_PERIOD:
+        return 0x6E;
+    case SDLK_KP_DIVIDE:
+        return 0x6F;
+    case SDLK_SEMICOLON:
+        return 0xBA;
+    case SDLK_EQUALS:
+        return 0xBB;
+    case SDLK_COMMA:
+        return 0xBC;
+    case SDLK_MINUS:
+        return 0xBD;
+    case SDLK_PERIOD:
+        return 0xBE;
+    case SDLK_SLASH:
+        return 0xBF;
+    case SDLK_BACKQUOTE:
+        return 0xC0;
+    case SDLK_LEFTBRACKET:
+        return 0xDB;
+    case SDLK_BACKSLASH:
+        return 0xDC;
+    case SDLK_RIGHTBRACKET:
+        return 0xDD;
+    case SDLK_QUOTE:
+        return 0xDE;
+    default:
+        return 0;
+    }
+}
+
+Window* WindowOfEvent(uint32_t windowId)
+{
+    SDL_Window* window = SDL_GetWindowFromID(windowId);
+    Window* found = FindWindow(window);
+    if (found == nullptr && WindowRegistry().Size() != 0)
+    {
+        // Events without a window of ours (a signal's quit, say) go to the main window.
+        found = WindowRegistry()[0].window;
+    }
+    return found;
+}
+
+void QueueKey(const SDL_KeyboardEvent& key)
+{
+    const uintptr_t code = KeyCode(key.keysym.sym);
+    if (code == 0)
+    {
+        return;
+    }
+    const bool down = key.state == SDL_PRESSED;
+    const bool alt = (key.keysym.mod & KMOD_ALT) != 0 || code == kKeyAlt;
+    // Alt combinations and F10 are the system keys.
+    const bool system = alt || code == kKeyF10;
+    intptr_t lParam = 1 | (static_cast<intptr_t>(key.keysym.scancode & 0xFF) << 16);
+    if (key.keysym.sym == SDLK_KP_ENTER || key.keysym.sym == SDLK_RALT || key.keysym.sym == SDLK_RCTRL)
+    {
+        lParam |= kKeyExtended;
+    }
+    if (alt)
+    {
+        lParam |= kKeyAltHeld;
+    }
+    if (key.repeat != 0 || !down)
+    {
+        lParam |= kKeyWasDown;
+    }
+    if (!down)
+    {
+        lParam |= kKeyReleased;
+    }
+    const uint32_t message = down ? (system ? kWindowMessageSysKeyDown : kWindowMessageKeyDown)
+                                  : (system ? kWindowMessageSysKeyUp : kWindowMessageKeyUp);
+    PostWindowMessage(WindowOfEvent(key.windowID), message, code, lParam);
+}
+
+// One character message per UTF-16 unit of the typed text.
+void QueueText(const SDL_TextInputEvent& text)
+{
+    Window* window = WindowOfEvent(text.windowID);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.text);
+    while (*p != 0)
+    {
+        uint32_t c = *p++;
+        int more = 0;
+        if (c >= 0xF0)
+        {
+            c &= 0x07;
+            more = 3;
+        }
+        else if (c >= 0xE0)
+        {
+            c &= 0x0F;
+            more = 2;
+        }
+        else if (c >= 0xC0)
+        {
+            c &= 0x1F;
+            more = 1;
+        }
+        for (; more > 0 && (*p & 0xC0) == 0x80; --more)
+        {
+            c = (c << 6) | (*p++ & 0x3F);
+        }
+        if (more != 0)
+        {
+            continue;
+        }
+        if (c >= 0x10000)
+        {
+            c -= 0x10000;
+            PostWindowMessage(window, kWindowMessageChar, 0xD800 + (c >> 10), 1);
+            PostWindowMessage(window, kWindowMessageChar, 0xDC00 + (c & 0x3FF), 1);
+        }
+        else
+        {
+            PostWindowMessage(window, kWindowMessageChar, c, 1);
+        }
+    }
+}
+
+void QueueButton(const SDL_MouseButtonEvent& button)
+{
+    const bool down = button.state == SDL_PRESSED;
+    uint32_t message = 0;
+    switch (button.button)
+    {
+    case SDL_BUTTON_LEFT:
+        message = down ? kWindowMessageLeftButtonDown : kWindowMessageLeftButtonUp;
+        break;
+    case SDL_BUTTON_RIGHT:
+        message = down ? kWindowMessageRightButtonDown : kWindowMessageRightButtonUp;
+        break;
+    case SDL_BUTTON_MIDDLE:
+        message = down ? kWindowMessageMiddleButtonDown : kWindowMessageMiddleButtonUp;
+        break;
+    default:
+        return;
+    }
+    PostWindowMessage(WindowOfEvent(button.windowID), message, 0, MakePointParam(button.x, button.y));
+}
+
+// Turns one system event into messages; false when there was none.
+bool QueueNextEvent()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+    {
+        return false;
+    }
+    SDL_Event event;
+    if (SDL_PollEvent(&event) == 0)
+    {
+        return false;
+    }
+    switch (event.type)
+    {
+    case SDL_QUIT:
+        // The system asks the program to end (a signal, the session ending): as the close box.
+        PostWindowMessage(WindowOfEvent(0), kWindowMessageClose, 0, 0);
+        break;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event)
+        {
+        case SDL_WINDOWEVENT_CLOSE:
+            PostWindowMessage(WindowOfEvent(event.window.windowID), kWindowMessageClose, 0, 0);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            PostWindowMessage(WindowOfEvent(event.window.windowID), kWindowMessageActivate, kWindowActive, 0);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            PostWindowMessage(WindowOfEvent(event.window.windowID), kWindowMessageActivate, kWindowInactive, 0);
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        QueueKey(event.key);
+        break;
+    case SDL_TEXTINPUT:
+        QueueText(event.text);
+        break;
+    case SDL_MOUSEMOTION:
+        PostWindowMessage(WindowOfEvent(event.motion.windowID), kWindowMessageMouseMove, 0,
+                          MakePointParam(event.motion.x, event.motion.y));
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        QueueButton(event.button);
+        break;
+    case SDL_MOUSEWHEEL:
+    {
+        int x = 0;
+        int y = 0;
+        SDL_GetMouseState(&x, &y);
+        const int delta = (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y) * 120;
+        PostWindowMessage(WindowOfEvent(event.wheel.windowID), kWindowMessageMouseWheel,
+                          (static_cast<uintptr_t>(static_cast<uint16_t>(delta)) << 16), MakePointParam(x, y));
+        break;
+    }
+    default:
+        break;
+    }
+    return true;
+}
+} // namespace
 
 Window::Window(const String& title, int width, int height, uint32_t iconResourceId)
     : m_width(width), m_height(height), m_title(title), m_iconResourceId(iconResourceId)
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-    {
-        return;
-    }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // The back buffer is a target of the device's own, with its own depth.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-    m_handle = SDL_CreateWindow(m_title.Text(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
-                                SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (m_handle == nullptr)
-    {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
+    Create();
 }
 
 Window::~Window()
 {
+    Destroy();
+}
+
+void Window::Create()
+{
+    if (DisplayNamed() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+    {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        // The back buffer is a target of the device's own, with its own depth.
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+        m_handle = SDL_CreateWindow(m_title.Text(), 0, 0, m_width, m_height, SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (m_handle == nullptr)
+        {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+        else
+        {
+            SetIcon(static_cast<SDL_Window*>(m_handle), m_iconResourceId);
+        }
+    }
+    m_created = true;
+    WindowRegistry().PushBack({m_handle, this});
+}
+
+void Window::Destroy()
+{
+    if (!m_created)
+    {
+        return;
+    }
+    Offer(kWindowMessageDestroy, 0, 0);
+    m_created = false;
+    Vector<RegisteredWindow>& registry = WindowRegistry();
+    for (RegisteredWindow& entry : registry)
+    {
+        if (entry.window == this)
+        {
+            registry.Erase(&entry);
+            break;
+        }
+    }
+    // Messages still queued for it go nowhere.
+    for (QueuedWindowMessage& queued : MessageQueue())
+    {
+        if (queued.window == this)
+        {
+            queued.window = nullptr;
+        }
+    }
     if (m_handle != nullptr)
     {
         SDL_DestroyWindow(static_cast<SDL_Window*>(m_handle));
+        m_handle = nullptr;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 }
@@ -57,6 +480,7 @@ void Window::SetMode(int width, int height, bool fullscreen)
     {
         SDL_SetWindowFullscreen(window, 0);
         SDL_SetWindowSize(window, width, height);
+        SDL_ShowWindow(window);
     }
 }
 
@@ -68,4 +492,136 @@ void Window::GetDrawableSize(int& width, int& height) const
     {
         SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(m_handle), &width, &height);
     }
+}
+
+void Window::Raise()
+{
+    SDL_Window* window = static_cast<SDL_Window*>(m_handle);
+    if (window != nullptr)
+    {
+        SDL_RestoreWindow(window);
+        SDL_ShowWindow(window);
+        SDL_RaiseWindow(window);
+    }
+}
+
+void Window::AddListener(const WindowMessageListener& listener)
+{
+    m_listeners.PushBack(WeakPtr<Delegate<void(WindowMessage&)>>(listener));
+}
+
+void Window::RemoveListener(const WindowMessageListener& listener)
+{
+    for (WeakPtr<Delegate<void(WindowMessage&)>>& entry : m_listeners)
+    {
+        if (entry.GetSharedCount() == listener.GetSharedCount())
+        {
+            m_listeners.Erase(&entry);
+            return;
+        }
+    }
+}
+
+void Window::Offer(uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    WindowMessage record(this, message, wParam, lParam);
+    // The live list, by index: a listener may add or remove listeners while it runs.
+    for (std::size_t i = 0; i < m_listeners.Size(); ++i)
+    {
+        const WindowMessageListener listener = m_listeners[i].Lock();
+        if (listener.Get() != nullptr)
+        {
+            listener->Invoke(record);
+        }
+    }
+    if (!record.IsHandled())
+    {
+        DefaultProcessing(message, wParam, lParam);
+    }
+}
+
+void Window::DefaultProcessing(uint32_t message, uintptr_t wParam, intptr_t)
+{
+    if (message == kWindowMessageClose)
+    {
+        Destroy();
+    }
+    else if (message == kWindowMessageSysKeyDown && wParam == kKeyF4)
+    {
+        PostWindowMessage(this, kWindowMessageClose, 0, 0);
+    }
+}
+
+void Window::WindowProc(void* handle, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    Window* window = FindWindow(handle);
+    if (window != nullptr)
+    {
+        window->Offer(message, wParam, lParam);
+    }
+}
+
+void Window::Dispatch(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    if (window != nullptr && IsRegistered(window))
+    {
+        window->Offer(message, wParam, lParam);
+    }
+}
+
+bool PeekWindowMessage(QueuedWindowMessage& out)
+{
+    std::deque<QueuedWindowMessage>& queue = MessageQueue();
+    while (queue.empty())
+    {
+        if (!QueueNextEvent())
+        {
+            return false;
+        }
+    }
+    out = queue.front();
+    queue.pop_front();
+    return true;
+}
+
+void DispatchWindowMessage(const QueuedWindowMessage& message)
+{
+    Window::Dispatch(message.window, message.message, message.wParam, message.lParam);
+}
+
+void PostWindowMessage(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    MessageQueue().push_back({window, message, wParam, lParam});
+}
+
+void PostQuitMessage(int exitCode)
+{
+    PostWindowMessage(nullptr, kWindowMessageQuit, static_cast<uintptr_t>(exitCode), 0);
+}
+
+void ClearWindowMessages()
+{
+    MessageQueue().clear();
+}
+
+void RegisterWindowIcon(uint32_t resourceId, const uint8_t* png, std::size_t size)
+{
+    WindowIcons().PushBack({resourceId & 0xFFFFu, png, size});
+}
+
+bool GetDesktopSize(uint32_t& width, uint32_t& height)
+{
+    if (!DisplayNamed() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    {
+        return false;
+    }
+    SDL_DisplayMode mode;
+    const bool found = SDL_GetDesktopDisplayMode(0, &mode) == 0;
+    if (found)
+    {
+        width = static_cast<uint32_t>(mode.w);
+        height = static_cast<uint32_t>(mode.h);
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return found;
 }

@@ -1,0 +1,356 @@
+#include "app/Application.h"
+
+#include "Audio/AudioProperties.h"
+#include "Audio/SoundSystem.h"
+#include "Core/FileSystem.h"
+#include "Core/Format.h"
+#include "Core/Serialisable.h"
+#include "Core/StringTable.h"
+#include "Platform/PlatformServices.h"
+#include "Render/AnimationManager.h"
+#include "Render/Geometry.h"
+#include "Render/RenderDevice.h"
+#include "Render/RenderTarget.h"
+#include "Render/Window.h"
+#include "app/CommandLineOptions.h"
+#include "app/DisplayModeRequest.h"
+#include "app/FatalErrorBox.h"
+#include "app/Game.h"
+#include "app/InstanceGuard.h"
+#include "app/PlatformHelpers.h"
+#include "app/StartupSettings.h"
+#include "app/WindowMessageHook.h"
+#include "model/GameProperties.h"
+
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+constexpr uint32_t kClearTargetAndDepth = 3;
+constexpr uint32_t kIconResourceId = 108;
+
+void RunPlatformCallbacks()
+{
+    PollInstanceGuard(0);
+}
+
+void SleepMilliseconds(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// What a later start asks of this one: the window to the front, maybe a room to join.
+class InstanceMessages
+{
+public:
+    InstanceMessages(Window* window, Game& game) : m_window(window), m_game(game) {}
+
+    void OnMessage(const InstanceMessage& message)
+    {
+        DebugPrint("Another start asked for the window.\n");
+        if (m_window != nullptr)
+        {
+            m_window->Raise();
+        }
+        if (message.hasLobby)
+        {
+            char line[64];
+            std::snprintf(line, sizeof line, "Another start asked to join room %" PRIu64 ".\n", message.lobby);
+            DebugPrint(line);
+            m_game.SetLobbyToJoin(message.lobby);
+            m_game.SetPendingRequest(1);
+        }
+    }
+
+private:
+    Window* m_window;
+    Game& m_game;
+};
+
+// Services not built yet: their steps stay in the lists, in place, and do nothing.
+void CreateDebugText(RenderDevice&) {}
+void DestroyDebugText() {}
+void SetGlobalAspectRatio(float) {}
+void CreateMaterialManager() {}
+void DestroyMaterialManager() {}
+void CreateSceneManager() {}
+void DestroySceneManager() {}
+void CreateInputManagerForWindow(Window*) {}
+void DestroyInputManagerAtExit() {}
+void RegisterInputControllerConfiguration() {}
+void RegisterVegetationProperties() {}
+void RegisterPostProcessSettingsProperties() {}
+void RegisterCameraSettingsProperties() {}
+void InitialiseParticles(RenderDevice&) {}
+void ShutdownParticles() {}
+void CreateCollisionShapeManager() {}
+void DestroyCollisionShapeManager() {}
+void CreateOnScreenLog(uint32_t) {}
+void DestroyOnScreenLog() {}
+void CreateSceneRenderer(RenderDevice&) {}
+void DestroySceneRenderer() {}
+void CreateUiSystem(RenderDevice&) {}
+void DestroyUiSystem() {}
+void CreateVideoPlayer(RenderDevice&) {}
+void DestroyVideoPlayer() {}
+} // namespace
+
+MainLoopHooks GetMainLoopHooks()
+{
+    return {RunPlatformCallbacks, FileSystem::Update, SleepMilliseconds};
+}
+
+bool RunMainLoopPass(RenderDevice& device, Game& game, const MainLoopHooks& hooks)
+{
+    // 1. The quit flag is this pass's own.
+    bool quit = false;
+    // 2. Platform callbacks.
+    hooks.runCallbacks();
+    // 3.
+    game.Update();
+    bool drawn = false;
+    // 4. A lost device is waited out; nothing but the messages this pass.
+    if (device.IsDeviceLost())
+    {
+        if (device.CanReset())
+        {
+            device.Reset();
+        }
+        else
+        {
+            hooks.sleepMilliseconds(10);
+        }
+        drawn = true;
+    }
+    if (!drawn)
+    {
+        // 5.
+        game.Draw();
+        // 6. Alt+Enter: the current size and vertical sync, the other screen state.
+        if (TakeDisplayModeToggle())
+        {
+            BackBufferTarget& backBuffer = device.GetBackBufferTarget();
+            PostDisplayModeRequest(backBuffer.GetWidth(), backBuffer.GetHeight(), device.IsFullscreen() ? 0 : 1,
+                                   device.IsVsync() ? 1 : 0);
+        }
+        // 7. A new mode is applied once; this pass then neither presents nor pumps.
+        CurrentDisplayMode current;
+        current.fullscreen = device.IsFullscreen();
+        current.width = device.GetSettings().width;
+        current.height = device.GetSettings().height;
+        if (device.GetWindow() != nullptr)
+        {
+            current.width = static_cast<uint32_t>(device.GetWindow()->GetWidth());
+            current.height = static_cast<uint32_t>(device.GetWindow()->GetHeight());
+        }
+        current.verticalSync = device.IsVsync();
+        DisplayModeRequest request;
+        if (TakeDisplayModeToApply(current, request))
+        {
+            device.SetDisplayMode(request.width, request.height, request.fullscreen != 0 ? 1 : 0,
+                                  request.verticalSync != 0 ? 1 : 0);
+        }
+        else
+        {
+            // 8.
+            if (game.IsFrameRendered())
+            {
+                device.Present();
+                device.Clear(game.GetClearColour(), kClearTargetAndDepth);
+            }
+            hooks.pumpFiles();
+        }
+    }
+    // 9. The messages waiting; one removed after the quit message is dropped.
+    QueuedWindowMessage message;
+    while (PeekWindowMessage(message))
+    {
+        if (quit)
+        {
+            return false;
+        }
+        DispatchWindowMessage(message);
+        quit = message.message == kWindowMessageQuit;
+    }
+    return !quit && !game.IsQuitRequested();
+}
+
+int RunGame(int argc, const char* const* argv)
+{
+    // The command line first: the guard hands its room on, and a wrong option ends before anything.
+    CommandLineOptions::Parse(JoinArguments(argc, argv));
+    String unknownKey;
+    switch (CheckCommandLineOptions(unknownKey))
+    {
+    case CommandLineCheck::ShowHelp:
+        std::fputs(kCommandLineHelp, stdout);
+        CommandLineOptions::Clear();
+        return kExitStatusNormal;
+    case CommandLineCheck::ShowUsage:
+        std::fprintf(stderr, "vellmoor: unknown option \"%s\"\n%s", unknownKey.Text(), kCommandLineUsage);
+        CommandLineOptions::Clear();
+        return kExitStatusUsage;
+    case CommandLineCheck::Run:
+        break;
+    }
+
+    // Single-instance guard: a later start hands over to the first and ends.
+    if (StartInstanceGuard() == SingleInstance::Start::HandedOver)
+    {
+        CommandLineOptions::Clear();
+        return kExitStatusNormal;
+    }
+
+    // Start-up, in this order.
+    // 1.
+    InstallFatalErrorBox();
+    // 2. The platform services (the profile; fatal 2000 when no home folder can be written).
+    StartPlatform();
+    // 3.
+    FileSystem::Create();
+    // 4.
+    CreateSoundSystem();
+    // 5. Without a display the desktop is taken as 640 x 480; the device then fails in its own way.
+    uint32_t desktopWidth = 640;
+    uint32_t desktopHeight = 480;
+    GetDesktopSize(desktopWidth, desktopHeight);
+    LoadSettingsAtStartup(desktopWidth, desktopHeight);
+    // 6. The command line was parsed before the guard.
+    // 7.
+    CreateGeometryAndTextureManagers();
+    // 8.
+    const StartupDisplayMode mode = DecideStartupDisplayMode();
+    RenderDeviceSettings config;
+    config.applicationName = String("Vellmoor");
+    config.width = mode.width;
+    config.height = mode.height;
+    config.windowed = mode.windowed;
+    config.backBufferCount = 1;
+    config.vsync = mode.verticalSync;
+    config.refreshRate = 0;
+    config.iconResourceId = kIconResourceId;
+    // 9. The device opens the window.
+    RenderDeviceHolder* device = new RenderDeviceHolder(CreateRenderDevice(config, CreateOpenGlBackend()));
+    Window* window = (*device)->GetWindow();
+    // 10.
+    CreateDebugText(*device->Get());
+    // 11.
+    if (window != nullptr)
+    {
+        InstallWindowMessageHook(*window);
+    }
+    // 12.
+    SetGlobalAspectRatio(static_cast<float>(config.width) / static_cast<float>(config.height));
+    // 13.
+    CreateMaterialManager();
+    CreateAnimationManager();
+    CreateSceneManager();
+    SerialisableManager::Create();
+    StringTableManager::Create();
+    // 14.
+    CreateInputManagerForWindow(window);
+    // 15.
+    RegisterGamePropertyTypes();
+    RegisterAudioTypes();
+    RegisterInputControllerConfiguration();
+    RegisterVegetationProperties();
+    RegisterPostProcessSettingsProperties();
+    RegisterCameraSettingsProperties();
+    // 16.
+    InitialiseParticles(*device->Get());
+    CreateCollisionShapeManager();
+    // 17.
+    CreateOnScreenLog((*device)->GetBackBufferTarget().GetHeight());
+    // 18.
+    CreateSceneRenderer(*device->Get());
+    // 19.
+    CreateUiSystem(*device->Get());
+    // 20.
+    CreateVideoPlayer(*device->Get());
+    // 21.
+    const String rootPackage(Format("KZRGame.{0}").Arg("OstrinResourcePC_Linux").Text());
+    // 22.
+    BackBufferTarget& backBuffer = (*device)->GetBackBufferTarget();
+    Game* game = new Game(device->Get(), backBuffer.GetWidth(), backBuffer.GetHeight());
+    InstanceMessages instanceMessages(window, *game);
+    SetInstanceMessageListener(MakeDelegate(&instanceMessages, &InstanceMessages::OnMessage));
+    // 23.
+    uint64_t lobby = 0;
+    if (GetLobbyToJoinOption(lobby))
+    {
+        game->SetLobbyToJoin(lobby);
+        game->SetPendingRequest(1);
+    }
+    // 24.
+    (*device)->Clear(game->GetClearColour(), kClearTargetAndDepth);
+
+    // The main loop.
+    const MainLoopHooks hooks = GetMainLoopHooks();
+    bool firstFrame = true;
+    while (RunMainLoopPass(*device->Get(), *game, hooks))
+    {
+        if (firstFrame && game->IsFrameRendered())
+        {
+            DebugPrint("First frame presented.\n");
+            firstFrame = false;
+        }
+    }
+    (void)rootPackage;
+
+    // Shutdown, after the loop.
+    // 1. Still booting: the process ends at once (the guard lets go of its socket first).
+    if (game->GetState() == kGameStateBoot)
+    {
+        StopInstanceGuard();
+        std::fflush(nullptr);
+        _exit(kExitStatusNormal);
+    }
+    // 2.
+    SetInstanceMessageListener(InstanceMessageListener());
+    delete game;
+    // 3.
+    DestroyVideoPlayer();
+    // 4.
+    DestroyStartupSettings();
+    // 5.
+    DestroyUiSystem();
+    DestroySceneRenderer();
+    // 6.
+    DestroyOnScreenLog();
+    DestroyCollisionShapeManager();
+    ShutdownParticles();
+    DestroyInputManagerAtExit();
+    StringTableManager::Destroy();
+    SerialisableManager::Destroy();
+    DestroySceneManager();
+    DestroyAnimationManager();
+    DestroyMaterialManager();
+    DestroyDebugText();
+    // 7.
+    if (window != nullptr)
+    {
+        RemoveWindowMessageHook(*window);
+    }
+    // 8. The device goes with its window.
+    delete device;
+    ClearWindowMessages();
+    // 9.
+    DestroyGeometryAndTextureManagers();
+    FileSystem::Destroy();
+    // 10.
+    if (IsSoundSystemReady())
+    {
+        DestroySoundSystem();
+    }
+    // 11.
+    StopPlatform();
+    StopInstanceGuard();
+    CommandLineOptions::Clear();
+    ResetDisplayModeRequests();
+    // 12.
+    return kExitStatusNormal;
+}

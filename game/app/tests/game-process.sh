@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The game's process on a display: the first start opens its window and draws; a second start raises
+# it and ends with 0; "+connect_lobby 42" reaches the first; closing ends with 0; a killed first
+# copy blocks nothing. Usage: game-process.sh <vellmoor binary>
+set -uo pipefail
+game=$1
+if [ -z "${DISPLAY:-}" ]; then
+    if [ "${VELLMOOR_IMAGE_TESTS:-}" = required ]; then
+        echo "a display is required but DISPLAY is not set"
+        exit 1
+    fi
+    echo "no display: skipped"
+    exit 77
+fi
+
+work=$(mktemp -d)
+first_pid=""
+cleanup() {
+    [ -n "$first_pid" ] && kill -KILL "$first_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+export XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+
+fail() {
+    echo "FAIL: $*"
+    for log in "$work"/*.log; do
+        echo "--- $log"
+        cat "$log"
+    done
+    exit 1
+}
+
+# Waits up to 60 s for a line in a log.
+wait_for() {
+    local log=$1 text=$2
+    for _ in $(seq 600); do
+        grep -qF "$text" "$log" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Starts a first copy in a small window; returns once it has drawn.
+start_first() {
+    local log=$1
+    "$game" -Fullscreen=0 -ScreenWidth=320 -ScreenHeight=240 >"$log" 2>&1 &
+    first_pid=$!
+    wait_for "$log" "First frame presented." || fail "the first copy drew no frame"
+}
+
+# A later start: its status, within 60 s.
+start_again() {
+    local log=$1
+    shift
+    timeout 60 "$game" "$@" >"$log" 2>&1
+}
+
+start_first "$work/first.log"
+
+start_again "$work/second.log"
+status=$?
+[ "$status" -eq 0 ] || fail "a second start ended with $status"
+wait_for "$work/first.log" "Another start asked for the window." || fail "the first copy was not asked to raise"
+grep -q "First frame" "$work/second.log" && fail "the second start drew"
+
+start_again "$work/third.log" +connect_lobby 42
+status=$?
+[ "$status" -eq 0 ] || fail "a start with +connect_lobby 42 ended with $status"
+wait_for "$work/first.log" "Another start asked to join room 42." || fail "room 42 did not reach the first copy"
+
+# Closing (the system's request to end) ends the first copy with 0.
+kill -TERM "$first_pid"
+wait "$first_pid"
+status=$?
+first_pid=""
+[ "$status" -eq 0 ] || fail "closing ended the first copy with $status"
+
+# A killed first copy leaves its lock and socket behind; the next start is first all the same.
+start_first "$work/killed.log"
+kill -KILL "$first_pid"
+wait "$first_pid" 2>/dev/null
+first_pid=""
+start_first "$work/after.log"
+grep -q "Another start" "$work/killed.log" && fail "the killed copy was asked for anything"
+kill -TERM "$first_pid"
+wait "$first_pid"
+status=$?
+first_pid=""
+[ "$status" -eq 0 ] || fail "the copy after a killed one ended with $status"
+echo "game process: passed"
