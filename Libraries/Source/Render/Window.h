@@ -119,7 +119,8 @@ public:
     void* GetHandle() const { return m_handle; }
     const String& GetTitle() const { return m_title; }
     uint32_t GetIconResourceId() const { return m_iconResourceId; }
-    // Restores a minimised window, shows it and brings it to the front.
+    // For a later start of the program: full screen, restores the window and brings it to the front;
+    // windowed, shows it.
     void Raise();
 
     // The list keeps a weak reference; removal erases the first entry of the same listener.

@@ -497,11 +497,18 @@ void Window::GetDrawableSize(int& width, int& height) const
 void Window::Raise()
 {
     SDL_Window* window = static_cast<SDL_Window*>(m_handle);
-    if (window != nullptr)
+    if (window == nullptr)
+    {
+        return;
+    }
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0)
     {
         SDL_RestoreWindow(window);
-        SDL_ShowWindow(window);
         SDL_RaiseWindow(window);
+    }
+    else
+    {
+        SDL_ShowWindow(window);
     }
 }
 
