@@ -33,7 +33,7 @@ public:
     explicit SoundSystem(AudioOutputProvider& provider) : m_system(new AudioSystem(provider)) {}
     ~SoundSystem();
 
-    void Initialise();
+    void Initialise(SoundOutput output);
 
     std::vector<PendingWave> m_pending;
     std::vector<AudioSound*> m_loading;
@@ -48,9 +48,10 @@ public:
 SoundSystem* g_soundSystem = nullptr;
 AudioOutputProvider* g_outputProvider = nullptr;
 
-void SoundSystem::Initialise()
+void SoundSystem::Initialise(SoundOutput output)
 {
-    if (m_system->GetNumDrivers() == 0)
+    // The silent choice asks the provider nothing, so no device is opened at all.
+    if (output == SoundOutput::Silent || m_system->GetNumDrivers() == 0)
     {
         m_system->SetSilentOutput();
     }
@@ -152,13 +153,13 @@ int32_t ReleaseBank(int32_t slot)
 }
 } // namespace
 
-void CreateSoundSystem()
+void CreateSoundSystem(SoundOutput output)
 {
     SoundSystem* created =
         new SoundSystem(g_outputProvider != nullptr ? *g_outputProvider : GetDeviceOutputProvider());
     delete g_soundSystem;
     g_soundSystem = created;
-    created->Initialise();
+    created->Initialise(output);
 }
 
 void DestroySoundSystem()

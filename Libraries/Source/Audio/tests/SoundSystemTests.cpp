@@ -145,6 +145,39 @@ TEST(SoundSystem, ARefusedMixIsRetriedOnceInStereoAndAnotherFailureLeavesEveryth
     }
 }
 
+TEST(SoundSystem, TheSilentChoiceNeverAsksForADeviceAndStillRunsEverything)
+{
+    // Counts what the system asks of the machine's devices.
+    class CountingProvider : public AudioOutputProvider
+    {
+    public:
+        uint32_t CountDevices() override
+        {
+            ++asked;
+            return 1;
+        }
+        std::unique_ptr<AudioOutput> OpenDevice() override
+        {
+            ++asked;
+            return CreateSilentOutput();
+        }
+        int asked = 0;
+    } provider;
+    SetSoundOutputProvider(&provider);
+    CreateSoundSystem(SoundOutput::Silent);
+    EXPECT_EQ(provider.asked, 0);
+    ASSERT_TRUE(IsSoundSystemReady());
+    EXPECT_TRUE(GetAudioSystem()->IsSilent());
+    SetSoundGroupVolume(kSoundGroupMusic, 0.25f);
+    EXPECT_EQ(GetSoundGroupVolume(kSoundGroupMusic), 0.25f);
+    DestroySoundSystem();
+
+    CreateSoundSystem();
+    EXPECT_EQ(provider.asked, 2);
+    DestroySoundSystem();
+    SetSoundOutputProvider(nullptr);
+}
+
 TEST(SoundSystem, GroupVolumesAreClampedAndTheTreeIsWired)
 {
     LoopbackProvider provider;
