@@ -130,6 +130,47 @@ TEST(AudioSystem, AThreeDSourceAtFourTimesTheMinimumDistanceIsAQuarterAsLoud)
     EXPECT_NEAR(rmsAt(0.5f) / near, 1.0f, 0.01f);
 }
 
+TEST(AudioSystem, ASourceToTheListenersLeftIsHeardOnTheLeft)
+{
+    // The game's space: x right, y up, z ahead of a listener looking along +z.
+    struct Case
+    {
+        Vector3 listener;
+        Vector3 forward;
+        Vector3 source;
+        bool headRelative;
+        bool left;
+    };
+    const Case cases[] = {
+        {Vector3(), Vector3(0.0f, 0.0f, 1.0f), Vector3(-4.0f, 0.0f, 0.0f), false, true},
+        {Vector3(), Vector3(0.0f, 0.0f, 1.0f), Vector3(4.0f, 0.0f, 0.0f), false, false},
+        {Vector3(), Vector3(0.0f, 0.0f, -1.0f), Vector3(-4.0f, 0.0f, 0.0f), false, false},
+        // Looking along +x, the +z side is the left.
+        {Vector3(0.0f, 0.0f, 10.0f), Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 14.0f), false, true},
+        {Vector3(0.0f, 0.0f, 10.0f), Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 6.0f), false, false},
+        // Head-relative positions are the listener's own: -x is left whichever way it looks.
+        {Vector3(), Vector3(0.0f, 0.0f, -1.0f), Vector3(-4.0f, 0.0f, 0.0f), true, true},
+    };
+    LoopbackRig rig({Tone(100, 1, 440.0f, 0.5f)}, kAudioMode3D | kAudioModeLoopNormal);
+    ASSERT_EQ(rig.bank->GetOpenState(), kAudioOpenStateReady);
+    for (const Case& c : cases)
+    {
+        rig.system.Set3DListenerAttributes(c.listener, Vector3(), c.forward, Vector3(0.0f, 1.0f, 0.0f));
+        AudioChannel channel = 0;
+        rig.system.PlaySound(rig.bank->GetSubSound(0), nullptr, true, &channel);
+        rig.system.SetHeadRelative(channel, c.headRelative);
+        rig.system.Set3DAttributes(channel, c.source, Vector3());
+        rig.system.SetPaused(channel, false);
+        const auto [left, right] = rig.provider.RenderLeftRight();
+        rig.system.Stop(channel);
+        ASSERT_GT(left + right, 0.05f);
+        const float louder = c.left ? left : right;
+        const float quieter = c.left ? right : left;
+        EXPECT_GT(louder, 2.0f * quieter) << "source " << c.source.x << " " << c.source.z << " left " << left
+                                           << " right " << right;
+    }
+}
+
 TEST(AudioSystem, BanksThatCannotOpenEndInTheErrorState)
 {
     const std::vector<uint8_t> good = Bank({Tone(5, 1, 440.0f, 0.5f)});
