@@ -81,12 +81,22 @@ TEST(AudioSystem, AThirtyThirdPlayStealsTheLeastImportantVoiceWhichAnswersStolen
     rig.system.PlaySound(wave, nullptr, false, &thirtyFourth);
     EXPECT_EQ(rig.system.IsPlaying(channels[1], &playing), kAudioErrorChannelStolen);
 
+    // Taken again, the slot's newer channel answers stolen too and the first one still does.
+    rig.system.SetUserData(thirtyThird, &counter);
+    rig.system.SetEndCallback(thirtyThird, &EndCounter::OnEnd);
+    rig.system.SetPriority(thirtyThird, 255);
+    AudioChannel thirtyFifth = 0;
+    rig.system.PlaySound(wave, nullptr, false, &thirtyFifth);
+    EXPECT_EQ(rig.system.IsPlaying(thirtyThird, &playing), kAudioErrorChannelStolen);
+    EXPECT_EQ(rig.system.IsPlaying(channels[5], &playing), kAudioErrorChannelStolen);
+    EXPECT_EQ(rig.system.IsPlaying(thirtyFifth, &playing), kAudioOk);
+
     // A channel stopped by its owner is simply gone.
     EXPECT_EQ(rig.system.Stop(channels[2]), kAudioOk);
     EXPECT_EQ(rig.system.SetPaused(channels[2], true), kAudioErrorInvalidHandle);
     EXPECT_EQ(rig.system.SetPaused(0, true), kAudioErrorInvalidHandle);
     rig.system.Update();
-    EXPECT_EQ(counter.ends, 3);
+    EXPECT_EQ(counter.ends, 4);
 }
 
 TEST(AudioSystem, AOneShotEndsAndCallsBackOnlyInsideUpdate)
