@@ -240,3 +240,31 @@ TEST(AudioSystem, TheSilentOutputRunsTheSameLogic)
     }
     EXPECT_EQ(system.IsPlaying(channel, &playing), kAudioErrorInvalidHandle);
 }
+
+TEST(AudioSystem, ASilentVoiceEndsAfterPlayingItsLengthNotAfterTheTimeBeforeItStarted)
+{
+    double now = 0.0;
+    std::unique_ptr<AudioOutput> output = CreateSilentOutput([&now] { return now; });
+    ASSERT_TRUE(output->Open(kAudioSpeakerModeDefault, 48000, 2));
+    output->Update();
+    // One second of wave, set going after a long frame.
+    now = 10.0;
+    output->StartVoice(0, std::make_shared<const AudioPcm>(Tone(100, 1, 440.0f, 0.5f)), false);
+    output->SetVoicePaused(0, false);
+    output->Update();
+    EXPECT_FALSE(output->HasVoiceEnded(0));
+    now = 10.5;
+    output->Update();
+    output->SetVoicePaused(0, true);
+    // Paused time does not count.
+    now = 20.0;
+    output->Update();
+    EXPECT_FALSE(output->HasVoiceEnded(0));
+    output->SetVoicePaused(0, false);
+    now = 20.4;
+    output->Update();
+    EXPECT_FALSE(output->HasVoiceEnded(0));
+    now = 20.6;
+    output->Update();
+    EXPECT_TRUE(output->HasVoiceEnded(0));
+}
