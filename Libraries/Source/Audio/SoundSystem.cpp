@@ -353,10 +353,18 @@ bool GetBankWave(int32_t bank, int32_t subSound, SoundContainer* container,
         return false;
     }
     AudioSound* wave = handle->GetSubSound(subSound);
-    if (handle->GetOpenState() == kAudioOpenStateReady)
+    // The wave's own state: a stream that holds this sub-sound already but could not decode it
+    // has nothing to hand over.
+    const AudioOpenState waveState = wave->GetOpenState();
+    if (waveState == kAudioOpenStateReady)
     {
         container->PlayWave(wave, request);
         return true;
+    }
+    if (waveState == kAudioOpenStateError)
+    {
+        container->OnWaveRequestFailed(request);
+        return false;
     }
     s->m_pending.push_back({wave, container, request, bank});
     return false;

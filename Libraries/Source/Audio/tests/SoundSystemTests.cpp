@@ -280,6 +280,29 @@ TEST(SoundSystem, ASecondRequestOnAStreamFailsTheFirstAndLeavesTheOtherStreamAlo
     EXPECT_EQ(late.waves.size(), 1u);
 }
 
+TEST(SoundSystem, AStreamedWaveThatWillNotDecodeFailsEveryRequestForIt)
+{
+    // Sub-sound 1 is not Ogg Vorbis; a stream finds out only when it seeks to it.
+    const std::vector<uint8_t> good = EncodeVorbis(Tone(10, 2, 220.0f, 0.5f), 0.5f, 1);
+    TempFile file("damaged.bank", WriteWaveBank({good, std::vector<uint8_t>(64, 0x55)}));
+    LoopbackProvider provider;
+    SoundSystemScope scope(provider);
+    LoadMusicBank(String(file.Path().c_str()));
+    WaitForBanks();
+    RecordingContainer container;
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        EXPECT_FALSE(GetBankWave(kSoundBankMusicA, 1, &container, SharedPtr<PlayRequest>(new PlayRequest)));
+        while (container.failures == attempt && container.waves.empty())
+        {
+            UpdateSound(0.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    EXPECT_EQ(container.failures, 2);
+    EXPECT_TRUE(container.waves.empty());
+}
+
 TEST(SoundSystem, LoadingEndsWhenAllFourBanksReportAndAMissingBankIsLoggedOnce)
 {
     TempFile wave1D("1d.bank", Bank({Tone(5, 2, 440.0f, 0.5f)}));
