@@ -248,6 +248,11 @@ void GFxMovieView::Settle()
         scripts.swap(m_pendingScripts);
         for (const auto& [id, script] : scripts)
         {
+            // Once the shared budget is spent the rest would only fail, each with a line of its own.
+            if (m_script->IsBudgetSpent())
+            {
+                return;
+            }
             // A script may remove clips whose scripts are still queued.
             if (MovieClip* clip = FindClipById(id))
             {
@@ -280,6 +285,14 @@ void GFxMovieView::StepTimelines()
 
 void GFxMovieView::Advance(float seconds, uint32_t /*frameCatchUp*/)
 {
+    struct SharedBudget
+    {
+        ScriptHost& host;
+        explicit SharedBudget(ScriptHost& script) : host(script) { host.BeginSharedBudget(); }
+        ~SharedBudget() { host.EndSharedBudget(); }
+        SharedBudget(const SharedBudget&) = delete;
+        SharedBudget& operator=(const SharedBudget&) = delete;
+    } budget(*m_script);
     Settle();
     if (!(seconds > 0.0f) || !std::isfinite(seconds))
     {

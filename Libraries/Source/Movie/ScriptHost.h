@@ -28,6 +28,12 @@ public:
     void Start(const std::string& script);
     void RunFrameScript(MovieClip& clip, int script);
 
+    // Every script run between these two calls (the frame scripts of one Advance, with whatever
+    // they call) draws on one instruction budget, so a chain of frames cannot run without end.
+    void BeginSharedBudget();
+    void EndSharedBudget();
+    bool IsBudgetSpent() const;
+
     bool IsAvailable(const char* path);
     bool GetVariable(const char* path, GFxValue& value);
     bool SetVariable(const char* path, const GFxValue& value);

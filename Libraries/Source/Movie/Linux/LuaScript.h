@@ -17,6 +17,8 @@ struct ScriptHost::Impl
     size_t used = 0;
     long budget = kMovieScriptInstructionBudget;
     int depth = 0;
+    // Open shared budgets; while one is open, calls from the program do not refill the budget.
+    int shared = 0;
     bool defining = false;
     bool rootDefined = false;
     std::vector<int> releasedRefs;

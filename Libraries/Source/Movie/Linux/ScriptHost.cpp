@@ -50,6 +50,12 @@ void CountInstructions(lua_State* state, lua_Debug* /*debug*/)
     }
 }
 
+void RefillBudget(Impl& host)
+{
+    host.budget = kMovieScriptInstructionBudget;
+    lua_sethook(host.state, CountInstructions, LUA_MASKCOUNT, kHookInterval);
+}
+
 int Panic(lua_State* state)
 {
     std::fprintf(stderr, "Movie script engine failed: %s\n", lua_tostring(state, -1));
@@ -95,10 +101,9 @@ bool Protect(Impl& host, const char* where, Body body, void* context)
         return false;
     }
     const int top = lua_gettop(state);
-    if (host.depth++ == 0)
+    if (host.depth++ == 0 && host.shared == 0)
     {
-        host.budget = kMovieScriptInstructionBudget;
-        lua_sethook(state, CountInstructions, LUA_MASKCOUNT, kHookInterval);
+        RefillBudget(host);
     }
     Call call{body, &host, context};
     lua_pushcfunction(state, RunBody);
@@ -431,6 +436,25 @@ void ScriptHost::RunFrameScript(MovieClip& clip, int script)
     FrameContext context{&clip, script};
     const std::string where = clip.GetPath() + " frame " + std::to_string(clip.m_frame);
     Protect(*m_impl, where.c_str(), FrameBody, &context);
+}
+
+void ScriptHost::BeginSharedBudget()
+{
+    Impl& host = *m_impl;
+    if (host.shared++ == 0 && host.depth == 0 && host.state != nullptr)
+    {
+        RefillBudget(host);
+    }
+}
+
+void ScriptHost::EndSharedBudget()
+{
+    --m_impl->shared;
+}
+
+bool ScriptHost::IsBudgetSpent() const
+{
+    return m_impl->budget < 0;
 }
 
 bool ScriptHost::IsAvailable(const char* path)

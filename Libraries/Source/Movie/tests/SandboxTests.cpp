@@ -172,3 +172,43 @@ TEST(MovieSandbox, AHandlerCallingBackWithoutEndStopsAtTheNestingLimit)
     ASSERT_TRUE(view->Invoke("Answer", &answer, nullptr, 0));
     EXPECT_EQ(answer.GetNumber(), 42.0);
 }
+
+TEST(MovieSandbox, FrameScriptsOfOneAdvanceShareOneBudget)
+{
+    // Each frame's script stays well inside a budget of its own; two frames that send each other
+    // back and forth would run for ever, a round at a time, if each had one.
+    Kit kit;
+    SharedPtr<GFxMovieView> view = kit.View(Movie(R"lua(
+        runs = 0
+        local function work() runs = runs + 1 local n = 0 for i = 1, 1500000 do n = n + i end end
+        movie.root({ playing = false, scripts = {
+            [1] = function(self) work() self.gotoAndStop(2) end,
+            [2] = function(self) work() self.gotoAndStop(1) end,
+        } })
+        function Answer() return 42 end
+    )lua", 2));
+    ASSERT_TRUE(view);
+    double before = 0.0;
+    for (int call = 0; call < 3; ++call)
+    {
+        if (call > 0)
+        {
+            // The chain stopped; started again, the next Advance has a budget of its own.
+            kit.log->lines.clear();
+            const double frame = Number(*view, "_root._currentframe");
+            ASSERT_TRUE(view->Invoke("_root.gotoAndStop", nullptr, "%d", frame == 1.0 ? 2 : 1));
+            view->Advance(0.0f, 0);
+        }
+        const double runs = Number(*view, "runs");
+        ASSERT_EQ(kit.log->lines.size(), 1u) << "call " << call;
+        EXPECT_NE(kit.log->lines[0].find("ran too long"), std::string::npos) << kit.log->lines[0];
+        EXPECT_GE(runs - before, 2.0) << "a few scripts fit the budget, then one is stopped";
+        EXPECT_LE(runs - before, 8.0);
+        before = runs;
+        view->Advance(1.0f, 0);
+        EXPECT_EQ(Number(*view, "runs"), runs) << "nothing is left running";
+    }
+    GFxValue answer;
+    ASSERT_TRUE(view->Invoke("Answer", &answer, nullptr, 0));
+    EXPECT_EQ(answer.GetNumber(), 42.0);
+}
