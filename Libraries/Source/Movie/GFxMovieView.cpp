@@ -57,12 +57,10 @@ void GFxMovieView::ResolvePlacements()
             {
                 continue;
             }
-            for (const auto& candidate : m_symbols)
+            auto found = m_symbolIndex.find(placement.symbolName);
+            if (found != m_symbolIndex.end())
             {
-                if (candidate->name == placement.symbolName)
-                {
-                    placement.symbol = candidate.get();
-                }
+                placement.symbol = found->second;
             }
             if (placement.symbol == nullptr && !placement.symbolName.empty())
             {
@@ -131,7 +129,20 @@ void GFxMovieView::SetText(MovieClip& clip, const std::string& text)
     }
 }
 
-MovieClip* GFxMovieView::MakeClip(MovieClip& parent, int placementIndex)
+ClipSymbol* GFxMovieView::AddSymbol(std::string_view name)
+{
+    auto [entry, added] = m_symbolIndex.emplace(std::string(name), nullptr);
+    if (!added)
+    {
+        return nullptr;
+    }
+    m_symbols.push_back(std::make_unique<ClipSymbol>());
+    m_symbols.back()->name = entry->first;
+    entry->second = m_symbols.back().get();
+    return entry->second;
+}
+
+std::unique_ptr<MovieClip> GFxMovieView::MakeClip(MovieClip& parent, int placementIndex)
 {
     const ClipPlacement& placement = parent.m_symbol->children[static_cast<size_t>(placementIndex)];
     auto clip = std::make_unique<MovieClip>(m_nextId++, placement.name, &parent);
@@ -146,13 +157,8 @@ MovieClip* GFxMovieView::MakeClip(MovieClip& parent, int placementIndex)
     {
         SetText(*clip, placement.text);
     }
-    MovieClip* made = clip.get();
-    m_clips[made->GetId()] = made;
-    // Children keep the order of their placements, which is also their drawing order.
-    auto position = std::find_if(parent.m_children.begin(), parent.m_children.end(),
-                                 [placementIndex](const auto& child) { return child->m_placement > placementIndex; });
-    parent.m_children.insert(position, std::move(clip));
-    return made;
+    m_clips[clip->GetId()] = clip.get();
+    return clip;
 }
 
 void GFxMovieView::ForgetClip(MovieClip& clip)
@@ -180,6 +186,7 @@ void GFxMovieView::DestroyChildren(MovieClip& clip)
         ForgetClip(*child);
     }
     clip.m_children.clear();
+    clip.m_childNames.clear();
 }
 
 MovieClip* GFxMovieView::FindClipById(uint32_t id) const
@@ -195,19 +202,31 @@ void GFxMovieView::BuildFrames(MovieClip& clip, std::vector<std::pair<uint32_t, 
         clip.m_entered = false;
         changed = true;
         const ClipSymbol& symbol = *clip.m_symbol;
+        // One pass over the placements and the children, both in placement order.
+        std::vector<std::unique_ptr<MovieClip>> previous;
+        previous.swap(clip.m_children);
+        size_t next = 0;
+        bool reshaped = false;
         for (size_t index = 0; index < symbol.children.size(); ++index)
         {
             const ClipPlacement& placement = symbol.children[index];
             const bool active = clip.m_frame >= placement.from && clip.m_frame <= placement.to;
-            auto existing = std::find_if(clip.m_children.begin(), clip.m_children.end(),
-                                         [index](const auto& child) { return child->m_placement == int(index); });
-            if (!active && existing != clip.m_children.end())
+            std::unique_ptr<MovieClip> existing;
+            if (next < previous.size() && previous[next]->m_placement == static_cast<int>(index))
             {
-                DestroyChildren(**existing);
-                ForgetClip(**existing);
-                clip.m_children.erase(existing);
+                existing = std::move(previous[next++]);
             }
-            else if (active && existing == clip.m_children.end())
+            if (existing && !active)
+            {
+                DestroyChildren(*existing);
+                ForgetClip(*existing);
+                reshaped = true;
+            }
+            else if (existing)
+            {
+                clip.m_children.push_back(std::move(existing));
+            }
+            else if (active)
             {
                 if (DepthOf(clip) >= kMaxClipDepth || m_clips.size() >= kMaxClipCount)
                 {
@@ -218,8 +237,13 @@ void GFxMovieView::BuildFrames(MovieClip& clip, std::vector<std::pair<uint32_t, 
                     }
                     continue;
                 }
-                MakeClip(clip, static_cast<int>(index));
+                clip.m_children.push_back(MakeClip(clip, static_cast<int>(index)));
+                reshaped = true;
             }
+        }
+        if (reshaped)
+        {
+            clip.IndexChildren();
         }
         const int script = symbol.FindScript(clip.m_frame);
         if (script >= 0)
@@ -316,15 +340,15 @@ void GFxMovieView::Advance(float seconds, uint32_t /*frameCatchUp*/)
 
 const MovieClip* GFxMovieView::FindClip(const char* path) const
 {
-    std::string rest = path != nullptr ? path : "";
+    std::string_view rest = path != nullptr ? path : "";
     const MovieClip* clip = m_root.get();
     if (rest == "_root")
     {
         return clip;
     }
-    if (rest.rfind("_root.", 0) == 0)
+    if (rest.substr(0, 6) == "_root.")
     {
-        rest.erase(0, 6);
+        rest.remove_prefix(6);
     }
     size_t start = 0;
     while (clip != nullptr)

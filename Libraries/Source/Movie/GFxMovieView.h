@@ -136,7 +136,9 @@ private:
     friend class ScriptHost;
     friend struct ScriptViewAccess;
 
-    MovieClip* MakeClip(MovieClip& parent, int placementIndex);
+    std::unique_ptr<MovieClip> MakeClip(MovieClip& parent, int placementIndex);
+    // The view's new symbol of that name, or null when the name is taken.
+    ClipSymbol* AddSymbol(std::string_view name);
     void DestroyChildren(MovieClip& clip);
     void ForgetClip(MovieClip& clip);
     void GotoFrame(MovieClip& clip, uint32_t frame, bool play);
@@ -158,6 +160,7 @@ private:
     SharedPtr<const MovieData> m_data;
     SharedPtr<GFxStateBag> m_states;
     std::vector<std::unique_ptr<ClipSymbol>> m_symbols;
+    MovieNameMap<ClipSymbol*> m_symbolIndex;
     ClipSymbol m_rootSymbol;
     std::unique_ptr<MovieClip> m_root;
     std::unordered_map<uint32_t, MovieClip*> m_clips;

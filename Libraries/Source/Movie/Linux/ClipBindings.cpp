@@ -67,7 +67,7 @@ int ClipMethod(lua_State* state)
     {
         size_t length = 0;
         const char* label = lua_tolstring(state, argument, &length);
-        frame = clip->m_symbol->FindLabel(std::string(label, length));
+        frame = clip->m_symbol->FindLabel(std::string_view(label, length));
         if (frame == 0 && length > 0 && length < 6 && std::strspn(label, "0123456789") == length)
         {
             frame = static_cast<uint32_t>(std::atoi(label));
@@ -145,7 +145,7 @@ int ClipIndex(lua_State* state)
                 }
             }
         }
-        if (MovieClip* child = clip->FindChild(std::string(key, length)))
+        if (MovieClip* child = clip->FindChild(std::string_view(key, length)))
         {
             PushClip(state, *child);
             return 1;
@@ -212,7 +212,7 @@ int GlobalIndex(lua_State* state)
         return 0;
     }
     MovieClip& root = const_cast<MovieClip&>(HostOf(state).view.GetRootClip());
-    if (MovieClip* child = root.FindChild(std::string(key, length)))
+    if (MovieClip* child = root.FindChild(std::string_view(key, length)))
     {
         PushClip(state, *child);
         return 1;
@@ -316,7 +316,7 @@ void ReadShape(lua_State* state, int entry, ClipShape& shape)
         shape.x = FieldNumber(state, entry, "x");
         shape.y = FieldNumber(state, entry, "y");
     }
-    shape.asset = name != nullptr ? HostOf(state).view.GetMovieData().FindAsset(std::string(name, length)) : nullptr;
+    shape.asset = name != nullptr ? HostOf(state).view.GetMovieData().FindAsset(std::string_view(name, length)) : nullptr;
     if (shape.asset == nullptr)
     {
         luaL_error(state, "unknown asset \"%s\"", name != nullptr ? name : "");
@@ -348,7 +348,7 @@ void ReadSymbol(lua_State* state, int table, ClipSymbol& symbol, bool root)
             }
             size_t length = 0;
             const char* label = lua_tolstring(state, -2, &length);
-            symbol.labels.emplace_back(std::string(label, length), static_cast<uint32_t>(frame));
+            symbol.labels.emplace(std::string(label, length), static_cast<uint32_t>(frame));
             lua_pop(state, 1);
         }
     }
@@ -394,7 +394,7 @@ void ReadSymbol(lua_State* state, int table, ClipSymbol& symbol, bool root)
                 luaL_error(state, "scripts map frame numbers of the timeline to functions");
             }
             lua_pushvalue(state, -1);
-            symbol.scripts.emplace_back(static_cast<uint32_t>(frame), luaL_ref(state, LUA_REGISTRYINDEX));
+            symbol.scripts.emplace(static_cast<uint32_t>(frame), luaL_ref(state, LUA_REGISTRYINDEX));
             lua_pop(state, 1);
         }
     }
@@ -411,17 +411,12 @@ int DefineSymbol(lua_State* state)
     {
         return luaL_error(state, "symbols are defined only by the movie script");
     }
-    for (const auto& symbol : ScriptViewAccess::Symbols(host.view))
+    ClipSymbol* symbol = ScriptViewAccess::AddSymbol(host.view, std::string_view(name, length));
+    if (symbol == nullptr)
     {
-        if (symbol->name.size() == length && std::memcmp(symbol->name.data(), name, length) == 0)
-        {
-            return luaL_error(state, "symbol \"%s\" is defined twice", name);
-        }
+        return luaL_error(state, "symbol \"%s\" is defined twice", name);
     }
-    ScriptViewAccess::Symbols(host.view).push_back(std::make_unique<ClipSymbol>());
-    ClipSymbol& symbol = *ScriptViewAccess::Symbols(host.view).back();
-    symbol.name.assign(name, length);
-    ReadSymbol(state, 2, symbol, false);
+    ReadSymbol(state, 2, *symbol, false);
     return 0;
 }
 

@@ -29,7 +29,7 @@ struct ScriptHost::Impl
 // What the script side may change in its view.
 struct ScriptViewAccess
 {
-    static std::vector<std::unique_ptr<ClipSymbol>>& Symbols(GFxMovieView& view) { return view.m_symbols; }
+    static ClipSymbol* AddSymbol(GFxMovieView& view, std::string_view name) { return view.AddSymbol(name); }
     static ClipSymbol& RootSymbol(GFxMovieView& view) { return view.m_rootSymbol; }
     static MovieClip* FindClip(GFxMovieView& view, uint32_t id) { return view.FindClipById(id); }
     static void GotoFrame(GFxMovieView& view, MovieClip& clip, uint32_t frame, bool play)
