@@ -14,6 +14,8 @@ constexpr int kMaxSettleRounds = 8;
 // A symbol that places itself, directly or through others, stops growing here.
 constexpr int kMaxClipDepth = 64;
 constexpr size_t kMaxClipCount = 20000;
+// What one entry of a hashed lookup costs, roughly.
+constexpr size_t kLookupEntryBytes = 64;
 
 int DepthOf(const MovieClip& clip)
 {
@@ -113,29 +115,45 @@ void GFxMovieView::GotoFrame(MovieClip& clip, uint32_t frame, bool play)
     }
 }
 
-void GFxMovieView::SetText(MovieClip& clip, const std::string& text)
+bool GFxMovieView::SetText(MovieClip& clip, std::string_view text)
 {
-    clip.m_text = text;
-    const WideString key = Utf8ToWide(text.data(), text.data() + text.size());
+    // A text that cannot fit is refused before it is converted.
+    if (text.size() > clip.m_text.size() && !m_script->Hold(text.size() - clip.m_text.size()))
+    {
+        return false;
+    }
+    m_script->Unhold(text.size() > clip.m_text.size() ? text.size() - clip.m_text.size() : 0);
+    WideString key = Utf8ToWide(text.data(), text.data() + text.size());
     WideString shown;
     GFxTranslator* translator = dynamic_cast<GFxTranslator*>(m_states->GetState(GFxState_Translator));
-    if (translator != nullptr && translator->Translate(shown, key.Text()))
+    if (translator == nullptr || !translator->Translate(shown, key.Text()))
     {
-        clip.m_displayText = shown;
+        shown = std::move(key);
     }
-    else
+    // Texts count against the movie's memory cap like the script's own strings.
+    const size_t old = clip.m_text.size() + clip.m_displayText.Length() * sizeof(char16_t);
+    const size_t now = text.size() + shown.Length() * sizeof(char16_t);
+    if (now > old && !m_script->Hold(now - old))
     {
-        clip.m_displayText = key;
+        return false;
     }
+    if (now < old)
+    {
+        m_script->Unhold(old - now);
+    }
+    clip.m_heldBytes = clip.m_heldBytes - old + now;
+    clip.m_text.assign(text.data(), text.size());
+    clip.m_displayText = std::move(shown);
+    return true;
 }
 
 ClipSymbol* GFxMovieView::AddSymbol(std::string_view name)
 {
-    auto [entry, added] = m_symbolIndex.emplace(std::string(name), nullptr);
-    if (!added)
+    if (m_symbolIndex.find(name) != m_symbolIndex.end())
     {
         return nullptr;
     }
+    auto [entry, added] = m_symbolIndex.emplace(std::string(name), nullptr);
     m_symbols.push_back(std::make_unique<ClipSymbol>());
     m_symbols.back()->name = entry->first;
     entry->second = m_symbols.back().get();
@@ -145,7 +163,14 @@ ClipSymbol* GFxMovieView::AddSymbol(std::string_view name)
 std::unique_ptr<MovieClip> GFxMovieView::MakeClip(MovieClip& parent, int placementIndex)
 {
     const ClipPlacement& placement = parent.m_symbol->children[static_cast<size_t>(placementIndex)];
+    // The clip, its name and its entries in the view's and the parent's lookups.
+    const size_t bytes = sizeof(MovieClip) + placement.name.size() + kLookupEntryBytes;
+    if (!m_script->Hold(bytes))
+    {
+        return nullptr;
+    }
     auto clip = std::make_unique<MovieClip>(m_nextId++, placement.name, &parent);
+    clip->m_heldBytes = bytes;
     clip->m_placement = placementIndex;
     clip->m_symbol = placement.symbol;
     clip->m_textField = placement.textField;
@@ -153,9 +178,10 @@ std::unique_ptr<MovieClip> GFxMovieView::MakeClip(MovieClip& parent, int placeme
     clip->m_x = placement.x;
     clip->m_y = placement.y;
     clip->m_playing = placement.symbol != nullptr && placement.symbol->playing;
-    if (placement.textField)
+    if (placement.textField && !SetText(*clip, placement.text))
     {
-        SetText(*clip, placement.text);
+        m_script->Unhold(clip->m_heldBytes);
+        return nullptr;
     }
     m_clips[clip->GetId()] = clip.get();
     return clip;
@@ -164,6 +190,11 @@ std::unique_ptr<MovieClip> GFxMovieView::MakeClip(MovieClip& parent, int placeme
 void GFxMovieView::ForgetClip(MovieClip& clip)
 {
     m_clips.erase(clip.GetId());
+    if (m_script)
+    {
+        m_script->Unhold(clip.m_heldBytes);
+        clip.m_heldBytes = 0;
+    }
     if (m_hovered == clip.GetId())
     {
         m_hovered = 0;
@@ -228,16 +259,22 @@ void GFxMovieView::BuildFrames(MovieClip& clip, std::vector<std::pair<uint32_t, 
             }
             else if (active)
             {
-                if (DepthOf(clip) >= kMaxClipDepth || m_clips.size() >= kMaxClipCount)
+                std::unique_ptr<MovieClip> made;
+                if (DepthOf(clip) < kMaxClipDepth && m_clips.size() < kMaxClipCount)
+                {
+                    made = MakeClip(clip, static_cast<int>(index));
+                }
+                if (!made)
                 {
                     if (!m_clipLimitReported)
                     {
                         m_clipLimitReported = true;
-                        Log(clip.GetPath(), "too many clips; \"" + placement.name + "\" and others are not made");
+                        Log(clip.GetPath(), "too many clips or too little memory; \"" + placement.name +
+                                                "\" and others are not made");
                     }
                     continue;
                 }
-                clip.m_children.push_back(MakeClip(clip, static_cast<int>(index)));
+                clip.m_children.push_back(std::move(made));
                 reshaped = true;
             }
         }

@@ -136,13 +136,16 @@ private:
     friend class ScriptHost;
     friend struct ScriptViewAccess;
 
+    // Null when the clip does not fit under the movie's memory cap.
     std::unique_ptr<MovieClip> MakeClip(MovieClip& parent, int placementIndex);
-    // The view's new symbol of that name, or null when the name is taken.
+    // The view's new symbol of that name, or null when the name is taken (its memory is counted
+    // by the caller).
     ClipSymbol* AddSymbol(std::string_view name);
     void DestroyChildren(MovieClip& clip);
     void ForgetClip(MovieClip& clip);
     void GotoFrame(MovieClip& clip, uint32_t frame, bool play);
-    void SetText(MovieClip& clip, const std::string& text);
+    // False, with the text unchanged, when it does not fit under the movie's memory cap.
+    bool SetText(MovieClip& clip, std::string_view text);
     void StepTimelines();
     void Settle();
     void BuildFrames(MovieClip& clip, std::vector<std::pair<uint32_t, int>>& scripts, bool& changed);

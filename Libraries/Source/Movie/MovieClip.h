@@ -92,6 +92,8 @@ public:
     // In placement order, which is also their drawing order.
     std::vector<std::unique_ptr<MovieClip>> m_children;
     std::unordered_map<std::string_view, MovieClip*> m_childNames;
+    // Bytes counted against the movie's memory cap for this clip and its text.
+    size_t m_heldBytes = 0;
     // The script host's handle of this clip's script object.
     void* m_scriptSlot = nullptr;
     int m_scriptRef = -1;

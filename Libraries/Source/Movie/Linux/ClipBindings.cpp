@@ -15,6 +15,19 @@ const char* const kClipType = "movie clip";
 
 namespace
 {
+// Rough cost of one entry of a list or lookup of a symbol, beyond its texts.
+constexpr size_t kEntryBytes = 64;
+
+// Definitions are kept outside the script engine, so they count against the cap here, before
+// anything is copied.
+void Charge(lua_State* state, size_t bytes)
+{
+    if (!Hold(HostOf(state), bytes))
+    {
+        luaL_error(state, "not enough memory");
+    }
+}
+
 bool Is(const char* key, size_t length, const char* name)
 {
     return length == std::strlen(name) && std::memcmp(key, name, length) == 0;
@@ -186,7 +199,10 @@ int ClipNewIndex(lua_State* state)
         {
             size_t textLength = 0;
             const char* text = luaL_tolstring(state, 3, &textLength);
-            ScriptViewAccess::SetText(HostOf(state).view, *clip, std::string(text, textLength));
+            if (!ScriptViewAccess::SetText(HostOf(state).view, *clip, std::string_view(text, textLength)))
+            {
+                return luaL_error(state, "not enough memory");
+            }
             return 0;
         }
         if (Is(key, length, "_name") || Is(key, length, "_currentframe") || Is(key, length, "_totalframes") ||
@@ -284,13 +300,16 @@ void ReadPlacement(lua_State* state, int table, ClipPlacement& placement)
     {
         luaL_error(state, "every child needs a name");
     }
+    Charge(state, length);
     placement.name.assign(name, length);
     if (const char* symbol = FieldString(state, table, "symbol", length))
     {
+        Charge(state, length);
         placement.symbolName.assign(symbol, length);
     }
     if (const char* text = FieldString(state, table, "text", length))
     {
+        Charge(state, length);
         placement.textField = true;
         placement.text.assign(text, length);
     }
@@ -348,6 +367,7 @@ void ReadSymbol(lua_State* state, int table, ClipSymbol& symbol, bool root)
             }
             size_t length = 0;
             const char* label = lua_tolstring(state, -2, &length);
+            Charge(state, length + kEntryBytes);
             symbol.labels.emplace(std::string(label, length), static_cast<uint32_t>(frame));
             lua_pop(state, 1);
         }
@@ -367,11 +387,14 @@ void ReadSymbol(lua_State* state, int table, ClipSymbol& symbol, bool root)
                 if (list == 0)
                 {
                     luaL_checktype(state, -1, LUA_TTABLE);
+                    // Twice the entry, for the list's spare room.
+                    Charge(state, 2 * sizeof(ClipPlacement));
                     symbol.children.emplace_back();
                     ReadPlacement(state, lua_gettop(state), symbol.children.back());
                 }
                 else
                 {
+                    Charge(state, 2 * sizeof(ClipShape));
                     symbol.shapes.emplace_back();
                     ReadShape(state, lua_gettop(state), symbol.shapes.back());
                 }
@@ -393,6 +416,7 @@ void ReadSymbol(lua_State* state, int table, ClipSymbol& symbol, bool root)
             {
                 luaL_error(state, "scripts map frame numbers of the timeline to functions");
             }
+            Charge(state, kEntryBytes);
             lua_pushvalue(state, -1);
             symbol.scripts.emplace(static_cast<uint32_t>(frame), luaL_ref(state, LUA_REGISTRYINDEX));
             lua_pop(state, 1);
@@ -411,6 +435,8 @@ int DefineSymbol(lua_State* state)
     {
         return luaL_error(state, "symbols are defined only by the movie script");
     }
+    // The symbol, and its name in it and in the view's lookup.
+    Charge(state, sizeof(ClipSymbol) + 2 * length + kEntryBytes);
     ClipSymbol* symbol = ScriptViewAccess::AddSymbol(host.view, std::string_view(name, length));
     if (symbol == nullptr)
     {

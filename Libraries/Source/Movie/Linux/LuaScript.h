@@ -36,7 +36,7 @@ struct ScriptViewAccess
     {
         view.GotoFrame(clip, frame, play);
     }
-    static void SetText(GFxMovieView& view, MovieClip& clip, const std::string& text) { view.SetText(clip, text); }
+    static bool SetText(GFxMovieView& view, MovieClip& clip, std::string_view text) { return view.SetText(clip, text); }
     static void FireCommand(GFxMovieView& view, const char* command, const char* argument)
     {
         view.FireCommand(command, argument);
@@ -57,6 +57,8 @@ void PushClip(lua_State* state, MovieClip& clip);
 // The live clip behind a script object at index, or null for a removed clip or another value.
 MovieClip* ToClip(lua_State* state, int index);
 void PushValue(lua_State* state, const GFxValue& value);
+// Counts bytes kept outside the engine against the memory cap; false when they do not fit.
+bool Hold(ScriptHost::Impl& host, size_t bytes);
 void ToValue(lua_State* state, int index, GFxValue& value);
 
 // Registers the clip type, the movie definition calls, fscommand and the root's globals.

@@ -4,6 +4,7 @@
 
 #include "Core/WideString.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -300,6 +301,25 @@ void FrameBody(lua_State* state, Impl& /*host*/, void* context)
     lua_call(state, 1, 0);
 }
 
+// setmetatable without finalizers: they would run script code whenever memory is collected,
+// inside the program's own calls and while the view is being destroyed.
+int SetMetatable(lua_State* state)
+{
+    if (lua_type(state, 2) == LUA_TTABLE)
+    {
+        lua_pushliteral(state, "__gc");
+        if (lua_rawget(state, 2) != LUA_TNIL)
+        {
+            return luaL_error(state, "finalizers are not available to movie scripts");
+        }
+        lua_pop(state, 1);
+    }
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
 struct StartContext
 {
     const std::string* script;
@@ -324,6 +344,9 @@ void StartBody(lua_State* state, Impl& host, void* context)
         lua_pushnil(state);
         lua_setfield(state, -2, name);
     }
+    lua_getfield(state, -1, "setmetatable");
+    lua_pushcclosure(state, SetMetatable, 1);
+    lua_setfield(state, -2, "setmetatable");
     lua_getfield(state, -1, LUA_STRLIBNAME);
     lua_pushnil(state);
     lua_setfield(state, -2, "dump");
@@ -524,6 +547,32 @@ void ScriptHost::ReleaseClip(MovieClip& clip)
         m_impl->releasedRefs.push_back(clip.m_scriptRef);
         clip.m_scriptRef = -1;
     }
+}
+
+bool ScriptHost::Hold(size_t bytes)
+{
+    return LuaScript::Hold(*m_impl, bytes);
+}
+
+bool LuaScript::Hold(Impl& host, size_t bytes)
+{
+    auto fits = [&host, bytes]() { return bytes <= kMovieScriptMemoryCap - std::min(host.used, kMovieScriptMemoryCap); };
+    if (!fits() && host.state != nullptr)
+    {
+        // Scripts have no finalizers, so a collection runs no script code.
+        lua_gc(host.state, LUA_GCCOLLECT);
+    }
+    if (!fits())
+    {
+        return false;
+    }
+    host.used += bytes;
+    return true;
+}
+
+void ScriptHost::Unhold(size_t bytes)
+{
+    m_impl->used -= std::min(bytes, m_impl->used);
 }
 
 size_t ScriptHost::GetMemoryInUse() const

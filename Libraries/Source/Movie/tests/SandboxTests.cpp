@@ -28,7 +28,8 @@ end
 function HugeString() return string.rep("x", 1 << 30) end
 function Recurse(n) n = n or 0 return Recurse(n + 1) + 1 end
 function Fail() error("broken on purpose") end
-function Answer() return 42 end
+function Finalizer() setmetatable({}, { __gc = function() while true do end end }) end
+function Answer() return setmetatable({}, { __index = function() return 42 end }).any end
 )lua";
 
 std::string Bytecode()
@@ -84,7 +85,7 @@ TEST_F(SandboxTest, RefusedCallsEndWithOneLineNamingMovieAndFunction)
 {
     const char* const refused[] = {"OpenFile", "RunCommand", "Require", "LoadText", "ReadFile",
                                    "Debug",    "Dump",       "Spin",    "SpinCaught", "Hog",
-                                   "HugeString", "Recurse",  "Fail"};
+                                   "HugeString", "Recurse",  "Fail", "Finalizer"};
     for (const char* function : refused)
     {
         kit.log->lines.clear();
@@ -211,4 +212,63 @@ TEST(MovieSandbox, FrameScriptsOfOneAdvanceShareOneBudget)
     GFxValue answer;
     ASSERT_TRUE(view->Invoke("Answer", &answer, nullptr, 0));
     EXPECT_EQ(answer.GetNumber(), 42.0);
+}
+
+TEST(MovieSandbox, TextsAndDefinitionsCountAgainstTheMemoryCap)
+{
+    // Each case keeps far more than the cap outside the script's own strings: in text fields, in
+    // the children of a definition, or in the clips made from them. Fill is called when defined.
+    const char* const answer = "function Answer() return 42 end\n";
+    const char* const cases[] = {
+        // One string shown by many text fields.
+        R"lua(
+        local children = {}
+        for i = 1, 8 do children[i] = { name = "f" .. i, text = "" } end
+        movie.root({ children = children })
+        function Fill() local big = string.rep("x", 4 << 20) for i = 1, 8 do _root["f" .. i].text = big end end
+        )lua",
+        // One child table, with a large text, listed many times in a definition.
+        R"lua(
+        local child = { name = "c", text = string.rep("x", 1 << 20) }
+        local children = {}
+        for i = 1, 64 do children[i] = child end
+        movie.root({ children = children })
+        )lua",
+        // One large text in a symbol that is placed many times.
+        R"lua(
+        movie.symbol("Big", { children = { { name = "t", text = string.rep("x", 3 << 20) } } })
+        local children = {}
+        for i = 1, 8 do children[i] = { name = "b" .. i, symbol = "Big" } end
+        movie.root({ children = children })
+        )lua",
+        // Labels and symbols with long names.
+        R"lua(
+        local long = string.rep("n", 1 << 20)
+        local labels = {}
+        for i = 1, 48 do labels[long .. i] = 1 end
+        movie.root({ labels = labels })
+        )lua",
+    };
+    for (const char* script : cases)
+    {
+        Kit kit;
+        SharedPtr<GFxMovieView> view = kit.View(Movie(std::string(answer) + script));
+        ASSERT_TRUE(view);
+        if (view->IsAvailable("Fill"))
+        {
+            EXPECT_TRUE(kit.log->lines.empty());
+            EXPECT_FALSE(view->Invoke("Fill", nullptr, nullptr, 0)) << script;
+        }
+        // The script stops, and the frame's clips that no longer fit are not made.
+        ASSERT_GE(kit.log->lines.size(), 1u) << script;
+        ASSERT_LE(kit.log->lines.size(), 2u) << script;
+        for (const std::string& line : kit.log->lines)
+        {
+            EXPECT_NE(line.find("memory"), std::string::npos) << line;
+        }
+        EXPECT_LE(view->GetScriptMemory(), kMovieScriptMemoryCap) << script;
+        GFxValue result;
+        ASSERT_TRUE(view->Invoke("Answer", &result, nullptr, 0)) << script;
+        EXPECT_EQ(result.GetNumber(), 42.0);
+    }
 }
