@@ -78,6 +78,11 @@ void GFxMovieView::ResolvePlacements()
     }
 }
 
+bool GFxMovieView::IsReleased(const SharedPtr<GFxMovieView>& keep)
+{
+    return keep && keep.GetSharedCount()->GetUseCount() == 1;
+}
+
 uint32_t GFxMovieView::GetCurrentFrame() const
 {
     return m_root->m_frame;
@@ -90,6 +95,7 @@ uint32_t GFxMovieView::GetFrameCount() const
 
 bool GFxMovieView::GotoLabeledFrame(const char* label, int offset)
 {
+    const SharedPtr<GFxMovieView> keep = KeepAlive();
     const uint32_t frame = m_rootSymbol.FindLabel(label != nullptr ? label : "");
     if (frame == 0)
     {
@@ -295,7 +301,7 @@ void GFxMovieView::BuildFrames(MovieClip& clip, std::vector<std::pair<uint32_t, 
     }
 }
 
-void GFxMovieView::Settle()
+void GFxMovieView::Settle(const SharedPtr<GFxMovieView>& keep)
 {
     for (int round = 0; round < kMaxSettleRounds; ++round)
     {
@@ -310,7 +316,7 @@ void GFxMovieView::Settle()
         for (const auto& [id, script] : scripts)
         {
             // Once the shared budget is spent the rest would only fail, each with a line of its own.
-            if (m_script->IsBudgetSpent())
+            if (m_script->IsBudgetSpent() || IsReleased(keep))
             {
                 return;
             }
@@ -346,6 +352,7 @@ void GFxMovieView::StepTimelines()
 
 void GFxMovieView::Advance(float seconds, uint32_t /*frameCatchUp*/)
 {
+    const SharedPtr<GFxMovieView> keep = KeepAlive();
     struct SharedBudget
     {
         ScriptHost& host;
@@ -354,7 +361,7 @@ void GFxMovieView::Advance(float seconds, uint32_t /*frameCatchUp*/)
         SharedBudget(const SharedBudget&) = delete;
         SharedBudget& operator=(const SharedBudget&) = delete;
     } budget(*m_script);
-    Settle();
+    Settle(keep);
     if (!(seconds > 0.0f) || !std::isfinite(seconds))
     {
         return;
@@ -362,12 +369,12 @@ void GFxMovieView::Advance(float seconds, uint32_t /*frameCatchUp*/)
     const double frameTime = 1.0 / m_data->frameRate;
     m_pendingTime += seconds;
     uint32_t frames = 0;
-    while (m_pendingTime >= frameTime && frames < kMaxFramesPerAdvance)
+    while (m_pendingTime >= frameTime && frames < kMaxFramesPerAdvance && !IsReleased(keep))
     {
         m_pendingTime -= frameTime;
         ++frames;
         StepTimelines();
-        Settle();
+        Settle(keep);
     }
     if (frames == kMaxFramesPerAdvance)
     {

@@ -7,6 +7,7 @@
 #include "Movie/MovieClip.h"
 
 #include "Core/SharedPtr.h"
+#include "Core/WeakPtr.h"
 
 #include <cstdarg>
 #include <cstdint>
@@ -135,6 +136,13 @@ public:
 private:
     friend class ScriptHost;
     friend struct ScriptViewAccess;
+    friend class GFxMovieDef;
+
+    // Held by every call that may reach scripts or the command handler: a handler may drop the
+    // last reference to the view, which then goes only when the outermost call returns.
+    SharedPtr<GFxMovieView> KeepAlive() const { return m_self.Lock(); }
+    // The caller dropped the view during this call (only the keep-alive holds it).
+    static bool IsReleased(const SharedPtr<GFxMovieView>& keep);
 
     // Null when the clip does not fit under the movie's memory cap.
     std::unique_ptr<MovieClip> MakeClip(MovieClip& parent, int placementIndex);
@@ -147,7 +155,8 @@ private:
     // False, with the text unchanged, when it does not fit under the movie's memory cap.
     bool SetText(MovieClip& clip, std::string_view text);
     void StepTimelines();
-    void Settle();
+    // Builds changed frames and runs their scripts; stops once the view is released.
+    void Settle(const SharedPtr<GFxMovieView>& keep);
     void BuildFrames(MovieClip& clip, std::vector<std::pair<uint32_t, int>>& scripts, bool& changed);
     void ResolvePlacements();
     MovieClip* FindClipById(uint32_t id) const;
@@ -159,6 +168,7 @@ private:
     void FireCommand(const char* command, const char* argument);
     void Log(const std::string& where, const std::string& message) const;
 
+    WeakPtr<GFxMovieView> m_self;
     std::string m_name;
     SharedPtr<const MovieData> m_data;
     SharedPtr<GFxStateBag> m_states;
