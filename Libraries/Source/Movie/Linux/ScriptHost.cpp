@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -320,6 +321,157 @@ int SetMetatable(lua_State* state)
     return lua_gettop(state);
 }
 
+// Library functions whose work grows with an argument run in C, where the instruction hook does
+// not reach; each is charged the most work its arguments allow before it runs.
+enum LimitedKind : int
+{
+    kLimitRep,
+    kLimitMove,
+    kLimitConcat,
+    kLimitLength,
+    kLimitSort,
+    kLimitFind,
+    kLimitPattern,
+};
+
+// Work counted as one instruction: the C loops are far cheaper than script instructions.
+constexpr double kStepsPerInstruction = 64.0;
+
+double IntegerArgument(lua_State* state, int index, double fallback)
+{
+    int isInteger = 0;
+    const lua_Integer value = lua_tointegerx(state, index, &isInteger);
+    return isInteger ? static_cast<double>(value) : fallback;
+}
+
+// The most steps Lua's matcher may take: every backtracking item (a quantified single item or a
+// balance) may try each position of the subject, and an unanchored pattern each start.
+double PatternSteps(const char* pattern, size_t length, double subject)
+{
+    bool special = false;
+    for (size_t index = 0; index < length && !special; ++index)
+    {
+        special = std::strchr("^$*+?.([%-", pattern[index]) != nullptr && pattern[index] != '\0';
+    }
+    if (!special)
+    {
+        return subject * static_cast<double>(length + 1);
+    }
+    int backtracking = 0;
+    size_t index = 0;
+    const bool anchored = length > 0 && pattern[0] == '^';
+    index += anchored ? 1 : 0;
+    while (index < length)
+    {
+        size_t end = index + 1;
+        const char c = pattern[index];
+        if (c == '(' || c == ')')
+        {
+            ++index;
+            continue;
+        }
+        if (c == '%' && index + 1 < length && (pattern[index + 1] == 'b' || pattern[index + 1] == 'f'))
+        {
+            backtracking += pattern[index + 1] == 'b' ? 1 : 0;
+            index += pattern[index + 1] == 'b' ? 4 : 2;
+            continue;
+        }
+        if (c == '%')
+        {
+            end = index + 2;
+        }
+        else if (c == '[')
+        {
+            end = index + 1;
+            if (end < length && pattern[end] == '^')
+            {
+                ++end;
+            }
+            do
+            {
+                end += end < length && pattern[end] == '%' ? 2 : 1;
+            } while (end < length && pattern[end] != ']');
+            ++end;
+        }
+        if (end < length && std::strchr("*+-?", pattern[end]) != nullptr && pattern[end] != '\0')
+        {
+            ++backtracking;
+            ++end;
+        }
+        index = end;
+    }
+    double steps = static_cast<double>(length + 1);
+    for (int power = 0; power < backtracking + (anchored ? 0 : 1) && steps < 1e30; ++power)
+    {
+        steps *= subject + 1.0;
+    }
+    return steps;
+}
+
+int Limited(lua_State* state)
+{
+    const int kind = static_cast<int>(lua_tointeger(state, lua_upvalueindex(2)));
+    double steps = 0.0;
+    switch (kind)
+    {
+    case kLimitRep:
+        steps = IntegerArgument(state, 2, 0.0);
+        break;
+    case kLimitMove:
+        steps = IntegerArgument(state, 3, 0.0) - IntegerArgument(state, 2, 0.0);
+        break;
+    case kLimitConcat:
+        steps = IntegerArgument(state, 4, 0.0) - IntegerArgument(state, 3, 1.0);
+        break;
+    case kLimitLength:
+    case kLimitSort:
+        if (lua_type(state, 1) == LUA_TTABLE)
+        {
+            // The length may come from a metamethod; it runs as script code, within the budget.
+            lua_len(state, 1);
+            steps = IntegerArgument(state, -1, 0.0);
+            lua_pop(state, 1);
+            steps *= kind == kLimitSort ? std::log2(std::max(steps, 2.0)) : 1.0;
+        }
+        break;
+    default:
+        if (lua_type(state, 1) == LUA_TSTRING && lua_type(state, 2) == LUA_TSTRING)
+        {
+            size_t subject = 0;
+            size_t length = 0;
+            lua_tolstring(state, 1, &subject);
+            const char* pattern = lua_tolstring(state, 2, &length);
+            const bool plain = kind == kLimitFind && lua_toboolean(state, 4);
+            steps = plain ? static_cast<double>(subject) * static_cast<double>(length + 1)
+                          : PatternSteps(pattern, length, static_cast<double>(subject));
+        }
+        break;
+    }
+    Impl& host = LuaScript::HostOf(state);
+    const double cost = std::max(steps, 0.0) / kStepsPerInstruction;
+    host.budget -= cost >= static_cast<double>(kMovieScriptInstructionBudget) ? kMovieScriptInstructionBudget + 1
+                                                                                : static_cast<long>(cost);
+    if (host.budget < 0)
+    {
+        lua_sethook(state, CountInstructions, LUA_MASKCOUNT, 1);
+        return luaL_error(state, "the script ran too long");
+    }
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
+void Limit(lua_State* state, const char* library, const char* name, LimitedKind kind)
+{
+    lua_getglobal(state, library);
+    lua_getfield(state, -1, name);
+    lua_pushinteger(state, kind);
+    lua_pushcclosure(state, Limited, 2);
+    lua_setfield(state, -2, name);
+    lua_pop(state, 1);
+}
+
 struct StartContext
 {
     const std::string* script;
@@ -351,6 +503,23 @@ void StartBody(lua_State* state, Impl& host, void* context)
     lua_pushnil(state);
     lua_setfield(state, -2, "dump");
     lua_pop(state, 2);
+
+    const std::pair<const char*, LimitedKind> stringCalls[] = {
+        {"rep", kLimitRep},       {"find", kLimitFind},       {"match", kLimitPattern},
+        {"gmatch", kLimitPattern}, {"gsub", kLimitPattern},
+    };
+    for (const auto& [name, kind] : stringCalls)
+    {
+        Limit(state, LUA_STRLIBNAME, name, kind);
+    }
+    const std::pair<const char*, LimitedKind> tableCalls[] = {
+        {"move", kLimitMove},     {"concat", kLimitConcat}, {"insert", kLimitLength},
+        {"remove", kLimitLength}, {"sort", kLimitSort},
+    };
+    for (const auto& [name, kind] : tableCalls)
+    {
+        Limit(state, LUA_TABLIBNAME, name, kind);
+    }
 
     LuaScript::OpenMovieBindings(state);
 

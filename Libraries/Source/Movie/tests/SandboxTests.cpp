@@ -28,8 +28,24 @@ end
 function HugeString() return string.rep("x", 1 << 30) end
 function Recurse(n) n = n or 0 return Recurse(n + 1) + 1 end
 function Fail() error("broken on purpose") end
+function EmptyRep() return string.rep("", 1 << 40) end
+function Backtrack() return string.rep("a", 100000):find(".-.-.-b") end
+function Words() for word in string.rep("a", 100000):gmatch("a*a*b") do end end
+function Move() table.move({}, 1, 1 << 50, 1) end
+function Insert() table.insert(setmetatable({}, { __len = function() return 1 << 50 end }), 1, "x") end
+function Sort() table.sort(setmetatable({}, { __len = function() return (1 << 31) - 2 end, __index = rawlen })) end
+function Concat() return table.concat(setmetatable({}, { __index = rawlen }), "", 1, 1 << 50) end
 function Finalizer() setmetatable({}, { __gc = function() while true do end end }) end
-function Answer() return setmetatable({}, { __index = function() return 42 end }).any end
+function Answer()
+    -- The limited library calls still work on ordinary arguments.
+    local words = {}
+    for word in ("a bb ccc"):gmatch("%a+") do words[#words + 1] = word end
+    table.insert(words, 1, "x") table.sort(words) table.remove(words)
+    assert(table.concat(table.move(words, 1, 3, 1, {}), ",", 1, 3) == "a,bb,ccc")
+    assert(("x"):rep(3, "-") == "x-x-x" and ("abc"):find("b", 1, true) == 2 and ("k=v"):match("(%w+)=(%w+)") == "k")
+    assert(select(2, ("aaa"):gsub("a", "b")) == 3)
+    return setmetatable({}, { __index = function() return 42 end }).any
+end
 )lua";
 
 std::string Bytecode()
@@ -85,7 +101,8 @@ TEST_F(SandboxTest, RefusedCallsEndWithOneLineNamingMovieAndFunction)
 {
     const char* const refused[] = {"OpenFile", "RunCommand", "Require", "LoadText", "ReadFile",
                                    "Debug",    "Dump",       "Spin",    "SpinCaught", "Hog",
-                                   "HugeString", "Recurse",  "Fail", "Finalizer"};
+                                   "HugeString", "Recurse",  "Fail", "Finalizer", "EmptyRep", "Backtrack", "Words",
+                                   "Move", "Insert", "Sort", "Concat"};
     for (const char* function : refused)
     {
         kit.log->lines.clear();
