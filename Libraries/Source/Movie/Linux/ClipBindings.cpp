@@ -73,8 +73,12 @@ int ClipMethod(lua_State* state)
     uint32_t frame = 0;
     if (lua_type(state, argument) == LUA_TNUMBER)
     {
+        // Not a number (0/0) names no frame.
         const lua_Number number = lua_tonumber(state, argument);
-        frame = number < 1.0 ? 1u : number > 65535.0 ? 65535u : static_cast<uint32_t>(number);
+        frame = std::isnan(number)  ? 0u
+                : number < 1.0      ? 1u
+                : number > 65535.0 ? 65535u
+                                    : static_cast<uint32_t>(number);
     }
     else if (lua_type(state, argument) == LUA_TSTRING && clip->m_symbol != nullptr)
     {
