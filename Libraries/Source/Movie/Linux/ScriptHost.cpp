@@ -275,7 +275,8 @@ void InvokeBody(lua_State* state, Impl& host, void* context)
     {
         return;
     }
-    luaL_checkstack(state, static_cast<int>(std::min(call->count, 1u << 16)) + 4, "too many arguments");
+    // More arguments than the stack may hold end the call with an error rather than overrun it.
+    luaL_checkstack(state, static_cast<int>(std::min(call->count, 1u << 24)) + 4, "too many arguments");
     for (unsigned index = 0; index < call->count; ++index)
     {
         LuaScript::PushValue(state, call->args[index]);

@@ -289,3 +289,14 @@ TEST(MovieSandbox, TextsAndDefinitionsCountAgainstTheMemoryCap)
         EXPECT_EQ(result.GetNumber(), 42.0);
     }
 }
+
+TEST(MovieSandbox, InvokeTakesManyArgumentsAndRefusesMoreThanTheStackHolds)
+{
+    Kit kit;
+    SharedPtr<GFxMovieView> view = kit.View(Movie("function Count(...) return select('#', ...) end"));
+    std::vector<GFxValue> args(100'000, GFxValue(1));
+    GFxValue result;
+    ASSERT_TRUE(view->Invoke("Count", &result, args.data(), static_cast<unsigned>(args.size())));
+    EXPECT_EQ(result.GetNumber(), 100000.0);
+    EXPECT_TRUE(kit.log->lines.empty());
+}
