@@ -1,6 +1,8 @@
 // Baked Bézier curves, colour curves, the scattering curves and the fast sine.
 #include "ParticleTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include "Core/FactoryRegistry.h"
 #include "Core/Serialisable.h"
 #include "Particles/ParticleModule.h"

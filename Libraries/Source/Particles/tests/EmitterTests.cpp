@@ -1,6 +1,8 @@
 // One emitter: spawning, ageing, removal, spawners, directions and the choice of update variant.
 #include "ParticleTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include "Particles/EmitterUpdate.h"
 #include "Particles/ParticleModule.h"
 

@@ -1,4 +1,4 @@
-// Particle records made in code for the tests: curves baked as loading bakes them, configurations
+// Particle records made in code for the tests and benchmarks: curves baked as loading bakes them, configurations
 // bound to a table of their own, all deleted with the fixture.
 #pragma once
 
@@ -6,8 +6,6 @@
 #include "Core/Random.h"
 #include "Particles/ParticleSystem.h"
 #include "Particles/ParticleSystemConfiguration.h"
-
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>

@@ -2,6 +2,8 @@
 // system configuration.
 #include "ParticleTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include "Core/Factory.h"
 #include "Core/FactoryRegistry.h"
 #include "Core/PropertyRegistrar.h"

@@ -2,6 +2,8 @@
 // looping children and stopped trails, and a seeded run against its stored dump.
 #include "ParticleTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include "Core/ResourceScope.h"
 #include "Particles/ParticleModule.h"
 

@@ -2,6 +2,8 @@
 // particle, on random configurations and particles, bit for bit.
 #include "ParticleTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include "Core/MathsFunctions.h"
 #include "Particles/EmitterUpdate.h"
 
