@@ -21,10 +21,11 @@ struct ToolRun
     std::string out;
 };
 
-ToolRun RunTool(const std::string& arguments)
+// With errorsToo the standard error follows the output.
+ToolRun RunTool(const std::string& arguments, bool errorsToo = false)
 {
     ToolRun run;
-    const std::string command = kTool + " " + arguments + " 2>/dev/null";
+    const std::string command = kTool + " " + arguments + (errorsToo ? " 2>&1" : " 2>/dev/null");
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
     {
@@ -96,13 +97,33 @@ TEST(SimOptions, BadOptionsAreRefusedWithAMessage)
     }
 }
 
-TEST(SimTool, BadOptionOrLevelExitsWithTwo)
+TEST(SimTool, ABadOptionLevelOrSeatListIsRefusedWithAMessageAndTwo)
 {
-    EXPECT_EQ(RunTool("--ai 7,7").code, 2);
-    EXPECT_EQ(RunTool("--level 9999").code, 2);
+    const struct
+    {
+        const char* arguments;
+        const char* message;
+    } cases[] = {
+        {"--ai 7,7", "--ai takes computer levels 0, 1 or 2"},
+        {"--level 72", "--level 72 is not a level (there are 72)"},
+        {"--level 9999", "--level 9999 is not a level"},
+        {"--level 0 --ai 2,2,2", "level 0 is for 2 players, but --ai gives 3 seats"},
+        {"--level 12 --ai 2,2", "level 12 is for 3 players, but --ai gives 2 seats"},
+        {"--level 35 --ai 1,1,1", "level 35 is for 4 players, but --ai gives 3 seats"},
+    };
+    for (const auto& c : cases)
+    {
+        const ToolRun run = RunTool(c.arguments, true);
+        EXPECT_EQ(run.code, 2) << c.arguments;
+        EXPECT_NE(run.out.find(c.message), std::string::npos) << c.arguments << ": " << run.out;
+        EXPECT_EQ(run.out.find("\"game\""), std::string::npos) << c.arguments;
+    }
     const ToolRun help = RunTool("--help");
     EXPECT_EQ(help.code, 0);
-    EXPECT_NE(help.out.find("--online"), std::string::npos);
+    for (const char* text : {"--online", "36-59 are the campaign's levels", "the tutorial's"})
+    {
+        EXPECT_NE(help.out.find(text), std::string::npos) << text;
+    }
 }
 
 TEST(SimTool, OnlineMatchHashesArePinnedAndRepeatAtAnyFrameRate)
