@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -106,7 +107,7 @@ TEST(SimTool, ABadOptionLevelOrSeatListIsRefusedWithAMessageAndTwo)
     } cases[] = {
         {"--ai 7,7", "--ai takes computer levels 0, 1 or 2"},
         {"--level 72", "--level 72 is not a level (there are 72)"},
-        {"--level 9999", "--level 9999 is not a level"},
+        {"--level 9999", "--level takes a level index, not '9999'"},
         {"--level 0 --ai 2,2,2", "level 0 is for 2 players, but --ai gives 3 seats"},
         {"--level 12 --ai 2,2", "level 12 is for 3 players, but --ai gives 2 seats"},
         {"--level 35 --ai 1,1,1", "level 35 is for 4 players, but --ai gives 3 seats"},
@@ -138,6 +139,33 @@ TEST(SimTool, OnlineMatchHashesArePinnedAndRepeatAtAnyFrameRate)
     const ToolRun again = RunTool("--level 0 --ai 2,1 --seed 7 --online --max-turns 8 --fps 9 --jitter");
     ASSERT_EQ(again.code, 0);
     EXPECT_EQ(HashLines(again.out), expected);
+}
+
+// A player whose last tiles sank in the turn before gets a turn start and is eliminated without
+// playing: no line reports that turn, "turns" counts only the played ones, and the last line is
+// the winner's.
+TEST(SimTool, OnlyPlayedTurnsAreReported)
+{
+    for (const char* arguments : {"--level 0 --ai 2,2 --seed 1", "--level 13 --ai 2,2,2 --seed 1",
+                                  "--level 25 --ai 2,2,2,2 --seed 5"})
+    {
+        const ToolRun run = RunTool(std::string(arguments) + " --online --max-turns 400");
+        ASSERT_EQ(run.code, 0) << arguments;
+        const std::string lines = HashLines(run.out);
+        const size_t summary = run.out.rfind("{\"game\"");
+        int winner = -1;
+        int turns = -1;
+        ASSERT_EQ(std::sscanf(run.out.c_str() + summary, "{\"game\":0,\"winner\":%d", &winner), 1) << arguments;
+        ASSERT_GE(winner, 0) << arguments;
+        const size_t count = run.out.find("\"turns\":", summary);
+        ASSERT_EQ(std::sscanf(run.out.c_str() + count, "\"turns\":%d", &turns), 1) << arguments;
+        EXPECT_EQ(static_cast<size_t>(turns), static_cast<size_t>(std::count(lines.begin(), lines.end(), '\n')))
+            << arguments;
+        const size_t last = lines.rfind("{\"game\"");
+        int player = -1;
+        ASSERT_EQ(std::sscanf(lines.c_str() + lines.find("\"player\"", last), "\"player\":%d", &player), 1);
+        EXPECT_EQ(player, winner) << arguments;
+    }
 }
 
 // A representative few of the levels and computer levels (all of them: the sim-all label).
