@@ -1,13 +1,14 @@
 // Whole matches run headless through the controller's frames: the real frame loop, session, timer,
 // event queue, turn actions, shells and the computer's own planned turns. Only the human's choices
-// and one shot at each computer turn's start are scripted.
+// and one shot at each computer turn's start are scripted. A plan on its thread is waited for before
+// the next frame, so the frames a match takes do not depend on how fast that thread runs.
 
 #include "ControllerTestSupport.h"
 #include "Core/ByteBuffer.h"
 #include "ai/AiThreadJob.h"
 #include "ai/AiTurnAction.h"
-#include "events/ActionScheduler.h"
 #include "events/ActionCommands.h"
+#include "events/ActionScheduler.h"
 #include "events/EventPacket.h"
 #include "events/EventTypes.h"
 #include "events/TurnEvents.h"
@@ -17,11 +18,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace
@@ -204,44 +203,22 @@ public:
         return false;
     }
 
-    // The computer turn whose plan is still on its thread, or null.
-    AiTurnAction* PlanningTurn() const
-    {
-        const EventQueue& queue = *m_rig.controller->GetEventQueue();
-        for (uint32_t slot = 0; slot < queue.GetNumSchedulers(); ++slot)
-        {
-            for (ActionEntry* entry = queue.GetScheduler(slot)->GetFirstEntry(); entry != nullptr; entry = entry->next)
-            {
-                auto* turn = dynamic_cast<AiTurnAction*>(entry->action.Get());
-                if (turn != nullptr && turn->IsWaitingForPlan())
-                {
-                    return turn;
-                }
-            }
-        }
-        return nullptr;
-    }
-
     // One frame, once no plan is pending: a plan is waited for in real time, so that the frames a
     // match takes do not depend on how fast its thread runs. With planDelay set, that many frames
     // pass first with the plan held back, as on a slow machine.
     void Frame()
     {
-        if (PlanningTurn() != nullptr)
+        if (planDelay && m_rig.PlanningTurn() != nullptr)
         {
-            const uint32_t delay = planDelay ? planDelay() : 0;
+            const uint32_t delay = planDelay();
             SetAiPlansHeldForTesting(true);
             for (uint32_t frame = 0; frame < delay; ++frame)
             {
                 Controller().Update();
             }
             SetAiPlansHeldForTesting(false);
-            while (PlanningTurn() != nullptr)
-            {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
         }
-        Controller().Update();
+        m_rig.Frame();
     }
 
     uint32_t CountEliminated()
