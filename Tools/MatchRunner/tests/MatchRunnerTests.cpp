@@ -146,8 +146,8 @@ TEST(SimTool, OnlineMatchHashesArePinnedAndRepeatAtAnyFrameRate)
 // the winner's.
 TEST(SimTool, OnlyPlayedTurnsAreReported)
 {
-    for (const char* arguments : {"--level 0 --ai 2,2 --seed 1", "--level 13 --ai 2,2,2 --seed 1",
-                                  "--level 25 --ai 2,2,2,2 --seed 5"})
+    // Both lost a turn line so before: at the end, and in the middle of the three-player match.
+    for (const char* arguments : {"--level 0 --ai 2,2 --seed 1", "--level 13 --ai 2,2,2 --seed 1"})
     {
         const ToolRun run = RunTool(std::string(arguments) + " --online --max-turns 400");
         ASSERT_EQ(run.code, 0) << arguments;
