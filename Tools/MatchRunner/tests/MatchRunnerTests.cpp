@@ -177,10 +177,11 @@ TEST_P(SimMatch, ReachesAWinnerWithinTheTurnCap)
 {
     const auto [level, ai] = GetParam();
     // Levels 0-11 are for two players, 12-23 for three, 24-35 for four.
-    std::string seats = std::to_string(ai) + "," + std::to_string(ai);
-    for (int more = level / 12; more > 0; --more)
+    // Appended piece by piece: GCC 12's optimiser misreads "," + a temporary as an overlapping copy.
+    std::string seats = std::to_string(ai);
+    for (int more = level / 12 + 1; more > 0; --more)
     {
-        seats += "," + std::to_string(ai);
+        seats.append(",").append(std::to_string(ai));
     }
     const std::string arguments = "--level " + std::to_string(level) + " --ai " + seats + " --seed " + std::to_string(level + 1) +
                                   " --online --max-turns 400";
