@@ -125,9 +125,10 @@ RenderDevice::RenderDevice(const RenderDeviceSettings& settings, GlBackend* back
                           !m_settings.windowed);
     }
     m_backend->GetMaxTextureSize(m_maxTextureWidth, m_maxTextureHeight);
+    // Any 3.3 core context meets the game's needs; without one there is no device at all.
     if (!m_backend->MeetsRequirements())
     {
-        CheckDirect3DResult(GlError::Other, 1020, "Unable to create the OpenGL 3.3 device.");
+        FatalError(1020, "Unable to create the OpenGL 3.3 device.");
     }
     m_backend->ResetBackBuffer(m_settings.width, m_settings.height, m_settings.vsync);
     CheckError(1020, "Unable to create the OpenGL 3.3 device.");
