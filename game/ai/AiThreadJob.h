@@ -7,23 +7,23 @@
 #include <atomic>
 #include <thread>
 
-class Game;
+class AiHost;
 class MotherBrain;
 
 class AiThreadJob
 {
 public:
-    AiThreadJob(MotherBrain& brain, const AiWorldState& snapshot, Game& game, bool online);
+    AiThreadJob(MotherBrain& brain, const AiWorldState& snapshot, AiHost& host, bool online);
     ~AiThreadJob();
     AiThreadJob(const AiThreadJob&) = delete;
     AiThreadJob& operator=(const AiThreadJob&) = delete;
 
     // Starts the thread; when none can be made the turn is planned here and now.
     void Start();
-    // Set under the Game's AI mutex once planning has ended.
+    // Set under the host's AI mutex once planning has ended.
     bool IsDone();
     bool RanInline() const { return m_ranInline; }
-    // Called by the Game it uses before the Game goes.
+    // Called by the host it uses before the host goes.
     void DetachFromGame();
 
     // Stop and wait: the brain's plan so far stands.
@@ -34,7 +34,7 @@ private:
 
     MotherBrain& m_brain;
     AiWorldState m_world;
-    Game* m_game;
+    AiHost* m_host;
     bool m_online;
     bool m_done = false;
     bool m_ranInline = false;

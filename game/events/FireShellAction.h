@@ -7,9 +7,9 @@
 #include "Core/PausableTimer.h"
 #include "Core/String.h"
 #include "Core/Vector3.h"
-#include "events/ClipPlayer.h"
 #include "events/GameAction.h"
 #include "events/HarvestSounds.h"
+#include "world/ClipPlayer.h"
 
 #include <cstdint>
 
