@@ -193,6 +193,15 @@ TEST_F(Storage, SettingsFilesOfTheWrongSizeOrChecksumAreCorrupt)
     }
 }
 
+// A pipe in the file's place has no writer: opening it must not wait for one.
+TEST_F(Storage, ASettingsFileThatIsNoRegularFileIsADiskReadError)
+{
+    ASSERT_EQ(::mkfifo(Settings().c_str(), 0600), 0);
+    const Outcome read = ReadLocal();
+    EXPECT_EQ(read.m_code, std::optional<uint8_t>(kLoadErrorDiskRead));
+    EXPECT_FALSE(read.m_data.has_value());
+}
+
 TEST_F(Storage, AMissingSettingsFileIsReportedAtOnce)
 {
     LocalDiskStorage storage;

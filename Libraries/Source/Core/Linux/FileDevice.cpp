@@ -12,13 +12,15 @@ namespace FileDevice
 {
 int Open(const char* name)
 {
-    int handle = ::open(name, O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a pipe in a file's place would hold the open until some writer came.
+    int handle = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (handle < 0)
     {
         return -1;
     }
     struct stat info;
-    if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode))
+    if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode) ||
+        ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK) != 0)
     {
         ::close(handle);
         return -1;

@@ -22,9 +22,15 @@ public:
     TypeDescriptor& GetClassDescriptor() const override { return Descriptor(); }
 
     void OnChanged() { log += "c"; }
-    void OnInserted(uint32_t index, uint32_t count) { log += "i" + std::to_string(index) + std::to_string(count); }
-    void OnSet(uint32_t index, uint32_t count) { log += "s" + std::to_string(index) + std::to_string(count); }
-    void OnErased(uint32_t index, uint32_t count) { log += "e" + std::to_string(index) + std::to_string(count); }
+    void OnInserted(uint32_t index, uint32_t count) { Note('i', index, count); }
+    void OnSet(uint32_t index, uint32_t count) { Note('s', index, count); }
+    void OnErased(uint32_t index, uint32_t count) { Note('e', index, count); }
+    void Note(char kind, uint32_t index, uint32_t count)
+    {
+        log += kind;
+        log += std::to_string(index);
+        log += std::to_string(count);
+    }
 
     Vector<int32_t> points;
     std::string log;

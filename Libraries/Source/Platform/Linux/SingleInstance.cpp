@@ -49,7 +49,9 @@ void SendTo(const String& path, const InstanceMessage& message)
     const String text = FormatInstanceMessage(message);
     for (int attempt = 0; attempt < kConnectAttempts; ++attempt)
     {
-        const int sender = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        // Never blocking: a first copy that has stopped taking connections fills its queue, and
+        // a blocking connect would then wait for it for ever.
+        const int sender = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (sender < 0)
         {
             return;
@@ -60,6 +62,7 @@ void SendTo(const String& path, const InstanceMessage& message)
             std::size_t left = text.Length();
             while (left > 0)
             {
+                // A message is far smaller than an empty socket's buffer.
                 const ssize_t sent = ::send(sender, cursor, left, MSG_NOSIGNAL);
                 if (sent < 0 && errno == EINTR)
                     continue;
@@ -193,8 +196,7 @@ void SingleInstance::Accept()
         // Only this user's own copies may ask anything of this one.
         ucred peer;
         socklen_t size = sizeof(peer);
-        if (::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid() ||
-            m_connections.Size() >= kMaxConnections)
+        if (::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid())
         {
             ::close(socket);
             continue;
@@ -202,6 +204,20 @@ void SingleInstance::Accept()
         Connection* connection = new Connection;
         connection->socket = socket;
         connection->size = 0;
+        // A second copy sends and closes before it is accepted, so its message is read whole here.
+        if (!ReadFrom(*connection))
+        {
+            ::close(connection->socket);
+            delete connection;
+            continue;
+        }
+        if (m_connections.Size() >= kMaxConnections)
+        {
+            // Peers that connect and stay silent must not shut the next copy out: the oldest goes.
+            ::close(m_connections[0]->socket);
+            delete m_connections[0];
+            m_connections.Erase(m_connections.begin());
+        }
         m_connections.PushBack(connection);
     }
 }

@@ -2,7 +2,9 @@
 // One running copy of the game per user.
 // Provides: an flock on "vellmoor-<uid>.lock" in the folder (the runtime folder, else the temporary
 // folder) and a Unix-domain socket "vellmoor-<uid>.socket" beside it; a second start sends its
-// message to the first and is told to end; the first receives messages from its own user only.
+// message to the first and is told to end, without waiting on a first that takes no connections;
+// the first receives messages from its own user only, and drops its oldest silent peer when a new
+// one needs the place.
 // Does not: act on a message (the listener does), or guard across users or machines.
 // Needs: POSIX. The lock dies with its process, so a killed first copy blocks nothing.
 

@@ -95,7 +95,8 @@ private:
     InstanceMessageListener m_listener;
 };
 
-// A second start of the program in a process of its own; its exit status.
+// A second start of the program in a process of its own; its exit status, or -1 when it had not
+// ended after a minute (it is then killed). The limit only ends a test that has already failed.
 int StartSecondCopy(const std::string& folder, std::optional<uint64_t> lobby)
 {
     const pid_t child = ::fork();
@@ -108,9 +109,33 @@ int StartSecondCopy(const std::string& folder, std::optional<uint64_t> lobby)
         const SingleInstance::Start start = second.Acquire(String(folder.c_str()), message);
         _exit(start == SingleInstance::Start::HandedOver ? 0 : 1);
     }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     int status = 0;
-    ::waitpid(child, &status, 0);
+    while (::waitpid(child, &status, WNOHANG) == 0)
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return -1;
+        }
+        ::usleep(1000);
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string SocketPath(const std::string& folder)
+{
+    return folder + "/vellmoor-" + std::to_string(::getuid()) + ".socket";
+}
+
+int ConnectTo(const std::string& socketPath, int flags = 0)
+{
+    const int peer = ::socket(AF_UNIX, SOCK_STREAM | flags, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", socketPath.c_str());
+    return ::connect(peer, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 ? peer : -1 - peer;
 }
 
 // The first copy, running in the test's process.
@@ -178,14 +203,10 @@ TEST(SingleInstance, AKilledFirstCopyBlocksNothing)
 
 TEST_F(FirstCopy, MalformedAndOversizedMessagesAreDropped)
 {
-    const std::string socketPath = folder.Path() + "/vellmoor-" + std::to_string(::getuid()) + ".socket";
     for (const std::string& junk : {std::string("lower\n"), std::string("raise\n") + std::string(4096, 'x')})
     {
-        const int sender = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", socketPath.c_str());
-        ASSERT_EQ(::connect(sender, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+        const int sender = ConnectTo(SocketPath(folder.Path()));
+        ASSERT_GE(sender, 0);
         (void)!::send(sender, junk.data(), junk.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         ::close(sender);
     }
@@ -194,6 +215,29 @@ TEST_F(FirstCopy, MalformedAndOversizedMessagesAreDropped)
     ASSERT_TRUE(receiver.WaitForMessage(first));
     first.Poll(0);
     EXPECT_EQ(receiver.m_messages.size(), 1u);
+}
+
+TEST_F(FirstCopy, SilentPeersNeitherHoldASecondStartNorShutItOut)
+{
+    // More than the first copy's queue holds while it takes no connections (say, busy loading).
+    std::vector<int> peers;
+    for (int i = 0; i < 32; ++i)
+    {
+        const int peer = ConnectTo(SocketPath(folder.Path()), SOCK_NONBLOCK);
+        peers.push_back(peer >= 0 ? peer : -1 - peer);
+    }
+    // A second start then gives up and ends instead of waiting for the first.
+    EXPECT_EQ(StartSecondCopy(folder.Path(), 5), 0);
+
+    // Once the first takes the silent peers, they do not keep out the next start's message.
+    first.Poll(0);
+    EXPECT_EQ(StartSecondCopy(folder.Path(), 6), 0);
+    ASSERT_TRUE(receiver.WaitForMessage(first));
+    EXPECT_EQ(receiver.m_messages.back().lobby, 6u);
+    for (int peer : peers)
+    {
+        ::close(peer);
+    }
 }
 
 TEST(SingleInstance, TheFolderComesFromTheRuntimeFolder)
