@@ -1,7 +1,7 @@
 #pragma once
 // One computer turn's planning on a thread of its own. The job owns the thread's copy of the
 // snapshot, with an analysis of its own, made on the calling thread; its done flag belongs to this
-// turn alone. Destroying the job (or the Game it uses) cancels the brain and joins the thread.
+// turn alone. Destroying the job (or the host it uses) cancels the brain and joins the thread.
 #include "ai/AiWorldState.h"
 
 #include <atomic>

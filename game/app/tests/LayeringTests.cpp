@@ -25,6 +25,7 @@ const std::map<std::string, std::set<std::string>>& Allowed()
     {
         std::map<std::string, std::set<std::string>> a;
         a["online"] = {};
+        a["net"] = {"online"};
         a["model"] = {"online"};
         for (const char* presentation : {"world", "ui", "progress"})
         {
@@ -32,10 +33,10 @@ const std::map<std::string, std::set<std::string>>& Allowed()
         }
         a["events"] = {"model", "online", "world", "ui", "progress"};
         a["ai"] = {"events", "model", "online", "world", "ui", "progress"};
-        a["match"] = {"ai", "events", "model", "online", "world", "ui", "progress"};
+        a["match"] = {"ai", "events", "model", "online", "net", "world", "ui", "progress"};
         for (const char* top : {"app", "menus"})
         {
-            a[top] = {"match", "ai", "events", "model", "online", "world", "ui", "progress"};
+            a[top] = {"match", "ai", "events", "model", "online", "net", "world", "ui", "progress"};
         }
         a["menus"].insert("app");
         a["app"].insert("menus");
@@ -192,6 +193,8 @@ TEST_F(PlantedInclude, EachUpwardOrSidewaysIncludeIsReported)
         {"events/EventQueue.cpp", "#include \"world/LevelScene.h\"", false},
         {"match/MatchController.cpp", "#include \"ai/AiAction.h\"", false},
         {"app/Game.cpp", "#include \"match/MatchController.h\"", false},
+        {"net/Connection.cpp", "#include \"events/EventPacket.h\"", true},
+        {"match/MatchController.cpp", "#include \"net/Connection.h\"", false},
         {"model/tests/BoardTests.cpp", "#include \"app/Game.h\"", false},
         {"model/Board.cpp", "// #include \"app/Game.h\"", false},
     };
