@@ -1,5 +1,7 @@
 #include "progress/SaveManager.h"
 
+#include "Audio/SoundSystem.h"
+
 namespace
 {
 SaveManager* g_saveManager = nullptr;
@@ -15,6 +17,7 @@ void SaveManager::CreateInstance()
     if (g_saveManager == nullptr)
     {
         g_saveManager = new SaveManager();
+        g_saveManager->ApplySoundVolumes(g_saveManager->m_settings);
     }
 }
 
@@ -22,4 +25,9 @@ void SaveManager::DestroyInstance()
 {
     delete g_saveManager;
     g_saveManager = nullptr;
+}
+
+void SaveManager::ApplySoundVolumes(const GameSettings& settings)
+{
+    ApplyUserSoundVolumes(settings.GetSoundVolume(), settings.GetMusicVolume(), settings.GetAmbienceVolume());
 }

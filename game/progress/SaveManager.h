@@ -21,6 +21,9 @@ public:
     void SetSaving(bool saving) { m_saving = saving; }
     void SavePlayerProgress() { ++m_progressSaves; }
     uint32_t GetProgressSaves() const { return m_progressSaves; }
+    // The Sound, Music and Ambience groups get the settings' volumes, each under the audio record's
+    // cap for it. Done once when the manager is created.
+    void ApplySoundVolumes(const GameSettings& settings);
 
 private:
     SaveManager() : m_settings(1280, 720) {}

@@ -33,7 +33,7 @@ public:
     explicit SoundSystem(AudioOutputProvider& provider) : m_system(new AudioSystem(provider)) {}
     ~SoundSystem();
 
-    void Initialise();
+    void Initialise(SoundOutput output);
 
     std::vector<PendingWave> m_pending;
     std::vector<AudioSound*> m_loading;
@@ -48,9 +48,10 @@ public:
 SoundSystem* g_soundSystem = nullptr;
 AudioOutputProvider* g_outputProvider = nullptr;
 
-void SoundSystem::Initialise()
+void SoundSystem::Initialise(SoundOutput output)
 {
-    if (m_system->GetNumDrivers() == 0)
+    // The silent choice asks the provider nothing, so no device is opened at all.
+    if (output == SoundOutput::Silent || m_system->GetNumDrivers() == 0)
     {
         m_system->SetSilentOutput();
     }
@@ -152,13 +153,13 @@ int32_t ReleaseBank(int32_t slot)
 }
 } // namespace
 
-void CreateSoundSystem()
+void CreateSoundSystem(SoundOutput output)
 {
     SoundSystem* created =
         new SoundSystem(g_outputProvider != nullptr ? *g_outputProvider : GetDeviceOutputProvider());
     delete g_soundSystem;
     g_soundSystem = created;
-    created->Initialise();
+    created->Initialise(output);
 }
 
 void DestroySoundSystem()
@@ -352,10 +353,18 @@ bool GetBankWave(int32_t bank, int32_t subSound, SoundContainer* container,
         return false;
     }
     AudioSound* wave = handle->GetSubSound(subSound);
-    if (handle->GetOpenState() == kAudioOpenStateReady)
+    // The wave's own state: a stream that holds this sub-sound already but could not decode it
+    // has nothing to hand over.
+    const AudioOpenState waveState = wave->GetOpenState();
+    if (waveState == kAudioOpenStateReady)
     {
         container->PlayWave(wave, request);
         return true;
+    }
+    if (waveState == kAudioOpenStateError)
+    {
+        container->OnWaveRequestFailed(request);
+        return false;
     }
     s->m_pending.push_back({wave, container, request, bank});
     return false;

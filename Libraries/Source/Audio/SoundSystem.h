@@ -38,8 +38,16 @@ enum SoundBank : int32_t
     kNumSoundBanks = 4,
 };
 
+// Where a sound system plays: the machine's device (the silent output when there is none), or the
+// silent output from the start, which never touches a device (tests, headless runs).
+enum class SoundOutput
+{
+    Device,
+    Silent,
+};
+
 // Replaces any existing sound system with a new, initialised one.
-void CreateSoundSystem();
+void CreateSoundSystem(SoundOutput output = SoundOutput::Device);
 void DestroySoundSystem();
 bool IsSoundSystemReady();
 // Null before creation; there whether ready or not.

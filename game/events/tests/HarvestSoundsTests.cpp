@@ -10,7 +10,7 @@ namespace
 {
 TEST(HarvestSounds, ReplayRulesAndPositions)
 {
-    CreateSoundSystem();
+    CreateSoundSystem(SoundOutput::Silent);
     HarvestSounds sounds;
     EXPECT_FALSE(sounds.IsHarvestSoundPlaying(0));
     sounds.PlayHarvestSound(0, Vector3(1.0f, 0.0f, 0.0f));
@@ -40,7 +40,7 @@ TEST(HarvestSounds, ReplayRulesAndPositions)
 
 TEST(HarvestSounds, RumbleFadesOnlyAfterTheDelay)
 {
-    CreateSoundSystem();
+    CreateSoundSystem(SoundOutput::Silent);
     HarvestSounds sounds;
     sounds.StartRumble();
     sounds.StartRumble();

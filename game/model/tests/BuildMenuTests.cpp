@@ -189,7 +189,7 @@ TEST(BuildMenu, OtherPlayersTurnsLeaveTheMenuAsTheTurnStartSetIt)
 
 TEST(BuildMenu, RollingOverAButtonFocusesItAndPlaysTheNavigateSoundOnce)
 {
-    CreateSoundSystem();
+    CreateSoundSystem(SoundOutput::Silent);
     {
         WiredMatch match({kPlayerLocalHuman, kPlayerComputer});
         BuildMenu& menu = match.Session().GetBuildMenu();

@@ -29,7 +29,7 @@ public:
         RegisterCommandTypes();
         SaveManager::CreateInstance();
         // The match mutes and pauses the sound groups; they exist only in a created sound system.
-        CreateSoundSystem();
+        CreateSoundSystem(SoundOutput::Silent);
         level.SetNumColumns(4);
         level.SetNumRows(4);
         level.SetNumPlayers(static_cast<int32_t>(players));

@@ -76,7 +76,7 @@ TEST(MatchSessionTurns, IncomeCases)
 
 TEST(MatchSessionTurns, ComputerTurnStartPostsItsTurnUnlessTutorialOrDefeated)
 {
-    CreateSoundSystem();
+    CreateSoundSystem(SoundOutput::Silent);
     {
         WiredMatch match({kPlayerLocalHuman, kPlayerComputer});
         match.Session().SetCurrentPlayer(1);
@@ -248,7 +248,7 @@ TEST(MatchSessionTimer, CountdownSoundOfAFrame)
 
 TEST(MatchSessionTimer, AFrameFrom10_2To8_9PlaysOneTickForTheLocalPlayerOnly)
 {
-    CreateSoundSystem();
+    CreateSoundSystem(SoundOutput::Silent);
     for (uint32_t current : {0u, 1u})
     {
         WiredMatch match({kPlayerLocalHuman, kPlayerComputer});

@@ -6,6 +6,7 @@
 #include "Core/Vector3.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 enum AudioSpeakerMode : int32_t
@@ -60,5 +61,6 @@ public:
 // The machine's default playback device through OpenAL Soft.
 AudioOutputProvider& GetDeviceOutputProvider();
 
-// Plays nothing, with the timing of a real device: a voice ends once its length has passed.
-std::unique_ptr<AudioOutput> CreateSilentOutput();
+// Plays nothing, with the timing of a real device: a voice ends once it has played for its length.
+// The clock gives seconds; the steady clock when none is given.
+std::unique_ptr<AudioOutput> CreateSilentOutput(std::function<double()> clock = nullptr);

@@ -5,9 +5,10 @@
 struct AudioSystem::Voice
 {
     bool used = false;
-    // The channel of a play is its generation and slot; a slot remembers the generation last stolen.
+    // The channel of a play is its generation and slot. Bit g % 64 is set when generation g was
+    // stolen, so each of a slot's last 63 channels keeps its answer however often the slot is taken.
     uint32_t generation = 0;
-    uint32_t stolenGeneration = 0;
+    uint64_t stolenGenerations = 0;
     AudioSound* sound = nullptr;
     AudioChannelGroup* group = nullptr;
     float volume = 1.0f;
@@ -26,6 +27,7 @@ namespace
 {
 constexpr uint32_t kSlotBits = 8;
 constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
+constexpr uint32_t kGenerationMask = 0xFFFFFFFFu >> kSlotBits;
 
 AudioChannel MakeChannel(uint32_t slot, uint32_t generation)
 {
@@ -253,10 +255,10 @@ AudioResult AudioSystem::PlaySound(AudioSound* sound, AudioChannelGroup* group, 
     }
     Voice& voice = m_voices[slot];
     const uint32_t generation = voice.generation;
-    const uint32_t stolenGeneration = voice.stolenGeneration;
+    const uint64_t stolenGenerations = voice.stolenGenerations;
     voice = Voice();
     voice.generation = generation;
-    voice.stolenGeneration = stolenGeneration;
+    voice.stolenGenerations = stolenGenerations;
     voice.used = true;
     voice.sound = sound;
     voice.group = group != nullptr ? group : m_master.get();
@@ -297,7 +299,10 @@ const AudioSystem::Voice* AudioSystem::Find(AudioChannel channel, AudioResult* r
         *result = kAudioOk;
         return &voice;
     }
-    *result = voice.stolenGeneration == generation ? kAudioErrorChannelStolen : kAudioErrorInvalidHandle;
+    // The slot's current generation has not played yet; an older one is stolen or simply gone.
+    const uint32_t age = (voice.generation - generation) & kGenerationMask;
+    const bool stolen = age > 0 && age < 64 && (voice.stolenGenerations >> (generation % 64) & 1) != 0;
+    *result = stolen ? kAudioErrorChannelStolen : kAudioErrorInvalidHandle;
     return nullptr;
 }
 
@@ -432,12 +437,14 @@ void AudioSystem::EndVoice(uint32_t slot, bool stolen)
     m_ended.push_back({channel, voice.callback, voice.userData});
     m_output->StopVoice(slot);
     const uint32_t generation = voice.generation;
-    const uint32_t stolenGeneration = stolen ? generation : voice.stolenGeneration;
+    uint64_t stolenGenerations = voice.stolenGenerations;
+    stolenGenerations = stolen ? stolenGenerations | uint64_t(1) << (generation % 64)
+                               : stolenGenerations & ~(uint64_t(1) << (generation % 64));
     voice = Voice();
     // Generation 0 is never a channel; the slot bits leave 24 bits before it wraps.
-    voice.generation = (generation + 1) & (0xFFFFFFFFu >> kSlotBits);
+    voice.generation = (generation + 1) & kGenerationMask;
     voice.generation = voice.generation == 0 ? 1 : voice.generation;
-    voice.stolenGeneration = stolenGeneration;
+    voice.stolenGenerations = stolenGenerations;
 }
 
 void AudioSystem::ApplyVoice(uint32_t slot)

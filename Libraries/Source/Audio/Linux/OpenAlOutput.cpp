@@ -29,6 +29,18 @@ LoopbackFunctions GetLoopbackFunctions()
     return f;
 }
 
+// The game's space is left-handed (x right, y up, z ahead); the library's is right-handed, with the
+// listener looking down -z. Mirroring z keeps left on the left.
+struct AlVector
+{
+    ALfloat x, y, z;
+};
+
+AlVector ToAl(const Vector3& v)
+{
+    return {v.x, v.y, -v.z};
+}
+
 class OpenAlOutput final : public LoopbackOutput
 {
 public:
@@ -135,8 +147,10 @@ public:
             return;
         }
         alSourcei(source, AL_SOURCE_RELATIVE, spatial.headRelative ? AL_TRUE : AL_FALSE);
-        alSource3f(source, AL_POSITION, spatial.position.x, spatial.position.y, spatial.position.z);
-        alSource3f(source, AL_VELOCITY, spatial.velocity.x, spatial.velocity.y, spatial.velocity.z);
+        const AlVector position = ToAl(spatial.position);
+        const AlVector velocity = ToAl(spatial.velocity);
+        alSource3f(source, AL_POSITION, position.x, position.y, position.z);
+        alSource3f(source, AL_VELOCITY, velocity.x, velocity.y, velocity.z);
         alSourcef(source, AL_REFERENCE_DISTANCE, spatial.minDistance);
         alSourcef(source, AL_MAX_DISTANCE, spatial.maxDistance);
         alSourcef(source, AL_ROLLOFF_FACTOR, 1.0f);
@@ -166,8 +180,11 @@ public:
     void SetListener(const Vector3& position, const Vector3& forward, const Vector3& up) override
     {
         MakeCurrent();
-        const ALfloat orientation[6] = {forward.x, forward.y, forward.z, up.x, up.y, up.z};
-        alListener3f(AL_POSITION, position.x, position.y, position.z);
+        const AlVector at = ToAl(forward);
+        const AlVector top = ToAl(up);
+        const AlVector where = ToAl(position);
+        const ALfloat orientation[6] = {at.x, at.y, at.z, top.x, top.y, top.z};
+        alListener3f(AL_POSITION, where.x, where.y, where.z);
         alListener3f(AL_VELOCITY, 0.0f, 0.0f, 0.0f);
         alListenerfv(AL_ORIENTATION, orientation);
     }

@@ -1,6 +1,7 @@
 #include "Audio/Linux/AudioOutput.h"
 
 #include <chrono>
+#include <utility>
 #include <vector>
 
 namespace
@@ -8,13 +9,14 @@ namespace
 class SilentOutput final : public AudioOutput
 {
 public:
+    explicit SilentOutput(std::function<double()> clock) : m_clock(std::move(clock)) {}
+
     bool IsSilent() const override { return true; }
 
     bool Open(AudioSpeakerMode mode, uint32_t sampleRate, uint32_t numVoices) override
     {
         (void)mode, (void)sampleRate;
         m_voices.assign(numVoices, Voice());
-        m_last = std::chrono::steady_clock::now();
         return true;
     }
     void StartVoice(uint32_t voice, const std::shared_ptr<const AudioPcm>& pcm, bool loop) override
@@ -27,9 +29,15 @@ public:
     void SetVoiceGain(uint32_t voice, float gain) override { (void)voice, (void)gain; }
     void SetVoicePaused(uint32_t voice, bool paused) override
     {
+        // A voice's time runs only while it plays, from the moment it was set going.
         Voice& v = m_voices.at(voice);
+        const double now = m_clock();
+        if (v.playing)
+        {
+            v.played += now - v.since;
+        }
+        v.since = now;
         v.playing = !paused && !v.ended;
-        v.started = v.started || !paused;
     }
     void SetVoiceSpatial(uint32_t voice, const AudioVoiceSpatial& spatial) override
     {
@@ -43,14 +51,13 @@ public:
     }
     void Update() override
     {
-        const auto now = std::chrono::steady_clock::now();
-        const double elapsed = std::chrono::duration<double>(now - m_last).count();
-        m_last = now;
+        const double now = m_clock();
         for (Voice& v : m_voices)
         {
             if (v.playing && !v.loop)
             {
-                v.played += elapsed;
+                v.played += now - v.since;
+                v.since = now;
                 if (v.played >= v.seconds)
                 {
                     v.ended = true;
@@ -65,17 +72,24 @@ private:
     {
         double seconds = 0.0;
         double played = 0.0;
+        double since = 0.0;
         bool loop = false;
         bool playing = false;
-        bool started = false;
         bool ended = false;
     };
+    std::function<double()> m_clock;
     std::vector<Voice> m_voices;
-    std::chrono::steady_clock::time_point m_last;
 };
 } // namespace
 
-std::unique_ptr<AudioOutput> CreateSilentOutput()
+std::unique_ptr<AudioOutput> CreateSilentOutput(std::function<double()> clock)
 {
-    return std::make_unique<SilentOutput>();
+    if (clock == nullptr)
+    {
+        clock = []
+        {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        };
+    }
+    return std::make_unique<SilentOutput>(std::move(clock));
 }

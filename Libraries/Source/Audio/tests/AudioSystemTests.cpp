@@ -81,12 +81,22 @@ TEST(AudioSystem, AThirtyThirdPlayStealsTheLeastImportantVoiceWhichAnswersStolen
     rig.system.PlaySound(wave, nullptr, false, &thirtyFourth);
     EXPECT_EQ(rig.system.IsPlaying(channels[1], &playing), kAudioErrorChannelStolen);
 
+    // Taken again, the slot's newer channel answers stolen too and the first one still does.
+    rig.system.SetUserData(thirtyThird, &counter);
+    rig.system.SetEndCallback(thirtyThird, &EndCounter::OnEnd);
+    rig.system.SetPriority(thirtyThird, 255);
+    AudioChannel thirtyFifth = 0;
+    rig.system.PlaySound(wave, nullptr, false, &thirtyFifth);
+    EXPECT_EQ(rig.system.IsPlaying(thirtyThird, &playing), kAudioErrorChannelStolen);
+    EXPECT_EQ(rig.system.IsPlaying(channels[5], &playing), kAudioErrorChannelStolen);
+    EXPECT_EQ(rig.system.IsPlaying(thirtyFifth, &playing), kAudioOk);
+
     // A channel stopped by its owner is simply gone.
     EXPECT_EQ(rig.system.Stop(channels[2]), kAudioOk);
     EXPECT_EQ(rig.system.SetPaused(channels[2], true), kAudioErrorInvalidHandle);
     EXPECT_EQ(rig.system.SetPaused(0, true), kAudioErrorInvalidHandle);
     rig.system.Update();
-    EXPECT_EQ(counter.ends, 3);
+    EXPECT_EQ(counter.ends, 4);
 }
 
 TEST(AudioSystem, AOneShotEndsAndCallsBackOnlyInsideUpdate)
@@ -128,6 +138,47 @@ TEST(AudioSystem, AThreeDSourceAtFourTimesTheMinimumDistanceIsAQuarterAsLoud)
     EXPECT_NEAR(far / near, 0.25f, 0.01f);
     // Closer than the minimum is clamped to it.
     EXPECT_NEAR(rmsAt(0.5f) / near, 1.0f, 0.01f);
+}
+
+TEST(AudioSystem, ASourceToTheListenersLeftIsHeardOnTheLeft)
+{
+    // The game's space: x right, y up, z ahead of a listener looking along +z.
+    struct Case
+    {
+        Vector3 listener;
+        Vector3 forward;
+        Vector3 source;
+        bool headRelative;
+        bool left;
+    };
+    const Case cases[] = {
+        {Vector3(), Vector3(0.0f, 0.0f, 1.0f), Vector3(-4.0f, 0.0f, 0.0f), false, true},
+        {Vector3(), Vector3(0.0f, 0.0f, 1.0f), Vector3(4.0f, 0.0f, 0.0f), false, false},
+        {Vector3(), Vector3(0.0f, 0.0f, -1.0f), Vector3(-4.0f, 0.0f, 0.0f), false, false},
+        // Looking along +x, the +z side is the left.
+        {Vector3(0.0f, 0.0f, 10.0f), Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 14.0f), false, true},
+        {Vector3(0.0f, 0.0f, 10.0f), Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 6.0f), false, false},
+        // Head-relative positions are the listener's own: -x is left whichever way it looks.
+        {Vector3(), Vector3(0.0f, 0.0f, -1.0f), Vector3(-4.0f, 0.0f, 0.0f), true, true},
+    };
+    LoopbackRig rig({Tone(100, 1, 440.0f, 0.5f)}, kAudioMode3D | kAudioModeLoopNormal);
+    ASSERT_EQ(rig.bank->GetOpenState(), kAudioOpenStateReady);
+    for (const Case& c : cases)
+    {
+        rig.system.Set3DListenerAttributes(c.listener, Vector3(), c.forward, Vector3(0.0f, 1.0f, 0.0f));
+        AudioChannel channel = 0;
+        rig.system.PlaySound(rig.bank->GetSubSound(0), nullptr, true, &channel);
+        rig.system.SetHeadRelative(channel, c.headRelative);
+        rig.system.Set3DAttributes(channel, c.source, Vector3());
+        rig.system.SetPaused(channel, false);
+        const auto [left, right] = rig.provider.RenderLeftRight();
+        rig.system.Stop(channel);
+        ASSERT_GT(left + right, 0.05f);
+        const float louder = c.left ? left : right;
+        const float quieter = c.left ? right : left;
+        EXPECT_GT(louder, 2.0f * quieter) << "source " << c.source.x << " " << c.source.z << " left " << left
+                                           << " right " << right;
+    }
 }
 
 TEST(AudioSystem, BanksThatCannotOpenEndInTheErrorState)
@@ -188,4 +239,32 @@ TEST(AudioSystem, TheSilentOutputRunsTheSameLogic)
         system.Update();
     }
     EXPECT_EQ(system.IsPlaying(channel, &playing), kAudioErrorInvalidHandle);
+}
+
+TEST(AudioSystem, ASilentVoiceEndsAfterPlayingItsLengthNotAfterTheTimeBeforeItStarted)
+{
+    double now = 0.0;
+    std::unique_ptr<AudioOutput> output = CreateSilentOutput([&now] { return now; });
+    ASSERT_TRUE(output->Open(kAudioSpeakerModeDefault, 48000, 2));
+    output->Update();
+    // One second of wave, set going after a long frame.
+    now = 10.0;
+    output->StartVoice(0, std::make_shared<const AudioPcm>(Tone(100, 1, 440.0f, 0.5f)), false);
+    output->SetVoicePaused(0, false);
+    output->Update();
+    EXPECT_FALSE(output->HasVoiceEnded(0));
+    now = 10.5;
+    output->Update();
+    output->SetVoicePaused(0, true);
+    // Paused time does not count.
+    now = 20.0;
+    output->Update();
+    EXPECT_FALSE(output->HasVoiceEnded(0));
+    output->SetVoicePaused(0, false);
+    now = 20.4;
+    output->Update();
+    EXPECT_FALSE(output->HasVoiceEnded(0));
+    now = 20.6;
+    output->Update();
+    EXPECT_TRUE(output->HasVoiceEnded(0));
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -82,6 +83,18 @@ public:
             sum += double(mix[i]) * mix[i];
         }
         return static_cast<float>(std::sqrt(sum / (double(frames) * 2)));
+    }
+    // Root mean square of the left and of the right channel, measured as RenderRms does.
+    std::pair<float, float> RenderLeftRight(uint32_t skip = 4800, uint32_t frames = 9600)
+    {
+        std::vector<float> mix((skip + frames) * 2);
+        m_output->Render(mix.data(), skip + frames);
+        double sums[2] = {0.0, 0.0};
+        for (size_t i = size_t(skip) * 2; i < mix.size(); ++i)
+        {
+            sums[i % 2] += double(mix[i]) * mix[i];
+        }
+        return {static_cast<float>(std::sqrt(sums[0] / frames)), static_cast<float>(std::sqrt(sums[1] / frames))};
     }
     LoopbackOutput* Output() const { return m_output; }
 

@@ -145,6 +145,39 @@ TEST(SoundSystem, ARefusedMixIsRetriedOnceInStereoAndAnotherFailureLeavesEveryth
     }
 }
 
+TEST(SoundSystem, TheSilentChoiceNeverAsksForADeviceAndStillRunsEverything)
+{
+    // Counts what the system asks of the machine's devices.
+    class CountingProvider : public AudioOutputProvider
+    {
+    public:
+        uint32_t CountDevices() override
+        {
+            ++asked;
+            return 1;
+        }
+        std::unique_ptr<AudioOutput> OpenDevice() override
+        {
+            ++asked;
+            return CreateSilentOutput();
+        }
+        int asked = 0;
+    } provider;
+    SetSoundOutputProvider(&provider);
+    CreateSoundSystem(SoundOutput::Silent);
+    EXPECT_EQ(provider.asked, 0);
+    ASSERT_TRUE(IsSoundSystemReady());
+    EXPECT_TRUE(GetAudioSystem()->IsSilent());
+    SetSoundGroupVolume(kSoundGroupMusic, 0.25f);
+    EXPECT_EQ(GetSoundGroupVolume(kSoundGroupMusic), 0.25f);
+    DestroySoundSystem();
+
+    CreateSoundSystem();
+    EXPECT_EQ(provider.asked, 2);
+    DestroySoundSystem();
+    SetSoundOutputProvider(nullptr);
+}
+
 TEST(SoundSystem, GroupVolumesAreClampedAndTheTreeIsWired)
 {
     LoopbackProvider provider;
@@ -245,6 +278,29 @@ TEST(SoundSystem, ASecondRequestOnAStreamFailsTheFirstAndLeavesTheOtherStreamAlo
     EXPECT_FALSE(GetBankWave(7, 0, &late, SharedPtr<PlayRequest>(new PlayRequest)));
     EXPECT_EQ(late.failures, 2);
     EXPECT_EQ(late.waves.size(), 1u);
+}
+
+TEST(SoundSystem, AStreamedWaveThatWillNotDecodeFailsEveryRequestForIt)
+{
+    // Sub-sound 1 is not Ogg Vorbis; a stream finds out only when it seeks to it.
+    const std::vector<uint8_t> good = EncodeVorbis(Tone(10, 2, 220.0f, 0.5f), 0.5f, 1);
+    TempFile file("damaged.bank", WriteWaveBank({good, std::vector<uint8_t>(64, 0x55)}));
+    LoopbackProvider provider;
+    SoundSystemScope scope(provider);
+    LoadMusicBank(String(file.Path().c_str()));
+    WaitForBanks();
+    RecordingContainer container;
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        EXPECT_FALSE(GetBankWave(kSoundBankMusicA, 1, &container, SharedPtr<PlayRequest>(new PlayRequest)));
+        while (container.failures == attempt && container.waves.empty())
+        {
+            UpdateSound(0.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    EXPECT_EQ(container.failures, 2);
+    EXPECT_TRUE(container.waves.empty());
 }
 
 TEST(SoundSystem, LoadingEndsWhenAllFourBanksReportAndAMissingBankIsLoggedOnce)
