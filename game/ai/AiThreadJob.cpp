@@ -10,7 +10,13 @@
 namespace
 {
 std::atomic<bool> g_startFails{false};
+std::atomic<bool> g_plansHeld{false};
 } // namespace
+
+void SetAiPlansHeldForTesting(bool held)
+{
+    g_plansHeld.store(held);
+}
 
 void SetAiThreadStartFailsForTesting(bool fails)
 {
@@ -64,9 +70,9 @@ void AiThreadJob::Run()
     m_ended.store(true);
 }
 
-bool AiThreadJob::IsDone()
+bool AiThreadJob::IsDone() const
 {
-    if (m_host == nullptr)
+    if (m_host == nullptr || g_plansHeld.load())
     {
         return false;
     }

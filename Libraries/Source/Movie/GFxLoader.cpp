@@ -39,6 +39,7 @@ GFxMovieDef::GFxMovieDef(const std::string& name, const MovieData& data,
 SharedPtr<GFxMovieView> GFxMovieDef::CreateInstance(bool initFirstFrame)
 {
     SharedPtr<GFxMovieView> view(new GFxMovieView(m_name, m_data, m_states));
+    view->m_self = WeakPtr<GFxMovieView>(view);
     if (initFirstFrame)
     {
         view->Advance(0.0f, 0);

@@ -14,6 +14,8 @@ constexpr int kMaxSettleRounds = 8;
 // A symbol that places itself, directly or through others, stops growing here.
 constexpr int kMaxClipDepth = 64;
 constexpr size_t kMaxClipCount = 20000;
+// What one entry of a hashed lookup costs, roughly.
+constexpr size_t kLookupEntryBytes = 64;
 
 int DepthOf(const MovieClip& clip)
 {
@@ -57,12 +59,10 @@ void GFxMovieView::ResolvePlacements()
             {
                 continue;
             }
-            for (const auto& candidate : m_symbols)
+            auto found = m_symbolIndex.find(placement.symbolName);
+            if (found != m_symbolIndex.end())
             {
-                if (candidate->name == placement.symbolName)
-                {
-                    placement.symbol = candidate.get();
-                }
+                placement.symbol = found->second;
             }
             if (placement.symbol == nullptr && !placement.symbolName.empty())
             {
@@ -78,6 +78,11 @@ void GFxMovieView::ResolvePlacements()
     }
 }
 
+bool GFxMovieView::IsReleased(const SharedPtr<GFxMovieView>& keep)
+{
+    return keep && keep.GetSharedCount()->GetUseCount() == 1;
+}
+
 uint32_t GFxMovieView::GetCurrentFrame() const
 {
     return m_root->m_frame;
@@ -90,6 +95,7 @@ uint32_t GFxMovieView::GetFrameCount() const
 
 bool GFxMovieView::GotoLabeledFrame(const char* label, int offset)
 {
+    const SharedPtr<GFxMovieView> keep = KeepAlive();
     const uint32_t frame = m_rootSymbol.FindLabel(label != nullptr ? label : "");
     if (frame == 0)
     {
@@ -115,26 +121,62 @@ void GFxMovieView::GotoFrame(MovieClip& clip, uint32_t frame, bool play)
     }
 }
 
-void GFxMovieView::SetText(MovieClip& clip, const std::string& text)
+bool GFxMovieView::SetText(MovieClip& clip, std::string_view text)
 {
-    clip.m_text = text;
-    const WideString key = Utf8ToWide(text.data(), text.data() + text.size());
+    // A text that cannot fit is refused before it is converted.
+    if (text.size() > clip.m_text.size() && !m_script->Hold(text.size() - clip.m_text.size()))
+    {
+        return false;
+    }
+    m_script->Unhold(text.size() > clip.m_text.size() ? text.size() - clip.m_text.size() : 0);
+    WideString key = Utf8ToWide(text.data(), text.data() + text.size());
     WideString shown;
     GFxTranslator* translator = dynamic_cast<GFxTranslator*>(m_states->GetState(GFxState_Translator));
-    if (translator != nullptr && translator->Translate(shown, key.Text()))
+    if (translator == nullptr || !translator->Translate(shown, key.Text()))
     {
-        clip.m_displayText = shown;
+        shown = std::move(key);
     }
-    else
+    // Texts count against the movie's memory cap like the script's own strings.
+    const size_t old = clip.m_text.size() + clip.m_displayText.Length() * sizeof(char16_t);
+    const size_t now = text.size() + shown.Length() * sizeof(char16_t);
+    if (now > old && !m_script->Hold(now - old))
     {
-        clip.m_displayText = key;
+        return false;
     }
+    if (now < old)
+    {
+        m_script->Unhold(old - now);
+    }
+    clip.m_heldBytes = clip.m_heldBytes - old + now;
+    clip.m_text.assign(text.data(), text.size());
+    clip.m_displayText = std::move(shown);
+    return true;
 }
 
-MovieClip* GFxMovieView::MakeClip(MovieClip& parent, int placementIndex)
+ClipSymbol* GFxMovieView::AddSymbol(std::string_view name)
+{
+    if (m_symbolIndex.find(name) != m_symbolIndex.end())
+    {
+        return nullptr;
+    }
+    auto [entry, added] = m_symbolIndex.emplace(std::string(name), nullptr);
+    m_symbols.push_back(std::make_unique<ClipSymbol>());
+    m_symbols.back()->name = entry->first;
+    entry->second = m_symbols.back().get();
+    return entry->second;
+}
+
+std::unique_ptr<MovieClip> GFxMovieView::MakeClip(MovieClip& parent, int placementIndex)
 {
     const ClipPlacement& placement = parent.m_symbol->children[static_cast<size_t>(placementIndex)];
+    // The clip, its name and its entries in the view's and the parent's lookups.
+    const size_t bytes = sizeof(MovieClip) + placement.name.size() + kLookupEntryBytes;
+    if (!m_script->Hold(bytes))
+    {
+        return nullptr;
+    }
     auto clip = std::make_unique<MovieClip>(m_nextId++, placement.name, &parent);
+    clip->m_heldBytes = bytes;
     clip->m_placement = placementIndex;
     clip->m_symbol = placement.symbol;
     clip->m_textField = placement.textField;
@@ -142,22 +184,23 @@ MovieClip* GFxMovieView::MakeClip(MovieClip& parent, int placementIndex)
     clip->m_x = placement.x;
     clip->m_y = placement.y;
     clip->m_playing = placement.symbol != nullptr && placement.symbol->playing;
-    if (placement.textField)
+    if (placement.textField && !SetText(*clip, placement.text))
     {
-        SetText(*clip, placement.text);
+        m_script->Unhold(clip->m_heldBytes);
+        return nullptr;
     }
-    MovieClip* made = clip.get();
-    m_clips[made->GetId()] = made;
-    // Children keep the order of their placements, which is also their drawing order.
-    auto position = std::find_if(parent.m_children.begin(), parent.m_children.end(),
-                                 [placementIndex](const auto& child) { return child->m_placement > placementIndex; });
-    parent.m_children.insert(position, std::move(clip));
-    return made;
+    m_clips[clip->GetId()] = clip.get();
+    return clip;
 }
 
 void GFxMovieView::ForgetClip(MovieClip& clip)
 {
     m_clips.erase(clip.GetId());
+    if (m_script)
+    {
+        m_script->Unhold(clip.m_heldBytes);
+        clip.m_heldBytes = 0;
+    }
     if (m_hovered == clip.GetId())
     {
         m_hovered = 0;
@@ -180,6 +223,7 @@ void GFxMovieView::DestroyChildren(MovieClip& clip)
         ForgetClip(*child);
     }
     clip.m_children.clear();
+    clip.m_childNames.clear();
 }
 
 MovieClip* GFxMovieView::FindClipById(uint32_t id) const
@@ -195,31 +239,54 @@ void GFxMovieView::BuildFrames(MovieClip& clip, std::vector<std::pair<uint32_t, 
         clip.m_entered = false;
         changed = true;
         const ClipSymbol& symbol = *clip.m_symbol;
+        // One pass over the placements and the children, both in placement order.
+        std::vector<std::unique_ptr<MovieClip>> previous;
+        previous.swap(clip.m_children);
+        size_t next = 0;
+        bool reshaped = false;
         for (size_t index = 0; index < symbol.children.size(); ++index)
         {
             const ClipPlacement& placement = symbol.children[index];
             const bool active = clip.m_frame >= placement.from && clip.m_frame <= placement.to;
-            auto existing = std::find_if(clip.m_children.begin(), clip.m_children.end(),
-                                         [index](const auto& child) { return child->m_placement == int(index); });
-            if (!active && existing != clip.m_children.end())
+            std::unique_ptr<MovieClip> existing;
+            if (next < previous.size() && previous[next]->m_placement == static_cast<int>(index))
             {
-                DestroyChildren(**existing);
-                ForgetClip(**existing);
-                clip.m_children.erase(existing);
+                existing = std::move(previous[next++]);
             }
-            else if (active && existing == clip.m_children.end())
+            if (existing && !active)
             {
-                if (DepthOf(clip) >= kMaxClipDepth || m_clips.size() >= kMaxClipCount)
+                DestroyChildren(*existing);
+                ForgetClip(*existing);
+                reshaped = true;
+            }
+            else if (existing)
+            {
+                clip.m_children.push_back(std::move(existing));
+            }
+            else if (active)
+            {
+                std::unique_ptr<MovieClip> made;
+                if (DepthOf(clip) < kMaxClipDepth && m_clips.size() < kMaxClipCount)
+                {
+                    made = MakeClip(clip, static_cast<int>(index));
+                }
+                if (!made)
                 {
                     if (!m_clipLimitReported)
                     {
                         m_clipLimitReported = true;
-                        Log(clip.GetPath(), "too many clips; \"" + placement.name + "\" and others are not made");
+                        Log(clip.GetPath(), "too many clips or too little memory; \"" + placement.name +
+                                                "\" and others are not made");
                     }
                     continue;
                 }
-                MakeClip(clip, static_cast<int>(index));
+                clip.m_children.push_back(std::move(made));
+                reshaped = true;
             }
+        }
+        if (reshaped)
+        {
+            clip.IndexChildren();
         }
         const int script = symbol.FindScript(clip.m_frame);
         if (script >= 0)
@@ -234,7 +301,7 @@ void GFxMovieView::BuildFrames(MovieClip& clip, std::vector<std::pair<uint32_t, 
     }
 }
 
-void GFxMovieView::Settle()
+void GFxMovieView::Settle(const SharedPtr<GFxMovieView>& keep)
 {
     for (int round = 0; round < kMaxSettleRounds; ++round)
     {
@@ -248,6 +315,11 @@ void GFxMovieView::Settle()
         scripts.swap(m_pendingScripts);
         for (const auto& [id, script] : scripts)
         {
+            // Once the shared budget is spent the rest would only fail, each with a line of its own.
+            if (m_script->IsBudgetSpent() || IsReleased(keep))
+            {
+                return;
+            }
             // A script may remove clips whose scripts are still queued.
             if (MovieClip* clip = FindClipById(id))
             {
@@ -280,7 +352,16 @@ void GFxMovieView::StepTimelines()
 
 void GFxMovieView::Advance(float seconds, uint32_t /*frameCatchUp*/)
 {
-    Settle();
+    const SharedPtr<GFxMovieView> keep = KeepAlive();
+    struct SharedBudget
+    {
+        ScriptHost& host;
+        explicit SharedBudget(ScriptHost& script) : host(script) { host.BeginSharedBudget(); }
+        ~SharedBudget() { host.EndSharedBudget(); }
+        SharedBudget(const SharedBudget&) = delete;
+        SharedBudget& operator=(const SharedBudget&) = delete;
+    } budget(*m_script);
+    Settle(keep);
     if (!(seconds > 0.0f) || !std::isfinite(seconds))
     {
         return;
@@ -288,12 +369,12 @@ void GFxMovieView::Advance(float seconds, uint32_t /*frameCatchUp*/)
     const double frameTime = 1.0 / m_data->frameRate;
     m_pendingTime += seconds;
     uint32_t frames = 0;
-    while (m_pendingTime >= frameTime && frames < kMaxFramesPerAdvance)
+    while (m_pendingTime >= frameTime && frames < kMaxFramesPerAdvance && !IsReleased(keep))
     {
         m_pendingTime -= frameTime;
         ++frames;
         StepTimelines();
-        Settle();
+        Settle(keep);
     }
     if (frames == kMaxFramesPerAdvance)
     {
@@ -303,15 +384,15 @@ void GFxMovieView::Advance(float seconds, uint32_t /*frameCatchUp*/)
 
 const MovieClip* GFxMovieView::FindClip(const char* path) const
 {
-    std::string rest = path != nullptr ? path : "";
+    std::string_view rest = path != nullptr ? path : "";
     const MovieClip* clip = m_root.get();
     if (rest == "_root")
     {
         return clip;
     }
-    if (rest.rfind("_root.", 0) == 0)
+    if (rest.substr(0, 6) == "_root.")
     {
-        rest.erase(0, 6);
+        rest.remove_prefix(6);
     }
     size_t start = 0;
     while (clip != nullptr)

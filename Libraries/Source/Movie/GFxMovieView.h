@@ -7,6 +7,7 @@
 #include "Movie/MovieClip.h"
 
 #include "Core/SharedPtr.h"
+#include "Core/WeakPtr.h"
 
 #include <cstdarg>
 #include <cstdint>
@@ -135,14 +136,27 @@ public:
 private:
     friend class ScriptHost;
     friend struct ScriptViewAccess;
+    friend class GFxMovieDef;
 
-    MovieClip* MakeClip(MovieClip& parent, int placementIndex);
+    // Held by every call that may reach scripts or the command handler: a handler may drop the
+    // last reference to the view, which then goes only when the outermost call returns.
+    SharedPtr<GFxMovieView> KeepAlive() const { return m_self.Lock(); }
+    // The caller dropped the view during this call (only the keep-alive holds it).
+    static bool IsReleased(const SharedPtr<GFxMovieView>& keep);
+
+    // Null when the clip does not fit under the movie's memory cap.
+    std::unique_ptr<MovieClip> MakeClip(MovieClip& parent, int placementIndex);
+    // The view's new symbol of that name, or null when the name is taken (its memory is counted
+    // by the caller).
+    ClipSymbol* AddSymbol(std::string_view name);
     void DestroyChildren(MovieClip& clip);
     void ForgetClip(MovieClip& clip);
     void GotoFrame(MovieClip& clip, uint32_t frame, bool play);
-    void SetText(MovieClip& clip, const std::string& text);
+    // False, with the text unchanged, when it does not fit under the movie's memory cap.
+    bool SetText(MovieClip& clip, std::string_view text);
     void StepTimelines();
-    void Settle();
+    // Builds changed frames and runs their scripts; stops once the view is released.
+    void Settle(const SharedPtr<GFxMovieView>& keep);
     void BuildFrames(MovieClip& clip, std::vector<std::pair<uint32_t, int>>& scripts, bool& changed);
     void ResolvePlacements();
     MovieClip* FindClipById(uint32_t id) const;
@@ -154,10 +168,12 @@ private:
     void FireCommand(const char* command, const char* argument);
     void Log(const std::string& where, const std::string& message) const;
 
+    WeakPtr<GFxMovieView> m_self;
     std::string m_name;
     SharedPtr<const MovieData> m_data;
     SharedPtr<GFxStateBag> m_states;
     std::vector<std::unique_ptr<ClipSymbol>> m_symbols;
+    MovieNameMap<ClipSymbol*> m_symbolIndex;
     ClipSymbol m_rootSymbol;
     std::unique_ptr<MovieClip> m_root;
     std::unordered_map<uint32_t, MovieClip*> m_clips;

@@ -1,27 +1,15 @@
 #include "Movie/MovieClip.h"
 
-uint32_t ClipSymbol::FindLabel(const std::string& label) const
+uint32_t ClipSymbol::FindLabel(std::string_view label) const
 {
-    for (const auto& entry : labels)
-    {
-        if (entry.first == label)
-        {
-            return entry.second;
-        }
-    }
-    return 0;
+    auto found = labels.find(label);
+    return found != labels.end() ? found->second : 0;
 }
 
 int ClipSymbol::FindScript(uint32_t frame) const
 {
-    for (const auto& entry : scripts)
-    {
-        if (entry.first == frame)
-        {
-            return entry.second;
-        }
-    }
-    return -1;
+    auto found = scripts.find(frame);
+    return found != scripts.end() ? found->second : -1;
 }
 
 std::string MovieClip::GetPath() const
@@ -33,16 +21,20 @@ std::string MovieClip::GetPath() const
     return m_parent->GetPath() + "." + m_name;
 }
 
-MovieClip* MovieClip::FindChild(const std::string& name) const
+MovieClip* MovieClip::FindChild(std::string_view name) const
 {
+    auto found = m_childNames.find(name);
+    return found != m_childNames.end() ? found->second : nullptr;
+}
+
+void MovieClip::IndexChildren()
+{
+    m_childNames.clear();
     for (const auto& child : m_children)
     {
-        if (child->m_name == name)
-        {
-            return child.get();
-        }
+        // The first of a name keeps it.
+        m_childNames.emplace(child->m_name, child.get());
     }
-    return nullptr;
 }
 
 bool MovieClip::IsShown() const

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 constexpr uint32_t kLastFrame = 0xFFFFFFFFu;
@@ -40,14 +42,14 @@ struct ClipSymbol
     uint32_t frames = 1;
     bool button = false;
     bool playing = true;
-    std::vector<std::pair<std::string, uint32_t>> labels;
+    MovieNameMap<uint32_t> labels;
     std::vector<ClipPlacement> children;
     std::vector<ClipShape> shapes;
-    // Frame number and the script host's handle of the function run on entering it.
-    std::vector<std::pair<uint32_t, int>> scripts;
+    // Frame number to the script host's handle of the function run on entering it.
+    std::unordered_map<uint32_t, int> scripts;
 
     // 0 when the label is unknown.
-    uint32_t FindLabel(const std::string& label) const;
+    uint32_t FindLabel(std::string_view label) const;
     // The script handle of a frame, or -1.
     int FindScript(uint32_t frame) const;
 };
@@ -64,7 +66,10 @@ public:
     MovieClip* GetParent() const { return m_parent; }
     // "_root.a.b" for clip b in clip a.
     std::string GetPath() const;
-    MovieClip* FindChild(const std::string& name) const;
+    // The first child of that name in placement order.
+    MovieClip* FindChild(std::string_view name) const;
+    // Rebuilds the name lookup after the children changed.
+    void IndexChildren();
     uint32_t GetTotalFrames() const { return m_symbol != nullptr ? m_symbol->frames : 1; }
     // Visible itself and every parent visible.
     bool IsShown() const;
@@ -84,7 +89,11 @@ public:
     float m_y = 0.0f;
     // The frame has changed (or the clip is new) and its children and script are not done yet.
     bool m_entered = true;
+    // In placement order, which is also their drawing order.
     std::vector<std::unique_ptr<MovieClip>> m_children;
+    std::unordered_map<std::string_view, MovieClip*> m_childNames;
+    // Bytes counted against the movie's memory cap for this clip and its text.
+    size_t m_heldBytes = 0;
     // The script host's handle of this clip's script object.
     void* m_scriptSlot = nullptr;
     int m_scriptRef = -1;

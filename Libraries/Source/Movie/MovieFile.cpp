@@ -61,16 +61,10 @@ void PutFloat(std::vector<uint8_t>& out, float value)
 }
 } // namespace
 
-const MovieAsset* MovieData::FindAsset(const std::string& name) const
+const MovieAsset* MovieData::FindAsset(std::string_view name) const
 {
-    for (const MovieAsset& asset : assets)
-    {
-        if (asset.name == name)
-        {
-            return &asset;
-        }
-    }
-    return nullptr;
+    auto found = assetIndex.find(name);
+    return found != assetIndex.end() ? &assets[found->second] : nullptr;
 }
 
 bool ReadMovieFile(const uint8_t* bytes, size_t size, MovieData& data, std::string& error)
@@ -124,6 +118,7 @@ bool ReadMovieFile(const uint8_t* bytes, size_t size, MovieData& data, std::stri
         return Fail(error, "bad asset count");
     }
     read.assets.reserve(assetCount);
+    read.assetIndex.reserve(assetCount);
     for (uint32_t index = 0; index < assetCount; ++index)
     {
         uint16_t kind = 0;
@@ -140,7 +135,7 @@ bool ReadMovieFile(const uint8_t* bytes, size_t size, MovieData& data, std::stri
         MovieAsset asset;
         asset.name.assign(reinterpret_cast<const char*>(bytes) + reader.GetCursor(), nameLength);
         reader.Skip(nameLength);
-        if (read.FindAsset(asset.name) != nullptr)
+        if (!read.assetIndex.emplace(asset.name, read.assets.size()).second)
         {
             return Fail(error, "two assets of one name");
         }

@@ -13,7 +13,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
+
+// Names from movie files are looked up by hash: a file may hold many of them.
+struct MovieNameHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+template <typename T> using MovieNameMap = std::unordered_map<std::string, T, MovieNameHash, std::equal_to<>>;
 
 enum MovieAssetKind : uint16_t
 {
@@ -52,8 +62,10 @@ struct MovieData
     uint32_t frameCount = 0;
     std::string script;
     std::vector<MovieAsset> assets;
+    // Asset name to its place in assets; ReadMovieFile fills it.
+    MovieNameMap<size_t> assetIndex;
 
-    const MovieAsset* FindAsset(const std::string& name) const;
+    const MovieAsset* FindAsset(std::string_view name) const;
 };
 
 // Limits of what the reader accepts; everything is checked against them and against the bytes

@@ -109,6 +109,7 @@ void GFxMovieView::FireButton(std::vector<std::pair<const char*, std::string>>& 
 
 void GFxMovieView::HandleEvent(const GFxMouseEvent& event)
 {
+    const SharedPtr<GFxMovieView> keep = KeepAlive();
     float x = 0.0f;
     float y = 0.0f;
     ToStage(event.x, event.y, x, y);
@@ -174,6 +175,10 @@ void GFxMovieView::HandleEvent(const GFxMouseEvent& event)
     }
     for (const auto& [command, name] : commands)
     {
+        if (IsReleased(keep))
+        {
+            return;
+        }
         FireCommand(command, name.c_str());
     }
 }

@@ -8,16 +8,19 @@
 
 bool GFxMovieView::IsAvailable(const char* path)
 {
+    const SharedPtr<GFxMovieView> keep = KeepAlive();
     return m_script->IsAvailable(path);
 }
 
 bool GFxMovieView::SetVariable(const char* path, const GFxValue& value, int /*mode*/)
 {
+    const SharedPtr<GFxMovieView> keep = KeepAlive();
     return m_script->SetVariable(path, value);
 }
 
 bool GFxMovieView::GetVariable(GFxValue* value, const char* path)
 {
+    const SharedPtr<GFxMovieView> keep = KeepAlive();
     GFxValue read;
     if (!m_script->GetVariable(path, read))
     {
@@ -33,6 +36,7 @@ bool GFxMovieView::GetVariable(GFxValue* value, const char* path)
 bool GFxMovieView::SetVariableArray(SetArrayType type, const char* path, unsigned index, const void* data,
                                     unsigned count, int /*mode*/)
 {
+    const SharedPtr<GFxMovieView> keep = KeepAlive();
     if ((type != SA_Int && type != SA_Double && type != SA_Float) || (data == nullptr && count != 0))
     {
         Log(path != nullptr ? path : "", "unsupported array");
@@ -43,6 +47,7 @@ bool GFxMovieView::SetVariableArray(SetArrayType type, const char* path, unsigne
 
 bool GFxMovieView::Invoke(const char* path, GFxValue* result, const GFxValue* args, unsigned count)
 {
+    const SharedPtr<GFxMovieView> keep = KeepAlive();
     return m_script->Invoke(path, result, args, args != nullptr ? count : 0);
 }
 
@@ -57,6 +62,7 @@ bool GFxMovieView::Invoke(const char* path, GFxValue* result, const char* format
 
 bool GFxMovieView::InvokeArgs(const char* path, GFxValue* result, const char* format, va_list arguments)
 {
+    const SharedPtr<GFxMovieView> keep = KeepAlive();
     std::vector<GFxValue> values;
     for (const char* c = format != nullptr ? format : ""; *c != '\0'; ++c)
     {

@@ -1,7 +1,7 @@
 #pragma once
 // The script engine of one view: runs the movie's script in a sandbox of its own (text chunks
 // only; no files, processes, debug or module loading; an instruction budget per call and a
-// memory cap per movie). A script error or a limit ends that call with one log line naming the
+// memory cap per movie, which also covers what the view keeps for the movie). A script error or a limit ends that call with one log line naming the
 // movie and the function; the view stays usable.
 
 #include "Movie/GFxValue.h"
@@ -28,6 +28,12 @@ public:
     void Start(const std::string& script);
     void RunFrameScript(MovieClip& clip, int script);
 
+    // Every script run between these two calls (the frame scripts of one Advance, with whatever
+    // they call) draws on one instruction budget, so a chain of frames cannot run without end.
+    void BeginSharedBudget();
+    void EndSharedBudget();
+    bool IsBudgetSpent() const;
+
     bool IsAvailable(const char* path);
     bool GetVariable(const char* path, GFxValue& value);
     bool SetVariable(const char* path, const GFxValue& value);
@@ -36,6 +42,13 @@ public:
 
     // The clip is going away: its script object no longer reaches it.
     void ReleaseClip(MovieClip& clip);
+
+    // What the view keeps for its movie outside the script engine (symbols, clips, texts) counts
+    // against the same cap as the script's own memory. False, with nothing counted, when the
+    // bytes do not fit even after a collection.
+    bool Hold(size_t bytes);
+    void Unhold(size_t bytes);
+    // The script's memory and what the view holds.
     size_t GetMemoryInUse() const;
 
     struct Impl;

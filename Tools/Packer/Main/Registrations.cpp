@@ -2,6 +2,7 @@
 
 #include "Audio/AudioProperties.h"
 #include "Core/Serialisable.h"
+#include "Particles/ParticleSystemConfiguration.h"
 #include "model/GameProperties.h"
 
 PackerTypes::PackerTypes()
@@ -11,6 +12,7 @@ PackerTypes::PackerTypes()
     // record types arrive (the configuration and level records first).
     RegisterGamePropertyTypes();
     RegisterAudioTypes();
+    RegisterParticleTypes();
 }
 
 PackerTypes::~PackerTypes()

@@ -15,6 +15,19 @@ const char* const kClipType = "movie clip";
 
 namespace
 {
+// Rough cost of one entry of a list or lookup of a symbol, beyond its texts.
+constexpr size_t kEntryBytes = 64;
+
+// Definitions are kept outside the script engine, so they count against the cap here, before
+// anything is copied.
+void Charge(lua_State* state, size_t bytes)
+{
+    if (!Hold(HostOf(state), bytes))
+    {
+        luaL_error(state, "not enough memory");
+    }
+}
+
 bool Is(const char* key, size_t length, const char* name)
 {
     return length == std::strlen(name) && std::memcmp(key, name, length) == 0;
@@ -60,14 +73,18 @@ int ClipMethod(lua_State* state)
     uint32_t frame = 0;
     if (lua_type(state, argument) == LUA_TNUMBER)
     {
+        // Not a number (0/0) names no frame.
         const lua_Number number = lua_tonumber(state, argument);
-        frame = number < 1.0 ? 1u : number > 65535.0 ? 65535u : static_cast<uint32_t>(number);
+        frame = std::isnan(number)  ? 0u
+                : number < 1.0      ? 1u
+                : number > 65535.0 ? 65535u
+                                    : static_cast<uint32_t>(number);
     }
     else if (lua_type(state, argument) == LUA_TSTRING && clip->m_symbol != nullptr)
     {
         size_t length = 0;
         const char* label = lua_tolstring(state, argument, &length);
-        frame = clip->m_symbol->FindLabel(std::string(label, length));
+        frame = clip->m_symbol->FindLabel(std::string_view(label, length));
         if (frame == 0 && length > 0 && length < 6 && std::strspn(label, "0123456789") == length)
         {
             frame = static_cast<uint32_t>(std::atoi(label));
@@ -145,7 +162,7 @@ int ClipIndex(lua_State* state)
                 }
             }
         }
-        if (MovieClip* child = clip->FindChild(std::string(key, length)))
+        if (MovieClip* child = clip->FindChild(std::string_view(key, length)))
         {
             PushClip(state, *child);
             return 1;
@@ -186,7 +203,10 @@ int ClipNewIndex(lua_State* state)
         {
             size_t textLength = 0;
             const char* text = luaL_tolstring(state, 3, &textLength);
-            ScriptViewAccess::SetText(HostOf(state).view, *clip, std::string(text, textLength));
+            if (!ScriptViewAccess::SetText(HostOf(state).view, *clip, std::string_view(text, textLength)))
+            {
+                return luaL_error(state, "not enough memory");
+            }
             return 0;
         }
         if (Is(key, length, "_name") || Is(key, length, "_currentframe") || Is(key, length, "_totalframes") ||
@@ -212,7 +232,7 @@ int GlobalIndex(lua_State* state)
         return 0;
     }
     MovieClip& root = const_cast<MovieClip&>(HostOf(state).view.GetRootClip());
-    if (MovieClip* child = root.FindChild(std::string(key, length)))
+    if (MovieClip* child = root.FindChild(std::string_view(key, length)))
     {
         PushClip(state, *child);
         return 1;
@@ -284,13 +304,16 @@ void ReadPlacement(lua_State* state, int table, ClipPlacement& placement)
     {
         luaL_error(state, "every child needs a name");
     }
+    Charge(state, length);
     placement.name.assign(name, length);
     if (const char* symbol = FieldString(state, table, "symbol", length))
     {
+        Charge(state, length);
         placement.symbolName.assign(symbol, length);
     }
     if (const char* text = FieldString(state, table, "text", length))
     {
+        Charge(state, length);
         placement.textField = true;
         placement.text.assign(text, length);
     }
@@ -316,7 +339,7 @@ void ReadShape(lua_State* state, int entry, ClipShape& shape)
         shape.x = FieldNumber(state, entry, "x");
         shape.y = FieldNumber(state, entry, "y");
     }
-    shape.asset = name != nullptr ? HostOf(state).view.GetMovieData().FindAsset(std::string(name, length)) : nullptr;
+    shape.asset = name != nullptr ? HostOf(state).view.GetMovieData().FindAsset(std::string_view(name, length)) : nullptr;
     if (shape.asset == nullptr)
     {
         luaL_error(state, "unknown asset \"%s\"", name != nullptr ? name : "");
@@ -348,7 +371,8 @@ void ReadSymbol(lua_State* state, int table, ClipSymbol& symbol, bool root)
             }
             size_t length = 0;
             const char* label = lua_tolstring(state, -2, &length);
-            symbol.labels.emplace_back(std::string(label, length), static_cast<uint32_t>(frame));
+            Charge(state, length + kEntryBytes);
+            symbol.labels.emplace(std::string(label, length), static_cast<uint32_t>(frame));
             lua_pop(state, 1);
         }
     }
@@ -367,11 +391,14 @@ void ReadSymbol(lua_State* state, int table, ClipSymbol& symbol, bool root)
                 if (list == 0)
                 {
                     luaL_checktype(state, -1, LUA_TTABLE);
+                    // Twice the entry, for the list's spare room.
+                    Charge(state, 2 * sizeof(ClipPlacement));
                     symbol.children.emplace_back();
                     ReadPlacement(state, lua_gettop(state), symbol.children.back());
                 }
                 else
                 {
+                    Charge(state, 2 * sizeof(ClipShape));
                     symbol.shapes.emplace_back();
                     ReadShape(state, lua_gettop(state), symbol.shapes.back());
                 }
@@ -393,8 +420,9 @@ void ReadSymbol(lua_State* state, int table, ClipSymbol& symbol, bool root)
             {
                 luaL_error(state, "scripts map frame numbers of the timeline to functions");
             }
+            Charge(state, kEntryBytes);
             lua_pushvalue(state, -1);
-            symbol.scripts.emplace_back(static_cast<uint32_t>(frame), luaL_ref(state, LUA_REGISTRYINDEX));
+            symbol.scripts.emplace(static_cast<uint32_t>(frame), luaL_ref(state, LUA_REGISTRYINDEX));
             lua_pop(state, 1);
         }
     }
@@ -411,17 +439,14 @@ int DefineSymbol(lua_State* state)
     {
         return luaL_error(state, "symbols are defined only by the movie script");
     }
-    for (const auto& symbol : ScriptViewAccess::Symbols(host.view))
+    // The symbol, and its name in it and in the view's lookup.
+    Charge(state, sizeof(ClipSymbol) + 2 * length + kEntryBytes);
+    ClipSymbol* symbol = ScriptViewAccess::AddSymbol(host.view, std::string_view(name, length));
+    if (symbol == nullptr)
     {
-        if (symbol->name.size() == length && std::memcmp(symbol->name.data(), name, length) == 0)
-        {
-            return luaL_error(state, "symbol \"%s\" is defined twice", name);
-        }
+        return luaL_error(state, "symbol \"%s\" is defined twice", name);
     }
-    ScriptViewAccess::Symbols(host.view).push_back(std::make_unique<ClipSymbol>());
-    ClipSymbol& symbol = *ScriptViewAccess::Symbols(host.view).back();
-    symbol.name.assign(name, length);
-    ReadSymbol(state, 2, symbol, false);
+    ReadSymbol(state, 2, *symbol, false);
     return 0;
 }
 

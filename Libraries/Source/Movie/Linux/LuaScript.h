@@ -17,6 +17,8 @@ struct ScriptHost::Impl
     size_t used = 0;
     long budget = kMovieScriptInstructionBudget;
     int depth = 0;
+    // Open shared budgets; while one is open, calls from the program do not refill the budget.
+    int shared = 0;
     bool defining = false;
     bool rootDefined = false;
     std::vector<int> releasedRefs;
@@ -27,14 +29,14 @@ struct ScriptHost::Impl
 // What the script side may change in its view.
 struct ScriptViewAccess
 {
-    static std::vector<std::unique_ptr<ClipSymbol>>& Symbols(GFxMovieView& view) { return view.m_symbols; }
+    static ClipSymbol* AddSymbol(GFxMovieView& view, std::string_view name) { return view.AddSymbol(name); }
     static ClipSymbol& RootSymbol(GFxMovieView& view) { return view.m_rootSymbol; }
     static MovieClip* FindClip(GFxMovieView& view, uint32_t id) { return view.FindClipById(id); }
     static void GotoFrame(GFxMovieView& view, MovieClip& clip, uint32_t frame, bool play)
     {
         view.GotoFrame(clip, frame, play);
     }
-    static void SetText(GFxMovieView& view, MovieClip& clip, const std::string& text) { view.SetText(clip, text); }
+    static bool SetText(GFxMovieView& view, MovieClip& clip, std::string_view text) { return view.SetText(clip, text); }
     static void FireCommand(GFxMovieView& view, const char* command, const char* argument)
     {
         view.FireCommand(command, argument);
@@ -55,6 +57,8 @@ void PushClip(lua_State* state, MovieClip& clip);
 // The live clip behind a script object at index, or null for a removed clip or another value.
 MovieClip* ToClip(lua_State* state, int index);
 void PushValue(lua_State* state, const GFxValue& value);
+// Counts bytes kept outside the engine against the memory cap; false when they do not fit.
+bool Hold(ScriptHost::Impl& host, size_t bytes);
 void ToValue(lua_State* state, int index, GFxValue& value);
 
 // Registers the clip type, the movie definition calls, fscommand and the root's globals.

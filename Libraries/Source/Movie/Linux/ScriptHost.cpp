@@ -4,10 +4,12 @@
 
 #include "Core/WideString.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -48,6 +50,12 @@ void CountInstructions(lua_State* state, lua_Debug* /*debug*/)
         lua_sethook(state, CountInstructions, LUA_MASKCOUNT, 1);
         luaL_error(state, "the script ran too long");
     }
+}
+
+void RefillBudget(Impl& host)
+{
+    host.budget = kMovieScriptInstructionBudget;
+    lua_sethook(host.state, CountInstructions, LUA_MASKCOUNT, kHookInterval);
 }
 
 int Panic(lua_State* state)
@@ -95,10 +103,9 @@ bool Protect(Impl& host, const char* where, Body body, void* context)
         return false;
     }
     const int top = lua_gettop(state);
-    if (host.depth++ == 0)
+    if (host.depth++ == 0 && host.shared == 0)
     {
-        host.budget = kMovieScriptInstructionBudget;
-        lua_sethook(state, CountInstructions, LUA_MASKCOUNT, kHookInterval);
+        RefillBudget(host);
     }
     Call call{body, &host, context};
     lua_pushcfunction(state, RunBody);
@@ -268,7 +275,8 @@ void InvokeBody(lua_State* state, Impl& host, void* context)
     {
         return;
     }
-    luaL_checkstack(state, static_cast<int>(std::min(call->count, 1u << 16)) + 4, "too many arguments");
+    // More arguments than the stack may hold end the call with an error rather than overrun it.
+    luaL_checkstack(state, static_cast<int>(std::min(call->count, 1u << 24)) + 4, "too many arguments");
     for (unsigned index = 0; index < call->count; ++index)
     {
         LuaScript::PushValue(state, call->args[index]);
@@ -295,6 +303,176 @@ void FrameBody(lua_State* state, Impl& /*host*/, void* context)
     lua_call(state, 1, 0);
 }
 
+// setmetatable without finalizers: they would run script code whenever memory is collected,
+// inside the program's own calls and while the view is being destroyed.
+int SetMetatable(lua_State* state)
+{
+    if (lua_type(state, 2) == LUA_TTABLE)
+    {
+        lua_pushliteral(state, "__gc");
+        if (lua_rawget(state, 2) != LUA_TNIL)
+        {
+            return luaL_error(state, "finalizers are not available to movie scripts");
+        }
+        lua_pop(state, 1);
+    }
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
+// Library functions whose work grows with an argument run in C, where the instruction hook does
+// not reach; each is charged the most work its arguments allow before it runs.
+enum LimitedKind : int
+{
+    kLimitRep,
+    kLimitMove,
+    kLimitConcat,
+    kLimitLength,
+    kLimitSort,
+    kLimitFind,
+    kLimitPattern,
+};
+
+// Work counted as one instruction: the C loops are far cheaper than script instructions.
+constexpr double kStepsPerInstruction = 64.0;
+
+double IntegerArgument(lua_State* state, int index, double fallback)
+{
+    int isInteger = 0;
+    const lua_Integer value = lua_tointegerx(state, index, &isInteger);
+    return isInteger ? static_cast<double>(value) : fallback;
+}
+
+// The most steps Lua's matcher may take: every backtracking item (a quantified single item or a
+// balance) may try each position of the subject, and an unanchored pattern each start.
+double PatternSteps(const char* pattern, size_t length, double subject)
+{
+    bool special = false;
+    for (size_t index = 0; index < length && !special; ++index)
+    {
+        special = std::strchr("^$*+?.([%-", pattern[index]) != nullptr && pattern[index] != '\0';
+    }
+    if (!special)
+    {
+        return subject * static_cast<double>(length + 1);
+    }
+    int backtracking = 0;
+    size_t index = 0;
+    const bool anchored = length > 0 && pattern[0] == '^';
+    index += anchored ? 1 : 0;
+    while (index < length)
+    {
+        size_t end = index + 1;
+        const char c = pattern[index];
+        if (c == '(' || c == ')')
+        {
+            ++index;
+            continue;
+        }
+        if (c == '%' && index + 1 < length && (pattern[index + 1] == 'b' || pattern[index + 1] == 'f'))
+        {
+            backtracking += pattern[index + 1] == 'b' ? 1 : 0;
+            index += pattern[index + 1] == 'b' ? 4 : 2;
+            continue;
+        }
+        if (c == '%')
+        {
+            end = index + 2;
+        }
+        else if (c == '[')
+        {
+            end = index + 1;
+            if (end < length && pattern[end] == '^')
+            {
+                ++end;
+            }
+            do
+            {
+                end += end < length && pattern[end] == '%' ? 2 : 1;
+            } while (end < length && pattern[end] != ']');
+            ++end;
+        }
+        if (end < length && std::strchr("*+-?", pattern[end]) != nullptr && pattern[end] != '\0')
+        {
+            ++backtracking;
+            ++end;
+        }
+        index = end;
+    }
+    double steps = static_cast<double>(length + 1);
+    for (int power = 0; power < backtracking + (anchored ? 0 : 1) && steps < 1e30; ++power)
+    {
+        steps *= subject + 1.0;
+    }
+    return steps;
+}
+
+int Limited(lua_State* state)
+{
+    const int kind = static_cast<int>(lua_tointeger(state, lua_upvalueindex(2)));
+    double steps = 0.0;
+    switch (kind)
+    {
+    case kLimitRep:
+        steps = IntegerArgument(state, 2, 0.0);
+        break;
+    case kLimitMove:
+        steps = IntegerArgument(state, 3, 0.0) - IntegerArgument(state, 2, 0.0);
+        break;
+    case kLimitConcat:
+        steps = IntegerArgument(state, 4, 0.0) - IntegerArgument(state, 3, 1.0);
+        break;
+    case kLimitLength:
+    case kLimitSort:
+        if (lua_type(state, 1) == LUA_TTABLE)
+        {
+            // The length may come from a metamethod; it runs as script code, within the budget.
+            lua_len(state, 1);
+            steps = IntegerArgument(state, -1, 0.0);
+            lua_pop(state, 1);
+            steps *= kind == kLimitSort ? std::log2(std::max(steps, 2.0)) : 1.0;
+        }
+        break;
+    default:
+        if (lua_type(state, 1) == LUA_TSTRING && lua_type(state, 2) == LUA_TSTRING)
+        {
+            size_t subject = 0;
+            size_t length = 0;
+            lua_tolstring(state, 1, &subject);
+            const char* pattern = lua_tolstring(state, 2, &length);
+            const bool plain = kind == kLimitFind && lua_toboolean(state, 4);
+            steps = plain ? static_cast<double>(subject) * static_cast<double>(length + 1)
+                          : PatternSteps(pattern, length, static_cast<double>(subject));
+        }
+        break;
+    }
+    Impl& host = LuaScript::HostOf(state);
+    const double cost = std::max(steps, 0.0) / kStepsPerInstruction;
+    host.budget -= cost >= static_cast<double>(kMovieScriptInstructionBudget) ? kMovieScriptInstructionBudget + 1
+                                                                                : static_cast<long>(cost);
+    if (host.budget < 0)
+    {
+        lua_sethook(state, CountInstructions, LUA_MASKCOUNT, 1);
+        return luaL_error(state, "the script ran too long");
+    }
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
+void Limit(lua_State* state, const char* library, const char* name, LimitedKind kind)
+{
+    lua_getglobal(state, library);
+    lua_getfield(state, -1, name);
+    lua_pushinteger(state, kind);
+    lua_pushcclosure(state, Limited, 2);
+    lua_setfield(state, -2, name);
+    lua_pop(state, 1);
+}
+
 struct StartContext
 {
     const std::string* script;
@@ -319,10 +497,30 @@ void StartBody(lua_State* state, Impl& host, void* context)
         lua_pushnil(state);
         lua_setfield(state, -2, name);
     }
+    lua_getfield(state, -1, "setmetatable");
+    lua_pushcclosure(state, SetMetatable, 1);
+    lua_setfield(state, -2, "setmetatable");
     lua_getfield(state, -1, LUA_STRLIBNAME);
     lua_pushnil(state);
     lua_setfield(state, -2, "dump");
     lua_pop(state, 2);
+
+    const std::pair<const char*, LimitedKind> stringCalls[] = {
+        {"rep", kLimitRep},       {"find", kLimitFind},       {"match", kLimitPattern},
+        {"gmatch", kLimitPattern}, {"gsub", kLimitPattern},
+    };
+    for (const auto& [name, kind] : stringCalls)
+    {
+        Limit(state, LUA_STRLIBNAME, name, kind);
+    }
+    const std::pair<const char*, LimitedKind> tableCalls[] = {
+        {"move", kLimitMove},     {"concat", kLimitConcat}, {"insert", kLimitLength},
+        {"remove", kLimitLength}, {"sort", kLimitSort},
+    };
+    for (const auto& [name, kind] : tableCalls)
+    {
+        Limit(state, LUA_TABLIBNAME, name, kind);
+    }
 
     LuaScript::OpenMovieBindings(state);
 
@@ -433,6 +631,25 @@ void ScriptHost::RunFrameScript(MovieClip& clip, int script)
     Protect(*m_impl, where.c_str(), FrameBody, &context);
 }
 
+void ScriptHost::BeginSharedBudget()
+{
+    Impl& host = *m_impl;
+    if (host.shared++ == 0 && host.depth == 0 && host.state != nullptr)
+    {
+        RefillBudget(host);
+    }
+}
+
+void ScriptHost::EndSharedBudget()
+{
+    --m_impl->shared;
+}
+
+bool ScriptHost::IsBudgetSpent() const
+{
+    return m_impl->budget < 0;
+}
+
 bool ScriptHost::IsAvailable(const char* path)
 {
     PathContext context{path, nullptr, nullptr, false};
@@ -500,6 +717,32 @@ void ScriptHost::ReleaseClip(MovieClip& clip)
         m_impl->releasedRefs.push_back(clip.m_scriptRef);
         clip.m_scriptRef = -1;
     }
+}
+
+bool ScriptHost::Hold(size_t bytes)
+{
+    return LuaScript::Hold(*m_impl, bytes);
+}
+
+bool LuaScript::Hold(Impl& host, size_t bytes)
+{
+    auto fits = [&host, bytes]() { return bytes <= kMovieScriptMemoryCap - std::min(host.used, kMovieScriptMemoryCap); };
+    if (!fits() && host.state != nullptr)
+    {
+        // Scripts have no finalizers, so a collection runs no script code.
+        lua_gc(host.state, LUA_GCCOLLECT);
+    }
+    if (!fits())
+    {
+        return false;
+    }
+    host.used += bytes;
+    return true;
+}
+
+void ScriptHost::Unhold(size_t bytes)
+{
+    m_impl->used -= std::min(bytes, m_impl->used);
 }
 
 size_t ScriptHost::GetMemoryInUse() const

@@ -143,6 +143,46 @@ void LargestMovieHeap(benchmark::State& state)
     state.counters["script_bytes"] = static_cast<double>(data.script.size());
 }
 BENCHMARK(LargestMovieHeap)->Iterations(3);
+
+// A file made to be slow to load: many assets, symbols, labels and children, each looked up by
+// name. Time should grow with the count, not its square.
+MovieData MakeManyNames(int count)
+{
+    MovieData data = MakeMovie(1, 1);
+    data.assets.clear();
+    std::string script = "local children, labels = {}, {}\n";
+    for (int index = 0; index < count; ++index)
+    {
+        MovieAsset asset;
+        asset.name = "asset" + std::to_string(index);
+        asset.rectangle = {0, 0, 10, 10, 1, 2, 3, 255};
+        data.assets.push_back(asset);
+    }
+    script += "for i = 0, " + std::to_string(count - 1) +
+              " do\n"
+              "  movie.symbol('S' .. i, { shapes = { 'asset' .. i }, labels = { ['L' .. i] = 1 } })\n"
+              "  children[#children + 1] = { name = 'c' .. i, symbol = 'S' .. i }\n"
+              "end\n"
+              "movie.root({ playing = false, children = children })\n"
+              "function Find(n) local found = 0 for i = 0, n - 1 do if _root['c' .. i] then found = found + 1 end end "
+              "return found end\n";
+    data.script = script;
+    return data;
+}
+
+void LoadManyNames(benchmark::State& state)
+{
+    const MovieData data = MakeManyNames(static_cast<int>(state.range(0)));
+    GFxValue found;
+    for (auto _ : state)
+    {
+        SharedPtr<GFxMovieView> view = MakeView(data);
+        view->Invoke("Find", &found, "%d", static_cast<int>(state.range(0)));
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["clips_found"] = found.GetNumber();
+}
+BENCHMARK(LoadManyNames)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -131,6 +131,61 @@ TEST_F(ButtonTest, AHandlerMayChangeFramesInsideTheCall)
     EXPECT_EQ(Take(), (Commands{"ButtonRolledOver btnOk"}));
 }
 
+TEST_F(ButtonTest, AHandlerMayReleaseTheViewInsideAnyCall)
+{
+    // The interface code may drop a movie from its command handler (a screen switch). The call
+    // in progress ends cleanly; the view goes when it returns, and sends nothing further.
+    ASSERT_TRUE(view->SetVariable("_root.left", GFxValue(0)));
+    kit.handler->onCommand = [this](GFxMovieView&, const std::string& command, const std::string&) {
+        if (command == "ButtonRolledOver" || command == "Leave")
+        {
+            view = SharedPtr<GFxMovieView>();
+        }
+    };
+    Send(GFxEvent_MouseDown, kOkX, kOkY);
+    EXPECT_FALSE(view);
+    EXPECT_EQ(Take(), (Commands{"ButtonRolledOver btnOk"})) << "no press after the release";
+
+    const char* const script = R"lua(
+        movie.symbol("Leaver", { scripts = { [1] = function(self) fscommand("Leave", self._name) end } })
+        movie.root({ children = { { name = "first", symbol = "Leaver" }, { name = "second", symbol = "Leaver" } } })
+        function Leave() fscommand("Leave") fscommand("After") return true end
+    )lua";
+    enum Call { kCreate, kInvoke };
+    for (Call call : {kCreate, kInvoke})
+    {
+        kit.Add("leaver.gfx", Movie(script));
+        SharedPtr<GFxMovieDef> definition = kit.loader.CreateMovie("leaver.gfx", 32);
+        ASSERT_TRUE(definition);
+        view = definition->CreateInstance(false);
+        view->SetState(GFxState_FSCommandHandler, kit.handler);
+        GFxMovieView* raw = view.Get();
+        if (call == kCreate)
+        {
+            raw->Advance(0.0f, 0);
+            EXPECT_EQ(Take(), (Commands{"Leave first"})) << "the second clip's script does not run";
+        }
+        else
+        {
+            kit.handler->onCommand = nullptr;
+            raw->Advance(0.0f, 0);
+            Take();
+            kit.handler->onCommand = [this](GFxMovieView&, const std::string& command, const std::string&) {
+                if (command == "Leave")
+                {
+                    view = SharedPtr<GFxMovieView>();
+                }
+            };
+            GFxValue result;
+            EXPECT_TRUE(raw->Invoke("Leave", &result, nullptr, 0)) << "the script finishes its call";
+            EXPECT_TRUE(result.GetBool());
+            EXPECT_EQ(Take(), (Commands{"Leave ", "After "}));
+        }
+        EXPECT_FALSE(view);
+        EXPECT_TRUE(kit.log->lines.empty());
+    }
+}
+
 TEST_F(ButtonTest, ScriptsSendCommandsThroughTheSameHandler)
 {
     kit.handler->onCommand = [](GFxMovieView& movie, const std::string& command, const std::string& argument) {

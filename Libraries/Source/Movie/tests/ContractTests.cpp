@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -67,6 +68,8 @@ TEST_F(SampleMovieTest, LabelsAndFrameNumbersMoveTheTimelines)
     EXPECT_EQ(Number(*view, "dialog._currentframe"), 1.0);
     EXPECT_TRUE(view->Invoke("dialog.gotoAndStop", nullptr, "%d", 99));
     EXPECT_EQ(Number(*view, "dialog._currentframe"), 2.0);
+    EXPECT_TRUE(view->Invoke("dialog.gotoAndStop", nullptr, "%f", std::nan("")));
+    EXPECT_EQ(Number(*view, "dialog._currentframe"), 2.0) << "not a number names no frame";
 }
 
 TEST_F(SampleMovieTest, AdvanceByZeroMakesTheNewFramesClips)

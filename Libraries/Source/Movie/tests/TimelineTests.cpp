@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace MovieTest;
 
 TEST(MovieTimeline, PlayingClipsMoveAtTheFrameRateAndLoop)
@@ -62,4 +64,25 @@ TEST(MovieTimeline, SymbolsPlacingThemselvesStopAtALimit)
     GFxValue answer;
     ASSERT_TRUE(view->Invoke("Answer", &answer, nullptr, 0));
     EXPECT_EQ(answer.GetNumber(), 42.0);
+}
+
+TEST(MovieTimeline, ANameSharedByTwoChildrenFindsTheFirstThatExists)
+{
+    Kit kit;
+    SharedPtr<GFxMovieView> view = kit.View(Movie(R"lua(
+        movie.root({ playing = false, children = {
+            { name = "twin", text = "first", to = 1 },
+            { name = "twin", text = "second" },
+            { name = "twin", text = "third", from = 2 },
+        } })
+    )lua", 2));
+    const std::pair<int, const char*> steps[] = {{1, "first"}, {2, "second"}, {1, "first"}};
+    for (const auto& [frame, text] : steps)
+    {
+        ASSERT_TRUE(view->Invoke("_root.gotoAndStop", nullptr, "%d", frame));
+        view->Advance(0.0f, 0);
+        EXPECT_EQ(Text(*view, "twin.text"), text) << "frame " << frame;
+        EXPECT_EQ(Text(*view, "_root.twin.text"), text) << "frame " << frame;
+        EXPECT_EQ(view->FindClip("twin")->m_displayText.Length(), std::strlen(text));
+    }
 }
