@@ -84,6 +84,31 @@ function(vellmoor_library name)
                        ENVIRONMENT_MODIFICATION "DISPLAY=unset:" ENVIRONMENT "WAYLAND_DISPLAY=")
     endif()
 
+    # tests/image/*.cpp -> <label>_image_tests, labelled <label> and image: drawn on the display that
+    # scripts/test starts (Xvfb) with Mesa's software rasteriser, compared with tests/golden/*.png.
+    file(GLOB image_tests CONFIGURE_DEPENDS ${dir}/tests/image/*.cpp)
+    if(image_tests AND VELLMOOR_TESTS)
+        find_package(PkgConfig REQUIRED)
+        pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+        add_executable(${ARG_LABEL}_image_tests ${image_tests})
+        target_link_libraries(${ARG_LABEL}_image_tests PRIVATE ${name} ${ARG_TEST_LIBRARIES} PkgConfig::STB
+                              GTest::gtest GTest::gtest_main)
+        target_compile_definitions(${ARG_LABEL}_image_tests PRIVATE
+            VELLMOOR_GOLDEN_DIR="${dir}/tests/golden" VELLMOOR_BINARY_DIR="${CMAKE_BINARY_DIR}")
+        gtest_discover_tests(${ARG_LABEL}_image_tests DISCOVERY_MODE PRE_TEST)
+        # Discovery passes properties on as flat words, which splits lists; a second script, run
+        # after the discovered tests are defined, gives them both labels and the environment.
+        set(image_properties ${CMAKE_CURRENT_BINARY_DIR}/${ARG_LABEL}_image_tests_properties.cmake)
+        file(WRITE ${image_properties}
+            "if(${ARG_LABEL}_image_tests_TESTS)\n"
+            "  set_tests_properties(\${${ARG_LABEL}_image_tests_TESTS} PROPERTIES\n"
+            "      LABELS \"${ARG_LABEL};image\" RESOURCE_LOCK display\n"
+            "      ENVIRONMENT \"LIBGL_ALWAYS_SOFTWARE=1;GALLIUM_DRIVER=llvmpipe;"
+            "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/image-tests.supp\")\n"
+            "endif()\n")
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${image_properties})
+    endif()
+
     file(GLOB benchmarks CONFIGURE_DEPENDS ${dir}/benchmarks/*.cpp)
     if(benchmarks AND VELLMOOR_BENCHMARKS)
         foreach(source ${benchmarks})

@@ -43,8 +43,11 @@ const char kUsage[] =
     "Plays matches between computer players on a level of the root package, without a window,\n"
     "sound or network, and prints one JSON object per line.\n"
     "\n"
-    "  --level N       index of the level in the level list (default 0)\n"
-    "  --ai L,L,...    a computer level 0, 1 or 2 per seat, 2 to 4 seats (default 2,2)\n"
+    "  --level N       index of the level in the level list (default 0): 0-11 are for two players,\n"
+    "                  12-23 for three, 24-35 for four; 36-59 are the campaign's levels and 60-71\n"
+    "                  the tutorial's, each played here as a plain match for its own players\n"
+    "  --ai L,L,...    a computer level 0, 1 or 2 per seat, one seat per player of the level\n"
+    "                  (default 2,2)\n"
     "  --seed S        match identifier and AI seed (default 1)\n"
     "  --online        plans of exactly 1300 evaluations, as in an online match\n"
     "  --fps F         simulated frames per second, 1 to 1000 (default 30)\n"
@@ -114,13 +117,21 @@ private:
 class TurnWatcher : public GameEventListener
 {
 public:
+    explicit TurnWatcher(const MatchSession& session) : m_session(session) {}
     void OnTurnStarted(int32_t player) override
     {
         started = true;
         nextPlayer = player;
+        // A player whose last tiles sank in the turn before gets a turn start, then is eliminated
+        // without playing.
+        nextPlays = !IsPlayerDefeated(m_session, player);
     }
     bool started = false;
     int32_t nextPlayer = 0;
+    bool nextPlays = true;
+
+private:
+    const MatchSession& m_session;
 };
 
 // A hash of what the rules decide on the board and of the players: layers, owners, soldiers,
@@ -360,12 +371,13 @@ MatchResult PlayMatch(const SimOptions& options, uint32_t gameIndex, uint64_t se
     }
     controller.SetAiPausesEnabled(false);
     MatchSession& session = *controller.GetMatchSession();
-    auto* watcher = new TurnWatcher();
+    auto* watcher = new TurnWatcher(session);
     controller.GetListenerGroup()->Add(SharedPtr<GameEventListener>(watcher));
 
     FrameClock clock(options.fps, options.jitter, seed);
     uint32_t turnsEnded = 0;
     int32_t player = -1;
+    bool plays = false;
     std::unordered_map<uint64_t, uint32_t> positions;
     // Generous: a turn's frames are few, but a plan may think for seconds of real time.
     const uint64_t frameLimit = 2000000ull * options.maxTurns;
@@ -376,7 +388,7 @@ MatchResult PlayMatch(const SimOptions& options, uint32_t gameIndex, uint64_t se
         if (watcher->started)
         {
             watcher->started = false;
-            if (player >= 0)
+            if (player >= 0 && plays)
             {
                 ++turnsEnded;
                 const uint64_t hash = BoardHash(session);
@@ -405,6 +417,7 @@ MatchResult PlayMatch(const SimOptions& options, uint32_t gameIndex, uint64_t se
                 }
             }
             player = watcher->nextPlayer;
+            plays = watcher->nextPlays;
             if (turnsEnded >= options.maxTurns)
             {
                 break;
@@ -420,7 +433,7 @@ MatchResult PlayMatch(const SimOptions& options, uint32_t gameIndex, uint64_t se
             std::this_thread::yield();
         }
     }
-    if (player >= 0 && IsMatchOver(session))
+    if (player >= 0 && plays && IsMatchOver(session))
     {
         ++turnsEnded;
         std::fprintf(out, "{\"game\":%u,\"turn\":%u,\"player\":%d,\"hash\":\"%016llx\"}\n", gameIndex, turnsEnded,
@@ -495,6 +508,13 @@ int RunSimulation(const SimOptions& options, const char* programPath, std::FILE*
     {
         std::fprintf(err, "vellmoor-sim: --level %d is not a level (there are %zu)\n", options.level,
                      GetLevels().Size());
+        code = 2;
+    }
+    else if (const LevelMapProperties* level = GetLevels()[static_cast<uint32_t>(options.level)];
+             level != nullptr && static_cast<size_t>(level->GetNumPlayers()) != options.ai.size())
+    {
+        std::fprintf(err, "vellmoor-sim: level %d is for %d players, but --ai gives %zu seats\n", options.level,
+                     static_cast<int>(level->GetNumPlayers()), options.ai.size());
         code = 2;
     }
     else

@@ -41,6 +41,6 @@ struct SimStats
 };
 
 // Exit code: 0 after the matches, 1 when the package or the level cannot be used, 2 for a level
-// that is not in the list.
+// that is not in the list or a seat list that does not match the level's players.
 int RunSimulation(const SimOptions& options, const char* programPath, std::FILE* out, std::FILE* err,
                   SimStats* stats = nullptr);

@@ -9,7 +9,13 @@
 namespace
 {
 std::atomic<bool> g_startFails{false};
+std::atomic<bool> g_plansHeld{false};
 } // namespace
+
+void SetAiPlansHeldForTesting(bool held)
+{
+    g_plansHeld.store(held);
+}
 
 void SetAiThreadStartFailsForTesting(bool fails)
 {
@@ -63,9 +69,9 @@ void AiThreadJob::Run()
     m_ended.store(true);
 }
 
-bool AiThreadJob::IsDone()
+bool AiThreadJob::IsDone() const
 {
-    if (m_game == nullptr)
+    if (m_game == nullptr || g_plansHeld.load())
     {
         return false;
     }

@@ -21,7 +21,7 @@ public:
     // Starts the thread; when none can be made the turn is planned here and now.
     void Start();
     // Set under the Game's AI mutex once planning has ended.
-    bool IsDone();
+    bool IsDone() const;
     bool RanInline() const { return m_ranInline; }
     // Called by the Game it uses before the Game goes.
     void DetachFromGame();
@@ -44,3 +44,5 @@ private:
 
 // For tests: makes the next thread starts fail, as when the system refuses a thread.
 void SetAiThreadStartFailsForTesting(bool fails);
+// For tests: while held, a finished plan is not reported done, as if its thread were still thinking.
+void SetAiPlansHeldForTesting(bool held);

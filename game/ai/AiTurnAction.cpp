@@ -120,6 +120,11 @@ bool AiTurnAction::PlannedInline() const
     return m_job.Get() != nullptr && m_job->RanInline();
 }
 
+bool AiTurnAction::IsWaitingForPlan() const
+{
+    return IsBegun() && !m_done && m_job.Get() != nullptr && !m_job->IsDone();
+}
+
 void AiTurnAction::Begin()
 {
     if (!AcquireLock())

@@ -48,6 +48,8 @@ public:
     AiTurnEvent& GetEvent() const { return m_event; }
     // For tests: the planning of this turn ran on the calling thread.
     bool PlannedInline() const;
+    // Begun, and its plan not there yet: the turn waits for its thread (frames still pass).
+    bool IsWaitingForPlan() const;
 
 private:
     AiTurnEvent& m_event;

@@ -1,5 +1,7 @@
 #include "events/FireShellAction.h"
 
+#include "Audio/AudioProperties.h"
+#include "Audio/SoundContainer.h"
 #include "Core/Format.h"
 #include "Core/HashedName.h"
 #include "Core/MathsFunctions.h"
@@ -190,6 +192,13 @@ void FireShellAction::Begin()
                                       sourceNode != nullptr ? sourceNode->FindBuildingTransform() : nullptr,
                                       HashedName(m_firingClipName.Text()), 0.0f, 1.0f, 1.0f, false, false));
     m_sounds.Setup(faction, false);
+    m_buildingPosition = from;
+    String move = GetFactionName(faction);
+    move.Append("_cannon_move");
+    String fire = GetFactionName(faction);
+    fire.Append(faction == kFactionPirates ? "_cannon_fire_front" : "_cannon_fire");
+    m_cannonSounds.PushBack(SharedPtr<SoundContainer3D>(new SoundContainer3D(FindSound3D(HashedName(move.Text())))));
+    m_cannonSounds.PushBack(SharedPtr<SoundContainer3D>(new SoundContainer3D(FindSound3D(HashedName(fire.Text())))));
     if (sourceNode != nullptr)
     {
         sourceNode->SetHighlightsEnabled(false);
@@ -271,6 +280,7 @@ void FireShellAction::UpdateTurret(float frameSeconds)
     {
     case 0:
         m_turretPhase = 1;
+        PlayTurretSound();
         break;
     case 1:
     {
@@ -291,6 +301,7 @@ void FireShellAction::UpdateTurret(float frameSeconds)
         if (m_currentAngle == goal)
         {
             m_turretPhase = 2;
+            FadeTurretSound();
             m_firingClip->Start();
             m_phaseTimer.Get()->SetRunning(true);
         }
@@ -300,6 +311,7 @@ void FireShellAction::UpdateTurret(float frameSeconds)
         if (m_phaseTimer.Get()->GetTime() >= FrameTime(GetCannonTurretReturnBeginFrame()))
         {
             m_turretPhase = 3;
+            PlayTurretSound();
         }
         break;
     default:
@@ -319,6 +331,7 @@ void FireShellAction::UpdateTurret(float frameSeconds)
             }
             break;
         }
+        FadeTurretSound();
         if (!IsEffectFinished())
         {
             if (node != nullptr)
@@ -344,6 +357,30 @@ void FireShellAction::UpdateTurret(float frameSeconds)
             Finish();
         }
         break;
+    }
+}
+
+SoundContainer3D* FireShellAction::GetCannonSound(uint32_t kind) const
+{
+    return kind < m_cannonSounds.Size() ? m_cannonSounds.At(kind).Get() : nullptr;
+}
+
+void FireShellAction::PlayTurretSound()
+{
+    if (SoundContainer3D* sound = GetCannonSound(kCannonSoundMove))
+    {
+        m_turretChannel = PlaySoundAt(*sound, m_buildingPosition, false, true, 1.0f, 0.0f);
+        m_turretSoundPlaying = true;
+    }
+}
+
+// Once per turn of the turret: the home position is held for several frames.
+void FireShellAction::FadeTurretSound()
+{
+    if (m_turretSoundPlaying)
+    {
+        FadeOutSound(*m_cannonSounds.At(kCannonSoundMove), m_turretChannel, 0.3f);
+        m_turretSoundPlaying = false;
     }
 }
 
@@ -383,6 +420,10 @@ void FireShellAction::UpdateBarrel()
         if (time >= aimBegin)
         {
             m_barrelPhase = 1;
+            if (SoundContainer3D* sound = GetCannonSound(kCannonSoundFire))
+            {
+                PlaySoundAt(*sound, m_buildingPosition, false, false, 1.0f, 0.0f);
+            }
         }
         break;
     case 1:

@@ -5,7 +5,9 @@
 
 #include "Core/OwnedPtr.h"
 #include "Core/PausableTimer.h"
+#include "Core/SharedPtr.h"
 #include "Core/String.h"
+#include "Core/Vector.h"
 #include "Core/Vector3.h"
 #include "events/ClipPlayer.h"
 #include "events/GameAction.h"
@@ -15,7 +17,14 @@
 
 class FireShellCommand;
 class MatchSession;
+class SoundContainer3D;
 class Tile;
+
+enum CannonSoundKind : uint32_t
+{
+    kCannonSoundMove = 0,
+    kCannonSoundFire = 1,
+};
 
 class FireShellAction : public GameAction
 {
@@ -38,6 +47,8 @@ public:
     float GetTargetAngle() const { return m_targetAngle; }
     float GetTurretAngle() const { return m_currentAngle; }
     const String& GetFiringClipName() const { return m_firingClipName; }
+    // Null before Begin.
+    SoundContainer3D* GetCannonSound(uint32_t kind) const;
 
 private:
     bool IsAllowed(const MatchSession& session) const;
@@ -46,6 +57,8 @@ private:
     void Fire(MatchSession& session);
     void Impact(MatchSession& session);
     void FinishEffect();
+    void PlayTurretSound();
+    void FadeTurretSound();
     bool IsFiringClipOver() const;
 
     FireShellCommand& m_event;
@@ -59,6 +72,10 @@ private:
     float m_targetAngle = 0.0f;
     ClipPlayerPtr m_firingClip;
     String m_firingClipName;
+    Vector<SharedPtr<SoundContainer3D>> m_cannonSounds;
+    uint32_t m_turretChannel = 0;
+    bool m_turretSoundPlaying = false;
+    Vector3 m_buildingPosition;
     HarvestSounds m_sounds;
     Vector3 m_glideStart;
     Vector3 m_glideTarget;

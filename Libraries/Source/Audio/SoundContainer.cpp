@@ -4,6 +4,8 @@
 
 namespace
 {
+SoundRequests* g_requests = nullptr;
+
 int32_t GroupOfCategory(SoundCategory category)
 {
     switch (category)
@@ -59,9 +61,18 @@ void SoundContainer3D::OnPlayed(const Vector3& position, bool headRelative)
     m_headRelative = headRelative;
 }
 
+void SetSoundRequests(SoundRequests* requests)
+{
+    g_requests = requests;
+}
+
 uint32_t PlaySoundAt(SoundContainer3D& container, const Vector3& position, bool headRelative, bool loop,
                      float volume, float fadeIn)
 {
+    if (g_requests != nullptr)
+    {
+        return g_requests->PlayAt(container, position, headRelative, loop, volume, fadeIn);
+    }
     (void)loop;
     (void)volume;
     (void)fadeIn;
@@ -75,6 +86,11 @@ uint32_t PlaySoundAt(SoundContainer3D& container, const Vector3& position, bool 
 
 void FadeOutSound(SoundContainer3D& container, uint32_t channel, float seconds)
 {
+    if (g_requests != nullptr)
+    {
+        g_requests->FadeOut(container, channel, seconds);
+        return;
+    }
     (void)channel;
     (void)seconds;
     container.OnStopped();

@@ -94,6 +94,19 @@ uint32_t PlaySoundAt(SoundContainer3D& container, const Vector3& position, bool 
 // Fades the channel out; the container counts as stopped from then on.
 void FadeOutSound(SoundContainer3D& container, uint32_t channel, float seconds);
 
+// Where PlaySoundAt and FadeOutSound send their requests: the sound system unless one is set.
+// Tests set a recorder here to see what a caller asks for, in order.
+class SoundRequests
+{
+public:
+    virtual ~SoundRequests() = default;
+    virtual uint32_t PlayAt(SoundContainer3D& container, const Vector3& position, bool headRelative, bool loop,
+                            float volume, float fadeIn) = 0;
+    virtual void FadeOut(SoundContainer3D& container, uint32_t channel, float seconds) = 0;
+};
+// Null restores the sound system.
+void SetSoundRequests(SoundRequests* requests);
+
 // The looping ground rumble "general_rumble": started with a fade-in unless it plays; stopping arms
 // a delayed fade-out that Fade carries out once the delay has passed.
 class RumbleSound

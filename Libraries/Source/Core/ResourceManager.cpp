@@ -35,6 +35,16 @@ ResourceHandle ResourceGroup::Find(uint64_t resourceId)
     return m_entries.Get(resourceId);
 }
 
+void ResourceGroup::Destroy(uint64_t resourceId, ResourceHandle& handle)
+{
+    Remove(resourceId);
+    if (handle.IsLoaded())
+    {
+        handle.GetEntry()->Unload();
+    }
+    handle.Reset();
+}
+
 ScopeTable::~ScopeTable()
 {
     for (auto it = m_groups.begin(); it != m_groups.end(); ++it)

@@ -25,6 +25,10 @@ public:
 
     // Files the entry under the id; an entry already there is replaced (its reference released).
     void Store(uint64_t resourceId, const ResourceHandle& handle) { m_entries.Insert(resourceId, handle); }
+    // Drops the group's reference to the entry under the id; its object stays.
+    void Remove(uint64_t resourceId) { m_entries.Erase(resourceId); }
+    // Remove, then destroys the entry's object and drops the caller's reference.
+    void Destroy(uint64_t resourceId, ResourceHandle& handle);
     HashMap<uint64_t, ResourceHandle>& GetEntries() { return m_entries; }
 
 protected:
@@ -79,6 +83,7 @@ public:
     ResourceHandle Find(const ResourceScope* scope, uint64_t resourceId, uint64_t groupId) const;
 
     uint32_t GetScopeCount() const { return m_scopes.Count(); }
+    uint32_t GetScopeCapacity() const { return m_scopes.Capacity(); }
 
 protected:
     virtual ResourceGroup* NewGroup() = 0;

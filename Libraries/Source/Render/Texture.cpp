@@ -1,47 +1,74 @@
 #include "Render/Texture.h"
 
+#include "Render/Geometry.h"
+
 namespace
 {
+GeometryManager* s_geometryManager = nullptr;
 TextureManager* s_textureManager = nullptr;
 } // namespace
 
-ResourceHandle TextureGroup::CreateTexture(uint64_t name, uint32_t width, uint32_t height)
+Texture::Texture(uint64_t name, GlBackend* backend, GlHandle handle, uint32_t width, uint32_t height, bool ownsHandle)
+    : m_name(name), m_backend(backend), m_handle(handle), m_width(width), m_height(height), m_ownsHandle(ownsHandle)
 {
-    ResourceHandle handle(new ResourceEntryOf<Texture>(new Texture(name, width, height)));
-    Store(name, handle);
+}
+
+Texture::~Texture()
+{
+    if (m_ownsHandle && m_handle != 0 && m_backend != nullptr)
+    {
+        m_backend->DestroyTexture(m_handle);
+    }
+}
+
+ResourceHandle TextureGroup::Add(Texture* texture)
+{
+    ResourceHandle handle(new ResourceEntryOf<Texture>(texture));
+    Store(texture->GetName(), handle);
     return handle;
 }
 
-void TextureManager::Create()
+ResourceHandle TextureManager::Find(const ResourceScope* scope, uint64_t name, uint64_t groupId) const
 {
+    if (scope == nullptr)
+    {
+        return ResourceHandle();
+    }
+    ResourceHandle found = ResourceManager::Find(scope, name, groupId);
+    return found.IsLoaded() ? found : ResourceHandle();
+}
+
+TextureManager* GetTextureManager()
+{
+    return s_textureManager;
+}
+
+ResourceHandle FindTexture(const ResourceScope* scope, uint64_t name, uint64_t groupId)
+{
+    return s_textureManager != nullptr ? s_textureManager->Find(scope, name, groupId) : ResourceHandle();
+}
+
+void CreateGeometryAndTextureManagers()
+{
+    if (s_geometryManager == nullptr)
+    {
+        s_geometryManager = new GeometryManager();
+    }
     if (s_textureManager == nullptr)
     {
         s_textureManager = new TextureManager();
     }
 }
 
-void TextureManager::Destroy()
+void DestroyGeometryAndTextureManagers()
 {
     delete s_textureManager;
     s_textureManager = nullptr;
+    delete s_geometryManager;
+    s_geometryManager = nullptr;
 }
 
-TextureManager* TextureManager::Get()
+GeometryManager* GetGeometryManager()
 {
-    return s_textureManager;
-}
-
-ResourceHandle TextureManager::FindTexture(const ResourceScope* scope, uint64_t name, uint64_t groupId) const
-{
-    if (scope == nullptr)
-    {
-        return ResourceHandle();
-    }
-    ResourceHandle found = Find(scope, name, groupId);
-    return found.IsLoaded() ? found : ResourceHandle();
-}
-
-ResourceHandle FindTexture(const ResourceScope* scope, uint64_t name, uint64_t groupId)
-{
-    return s_textureManager != nullptr ? s_textureManager->FindTexture(scope, name, groupId) : ResourceHandle();
+    return s_geometryManager;
 }

@@ -1,9 +1,9 @@
+// The least of textures the device needs: a named texture of the graphics library, the texture table
+// and its group.
 #pragma once
-// Textures by name in the resource tables: scope id -> group id -> TextureGroup. For now a texture
-// is its name and size; the image data arrives with the texture records.
 
-#include "Core/ResourceEntry.h"
 #include "Core/ResourceManager.h"
+#include "Render/GlBackend.h"
 
 #include <cstdint>
 
@@ -12,43 +12,44 @@ class ResourceScope;
 class Texture
 {
 public:
-    Texture(uint64_t name, uint32_t width, uint32_t height) : m_name(name), m_width(width), m_height(height) {}
+    // ownsHandle false: the texture belongs to something else (a render target) and outlives this.
+    Texture(uint64_t name, GlBackend* backend, GlHandle handle, uint32_t width, uint32_t height, bool ownsHandle);
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
 
     uint64_t GetName() const { return m_name; }
+    GlHandle GetHandle() const { return m_handle; }
     uint32_t GetWidth() const { return m_width; }
     uint32_t GetHeight() const { return m_height; }
-    // The engine render-target format of a render-target texture; 0 for every other texture.
-    uint32_t GetFormat() const { return m_format; }
 
 private:
     uint64_t m_name;
+    GlBackend* m_backend;
+    GlHandle m_handle;
     uint32_t m_width;
     uint32_t m_height;
-    uint32_t m_format = 0;
+    bool m_ownsHandle;
 };
 
 class TextureGroup : public ResourceGroup
 {
 public:
-    // A new texture of that name and size filed in the group (one filed before is replaced).
-    ResourceHandle CreateTexture(uint64_t name, uint32_t width, uint32_t height);
+    // Wraps the texture in a new entry filed under its name, replacing an entry held before; the
+    // result is the caller's reference.
+    ResourceHandle Add(Texture* texture);
 };
 
 class TextureManager : public ResourceManager
 {
 public:
-    static void Create();
-    static void Destroy();
-    // Null before Create and after Destroy.
-    static TextureManager* Get();
-
-    // The texture in the group of the scope, then the scope's group 0, then up the parent scopes;
-    // an empty handle when nothing loaded is found.
-    ResourceHandle FindTexture(const ResourceScope* scope, uint64_t name, uint64_t groupId) const;
+    // The texture in the group, then group 0, then the same in the parent scopes.
+    ResourceHandle Find(const ResourceScope* scope, uint64_t name, uint64_t groupId) const;
 
 protected:
     ResourceGroup* NewGroup() override { return new TextureGroup(); }
 };
 
-// The same on the global TextureManager; empty without one.
+// Null outside CreateGeometryAndTextureManagers ... DestroyGeometryAndTextureManagers.
+TextureManager* GetTextureManager();
 ResourceHandle FindTexture(const ResourceScope* scope, uint64_t name, uint64_t groupId);

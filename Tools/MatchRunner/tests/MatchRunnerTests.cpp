@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -21,10 +22,11 @@ struct ToolRun
     std::string out;
 };
 
-ToolRun RunTool(const std::string& arguments)
+// With errorsToo the standard error follows the output.
+ToolRun RunTool(const std::string& arguments, bool errorsToo = false)
 {
     ToolRun run;
-    const std::string command = kTool + " " + arguments + " 2>/dev/null";
+    const std::string command = kTool + " " + arguments + (errorsToo ? " 2>&1" : " 2>/dev/null");
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
     {
@@ -96,13 +98,33 @@ TEST(SimOptions, BadOptionsAreRefusedWithAMessage)
     }
 }
 
-TEST(SimTool, BadOptionOrLevelExitsWithTwo)
+TEST(SimTool, ABadOptionLevelOrSeatListIsRefusedWithAMessageAndTwo)
 {
-    EXPECT_EQ(RunTool("--ai 7,7").code, 2);
-    EXPECT_EQ(RunTool("--level 9999").code, 2);
+    const struct
+    {
+        const char* arguments;
+        const char* message;
+    } cases[] = {
+        {"--ai 7,7", "--ai takes computer levels 0, 1 or 2"},
+        {"--level 72", "--level 72 is not a level (there are 72)"},
+        {"--level 9999", "--level takes a level index, not '9999'"},
+        {"--level 0 --ai 2,2,2", "level 0 is for 2 players, but --ai gives 3 seats"},
+        {"--level 12 --ai 2,2", "level 12 is for 3 players, but --ai gives 2 seats"},
+        {"--level 35 --ai 1,1,1", "level 35 is for 4 players, but --ai gives 3 seats"},
+    };
+    for (const auto& c : cases)
+    {
+        const ToolRun run = RunTool(c.arguments, true);
+        EXPECT_EQ(run.code, 2) << c.arguments;
+        EXPECT_NE(run.out.find(c.message), std::string::npos) << c.arguments << ": " << run.out;
+        EXPECT_EQ(run.out.find("\"game\""), std::string::npos) << c.arguments;
+    }
     const ToolRun help = RunTool("--help");
     EXPECT_EQ(help.code, 0);
-    EXPECT_NE(help.out.find("--online"), std::string::npos);
+    for (const char* text : {"--online", "36-59 are the campaign's levels", "the tutorial's"})
+    {
+        EXPECT_NE(help.out.find(text), std::string::npos) << text;
+    }
 }
 
 TEST(SimTool, OnlineMatchHashesArePinnedAndRepeatAtAnyFrameRate)
@@ -119,6 +141,33 @@ TEST(SimTool, OnlineMatchHashesArePinnedAndRepeatAtAnyFrameRate)
     EXPECT_EQ(HashLines(again.out), expected);
 }
 
+// A player whose last tiles sank in the turn before gets a turn start and is eliminated without
+// playing: no line reports that turn, "turns" counts only the played ones, and the last line is
+// the winner's.
+TEST(SimTool, OnlyPlayedTurnsAreReported)
+{
+    // Both lost a turn line so before: at the end, and in the middle of the three-player match.
+    for (const char* arguments : {"--level 0 --ai 2,2 --seed 1", "--level 13 --ai 2,2,2 --seed 1"})
+    {
+        const ToolRun run = RunTool(std::string(arguments) + " --online --max-turns 400");
+        ASSERT_EQ(run.code, 0) << arguments;
+        const std::string lines = HashLines(run.out);
+        const size_t summary = run.out.rfind("{\"game\"");
+        int winner = -1;
+        int turns = -1;
+        ASSERT_EQ(std::sscanf(run.out.c_str() + summary, "{\"game\":0,\"winner\":%d", &winner), 1) << arguments;
+        ASSERT_GE(winner, 0) << arguments;
+        const size_t count = run.out.find("\"turns\":", summary);
+        ASSERT_EQ(std::sscanf(run.out.c_str() + count, "\"turns\":%d", &turns), 1) << arguments;
+        EXPECT_EQ(static_cast<size_t>(turns), static_cast<size_t>(std::count(lines.begin(), lines.end(), '\n')))
+            << arguments;
+        const size_t last = lines.rfind("{\"game\"");
+        int player = -1;
+        ASSERT_EQ(std::sscanf(lines.c_str() + lines.find("\"player\"", last), "\"player\":%d", &player), 1);
+        EXPECT_EQ(player, winner) << arguments;
+    }
+}
+
 // A representative few of the levels and computer levels (all of them: the sim-all label).
 class SimMatch : public testing::TestWithParam<std::pair<int, int>>
 {
@@ -128,10 +177,11 @@ TEST_P(SimMatch, ReachesAWinnerWithinTheTurnCap)
 {
     const auto [level, ai] = GetParam();
     // Levels 0-11 are for two players, 12-23 for three, 24-35 for four.
-    std::string seats = std::to_string(ai) + "," + std::to_string(ai);
-    for (int more = level / 12; more > 0; --more)
+    // Appended piece by piece: GCC 12's optimiser misreads "," + a temporary as an overlapping copy.
+    std::string seats = std::to_string(ai);
+    for (int more = level / 12 + 1; more > 0; --more)
     {
-        seats += "," + std::to_string(ai);
+        seats.append(",").append(std::to_string(ai));
     }
     const std::string arguments = "--level " + std::to_string(level) + " --ai " + seats + " --seed " + std::to_string(level + 1) +
                                   " --online --max-turns 400";

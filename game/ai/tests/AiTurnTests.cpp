@@ -127,13 +127,13 @@ public:
         rig.controller->SetAiPausesEnabled(false);
         rig.game.SetAiYields(false);
     }
-    // Frames until the first player's turn has passed on (bounded).
+    // Frames until the first player's turn has passed on (bounded; the plan is waited for).
     bool RunFirstTurn()
     {
         MatchSession& session = rig.Session();
-        for (int frame = 0; frame < 200000; ++frame)
+        for (int frame = 0; frame < 2000; ++frame)
         {
-            rig.controller->Update();
+            rig.Frame();
             if (session.GetTurnNumber() > 1)
             {
                 return true;
@@ -361,9 +361,9 @@ TEST(AiTurn, WithPausesEachReplayedRecordWaitsTwoTenthsFirst)
     MatchSession& session = match.rig.Session();
     ActionScheduler& scheduler = *match.rig.controller->GetEventQueue()->GetScheduler(session.GetCurrentPlayer());
     std::set<uint32_t> pauses;
-    for (int frame = 0; frame < 200000 && session.GetTurnNumber() <= 1; ++frame)
+    for (int frame = 0; frame < 2000 && session.GetTurnNumber() <= 1; ++frame)
     {
-        match.rig.controller->Update();
+        match.rig.Frame();
         for (const ActionEntry* entry = scheduler.GetFirstEntry(); entry != nullptr; entry = entry->next)
         {
             const GameEvent& event = *entry->event.Get();

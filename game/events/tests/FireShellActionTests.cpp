@@ -1,10 +1,14 @@
 // Cannon fire: the shell spent, soldiers killed, the layer lost or the chain collapse it starts.
 
+#include "Audio/AudioProperties.h"
+#include "Audio/SoundContainer.h"
 #include "events/ActionCommands.h"
 #include "events/FireShellAction.h"
 #include "events/tests/EconomyTestSupport.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -192,6 +196,90 @@ TEST_F(EconomyTest, TheTurretTurnsUpToHalfATurnAndTheShortWayDownBeyond)
             EXPECT_EQ(lowest, 0.0f) << target;
         }
         EXPECT_EQ(T(target).GetNumLayers(), 2u);
+    }
+}
+
+// Stands in for the sound system: names each request by its sound and keeps them in order.
+class RecordingSounds : public SoundRequests
+{
+public:
+    RecordingSounds(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names)
+        {
+            auto* sound = new SoundDescription3D();
+            sound->SetName(String(name));
+            sound->SetUp();
+            m_record.m_sounds3D.PushBack(sound);
+        }
+        AudioProperties::Set(&m_record);
+        AudioProperties::Apply();
+        SetSoundRequests(this);
+    }
+    ~RecordingSounds() override
+    {
+        SetSoundRequests(nullptr);
+        AudioProperties::Set(nullptr);
+        for (uint32_t i = 0; i < m_record.m_sounds3D.Size(); ++i)
+        {
+            delete m_record.m_sounds3D[i];
+        }
+    }
+    RecordingSounds(const RecordingSounds&) = delete;
+    RecordingSounds& operator=(const RecordingSounds&) = delete;
+
+    uint32_t PlayAt(SoundContainer3D& container, const Vector3&, bool, bool loop, float, float) override
+    {
+        ++m_channel;
+        requests.push_back("play " + Name(container) + (loop ? " looping" : "") + " #" + std::to_string(m_channel));
+        return m_channel;
+    }
+    void FadeOut(SoundContainer3D& container, uint32_t channel, float seconds) override
+    {
+        requests.push_back("fade " + Name(container) + " #" + std::to_string(channel) + " " +
+                           std::to_string(static_cast<int>(std::lround(seconds * 1000.0f))) + "ms");
+    }
+
+    std::vector<std::string> requests;
+
+private:
+    static std::string Name(const SoundContainer3D& container)
+    {
+        return container.GetDescription() != nullptr ? container.GetDescription()->GetName().Text() : "(none)";
+    }
+
+    AudioProperties m_record;
+    uint32_t m_channel = 0;
+};
+
+TEST_F(EconomyTest, AShotTurnsWithItsTurretSoundAndFiresWithItsFactionsFiringSound)
+{
+    struct Case
+    {
+        uint32_t player;
+        std::vector<std::string> requests;
+    };
+    // Player 0 is of the Empire, player 1 of the Pirates, whose cannon fires from the front.
+    const Case cases[] = {
+        {0,
+         {"play empire_cannon_move looping #1", "fade empire_cannon_move #1 300ms", "play empire_cannon_fire #2",
+          "play empire_cannon_move looping #3", "fade empire_cannon_move #3 300ms"}},
+        {1,
+         {"play pirates_cannon_move looping #1", "fade pirates_cannon_move #1 300ms",
+          "play pirates_cannon_fire_front #2", "play pirates_cannon_move looping #3",
+          "fade pirates_cannon_move #3 300ms"}},
+    };
+    for (const Case& c : cases)
+    {
+        SetUp();
+        RecordingSounds sounds({"empire_cannon_move", "empire_cannon_fire", "pirates_cannon_move",
+                                "pirates_cannon_fire", "pirates_cannon_fire_front"});
+        peer->Session().SetCurrentPlayer(c.player);
+        ArmedCannon(*this, Stand(kCannon, 3, static_cast<int32_t>(c.player)), 1);
+        Stand(kTarget, 3, static_cast<int32_t>(1 - c.player));
+        Play(new FireShellCommand(static_cast<int32_t>(c.player), kCannon, kTarget));
+        EXPECT_EQ(T(kTarget).GetNumLayers(), 2u) << c.player;
+        EXPECT_EQ(sounds.requests, c.requests) << c.player;
     }
 }
 

@@ -5,6 +5,9 @@
 #include "Audio/SoundSystem.h"
 #include "Input/GameInput.h"
 #include "SessionTestSupport.h"
+#include "ai/AiTurnAction.h"
+#include "events/ActionScheduler.h"
+#include "events/EventQueue.h"
 #include "events/GameCommandFactory.h"
 #include "model/LevelRecords.h"
 #include "online/GameSetup.h"
@@ -12,8 +15,10 @@
 #include "ui/InteractionStateMachine.h"
 #include "ui/ScreenManager.h"
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <vector>
 
 // Player i (seat i) starts on tiles (i, 0) .. (i, startTiles - 1) with `soldiers` soldiers each; every
@@ -111,6 +116,35 @@ public:
     }
 
     MatchSession& Session() { return *controller->GetMatchSession(); }
+
+    // The computer turn whose plan is still on its thread, or null.
+    AiTurnAction* PlanningTurn() const
+    {
+        const EventQueue& queue = *controller->GetEventQueue();
+        for (uint32_t slot = 0; slot < queue.GetNumSchedulers(); ++slot)
+        {
+            for (ActionEntry* entry = queue.GetScheduler(slot)->GetFirstEntry(); entry != nullptr; entry = entry->next)
+            {
+                auto* turn = dynamic_cast<AiTurnAction*>(entry->action.Get());
+                if (turn != nullptr && turn->IsWaitingForPlan())
+                {
+                    return turn;
+                }
+            }
+        }
+        return nullptr;
+    }
+    // One frame, once no plan is on its thread: a test then takes the same frames however fast the
+    // planning thread runs.
+    void Frame()
+    {
+        while (PlanningTurn() != nullptr)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        controller->Update();
+    }
+
     uint32_t SavedProgress() { return SaveManager::Instance()->GetProgressSaves(); }
 
     RulesConfig config;

@@ -1,10 +1,14 @@
 // Whole matches run headless through the controller's frames: the real frame loop, session, timer,
 // event queue, turn actions, shells and the computer's own planned turns. Only the human's choices
-// and one shot at each computer turn's start are scripted.
+// and one shot at each computer turn's start are scripted. A plan on its thread is waited for before
+// the next frame, so the frames a match takes do not depend on how fast that thread runs.
 
 #include "ControllerTestSupport.h"
 #include "Core/ByteBuffer.h"
+#include "ai/AiThreadJob.h"
+#include "ai/AiTurnAction.h"
 #include "events/ActionCommands.h"
+#include "events/ActionScheduler.h"
 #include "events/EventPacket.h"
 #include "events/EventTypes.h"
 #include "events/TurnEvents.h"
@@ -15,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <vector>
 
 namespace
@@ -25,7 +31,32 @@ struct TurnRecord
     uint32_t round;
     uint32_t incomePaid;
     uint32_t expectedIncome;
+    // What the rules decided up to the turn's start: tiles, buildings, shells and credits.
+    uint64_t position;
 };
+
+uint64_t PositionHash(const MatchSession& session)
+{
+    uint64_t hash = 1469598103934665603ull;
+    auto mix = [&hash](uint64_t value) { hash = (hash ^ value) * 1099511628211ull; };
+    const Board& board = *session.GetBoard();
+    for (uint32_t t = 0; t < board.GetNumTiles(); ++t)
+    {
+        const Tile& tile = *board.GetTile(t);
+        mix(static_cast<uint64_t>(tile.GetState()));
+        mix(tile.GetNumLayers());
+        mix(static_cast<uint64_t>(tile.HasOwner() ? tile.GetOwner() + 1 : 0));
+        mix(tile.GetNumTotalSoldiers());
+        mix((tile.HasBarrack() ? 1u : 0u) | (tile.HasCannon() ? 2u : 0u) | (tile.HasHarvester() ? 4u : 0u));
+        mix(tile.HasCannon() ? tile.GetNumTotalShells() : 0u);
+    }
+    for (uint32_t p = 0; p < session.GetNumPlayers(); ++p)
+    {
+        mix(session.GetPlayer(p)->GetCredits());
+        mix(session.GetPlayer(p)->IsEliminated() ? 1u : 0u);
+    }
+    return hash;
+}
 
 // Records each turn start as the session pays it: player, round, income paid and the income the
 // standing tiles give.
@@ -51,7 +82,8 @@ public:
         const uint32_t credits = m_session.GetPlayer(player)->GetCredits();
         const uint32_t expected = static_cast<uint32_t>(
             LookUpStepTable(GetSessionTurnIncome(), m_session.GetBoard()->CountStandingTiles()));
-        turns.push_back({player, m_session.GetRoundNumber(), credits - m_credits[player], expected});
+        turns.push_back({player, m_session.GetRoundNumber(), credits - m_credits[player], expected,
+                         PositionHash(m_session)});
         m_credits[player] = credits;
     }
 
@@ -171,6 +203,24 @@ public:
         return false;
     }
 
+    // One frame, once no plan is pending: a plan is waited for in real time, so that the frames a
+    // match takes do not depend on how fast its thread runs. With planDelay set, that many frames
+    // pass first with the plan held back, as on a slow machine.
+    void Frame()
+    {
+        if (planDelay && m_rig.PlanningTurn() != nullptr)
+        {
+            const uint32_t delay = planDelay();
+            SetAiPlansHeldForTesting(true);
+            for (uint32_t frame = 0; frame < delay; ++frame)
+            {
+                Controller().Update();
+            }
+            SetAiPlansHeldForTesting(false);
+        }
+        m_rig.Frame();
+    }
+
     uint32_t CountEliminated()
     {
         uint32_t count = 0;
@@ -189,7 +239,7 @@ public:
         uint32_t frame = 0;
         for (; frame < maxFrames && !IsMatchOver(session); ++frame)
         {
-            Controller().Update();
+            Frame();
             const uint32_t current = session.GetCurrentPlayer();
             if (session.GetPlayer(current)->IsLocalHuman() && !session.IsEndPending() &&
                 !session.IsTurnTimerStopped() && session.GetTurnNumber() > 1 &&
@@ -204,11 +254,11 @@ public:
             }
         }
         // Frames after the end play out what is left (the last elimination and the victory) and start
-        // no further turn; a computer turn still planning on its thread is waited for.
-        for (int extra = 0; extra < 40 || (CountEliminated() + 1 < Session().GetNumPlayers() && extra < 1000000);
+        // no further turn.
+        for (int extra = 0; extra < 40 || (CountEliminated() + 1 < Session().GetNumPlayers() && extra < 2000);
              ++extra)
         {
-            Controller().Update();
+            Frame();
         }
         return frame;
     }
@@ -216,6 +266,7 @@ public:
     std::vector<TurnRecord>& Turns() { return m_recorder->turns; }
     const std::vector<int32_t>& TimedOut() const { return m_recorder->timedOut; }
     uint32_t shellsFired = 0;
+    std::function<uint32_t()> planDelay;
 
 private:
     ControllerRig& m_rig;
@@ -223,24 +274,42 @@ private:
     uint32_t m_shotTurn = 0;
 };
 
+// A local human and one to three computers of each level, every start tile armed.
 class WholeMatch : public testing::TestWithParam<uint32_t>
 {
+protected:
+    // A new match; the one before goes first.
+    HeadlessMatch& Start()
+    {
+        match.reset();
+        rig.reset();
+        rig = std::make_unique<ControllerRig>(GetParam(), 3, 1, true);
+        // The human's credits then change only by the income, which the turn records compare.
+        rig->config.session.m_enableCreditsEliminationBonus = false;
+        rig->config.cannon.m_minimumRange = 1;
+        rig->config.cannon.m_maximumRange = 6;
+        std::vector<int32_t> kinds = {kSlotLocalHuman, kSlotComputerSkilled, kSlotComputerBeginner,
+                                      kSlotComputerExpert};
+        kinds.resize(GetParam());
+        match = std::make_unique<HeadlessMatch>(*rig, kGameModeLocal, kinds);
+        match->ArmStartTiles();
+        return *match;
+    }
+    void TearDown() override
+    {
+        match.reset();
+        rig.reset();
+    }
+
+    std::unique_ptr<ControllerRig> rig;
+    std::unique_ptr<HeadlessMatch> match;
 };
 
 TEST_P(WholeMatch, RunsToAWinner)
 {
     const uint32_t players = GetParam();
-    ControllerRig rig(players, 3, 1, true);
-    // The human's credits then change only by the income, which the turn records compare.
-    rig.config.session.m_enableCreditsEliminationBonus = false;
-    rig.config.cannon.m_minimumRange = 1;
-    rig.config.cannon.m_maximumRange = 6;
-    std::vector<int32_t> kinds = {kSlotLocalHuman, kSlotComputerSkilled, kSlotComputerBeginner,
-                                  kSlotComputerExpert};
-    kinds.resize(players);
-    HeadlessMatch match(rig, kGameModeLocal, kinds);
+    HeadlessMatch& match = Start();
     MatchSession& session = match.Session();
-    match.ArmStartTiles();
 
     const uint32_t frames = match.RunToTheEnd(20000);
     ASSERT_TRUE(IsMatchOver(session)) << frames;
@@ -319,7 +388,32 @@ TEST_P(WholeMatch, RunsToAWinner)
     // The victory leaves the board to the post-game screen, whose route asks the Game for it.
     EXPECT_EQ(match.Controller().GetState(), kMatchStateFinished);
     match.Controller().ExitToPostGame();
-    EXPECT_EQ(rig.game.GetState(), kGameStateLeaveToPostGame);
+    EXPECT_EQ(rig->game.GetState(), kGameStateLeaveToPostGame);
+}
+
+// A plan may come at once or many frames late, even after its turn's 60 s (120 frames) have run
+// out: the match plays the same, turn for turn.
+TEST_P(WholeMatch, PlaysTheSameHoweverLateThePlansCome)
+{
+    HeadlessMatch& prompt = Start();
+    prompt.RunToTheEnd(20000);
+    ASSERT_TRUE(IsMatchOver(prompt.Session()));
+    const std::vector<TurnRecord> expected = prompt.Turns();
+
+    HeadlessMatch& late = Start();
+    const uint32_t delays[] = {300, 1, 7, 0, 150, 45};
+    uint32_t plans = 0;
+    late.planDelay = [&delays, &plans]() { return delays[plans++ % std::size(delays)]; };
+    late.RunToTheEnd(20000);
+    ASSERT_TRUE(IsMatchOver(late.Session()));
+    EXPECT_GE(plans, 1u);
+    ASSERT_EQ(late.Turns().size(), expected.size());
+    for (size_t t = 0; t < expected.size(); ++t)
+    {
+        EXPECT_EQ(late.Turns()[t].player, expected[t].player) << t;
+        EXPECT_EQ(late.Turns()[t].round, expected[t].round) << t;
+        EXPECT_EQ(late.Turns()[t].position, expected[t].position) << t;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Players, WholeMatch, testing::Values(2u, 3u, 4u));

@@ -9,6 +9,7 @@
 #include "Core/PropertyRegistrar.h"
 #include "Core/PropertyDescriptor.h"
 #include "Core/ResourceScope.h"
+#include "Render/Geometry.h"
 #include "Render/Texture.h"
 
 namespace
@@ -59,11 +60,11 @@ TEST_F(Records, EveryClassHasAFactoryMakingThatClass)
 
 TEST_F(Records, TheTextureIsLookedUpOnceBoundAndAgainOnEveryChange)
 {
-    TextureManager::Create();
+    CreateGeometryAndTextureManagers();
     ResourceScope* scope = ResourceScope::Create(HashText("Game"));
-    auto* group = static_cast<TextureGroup*>(TextureManager::Get()->CreateGroup(scope->GetId(), 0));
-    group->CreateTexture(HashText("spark.dds"), 64, 64);
-    group->CreateTexture(HashText("smoke.dds"), 128, 128);
+    auto* group = static_cast<TextureGroup*>(GetTextureManager()->CreateGroup(scope->GetId(), 0));
+    group->Add(new Texture(HashText("spark.dds"), nullptr, 0, 64, 64, false));
+    group->Add(new Texture(HashText("smoke.dds"), nullptr, 0, 128, 128, false));
     m_records.Table().OnPackageLoaded(scope);
 
     ParticleEmitterConfiguration* c = m_records.Emitter();
@@ -79,7 +80,7 @@ TEST_F(Records, TheTextureIsLookedUpOnceBoundAndAgainOnEveryChange)
 
     m_records.Destroy(c);
     delete scope;
-    TextureManager::Destroy();
+    DestroyGeometryAndTextureManagers();
 }
 
 TEST_F(Records, ChildrenOfAnotherClassAreStoredAsNull)

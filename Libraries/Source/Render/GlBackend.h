@@ -1,0 +1,160 @@
+// The calls the render device makes of the graphics library. One interface, three back ends:
+// OpenGL through libepoxy (the game), a recording one (tests) and a null one (headless runs).
+#pragma once
+
+#include "Render/RenderStates.h"
+
+#include <cstdint>
+
+class String;
+class Window;
+template <typename T> class Vector;
+
+struct DisplayMode
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t refreshRate = 0;
+    uint32_t format = 0;
+};
+
+struct Rect
+{
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// One attribute of the interleaved vertex layout.
+enum class VertexElementKind : uint8_t
+{
+    Position,
+    Normal,
+    Colour,
+    TextureCoordinates0,
+    TextureCoordinates1,
+};
+struct VertexElement
+{
+    VertexElementKind kind;
+    uint32_t offset;
+};
+
+enum class PresentResult : uint8_t
+{
+    Ok,
+    DeviceLost,
+};
+
+enum class CooperativeLevel : uint8_t
+{
+    Ok,
+    Lost,
+    // Lost, and a reset would now succeed.
+    NotReset,
+};
+
+// Failures the graphics library reports, as the device's fatal kinds see them.
+enum class GlError : uint8_t
+{
+    None,
+    InvalidEnum,
+    InvalidValue,
+    InvalidOperation,
+    OutOfMemory,
+    InvalidFramebufferOperation,
+    Other,
+};
+
+enum class ShaderStage : uint8_t
+{
+    Vertex,
+    Pixel,
+};
+
+// Handles are nonzero; 0 stands for none.
+using GlHandle = uint32_t;
+
+constexpr uint32_t kVertexConstantRegisters = 24;
+constexpr uint32_t kPixelConstantRegisters = 16;
+constexpr uint32_t kIntegerConstantRegisters = 16;
+
+class GlBackend
+{
+public:
+    virtual ~GlBackend() = default;
+
+    // The window the device draws into with its context made current, or null when the back end has
+    // none. The caller owns it.
+    virtual Window* OpenWindow(const String& title, uint32_t width, uint32_t height, uint32_t iconResourceId) = 0;
+    // Every mode of the first display, in the order the system lists them.
+    virtual void GetDisplayModes(Vector<DisplayMode>& modes) = 0;
+    // Physical aspect (width over height in millimetres) and size in pixels of the desktop.
+    virtual void GetDesktop(float& physicalAspect, uint32_t& width, uint32_t& height) = 0;
+    virtual void GetMaxTextureSize(uint32_t& width, uint32_t& height) = 0;
+    // False when no context of the required version exists.
+    virtual bool MeetsRequirements() = 0;
+    virtual bool SupportsMultisample(uint32_t samples) = 0;
+    // Sizes the back buffer (a target of its own with depth) and sets the swap interval.
+    virtual void ResetBackBuffer(uint32_t width, uint32_t height, bool vsync) = 0;
+    // Every state to the device's starting values: no blending (one, zero), z-test less-or-equal with
+    // z-writing, solid fill, no culling, all channels written; every sampler point-filtered, wrapping,
+    // border 0, no texture; no program, no vertex layout.
+    virtual void ResetState() = 0;
+    virtual CooperativeLevel TestCooperativeLevel() = 0;
+    // The first failure since the last call, clearing it.
+    virtual GlError TakeError() = 0;
+
+    virtual void SetRenderState(RenderState state, uint32_t value) = 0;
+    virtual void SetSamplerState(uint32_t sampler, SamplerState state, uint32_t value) = 0;
+    virtual void SetTexture(uint32_t sampler, GlHandle texture) = 0;
+
+    // The layout of one attribute mask; the result is bound with BindVertexLayout.
+    virtual GlHandle CreateVertexLayout(uint32_t mask, const VertexElement* elements, uint32_t count, uint32_t stride) = 0;
+    virtual void BindVertexLayout(GlHandle layout) = 0;
+    virtual void DestroyVertexLayout(GlHandle layout) = 0;
+
+    // Compiles GLSL 3.30; on failure 0, with the compiler's log in log.
+    virtual GlHandle CompileShader(ShaderStage stage, const char* source, String& log) = 0;
+    virtual void DestroyShader(GlHandle shader) = 0;
+    // Links the pair into a program (or finds the one linked before); on failure 0 with the log.
+    virtual GlHandle LinkProgram(GlHandle vertexShader, GlHandle pixelShader, String& log) = 0;
+    virtual void UseProgram(GlHandle program) = 0;
+    // The constant registers, kept by the back end and handed to every program it draws with.
+    virtual void SetVertexConstants(uint32_t firstRegister, const float* values, uint32_t count) = 0;
+    virtual void SetPixelConstants(uint32_t firstRegister, const float* values, uint32_t count) = 0;
+    virtual void SetVertexIntConstants(uint32_t firstRegister, const int32_t* values, uint32_t count) = 0;
+    virtual void SetPixelIntConstants(uint32_t firstRegister, const int32_t* values, uint32_t count) = 0;
+
+    // Texture of width × height RGBA8 texels, row 0 at the top; pixels may be null.
+    virtual GlHandle CreateTexture(uint32_t width, uint32_t height, const uint8_t* pixels) = 0;
+    virtual void DestroyTexture(GlHandle texture) = 0;
+    // A colour texture to draw into, with a depth buffer of its own when asked.
+    virtual GlHandle CreateRenderTarget(uint32_t width, uint32_t height, bool depth, GlHandle& texture) = 0;
+    virtual void DestroyRenderTarget(GlHandle target) = 0;
+    // 0 binds the back buffer. A target without depth keeps the depth buffer bound before it.
+    virtual void BindRenderTarget(GlHandle target) = 0;
+    virtual void SetViewport(const Rect& rect) = 0;
+    // Clears the viewport: flag bit 0 colour (ARGB), bit 1 depth, bit 2 stencil.
+    virtual void Clear(uint32_t flags, uint32_t argb, float depth, uint32_t stencil) = 0;
+    // Copies the bound target's pixels inside rect (top-left origin) as RGBA8, row 0 at the top.
+    virtual void ReadPixels(const Rect& rect, uint8_t* rgba) = 0;
+
+    virtual GlHandle CreateBuffer(bool indices, uint32_t size, bool dynamic) = 0;
+    virtual void WriteBuffer(GlHandle buffer, uint32_t offset, const void* data, uint32_t size) = 0;
+    virtual void DestroyBuffer(GlHandle buffer) = 0;
+    // Triangle list of 16-bit indices, vertices from byte vertexOffset with the given stride.
+    virtual void DrawIndexed(GlHandle vertexBuffer, uint32_t vertexOffset, uint32_t stride, GlHandle indexBuffer,
+                             uint32_t startIndex, uint32_t triangleCount) = 0;
+
+    virtual void BeginScene() = 0;
+    virtual void EndScene() = 0;
+    // Shows the back buffer in the window.
+    virtual PresentResult Present() = 0;
+};
+
+// No window, no graphics library: every call is accepted and does nothing.
+GlBackend* CreateNullGlBackend();
+// OpenGL 3.3 core through SDL2 and libepoxy.
+GlBackend* CreateOpenGlBackend();

@@ -1,0 +1,885 @@
+#include "Render/Linux/OpenGlBackend.h"
+
+#include "Core/String.h"
+#include "Core/Vector.h"
+#include "Render/Window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+namespace
+{
+GLenum BlendFactorOf(uint32_t value)
+{
+    switch (value)
+    {
+    case kBlendZero:
+        return GL_ZERO;
+    case kBlendSourceAlpha:
+        return GL_SRC_ALPHA;
+    case kBlendInverseSourceAlpha:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case kBlendDestinationColour:
+        return GL_DST_COLOR;
+    default:
+        return GL_ONE;
+    }
+}
+
+GLint AddressOf(uint32_t value)
+{
+    switch (value)
+    {
+    case kAddressClamp:
+        return GL_CLAMP_TO_EDGE;
+    case kAddressBorder:
+        return GL_CLAMP_TO_BORDER;
+    default:
+        return GL_REPEAT;
+    }
+}
+
+std::string ReadLogText(GLuint object, bool program)
+{
+    GLint length = 0;
+    program ? glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length) : glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    std::string text(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
+    GLsizei written = 0;
+    program ? glGetProgramInfoLog(object, length, &written, text.data())
+            : glGetShaderInfoLog(object, length, &written, text.data());
+    text.resize(static_cast<std::size_t>(written));
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+    {
+        text.pop_back();
+    }
+    return text;
+}
+
+String ReadLog(GLuint object, bool program)
+{
+    return String(ReadLogText(object, program).c_str());
+}
+
+struct VertexLayout
+{
+    GLuint vertexArray = 0;
+    VertexElement elements[5] = {};
+    uint32_t count = 0;
+};
+
+struct Target
+{
+    GLuint framebuffer = 0;
+    GLuint texture = 0;
+    GLuint depth = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+struct Program
+{
+    GLuint program = 0;
+    GLint vc = -1;
+    GLint pc = -1;
+    GLint vi = -1;
+    GLint pi = -1;
+};
+
+class OpenGlBackend : public GlBackend
+{
+public:
+    ~OpenGlBackend() override
+    {
+        if (m_context != nullptr)
+        {
+            for (auto& [key, program] : m_programs)
+            {
+                glDeleteProgram(program.program);
+            }
+            DestroyTargetObjects(m_backBuffer);
+            glDeleteSamplers(8, m_samplers);
+            SDL_GL_DeleteContext(m_context);
+        }
+    }
+
+    Window* OpenWindow(const String& title, uint32_t width, uint32_t height, uint32_t iconResourceId) override
+    {
+        Window* window = new Window(title, static_cast<int>(width), static_cast<int>(height), iconResourceId);
+        if (!window->IsOpen())
+        {
+            return window;
+        }
+        m_window = window;
+        m_context = SDL_GL_CreateContext(static_cast<SDL_Window*>(window->GetHandle()));
+        if (m_context == nullptr)
+        {
+            return window;
+        }
+        int major = 0;
+        int minor = 0;
+        glGetIntegerv(GL_MAJOR_VERSION, &major);
+        glGetIntegerv(GL_MINOR_VERSION, &minor);
+        m_meetsRequirements = major > 3 || (major == 3 && minor >= 3);
+        m_clipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
+        if (m_clipControl)
+        {
+            glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+        }
+        glGenSamplers(8, m_samplers);
+        return window;
+    }
+
+    void GetDisplayModes(Vector<DisplayMode>& modes) override
+    {
+        const int count = SDL_GetNumDisplayModes(0);
+        for (int i = 0; i < count; ++i)
+        {
+            SDL_DisplayMode mode;
+            if (SDL_GetDisplayMode(0, i, &mode) == 0)
+            {
+                modes.PushBack({static_cast<uint32_t>(mode.w), static_cast<uint32_t>(mode.h),
+                                static_cast<uint32_t>(mode.refresh_rate), mode.format});
+            }
+        }
+    }
+
+    void GetDesktop(float& physicalAspect, uint32_t& width, uint32_t& height) override
+    {
+        SDL_DisplayMode mode;
+        width = 0;
+        height = 0;
+        if (SDL_GetDesktopDisplayMode(0, &mode) == 0)
+        {
+            width = static_cast<uint32_t>(mode.w);
+            height = static_cast<uint32_t>(mode.h);
+        }
+        // Square pixels: the system does not tell the screen's size in millimetres reliably.
+        physicalAspect = height != 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+    }
+
+    void GetMaxTextureSize(uint32_t& width, uint32_t& height) override
+    {
+        GLint size = 0;
+        if (m_context != nullptr)
+        {
+            glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+        }
+        width = height = static_cast<uint32_t>(size);
+    }
+
+    bool MeetsRequirements() override { return m_meetsRequirements; }
+
+    bool SupportsMultisample(uint32_t samples) override
+    {
+        GLint most = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &most);
+        return static_cast<GLint>(samples) <= most;
+    }
+
+    void ResetBackBuffer(uint32_t width, uint32_t height, bool vsync) override
+    {
+        if (m_context == nullptr)
+        {
+            return;
+        }
+        int drawableWidth = static_cast<int>(width);
+        int drawableHeight = static_cast<int>(height);
+        m_window->GetDrawableSize(drawableWidth, drawableHeight);
+        DestroyTargetObjects(m_backBuffer);
+        MakeTargetObjects(m_backBuffer, static_cast<uint32_t>(drawableWidth), static_cast<uint32_t>(drawableHeight), true);
+        SDL_GL_SetSwapInterval(vsync ? 1 : 0);
+        m_boundDepth = m_backBuffer.depth;
+        glBindFramebuffer(GL_FRAMEBUFFER, m_backBuffer.framebuffer);
+    }
+
+    void ResetState() override
+    {
+        glDisable(GL_BLEND);
+        glBlendFuncSeparate(GL_ONE, GL_ZERO, GL_ONE, GL_ZERO);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LEQUAL);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glDisable(GL_CULL_FACE);
+        // Faces that run clockwise on a y-down screen are the culled ones; see the device's header.
+        glFrontFace(m_clipControl ? GL_CCW : GL_CW);
+        glCullFace(GL_BACK);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        m_blend = {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO};
+        m_separateAlpha = false;
+        for (GLuint unit = 0; unit < 8; ++unit)
+        {
+            const GLuint sampler = m_samplers[unit];
+            glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+            glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
+            glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, GL_REPEAT);
+            m_filters[unit][0] = m_filters[unit][1] = m_filters[unit][2] = kFilterPoint;
+            ApplyFilters(unit);
+            const float border[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+            glBindSampler(unit, sampler);
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glUseProgram(0);
+        m_program = nullptr;
+        glBindVertexArray(0);
+        m_layout = nullptr;
+    }
+
+    CooperativeLevel TestCooperativeLevel() override { return CooperativeLevel::Ok; }
+
+    GlError TakeError() override
+    {
+        if (m_context == nullptr)
+        {
+            return GlError::Other;
+        }
+        GlError first = GlError::None;
+        // Every flag is drained, the first one reported.
+        for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError())
+        {
+            if (first != GlError::None)
+            {
+                continue;
+            }
+            switch (error)
+            {
+            case GL_INVALID_ENUM:
+                first = GlError::InvalidEnum;
+                break;
+            case GL_INVALID_VALUE:
+                first = GlError::InvalidValue;
+                break;
+            case GL_INVALID_OPERATION:
+                first = GlError::InvalidOperation;
+                break;
+            case GL_OUT_OF_MEMORY:
+                first = GlError::OutOfMemory;
+                break;
+            case GL_INVALID_FRAMEBUFFER_OPERATION:
+                first = GlError::InvalidFramebufferOperation;
+                break;
+            default:
+                first = GlError::Other;
+                break;
+            }
+        }
+        return first;
+    }
+
+    void SetRenderState(RenderState state, uint32_t value) override
+    {
+        switch (state)
+        {
+        case RenderState::SourceBlend:
+            m_blend.source = BlendFactorOf(value);
+            ApplyBlend();
+            break;
+        case RenderState::DestinationBlend:
+            m_blend.destination = BlendFactorOf(value);
+            ApplyBlend();
+            break;
+        case RenderState::SourceBlendAlpha:
+            m_blend.sourceAlpha = BlendFactorOf(value);
+            ApplyBlend();
+            break;
+        case RenderState::DestinationBlendAlpha:
+            m_blend.destinationAlpha = BlendFactorOf(value);
+            ApplyBlend();
+            break;
+        case RenderState::SeparateAlphaBlendEnable:
+            m_separateAlpha = value != 0;
+            ApplyBlend();
+            break;
+        case RenderState::AlphaBlendEnable:
+            value != 0 ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+            break;
+        case RenderState::ZWriteEnable:
+            glDepthMask(value != 0 ? GL_TRUE : GL_FALSE);
+            break;
+        case RenderState::ZEnable:
+            value != 0 ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+            break;
+        case RenderState::ZFunction:
+            glDepthFunc(value == kCompareAlways ? GL_ALWAYS : GL_LEQUAL);
+            break;
+        case RenderState::CullMode:
+            value == kCullClockwise ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
+            break;
+        case RenderState::FillMode:
+            glPolygonMode(GL_FRONT_AND_BACK, value == kFillSolid ? GL_FILL : GL_LINE);
+            break;
+        case RenderState::ColourWriteEnable:
+            glColorMask((value & 1) != 0, (value & 2) != 0, (value & 4) != 0, (value & 8) != 0);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void SetSamplerState(uint32_t sampler, SamplerState state, uint32_t value) override
+    {
+        const GLuint object = m_samplers[sampler];
+        switch (state)
+        {
+        case SamplerState::AddressU:
+            glSamplerParameteri(object, GL_TEXTURE_WRAP_S, AddressOf(value));
+            break;
+        case SamplerState::AddressV:
+            glSamplerParameteri(object, GL_TEXTURE_WRAP_T, AddressOf(value));
+            break;
+        case SamplerState::AddressW:
+            glSamplerParameteri(object, GL_TEXTURE_WRAP_R, AddressOf(value));
+            break;
+        case SamplerState::MinFilter:
+            m_filters[sampler][0] = value;
+            ApplyFilters(sampler);
+            break;
+        case SamplerState::MagFilter:
+            m_filters[sampler][1] = value;
+            ApplyFilters(sampler);
+            break;
+        case SamplerState::MipFilter:
+            m_filters[sampler][2] = value;
+            ApplyFilters(sampler);
+            break;
+        case SamplerState::BorderColour:
+        {
+            const float colour[4] = {static_cast<float>((value >> 16) & 0xFF) / 255.0f,
+                                     static_cast<float>((value >> 8) & 0xFF) / 255.0f,
+                                     static_cast<float>(value & 0xFF) / 255.0f,
+                                     static_cast<float>(value >> 24) / 255.0f};
+            glSamplerParameterfv(object, GL_TEXTURE_BORDER_COLOR, colour);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    void SetTexture(uint32_t sampler, GlHandle texture) override
+    {
+        glActiveTexture(GL_TEXTURE0 + sampler);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glActiveTexture(GL_TEXTURE0);
+    }
+
+    GlHandle CreateVertexLayout(uint32_t, const VertexElement* elements, uint32_t count, uint32_t) override
+    {
+        VertexLayout* layout = new VertexLayout;
+        glGenVertexArrays(1, &layout->vertexArray);
+        glBindVertexArray(layout->vertexArray);
+        for (uint32_t i = 0; i < count && i < 5; ++i)
+        {
+            layout->elements[i] = elements[i];
+            glEnableVertexAttribArray(static_cast<GLuint>(elements[i].kind));
+        }
+        layout->count = count;
+        glBindVertexArray(m_layout != nullptr ? m_layout->vertexArray : 0);
+        return Register(m_layouts, layout);
+    }
+
+    void BindVertexLayout(GlHandle handle) override
+    {
+        m_layout = Lookup(m_layouts, handle);
+        glBindVertexArray(m_layout != nullptr ? m_layout->vertexArray : 0);
+    }
+
+    void DestroyVertexLayout(GlHandle handle) override
+    {
+        VertexLayout* layout = Lookup(m_layouts, handle);
+        if (layout != nullptr)
+        {
+            if (layout == m_layout)
+            {
+                m_layout = nullptr;
+            }
+            glDeleteVertexArrays(1, &layout->vertexArray);
+            delete layout;
+            m_layouts.erase(handle);
+        }
+    }
+
+    GlHandle CompileShader(ShaderStage stage, const char* source, String& log) override
+    {
+        const GLuint shader = glCreateShader(stage == ShaderStage::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
+        // The source's own #version line stays first; the prologue follows it.
+        const char* body = source;
+        std::string version = "#version 330 core\n";
+        if (std::strncmp(source, "#version", 8) == 0)
+        {
+            const char* end = std::strchr(source, '\n');
+            version.assign(source, end != nullptr ? static_cast<std::size_t>(end - source + 1) : std::strlen(source));
+            body = end != nullptr ? end + 1 : "";
+        }
+        const char* parts[3] = {version.c_str(), OpenGlShaderPrologue(m_clipControl), body};
+        glShaderSource(shader, 3, parts, nullptr);
+        glCompileShader(shader);
+        GLint compiled = GL_FALSE;
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+        if (compiled != GL_TRUE)
+        {
+            log = ReadLog(shader, false);
+            glDeleteShader(shader);
+            return 0;
+        }
+        return shader;
+    }
+
+    void DestroyShader(GlHandle shader) override
+    {
+        for (auto it = m_programs.begin(); it != m_programs.end();)
+        {
+            if ((it->first >> 32) == shader || (it->first & 0xFFFFFFFFu) == shader)
+            {
+                if (m_program == &it->second)
+                {
+                    glUseProgram(0);
+                    m_program = nullptr;
+                }
+                glDeleteProgram(it->second.program);
+                it = m_programs.erase(it);
+            }
+            else
+            {
+                ++it;
+            }
+        }
+        glDeleteShader(shader);
+    }
+
+    GlHandle LinkProgram(GlHandle vertexShader, GlHandle pixelShader, String& log) override
+    {
+        const uint64_t key = (static_cast<uint64_t>(vertexShader) << 32) | pixelShader;
+        auto found = m_programs.find(key);
+        if (found != m_programs.end())
+        {
+            return found->second.program;
+        }
+        const GLuint program = glCreateProgram();
+        glAttachShader(program, vertexShader);
+        glAttachShader(program, pixelShader);
+        // Attribute locations follow the vertex layout's element kinds.
+        glBindAttribLocation(program, 0, "position");
+        glBindAttribLocation(program, 1, "normal");
+        glBindAttribLocation(program, 2, "colour");
+        glBindAttribLocation(program, 3, "texCoord0");
+        glBindAttribLocation(program, 4, "texCoord1");
+        glLinkProgram(program);
+        GLint linked = GL_FALSE;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (linked != GL_TRUE)
+        {
+            log = ReadLog(program, true);
+            glDeleteProgram(program);
+            return 0;
+        }
+        Program& entry = m_programs[key];
+        entry.program = program;
+        entry.vc = glGetUniformLocation(program, "vc");
+        entry.pc = glGetUniformLocation(program, "pc");
+        entry.vi = glGetUniformLocation(program, "vi");
+        entry.pi = glGetUniformLocation(program, "pi");
+        // Samplers s0..s7 read texture units 0..7.
+        GLuint current = m_program != nullptr ? m_program->program : 0;
+        glUseProgram(program);
+        for (int unit = 0; unit < 8; ++unit)
+        {
+            char name[4] = {'s', static_cast<char>('0' + unit), '\0', '\0'};
+            const GLint location = glGetUniformLocation(program, name);
+            if (location >= 0)
+            {
+                glUniform1i(location, unit);
+            }
+        }
+        glUseProgram(current);
+        return program;
+    }
+
+    void UseProgram(GlHandle handle) override
+    {
+        m_program = nullptr;
+        for (auto& [key, program] : m_programs)
+        {
+            if (program.program == handle)
+            {
+                m_program = &program;
+            }
+        }
+        glUseProgram(handle);
+    }
+
+    void SetVertexConstants(uint32_t first, const float* values, uint32_t count) override
+    {
+        CopyRegisters(m_vc[0], kVertexConstantRegisters, first, values, count);
+    }
+    void SetPixelConstants(uint32_t first, const float* values, uint32_t count) override
+    {
+        CopyRegisters(m_pc[0], kPixelConstantRegisters, first, values, count);
+    }
+    void SetVertexIntConstants(uint32_t first, const int32_t* values, uint32_t count) override
+    {
+        CopyRegisters(m_vi[0], kIntegerConstantRegisters, first, values, count);
+    }
+    void SetPixelIntConstants(uint32_t first, const int32_t* values, uint32_t count) override
+    {
+        CopyRegisters(m_pi[0], kIntegerConstantRegisters, first, values, count);
+    }
+
+    GlHandle CreateTexture(uint32_t width, uint32_t height, const uint8_t* pixels) override
+    {
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, pixels);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return texture;
+    }
+
+    void DestroyTexture(GlHandle texture) override
+    {
+        GLuint name = texture;
+        glDeleteTextures(1, &name);
+    }
+
+    GlHandle CreateRenderTarget(uint32_t width, uint32_t height, bool depth, GlHandle& texture) override
+    {
+        Target* target = new Target;
+        MakeTargetObjects(*target, width, height, depth);
+        texture = target->texture;
+        glBindFramebuffer(GL_FRAMEBUFFER, m_bound != nullptr ? m_bound->framebuffer : m_backBuffer.framebuffer);
+        return Register(m_targets, target);
+    }
+
+    void DestroyRenderTarget(GlHandle handle) override
+    {
+        Target* target = Lookup(m_targets, handle);
+        if (target != nullptr)
+        {
+            if (m_bound == target)
+            {
+                BindRenderTarget(0);
+            }
+            DestroyTargetObjects(*target);
+            delete target;
+            m_targets.erase(handle);
+        }
+    }
+
+    void BindRenderTarget(GlHandle handle) override
+    {
+        Target* target = handle != 0 ? Lookup(m_targets, handle) : &m_backBuffer;
+        if (target == nullptr)
+        {
+            return;
+        }
+        m_bound = handle != 0 ? target : nullptr;
+        glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
+        // A target without depth keeps the depth buffer bound before it.
+        const GLuint depth = target->depth != 0 ? target->depth : m_boundDepth;
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+        m_boundDepth = depth;
+    }
+
+    void SetViewport(const Rect& rect) override
+    {
+        m_viewport = rect;
+        glViewport(rect.x, rect.y, rect.width, rect.height);
+    }
+
+    void Clear(uint32_t flags, uint32_t argb, float depth, uint32_t stencil) override
+    {
+        GLbitfield mask = 0;
+        if ((flags & 1) != 0)
+        {
+            glClearColor(static_cast<float>((argb >> 16) & 0xFF) / 255.0f, static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
+                         static_cast<float>(argb & 0xFF) / 255.0f, static_cast<float>(argb >> 24) / 255.0f);
+            mask |= GL_COLOR_BUFFER_BIT;
+        }
+        if ((flags & 2) != 0)
+        {
+            glClearDepth(depth);
+            mask |= GL_DEPTH_BUFFER_BIT;
+        }
+        if ((flags & 4) != 0)
+        {
+            glClearStencil(static_cast<GLint>(stencil));
+            mask |= GL_STENCIL_BUFFER_BIT;
+        }
+        // The clear covers every channel and the depth, whatever the masks say, but only the viewport.
+        GLboolean colourMask[4];
+        GLboolean depthMask = GL_TRUE;
+        glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(m_viewport.x, m_viewport.y, m_viewport.width, m_viewport.height);
+        glClear(mask);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
+        glDepthMask(depthMask);
+    }
+
+    void ReadPixels(const Rect& rect, uint8_t* rgba) override
+    {
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(rect.x, rect.y, rect.width, rect.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    }
+
+    GlHandle CreateBuffer(bool, uint32_t size, bool dynamic) override
+    {
+        GLuint buffer = 0;
+        glGenBuffers(1, &buffer);
+        glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
+        glBufferData(GL_COPY_WRITE_BUFFER, size, nullptr, dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+        glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+        return buffer;
+    }
+
+    void WriteBuffer(GlHandle buffer, uint32_t offset, const void* data, uint32_t size) override
+    {
+        glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
+        glBufferSubData(GL_COPY_WRITE_BUFFER, offset, size, data);
+        glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    }
+
+    void DestroyBuffer(GlHandle buffer) override
+    {
+        GLuint name = buffer;
+        glDeleteBuffers(1, &name);
+    }
+
+    void DrawIndexed(GlHandle vertexBuffer, uint32_t vertexOffset, uint32_t stride, GlHandle indexBuffer,
+                     uint32_t startIndex, uint32_t triangleCount) override
+    {
+        if (m_layout == nullptr || m_program == nullptr)
+        {
+            return;
+        }
+        UploadConstants();
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+        for (uint32_t i = 0; i < m_layout->count; ++i)
+        {
+            const VertexElement& element = m_layout->elements[i];
+            const GLuint location = static_cast<GLuint>(element.kind);
+            const void* offset = reinterpret_cast<const void*>(static_cast<uintptr_t>(vertexOffset + element.offset));
+            switch (element.kind)
+            {
+            case VertexElementKind::Position:
+            case VertexElementKind::Normal:
+                glVertexAttribPointer(location, 3, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride), offset);
+                break;
+            case VertexElementKind::Colour:
+                // Packed ARGB: bytes B, G, R, A in memory.
+                glVertexAttribPointer(location, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, static_cast<GLsizei>(stride), offset);
+                break;
+            default:
+                glVertexAttribPointer(location, 2, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride), offset);
+                break;
+            }
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(triangleCount * 3), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * 2));
+    }
+
+    void BeginScene() override {}
+    void EndScene() override {}
+
+    PresentResult Present() override
+    {
+        if (m_context == nullptr)
+        {
+            return PresentResult::Ok;
+        }
+        int width = 0;
+        int height = 0;
+        m_window->GetDrawableSize(width, height);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backBuffer.framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        const GLint w = static_cast<GLint>(m_backBuffer.width);
+        const GLint h = static_cast<GLint>(m_backBuffer.height);
+        // The window's rows run bottom first, every target's top first.
+        glBlitFramebuffer(0, 0, w, h, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        SDL_GL_SwapWindow(static_cast<SDL_Window*>(m_window->GetHandle()));
+        glBindFramebuffer(GL_FRAMEBUFFER, m_bound != nullptr ? m_bound->framebuffer : m_backBuffer.framebuffer);
+        return PresentResult::Ok;
+    }
+
+private:
+    struct Blend
+    {
+        GLenum source;
+        GLenum destination;
+        GLenum sourceAlpha;
+        GLenum destinationAlpha;
+    };
+
+    template <typename T> GlHandle Register(std::unordered_map<GlHandle, T*>& table, T* object)
+    {
+        const GlHandle handle = ++m_lastHandle;
+        table[handle] = object;
+        return handle;
+    }
+    template <typename T> T* Lookup(std::unordered_map<GlHandle, T*>& table, GlHandle handle)
+    {
+        auto found = table.find(handle);
+        return found != table.end() ? found->second : nullptr;
+    }
+
+    template <typename T>
+    static void CopyRegisters(T* registers, uint32_t registerCount, uint32_t first, const T* values, uint32_t count)
+    {
+        if (first >= registerCount)
+        {
+            return;
+        }
+        if (count > registerCount - first)
+        {
+            count = registerCount - first;
+        }
+        std::memcpy(registers + first * 4, values, count * 4 * sizeof(T));
+    }
+
+    void UploadConstants()
+    {
+        if (m_program->vc >= 0)
+        {
+            glUniform4fv(m_program->vc, kVertexConstantRegisters, m_vc[0]);
+        }
+        if (m_program->pc >= 0)
+        {
+            glUniform4fv(m_program->pc, kPixelConstantRegisters, m_pc[0]);
+        }
+        if (m_program->vi >= 0)
+        {
+            glUniform4iv(m_program->vi, kIntegerConstantRegisters, m_vi[0]);
+        }
+        if (m_program->pi >= 0)
+        {
+            glUniform4iv(m_program->pi, kIntegerConstantRegisters, m_pi[0]);
+        }
+    }
+
+    void ApplyBlend()
+    {
+        if (m_separateAlpha)
+        {
+            glBlendFuncSeparate(m_blend.source, m_blend.destination, m_blend.sourceAlpha, m_blend.destinationAlpha);
+        }
+        else
+        {
+            glBlendFunc(m_blend.source, m_blend.destination);
+        }
+    }
+
+    void ApplyFilters(uint32_t unit)
+    {
+        const uint32_t minification = m_filters[unit][0];
+        const uint32_t magnification = m_filters[unit][1];
+        const uint32_t mip = m_filters[unit][2];
+        const bool linearMin = minification != kFilterPoint;
+        GLint min = GL_NEAREST_MIPMAP_NEAREST;
+        if (linearMin)
+        {
+            min = mip == kFilterPoint ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR;
+        }
+        else
+        {
+            min = mip == kFilterPoint ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_LINEAR;
+        }
+        const GLuint sampler = m_samplers[unit];
+        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, min);
+        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, magnification == kFilterPoint ? GL_NEAREST : GL_LINEAR);
+        const bool anisotropic = minification == kFilterAnisotropic || magnification == kFilterAnisotropic;
+        if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
+        {
+            glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropic ? 8.0f : 1.0f);
+        }
+    }
+
+    static void MakeTargetObjects(Target& target, uint32_t width, uint32_t height, bool depth)
+    {
+        target.width = width;
+        target.height = height;
+        glGenTextures(1, &target.texture);
+        glBindTexture(GL_TEXTURE_2D, target.texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        if (depth)
+        {
+            glGenRenderbuffers(1, &target.depth);
+            glBindRenderbuffer(GL_RENDERBUFFER, target.depth);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(width),
+                                  static_cast<GLsizei>(height));
+            glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        }
+        glGenFramebuffers(1, &target.framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.texture, 0);
+        if (depth)
+        {
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, target.depth);
+        }
+    }
+
+    static void DestroyTargetObjects(Target& target)
+    {
+        glDeleteFramebuffers(1, &target.framebuffer);
+        glDeleteTextures(1, &target.texture);
+        glDeleteRenderbuffers(1, &target.depth);
+        target = Target();
+    }
+
+    Window* m_window = nullptr;
+    SDL_GLContext m_context = nullptr;
+    bool m_meetsRequirements = false;
+    bool m_clipControl = false;
+    GLuint m_samplers[8] = {};
+    uint32_t m_filters[8][3] = {};
+    Blend m_blend = {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO};
+    bool m_separateAlpha = false;
+    Target m_backBuffer;
+    Target* m_bound = nullptr;
+    GLuint m_boundDepth = 0;
+    Rect m_viewport;
+    GlHandle m_lastHandle = 0;
+    std::unordered_map<GlHandle, VertexLayout*> m_layouts;
+    std::unordered_map<GlHandle, Target*> m_targets;
+    std::unordered_map<uint64_t, Program> m_programs;
+    VertexLayout* m_layout = nullptr;
+    Program* m_program = nullptr;
+    float m_vc[kVertexConstantRegisters][4] = {};
+    float m_pc[kPixelConstantRegisters][4] = {};
+    int32_t m_vi[kIntegerConstantRegisters][4] = {};
+    int32_t m_pi[kIntegerConstantRegisters][4] = {};
+};
+
+} // namespace
+
+const char* OpenGlShaderPrologue(bool clipControl)
+{
+    // DeviceClip turns a clip-space position with depth 0..1 and y up the screen into what GL expects.
+    if (clipControl)
+    {
+        return "#define DeviceClip(p) (p)\n#line 1\n";
+    }
+    return "#define DeviceClip(p) vec4((p).x, -(p).y, 2.0 * (p).z - (p).w, (p).w)\n#line 1\n";
+}
+
+GlBackend* CreateOpenGlBackend()
+{
+    return new OpenGlBackend();
+}

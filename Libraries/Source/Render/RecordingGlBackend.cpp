@@ -1,0 +1,123 @@
+#include "Render/RecordingGlBackend.h"
+
+#include "Core/String.h"
+
+#include <cstdio>
+
+namespace
+{
+const char* BlendName(uint32_t value)
+{
+    static const char* const kNames[] = {"Zero", "One", "SourceAlpha", "InverseSourceAlpha", "DestinationColour"};
+    return value < 5 ? kNames[value] : "?";
+}
+
+std::string Hex(uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "0x%X", value);
+    return text;
+}
+} // namespace
+
+std::string DescribeRenderState(RenderState state, uint32_t value)
+{
+    std::string text = RenderStateName(state);
+    text += ' ';
+    switch (state)
+    {
+    case RenderState::SourceBlend:
+    case RenderState::DestinationBlend:
+    case RenderState::SourceBlendAlpha:
+    case RenderState::DestinationBlendAlpha:
+        return text + BlendName(value);
+    case RenderState::CullMode:
+        return text + (value == kCullClockwise ? "Clockwise" : "None");
+    case RenderState::FillMode:
+        return text + (value == kFillSolid ? "Solid" : "Wireframe");
+    case RenderState::ZFunction:
+        return text + (value == kCompareAlways ? "Always" : "LessEqual");
+    case RenderState::ColourWriteEnable:
+        return text + Hex(value);
+    default:
+        return text + std::to_string(value);
+    }
+}
+
+void RecordingGlBackend::ResetBackBuffer(uint32_t width, uint32_t height, bool vsync)
+{
+    std::string text = "ResetBackBuffer ";
+    text += std::to_string(width);
+    text += 'x';
+    text += std::to_string(height);
+    text += vsync ? " vsync" : "";
+    m_calls.push_back(text);
+}
+
+void RecordingGlBackend::SetRenderState(RenderState state, uint32_t value)
+{
+    m_calls.push_back(DescribeRenderState(state, value));
+}
+
+void RecordingGlBackend::SetSamplerState(uint32_t sampler, SamplerState state, uint32_t value)
+{
+    std::string text = "Sampler";
+    text += std::to_string(sampler);
+    text += ' ';
+    text += SamplerStateName(state);
+    text += ' ';
+    text += state == SamplerState::BorderColour ? Hex(value) : std::to_string(value);
+    m_calls.push_back(text);
+}
+
+void RecordingGlBackend::SetTexture(uint32_t sampler, GlHandle texture)
+{
+    std::string text = "Texture";
+    text += std::to_string(sampler);
+    text += ' ';
+    text += std::to_string(texture);
+    m_calls.push_back(text);
+}
+
+GlHandle RecordingGlBackend::CreateVertexLayout(uint32_t mask, const VertexElement* elements, uint32_t count,
+                                                uint32_t stride)
+{
+    static const char* const kKinds[] = {"Position", "Normal", "Colour", "TextureCoordinates0", "TextureCoordinates1"};
+    std::string text = "CreateVertexLayout ";
+    text += std::to_string(mask);
+    text += " stride ";
+    text += std::to_string(stride);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        text += ' ';
+        text += kKinds[static_cast<uint32_t>(elements[i].kind)];
+        text += '@';
+        text += std::to_string(elements[i].offset);
+    }
+    m_calls.push_back(text);
+    return NullGlBackend::CreateVertexLayout(mask, elements, count, stride);
+}
+
+void RecordingGlBackend::BindVertexLayout(GlHandle layout)
+{
+    std::string text = "BindVertexLayout ";
+    text += std::to_string(layout);
+    m_calls.push_back(text);
+}
+
+GlHandle RecordingGlBackend::CompileShader(ShaderStage stage, const char* source, String& log)
+{
+    if (!failCompileWith.empty())
+    {
+        log = String(failCompileWith.c_str());
+        return 0;
+    }
+    return NullGlBackend::CompileShader(stage, source, log);
+}
+
+void RecordingGlBackend::UseProgram(GlHandle program)
+{
+    std::string text = "UseProgram ";
+    text += std::to_string(program);
+    m_calls.push_back(text);
+}

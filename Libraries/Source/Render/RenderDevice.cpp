@@ -1,0 +1,849 @@
+#include "Render/RenderDevice.h"
+
+#include "Core/FatalError.h"
+#include "Core/Format.h"
+#include "Render/Geometry.h"
+#include "Render/RenderTarget.h"
+#include "Render/Texture.h"
+#include "Render/Window.h"
+
+namespace
+{
+// The values every state takes after ResetState.
+constexpr uint32_t kStartingStates[kRenderStateCount] = {
+    kBlendOne,         // SourceBlend
+    kBlendZero,        // DestinationBlend
+    0,                 // AlphaBlendEnable
+    1,                 // ZWriteEnable
+    0,                 // SeparateAlphaBlendEnable
+    kBlendOne,         // SourceBlendAlpha
+    kBlendZero,        // DestinationBlendAlpha
+    kCullNone,         // CullMode
+    kFillSolid,        // FillMode
+    0xF,               // ColourWriteEnable
+    1,                 // ZEnable
+    kCompareLessEqual, // ZFunction
+};
+constexpr uint32_t kStartingSamplerStates[kSamplerStateCount] = {
+    kAddressWrap, kAddressWrap, kAddressWrap, kFilterPoint, kFilterPoint, kFilterPoint, 0,
+};
+
+struct BlendStates
+{
+    uint32_t source;
+    uint32_t destination;
+    uint32_t enable;
+    uint32_t separateAlpha;
+};
+// Indexed by blend mode; the modes past 4 have no meaning and draw as opaque.
+constexpr BlendStates kBlendModes[8] = {
+    {kBlendOne, kBlendZero, 0, 0},
+    {kBlendSourceAlpha, kBlendOne, 1, 0},
+    {kBlendDestinationColour, kBlendZero, 1, 0},
+    {kBlendSourceAlpha, kBlendInverseSourceAlpha, 1, 1},
+    {kBlendOne, kBlendInverseSourceAlpha, 1, 0},
+    {kBlendOne, kBlendZero, 0, 0},
+    {kBlendOne, kBlendZero, 0, 0},
+    {kBlendOne, kBlendZero, 0, 0},
+};
+
+uint32_t BorderColourArgb(uint32_t field)
+{
+    switch (field)
+    {
+    case 0:
+        return 0xFFFFFFFFu;
+    case 1:
+        return 0xFF000000u;
+    default:
+        return 0;
+    }
+}
+} // namespace
+
+DeviceListener::DeviceListener(RenderDevice& device) : m_device(device)
+{
+    m_device.AddListener(this);
+}
+
+DeviceListener::~DeviceListener()
+{
+    m_device.RemoveListener(this);
+}
+
+RenderDevice::RenderDevice(const RenderDeviceSettings& settings, GlBackend* backend)
+    : m_settings(settings), m_backend(backend)
+{
+    m_window = m_backend->OpenWindow(m_settings.applicationName, m_settings.width, m_settings.height,
+                                     m_settings.iconResourceId);
+
+    // Each size once, at the highest rate offered for it.
+    Vector<DisplayMode> modes;
+    m_backend->GetDisplayModes(modes);
+    for (const DisplayMode& mode : modes)
+    {
+        bool found = false;
+        for (DisplayMode& known : m_displayModes)
+        {
+            if (known.width == mode.width && known.height == mode.height)
+            {
+                if (mode.refreshRate > known.refreshRate)
+                {
+                    known.refreshRate = mode.refreshRate;
+                }
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+        {
+            m_displayModes.PushBack(mode);
+        }
+    }
+    if (!m_settings.windowed)
+    {
+        if (HasDisplayMode(m_settings.width, m_settings.height))
+        {
+            for (const DisplayMode& mode : m_displayModes)
+            {
+                if (mode.width == m_settings.width && mode.height == m_settings.height)
+                {
+                    m_settings.refreshRate = mode.refreshRate;
+                }
+            }
+        }
+        else
+        {
+            m_settings.width = 640;
+            m_settings.height = 480;
+            m_settings.windowed = true;
+        }
+    }
+    if (m_window != nullptr)
+    {
+        m_window->SetMode(static_cast<int>(m_settings.width), static_cast<int>(m_settings.height),
+                          !m_settings.windowed);
+    }
+    m_backend->GetMaxTextureSize(m_maxTextureWidth, m_maxTextureHeight);
+    // Any 3.3 core context meets the game's needs; without one there is no device at all.
+    if (!m_backend->MeetsRequirements())
+    {
+        FatalError(1020, "Unable to create the OpenGL 3.3 device.");
+    }
+    m_backend->ResetBackBuffer(m_settings.width, m_settings.height, m_settings.vsync);
+    CheckError(1020, "Unable to create the OpenGL 3.3 device.");
+
+    m_backBufferTarget = new BackBufferTarget(*this);
+    ResetStateShadows();
+    CreateDefaultTextures();
+}
+
+RenderDevice::~RenderDevice()
+{
+    for (Texture*& texture : m_defaultTextures)
+    {
+        delete texture;
+        texture = nullptr;
+    }
+    for (StateBlock* block : m_stateBlocks)
+    {
+        delete block;
+    }
+    m_stateBlocks.Resize(0);
+    for (GlHandle& layout : m_vertexDeclarations)
+    {
+        if (layout != 0)
+        {
+            m_backend->DestroyVertexLayout(layout);
+            layout = 0;
+        }
+    }
+    delete m_backBufferTarget;
+    m_backBufferTarget = nullptr;
+    // The context goes with the back end, before its window.
+    delete m_backend;
+    delete m_window;
+}
+
+void RenderDevice::CreateDefaultTextures()
+{
+    uint8_t white[4] = {255, 255, 255, 255};
+    uint8_t black[4] = {0, 0, 0, 255};
+    uint8_t ramp[256 * 4 * 4];
+    for (uint32_t y = 0; y < 4; ++y)
+    {
+        for (uint32_t x = 0; x < 256; ++x)
+        {
+            uint8_t* texel = ramp + (y * 256 + x) * 4;
+            texel[0] = texel[1] = texel[2] = static_cast<uint8_t>(x);
+            texel[3] = 255;
+        }
+    }
+    const uint64_t names[3] = {HashText("DefaultWhite"), HashText("DefaultBlack"), HashText("DefaultLinear")};
+    m_defaultTextures[0] = new Texture(names[0], m_backend, m_backend->CreateTexture(1, 1, white), 1, 1, true);
+    m_defaultTextures[1] = new Texture(names[1], m_backend, m_backend->CreateTexture(1, 1, black), 1, 1, true);
+    m_defaultTextures[2] = new Texture(names[2], m_backend, m_backend->CreateTexture(256, 4, ramp), 256, 4, true);
+    // Their failures are ignored, as a missing default texture only draws black.
+    m_backend->TakeError();
+}
+
+Texture* RenderDevice::GetDefaultTexture(uint32_t index) const
+{
+    return index < 3 ? m_defaultTextures[index] : nullptr;
+}
+
+void RenderDevice::ResetStateShadows()
+{
+    m_backend->ResetState();
+    for (uint32_t i = 0; i < kRenderStateCount; ++i)
+    {
+        m_issued[i] = kStartingStates[i];
+    }
+    m_renderStateWord = 0;
+    for (uint32_t sampler = 0; sampler < kSamplerCount; ++sampler)
+    {
+        m_samplers[sampler] = SamplerShadow();
+        for (uint32_t i = 0; i < kSamplerStateCount; ++i)
+        {
+            m_issuedSampler[sampler][i] = kStartingSamplerStates[i];
+        }
+    }
+    m_vertexDeclarationMask = 0;
+    m_shaders = ShaderSet();
+    m_program = 0;
+    for (uint32_t sampler = 0; sampler < kSamplerCount; ++sampler)
+    {
+        IssueSampler(sampler, SamplerState::MagFilter, kFilterLinear);
+        IssueSampler(sampler, SamplerState::MinFilter, kFilterLinear);
+        IssueSampler(sampler, SamplerState::MipFilter, kFilterLinear);
+    }
+    Issue(RenderState::CullMode, kCullClockwise);
+    SetRenderStateWord(0);
+    m_backBufferTarget->Bind(*this);
+}
+
+void RenderDevice::Issue(RenderState state, uint32_t value)
+{
+    m_issued[static_cast<uint32_t>(state)] = value;
+    m_backend->SetRenderState(state, value);
+}
+
+void RenderDevice::IssueSampler(uint32_t sampler, SamplerState state, uint32_t value)
+{
+    m_issuedSampler[sampler][static_cast<uint32_t>(state)] = value;
+    m_backend->SetSamplerState(sampler, state, value);
+}
+
+void RenderDevice::SetRenderStateWord(uint32_t word)
+{
+    using namespace RenderStateWord;
+    const uint32_t old = m_renderStateWord;
+    const bool blendChanged = BlendMode(word) != BlendMode(old);
+    if (blendChanged)
+    {
+        const uint32_t mode = BlendMode(word);
+        const BlendStates& blend = kBlendModes[mode];
+        Issue(RenderState::SourceBlend, blend.source);
+        Issue(RenderState::DestinationBlend, blend.destination);
+        Issue(RenderState::AlphaBlendEnable, blend.enable);
+        Issue(RenderState::ZWriteEnable, mode == kBlendOpaque ? 1u : 0u);
+        Issue(RenderState::SeparateAlphaBlendEnable, blend.separateAlpha);
+        if (mode == kBlendAlpha)
+        {
+            Issue(RenderState::SourceBlendAlpha, kBlendOne);
+            Issue(RenderState::DestinationBlendAlpha, kBlendInverseSourceAlpha);
+        }
+    }
+    if (Culling(word) != Culling(old))
+    {
+        Issue(RenderState::CullMode, Culling(word) == 0 ? kCullClockwise : kCullNone);
+    }
+    if (Fill(word) != Fill(old))
+    {
+        Issue(RenderState::FillMode, Fill(word) == 0 ? kFillSolid : kFillWireframe);
+    }
+    if (ColourWrite(word) != ColourWrite(old))
+    {
+        Issue(RenderState::ColourWriteEnable, ColourWrite(word) == 0 ? 0xFu : 0u);
+    }
+    const uint32_t depth = DepthMode(word);
+    if (depth != DepthMode(old) || (depth == 0 && blendChanged))
+    {
+        uint32_t write = BlendMode(word) == kBlendOpaque ? 1u : 0u;
+        uint32_t enable = 1;
+        uint32_t function = kCompareLessEqual;
+        switch (depth)
+        {
+        case 1:
+            write = 0;
+            enable = 0;
+            break;
+        case 2:
+            write = 1;
+            break;
+        case 3:
+            write = 0;
+            break;
+        case 4:
+            write = 1;
+            function = kCompareAlways;
+            break;
+        default:
+            break;
+        }
+        Issue(RenderState::ZWriteEnable, write);
+        Issue(RenderState::ZEnable, enable);
+        Issue(RenderState::ZFunction, function);
+    }
+    m_renderStateWord = word;
+}
+
+void RenderDevice::SetSamplerState(uint32_t sampler, uint32_t word, Texture* texture)
+{
+    using namespace SamplerStateWord;
+    if (sampler >= kSamplerCount)
+    {
+        return;
+    }
+    SamplerShadow& shadow = m_samplers[sampler];
+    const uint32_t old = shadow.word;
+    if (AddressU(word) != AddressU(old))
+    {
+        IssueSampler(sampler, SamplerState::AddressU, AddressU(word));
+    }
+    if (AddressV(word) != AddressV(old))
+    {
+        IssueSampler(sampler, SamplerState::AddressV, AddressV(word));
+    }
+    if (AddressW(word) != AddressW(old))
+    {
+        IssueSampler(sampler, SamplerState::AddressW, AddressW(word));
+    }
+    if (MinFilter(word) != MinFilter(old))
+    {
+        IssueSampler(sampler, SamplerState::MinFilter, MinFilter(word));
+    }
+    if (MagFilter(word) != MagFilter(old))
+    {
+        IssueSampler(sampler, SamplerState::MagFilter, MagFilter(word));
+    }
+    if (MipFilter(word) != MipFilter(old))
+    {
+        IssueSampler(sampler, SamplerState::MipFilter, MipFilter(word));
+    }
+    if (BorderColour(word) != BorderColour(old))
+    {
+        IssueSampler(sampler, SamplerState::BorderColour, BorderColourArgb(BorderColour(word)));
+    }
+    if (texture != shadow.texture)
+    {
+        m_backend->SetTexture(sampler, texture != nullptr ? texture->GetHandle() : 0);
+    }
+    shadow.word = word;
+    shadow.texture = texture;
+}
+
+void RenderDevice::SetVertexDeclaration(uint32_t mask)
+{
+    mask &= 63u;
+    if (m_vertexDeclarations[mask] == 0)
+    {
+        // The interleaved layout: position, normal, colour set 0, texture coordinates 0 and 1; colour
+        // set 1 stays on the CPU.
+        struct Attribute
+        {
+            uint32_t bit;
+            VertexElementKind kind;
+            uint32_t size;
+        };
+        static constexpr Attribute kAttributes[] = {
+            {0x01, VertexElementKind::Position, 12},
+            {0x02, VertexElementKind::Normal, 12},
+            {0x10, VertexElementKind::Colour, 4},
+            {0x04, VertexElementKind::TextureCoordinates0, 8},
+            {0x08, VertexElementKind::TextureCoordinates1, 8},
+        };
+        VertexElement elements[5];
+        uint32_t count = 0;
+        uint32_t offset = 0;
+        for (const Attribute& attribute : kAttributes)
+        {
+            if ((mask & attribute.bit) != 0)
+            {
+                elements[count++] = {attribute.kind, offset};
+                offset += attribute.size;
+            }
+        }
+        m_vertexDeclarations[mask] = m_backend->CreateVertexLayout(mask, elements, count, offset);
+        CheckError(1060, Format("Unable to create vertex declaration for vertex attributes {0}.").Arg(mask).Text());
+    }
+    if (mask != m_vertexDeclarationMask)
+    {
+        m_backend->BindVertexLayout(m_vertexDeclarations[mask]);
+        m_vertexDeclarationMask = mask;
+    }
+}
+
+void RenderDevice::Clear(const Colour& colour, uint32_t flags)
+{
+    m_backend->Clear(flags & 7u, Colour::ToArgb(colour), 1.0f, 0);
+}
+
+void RenderDevice::BeginScene()
+{
+    m_inScene = true;
+    m_backend->BeginScene();
+}
+
+void RenderDevice::EndScene()
+{
+    m_inScene = false;
+    m_backend->EndScene();
+}
+
+void RenderDevice::GetDisplayInfo(DisplayInfo& info) const
+{
+    m_backend->GetDesktop(info.physicalAspect, info.desktopWidth, info.desktopHeight);
+    info.reserved = 0;
+}
+
+void RenderDevice::BeginRenderTarget(RenderTarget& target)
+{
+    m_inRenderTarget = true;
+    m_backend->BindRenderTarget(target.GetSurface());
+    m_backend->SetViewport(target.GetViewportRect());
+    m_boundTarget = &target;
+}
+
+void RenderDevice::EndRenderTarget()
+{
+    m_inRenderTarget = false;
+    m_boundTarget = nullptr;
+}
+
+void RenderDevice::BeginBackBufferTarget(RenderTarget& target)
+{
+    m_backend->BindRenderTarget(0);
+    m_backend->SetViewport(target.GetViewportRect());
+    m_boundTarget = &target;
+}
+
+StateBlock* RenderDevice::CaptureStateBlock()
+{
+    StateBlock* block = new StateBlock;
+    block->renderStateWord = m_renderStateWord;
+    for (uint32_t sampler = 0; sampler < kSamplerCount; ++sampler)
+    {
+        block->samplers[sampler] = m_samplers[sampler];
+        for (uint32_t i = 0; i < kSamplerStateCount; ++i)
+        {
+            block->issuedSampler[sampler][i] = m_issuedSampler[sampler][i];
+        }
+    }
+    block->vertexDeclarationMask = m_vertexDeclarationMask;
+    block->shaders = m_shaders;
+    block->program = m_program;
+    for (uint32_t i = 0; i < kRenderStateCount; ++i)
+    {
+        block->issued[i] = m_issued[i];
+    }
+    m_stateBlocks.PushBack(block);
+    return block;
+}
+
+void RenderDevice::ApplyStateBlock(StateBlock* block)
+{
+    bool found = false;
+    for (StateBlock* known : m_stateBlocks)
+    {
+        found = found || known == block;
+    }
+    if (!found)
+    {
+        return;
+    }
+    // Only what differs from the captured state is issued; the shadows then hold the capture.
+    for (uint32_t i = 0; i < kRenderStateCount; ++i)
+    {
+        if (m_issued[i] != block->issued[i])
+        {
+            Issue(static_cast<RenderState>(i), block->issued[i]);
+        }
+    }
+    m_renderStateWord = block->renderStateWord;
+    for (uint32_t sampler = 0; sampler < kSamplerCount; ++sampler)
+    {
+        for (uint32_t i = 0; i < kSamplerStateCount; ++i)
+        {
+            if (m_issuedSampler[sampler][i] != block->issuedSampler[sampler][i])
+            {
+                IssueSampler(sampler, static_cast<SamplerState>(i), block->issuedSampler[sampler][i]);
+            }
+        }
+        Texture* texture = block->samplers[sampler].texture;
+        if (texture != m_samplers[sampler].texture)
+        {
+            m_backend->SetTexture(sampler, texture != nullptr ? texture->GetHandle() : 0);
+        }
+        m_samplers[sampler] = block->samplers[sampler];
+    }
+    if (block->vertexDeclarationMask != m_vertexDeclarationMask)
+    {
+        m_backend->BindVertexLayout(m_vertexDeclarations[block->vertexDeclarationMask]);
+        m_vertexDeclarationMask = block->vertexDeclarationMask;
+    }
+    if (block->program != m_program)
+    {
+        m_backend->UseProgram(block->program);
+        m_program = block->program;
+    }
+    m_shaders = block->shaders;
+}
+
+bool RenderDevice::ReleaseStateBlock(StateBlock* block)
+{
+    for (StateBlock** it = m_stateBlocks.begin(); it != m_stateBlocks.end(); ++it)
+    {
+        if (*it == block)
+        {
+            delete block;
+            m_stateBlocks.Erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void RenderDevice::CreateResourceManagers()
+{
+    m_renderTargetTextures = new TextureGroup();
+    m_renderTargetPool = new RenderTargetPool(*this);
+    m_geometryGroup = new GeometryGroup();
+}
+
+void RenderDevice::ReleaseResourceManagers()
+{
+    delete m_renderTargetTextures;
+    m_renderTargetTextures = nullptr;
+    delete m_renderTargetPool;
+    m_renderTargetPool = nullptr;
+    delete m_geometryGroup;
+    m_geometryGroup = nullptr;
+}
+
+void RenderDevice::MakePerspective(Matrix4x4& out, float verticalFieldOfView, float aspect, float nearPlane,
+                                   float farPlane)
+{
+    out = Matrix4x4::Perspective(verticalFieldOfView, aspect, nearPlane, farPlane);
+}
+
+void RenderDevice::MakeOrthographic(Matrix4x4& out, float width, float height, float nearPlane, float farPlane)
+{
+    out = Matrix4x4::Orthographic(width, height, nearPlane, farPlane);
+}
+
+VertexShader* RenderDevice::CreateVertexShader(const char* source)
+{
+    String log;
+    const GlHandle handle = m_backend->CompileShader(ShaderStage::Vertex, source, log);
+    if (handle == 0)
+    {
+        m_backend->TakeError();
+        FatalError(1110 + GlErrorKind(GlError::Other),
+                   Format("{0}. GL Error: {1}.").Arg("Cannot create vertex shader from vertex shader code.").Arg(log).Text());
+    }
+    VertexShader* shader = new VertexShader;
+    shader->handle = handle;
+    return shader;
+}
+
+PixelShader* RenderDevice::CreatePixelShader(const char* source)
+{
+    String log;
+    const GlHandle handle = m_backend->CompileShader(ShaderStage::Pixel, source, log);
+    if (handle == 0)
+    {
+        m_backend->TakeError();
+        FatalError(1120 + GlErrorKind(GlError::Other),
+                   Format("{0}. GL Error: {1}.").Arg("Cannot create pixel shader from pixel shader code.").Arg(log).Text());
+    }
+    PixelShader* shader = new PixelShader;
+    shader->handle = handle;
+    return shader;
+}
+
+void RenderDevice::ReleaseShader(VertexShader* shader)
+{
+    if (shader != nullptr)
+    {
+        m_backend->DestroyShader(shader->handle);
+        delete shader;
+    }
+}
+
+void RenderDevice::ReleaseShader(PixelShader* shader)
+{
+    if (shader != nullptr)
+    {
+        m_backend->DestroyShader(shader->handle);
+        delete shader;
+    }
+}
+
+void RenderDevice::SetShaders(const ShaderSet& shaders)
+{
+    if (shaders.vertexShader != m_shaders.vertexShader || shaders.pixelShader != m_shaders.pixelShader)
+    {
+        UseShaders(shaders);
+    }
+    m_shaders = shaders;
+}
+
+void RenderDevice::UseShaders(const ShaderSet& shaders)
+{
+    GlHandle program = 0;
+    if (shaders.vertexShader != nullptr && shaders.pixelShader != nullptr)
+    {
+        String log;
+        program = m_backend->LinkProgram(shaders.vertexShader->handle, shaders.pixelShader->handle, log);
+        if (program == 0)
+        {
+            m_backend->TakeError();
+            // The pair only becomes a program once the pixel shader joins it.
+            FatalError(1120 + GlErrorKind(GlError::Other),
+                       Format("{0}. GL Error: {1}.").Arg("Cannot link the vertex and pixel shaders.").Arg(log).Text());
+        }
+    }
+    if (program != m_program)
+    {
+        m_backend->UseProgram(program);
+        m_program = program;
+    }
+}
+
+void RenderDevice::SetVertexShaderMatrix(uint32_t reg, const Matrix4x4& matrix)
+{
+    const Matrix4x4 transposed = matrix.Transpose();
+    m_backend->SetVertexConstants(reg, transposed.Data(), 4);
+}
+
+void RenderDevice::SetVertexShaderVector(uint32_t reg, float x, float y, float z, float w)
+{
+    const float values[4] = {x, y, z, w};
+    m_backend->SetVertexConstants(reg, values, 1);
+}
+
+void RenderDevice::SetVertexShaderIntVector(uint32_t reg, int32_t x, int32_t y, int32_t z, int32_t w)
+{
+    const int32_t values[4] = {x, y, z, w};
+    m_backend->SetVertexIntConstants(reg, values, 1);
+}
+
+void RenderDevice::SetPixelShaderMatrix(uint32_t reg, const Matrix4x4& matrix)
+{
+    const Matrix4x4 transposed = matrix.Transpose();
+    m_backend->SetPixelConstants(reg, transposed.Data(), 4);
+}
+
+void RenderDevice::SetPixelShaderVector(uint32_t reg, float x, float y, float z, float w)
+{
+    const float values[4] = {x, y, z, w};
+    m_backend->SetPixelConstants(reg, values, 1);
+}
+
+void RenderDevice::SetPixelShaderIntVector(uint32_t reg, int32_t x, int32_t y, int32_t z, int32_t w)
+{
+    const int32_t values[4] = {x, y, z, w};
+    m_backend->SetPixelIntConstants(reg, values, 1);
+}
+
+void RenderDevice::Reset()
+{
+    // By index: a listener may register or leave another while it is told.
+    if (!m_lostNotified)
+    {
+        for (std::size_t i = 0; i < m_listeners.Size(); ++i)
+        {
+            m_listeners[i]->OnDeviceLost(*this);
+        }
+    }
+    if (m_window != nullptr)
+    {
+        m_window->SetMode(static_cast<int>(m_settings.width), static_cast<int>(m_settings.height),
+                          !m_settings.windowed);
+    }
+    m_backend->ResetBackBuffer(m_settings.width, m_settings.height, m_settings.vsync);
+    CheckError(1180, "Unable to reset the OpenGL device.");
+    ResetStateShadows();
+    for (std::size_t i = 0; i < m_listeners.Size(); ++i)
+    {
+        m_listeners[i]->OnDeviceReset(*this);
+    }
+    for (std::size_t i = 0; i < m_listeners.Size(); ++i)
+    {
+        m_listeners[i]->OnDeviceRestored(*this);
+    }
+    m_lostNotified = false;
+}
+
+PresentResult RenderDevice::Present()
+{
+    const PresentResult result = m_backend->Present();
+    if (result == PresentResult::DeviceLost && !m_lostNotified)
+    {
+        m_lostNotified = true;
+        for (std::size_t i = 0; i < m_listeners.Size(); ++i)
+        {
+            m_listeners[i]->OnDeviceLost(*this);
+        }
+    }
+    return result;
+}
+
+bool RenderDevice::IsDeviceLost()
+{
+    return m_backend->TestCooperativeLevel() != CooperativeLevel::Ok;
+}
+
+bool RenderDevice::CanReset()
+{
+    return m_backend->TestCooperativeLevel() == CooperativeLevel::NotReset;
+}
+
+void RenderDevice::SetDisplayMode(uint32_t width, uint32_t height, uint32_t fullscreen, uint32_t vsync)
+{
+    if (width == m_settings.width && height == m_settings.height && (vsync == 1) == m_settings.vsync &&
+        (fullscreen == 0) == m_settings.windowed)
+    {
+        return;
+    }
+    m_settings.width = width;
+    m_settings.height = height;
+    m_settings.vsync = vsync == 1;
+    m_settings.windowed = fullscreen == 0;
+    if (fullscreen == 1)
+    {
+        for (const DisplayMode& mode : m_displayModes)
+        {
+            if (mode.width == width && mode.height == height)
+            {
+                m_settings.refreshRate = mode.refreshRate;
+            }
+        }
+    }
+    Reset();
+}
+
+bool RenderDevice::HasDisplayMode(uint32_t width, uint32_t height) const
+{
+    for (const DisplayMode& mode : m_displayModes)
+    {
+        if (mode.width == width && mode.height == height)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void RenderDevice::GetMaxTextureSize(uint32_t& width, uint32_t& height) const
+{
+    width = m_maxTextureWidth;
+    height = m_maxTextureHeight;
+}
+
+bool RenderDevice::IsMultisampleSupported(uint32_t level)
+{
+    switch (level)
+    {
+    case 1:
+        return m_backend->SupportsMultisample(2);
+    case 2:
+        return m_backend->SupportsMultisample(4);
+    default:
+        return true;
+    }
+}
+
+void RenderDevice::AddListener(DeviceListener* listener)
+{
+    m_listeners.PushBack(listener);
+}
+
+void RenderDevice::RemoveListener(DeviceListener* listener)
+{
+    for (DeviceListener** it = m_listeners.begin(); it != m_listeners.end(); ++it)
+    {
+        if (*it == listener)
+        {
+            m_listeners.Erase(it);
+            return;
+        }
+    }
+}
+
+void RenderDevice::CheckError(uint32_t baseCode, const char* message)
+{
+    CheckDirect3DResult(m_backend->TakeError(), static_cast<int>(baseCode), message);
+}
+
+RenderDeviceHolder::RenderDeviceHolder(RenderDevice* device) : m_device(device)
+{
+    m_device->CreateResourceManagers();
+}
+
+RenderDeviceHolder::~RenderDeviceHolder()
+{
+    m_device->ReleaseResourceManagers();
+    delete m_device;
+}
+
+RenderDevice* CreateRenderDevice(const RenderDeviceSettings& settings, GlBackend* backend)
+{
+    return new RenderDevice(settings, backend);
+}
+
+int GlErrorKind(GlError error)
+{
+    switch (error)
+    {
+    case GlError::InvalidEnum:
+    case GlError::InvalidValue:
+    case GlError::InvalidOperation:
+        return 0;
+    case GlError::OutOfMemory:
+        return 2;
+    default:
+        return 6;
+    }
+}
+
+const char* GlErrorName(GlError error)
+{
+    switch (error)
+    {
+    case GlError::None:
+        return "GL_NO_ERROR";
+    case GlError::InvalidEnum:
+        return "GL_INVALID_ENUM";
+    case GlError::InvalidValue:
+        return "GL_INVALID_VALUE";
+    case GlError::InvalidOperation:
+        return "GL_INVALID_OPERATION";
+    case GlError::OutOfMemory:
+        return "GL_OUT_OF_MEMORY";
+    case GlError::InvalidFramebufferOperation:
+        return "GL_INVALID_FRAMEBUFFER_OPERATION";
+    default:
+        return "GL_UNKNOWN_ERROR";
+    }
+}
+
+void CheckDirect3DResult(GlError result, int baseCode, const char* message)
+{
+    if (result == GlError::None)
+    {
+        return;
+    }
+    FatalError(baseCode + GlErrorKind(result), Format("{0}. GL Error: {1}.").Arg(message).Arg(GlErrorName(result)).Text());
+}
