@@ -17,7 +17,7 @@
 #include "app/FatalErrorBox.h"
 #include "app/Game.h"
 #include "app/InstanceGuard.h"
-#include "app/PlatformHelpers.h"
+#include "Platform/PlatformHelpers.h"
 #include "app/StartupSettings.h"
 #include "app/WindowMessageHook.h"
 #include "model/GameProperties.h"
