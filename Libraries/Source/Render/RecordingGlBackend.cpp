@@ -95,6 +95,10 @@ GlHandle RecordingGlBackend::CreateVertexLayout(uint32_t mask, const VertexEleme
         text += std::to_string(elements[i].offset);
     }
     m_calls.push_back(text);
+    if (layoutError != GlError::None)
+    {
+        pendingError = layoutError;
+    }
     return NullGlBackend::CreateVertexLayout(mask, elements, count, stride);
 }
 
@@ -120,4 +124,11 @@ void RecordingGlBackend::UseProgram(GlHandle program)
     std::string text = "UseProgram ";
     text += std::to_string(program);
     m_calls.push_back(text);
+}
+
+GlError RecordingGlBackend::TakeError()
+{
+    const GlError error = pendingError;
+    pendingError = GlError::None;
+    return error;
 }

@@ -48,6 +48,8 @@ ResourceHandle RenderTargetPool::Acquire(uint64_t name, uint32_t width, uint32_t
     RenderDevice& device = GetDevice();
     GlBackend& backend = device.GetBackend();
     GlHandle textureHandle = 0;
+    // Only this creation's own failure counts; earlier unchecked calls may have left one behind.
+    backend.TakeError();
     const GlHandle surface = backend.CreateRenderTarget(width, height, depthStencil == 1, textureHandle);
     CheckDirect3DResult(backend.TakeError(), 1200, "Unable to create render target.");
     ResourceHandle texture =

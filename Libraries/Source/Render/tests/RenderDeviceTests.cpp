@@ -293,6 +293,33 @@ TEST(CheckDirect3DResult, GlErrorsMapToTheFatalKinds)
         ::testing::ExitedWithCode(182), "1182 Unable to reset the OpenGL device.. GL Error: GL_OUT_OF_MEMORY.");
 }
 
+TEST_F(DeviceFixture, AnErrorLeftByAnUncheckedCallIsNotBlamedOnTheNextCheckedOne)
+{
+    // Errors of draws and state calls are not checked, so their flags may still be set when a
+    // checked call comes; only what the checked call itself raises is fatal.
+    EXPECT_EXIT(
+        {
+            SetFatalErrorHandler(ExitWithCodeAndText);
+            backend->pendingError = GlError::InvalidOperation;
+            device->SetVertexDeclaration(0x07);
+            backend->pendingError = GlError::InvalidOperation;
+            device->SetDisplayMode(1280, 720, 0, 0);
+            backend->pendingError = GlError::InvalidValue;
+            ResourceHandle target = device->GetRenderTargetPool()->Acquire(3, 16, 16, 1, 0, 0);
+            device->GetRenderTargetPool()->Release(target);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            SetFatalErrorHandler(ExitWithCodeAndText);
+            backend->layoutError = GlError::OutOfMemory;
+            device->SetVertexDeclaration(0x1F);
+        },
+        ::testing::ExitedWithCode(62),
+        "1062 Unable to create vertex declaration for vertex attributes 31.. GL Error: GL_OUT_OF_MEMORY.");
+}
+
 TEST_F(DeviceFixture, PoolTargetsBindWithTheirViewportAndGoWithTheirTexture)
 {
     RenderTargetPool* pool = device->GetRenderTargetPool();
