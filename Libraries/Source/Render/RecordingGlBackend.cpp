@@ -52,6 +52,7 @@ void RecordingGlBackend::ResetBackBuffer(uint32_t width, uint32_t height, bool v
     text += std::to_string(height);
     text += vsync ? " vsync" : "";
     m_calls.push_back(text);
+    NullGlBackend::ResetBackBuffer(width, height, vsync);
 }
 
 void RecordingGlBackend::SetRenderState(RenderState state, uint32_t value)

@@ -200,6 +200,19 @@ TEST_F(DeviceFixture, AModeChangeTellsEveryListenerLostThenResetThenRestored)
     EXPECT_FALSE(device->IsFullscreen());
 }
 
+TEST_F(DeviceFixture, AModeChangeGivesTheBackBufferTargetTheNewSizeAsItsViewport)
+{
+    BackBufferTarget& back = device->GetBackBufferTarget();
+    back.SetViewportRect({8, 8, 96, 16});
+    device->SetDisplayMode(1280, 720, 0, 0);
+    const Rect& viewport = back.GetViewportRect();
+    EXPECT_EQ((std::vector<int32_t>{viewport.x, viewport.y, viewport.width, viewport.height}),
+              (std::vector<int32_t>{0, 0, 1280, 720}));
+    EXPECT_EQ(back.GetWidth(), 1280u);
+    EXPECT_EQ(back.GetHeight(), 720u);
+    EXPECT_EQ(device->GetBoundRenderTarget(), &back);
+}
+
 TEST_F(DeviceFixture, ALostPresentNotifiesOnceAndTheResetDoesNotRepeatIt)
 {
     std::vector<std::string> log;
