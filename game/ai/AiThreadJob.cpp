@@ -1,7 +1,8 @@
 #include "ai/AiThreadJob.h"
 
+#include "ai/AiHost.h"
 #include "ai/MotherBrain.h"
-#include "app/Game.h"
+#include "Core/Mutex.h"
 
 #include <chrono>
 #include <system_error>
@@ -22,20 +23,20 @@ void SetAiThreadStartFailsForTesting(bool fails)
     g_startFails.store(fails);
 }
 
-AiThreadJob::AiThreadJob(MotherBrain& brain, const AiWorldState& snapshot, Game& game, bool online)
-    : m_brain(brain), m_world(snapshot), m_game(&game), m_online(online)
+AiThreadJob::AiThreadJob(MotherBrain& brain, const AiWorldState& snapshot, AiHost& host, bool online)
+    : m_brain(brain), m_world(snapshot), m_host(&host), m_online(online)
 {
     // The copy must not share the snapshot's lazily built analysis with the main thread.
     m_world.ResetAnalysis();
-    game.AddAiJob(this);
+    host.AddAiJob(this);
 }
 
 AiThreadJob::~AiThreadJob()
 {
     CancelAndJoin();
-    if (m_game != nullptr)
+    if (m_host != nullptr)
     {
-        m_game->RemoveAiJob(this);
+        m_host->RemoveAiJob(this);
     }
 }
 
@@ -59,10 +60,10 @@ void AiThreadJob::Start()
 
 void AiThreadJob::Run()
 {
-    m_game->SetAiEvaluationBudget(Game::kAiEvaluationBudget);
-    m_game->SetOnlineAi(m_online);
+    m_host->SetAiEvaluationBudget(AiHost::kAiEvaluationBudget);
+    m_host->SetOnlineAi(m_online);
     m_brain.Think(m_world);
-    Mutex& mutex = m_game->GetAiMutex();
+    Mutex& mutex = m_host->GetAiMutex();
     mutex.Lock();
     m_done = true;
     mutex.Unlock();
@@ -71,11 +72,11 @@ void AiThreadJob::Run()
 
 bool AiThreadJob::IsDone() const
 {
-    if (m_game == nullptr || g_plansHeld.load())
+    if (m_host == nullptr || g_plansHeld.load())
     {
         return false;
     }
-    Mutex& mutex = m_game->GetAiMutex();
+    Mutex& mutex = m_host->GetAiMutex();
     mutex.Lock();
     const bool done = m_done;
     mutex.Unlock();
@@ -99,5 +100,5 @@ void AiThreadJob::CancelAndJoin()
 void AiThreadJob::DetachFromGame()
 {
     CancelAndJoin();
-    m_game = nullptr;
+    m_host = nullptr;
 }

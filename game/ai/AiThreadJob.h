@@ -1,29 +1,29 @@
 #pragma once
 // One computer turn's planning on a thread of its own. The job owns the thread's copy of the
 // snapshot, with an analysis of its own, made on the calling thread; its done flag belongs to this
-// turn alone. Destroying the job (or the Game it uses) cancels the brain and joins the thread.
+// turn alone. Destroying the job (or the host it uses) cancels the brain and joins the thread.
 #include "ai/AiWorldState.h"
 
 #include <atomic>
 #include <thread>
 
-class Game;
+class AiHost;
 class MotherBrain;
 
 class AiThreadJob
 {
 public:
-    AiThreadJob(MotherBrain& brain, const AiWorldState& snapshot, Game& game, bool online);
+    AiThreadJob(MotherBrain& brain, const AiWorldState& snapshot, AiHost& host, bool online);
     ~AiThreadJob();
     AiThreadJob(const AiThreadJob&) = delete;
     AiThreadJob& operator=(const AiThreadJob&) = delete;
 
     // Starts the thread; when none can be made the turn is planned here and now.
     void Start();
-    // Set under the Game's AI mutex once planning has ended.
+    // Set under the host's AI mutex once planning has ended.
     bool IsDone() const;
     bool RanInline() const { return m_ranInline; }
-    // Called by the Game it uses before the Game goes.
+    // Called by the host it uses before the host goes.
     void DetachFromGame();
 
     // Stop and wait: the brain's plan so far stands.
@@ -34,7 +34,7 @@ private:
 
     MotherBrain& m_brain;
     AiWorldState m_world;
-    Game* m_game;
+    AiHost* m_host;
     bool m_online;
     bool m_done = false;
     bool m_ranInline = false;

@@ -1,10 +1,10 @@
 #include "ai/AiTurnAction.h"
 
 #include "ai/AiActionToCommands.h"
+#include "ai/AiHost.h"
 #include "ai/AiThreadJob.h"
 #include "ai/AiWorldState.h"
 #include "ai/MotherBrain.h"
-#include "app/Game.h"
 #include "events/ActionScheduler.h"
 #include "events/TurnEvents.h"
 #include "model/MatchController.h"
@@ -133,7 +133,7 @@ void AiTurnAction::Begin()
     }
     MatchController& controller = *GetOwner();
     MatchSession& session = *controller.GetMatchSession();
-    Game* game = controller.GetGame();
+    AiHost* host = controller.GetAiHost();
     const SharedPtr<TileConnectivityMap> map = session.GetConnectivityMap();
     m_world = SharedPtr<AiWorldState>(new AiWorldState(map));
     const bool online = controller.GetGameMode() == kGameModeOnline;
@@ -143,10 +143,10 @@ void AiTurnAction::Begin()
     {
         m_world->FillFromGame(session);
     }
-    if (map.Get() != nullptr && game != nullptr && game->GetBrain(m_brainIndex) != nullptr)
+    if (map.Get() != nullptr && host != nullptr && host->GetBrain(m_brainIndex) != nullptr)
     {
-        game->SetAiTimeLimit(online ? 1e9f : 15.0f);
-        m_job = OwnedPtr<AiThreadJob>(new AiThreadJob(*game->GetBrain(m_brainIndex), *m_world, *game, online));
+        host->SetAiTimeLimit(online ? 1e9f : 15.0f);
+        m_job = OwnedPtr<AiThreadJob>(new AiThreadJob(*host->GetBrain(m_brainIndex), *m_world, *host, online));
         m_job->Start();
     }
     MarkBegun();
@@ -183,7 +183,7 @@ void AiTurnAction::Update()
             {
                 return;
             }
-            const std::vector<AiAction>& list = GetOwner()->GetGame()->GetBrain(m_brainIndex)->GetActionList();
+            const std::vector<AiAction>& list = GetOwner()->GetAiHost()->GetBrain(m_brainIndex)->GetActionList();
             if (!ReplayStep(list.data(), list.size()))
             {
                 return;

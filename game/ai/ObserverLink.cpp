@@ -3,8 +3,8 @@
 #include "Core/Format.h"
 #include "Core/SharedPtr.h"
 #include "ai/AiWorldState.h"
-#include "ai/TCPDataChannel.h"
 #include "ai/TileConnectivityMap.h"
+#include "Platform/TCPDataChannel.h"
 
 #include <iterator>
 #include <rapidxml/rapidxml.hpp>

@@ -4,7 +4,7 @@
 #include "Core/Linux/ErrorBox.h"
 #include "Core/String.h"
 #include "app/CommandLineOptions.h"
-#include "app/PlatformHelpers.h"
+#include "Platform/PlatformHelpers.h"
 
 #include <cstdio>
 

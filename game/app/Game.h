@@ -6,6 +6,7 @@
 #include "Core/Mutex.h"
 #include "Core/OwnedPtr.h"
 #include "Core/String.h"
+#include "ai/AiHost.h"
 #include "ai/MotherBrain.h"
 
 #include <atomic>
@@ -37,10 +38,9 @@ enum GameState : int32_t
 
 // The Game is the listener of its five brains: its tick bounds every plan by the AI time limit
 // offline and by the evaluation budget online.
-class Game : public MotherBrainListener
+class Game : public MotherBrainListener, public AiHost
 {
 public:
-    static constexpr int32_t kAiEvaluationBudget = 1300;
     static constexpr uint32_t kNumBrains = 5;
 
     Game();
@@ -64,18 +64,18 @@ public:
     void LeaveToPostGame(GameSetup* setup);
     GameSetup* GetPostGameSetup() const { return m_postGameSetup; }
 
-    void SetAiTimeLimit(float seconds) { m_aiTimeLimit.store(seconds, std::memory_order_relaxed); }
+    void SetAiTimeLimit(float seconds) override { m_aiTimeLimit.store(seconds, std::memory_order_relaxed); }
     float GetAiTimeLimit() const { return m_aiTimeLimit.load(std::memory_order_relaxed); }
 
     // The brain of a player index 0..4 (null beyond).
-    MotherBrain* GetBrain(uint32_t player) const
+    MotherBrain* GetBrain(uint32_t player) const override
     {
         return player < kNumBrains ? m_brains[player].Get() : nullptr;
     }
-    Mutex& GetAiMutex() { return m_aiMutex; }
-    void SetAiEvaluationBudget(int32_t budget) { m_aiBudget.store(budget, std::memory_order_relaxed); }
+    Mutex& GetAiMutex() override { return m_aiMutex; }
+    void SetAiEvaluationBudget(int32_t budget) override { m_aiBudget.store(budget, std::memory_order_relaxed); }
     int32_t GetAiEvaluationBudget() const { return m_aiBudget.load(std::memory_order_relaxed); }
-    void SetOnlineAi(bool online) { m_onlineAi.store(online, std::memory_order_relaxed); }
+    void SetOnlineAi(bool online) override { m_onlineAi.store(online, std::memory_order_relaxed); }
     bool IsOnlineAi() const { return m_onlineAi.load(std::memory_order_relaxed); }
     // The 1 ms sleep per evaluation of a plan's first three seconds keeps a drawing main thread
     // smooth; a run without drawing switches it off.
@@ -86,8 +86,8 @@ public:
     void OnThinkEnded(MotherBrain& brain) override;
 
     // Planning threads that use the Game's brains; the Game cancels and joins them before it goes.
-    void AddAiJob(AiThreadJob* job);
-    void RemoveAiJob(AiThreadJob* job);
+    void AddAiJob(AiThreadJob* job) override;
+    void RemoveAiJob(AiThreadJob* job) override;
     void SetPendingRequestBlocked(bool blocked) { m_pendingRequestBlocked = blocked; }
     bool IsPendingRequestBlocked() const { return m_pendingRequestBlocked; }
     // The debug menu's remote-logging option.

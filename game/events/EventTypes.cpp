@@ -1,5 +1,11 @@
 #include "events/EventTypes.h"
 
+bool IsPlayerActionEvent(uint32_t typeId)
+{
+    return (typeId >= kBuildBarrackCommand && typeId <= kBuildTaxiCommand) || typeId == kFireShellCommand ||
+           typeId == kManualHarvestCommand || typeId == kMoveUnitsCommand || typeId == kEndTurnEvent;
+}
+
 bool IsSendableEventType(uint32_t typeId)
 {
     switch (typeId)

@@ -68,3 +68,6 @@ enum EventTypeId : uint32_t
 bool IsSendableEventType(uint32_t typeId);
 // Events the in-match debug menu posts.
 bool IsDebugEventType(uint32_t typeId);
+// The build commands, firing a shell, a manual harvest, moving units and the end of a turn: after
+// these the computer opponent's view of the world is refreshed.
+bool IsPlayerActionEvent(uint32_t typeId);

@@ -9,10 +9,10 @@
 #include "events/ActionContext.h"
 #include "events/ActionScheduler.h"
 #include "events/BoardEvents.h"
+#include "events/Eliminations.h"
 #include "Input/GameInput.h"
 #include "model/ActionTargets.h"
 #include "model/CannonProperties.h"
-#include "model/Eliminations.h"
 #include "model/GeneralProperties.h"
 #include "model/MatchController.h"
 #include "model/MatchSession.h"
@@ -188,9 +188,9 @@ void FireShellAction::Begin()
     const char* building = sourceNode != nullptr ? sourceNode->GetBuildingName() : "cannon";
     m_firingClipName =
         GetCannonFireClipName(faction, building, sourceNode != nullptr && sourceNode->HasBarrackModel(), degrees);
-    m_firingClip.Reset(new ClipPlayer(GetOwner(),
+    m_firingClip.Reset(new ClipPlayer(GetOwner()->GetResourceScope(),
                                       sourceNode != nullptr ? sourceNode->FindBuildingTransform() : nullptr,
-                                      HashedName(m_firingClipName.Text()), 0.0f, 1.0f, 1.0f, false, false));
+                                      HashedName(m_firingClipName.Text()), 1.0f, 1.0f, false, false));
     m_sounds.Setup(faction, false);
     m_buildingPosition = from;
     String move = GetFactionName(faction);
@@ -248,7 +248,7 @@ void FireShellAction::Update()
     UpdateBarrel();
     if (!m_firingClip->IsFinished())
     {
-        m_firingClip->UpdateByModelTime();
+        m_firingClip->Update(frameSeconds);
     }
     if (m_fired == 0 && m_phaseTimer.Get()->IsRunning() &&
         m_phaseTimer.Get()->GetTime() >= FrameTime(GetCannonFireBeginFrame()))

@@ -9,9 +9,9 @@
 #include "Core/String.h"
 #include "Core/Vector.h"
 #include "Core/Vector3.h"
-#include "events/ClipPlayer.h"
 #include "events/GameAction.h"
 #include "events/HarvestSounds.h"
+#include "world/ClipPlayer.h"
 
 #include <cstdint>
 

@@ -1,13 +1,14 @@
 #include "events/TurnActions.h"
 
+#include "app/Game.h"
 #include "Audio/SoundContainer.h"
 #include "events/ActionContext.h"
 #include "events/ActionScheduler.h"
 #include "events/BoardEvents.h"
 #include "events/CameraFocus.h"
+#include "events/Eliminations.h"
 #include "events/TurnEvents.h"
 #include "model/Board.h"
-#include "model/Eliminations.h"
 #include "model/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Rules.h"
@@ -17,7 +18,6 @@
 #include "ui/InteractionStateMachine.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiSystem.h"
-#include "app/Game.h"
 #include "world/LevelScene.h"
 #include "world/TileNode.h"
 

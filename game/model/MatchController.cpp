@@ -458,6 +458,11 @@ float MatchController::GetMatchTime() const
     return m_frameTimer->GetTime();
 }
 
+AiHost* MatchController::GetAiHost() const
+{
+    return GetGame();
+}
+
 float MatchController::GetFrameSeconds() const
 {
     return m_frameTimer->GetClampedDelta();
@@ -478,10 +483,7 @@ void MatchController::ReportCommandToObserver(const GameEvent& command)
     {
         return;
     }
-    const uint32_t type = command.GetEventType();
-    const bool reported = (type >= kBuildBarrackCommand && type <= kBuildTaxiCommand) ||
-                          type == kFireShellCommand || type == kManualHarvestCommand ||
-                          type == kMoveUnitsCommand || type == kEndTurnEvent;
+    const bool reported = IsPlayerActionEvent(command.GetEventType());
     // A board the computer opponent cannot map has no world state to show.
     SharedPtr<TileConnectivityMap> map = m_session->GetConnectivityMap();
     if (!reported || !map)

@@ -13,6 +13,7 @@
 class ByteReader;
 class DelayedCallQueue;
 class EventQueue;
+class AiHost;
 class Game;
 class GameEvent;
 class GameEventListener;
@@ -108,6 +109,8 @@ public:
     // The frame timer's last step: at most 1 s, 0 while stopped.
     virtual float GetFrameSeconds() const;
     virtual Game* GetGame() const { return m_game; }
+    // The game as the computer opponent sees it; null without a game.
+    AiHost* GetAiHost() const;
     // A finished command for the external observer tool; nothing is reported while remote logging is off.
     virtual void ReportCommandToObserver(const GameEvent& command);
     virtual GameMode GetGameMode() const { return m_setupRecord.gameMode; }

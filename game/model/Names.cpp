@@ -1,14 +1,6 @@
 #include "model/Names.h"
 
 #include "Core/Format.h"
-#include "app/Game.h"
-#include "model/LevelRecords.h"
-#include "model/MatchController.h"
-#include "model/MatchSession.h"
-#include "online/GameSetup.h"
-#include "progress/SaveManager.h"
-#include "ui/LocalisedText.h"
-#include "ui/UiSystem.h"
 
 namespace
 {
@@ -57,11 +49,6 @@ String PrefixedName(const String& prefix, const char* name)
     return text;
 }
 
-const Player* CurrentPlayer(const MatchController& controller)
-{
-    const MatchSession& session = *controller.GetMatchSession();
-    return session.GetPlayer(session.GetCurrentPlayer());
-}
 } // namespace
 
 String GetFactionFrameName(int32_t faction)
@@ -171,131 +158,4 @@ String GetTrophyButtonKey(int32_t id)
 String GetTrophyDescKey(int32_t id)
 {
     return GetTrophyName(id, String("Desc_"));
-}
-
-bool CurrentPlayerHasFocussedTile(const MatchController& controller)
-{
-    return CurrentPlayer(controller)->HasFocussedTile();
-}
-
-Tile* GetCurrentPlayerFocussedTile(const MatchController& controller)
-{
-    return CurrentPlayer(controller)->GetFocussedTile();
-}
-
-int32_t FindFreeSlot(const GameSetup& setup, int32_t wanted)
-{
-    for (uint32_t s = 0; s < GameSetup::kNumSlots; ++s)
-    {
-        const GameSetupSlot& slot = setup.GetSlot(s);
-        if (slot.HasPlayer())
-        {
-            continue;
-        }
-        const int32_t kind = slot.GetKind();
-        const bool matches = (wanted == 0 && kind == kSlotPrivateOnline) ||
-                             (wanted == 1 && kind == kSlotPublicOnline) ||
-                             (wanted == 2 && (kind == kSlotPublicOnline || kind == kSlotPrivateOnline));
-        if (matches)
-        {
-            return static_cast<int32_t>(s);
-        }
-    }
-    return 0;
-}
-
-bool GameSetupHasNetworkId(const GameSetup& setup, uint64_t id)
-{
-    for (uint32_t s = 0; s < GameSetup::kNumSlots; ++s)
-    {
-        const GameSetupSlot& slot = setup.GetSlot(s);
-        if (slot.HasPlayer() && slot.GetPlayer()->GetSteamId() == id)
-        {
-            return true;
-        }
-    }
-    return false;
-}
-
-int32_t FindSlotByNetworkId(const GameSetup& setup, uint64_t id)
-{
-    for (uint32_t s = 0; s < GameSetup::kNumSlots; ++s)
-    {
-        const GameSetupSlot& slot = setup.GetSlot(s);
-        if (slot.HasPlayer() && slot.GetPlayer()->GetSteamId() == id)
-        {
-            return static_cast<int32_t>(s);
-        }
-    }
-    return 0;
-}
-
-uint32_t SumCampaignPoints(const PlayerProgress& progress)
-{
-    if (g_campaignInfo == nullptr)
-    {
-        return 0;
-    }
-    uint32_t total = 0;
-    const std::size_t maps = GetCampaignMaps().Size();
-    for (std::size_t i = 0; i < maps; ++i)
-    {
-        total += progress.GetEmoPointsRewardedForLevel(static_cast<int32_t>(i));
-    }
-    return total;
-}
-
-WideString GetRankTitleText(const LocalisedText& localised, int32_t id)
-{
-    return localised.GetText(GetRankTitleKey(id), NoReplacements(), LocalisedText::kCurrentLanguage);
-}
-
-String GetTrophyTitleText(const LocalisedText& localised, int32_t id)
-{
-    return ToNarrow(
-        localised.GetText(GetTrophyButtonKey(id), NoReplacements(), LocalisedText::kCurrentLanguage));
-}
-
-WideString GetPlayerTitleText(const MatchController& controller, const Player& player)
-{
-    // Without a game or its interface (headless runs) there is no text to show.
-    const Game* game = controller.GetGame();
-    const UiSystem* ui = game != nullptr ? game->GetUiSystem() : nullptr;
-    if (ui == nullptr)
-    {
-        return WideString();
-    }
-    const LocalisedText& localised = ui->GetLocalisedText();
-    if (player.HasRankTitle())
-    {
-        return GetRankTitleText(localised, player.GetRankTitle());
-    }
-    if (player.IsHost())
-    {
-        return WideString();
-    }
-    if (player.IsComputer())
-    {
-        return localised.GetText(GetComputerLevelKey(player.GetComputerLevel()), NoReplacements(),
-                                 LocalisedText::kCurrentLanguage);
-    }
-    uint64_t hostId = 0;
-    const MatchSession* session = controller.GetMatchSession();
-    if (session != nullptr)
-    {
-        for (const SharedPtr<Player>* it = session->PlayersBegin(); it != session->PlayersEnd(); ++it)
-        {
-            if (it->Get()->IsHost())
-            {
-                hostId = it->Get()->GetNetworkId();
-                break;
-            }
-        }
-    }
-    if (player.GetNetworkId() != hostId)
-    {
-        return WideString();
-    }
-    return localised.GetText(GetFriendTitleKey(player.GetFriendNumber()), NoReplacements(),
-                             LocalisedText::kCurrentLanguage);
 }

@@ -1,7 +1,5 @@
 #include "model/Rules.h"
 
-#include "events/EventTypes.h"
-#include "events/GameEvent.h"
 #include "model/BarrackProperties.h"
 #include "model/Board.h"
 #include "model/CannonProperties.h"
@@ -320,13 +318,6 @@ uint32_t Min3(uint32_t a, uint32_t b, uint32_t c)
     return ab < c ? ab : c;
 }
 
-bool IsPlayerActionEvent(const GameEvent& event)
-{
-    const uint32_t type = event.GetEventType();
-    return (type >= kBuildBarrackCommand && type <= kBuildTaxiCommand) || type == kFireShellCommand ||
-           type == kManualHarvestCommand || type == kMoveUnitsCommand || type == kEndTurnEvent;
-}
-
 bool IsRankedMatch(const MatchController& controller)
 {
     return controller.GetGameMode() == kGameModeOnline && controller.GetGameType() == 1;
@@ -336,6 +327,16 @@ bool IsTileOwnedByCurrentPlayer(const MatchController& controller, const Tile& t
 {
     return tile.HasOwner() &&
            static_cast<uint32_t>(tile.GetOwner()) == controller.GetMatchSession()->GetCurrentPlayer();
+}
+
+bool CurrentPlayerHasFocussedTile(const MatchSession& session)
+{
+    return session.GetPlayer(session.GetCurrentPlayer())->HasFocussedTile();
+}
+
+Tile* GetCurrentPlayerFocussedTile(const MatchSession& session)
+{
+    return session.GetPlayer(session.GetCurrentPlayer())->GetFocussedTile();
 }
 
 bool GetLowestComputerLevel(const MatchSession& session, ComputerLevel& level)

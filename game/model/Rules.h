@@ -7,7 +7,6 @@
 
 #include <cstdint>
 
-class GameEvent;
 class MatchSession;
 class Tile;
 
@@ -67,9 +66,8 @@ int32_t GetLastPlayerLeft(const MatchSession& session);
 uint32_t GetTurnDuration(int32_t limit);
 uint32_t GetInteractionStateForAction(uint32_t kind);
 uint32_t Min3(uint32_t a, uint32_t b, uint32_t c);
-// The build commands, firing a shell, a manual harvest, moving units and the end of a turn: after
-// these the computer opponent's view of the world is refreshed.
-bool IsPlayerActionEvent(const GameEvent& event);
 bool IsRankedMatch(const MatchController& controller);
 bool IsTileOwnedByCurrentPlayer(const MatchController& controller, const Tile& tile);
+bool CurrentPlayerHasFocussedTile(const MatchSession& session);
+Tile* GetCurrentPlayerFocussedTile(const MatchSession& session);
 bool GetLowestComputerLevel(const MatchSession& session, ComputerLevel& level);

@@ -123,3 +123,50 @@ int32_t GetSlotDisplayState(const GameSetupSlot& slot, int32_t localSlot)
     const int32_t kind = slot.GetKind();
     return kind == 0 || kind == 2 || kind == 3 || kind == 4 ? kind : 5;
 }
+
+int32_t FindFreeSlot(const GameSetup& setup, int32_t wanted)
+{
+    for (uint32_t s = 0; s < GameSetup::kNumSlots; ++s)
+    {
+        const GameSetupSlot& slot = setup.GetSlot(s);
+        if (slot.HasPlayer())
+        {
+            continue;
+        }
+        const int32_t kind = slot.GetKind();
+        const bool matches = (wanted == 0 && kind == kSlotPrivateOnline) ||
+                             (wanted == 1 && kind == kSlotPublicOnline) ||
+                             (wanted == 2 && (kind == kSlotPublicOnline || kind == kSlotPrivateOnline));
+        if (matches)
+        {
+            return static_cast<int32_t>(s);
+        }
+    }
+    return 0;
+}
+
+bool GameSetupHasNetworkId(const GameSetup& setup, uint64_t id)
+{
+    for (uint32_t s = 0; s < GameSetup::kNumSlots; ++s)
+    {
+        const GameSetupSlot& slot = setup.GetSlot(s);
+        if (slot.HasPlayer() && slot.GetPlayer()->GetSteamId() == id)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t FindSlotByNetworkId(const GameSetup& setup, uint64_t id)
+{
+    for (uint32_t s = 0; s < GameSetup::kNumSlots; ++s)
+    {
+        const GameSetupSlot& slot = setup.GetSlot(s);
+        if (slot.HasPlayer() && slot.GetPlayer()->GetSteamId() == id)
+        {
+            return static_cast<int32_t>(s);
+        }
+    }
+    return 0;
+}

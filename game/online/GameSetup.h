@@ -131,3 +131,9 @@ void ApplyReceivedSlotData(GameSetup& setup, const GameSetupSlot& slot, bool loc
 
 // 1 for the local slot, else the slot's kind when it is 0, 2, 3 or 4, else 5.
 int32_t GetSlotDisplayState(const GameSetupSlot& slot, int32_t localSlot);
+
+// wanted 0: a private open seat, 1: a public one, 2: either. 0 when none matches.
+int32_t FindFreeSlot(const GameSetup& setup, int32_t wanted);
+bool GameSetupHasNetworkId(const GameSetup& setup, uint64_t id);
+// 0 when no seat has the id, which cannot be told from seat 0.
+int32_t FindSlotByNetworkId(const GameSetup& setup, uint64_t id);

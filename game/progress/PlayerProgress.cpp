@@ -153,3 +153,18 @@ bool AreAllLevelsUnlocked(const PlayerProgress& progress)
     }
     return true;
 }
+
+uint32_t SumCampaignPoints(const PlayerProgress& progress)
+{
+    if (g_campaignInfo == nullptr)
+    {
+        return 0;
+    }
+    uint32_t total = 0;
+    const std::size_t maps = GetCampaignMaps().Size();
+    for (std::size_t i = 0; i < maps; ++i)
+    {
+        total += progress.GetEmoPointsRewardedForLevel(static_cast<int32_t>(i));
+    }
+    return total;
+}

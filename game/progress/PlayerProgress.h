@@ -71,3 +71,6 @@ private:
 // the size lists no level.
 bool AreLevelsUnlockedForPlayerCount(const PlayerProgress& progress, uint32_t boardSize);
 bool AreAllLevelsUnlocked(const PlayerProgress& progress);
+
+// The placing points stored over every campaign map of the loaded campaign list.
+uint32_t SumCampaignPoints(const PlayerProgress& progress);

@@ -1,7 +1,7 @@
 #include "ui/LocalisedText.h"
 
 #include "Core/StringTable.h"
-#include "app/PlatformHelpers.h"
+#include "Platform/PlatformHelpers.h"
 
 const ReplacementList& NoReplacements()
 {

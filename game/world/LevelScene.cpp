@@ -1,12 +1,12 @@
 #include "world/LevelScene.h"
 
-#include "events/ClipPlayer.h"
 #include "model/Board.h"
 #include "model/BuildMenu.h"
 #include "model/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Tile.h"
 #include "Render/SceneNode.h"
+#include "world/ClipPlayer.h"
 #include "world/TileNode.h"
 
 namespace
@@ -90,7 +90,8 @@ uint32_t LevelScene::ChooseFocusTile(int32_t player) const
 void LevelScene::PlayCameraShake(const char* clipName, bool loop, float strength)
 {
     m_shake = SharedPtr<ClipPlayer>(
-        new ClipPlayer(m_controller, m_camera, HashedName(clipName), 0.0f, 1.0f, 1.0f, loop, false));
+        new ClipPlayer(m_controller != nullptr ? m_controller->GetResourceScope() : nullptr, m_camera,
+                       HashedName(clipName), 1.0f, 1.0f, loop, false));
     m_shake->Start();
     m_shakeStrength = strength;
     ++m_shakesPlayed;

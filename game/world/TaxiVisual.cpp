@@ -1,9 +1,10 @@
 #include "world/TaxiVisual.h"
 
-#include "events/ClipPlayer.h"
-#include "model/Tile.h"
+#include "model/MatchController.h"
 #include "model/TaxiProperties.h"
+#include "model/Tile.h"
 #include "Render/SceneNode.h"
+#include "world/ClipPlayer.h"
 
 namespace
 {
@@ -25,9 +26,9 @@ TaxiVisual::TaxiVisual(MatchController* controller, SceneNode* container, const 
     : m_sourcePoint(TilePoint(source)),
       m_targetPoint(TilePoint(target)), m_player(player), m_pickUp(pickUp), m_dropOff(dropOff)
 {
-    m_pickUpClip = new ClipPlayer(controller, container, HashedName("taxi_pickup_anim"), 0.0f, 1.0f, 1.0f, false, false);
-    m_setDownClip =
-        new ClipPlayer(controller, container, HashedName("taxi_dropoff_anim"), 0.0f, 1.0f, 1.0f, false, false);
+    const ResourceScope* scope = controller != nullptr ? controller->GetResourceScope() : nullptr;
+    m_pickUpClip = new ClipPlayer(scope, container, HashedName("taxi_pickup_anim"), 1.0f, 1.0f, false, false);
+    m_setDownClip = new ClipPlayer(scope, container, HashedName("taxi_dropoff_anim"), 1.0f, 1.0f, false, false);
     const float speed = g_taxiProperties != nullptr && GetTaxiSpeed() > 0.0f ? GetTaxiSpeed() : 1.0f;
     m_durations[kTaxiFlyingToSource] = kApproachSeconds;
     m_durations[kTaxiPickingUp] = m_pickUpClip->GetEndTime();

@@ -2,7 +2,6 @@
 
 #include "Core/HashedName.h"
 #include "Core/Random.h"
-#include "events/ClipPlayer.h"
 #include "model/Board.h"
 #include "model/BuildMenu.h"
 #include "model/MatchController.h"
@@ -10,6 +9,7 @@
 #include "model/Names.h"
 #include "model/Tile.h"
 #include "Render/SceneNode.h"
+#include "world/ClipPlayer.h"
 
 namespace
 {
@@ -178,8 +178,8 @@ SharedPtr<ClipPlayer> TileNode::PlayCollapse(uint32_t kind)
     {
         faction = session->GetPlayer(static_cast<uint32_t>(tile->GetOwner()))->GetFaction();
     }
-    SharedPtr<ClipPlayer> clip(new ClipPlayer(m_controller, m_tileTransform, HashedName(GetTileClipName(kind, faction)),
-                                              0.0f, 1.0f, 1.0f, IsLoopingClip(kind), false));
+    SharedPtr<ClipPlayer> clip(new ClipPlayer(m_controller != nullptr ? m_controller->GetResourceScope() : nullptr,
+                                              m_tileTransform, HashedName(GetTileClipName(kind, faction)), 1.0f, 1.0f, IsLoopingClip(kind), false));
     clip->Start();
     m_clips[kind] = clip;
     return clip;

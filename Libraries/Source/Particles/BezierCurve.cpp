@@ -119,6 +119,20 @@ const char* BezierCurve::FindBakeProblem(const Vector<FloatPair>& points, float 
     {
         return "spans a time its sample table cannot hold.";
     }
+    // The bake of a varying curve follows every segment as far as its own points reach, so a point
+    // far past the end would fill the table for as long as one reaching that far.
+    float latest = start;
+    for (uint32_t i = 1; i < n && !constant; ++i)
+    {
+        if (points[i].first > latest)
+        {
+            latest = points[i].first;
+        }
+    }
+    if (!((latest - start) * (1.0f / sampleInterval) <= kMaxSamples))
+    {
+        return "spans a time its sample table cannot hold.";
+    }
     return nullptr;
 }
 

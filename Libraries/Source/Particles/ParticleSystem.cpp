@@ -212,6 +212,12 @@ void ParticleSystem::CreateEmitter(ParticleEmitterConfiguration* configuration, 
     {
         m_rootEmitters.PushBack(emitter);
     }
+    else
+    {
+        // A child lives on its parent's particles; one its parent does not feed (its configuration
+        // is listed again later) must not loop on its own either.
+        emitter->SetChildFlag();
+    }
     m_buildPath.PushBack(configuration);
     for (ParticleEmitterConfiguration* child : configuration->GetChildList())
     {

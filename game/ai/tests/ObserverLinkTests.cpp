@@ -1,7 +1,7 @@
 // The observer link: the document of a fixed state against its golden file, received framed by a
 // listener on this machine, and a link with no observer that loses the report and nothing else.
 #include "ai/ObserverLink.h"
-#include "ai/TCPDataChannel.h"
+#include "Platform/TCPDataChannel.h"
 
 #include "AiFixtures.h"
 

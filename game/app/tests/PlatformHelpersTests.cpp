@@ -1,6 +1,6 @@
 #include "app/FatalErrorBox.h"
-#include "app/PlatformHelpers.h"
 
+#include "Platform/PlatformHelpers.h"
 #include "Platform/PlatformServices.h"
 #include "Platform/tests/ScopedEnvironment.h"
 #include "Platform/tests/TemporaryFolder.h"

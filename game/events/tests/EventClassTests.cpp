@@ -95,6 +95,15 @@ TEST(EventClassTest, TypeIdsAndBlockingActions)
     EXPECT_EQ(seen.size() + noEvent.size(), 63u);
 }
 
+TEST(EventClassTest, PlayerActionEvents)
+{
+    const std::set<uint32_t> actions = {6, 7, 8, 9, 10, 11, 31, 37, 41, 56};
+    for (uint32_t type = 0; type < 80; ++type)
+    {
+        EXPECT_EQ(IsPlayerActionEvent(type), actions.count(type) != 0) << type;
+    }
+}
+
 TEST(EventClassTest, RunningIdsAreUniqueAndNeverZero)
 {
     BuildTaxiCommand command(0);

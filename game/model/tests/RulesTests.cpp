@@ -1,11 +1,9 @@
 #include "ModelTestSupport.h"
-#include "events/GameEvent.h"
 #include "model/Rules.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <set>
 
 namespace
 {
@@ -426,23 +424,6 @@ TEST(Rules, SmallMappings)
     EXPECT_EQ(Min3(4, 4, 0), 0u);
 }
 
-// An event of a given type id, only to be classified.
-class TypedEvent : public GameEvent
-{
-public:
-    explicit TypedEvent(uint32_t type) : GameEvent(type) {}
-    GameAction* CreateAction() override { return nullptr; }
-};
-
-TEST(Rules, PlayerActionEvents)
-{
-    const std::set<uint32_t> actions = {6, 7, 8, 9, 10, 11, 31, 37, 41, 56};
-    for (uint32_t type = 0; type < 80; ++type)
-    {
-        EXPECT_EQ(IsPlayerActionEvent(TypedEvent(type)), actions.count(type) != 0) << type;
-    }
-}
-
 TEST(Rules, ControllerAndComputerQueries)
 {
     RulesConfig config;
@@ -476,5 +457,16 @@ TEST(Rules, ControllerAndComputerQueries)
     TestMatch humans(1, 1);
     EXPECT_FALSE(GetLowestComputerLevel(humans.Session(), level));
     EXPECT_EQ(level, kComputerExpert);
+}
+
+TEST(Rules, CurrentPlayerFocus)
+{
+    TestMatch match(2, 2, 2);
+    EXPECT_FALSE(CurrentPlayerHasFocussedTile(match.Session()));
+    match.GetPlayer(1).SetFocussedTile(&match.At(3), 1);
+    EXPECT_FALSE(CurrentPlayerHasFocussedTile(match.Session()));
+    match.Session().SetCurrentPlayer(1);
+    EXPECT_TRUE(CurrentPlayerHasFocussedTile(match.Session()));
+    EXPECT_EQ(GetCurrentPlayerFocussedTile(match.Session()), &match.At(3));
 }
 } // namespace

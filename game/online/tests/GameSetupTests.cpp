@@ -61,4 +61,30 @@ TEST(GameSetup, CharacterAndFaction)
         EXPECT_EQ(CharacterToFaction(c[0]), c[1]) << c[0];
     }
 }
+
+TEST(GameSetup, SeatsOfASetup)
+{
+    GameSetup setup;
+    EXPECT_EQ(FindFreeSlot(setup, 2), 0);
+    setup.GetSlot(0).SetKind(kSlotLocalHuman);
+    setup.GetSlot(1).SetKind(kSlotPublicOnline);
+    setup.GetSlot(2).SetKind(kSlotPrivateOnline);
+    setup.GetSlot(3).SetKind(kSlotPublicOnline);
+    EXPECT_EQ(FindFreeSlot(setup, 0), 2);
+    EXPECT_EQ(FindFreeSlot(setup, 1), 1);
+    EXPECT_EQ(FindFreeSlot(setup, 2), 1);
+    EXPECT_EQ(FindFreeSlot(setup, 3), 0);
+
+    SharedPtr<GameSetupSlot> taken = CreateOccupiedSlot(1, 2, WideString(u"guest"), 26);
+    taken.Get()->SetKind(kSlotPublicOnline);
+    taken.Get()->GetPlayer()->SetSteamId(77);
+    setup.SetSlot(1, taken);
+    EXPECT_EQ(FindFreeSlot(setup, 1), 3);
+    EXPECT_EQ(FindFreeSlot(setup, 2), 2);
+
+    EXPECT_TRUE(GameSetupHasNetworkId(setup, 77));
+    EXPECT_EQ(FindSlotByNetworkId(setup, 77), 1);
+    EXPECT_FALSE(GameSetupHasNetworkId(setup, 78));
+    EXPECT_EQ(FindSlotByNetworkId(setup, 78), 0);
+}
 } // namespace

@@ -277,4 +277,25 @@ TEST(SavedData, SettingsFilesRefused)
     }
 }
 
+TEST(PlayerProgress, SumCampaignPoints)
+{
+    CampaignInfo* before = g_campaignInfo;
+    CampaignInfo campaign;
+    g_campaignInfo = &campaign;
+    PlayerProgress progress;
+    EXPECT_EQ(SumCampaignPoints(progress), 0u); // no maps loaded
+    for (int32_t i = 0; i < 24; ++i)
+    {
+        campaign.m_campaignMaps.PushBack(nullptr); // only the list's length counts
+    }
+    EXPECT_EQ(SumCampaignPoints(progress), 0u);
+    progress.SetEmoPointsRewardedForLevel(0, 6);
+    progress.SetEmoPointsRewardedForLevel(11, 4);
+    progress.SetEmoPointsRewardedForLevel(23, 2);
+    progress.SetEmoPointsRewardedForLevel(24, 100); // beyond the loaded maps: not counted
+    EXPECT_EQ(SumCampaignPoints(progress), 12u);
+    g_campaignInfo = nullptr;
+    EXPECT_EQ(SumCampaignPoints(progress), 0u);
+    g_campaignInfo = before;
+}
 } // namespace

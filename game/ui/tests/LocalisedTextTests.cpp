@@ -1,5 +1,5 @@
 #include "StringTableTestSupport.h"
-#include "app/PlatformHelpers.h"
+#include "Platform/PlatformHelpers.h"
 #include "ui/LocalisedText.h"
 #include "ui/UiSystem.h"
 

@@ -159,6 +159,8 @@ TEST_F(Curves, LoadingRejectsListsNoBakeCanUse)
         {{{0, 0}, {0.3f, 1}, {0.6f, 0}, {1, 1}, {2, 5}}, "whole number of segments"},
         {{{0, 1}, {5e5f, 1}}, "cannot hold"},
         {{{1, 1}, {0, 1}}, "cannot hold"},
+        // A handle far past the end: the bake would follow it for millions of samples.
+        {{{0, 0}, {0, 1}, {0, 1}, {1e5f, 5}, {1e5f, 5}, {1e5f, 5}, {1, 0}}, "cannot hold"},
     };
     for (const Case& c : cases)
     {

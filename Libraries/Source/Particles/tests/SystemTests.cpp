@@ -75,15 +75,18 @@ TEST_F(Systems, AChildListedByTwoParentsIsBuiltTwiceAndFedOnce)
     ParticleEmitterConfiguration* a = m_records.BoundEmitter(10.0f);
     ParticleEmitterConfiguration* b = m_records.BoundEmitter(10.0f);
     ParticleEmitterConfiguration* c = m_records.BoundEmitter(10.0f);
+    c->SetShouldLoop(true);
     a->m_children.PushBack(c);
     b->m_children.PushBack(c);
     ParticleSystem system(m_records.System({a, b}));
     const Vector<ParticleEmitter*>& emitters = system.GetEmitters();
     ASSERT_EQ(emitters.Size(), 4u); // A, C, B, C
     system.Update(0.25f);
+    // The first C, looping but fed by nobody, neither lives nor keeps the effect alive.
     EXPECT_FALSE(emitters[1]->IsAlive());
     EXPECT_EQ(emitters[1]->GetSpawners().Size(), 0u);
     EXPECT_EQ(emitters[3]->GetSpawners().Size(), emitters[0]->GetParticleCount() + emitters[2]->GetParticleCount());
+    EXPECT_GT(FramesUntilEnd(system, 0.1f, 200), 0);
 }
 
 TEST_F(Systems, ACycleOfChildrenIsNotFollowed)

@@ -1,6 +1,6 @@
-#include "SessionTestSupport.h"
+#include "events/Eliminations.h"
 #include "events/TurnEvents.h"
-#include "model/Eliminations.h"
+#include "model/tests/SessionTestSupport.h"
 
 #include <gtest/gtest.h>
 

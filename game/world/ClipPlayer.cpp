@@ -1,8 +1,7 @@
-#include "events/ClipPlayer.h"
+#include "world/ClipPlayer.h"
 
 #include "Core/PropertyDescriptor.h"
 #include "Core/TypeDescriptor.h"
-#include "model/MatchController.h"
 #include "Render/AnimationController.h"
 #include "Render/AnimationManager.h"
 #include "Render/SceneNode.h"
@@ -33,11 +32,11 @@ void BindPass(AnimationController& controller, SceneNode& node, PropertyType typ
 }
 } // namespace
 
-ClipPlayer::ClipPlayer(MatchController* owner, SceneNode* node, HashedName clipName, float, float rate,
-                       float weight, bool loop, bool extraFlag)
-    : m_owner(owner), m_clipName(clipName), m_rate(rate), m_weight(weight), m_loop(loop), m_extraFlag(extraFlag)
+ClipPlayer::ClipPlayer(const ResourceScope* scope, SceneNode* node, HashedName clipName, float rate, float weight,
+                       bool loop, bool extraFlag)
+    : m_clipName(clipName), m_rate(rate), m_weight(weight), m_loop(loop), m_extraFlag(extraFlag)
 {
-    m_animation = FindAnimation(owner != nullptr ? owner->GetResourceScope() : nullptr, clipName.Value());
+    m_animation = FindAnimation(scope, clipName.Value());
     Bind(node);
 }
 
@@ -86,11 +85,6 @@ void ClipPlayer::Update(float seconds)
     {
         m_controller->Update(seconds);
     }
-}
-
-void ClipPlayer::UpdateByModelTime()
-{
-    Update(m_owner != nullptr ? m_owner->GetFrameSeconds() : 0.0f);
 }
 
 float ClipPlayer::GetTime() const

@@ -9,15 +9,15 @@
 
 class AnimationController;
 class AnimationInstance;
-class MatchController;
+class ResourceScope;
 class SceneNode;
 
 class ClipPlayer
 {
 public:
-    // The unnamed float is ignored (callers pass 0).
-    ClipPlayer(MatchController* owner, SceneNode* node, HashedName clipName, float, float rate, float weight,
-               bool loop, bool extraFlag);
+    // The clip is looked up in the scope (none: the clip is missing).
+    ClipPlayer(const ResourceScope* scope, SceneNode* node, HashedName clipName, float rate, float weight, bool loop,
+               bool extraFlag);
     ~ClipPlayer();
     ClipPlayer(const ClipPlayer&) = delete;
     ClipPlayer& operator=(const ClipPlayer&) = delete;
@@ -27,8 +27,6 @@ public:
     void Rebind(SceneNode* node);
     void Start() { m_playing = true; }
     void Update(float seconds);
-    // Advances by the owner's frame time.
-    void UpdateByModelTime();
     float GetTime() const;
     float GetEndTime() const;
     void SetTime(float seconds);
@@ -44,7 +42,6 @@ public:
     bool GetExtraFlag() const { return m_extraFlag; }
 
 private:
-    MatchController* m_owner;
     AnimationController* m_controller = nullptr;
     AnimationInstance* m_instance = nullptr;
     HashedName m_clipName;

@@ -1,5 +1,5 @@
 #pragma once
-// Small platform queries of the application shell.
+// Small platform queries for the game: its language and the player's name.
 
 #include "Core/WideString.h"
 

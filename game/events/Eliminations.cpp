@@ -1,4 +1,4 @@
-#include "model/Eliminations.h"
+#include "events/Eliminations.h"
 
 #include "events/ActionScheduler.h"
 #include "events/EventQueue.h"

@@ -1,4 +1,4 @@
-#include "ai/TCPDataChannel.h"
+#include "Platform/TCPDataChannel.h"
 
 #include "Core/Format.h"
 

@@ -1,4 +1,4 @@
-#include "app/PlatformHelpers.h"
+#include "Platform/PlatformHelpers.h"
 
 #include "Platform/PlatformServices.h"
 

@@ -1,0 +1,210 @@
+// Every #include in the game folders' production code goes down the layers, never up or sideways.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// The folders each game folder may include besides its own and the engine libraries.
+const std::map<std::string, std::set<std::string>>& Allowed()
+{
+    static const std::map<std::string, std::set<std::string>> allowed = []
+    {
+        std::map<std::string, std::set<std::string>> a;
+        a["online"] = {};
+        a["net"] = {"online"};
+        a["model"] = {"online"};
+        for (const char* presentation : {"world", "ui", "progress"})
+        {
+            a[presentation] = {"model", "online"};
+        }
+        a["events"] = {"model", "online", "world", "ui", "progress"};
+        a["ai"] = {"events", "model", "online", "world", "ui", "progress"};
+        a["match"] = {"ai", "events", "model", "online", "net", "world", "ui", "progress"};
+        for (const char* top : {"app", "menus"})
+        {
+            a[top] = {"match", "ai", "events", "model", "online", "net", "world", "ui", "progress"};
+        }
+        a["menus"].insert("app");
+        a["app"].insert("menus");
+        return a;
+    }();
+    return allowed;
+}
+
+// A game folder: one the matrix names or one that exists under the game root. Engine libraries
+// (capitalised) and outside libraries are neither.
+bool IsGameFolder(const fs::path& gameRoot, const std::string& folder)
+{
+    return Allowed().contains(folder) || fs::is_directory(gameRoot / folder);
+}
+
+std::vector<std::string> Violations(const fs::path& gameRoot)
+{
+    static const std::regex include(R"(^\s*#\s*include\s*["<]([A-Za-z0-9_]+)/([^">]+)[">])");
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(gameRoot))
+    {
+        if (!entry.is_regular_file())
+            continue;
+        const auto extension = entry.path().extension();
+        if (extension != ".h" && extension != ".cpp")
+            continue;
+        const fs::path relative = fs::relative(entry.path(), gameRoot);
+        const std::string folder = relative.begin()->string();
+        bool production = true;
+        for (const auto& part : relative)
+        {
+            if (part == "tests" || part == "fuzz" || part == "benchmarks")
+                production = false;
+        }
+        if (!production)
+            continue;
+
+        const auto rule = Allowed().find(folder);
+        std::ifstream in(entry.path());
+        std::string line;
+        std::smatch match;
+        while (std::getline(in, line))
+        {
+            if (!std::regex_search(line, match, include))
+                continue;
+            const std::string target = match[1];
+            if (target == folder || !IsGameFolder(gameRoot, target))
+                continue;
+            if (rule != Allowed().end() && rule->second.contains(target))
+                continue;
+            found.push_back("game/" + relative.generic_string() + ": " + target + "/" + match[2].str());
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Includes that still go the wrong way. The list only shrinks: a fixed one must leave it.
+const std::set<std::string> kKnownViolations = {
+    "game/events/ActionContext.cpp: app/Game.h",
+    "game/events/EventQueue.cpp: app/Game.h",
+    "game/events/TurnActions.cpp: app/Game.h",
+    "game/events/TurnEvents.cpp: ai/AiTurnAction.h",
+    "game/events/TurnEvents.h: ai/AiAction.h",
+    "game/model/BuildMenu.cpp: app/Game.h",
+    "game/model/BuildMenu.cpp: ui/UiSystem.h",
+    "game/model/MatchController.cpp: ai/AiWorldState.h",
+    "game/model/MatchController.cpp: ai/ObserverLink.h",
+    "game/model/MatchController.cpp: ai/TileConnectivityMap.h",
+    "game/model/MatchController.cpp: app/Game.h",
+    "game/model/MatchController.cpp: events/CameraFocus.h",
+    "game/model/MatchController.cpp: events/CommandDescription.h",
+    "game/model/MatchController.cpp: events/EventPacket.h",
+    "game/model/MatchController.cpp: events/EventQueue.h",
+    "game/model/MatchController.cpp: events/EventTypes.h",
+    "game/model/MatchController.cpp: events/GameEvent.h",
+    "game/model/MatchController.cpp: events/TurnEvents.h",
+    "game/model/MatchController.cpp: progress/GameEventListener.h",
+    "game/model/MatchController.cpp: progress/MatchListeners.h",
+    "game/model/MatchController.cpp: progress/SaveManager.h",
+    "game/model/MatchController.cpp: progress/TutorialTasks.h",
+    "game/model/MatchController.cpp: ui/InteractionStateMachine.h",
+    "game/model/MatchController.cpp: ui/ScreenManager.h",
+    "game/model/MatchController.cpp: ui/UiSystem.h",
+    "game/model/MatchController.cpp: world/LevelScene.h",
+    "game/model/MatchSession.cpp: ai/TileConnectivityMap.h",
+    "game/model/MatchSession.cpp: app/Game.h",
+    "game/model/MatchSession.cpp: events/EventQueue.h",
+    "game/model/MatchSession.cpp: events/TurnEvents.h",
+    "game/model/MatchSession.cpp: progress/GameEventListener.h",
+    "game/model/MatchSession.cpp: progress/SaveManager.h",
+    "game/model/MatchSession.cpp: ui/DebugMenu.h",
+    "game/model/MatchSession.cpp: ui/InteractionStateMachine.h",
+    "game/model/MatchSession.cpp: ui/UiSystem.h",
+    "game/model/MatchSetup.cpp: progress/SaveManager.h",
+    "game/model/Scores.cpp: progress/SaveManager.h",
+};
+
+TEST(Layering, GameIncludesFollowTheMatrix)
+{
+    const auto found = Violations(fs::path(VELLMOOR_SOURCE_DIR) / "game");
+    for (const auto& violation : found)
+    {
+        EXPECT_TRUE(kKnownViolations.contains(violation)) << "upward include: " << violation;
+    }
+    for (const auto& known : kKnownViolations)
+    {
+        EXPECT_TRUE(std::find(found.begin(), found.end(), known) != found.end())
+            << "no longer an upward include, take it off the list: " << known;
+    }
+}
+
+class PlantedInclude : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root_ = fs::temp_directory_path() /
+                ("vellmoor-layering-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    void Write(const std::string& path, const std::string& text)
+    {
+        const fs::path file = root_ / path;
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << text;
+    }
+
+    fs::path root_;
+};
+
+TEST_F(PlantedInclude, EachUpwardOrSidewaysIncludeIsReported)
+{
+    struct Case
+    {
+        const char* file;
+        const char* line;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"model/Board.cpp", "#include \"app/Game.h\"", true},
+        {"model/Rules.h", "#include \"events/GameEvent.h\"", true},
+        {"model/Tile.h", "  #  include <ui/UiSystem.h>", true},
+        {"world/TileNode.cpp", "#include \"ui/UiSystem.h\"", true},
+        {"events/TurnEvents.h", "#include \"ai/AiAction.h\"", true},
+        {"ai/AiAction.cpp", "#include \"match/MatchController.h\"", true},
+        {"scene/Node.cpp", "#include \"model/Board.h\"", true},
+        {"model/Board.cpp", "#include \"online/GameSetup.h\"", false},
+        {"model/Board.cpp", "#include \"Core/String.h\"", false},
+        {"ai/ObserverLink.cpp", "#include <rapidxml/rapidxml.hpp>", false},
+        {"events/EventQueue.cpp", "#include \"world/LevelScene.h\"", false},
+        {"match/MatchController.cpp", "#include \"ai/AiAction.h\"", false},
+        {"app/Game.cpp", "#include \"match/MatchController.h\"", false},
+        {"net/Connection.cpp", "#include \"events/EventPacket.h\"", true},
+        {"match/MatchController.cpp", "#include \"net/Connection.h\"", false},
+        {"model/tests/BoardTests.cpp", "#include \"app/Game.h\"", false},
+        {"model/Board.cpp", "// #include \"app/Game.h\"", false},
+    };
+    for (const auto& c : cases)
+    {
+        fs::remove_all(root_);
+        Write(c.file, std::string("#pragma once\n") + c.line + "\n");
+        const auto found = Violations(root_);
+        EXPECT_EQ(found.size(), c.reported ? 1u : 0u) << c.file << ": " << c.line;
+    }
+}
+
+} // namespace

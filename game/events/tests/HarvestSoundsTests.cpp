@@ -1,0 +1,97 @@
+// The harvest sound set and the impact timings.
+
+#include "Audio/SoundSystem.h"
+#include "events/HarvestSounds.h"
+#include "model/Player.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+TEST(HarvestSounds, ReplayRulesAndPositions)
+{
+    CreateSoundSystem(SoundOutput::Silent);
+    HarvestSounds sounds;
+    EXPECT_FALSE(sounds.IsHarvestSoundPlaying(0));
+    sounds.PlayHarvestSound(0, Vector3(1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(sounds.GetHarvestChannel(0), 0);
+    sounds.Setup(kFactionPirates, true);
+    for (int32_t kind = 0; kind < 3; ++kind)
+    {
+        sounds.PlayHarvestSound(kind, Vector3(1.0f, 2.0f, 3.0f));
+        sounds.PlayHarvestSound(kind, Vector3(1.0f, 2.0f, 3.0f));
+    }
+    // Only the power sound starts again while it plays.
+    EXPECT_EQ(sounds.GetHarvestSound(0)->GetNumPlays(), 1u);
+    EXPECT_EQ(sounds.GetHarvestSound(1)->GetNumPlays(), 2u);
+    EXPECT_EQ(sounds.GetHarvestSound(2)->GetNumPlays(), 1u);
+    // Several harvesters: the harvest sound plays at the listener and does not follow positions.
+    EXPECT_TRUE(sounds.GetHarvestSound(0)->IsHeadRelative());
+    sounds.SetHarvestSoundPosition(0, Vector3(9.0f, 9.0f, 9.0f));
+    EXPECT_FLOAT_EQ(sounds.GetHarvestSound(0)->GetLastPosition().x, 0.0f);
+    sounds.SetHarvestSoundPosition(1, Vector3(9.0f, 9.0f, 9.0f));
+    EXPECT_FLOAT_EQ(sounds.GetHarvestSound(1)->GetLastPosition().x, 9.0f);
+    sounds.PlayTileSound(kTileSoundCritical, Vector3(5.0f, 5.0f, 5.0f));
+    sounds.PlayTileSound(kTileSoundCritical, Vector3(5.0f, 5.0f, 5.0f));
+    EXPECT_EQ(sounds.GetTileSound(kTileSoundCritical)->GetNumPlays(), 1u);
+    EXPECT_TRUE(sounds.GetTileSound(kTileSoundCritical)->IsHeadRelative());
+    DestroySoundSystem();
+}
+
+TEST(HarvestSounds, RumbleFadesOnlyAfterTheDelay)
+{
+    CreateSoundSystem(SoundOutput::Silent);
+    HarvestSounds sounds;
+    sounds.StartRumble();
+    sounds.StartRumble();
+    EXPECT_TRUE(sounds.GetRumble().IsPlaying());
+    sounds.StopRumble();
+    EXPECT_TRUE(sounds.GetRumble().IsFadeArmed());
+    // The shipped delay is 0 unless the records say otherwise; a zero frame does not pass it.
+    sounds.UpdateRumble(0.0f);
+    EXPECT_TRUE(sounds.GetRumble().IsPlaying());
+    sounds.UpdateRumble(0.5f);
+    EXPECT_FALSE(sounds.GetRumble().IsPlaying());
+    EXPECT_TRUE(sounds.GetRumble().HasFaded());
+    DestroySoundSystem();
+}
+
+TEST(HarvestTimings, FactionImpactTimes)
+{
+    EXPECT_FLOAT_EQ(GetFactionImpactTime(0), 59.0f / 24.0f);
+    EXPECT_FLOAT_EQ(GetFactionImpactTime(1), 61.0f / 24.0f);
+    EXPECT_FLOAT_EQ(GetFactionImpactTime(2), 37.0f / 24.0f);
+    EXPECT_FLOAT_EQ(GetFactionImpactTime(3), 49.0f / 24.0f);
+    EXPECT_FLOAT_EQ(GetFactionImpactTime(4), 0.0f);
+}
+
+TEST(HarvestTimings, PowerHarvestImpactMoments)
+{
+    struct Case
+    {
+        int32_t faction;
+        float time, endTime, frame;
+        bool impact;
+    };
+    const Case cases[] = {
+        {0, 1.30f, 2.0f, 0.02f, true},
+        {0, 31.0f / 24.0f, 2.0f, 0.02f, false},
+        {0, 3.30f, 2.0f, 0.02f, true},
+        {1, 1.21f, 2.0f, 0.02f, true},
+        {2, 0.67f, 2.0f, 0.02f, true},
+        {2, 0.60f, 2.0f, 0.02f, false},
+        {3, 0.55f, 2.0f, 0.02f, true},
+        {3, 1.05f, 2.0f, 0.02f, true},
+        // The wrap counts only once the clip has run past 1 s.
+        {3, 0.01f, 2.0f, 0.02f, false},
+        {3, 2.01f, 2.0f, 0.02f, true},
+        {4, 1.30f, 2.0f, 0.02f, false},
+        {0, 1.30f, 0.0f, 0.02f, false},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(IsPowerHarvestImpact(c.faction, c.time, c.endTime, c.frame), c.impact)
+            << c.faction << " at " << c.time;
+    }
+}
+} // namespace
