@@ -98,6 +98,8 @@ public:
     virtual bool SupportsMultisample(uint32_t samples) = 0;
     // Sizes the back buffer (a target of its own with depth) and sets the swap interval.
     virtual void ResetBackBuffer(uint32_t width, uint32_t height, bool vsync) = 0;
+    // The size the last ResetBackBuffer gave the back buffer.
+    virtual void GetBackBufferSize(uint32_t& width, uint32_t& height) = 0;
     // Every state to the device's starting values: no blending (one, zero), z-test less-or-equal with
     // z-writing, solid fill, no culling, all channels written; every sampler point-filtered, wrapping,
     // border 0, no texture; no program, no vertex layout.

@@ -13,7 +13,16 @@ public:
     void GetMaxTextureSize(uint32_t& width, uint32_t& height) override;
     bool MeetsRequirements() override { return true; }
     bool SupportsMultisample(uint32_t) override { return false; }
-    void ResetBackBuffer(uint32_t, uint32_t, bool) override {}
+    void ResetBackBuffer(uint32_t width, uint32_t height, bool) override
+    {
+        m_backBufferWidth = width;
+        m_backBufferHeight = height;
+    }
+    void GetBackBufferSize(uint32_t& width, uint32_t& height) override
+    {
+        width = m_backBufferWidth;
+        height = m_backBufferHeight;
+    }
     void ResetState() override {}
     CooperativeLevel TestCooperativeLevel() override { return CooperativeLevel::Ok; }
     GlError TakeError() override { return GlError::None; }
@@ -58,4 +67,6 @@ protected:
 
 private:
     GlHandle m_lastHandle = 0;
+    uint32_t m_backBufferWidth = 0;
+    uint32_t m_backBufferHeight = 0;
 };

@@ -52,6 +52,7 @@ void RecordingGlBackend::ResetBackBuffer(uint32_t width, uint32_t height, bool v
     text += std::to_string(height);
     text += vsync ? " vsync" : "";
     m_calls.push_back(text);
+    NullGlBackend::ResetBackBuffer(width, height, vsync);
 }
 
 void RecordingGlBackend::SetRenderState(RenderState state, uint32_t value)
@@ -95,6 +96,10 @@ GlHandle RecordingGlBackend::CreateVertexLayout(uint32_t mask, const VertexEleme
         text += std::to_string(elements[i].offset);
     }
     m_calls.push_back(text);
+    if (layoutError != GlError::None)
+    {
+        pendingError = layoutError;
+    }
     return NullGlBackend::CreateVertexLayout(mask, elements, count, stride);
 }
 
@@ -120,4 +125,11 @@ void RecordingGlBackend::UseProgram(GlHandle program)
     std::string text = "UseProgram ";
     text += std::to_string(program);
     m_calls.push_back(text);
+}
+
+GlError RecordingGlBackend::TakeError()
+{
+    const GlError error = pendingError;
+    pendingError = GlError::None;
+    return error;
 }

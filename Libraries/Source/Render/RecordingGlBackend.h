@@ -18,6 +18,10 @@ public:
     CooperativeLevel cooperativeLevel = CooperativeLevel::Ok;
     // The next CompileShader fails with this log when not empty.
     std::string failCompileWith;
+    // What TakeError answers next: an error some earlier call left behind.
+    GlError pendingError = GlError::None;
+    // CreateVertexLayout raises this error itself.
+    GlError layoutError = GlError::None;
 
     void ResetBackBuffer(uint32_t width, uint32_t height, bool vsync) override;
     void SetRenderState(RenderState state, uint32_t value) override;
@@ -29,6 +33,7 @@ public:
     void UseProgram(GlHandle program) override;
     PresentResult Present() override { return presentResult; }
     CooperativeLevel TestCooperativeLevel() override { return cooperativeLevel; }
+    GlError TakeError() override;
 
 private:
     std::vector<std::string> m_calls;

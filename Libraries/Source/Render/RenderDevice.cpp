@@ -130,6 +130,7 @@ RenderDevice::RenderDevice(const RenderDeviceSettings& settings, GlBackend* back
     {
         FatalError(1020, "Unable to create the OpenGL 3.3 device.");
     }
+    DropStaleError();
     m_backend->ResetBackBuffer(m_settings.width, m_settings.height, m_settings.vsync);
     CheckError(1020, "Unable to create the OpenGL 3.3 device.");
 
@@ -374,6 +375,7 @@ void RenderDevice::SetVertexDeclaration(uint32_t mask)
                 offset += attribute.size;
             }
         }
+        DropStaleError();
         m_vertexDeclarations[mask] = m_backend->CreateVertexLayout(mask, elements, count, offset);
         CheckError(1060, Format("Unable to create vertex declaration for vertex attributes {0}.").Arg(mask).Text());
     }
@@ -672,6 +674,7 @@ void RenderDevice::Reset()
         m_window->SetMode(static_cast<int>(m_settings.width), static_cast<int>(m_settings.height),
                           !m_settings.windowed);
     }
+    DropStaleError();
     m_backend->ResetBackBuffer(m_settings.width, m_settings.height, m_settings.vsync);
     CheckError(1180, "Unable to reset the OpenGL device.");
     ResetStateShadows();
@@ -780,6 +783,11 @@ void RenderDevice::RemoveListener(DeviceListener* listener)
             return;
         }
     }
+}
+
+void RenderDevice::DropStaleError()
+{
+    m_backend->TakeError();
 }
 
 void RenderDevice::CheckError(uint32_t baseCode, const char* message)

@@ -193,6 +193,9 @@ private:
     void Issue(RenderState state, uint32_t value);
     void IssueSampler(uint32_t sampler, SamplerState state, uint32_t value);
     void UseShaders(const ShaderSet& shaders);
+    // The library keeps an error until asked, so a checked call first drops what earlier calls, whose
+    // results are ignored, left behind.
+    void DropStaleError();
     void CheckError(uint32_t baseCode, const char* message);
     void CreateDefaultTextures();
 

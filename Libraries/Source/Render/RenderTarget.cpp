@@ -6,8 +6,33 @@
 BackBufferTarget::BackBufferTarget(RenderDevice& device) : RenderTarget(NewRandomId()), DeviceListener(device)
 {
     m_colour = Colour(0.0f, 0.0f, 0.0f, 1.0f);
-    m_viewport.width = static_cast<int32_t>(device.GetSettings().width);
-    m_viewport.height = static_cast<int32_t>(device.GetSettings().height);
+    m_viewport = {0, 0, static_cast<int32_t>(GetWidth()), static_cast<int32_t>(GetHeight())};
+}
+
+uint32_t BackBufferTarget::GetWidth() const
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    GetDevice().GetBackend().GetBackBufferSize(width, height);
+    return width;
+}
+
+uint32_t BackBufferTarget::GetHeight() const
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    GetDevice().GetBackend().GetBackBufferSize(width, height);
+    return height;
+}
+
+void BackBufferTarget::OnDeviceReset(RenderDevice& device)
+{
+    m_viewport = {0, 0, static_cast<int32_t>(GetWidth()), static_cast<int32_t>(GetHeight())};
+    // The device bound this target before the reset was announced; bind it again with the new size.
+    if (device.GetBoundRenderTarget() == this)
+    {
+        Bind(device);
+    }
 }
 
 RenderTargetTexture::RenderTargetTexture(uint64_t name, GlBackend& backend, GlHandle surface,
@@ -48,6 +73,8 @@ ResourceHandle RenderTargetPool::Acquire(uint64_t name, uint32_t width, uint32_t
     RenderDevice& device = GetDevice();
     GlBackend& backend = device.GetBackend();
     GlHandle textureHandle = 0;
+    // Only this creation's own failure counts; earlier unchecked calls may have left one behind.
+    backend.TakeError();
     const GlHandle surface = backend.CreateRenderTarget(width, height, depthStencil == 1, textureHandle);
     CheckDirect3DResult(backend.TakeError(), 1200, "Unable to create render target.");
     ResourceHandle texture =

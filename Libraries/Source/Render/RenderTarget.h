@@ -45,8 +45,10 @@ public:
 
     void Bind(RenderDevice& device) override { device.BeginBackBufferTarget(*this); }
     void Unbind(RenderDevice&) override {}
-    uint32_t GetWidth() const override { return GetDevice().GetSettings().width; }
-    uint32_t GetHeight() const override { return GetDevice().GetSettings().height; }
+    uint32_t GetWidth() const override;
+    uint32_t GetHeight() const override;
+    // The back buffer has a new size: the viewport becomes all of it.
+    void OnDeviceReset(RenderDevice& device) override;
     GlHandle GetSurface() const override { return 0; }
 };
 

@@ -196,6 +196,12 @@ public:
         glBindFramebuffer(GL_FRAMEBUFFER, m_backBuffer.framebuffer);
     }
 
+    void GetBackBufferSize(uint32_t& width, uint32_t& height) override
+    {
+        width = m_backBuffer.width;
+        height = m_backBuffer.height;
+    }
+
     void ResetState() override
     {
         glDisable(GL_BLEND);

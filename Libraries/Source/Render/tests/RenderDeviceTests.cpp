@@ -200,6 +200,19 @@ TEST_F(DeviceFixture, AModeChangeTellsEveryListenerLostThenResetThenRestored)
     EXPECT_FALSE(device->IsFullscreen());
 }
 
+TEST_F(DeviceFixture, AModeChangeGivesTheBackBufferTargetTheNewSizeAsItsViewport)
+{
+    BackBufferTarget& back = device->GetBackBufferTarget();
+    back.SetViewportRect({8, 8, 96, 16});
+    device->SetDisplayMode(1280, 720, 0, 0);
+    const Rect& viewport = back.GetViewportRect();
+    EXPECT_EQ((std::vector<int32_t>{viewport.x, viewport.y, viewport.width, viewport.height}),
+              (std::vector<int32_t>{0, 0, 1280, 720}));
+    EXPECT_EQ(back.GetWidth(), 1280u);
+    EXPECT_EQ(back.GetHeight(), 720u);
+    EXPECT_EQ(device->GetBoundRenderTarget(), &back);
+}
+
 TEST_F(DeviceFixture, ALostPresentNotifiesOnceAndTheResetDoesNotRepeatIt)
 {
     std::vector<std::string> log;
@@ -291,6 +304,33 @@ TEST(CheckDirect3DResult, GlErrorsMapToTheFatalKinds)
             CheckDirect3DResult(GlError::OutOfMemory, 1180, "Unable to reset the OpenGL device.");
         },
         ::testing::ExitedWithCode(182), "1182 Unable to reset the OpenGL device.. GL Error: GL_OUT_OF_MEMORY.");
+}
+
+TEST_F(DeviceFixture, AnErrorLeftByAnUncheckedCallIsNotBlamedOnTheNextCheckedOne)
+{
+    // Errors of draws and state calls are not checked, so their flags may still be set when a
+    // checked call comes; only what the checked call itself raises is fatal.
+    EXPECT_EXIT(
+        {
+            SetFatalErrorHandler(ExitWithCodeAndText);
+            backend->pendingError = GlError::InvalidOperation;
+            device->SetVertexDeclaration(0x07);
+            backend->pendingError = GlError::InvalidOperation;
+            device->SetDisplayMode(1280, 720, 0, 0);
+            backend->pendingError = GlError::InvalidValue;
+            ResourceHandle target = device->GetRenderTargetPool()->Acquire(3, 16, 16, 1, 0, 0);
+            device->GetRenderTargetPool()->Release(target);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            SetFatalErrorHandler(ExitWithCodeAndText);
+            backend->layoutError = GlError::OutOfMemory;
+            device->SetVertexDeclaration(0x1F);
+        },
+        ::testing::ExitedWithCode(62),
+        "1062 Unable to create vertex declaration for vertex attributes 31.. GL Error: GL_OUT_OF_MEMORY.");
 }
 
 TEST_F(DeviceFixture, PoolTargetsBindWithTheirViewportAndGoWithTheirTexture)
