@@ -367,7 +367,7 @@ TEST(ContentCheck, TutorialMapsHoldTheTilesTheirLessonsName)
 
 TEST(ContentCheck, EveryLevelHasItsEnglishNames)
 {
-    const std::string po = ReadText("strings/en.po");
+    const std::string po = ReadText("strings/en/story.po");
     for (const std::string& path : LevelPaths())
     {
         Board board;
