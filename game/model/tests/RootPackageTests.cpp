@@ -30,6 +30,7 @@
 #include "model/MatchSetup.h"
 #include "model/Rules.h"
 #include "model/Tile.h"
+#include "ui/LocalisedText.h"
 
 namespace
 {
@@ -271,6 +272,51 @@ TEST_F(RootPackage, RecordSourcesGiveEveryKeyAValue)
             registered.insert(properties[i]->GetName());
         EXPECT_EQ(authored, registered);
     }
+}
+
+// A French, German or Spanish player reads every label, as English until the tables are translated.
+TEST_F(RootPackage, EveryLabelHasItsTextInEveryLanguage)
+{
+    Load(kPackage);
+    const char* const prefixes[] = {"Am-En", "Eu-Fr", "Eu-Ge", "Eu-Sp"};
+    Vector<LocalisedText::LanguageEntry> records;
+    for (int32_t language = 1; language <= 4; ++language)
+    {
+        LocalisedText::LanguageEntry entry;
+        entry.language = language;
+        for (int table = 1; table <= 3; ++table)
+        {
+            const std::string name =
+                std::string(prefixes[language - 1]) + "-General, Onscreen Text" + std::to_string(table);
+            entry.tables.PushBack(FindStringTable(m_scope, HashText(name.c_str())));
+            ASSERT_TRUE(entry.tables[entry.tables.Size() - 1].IsLoaded()) << name;
+        }
+        records.PushBack(entry);
+    }
+    const LocalisedText localised(records);
+    const auto units = [](const WideString& text) { return std::u16string(text.Begin(), text.End()); };
+
+    std::ifstream list(std::string(VELLMOOR_SOURCE_DIR) + "/content/strings/labels.txt");
+    int labels = 0;
+    for (std::string line; std::getline(list, line);)
+    {
+        std::istringstream words(line.substr(0, line.find('#')));
+        std::string label;
+        if (!(words >> label) || label.front() == '[')
+            continue;
+        ++labels;
+        const std::u16string english = units(localised.GetText(String(label.c_str()), NoReplacements(), 1));
+        EXPECT_FALSE(english.empty()) << label;
+        for (int32_t language = 2; language <= 4; ++language)
+            EXPECT_EQ(units(localised.GetText(String(label.c_str()), NoReplacements(), language)), english)
+                << label << " in language " << language;
+    }
+    EXPECT_GT(labels, 500);
+
+    ReplacementList left;
+    left.PushBack(LocalisedReplacement(String("Replace_PlayerName"), WideString(u"Mireille")));
+    EXPECT_EQ(units(localised.GetText(String("Label_PlayerLeftTheGame"), left, 2)),
+              u"Mireille has left the match.");
 }
 
 using RootPackageDeathTest = RootPackage;
