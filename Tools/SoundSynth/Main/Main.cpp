@@ -1,7 +1,9 @@
 // vellmoor-synth: makes the game's sounds from their sources.
 //   render <loudness.jsonc> <source.jsonc> <out.wav>   one sound
-//   reel <loudness.jsonc> <out.wav> <source.jsonc>...   every sound in turn in one file, for
-//                                                      listening, with each one's measures
+//   reel <loudness.jsonc> <folder> <source.jsonc>...   every sound in turn in <folder>/reel.wav,
+//                                                      for listening, each one also as
+//                                                      <folder>/<source's folder>/<name>.wav,
+//                                                      with each one's measures printed
 //   check <audio.jsonc> <names.h> <1d dir> <3d dir> <music dir>   the content check
 #include "SoundSynth/SoundCheck.h"
 #include "SoundSynth/SoundRender.h"
@@ -154,27 +156,31 @@ int Reel(int argc, char** argv)
             std::fprintf(stderr, "vellmoor-synth: %s: the reel needs one sample rate\n", argv[i]);
             return 1;
         }
+        const std::filesystem::path source(argv[i]);
+        const std::filesystem::path folder = std::filesystem::path(argv[3]) / source.parent_path().filename();
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        if (!WriteFile((folder / (SoundName(source) + ".wav")).string(), WriteWave(sound)))
+        {
+            return 1;
+        }
         const SoundMeasure m = MeasureSound(sound);
         const bool seamOk = !sound.loops || m.seamStep <= m.largestStep;
         faults += (m.clipped > 0 || !seamOk) ? 1 : 0;
         std::printf("%-40s %7.2f %7.1f %7.1f %5u %6d %6d%s%s\n", SoundName(argv[i]).c_str(), m.seconds, m.peak,
                     m.loudness, m.clipped, sound.loops ? m.seamStep : 0, m.largestStep, sound.loops ? " loop" : "",
                     seamOk ? "" : " SEAM CLICKS");
-        // A loop is heard twice, so its seam is heard; then half a second of silence.
-        const int plays = sound.loops ? 2 : 1;
-        for (int p = 0; p < plays; ++p)
+        // A loop goes on for two seconds past its end, so its seam is heard; then a second of silence.
+        const uint32_t frames = sound.GetFrames() + (sound.loops ? std::min(sound.GetFrames(), 2 * sound.sampleRate) : 0);
+        for (uint32_t f = 0; f < frames; ++f)
         {
-            for (uint32_t f = 0; f < sound.GetFrames(); ++f)
-            {
-                const int16_t left = sound.samples[size_t(f) * sound.channels];
-                const int16_t right = sound.samples[size_t(f) * sound.channels + sound.channels - 1];
-                reel.samples.push_back(left);
-                reel.samples.push_back(right);
-            }
+            const size_t at = size_t(f % sound.GetFrames()) * sound.channels;
+            reel.samples.push_back(sound.samples[at]);
+            reel.samples.push_back(sound.samples[at + sound.channels - 1]);
         }
         reel.samples.resize(reel.samples.size() + reel.sampleRate, 0);
     }
-    if (!WriteFile(argv[3], WriteWave(reel)))
+    if (!WriteFile((std::filesystem::path(argv[3]) / "reel.wav").string(), WriteWave(reel)))
     {
         return 1;
     }
@@ -211,7 +217,7 @@ int Check(char** argv)
 void Usage()
 {
     std::fprintf(stderr, "usage: vellmoor-synth render <loudness.jsonc> <source.jsonc> <out.wav>\n"
-                         "       vellmoor-synth reel <loudness.jsonc> <out.wav> <source.jsonc>...\n"
+                         "       vellmoor-synth reel <loudness.jsonc> <folder> <source.jsonc>...\n"
                          "       vellmoor-synth check <audio.jsonc> <names.h> <1d dir> <3d dir> <music dir>\n");
 }
 } // namespace
