@@ -494,10 +494,10 @@ uint32_t PlaySoundAt(const SharedPtr<SoundContainer>& container, const Vector3& 
     {
         return PlaySound(container, loop, volume, fadeIn);
     }
-    if (g_requests != nullptr)
+    if (auto* placed = dynamic_cast<SoundContainer3D*>(container.Get());
+        placed != nullptr && g_requests != nullptr)
     {
-        return g_requests->PlayAt(static_cast<SoundContainer3D&>(*container), position, headRelative, loop,
-                                  volume, fadeIn);
+        return g_requests->PlayAt(*placed, position, headRelative, loop, volume, fadeIn);
     }
     if (!IsSoundSystemReady() || LimitReached(*container))
     {
@@ -514,9 +514,10 @@ void FadeOutSound(const SharedPtr<SoundContainer>& container, uint32_t channelId
     {
         return;
     }
-    if (g_requests != nullptr && container->GetBank() == kSoundBankWave3D)
+    if (auto* placed = dynamic_cast<SoundContainer3D*>(container.Get());
+        placed != nullptr && g_requests != nullptr)
     {
-        g_requests->FadeOut(static_cast<SoundContainer3D&>(*container), channelId, seconds);
+        g_requests->FadeOut(*placed, channelId, seconds);
         return;
     }
     const uint32_t channel = container->GetChannel(channelId);

@@ -337,3 +337,25 @@ TEST(Rumble, DestructionFadesTheRumbleUnlessItHasFaded)
         EXPECT_EQ(GetNumManagedSounds(), 0u);
     }
 }
+
+TEST(SoundPlayback, AStreamRequestOutlivesStopAllSoundsAndAFadeOfAGoneChannelIsDropped)
+{
+    FakeClock clock;
+    AudioRig rig;
+    const MusicTrack* track = rig.AddTrack("music_first", 300);
+    rig.Start();
+    const SharedPtr<SoundContainer> music(new MusicContainer(track));
+    const uint32_t id = PlaySound(music, false, 1.0f, 2.0f);
+    EXPECT_EQ(music->GetChannel(id), 0u);
+    StopAllSounds();
+    rig.Deliver();
+    const uint32_t channel = music->GetChannel(id);
+    ASSERT_NE(channel, 0u);
+    EXPECT_TRUE(ChannelPlays(channel));
+    EXPECT_EQ(ChannelFader::GetNumFades(), 1u);
+    GetAudioSystem()->Stop(channel);
+    clock.Advance(0.5);
+    UpdateSound(0.0f);
+    EXPECT_EQ(ChannelFader::GetNumFades(), 0u);
+    EXPECT_FALSE(music->IsPlaying());
+}
