@@ -23,9 +23,6 @@
 
 namespace
 {
-constexpr int32_t kInteractionIdleAfterVictory = 9;
-constexpr int32_t kInteractionTutorialOver = 10;
-
 uint32_t CountNotEliminated(const MatchSession& session)
 {
     uint32_t count = 0;
@@ -430,9 +427,9 @@ void VictoryAction::Begin()
     if (controller.GetGameMode() == kGameModeTutorial)
     {
         InteractionStateMachine* machine = controller.GetInteractionStateMachine();
-        if (machine != nullptr && machine->GetCurrentIndex() != kInteractionTutorialOver)
+        if (machine != nullptr && machine->GetCurrentIndex() != kInteractionObserve)
         {
-            machine->RequestState(kInteractionTutorialOver);
+            machine->RequestState(kInteractionObserve);
         }
         controller.SetState(kMatchStateWatching);
         if (GameEventListenerGroup* listeners = controller.GetListenerGroup())
@@ -463,7 +460,7 @@ void VictoryAction::Update()
     }
     if (InteractionStateMachine* machine = controller.GetInteractionStateMachine())
     {
-        machine->RequestState(kInteractionIdleAfterVictory);
+        machine->RequestState(kInteractionIdle);
     }
     if (ScreenManager* screens = ScreensOf(*this))
     {

@@ -41,7 +41,6 @@
 
 namespace
 {
-constexpr int32_t kInteractionWaiting = 9;
 // Input actions: Escape asks for the pause screen, the left mouse button skips the intro flight.
 constexpr uint32_t kInputPause = 30;
 constexpr uint32_t kInputLeftMouse = 37;
@@ -346,7 +345,7 @@ void MatchController::Construct()
         m_session->GetBuildMenu().SetAllowedActions(BuildMenu::kAllActions);
     }
 
-    m_interaction->EnterState(kInteractionWaiting);
+    m_interaction->EnterState(kInteractionIdle);
 
     const uint32_t current = m_session->GetCurrentPlayer();
     m_eventQueue->PostEvent(
