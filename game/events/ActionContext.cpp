@@ -1,9 +1,9 @@
 #include "events/ActionContext.h"
 
-#include "app/Game.h"
 #include "Audio/SoundContainer.h"
 #include "Core/Timer.h"
 #include "events/GameAction.h"
+#include "events/MatchServices.h"
 #include "Input/GameInput.h"
 #include "model/Board.h"
 #include "model/MatchController.h"
@@ -66,14 +66,14 @@ TileNode* TileNodeOf(const GameAction& action, const Tile* tile)
 
 UiSystem* UiOf(const GameAction& action)
 {
-    const Game* game = action.GetOwner()->GetGame();
-    return game != nullptr ? game->GetUiSystem() : nullptr;
+    const MatchServices* services = action.GetOwner()->GetServices();
+    return services != nullptr ? services->GetUiSystem() : nullptr;
 }
 
 GameInput* InputOf(const GameAction& action)
 {
-    const Game* game = action.GetOwner()->GetGame();
-    return game != nullptr ? game->GetGameInput() : nullptr;
+    const MatchServices* services = action.GetOwner()->GetServices();
+    return services != nullptr ? services->GetGameInput() : nullptr;
 }
 
 bool IsCurrentPlayerLocalHuman(const GameAction& action)

@@ -1,11 +1,11 @@
 #include "events/EventQueue.h"
 
 #include "Core/ByteBuffer.h"
-#include "app/Game.h"
 #include "events/ActionScheduler.h"
 #include "events/EventPacket.h"
 #include "events/EventTypes.h"
 #include "events/GameEvent.h"
+#include "events/MatchServices.h"
 #include "model/MatchController.h"
 #include "model/MatchSession.h"
 #include "online/OnlineSystem.h"
@@ -41,8 +41,8 @@ uint32_t EventQueue::PostEvent(uint32_t slot, const SharedPtr<GameEvent>& event,
     // Debug events stay on this machine: the peers could not rebuild them.
     if (local && m_owner.GetGameMode() == kGameModeOnline && IsSendableEventType(event->GetEventType()))
     {
-        Game* game = m_owner.GetGame();
-        OnlineSystem* online = game != nullptr ? game->GetOnlineSystem() : nullptr;
+        const MatchServices* services = m_owner.GetServices();
+        OnlineSystem* online = services != nullptr ? services->GetOnlineSystem() : nullptr;
         if (online != nullptr)
         {
             ByteBuffer packet;

@@ -1,12 +1,12 @@
 #include "events/TurnActions.h"
 
-#include "app/Game.h"
 #include "Audio/SoundContainer.h"
 #include "events/ActionContext.h"
 #include "events/ActionScheduler.h"
 #include "events/BoardEvents.h"
 #include "events/CameraFocus.h"
 #include "events/Eliminations.h"
+#include "events/MatchServices.h"
 #include "events/TurnEvents.h"
 #include "model/Board.h"
 #include "model/MatchController.h"
@@ -64,8 +64,8 @@ void HideStandingHighlights(const GameAction& action)
 
 ScreenManager* ScreensOf(const GameAction& action)
 {
-    const Game* game = action.GetOwner()->GetGame();
-    return game != nullptr ? game->GetScreenManager() : nullptr;
+    const MatchServices* services = action.GetOwner()->GetServices();
+    return services != nullptr ? services->GetScreenManager() : nullptr;
 }
 } // namespace
 

@@ -462,6 +462,11 @@ AiHost* MatchController::GetAiHost() const
     return GetGame();
 }
 
+MatchServices* MatchController::GetServices() const
+{
+    return GetGame();
+}
+
 float MatchController::GetFrameSeconds() const
 {
     return m_frameTimer->GetClampedDelta();

@@ -15,6 +15,7 @@ class DelayedCallQueue;
 class EventQueue;
 class AiHost;
 class Game;
+class MatchServices;
 class GameEvent;
 class GameEventListener;
 class GameEventListenerGroup;
@@ -109,6 +110,8 @@ public:
     // The frame timer's last step: at most 1 s, 0 while stopped.
     virtual float GetFrameSeconds() const;
     virtual Game* GetGame() const { return m_game; }
+    // The game as the actions see it (null without a game).
+    MatchServices* GetServices() const;
     // The game as the computer opponent sees it; null without a game.
     AiHost* GetAiHost() const;
     // A finished command for the external observer tool; nothing is reported while remote logging is off.
