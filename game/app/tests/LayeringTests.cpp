@@ -128,7 +128,6 @@ const std::set<std::string> kKnownViolations = {
     "game/model/MatchSession.cpp: ui/InteractionStateMachine.h",
     "game/model/MatchSession.cpp: ui/UiSystem.h",
     "game/model/MatchSetup.cpp: progress/SaveManager.h",
-    "game/model/Scores.cpp: progress/SaveManager.h",
 };
 
 TEST(Layering, GameIncludesFollowTheMatrix)
