@@ -467,6 +467,12 @@ MatchServices* MatchController::GetServices() const
     return GetGame();
 }
 
+UiSystem* MatchController::GetUiSystem() const
+{
+    const Game* game = GetGame();
+    return game != nullptr ? game->GetUiSystem() : nullptr;
+}
+
 float MatchController::GetFrameSeconds() const
 {
     return m_frameTimer->GetClampedDelta();

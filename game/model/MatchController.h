@@ -30,6 +30,7 @@ class PausableTimer;
 class PendingRankingFile;
 class RenderTarget;
 class ResourceScope;
+class UiSystem;
 
 enum GameMode : int32_t
 {
@@ -112,6 +113,8 @@ public:
     virtual Game* GetGame() const { return m_game; }
     // The game as the actions see it (null without a game).
     MatchServices* GetServices() const;
+    // The game's user-interface system (null without a game or without one).
+    UiSystem* GetUiSystem() const;
     // The game as the computer opponent sees it; null without a game.
     AiHost* GetAiHost() const;
     // A finished command for the external observer tool; nothing is reported while remote logging is off.

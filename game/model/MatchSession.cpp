@@ -4,7 +4,6 @@
 #include "Audio/SoundSystem.h"
 #include "ai/AiTurnEvents.h"
 #include "ai/TileConnectivityMap.h"
-#include "app/Game.h"
 #include "events/EventQueue.h"
 #include "events/TurnEvents.h"
 #include "model/ActionTargets.h"
@@ -30,8 +29,7 @@ SharedPtr<SoundContainer> MakeTimerSound(const char* name, bool gameWorld)
 
 UiSystem* FindUiSystem(const MatchController* controller)
 {
-    Game* game = controller != nullptr ? controller->GetGame() : nullptr;
-    return game != nullptr ? game->GetUiSystem() : nullptr;
+    return controller != nullptr ? controller->GetUiSystem() : nullptr;
 }
 } // namespace
 
