@@ -66,14 +66,12 @@ TileNode* TileNodeOf(const GameAction& action, const Tile* tile)
 
 UiSystem* UiOf(const GameAction& action)
 {
-    const MatchServices* services = action.GetOwner()->GetServices();
-    return services != nullptr ? services->GetUiSystem() : nullptr;
+    return action.GetOwner()->GetServices().GetUiSystem();
 }
 
 GameInput* InputOf(const GameAction& action)
 {
-    const MatchServices* services = action.GetOwner()->GetServices();
-    return services != nullptr ? services->GetGameInput() : nullptr;
+    return action.GetOwner()->GetServices().GetGameInput();
 }
 
 bool IsCurrentPlayerLocalHuman(const GameAction& action)

@@ -41,9 +41,7 @@ uint32_t EventQueue::PostEvent(uint32_t slot, const SharedPtr<GameEvent>& event,
     // Debug events stay on this machine: the peers could not rebuild them.
     if (local && m_owner.GetGameMode() == kGameModeOnline && IsSendableEventType(event->GetEventType()))
     {
-        const MatchServices* services = m_owner.GetServices();
-        OnlineSystem* online = services != nullptr ? services->GetOnlineSystem() : nullptr;
-        if (online != nullptr)
+        if (OnlineSystem* online = m_owner.GetServices().GetOnlineSystem())
         {
             ByteBuffer packet;
             WriteEventPacket(slot, *event, packet);

@@ -1,7 +1,7 @@
 #pragma once
 // What the match's actions reach of the program around the match: the HUD, the input, the menu
-// screens and the online peers. The application implements it; each answer may be null, as in a
-// headless match.
+// screens and the online peers. The application implements it; a match without one (headless, or
+// in tests) uses NullMatchServices.
 
 class GameInput;
 class OnlineSystem;
@@ -17,4 +17,20 @@ public:
     virtual GameInput* GetGameInput() const = 0;
     virtual ScreenManager* GetScreenManager() const = 0;
     virtual OnlineSystem* GetOnlineSystem() const = 0;
+};
+
+// No HUD, input, screens or peers.
+class NullMatchServices final : public MatchServices
+{
+public:
+    static NullMatchServices& Instance()
+    {
+        static NullMatchServices instance;
+        return instance;
+    }
+
+    UiSystem* GetUiSystem() const override { return nullptr; }
+    GameInput* GetGameInput() const override { return nullptr; }
+    ScreenManager* GetScreenManager() const override { return nullptr; }
+    OnlineSystem* GetOnlineSystem() const override { return nullptr; }
 };

@@ -64,8 +64,7 @@ void HideStandingHighlights(const GameAction& action)
 
 ScreenManager* ScreensOf(const GameAction& action)
 {
-    const MatchServices* services = action.GetOwner()->GetServices();
-    return services != nullptr ? services->GetScreenManager() : nullptr;
+    return action.GetOwner()->GetServices().GetScreenManager();
 }
 } // namespace
 

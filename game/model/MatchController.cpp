@@ -462,9 +462,14 @@ AiHost* MatchController::GetAiHost() const
     return GetGame();
 }
 
-MatchServices* MatchController::GetServices() const
+MatchServices& MatchController::GetServices() const
 {
-    return GetGame();
+    Game* game = GetGame();
+    if (game == nullptr)
+    {
+        return NullMatchServices::Instance();
+    }
+    return *game;
 }
 
 UiSystem* MatchController::GetUiSystem() const

@@ -111,8 +111,8 @@ public:
     // The frame timer's last step: at most 1 s, 0 while stopped.
     virtual float GetFrameSeconds() const;
     virtual Game* GetGame() const { return m_game; }
-    // The game as the actions see it (null without a game).
-    MatchServices* GetServices() const;
+    // The game as the actions see it; the null services without a game.
+    MatchServices& GetServices() const;
     // The game's user-interface system (null without a game or without one).
     UiSystem* GetUiSystem() const;
     // The game as the computer opponent sees it; null without a game.
