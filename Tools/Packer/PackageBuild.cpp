@@ -1,6 +1,7 @@
 #include "Packer/PackageBuild.h"
 
 #include "Core/HashedName.h"
+#include "Packer/GeometrySource.h"
 #include "Packer/PackageImage.h"
 #include "Packer/RecordWriter.h"
 #include "Packer/StringTableSource.h"
@@ -137,11 +138,32 @@ bool BuildPackageFromManifest(const std::string& manifest, std::vector<uint8_t>&
                 return false;
             }
         }
+        else if (kind != nullptr && kind->text == "geometry" && files != nullptr && item.members.size() == 2 &&
+                 files->kind == SourceNode::Kind::Array)
+        {
+            section.type = 5;
+            for (const SourceNode& file : files->elements)
+            {
+                if (file.kind != SourceNode::Kind::String)
+                {
+                    error = SourceError{manifest, file.line, "a geometry file is named by a string"};
+                    return false;
+                }
+                std::string path = Resolve(FolderOf(manifest), file.text);
+                SourceNode source;
+                PackageRecord record;
+                if (!ReadJsonSource(path, source, error) || !BuildGeometryRecord(path, source, record, error))
+                {
+                    return false;
+                }
+                section.records.push_back(std::move(record));
+            }
+        }
         else
         {
             error = SourceError{manifest, item.line,
-                                "a section is {\"kind\": \"string_tables\", \"tables\": [...]} or "
-                                "{\"kind\": \"records\", \"files\": [...]}"};
+                                "a section is {\"kind\": \"string_tables\", \"tables\": [...]}, "
+                                "{\"kind\": \"records\", \"files\": [...]} or {\"kind\": \"geometry\", \"files\": [...]}"};
             return false;
         }
         sections.push_back(std::move(section));

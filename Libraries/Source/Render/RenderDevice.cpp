@@ -141,6 +141,7 @@ RenderDevice::RenderDevice(const RenderDeviceSettings& settings, GlBackend* back
 
 RenderDevice::~RenderDevice()
 {
+    StaticBufferPool::OnDeviceDestroyed(this);
     for (Texture*& texture : m_defaultTextures)
     {
         delete texture;
@@ -386,6 +387,22 @@ void RenderDevice::SetVertexDeclaration(uint32_t mask)
     }
 }
 
+void RenderDevice::DrawTriangleList(TriangleList& list)
+{
+    VertexData& vertices = list.GetOwner()->GetVertexData();
+    const VertexBinding* vertexBinding = vertices.GetBinding();
+    const IndexBinding* indexBinding = list.GetIndexData().GetBinding();
+    if (indexBinding == nullptr)
+    {
+        return;
+    }
+    // Data without a binding (kept on the CPU) sets no vertex stream.
+    m_backend->DrawIndexed(vertexBinding != nullptr ? vertexBinding->GetVertexBuffer() : 0,
+                           vertexBinding != nullptr ? vertexBinding->GetByteOffset() : 0,
+                           vertexBinding != nullptr ? vertexBinding->GetStride() : 0, indexBinding->GetIndexBuffer(),
+                           indexBinding->GetByteOffset() / 2, list.GetTriangleCount());
+}
+
 void RenderDevice::Clear(const Colour& colour, uint32_t flags)
 {
     m_backend->Clear(flags & 7u, Colour::ToArgb(colour), 1.0f, 0);
@@ -520,7 +537,7 @@ void RenderDevice::CreateResourceManagers()
 {
     m_renderTargetTextures = new TextureGroup();
     m_renderTargetPool = new RenderTargetPool(*this);
-    m_geometryGroup = new GeometryGroup();
+    m_geometryGroup = new GeometryGroup(this);
 }
 
 void RenderDevice::ReleaseResourceManagers()

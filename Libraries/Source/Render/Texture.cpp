@@ -1,6 +1,7 @@
 #include "Render/Texture.h"
 
 #include "Render/Geometry.h"
+#include "Render/GeometrySectionLoader.h"
 
 namespace
 {
@@ -54,6 +55,7 @@ void CreateGeometryAndTextureManagers()
     {
         s_geometryManager = new GeometryManager();
     }
+    RegisterGeometrySectionLoader();
     if (s_textureManager == nullptr)
     {
         s_textureManager = new TextureManager();
@@ -64,8 +66,10 @@ void DestroyGeometryAndTextureManagers()
 {
     delete s_textureManager;
     s_textureManager = nullptr;
+    UnregisterGeometrySectionLoader();
     delete s_geometryManager;
     s_geometryManager = nullptr;
+    StaticBufferPool::Destroy();
 }
 
 GeometryManager* GetGeometryManager()

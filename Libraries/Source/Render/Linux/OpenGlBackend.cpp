@@ -668,7 +668,8 @@ public:
     void DrawIndexed(GlHandle vertexBuffer, uint32_t vertexOffset, uint32_t stride, GlHandle indexBuffer,
                      uint32_t startIndex, uint32_t triangleCount) override
     {
-        if (m_layout == nullptr || m_program == nullptr)
+        // Attributes without a stream to read would fail the draw.
+        if (m_layout == nullptr || m_program == nullptr || (vertexBuffer == 0 && m_layout->count > 0))
         {
             return;
         }
