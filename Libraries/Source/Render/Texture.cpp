@@ -3,6 +3,7 @@
 #include "Render/Geometry.h"
 #include "Render/RenderDevice.h"
 #include "Render/TextureImage.h"
+#include "Render/TextureSectionLoader.h"
 
 #include <cstdlib>
 
@@ -129,12 +130,14 @@ void CreateGeometryAndTextureManagers()
     {
         s_textureManager = new TextureManager();
     }
+    RegisterTextureSectionLoader();
 }
 
 void DestroyGeometryAndTextureManagers()
 {
     delete s_textureManager;
     s_textureManager = nullptr;
+    RegisterTextureSectionLoader();
     delete s_geometryManager;
     s_geometryManager = nullptr;
 }
