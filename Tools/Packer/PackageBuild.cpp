@@ -4,6 +4,7 @@
 #include "Packer/PackageImage.h"
 #include "Packer/RecordWriter.h"
 #include "Packer/StringTableSource.h"
+#include "Packer/TextureSource.h"
 
 namespace
 {
@@ -106,6 +107,7 @@ bool BuildPackageFromManifest(const std::string& manifest, std::vector<uint8_t>&
         const SourceNode* kind = item.Find("kind");
         const SourceNode* tables = item.Find("tables");
         const SourceNode* files = item.Find("files");
+        const SourceNode* textures = item.Find("textures");
         PackageSection section;
         if (kind != nullptr && kind->text == "string_tables" && tables != nullptr && item.members.size() == 2)
         {
@@ -137,11 +139,19 @@ bool BuildPackageFromManifest(const std::string& manifest, std::vector<uint8_t>&
                 return false;
             }
         }
+        else if (kind != nullptr && kind->text == "textures" && textures != nullptr && item.members.size() == 2)
+        {
+            if (!BuildTextures(manifest, FolderOf(manifest), *textures, section, error))
+            {
+                return false;
+            }
+        }
         else
         {
             error = SourceError{manifest, item.line,
-                                "a section is {\"kind\": \"string_tables\", \"tables\": [...]} or "
-                                "{\"kind\": \"records\", \"files\": [...]}"};
+                                "a section is {\"kind\": \"string_tables\", \"tables\": [...]}, "
+                                "{\"kind\": \"records\", \"files\": [...]} or "
+                                "{\"kind\": \"textures\", \"textures\": [...]}"};
             return false;
         }
         sections.push_back(std::move(section));
