@@ -36,6 +36,26 @@ bool IsDds(const uint8_t* data, uint32_t size)
     return size >= 4 && std::memcmp(data, "DDS ", 4) == 0;
 }
 
+// PNG and JPEG by their signatures; anything else must have a TGA header (colour map type 0 or 1,
+// a known image type), which keeps the library's other formats out.
+bool IsLibraryImage(const uint8_t* data, uint32_t size)
+{
+    if (size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1A\n", 8) == 0)
+    {
+        return true;
+    }
+    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
+    {
+        return true;
+    }
+    if (size < 18 || data[1] > 1)
+    {
+        return false;
+    }
+    const uint8_t type = data[2];
+    return type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11;
+}
+
 bool SizeAllowed(uint64_t width, uint64_t height)
 {
     return width >= 1 && height >= 1 && width <= kMaxImageSide && height <= kMaxImageSide &&
@@ -206,7 +226,8 @@ bool DecodeWithStb(const uint8_t* data, uint32_t size, DecodedImage& image)
     int width = 0;
     int height = 0;
     int channels = 0;
-    if (size > uint32_t(INT_MAX) || stbi_info_from_memory(data, int(size), &width, &height, &channels) == 0 ||
+    if (!IsLibraryImage(data, size) || size > uint32_t(INT_MAX) ||
+        stbi_info_from_memory(data, int(size), &width, &height, &channels) == 0 ||
         !SizeAllowed(uint64_t(width), uint64_t(height)))
     {
         return false;
@@ -356,7 +377,8 @@ bool ReadTextureImageInfo(const uint8_t* data, uint32_t size, uint32_t& width, u
     int w = 0;
     int h = 0;
     int channels = 0;
-    if (size > uint32_t(INT_MAX) || stbi_info_from_memory(data, int(size), &w, &h, &channels) == 0 ||
+    if (!IsLibraryImage(data, size) || size > uint32_t(INT_MAX) ||
+        stbi_info_from_memory(data, int(size), &w, &h, &channels) == 0 ||
         !SizeAllowed(uint64_t(w), uint64_t(h)))
     {
         return false;

@@ -8,6 +8,7 @@
 #include "Render/Texture.h"
 #include "Render/TextureImage.h"
 
+#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
 #include <gtest/gtest.h>
@@ -317,6 +318,14 @@ TEST(TextureImage, LibraryFormatsReportTheirOwnSizeAndChannels)
     EXPECT_FALSE(DecodeTextureImage(junk.data(), uint32_t(junk.size()), image));
     EXPECT_FALSE(ReadTextureImageInfo(junk.data(), uint32_t(junk.size()), width, height));
     EXPECT_FALSE(DecodeTextureImage(junk.data(), 0, image));
+
+    // Formats the library also knows are not texture images: a 1 × 1 BMP.
+    Bytes bmp = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0};
+    bmp.resize(58, 0);
+    int w = 0, h = 0, n = 0;
+    ASSERT_EQ(stbi_info_from_memory(bmp.data(), int(bmp.size()), &w, &h, &n), 1);
+    EXPECT_FALSE(DecodeTextureImage(bmp.data(), uint32_t(bmp.size()), image));
+    EXPECT_FALSE(ReadTextureImageInfo(bmp.data(), uint32_t(bmp.size()), width, height));
 }
 
 namespace
