@@ -50,8 +50,8 @@ void Decode(benchmark::State& state, const std::vector<uint8_t>& file)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size()));
     state.counters["file_MB"] = double(file.size()) / 1e6;
-    // Seconds per megabyte of file, shown as a rate inverted.
-    state.counters["ms_per_MB"] = benchmark::Counter(double(file.size()) / 1e6 / 1e3,
+    // Time per megabyte of file: megabytes per second, inverted.
+    state.counters["time_per_MB"] = benchmark::Counter(double(file.size()) / 1e6,
                                                      benchmark::Counter::kIsIterationInvariantRate |
                                                          benchmark::Counter::kInvert);
 }
