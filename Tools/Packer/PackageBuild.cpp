@@ -5,6 +5,7 @@
 #include "Packer/PackageImage.h"
 #include "Packer/RecordWriter.h"
 #include "Packer/StringTableSource.h"
+#include "Packer/TextureSource.h"
 
 namespace
 {
@@ -107,6 +108,7 @@ bool BuildPackageFromManifest(const std::string& manifest, std::vector<uint8_t>&
         const SourceNode* kind = item.Find("kind");
         const SourceNode* tables = item.Find("tables");
         const SourceNode* files = item.Find("files");
+        const SourceNode* textures = item.Find("textures");
         PackageSection section;
         if (kind != nullptr && kind->text == "string_tables" && tables != nullptr && item.members.size() == 2)
         {
@@ -159,11 +161,20 @@ bool BuildPackageFromManifest(const std::string& manifest, std::vector<uint8_t>&
                 section.records.push_back(std::move(record));
             }
         }
+        else if (kind != nullptr && kind->text == "textures" && textures != nullptr && item.members.size() == 2)
+        {
+            if (!BuildTextures(manifest, FolderOf(manifest), *textures, section, error))
+            {
+                return false;
+            }
+        }
         else
         {
             error = SourceError{manifest, item.line,
                                 "a section is {\"kind\": \"string_tables\", \"tables\": [...]}, "
-                                "{\"kind\": \"records\", \"files\": [...]} or {\"kind\": \"geometry\", \"files\": [...]}"};
+                                "{\"kind\": \"records\", \"files\": [...]}, "
+                                "{\"kind\": \"textures\", \"textures\": [...]} or "
+                                "{\"kind\": \"geometry\", \"files\": [...]}"};
             return false;
         }
         sections.push_back(std::move(section));

@@ -9,6 +9,7 @@
 #include "Core/PropertyValues.h"
 #include "Core/ReflectedObject.h"
 #include "Core/TypeDescriptor.h"
+#include "Packer/TextureSource.h"
 #include "Render/Geometry.h"
 #include "Render/GeometrySectionLoader.h"
 
@@ -456,7 +457,11 @@ bool DumpPackage(const std::vector<uint8_t>& bytes, const NameBook& names, std::
             reader.Skip(entry.size);
             std::string problem;
             bool ok = true;
-            if (type == 3)
+            if (type == 0)
+            {
+                ok = DumpTexture(record, out, problem);
+            }
+            else if (type == 3)
             {
                 ok = DumpStringTable(record, names, out);
                 problem = "the string table is shorter than its counts say";

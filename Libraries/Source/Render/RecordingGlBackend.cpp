@@ -81,6 +81,21 @@ void RecordingGlBackend::SetTexture(uint32_t sampler, GlHandle texture)
     m_calls.push_back(text);
 }
 
+GlHandle RecordingGlBackend::CreateTexture(TexelFormat format, const TextureLevel* levels, uint32_t levelCount)
+{
+    static const char* const kFormats[] = {"Rgba8", "Grey8", "GreyAlpha8"};
+    std::string text = "CreateTexture ";
+    text += kFormats[static_cast<uint32_t>(format)];
+    text += ' ';
+    text += std::to_string(levelCount > 0 ? levels[0].width : 0);
+    text += 'x';
+    text += std::to_string(levelCount > 0 ? levels[0].height : 0);
+    text += " levels ";
+    text += std::to_string(levelCount);
+    m_calls.push_back(text);
+    return NullGlBackend::CreateTexture(format, levels, levelCount);
+}
+
 GlHandle RecordingGlBackend::CreateVertexLayout(uint32_t mask, const VertexElement* elements, uint32_t count,
                                                 uint32_t stride)
 {

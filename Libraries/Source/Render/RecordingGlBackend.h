@@ -30,6 +30,7 @@ public:
     void SetRenderState(RenderState state, uint32_t value) override;
     void SetSamplerState(uint32_t sampler, SamplerState state, uint32_t value) override;
     void SetTexture(uint32_t sampler, GlHandle texture) override;
+    GlHandle CreateTexture(TexelFormat format, const TextureLevel* levels, uint32_t levelCount) override;
     GlHandle CreateVertexLayout(uint32_t mask, const VertexElement* elements, uint32_t count, uint32_t stride) override;
     void BindVertexLayout(GlHandle layout) override;
     GlHandle CompileShader(ShaderStage stage, const char* source, String& log) override;
