@@ -11,6 +11,10 @@
 #include "Render/Geometry.h"
 #include "Render/RenderDevice.h"
 #include "Render/RenderTarget.h"
+#include "Input/GameInput.h"
+#include "Input/InputControllerConfiguration.h"
+#include "Input/InputManager.h"
+#include "Input/ScriptedInput.h"
 #include "Render/Window.h"
 #include "app/CommandLineOptions.h"
 #include "app/DisplayModeRequest.h"
@@ -25,7 +29,10 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 namespace
@@ -79,9 +86,6 @@ void CreateMaterialManager() {}
 void DestroyMaterialManager() {}
 void CreateSceneManager() {}
 void DestroySceneManager() {}
-void CreateInputManagerForWindow(Window*) {}
-void DestroyInputManagerAtExit() {}
-void RegisterInputControllerConfiguration() {}
 void RegisterVegetationProperties() {}
 void RegisterPostProcessSettingsProperties() {}
 void RegisterCameraSettingsProperties() {}
@@ -198,6 +202,20 @@ int RunGame(int argc, const char* const* argv)
         break;
     }
 
+    // A development option: input played from a script (read now, so a bad one stops at once).
+    std::unique_ptr<InputScript> inputScript;
+    if (const String* path = CommandLineOptions::Get(String("input")))
+    {
+        inputScript = std::make_unique<InputScript>();
+        std::string error;
+        if (!LoadInputScript(path->Text(), *inputScript, error))
+        {
+            std::fprintf(stderr, "vellmoor: %s\n", error.c_str());
+            CommandLineOptions::Clear();
+            return kExitStatusUsage;
+        }
+    }
+
     // Single-instance guard: a later start hands over to the first and ends.
     if (StartInstanceGuard() == SingleInstance::Start::HandedOver)
     {
@@ -252,7 +270,16 @@ int RunGame(int argc, const char* const* argv)
     SerialisableManager::Create();
     StringTableManager::Create();
     // 14.
-    CreateInputManagerForWindow(window);
+    std::unique_ptr<ScriptedInput> scriptedInput;
+    if (inputScript != nullptr)
+    {
+        scriptedInput = std::make_unique<ScriptedInput>(std::move(*inputScript), window);
+        CreateInputManager(window, scriptedInput.get());
+    }
+    else
+    {
+        CreateInputManagerForWindow(window);
+    }
     // 15.
     RegisterGamePropertyTypes();
     RegisterAudioTypes();
@@ -276,6 +303,8 @@ int RunGame(int argc, const char* const* argv)
     // 22.
     BackBufferTarget& backBuffer = (*device)->GetBackBufferTarget();
     Game* game = new Game(device->Get(), backBuffer.GetWidth(), backBuffer.GetHeight());
+    GameInput* gameInput = new GameInput(backBuffer.GetWidth(), backBuffer.GetHeight());
+    game->SetGameInput(gameInput);
     InstanceMessages instanceMessages(window, *game);
     SetInstanceMessageListener(MakeDelegate(&instanceMessages, &InstanceMessages::OnMessage));
     // 23.
@@ -291,8 +320,16 @@ int RunGame(int argc, const char* const* argv)
     // The main loop.
     const MainLoopHooks hooks = GetMainLoopHooks();
     bool firstFrame = true;
-    while (RunMainLoopPass(*device->Get(), *game, hooks))
+    while (true)
     {
+        if (scriptedInput != nullptr)
+        {
+            scriptedInput->BeginFrame();
+        }
+        if (!RunMainLoopPass(*device->Get(), *game, hooks))
+        {
+            break;
+        }
         if (firstFrame && game->IsFrameRendered())
         {
             DebugPrint("First frame presented.\n");
@@ -312,6 +349,7 @@ int RunGame(int argc, const char* const* argv)
     // 2.
     SetInstanceMessageListener(InstanceMessageListener());
     delete game;
+    delete gameInput;
     // 3.
     DestroyVideoPlayer();
     // 4.
