@@ -376,6 +376,7 @@ void KeyboardDevice::OnMessage(WindowMessage& message)
 
 void KeyboardDevice::Poll()
 {
+    m_platform.BeginKeyPoll();
     for (uint32_t code = 0; code < kCodeCount; ++code)
     {
         if (code == kMainEnter || code == kPadEnter)

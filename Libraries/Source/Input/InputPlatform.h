@@ -27,6 +27,8 @@ class InputPlatform
 public:
     virtual ~InputPlatform() = default;
 
+    // Before the keyboard reads its keys in a frame.
+    virtual void BeginKeyPoll() {}
     // The key with this virtual key value is held now.
     virtual bool IsKeyHeld(int virtualKey) = 0;
     // Mouse button 0 left, 1 middle, 2 right, held now.

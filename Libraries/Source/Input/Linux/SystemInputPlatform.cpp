@@ -4,6 +4,7 @@
 
 #include "Core/Timer.h"
 #include "Render/Window.h"
+#include "X11KeyState.h"
 
 #include <SDL2/SDL.h>
 
@@ -120,8 +121,16 @@ public:
         }
     }
 
+    void BeginKeyPoll() override { m_serverKeys = QueryX11KeyState(); }
+
     bool IsKeyHeld(int virtualKey) override
     {
+        // The server's own state where there is one: a key held across a focus change reads held.
+        const int server = IsX11KeyHeld(m_serverKeys, virtualKey);
+        if (server >= 0)
+        {
+            return server == 1;
+        }
         int count = 0;
         const Uint8* state = SDL_GetKeyboardState(&count);
         const SDL_Scancode code = ScancodeOfVirtualKey(virtualKey);
@@ -272,6 +281,7 @@ private:
     }
 
     SDL_GameController* m_slots[4] = {};
+    X11KeyState m_serverKeys;
     bool m_controllersTried = false;
     bool m_controllersStarted = false;
 };

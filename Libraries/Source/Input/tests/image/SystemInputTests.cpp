@@ -61,10 +61,7 @@ protected:
     {
         delete input;
         DestroyInputManager();
-        if (other != nullptr)
-        {
-            SDL_DestroyWindow(other);
-        }
+        delete other;
         delete window;
         ClearWindowMessages();
     }
@@ -121,7 +118,9 @@ protected:
     }
 
     Window* window = nullptr;
-    SDL_Window* other = nullptr;
+    // A second window of ours: the focus events of a window the program does not know go to the
+    // first one.
+    Window* other = nullptr;
     GameInput* input = nullptr;
     unsigned long xid = 0;
     int frames = 0;
@@ -162,11 +161,15 @@ TEST_F(SystemInput, AClickPressesThenReleasesThirtySeven)
 
 TEST_F(SystemInput, AKeyHeldAcrossAFocusChangeReadsHeldAfterIt)
 {
-    other = SDL_CreateWindow("Vellmoor input elsewhere", 400, 0, 100, 100, 0);
-    ASSERT_NE(other, nullptr);
+    other = new Window(String("Vellmoor input elsewhere"), 100, 100, 0);
+    ASSERT_TRUE(other->IsOpen());
+    const unsigned long otherXid = XidOf(static_cast<SDL_Window*>(other->GetHandle()));
+    // Opening it may have taken the focus.
+    ASSERT_TRUE(Xdotool("windowfocus --sync " + std::to_string(xid)));
+    ASSERT_TRUE(RunUntil([&] { return InputManager::Instance()->IsEnabled(); }));
     ASSERT_TRUE(Xdotool("keydown a"));
     ASSERT_TRUE(RunUntil([&] { return input->IsActionDown(40); }));
-    ASSERT_TRUE(Xdotool("windowfocus --sync " + std::to_string(XidOf(other))));
+    ASSERT_TRUE(Xdotool("windowfocus --sync " + std::to_string(otherXid)));
     ASSERT_TRUE(RunUntil([&] { return !InputManager::Instance()->IsEnabled(); }));
     EXPECT_TRUE(input->IsActionDown(40));
     ASSERT_TRUE(Xdotool("windowfocus --sync " + std::to_string(xid)));
