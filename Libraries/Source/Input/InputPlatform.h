@@ -4,6 +4,7 @@
 // Two implementations: the system's own (SDL2) and a scripted source of timed lines for tests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class Timer;
@@ -50,3 +51,7 @@ public:
 
 // The system's implementation (SDL2); lives as long as the program.
 InputPlatform& GetSystemInputPlatform();
+
+// The executable's cursors: PNG bytes under a resource id, registered before the game's input front
+// loads them. The bytes must stay valid. The hot spot is the image's point (2, 2).
+void RegisterCursorImage(uint32_t resourceId, const uint8_t* png, std::size_t size);

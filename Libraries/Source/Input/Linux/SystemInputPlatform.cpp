@@ -7,11 +7,28 @@
 #include "X11KeyState.h"
 
 #include <SDL2/SDL.h>
+#include <stb_image.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
+struct CursorImage
+{
+    uint32_t id;
+    const uint8_t* png;
+    std::size_t size;
+};
+
+std::vector<CursorImage>& CursorImages()
+{
+    static std::vector<CursorImage> images;
+    return images;
+}
+
+constexpr int kCursorHotSpot = 2;
+
 SDL_Scancode ScancodeOfVirtualKey(int key)
 {
     // Letters, digits and punctuation follow the keyboard layout.
@@ -208,7 +225,15 @@ public:
     Timer* CreateTimer() override { return ::CreateTimer(true); }
 
     void* LoadCursor(uint32_t resourceId) override;
-    void FreeCursor(void* cursor) override { SDL_FreeCursor(static_cast<SDL_Cursor*>(cursor)); }
+    void FreeCursor(void* cursor) override
+    {
+        if (cursor == m_shownCursor)
+        {
+            m_cursorShown = false;
+            m_shownCursor = nullptr;
+        }
+        SDL_FreeCursor(static_cast<SDL_Cursor*>(cursor));
+    }
 
     void ShowCursor(void* cursor) override
     {
@@ -216,6 +241,13 @@ public:
         {
             return;
         }
+        // Called every frame: only a change reaches the system.
+        if (cursor == m_shownCursor && m_cursorShown)
+        {
+            return;
+        }
+        m_shownCursor = cursor;
+        m_cursorShown = true;
         if (cursor == nullptr)
         {
             SDL_ShowCursor(SDL_DISABLE);
@@ -282,16 +314,50 @@ private:
 
     SDL_GameController* m_slots[4] = {};
     X11KeyState m_serverKeys;
+    void* m_shownCursor = nullptr;
+    bool m_cursorShown = false;
     bool m_controllersTried = false;
     bool m_controllersStarted = false;
 };
 
 void* SystemInputPlatform::LoadCursor(uint32_t resourceId)
 {
-    (void)resourceId;
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+    {
+        return nullptr;
+    }
+    for (const CursorImage& image : CursorImages())
+    {
+        if (image.id != resourceId)
+        {
+            continue;
+        }
+        int width = 0;
+        int height = 0;
+        int channels = 0;
+        stbi_uc* pixels = stbi_load_from_memory(image.png, static_cast<int>(image.size), &width, &height, &channels, 4);
+        if (pixels == nullptr)
+        {
+            return nullptr;
+        }
+        SDL_Cursor* cursor = nullptr;
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+        if (surface != nullptr)
+        {
+            cursor = SDL_CreateColorCursor(surface, kCursorHotSpot, kCursorHotSpot);
+            SDL_FreeSurface(surface);
+        }
+        stbi_image_free(pixels);
+        return cursor;
+    }
     return nullptr;
 }
 } // namespace
+
+void RegisterCursorImage(uint32_t resourceId, const uint8_t* png, std::size_t size)
+{
+    CursorImages().push_back({resourceId, png, size});
+}
 
 InputPlatform& GetSystemInputPlatform()
 {

@@ -2,10 +2,12 @@
 // the game's input front through the window's events and SDL's key and button states.
 #include "Input/GameInput.h"
 #include "Input/InputManager.h"
+#include "Input/InputPlatform.h"
 #include "Render/Window.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
 
 #include <chrono>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -179,4 +182,32 @@ TEST_F(SystemInput, AKeyHeldAcrossAFocusChangeReadsHeldAfterIt)
     EXPECT_FALSE(input->IsActionPressed(40));
     ASSERT_TRUE(Xdotool("keyup a"));
     EXPECT_TRUE(RunUntil([&] { return input->IsActionReleased(40); }));
+}
+
+TEST_F(SystemInput, CursorsComeFromTheirImagesAndAMissingOneHidesThePointer)
+{
+    // A 32-pixel square for the menu pointer only.
+    std::vector<unsigned char> pixels(32 * 32 * 4, 0xFF);
+    // Registered images stay in use for the rest of the run.
+    static std::vector<unsigned char> png;
+    const auto append = [](void* context, void* data, int size) {
+        auto* out = static_cast<std::vector<unsigned char>*>(context);
+        out->insert(out->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+    };
+    if (png.empty())
+    {
+        ASSERT_NE(stbi_write_png_to_func(append, &png, 32, 32, 4, pixels.data(), 32 * 4), 0);
+        RegisterCursorImage(114, png.data(), png.size());
+    }
+    delete input;
+    input = new GameInput(320, 240);
+    ASSERT_TRUE(Xdotool("mousemove --window " + std::to_string(xid) + " 50 50"));
+    input->SetCursor(0);
+    EXPECT_TRUE(RunUntil([&] {
+        return input->IsPointerInClient() && SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE && SDL_GetCursor() != SDL_GetDefaultCursor();
+    }));
+    input->SetCursor(1);
+    EXPECT_TRUE(RunUntil([&] { return SDL_ShowCursor(SDL_QUERY) == SDL_DISABLE; }));
+    input->SetCursor(0);
+    EXPECT_TRUE(RunUntil([&] { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }));
 }
