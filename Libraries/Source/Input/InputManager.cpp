@@ -84,9 +84,7 @@ void InputManager::Update()
     {
         device->Update(m_enabled);
     }
-    // A repeater may be destroyed by nothing here, but walk a copy all the same.
-    const std::vector<InputRepeater*> repeaters(m_repeaters);
-    for (InputRepeater* repeater : repeaters)
+    for (InputRepeater* repeater : m_repeaters)
     {
         repeater->Update();
     }
@@ -158,7 +156,12 @@ void InputManager::RemoveDevice(InputDevice* device)
         return;
     }
     DeviceRemovedSignal().Emit(device);
-    PointerVector::Erase(m_devices, static_cast<std::size_t>(std::find(m_devices.begin(), m_devices.end(), device) - m_devices.begin()));
+    // Found again: a listener may have changed the list.
+    const auto position = std::find(m_devices.begin(), m_devices.end(), device);
+    if (position != m_devices.end())
+    {
+        PointerVector::Erase(m_devices, static_cast<std::size_t>(position - m_devices.begin()));
+    }
     delete device;
 }
 
