@@ -44,7 +44,6 @@
 namespace
 {
 // Input actions: Escape asks for the pause screen, the left mouse button skips the intro flight.
-constexpr uint32_t kInputPause = 30;
 constexpr uint32_t kInputLeftMouse = 37;
 constexpr int32_t kNoticeConnectionLost = 5;
 constexpr int32_t kNoticeRoomClosed = 6;
@@ -448,7 +447,7 @@ void MatchController::CheckPauseRequest()
     }
     ScreenManager* screens = m_game != nullptr ? m_game->GetScreenManager() : nullptr;
     GameInput* input = m_game != nullptr ? m_game->GetGameInput() : nullptr;
-    if ((screens == nullptr || !screens->IsActive()) && input != nullptr && input->IsActionDown(kInputPause))
+    if ((screens == nullptr || !screens->IsActive()) && input != nullptr && QueryAction30Pressed(*input))
     {
         OpenPauseScreen();
     }
