@@ -258,6 +258,23 @@ def _generate_level(design, seed):
     return m
 
 
+def compensate(m, options):
+    """Measured compensation for a seat the turn order or the shape works against: more (or fewer)
+    layers on that seat's start tiles, applied after the symmetric level is checked for equal
+    shares. Returns a comment line per changed seat."""
+    lines = []
+    for seat, delta in sorted(options.get("start_layers", {}).items()):
+        for t in m.tiles.values():
+            if t.owner == seat:
+                t.layers = max(1, min(9, t.layers + delta))
+        lines.append("Player %d starts with %s layer%s %s on its start tiles: a measured compensation."
+                     % (seat, "one" if abs(delta) == 1 else str(abs(delta)), "" if abs(delta) == 1 else "s",
+                        "more" if delta > 0 else "fewer"))
+    if lines:
+        m.comment = m.comment.rstrip("\n") + "\n" + "\n".join(lines)
+    return lines
+
+
 def design_comment(design):
     name, players, columns, rows, kind, land = design[:6]
     words = {"mirror": "mirrored left to right", "halfturn": "the same after a half turn",
@@ -400,14 +417,17 @@ def main():
     for folder, designs in (("levels", LEVELS), ("campaign", CAMPAIGN)):
         for number, design in enumerate(designs):
             m = generate_level(design)
+            options = design[7] if len(design) > 7 else {}
+            share = fairness(parse_map(format_map(m)))
+            if max(share.values()) - min(share.values()) > 1e-9:
+                faults = ["unequal shares %s" % share]
+            else:
+                faults = []
+            compensate(m, options)
             text = format_map(m)
             again = parse_map(text)
             assert format_map(again) == text, m.name
-            faults = check_map(again, design[1])
-            share = fairness(again)
-            if max(share.values()) - min(share.values()) > 1e-9:
-                faults.append("unequal shares %s" % share)
-            options = design[7] if len(design) > 7 else {}
+            faults += check_map(again, design[1])
             if not options.get("islands") and not connected(again.land(), again.columns, again.rows):
                 faults.append("land not connected")
             for f in faults:
