@@ -258,18 +258,30 @@ def _generate_level(design, seed):
     return m
 
 
+# The tile record's maximum number of layers; a map may not start a tile higher.
+MAX_LAYERS = 4
+
+
 def compensate(m, options):
     """Measured compensation for a seat the turn order or the shape works against: more (or fewer)
-    layers on that seat's start tiles, applied after the symmetric level is checked for equal
-    shares. Returns a comment line per changed seat."""
+    layers on that player's start tiles ("start_layers") and on the land next to them
+    ("near_layers"), applied after the symmetric level is checked for equal shares and kept within
+    1 to MAX_LAYERS. Adds a header line per change."""
     lines = []
-    for seat, delta in sorted(options.get("start_layers", {}).items()):
-        for t in m.tiles.values():
-            if t.owner == seat:
-                t.layers = max(1, min(9, t.layers + delta))
-        lines.append("Player %d starts with %s layer%s %s on its start tiles: a measured compensation."
-                     % (seat, "one" if abs(delta) == 1 else str(abs(delta)), "" if abs(delta) == 1 else "s",
-                        "more" if delta > 0 else "fewer"))
+    for key, where in (("start_layers", "its start tiles"), ("near_layers", "the land next to its start")):
+        for player, delta in sorted(options.get(key, {}).items()):
+            starts = [cell for cell, t in m.tiles.items() if t.owner == player]
+            if key == "start_layers":
+                cells = starts
+            else:
+                cells = sorted({n for cell in starts for n in neighbours(m.columns, m.rows, *cell)
+                                if m.tiles[n].layers > 0 and m.tiles[n].owner == 0})
+            for cell in cells:
+                t = m.tiles[cell]
+                t.layers = max(1, min(MAX_LAYERS, t.layers + delta))
+            lines.append("Player %d has %s layer%s %s on %s: a measured compensation."
+                         % (player, "one" if abs(delta) == 1 else str(abs(delta)), "" if abs(delta) == 1 else "s",
+                            "more" if delta > 0 else "fewer", where))
     if lines:
         m.comment = m.comment.rstrip("\n") + "\n" + "\n".join(lines)
     return lines
@@ -293,10 +305,10 @@ LEVELS = [
     ("Archipelago", 2, 12, 10, "halfturn", 52, 14, {"lakes": 2, "islands": 4}),
     ("Crater", 2, 11, 11, "mirror", 70, 15, {"lakes": 3, "compactness": 2.0}),
     ("Hourglass", 2, 9, 13, "mirror", 44, 16, {"stretch": 0.6, "start_layers": {2: 1}}),
-    ("Ridge", 2, 8, 15, "halfturn", 50, 17, {"stretch": 0.5, "start_layers": {2: 2}}),
+    ("Ridge", 2, 8, 15, "halfturn", 50, 17, {"stretch": 0.5, "start_layers": {2: 1}, "near_layers": {2: 1}}),
     ("Lagoon", 2, 11, 11, "mirror", 64, 18, {"lakes": 5}),
     ("Bastions", 2, 12, 10, "halfturn", 60, 19, {"compactness": 2.5}),
-    ("Fjord", 2, 13, 9, "mirror", 56, 20, {"lakes": 4, "stretch": 1.5, "start_layers": {1: 2}}),
+    ("Fjord", 2, 13, 9, "mirror", 56, 20, {"lakes": 4, "stretch": 1.5, "start_layers": {1: 1}}),
     ("Terraces", 2, 10, 12, "halfturn", 76, 21, {"compactness": 0.5}),
     ("Maelstrom", 2, 11, 11, "mirror", 88, 22, {"lakes": 8}),
     ("Trefoil", 3, 11, 11, "thirdturn", 42, 31, {}),
@@ -372,6 +384,8 @@ def check_map(m, expect_players=None):
         where = "%d,%d" % (c, r)
         if t.layers == 0 and (t.owner or t.soldiers or t.structure != "." or t.shells):
             faults.append(where + ": sea cell with an owner, soldiers or a structure")
+        if t.layers > MAX_LAYERS:
+            faults.append(where + ": more than %d layers" % MAX_LAYERS)
         if t.soldiers > 16:
             faults.append(where + ": more than 16 soldiers")
         if t.shells and t.structure not in "Cc":
