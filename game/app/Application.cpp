@@ -43,6 +43,35 @@ void SleepMilliseconds(int milliseconds)
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+bool g_framePresented = false;
+
+// The process tests wait for this line.
+void NoteFramePresented()
+{
+    if (!g_framePresented)
+    {
+        DebugPrint("First frame presented.\n");
+        g_framePresented = true;
+    }
+}
+
+// The mode the device is in, in the window's units: a high-density screen's back buffer has more
+// pixels than the window has units, and a request is made and applied in units.
+CurrentDisplayMode GetCurrentDisplayMode(RenderDevice& device)
+{
+    CurrentDisplayMode current;
+    current.fullscreen = device.IsFullscreen();
+    current.width = device.GetSettings().width;
+    current.height = device.GetSettings().height;
+    if (device.GetWindow() != nullptr)
+    {
+        current.width = static_cast<uint32_t>(device.GetWindow()->GetWidth());
+        current.height = static_cast<uint32_t>(device.GetWindow()->GetHeight());
+    }
+    current.verticalSync = device.IsVsync();
+    return current;
+}
+
 // What a later start asks of this one: the window to the front, maybe a room to join.
 class InstanceMessages
 {
@@ -97,11 +126,152 @@ void CreateUiSystem(RenderDevice&) {}
 void DestroyUiSystem() {}
 void CreateVideoPlayer(RenderDevice&) {}
 void DestroyVideoPlayer() {}
+
+// The program's own shutdown steps over what start-up made.
+class ProgramShutdown final : public ShutdownSteps
+{
+public:
+    ProgramShutdown(Game* game, RenderDeviceHolder* device, Window* window)
+        : m_game(game), m_device(device), m_window(window)
+    {
+    }
+
+    bool IsSoundSystemReady() override { return ::IsSoundSystemReady(); }
+
+    void Take(ShutdownStep step) override
+    {
+        switch (step)
+        {
+        case ShutdownStep::EndAtOnce:
+            // The guard lets go of its socket first.
+            StopInstanceGuard();
+            std::fflush(nullptr);
+            _exit(kExitStatusNormal);
+        case ShutdownStep::DeleteGame:
+            SetInstanceMessageListener(InstanceMessageListener());
+            delete m_game;
+            m_game = nullptr;
+            break;
+        case ShutdownStep::DeleteVideoPlayer:
+            DestroyVideoPlayer();
+            break;
+        case ShutdownStep::DeleteSettings:
+            DestroyStartupSettings();
+            break;
+        case ShutdownStep::DeleteUiSystem:
+            DestroyUiSystem();
+            break;
+        case ShutdownStep::DeleteSceneRenderer:
+            DestroySceneRenderer();
+            break;
+        case ShutdownStep::DestroyOnScreenLog:
+            DestroyOnScreenLog();
+            break;
+        case ShutdownStep::DestroyCollisionShapeManager:
+            DestroyCollisionShapeManager();
+            break;
+        case ShutdownStep::ShutdownParticles:
+            ShutdownParticles();
+            break;
+        case ShutdownStep::DestroyInputManager:
+            DestroyInputManagerAtExit();
+            break;
+        case ShutdownStep::DestroyStringTableManager:
+            StringTableManager::Destroy();
+            break;
+        case ShutdownStep::DestroySerialisableManager:
+            SerialisableManager::Destroy();
+            break;
+        case ShutdownStep::DestroySceneManager:
+            DestroySceneManager();
+            break;
+        case ShutdownStep::DestroyAnimationManager:
+            DestroyAnimationManager();
+            break;
+        case ShutdownStep::DestroyMaterialManager:
+            DestroyMaterialManager();
+            break;
+        case ShutdownStep::DestroyDebugText:
+            DestroyDebugText();
+            break;
+        case ShutdownStep::RemoveWindowMessageHook:
+            if (m_window != nullptr)
+            {
+                ::RemoveWindowMessageHook(*m_window);
+            }
+            break;
+        case ShutdownStep::ReleaseRenderDevice:
+            delete m_device;
+            m_device = nullptr;
+            m_window = nullptr;
+            ClearWindowMessages();
+            break;
+        case ShutdownStep::DestroyGeometryAndTextureManagers:
+            ::DestroyGeometryAndTextureManagers();
+            break;
+        case ShutdownStep::DestroyFileSystem:
+            FileSystem::Destroy();
+            break;
+        case ShutdownStep::DestroySoundSystem:
+            ::DestroySoundSystem();
+            break;
+        case ShutdownStep::StopPlatform:
+            ::StopPlatform();
+            StopInstanceGuard();
+            CommandLineOptions::Clear();
+            ResetDisplayModeRequests();
+            break;
+        }
+    }
+
+private:
+    Game* m_game;
+    RenderDeviceHolder* m_device;
+    Window* m_window;
+};
 } // namespace
+
+int RunShutdown(GameState state, ShutdownSteps& steps)
+{
+    // 1. Still booting: the process ends at once.
+    if (state == kGameStateBoot)
+    {
+        steps.Take(ShutdownStep::EndAtOnce);
+        return kExitStatusNormal;
+    }
+    static const ShutdownStep kInOrder[] = {
+        // 2. The game, 3. the video player, 4. the settings.
+        ShutdownStep::DeleteGame, ShutdownStep::DeleteVideoPlayer, ShutdownStep::DeleteSettings,
+        // 5.
+        ShutdownStep::DeleteUiSystem, ShutdownStep::DeleteSceneRenderer,
+        // 6. The singletons, newest first.
+        ShutdownStep::DestroyOnScreenLog, ShutdownStep::DestroyCollisionShapeManager,
+        ShutdownStep::ShutdownParticles, ShutdownStep::DestroyInputManager,
+        ShutdownStep::DestroyStringTableManager, ShutdownStep::DestroySerialisableManager,
+        ShutdownStep::DestroySceneManager, ShutdownStep::DestroyAnimationManager,
+        ShutdownStep::DestroyMaterialManager, ShutdownStep::DestroyDebugText,
+        // 7. Before the window goes with the device (8).
+        ShutdownStep::RemoveWindowMessageHook, ShutdownStep::ReleaseRenderDevice,
+        // 9.
+        ShutdownStep::DestroyGeometryAndTextureManagers, ShutdownStep::DestroyFileSystem};
+    for (ShutdownStep step : kInOrder)
+    {
+        steps.Take(step);
+    }
+    // 10.
+    if (steps.IsSoundSystemReady())
+    {
+        steps.Take(ShutdownStep::DestroySoundSystem);
+    }
+    // 11.
+    steps.Take(ShutdownStep::StopPlatform);
+    // 12.
+    return kExitStatusNormal;
+}
 
 MainLoopHooks GetMainLoopHooks()
 {
-    return {RunPlatformCallbacks, FileSystem::Update, SleepMilliseconds};
+    return {RunPlatformCallbacks, FileSystem::Update, SleepMilliseconds, NoteFramePresented};
 }
 
 bool RunMainLoopPass(RenderDevice& device, Game& game, const MainLoopHooks& hooks)
@@ -131,23 +301,13 @@ bool RunMainLoopPass(RenderDevice& device, Game& game, const MainLoopHooks& hook
         // 5.
         game.Draw();
         // 6. Alt+Enter: the current size and vertical sync, the other screen state.
+        CurrentDisplayMode current = GetCurrentDisplayMode(device);
         if (TakeDisplayModeToggle())
         {
-            BackBufferTarget& backBuffer = device.GetBackBufferTarget();
-            PostDisplayModeRequest(backBuffer.GetWidth(), backBuffer.GetHeight(), device.IsFullscreen() ? 0 : 1,
-                                   device.IsVsync() ? 1 : 0);
+            PostDisplayModeRequest(current.width, current.height, current.fullscreen ? 0 : 1,
+                                   current.verticalSync ? 1 : 0);
         }
         // 7. A new mode is applied once; this pass then neither presents nor pumps.
-        CurrentDisplayMode current;
-        current.fullscreen = device.IsFullscreen();
-        current.width = device.GetSettings().width;
-        current.height = device.GetSettings().height;
-        if (device.GetWindow() != nullptr)
-        {
-            current.width = static_cast<uint32_t>(device.GetWindow()->GetWidth());
-            current.height = static_cast<uint32_t>(device.GetWindow()->GetHeight());
-        }
-        current.verticalSync = device.IsVsync();
         DisplayModeRequest request;
         if (TakeDisplayModeToApply(current, request))
         {
@@ -160,6 +320,7 @@ bool RunMainLoopPass(RenderDevice& device, Game& game, const MainLoopHooks& hook
             if (game.IsFrameRendered())
             {
                 device.Present();
+                hooks.framePresented();
                 device.Clear(game.GetClearColour(), kClearTargetAndDepth);
             }
             hooks.pumpFiles();
@@ -181,28 +342,31 @@ bool RunMainLoopPass(RenderDevice& device, Game& game, const MainLoopHooks& hook
 
 int RunGame(int argc, const char* const* argv)
 {
-    // The command line first: the guard hands its room on, and a wrong option ends before anything.
+    // The command line first: the guard hands its room on. Asking for help starts nothing.
     CommandLineOptions::Parse(JoinArguments(argc, argv));
     String unknownKey;
-    switch (CheckCommandLineOptions(unknownKey))
+    const CommandLineCheck check = CheckCommandLineOptions(unknownKey);
+    if (check == CommandLineCheck::ShowHelp)
     {
-    case CommandLineCheck::ShowHelp:
         std::fputs(kCommandLineHelp, stdout);
         CommandLineOptions::Clear();
         return kExitStatusNormal;
-    case CommandLineCheck::ShowUsage:
-        std::fprintf(stderr, "vellmoor: unknown option \"%s\"\n%s", unknownKey.Text(), kCommandLineUsage);
-        CommandLineOptions::Clear();
-        return kExitStatusUsage;
-    case CommandLineCheck::Run:
-        break;
     }
 
-    // Single-instance guard: a later start hands over to the first and ends.
+    // Single-instance guard: a later start hands over to the first and ends, whatever else its
+    // command line holds.
     if (StartInstanceGuard() == SingleInstance::Start::HandedOver)
     {
         CommandLineOptions::Clear();
         return kExitStatusNormal;
+    }
+    // A first start with an option it does not know ends before anything is made.
+    if (check == CommandLineCheck::ShowUsage)
+    {
+        std::fprintf(stderr, "vellmoor: unknown option \"%s\"\n%s", unknownKey.Text(), kCommandLineUsage);
+        StopInstanceGuard();
+        CommandLineOptions::Clear();
+        return kExitStatusUsage;
     }
 
     // Start-up, in this order.
@@ -290,67 +454,11 @@ int RunGame(int argc, const char* const* argv)
 
     // The main loop.
     const MainLoopHooks hooks = GetMainLoopHooks();
-    bool firstFrame = true;
     while (RunMainLoopPass(*device->Get(), *game, hooks))
     {
-        if (firstFrame && game->IsFrameRendered())
-        {
-            DebugPrint("First frame presented.\n");
-            firstFrame = false;
-        }
     }
     (void)rootPackage;
 
-    // Shutdown, after the loop.
-    // 1. Still booting: the process ends at once (the guard lets go of its socket first).
-    if (game->GetState() == kGameStateBoot)
-    {
-        StopInstanceGuard();
-        std::fflush(nullptr);
-        _exit(kExitStatusNormal);
-    }
-    // 2.
-    SetInstanceMessageListener(InstanceMessageListener());
-    delete game;
-    // 3.
-    DestroyVideoPlayer();
-    // 4.
-    DestroyStartupSettings();
-    // 5.
-    DestroyUiSystem();
-    DestroySceneRenderer();
-    // 6.
-    DestroyOnScreenLog();
-    DestroyCollisionShapeManager();
-    ShutdownParticles();
-    DestroyInputManagerAtExit();
-    StringTableManager::Destroy();
-    SerialisableManager::Destroy();
-    DestroySceneManager();
-    DestroyAnimationManager();
-    DestroyMaterialManager();
-    DestroyDebugText();
-    // 7.
-    if (window != nullptr)
-    {
-        RemoveWindowMessageHook(*window);
-    }
-    // 8. The device goes with its window.
-    delete device;
-    ClearWindowMessages();
-    // 9.
-    DestroyGeometryAndTextureManagers();
-    FileSystem::Destroy();
-    // 10.
-    if (IsSoundSystemReady())
-    {
-        DestroySoundSystem();
-    }
-    // 11.
-    StopPlatform();
-    StopInstanceGuard();
-    CommandLineOptions::Clear();
-    ResetDisplayModeRequests();
-    // 12.
-    return kExitStatusNormal;
+    ProgramShutdown shutdown(game, device, window);
+    return RunShutdown(game->GetState(), shutdown);
 }

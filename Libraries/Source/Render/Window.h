@@ -42,7 +42,9 @@ constexpr uint32_t kWindowMessageMouseWheel = 0x020A;
 constexpr uintptr_t kWindowInactive = 0;
 constexpr uintptr_t kWindowActive = 1;
 
-// Key codes (wParam of the key messages).
+// Key codes (wParam of the key messages); a key with none of the system's codes sends 0xFF. The
+// left Alt held (without Control) or F10 makes the system key messages, and text typed with it the
+// system characters; the right Alt is AltGr, a plain key.
 constexpr uintptr_t kKeyBackspace = 0x08;
 constexpr uintptr_t kKeyTab = 0x09;
 constexpr uintptr_t kKeyReturn = 0x0D;
@@ -55,7 +57,7 @@ constexpr uintptr_t kKeyF1 = 0x70;
 constexpr uintptr_t kKeyF4 = 0x73;
 constexpr uintptr_t kKeyF10 = 0x79;
 
-// Key message lParam: repeat count in bits 0-15, scan code 16-23, then these.
+// Key message lParam: repeat count in bits 0-15, the keyboard's scan code 16-23, then these.
 constexpr intptr_t kKeyExtended = intptr_t{1} << 24;
 constexpr intptr_t kKeyAltHeld = intptr_t{1} << 29;
 constexpr intptr_t kKeyWasDown = intptr_t{1} << 30;

@@ -1,5 +1,6 @@
 #include "Render/RecordingGlBackend.h"
 #include "Render/RenderDevice.h"
+#include "Render/RenderTarget.h"
 #include "Render/Window.h"
 #include "app/Application.h"
 #include "app/DisplayModeRequest.h"
@@ -13,14 +14,19 @@
 namespace
 {
 
-// Counts the frames begun and presented.
+// Counts the frames begun and presented; its back buffer has `density` pixels a unit.
 class CountingBackend : public RecordingGlBackend
 {
 public:
     int* scenes;
     int* presents;
+    uint32_t density = 1;
     CountingBackend(int* sceneCount, int* presentCount) : scenes(sceneCount), presents(presentCount) {}
     void BeginScene() override { ++*scenes; }
+    void ResetBackBuffer(uint32_t width, uint32_t height, bool vsync) override
+    {
+        RecordingGlBackend::ResetBackBuffer(width * density, height * density, vsync);
+    }
     PresentResult Present() override
     {
         ++*presents;
@@ -29,6 +35,7 @@ public:
 };
 
 int g_pumps = 0;
+int g_presented = 0;
 std::vector<int> g_sleeps;
 
 void NoCallbacks() {}
@@ -39,6 +46,10 @@ void CountPump()
 void RecordSleep(int milliseconds)
 {
     g_sleeps.push_back(milliseconds);
+}
+void CountPresented()
+{
+    ++g_presented;
 }
 
 // Messages a listener saw.
@@ -61,12 +72,17 @@ protected:
         ResetDisplayModeRequests();
         ClearWindowMessages();
         g_pumps = 0;
+        g_presented = 0;
         g_sleeps.clear();
+        backend = new CountingBackend(&scenes, &presents);
+        MakeDevice();
+    }
+    void MakeDevice()
+    {
         RenderDeviceSettings settings;
         settings.width = 800;
         settings.height = 600;
         settings.windowed = true;
-        backend = new CountingBackend(&scenes, &presents);
         device = CreateRenderDevice(settings, backend);
         game = new Game(device, 800, 600);
         // Out of boot every call draws.
@@ -81,10 +97,12 @@ protected:
     }
 
     bool Pass() { return RunMainLoopPass(*device, *game, hooks); }
+    // The loop tells of exactly the frames the device presented.
     void ExpectCounts(int wantScenes, int wantPresents, int wantPumps)
     {
         EXPECT_EQ(scenes, wantScenes);
         EXPECT_EQ(presents, wantPresents);
+        EXPECT_EQ(g_presented, wantPresents);
         EXPECT_EQ(g_pumps, wantPumps);
     }
 
@@ -93,7 +111,7 @@ protected:
     CountingBackend* backend = nullptr;
     RenderDevice* device = nullptr;
     Game* game = nullptr;
-    MainLoopHooks hooks{NoCallbacks, CountPump, RecordSleep};
+    MainLoopHooks hooks{NoCallbacks, CountPump, RecordSleep, CountPresented};
 };
 
 TEST_F(MainLoop, APassDrawsPresentsAndPumps)
@@ -161,6 +179,23 @@ TEST_F(MainLoop, AltEnterSwitchesToFullScreenAtTheCurrentSize)
     RemoveWindowMessageHook(window);
 }
 
+TEST_F(MainLoop, OnAHighDensityScreenAltEnterKeepsTheSizeInUnits)
+{
+    delete game;
+    delete device;
+    backend = new CountingBackend(&scenes, &presents);
+    backend->density = 2;
+    MakeDevice();
+    game->SetState(kGameStateFrontEnd);
+    ASSERT_EQ(device->GetBackBufferTarget().GetWidth(), 1600u);
+    RequestDisplayModeToggle();
+    EXPECT_TRUE(Pass());
+    EXPECT_TRUE(device->IsFullscreen());
+    EXPECT_EQ(device->GetSettings().width, 800u);
+    EXPECT_EQ(device->GetSettings().height, 600u);
+    EXPECT_EQ(device->GetBackBufferTarget().GetWidth(), 1600u);
+}
+
 TEST_F(MainLoop, ClosingTheWindowEndsTheLoopAndKeepsTheWindow)
 {
     Window window(String("Vellmoor"), 800, 600, 108);
@@ -170,6 +205,9 @@ TEST_F(MainLoop, ClosingTheWindowEndsTheLoopAndKeepsTheWindow)
     PostWindowMessage(&window, kWindowMessageClose, 0, 0);
     EXPECT_FALSE(Pass());
     EXPECT_EQ(seen.messages, std::vector<uint32_t>{kWindowMessageClose});
+    // Still there: it is not destroyed and still hears its messages.
+    Window::Dispatch(&window, kWindowMessageKeyDown, 'A', 1);
+    EXPECT_EQ(seen.messages, (std::vector<uint32_t>{kWindowMessageClose, kWindowMessageKeyDown}));
     RemoveWindowMessageHook(window);
     window.RemoveListener(seen.listener);
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The game's process on a display: the first start opens its window and draws; a second start raises
-# it and ends with 0; "+connect_lobby 42" reaches the first; closing ends with 0; a killed first
-# copy blocks nothing. Usage: game-process.sh <vellmoor binary>
+# The game's process on a display: the first start opens its window and presents; a second start
+# (with an option it does not know, too) raises it and ends with 0; "+connect_lobby 42" reaches
+# the first; closing ends with 0; a killed first copy blocks nothing. Usage: game-process.sh <vellmoor binary>
 set -uo pipefail
 game=$1
 if [ -z "${DISPLAY:-}" ]; then
@@ -57,6 +57,11 @@ start_again() {
     timeout 60 "$game" "$@" >"$log" 2>&1
 }
 
+# Alone, an unknown option is a usage error, and it leaves nothing behind for the next start.
+start_again "$work/usage.log" -NoSuchOption=1
+status=$?
+[ "$status" -eq 2 ] || fail "a first start with an unknown option ended with $status"
+
 start_first "$work/first.log"
 
 start_again "$work/second.log"
@@ -64,6 +69,17 @@ status=$?
 [ "$status" -eq 0 ] || fail "a second start ended with $status"
 wait_for "$work/first.log" "Another start asked for the window." || fail "the first copy was not asked to raise"
 grep -q "First frame" "$work/second.log" && fail "the second start drew"
+
+# A later start hands over whatever else its command line holds.
+start_again "$work/unknown.log" -NoSuchOption=1
+status=$?
+[ "$status" -eq 0 ] || fail "a second start with an unknown option ended with $status"
+for _ in $(seq 600); do
+    [ "$(grep -cF "Another start asked for the window." "$work/first.log")" -ge 2 ] && break
+    sleep 0.1
+done
+[ "$(grep -cF "Another start asked for the window." "$work/first.log")" -ge 2 ] ||
+    fail "a second start with an unknown option did not raise the first"
 
 start_again "$work/third.log" +connect_lobby 42
 status=$?

@@ -107,7 +107,8 @@ std::deque<QueuedWindowMessage>& MessageQueue()
     return queue;
 }
 
-uintptr_t KeyCode(SDL_Keycode key)
+// The key code of the key's meaning in the layout, 0 when the layout gives it none of ours.
+uintptr_t KeyCodeOfSymbol(SDL_Keycode key)
 {
     if (key >= SDLK_a && key <= SDLK_z)
     {
@@ -121,6 +122,10 @@ uintptr_t KeyCode(SDL_Keycode key)
     {
         return kKeyF1 + static_cast<uintptr_t>(key - SDLK_F1);
     }
+    if (key >= SDLK_F13 && key <= SDLK_F24)
+    {
+        return 0x7C + static_cast<uintptr_t>(key - SDLK_F13);
+    }
     if (key >= SDLK_KP_1 && key <= SDLK_KP_9)
     {
         return 0x61 + static_cast<uintptr_t>(key - SDLK_KP_1);
@@ -131,6 +136,8 @@ uintptr_t KeyCode(SDL_Keycode key)
         return kKeyBackspace;
     case SDLK_TAB:
         return kKeyTab;
+    case SDLK_CLEAR:
+        return 0x0C;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
         return kKeyReturn;
@@ -142,6 +149,7 @@ uintptr_t KeyCode(SDL_Keycode key)
         return kKeyControl;
     case SDLK_LALT:
     case SDLK_RALT:
+    case SDLK_MODE:
         return kKeyAlt;
     case SDLK_PAUSE:
         return 0x13;
@@ -167,10 +175,18 @@ uintptr_t KeyCode(SDL_Keycode key)
         return 0x27;
     case SDLK_DOWN:
         return 0x28;
+    case SDLK_PRINTSCREEN:
+        return 0x2C;
     case SDLK_INSERT:
         return 0x2D;
     case SDLK_DELETE:
         return 0x2E;
+    case SDLK_LGUI:
+        return 0x5B;
+    case SDLK_RGUI:
+        return 0x5C;
+    case SDLK_APPLICATION:
+        return 0x5D;
     case SDLK_KP_0:
         return 0x60;
     case SDLK_KP_MULTIPLY:
@@ -183,6 +199,24 @@ uintptr_t KeyCode(SDL_Keycode key)
         return 0x6E;
     case SDLK_KP_DIVIDE:
         return 0x6F;
+    case SDLK_NUMLOCKCLEAR:
+        return 0x90;
+    case SDLK_SCROLLLOCK:
+        return 0x91;
+    case SDLK_AUDIOMUTE:
+        return 0xAD;
+    case SDLK_VOLUMEDOWN:
+        return 0xAE;
+    case SDLK_VOLUMEUP:
+        return 0xAF;
+    case SDLK_AUDIONEXT:
+        return 0xB0;
+    case SDLK_AUDIOPREV:
+        return 0xB1;
+    case SDLK_AUDIOSTOP:
+        return 0xB2;
+    case SDLK_AUDIOPLAY:
+        return 0xB3;
     case SDLK_SEMICOLON:
         return 0xBA;
     case SDLK_EQUALS:
@@ -210,6 +244,106 @@ uintptr_t KeyCode(SDL_Keycode key)
     }
 }
 
+// Where the layout names a key with none of our codes (a letter of another alphabet, say), the
+// key's place on a US board gives it one, as the system's own keyboards do; the rest share 0xFF.
+uintptr_t KeyCode(const SDL_Keysym& key)
+{
+    const uintptr_t code = KeyCodeOfSymbol(key.sym);
+    if (code != 0)
+    {
+        return code;
+    }
+    if (key.scancode >= SDL_SCANCODE_A && key.scancode <= SDL_SCANCODE_Z)
+    {
+        return static_cast<uintptr_t>('A' + (key.scancode - SDL_SCANCODE_A));
+    }
+    if (key.scancode >= SDL_SCANCODE_1 && key.scancode <= SDL_SCANCODE_9)
+    {
+        return static_cast<uintptr_t>('1' + (key.scancode - SDL_SCANCODE_1));
+    }
+    // Minus to slash, as on a US board.
+    static const uint8_t kPunctuation[12] = {0xBD, 0xBB, 0xDB, 0xDD, 0xDC, 0xDC,
+                                             0xBA, 0xDE, 0xC0, 0xBC, 0xBE, 0xBF};
+    if (key.scancode >= SDL_SCANCODE_MINUS && key.scancode <= SDL_SCANCODE_SLASH)
+    {
+        return kPunctuation[key.scancode - SDL_SCANCODE_MINUS];
+    }
+    switch (key.scancode)
+    {
+    case SDL_SCANCODE_0:
+        return '0';
+    case SDL_SCANCODE_NONUSBACKSLASH:
+        return 0xE2;
+    default:
+        return 0xFF;
+    }
+}
+
+// The keyboard's own scan code of a key (bits 16-23 of a key message), with the extended flag for
+// the keys that send a prefix; 0 for a key that has none.
+intptr_t KeyScanParam(SDL_Scancode scancode)
+{
+    // By usage: the letters from A, the digits from 1, then Enter to Up.
+    static const uint8_t kLetters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                         0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                         0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+    static const uint8_t kDigits[10] = {0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B};
+    static const uint8_t kEnterToUp[43] = {
+        0x1C, 0x01, 0x0E, 0x0F, 0x39, 0x0C, 0x0D, 0x1A, 0x1B, 0x2B, 0x2B, 0x27, 0x28, 0x29, 0x33,
+        0x34, 0x35, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x57, 0x58,
+        0x37, 0x46, 0x45, 0x52, 0x47, 0x49, 0x53, 0x4F, 0x51, 0x4D, 0x4B, 0x50, 0x48};
+    // Numeric pad from Num Lock to the pad's point.
+    static const uint8_t kPad[17] = {0x45, 0x35, 0x37, 0x4A, 0x4E, 0x1C, 0x4F, 0x50, 0x51,
+                                     0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49, 0x52, 0x53};
+    // Left Control to right GUI.
+    static const uint8_t kModifiers[8] = {0x1D, 0x2A, 0x38, 0x5B, 0x1D, 0x36, 0x38, 0x5C};
+    static const uint8_t kF13ToF24[12] = {0x64, 0x65, 0x66, 0x67, 0x68, 0x69,
+                                          0x6A, 0x6B, 0x6C, 0x6D, 0x6E, 0x76};
+
+    intptr_t code = 0;
+    bool extended = false;
+    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
+    {
+        code = kLetters[scancode - SDL_SCANCODE_A];
+    }
+    else if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0)
+    {
+        code = kDigits[scancode - SDL_SCANCODE_1];
+    }
+    else if (scancode >= SDL_SCANCODE_RETURN && scancode <= SDL_SCANCODE_UP)
+    {
+        code = kEnterToUp[scancode - SDL_SCANCODE_RETURN];
+        // Print Screen and the block of six and the arrows.
+        extended = scancode == SDL_SCANCODE_PRINTSCREEN || scancode >= SDL_SCANCODE_INSERT;
+    }
+    else if (scancode >= SDL_SCANCODE_NUMLOCKCLEAR && scancode <= SDL_SCANCODE_KP_PERIOD)
+    {
+        code = kPad[scancode - SDL_SCANCODE_NUMLOCKCLEAR];
+        extended = scancode == SDL_SCANCODE_NUMLOCKCLEAR || scancode == SDL_SCANCODE_KP_DIVIDE ||
+                   scancode == SDL_SCANCODE_KP_ENTER;
+    }
+    else if (scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI)
+    {
+        code = kModifiers[scancode - SDL_SCANCODE_LCTRL];
+        extended = scancode == SDL_SCANCODE_LGUI || scancode >= SDL_SCANCODE_RCTRL;
+        extended = extended && scancode != SDL_SCANCODE_RSHIFT;
+    }
+    else if (scancode >= SDL_SCANCODE_F13 && scancode <= SDL_SCANCODE_F24)
+    {
+        code = kF13ToF24[scancode - SDL_SCANCODE_F13];
+    }
+    else if (scancode == SDL_SCANCODE_NONUSBACKSLASH)
+    {
+        code = 0x56;
+    }
+    else if (scancode == SDL_SCANCODE_APPLICATION)
+    {
+        code = 0x5D;
+        extended = true;
+    }
+    return (code << 16) | (extended ? kKeyExtended : 0);
+}
+
 Window* WindowOfEvent(uint32_t windowId)
 {
     SDL_Window* window = SDL_GetWindowFromID(windowId);
@@ -222,23 +356,21 @@ Window* WindowOfEvent(uint32_t windowId)
     return found;
 }
 
+// Whether the last key went down with the left Alt held: the text it types is a system character.
+bool g_systemCharacters = false;
+
 void QueueKey(const SDL_KeyboardEvent& key)
 {
-    const uintptr_t code = KeyCode(key.keysym.sym);
-    if (code == 0)
-    {
-        return;
-    }
+    const uintptr_t code = KeyCode(key.keysym);
     const bool down = key.state == SDL_PRESSED;
-    const bool alt = (key.keysym.mod & KMOD_ALT) != 0 || code == kKeyAlt;
+    // The right Alt is the layout's third-level shift on most boards (AltGr): a plain key, as
+    // Control with Alt is.
+    const bool alt = (key.keysym.mod & KMOD_LALT) != 0 || key.keysym.scancode == SDL_SCANCODE_LALT;
+    const bool control = (key.keysym.mod & KMOD_CTRL) != 0;
     // Alt combinations and F10 are the system keys.
-    const bool system = alt || code == kKeyF10;
-    intptr_t lParam = 1 | (static_cast<intptr_t>(key.keysym.scancode & 0xFF) << 16);
-    if (key.keysym.sym == SDLK_KP_ENTER || key.keysym.sym == SDLK_RALT || key.keysym.sym == SDLK_RCTRL)
-    {
-        lParam |= kKeyExtended;
-    }
-    if (alt)
+    const bool system = (alt && !control) || code == kKeyF10;
+    intptr_t lParam = 1 | KeyScanParam(key.keysym.scancode);
+    if (system && alt)
     {
         lParam |= kKeyAltHeld;
     }
@@ -250,6 +382,14 @@ void QueueKey(const SDL_KeyboardEvent& key)
     {
         lParam |= kKeyReleased;
     }
+    if (down)
+    {
+        g_systemCharacters = system && alt;
+    }
+    else if (key.keysym.scancode == SDL_SCANCODE_LALT)
+    {
+        g_systemCharacters = false;
+    }
     const uint32_t message = down ? (system ? kWindowMessageSysKeyDown : kWindowMessageKeyDown)
                                   : (system ? kWindowMessageSysKeyUp : kWindowMessageKeyUp);
     PostWindowMessage(WindowOfEvent(key.windowID), message, code, lParam);
@@ -259,6 +399,8 @@ void QueueKey(const SDL_KeyboardEvent& key)
 void QueueText(const SDL_TextInputEvent& text)
 {
     Window* window = WindowOfEvent(text.windowID);
+    const uint32_t message = g_systemCharacters ? kWindowMessageSysChar : kWindowMessageChar;
+    const intptr_t lParam = g_systemCharacters ? (kKeyAltHeld | 1) : 1;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text.text);
     while (*p != 0)
     {
@@ -290,12 +432,12 @@ void QueueText(const SDL_TextInputEvent& text)
         if (c >= 0x10000)
         {
             c -= 0x10000;
-            PostWindowMessage(window, kWindowMessageChar, 0xD800 + (c >> 10), 1);
-            PostWindowMessage(window, kWindowMessageChar, 0xDC00 + (c & 0x3FF), 1);
+            PostWindowMessage(window, message, 0xD800 + (c >> 10), lParam);
+            PostWindowMessage(window, message, 0xDC00 + (c & 0x3FF), lParam);
         }
         else
         {
-            PostWindowMessage(window, kWindowMessageChar, c, 1);
+            PostWindowMessage(window, message, c, lParam);
         }
     }
 }

@@ -52,6 +52,16 @@ protected:
         SDL_PushEvent(&event);
     }
 
+    void Text(const char* text)
+    {
+        SDL_Event event;
+        std::memset(&event, 0, sizeof event);
+        event.type = SDL_TEXTINPUT;
+        event.text.windowID = id;
+        std::strcpy(event.text.text, text);
+        SDL_PushEvent(&event);
+    }
+
     // The messages the pushed events became, in order.
     std::vector<QueuedWindowMessage> Drain()
     {
@@ -89,7 +99,9 @@ protected:
 
 TEST_F(WindowEvents, KeysAndTheSystemKeys)
 {
-    const intptr_t enterScan = intptr_t{SDL_SCANCODE_RETURN} << 16;
+    // The keyboard's scan codes, not the system's key numbers.
+    const intptr_t enterScan = intptr_t{0x1C} << 16;
+    const intptr_t altScan = intptr_t{0x38} << 16;
     Key(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, true, false);
     Key(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, true, true);
     Key(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, false, false);
@@ -99,16 +111,53 @@ TEST_F(WindowEvents, KeysAndTheSystemKeys)
     Key(SDLK_F10, SDL_SCANCODE_F10, KMOD_NONE, true, false);
     Key(SDLK_a, SDL_SCANCODE_A, KMOD_NONE, true, false);
     Key(SDLK_a, SDL_SCANCODE_A, KMOD_NONE, false, false);
+    // The right Alt (AltGr) and Control with Alt make plain keys: no full-screen switch.
+    Key(SDLK_RALT, SDL_SCANCODE_RALT, KMOD_NONE, true, false);
+    Key(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_RALT, true, false);
+    Key(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT | KMOD_LCTRL, true, false);
+    // Keys of no code of the layout's: by their place (a Cyrillic letter), else 0xFF.
+    Key(0x444, SDL_SCANCODE_A, KMOD_NONE, true, false);
+    Key(SDLK_UNKNOWN, SDL_SCANCODE_INTERNATIONAL1, KMOD_NONE, true, false);
+    Key(SDLK_RIGHT, SDL_SCANCODE_RIGHT, KMOD_NONE, true, false);
     ExpectMessages({
         {kWindowMessageSysKeyDown, kKeyReturn, enterScan | kKeyAltHeld | 1},
         {kWindowMessageSysKeyDown, kKeyReturn, enterScan | kKeyAltHeld | kKeyWasDown | 1},
         {kWindowMessageSysKeyUp, kKeyReturn, enterScan | kKeyAltHeld | kKeyWasDown | kKeyReleased | 1},
         {kWindowMessageKeyDown, kKeyReturn, enterScan | 1},
-        {kWindowMessageKeyDown, kKeyReturn, (intptr_t{SDL_SCANCODE_KP_ENTER & 0xFF} << 16) | kKeyExtended | 1},
-        {kWindowMessageSysKeyDown, kKeyAlt, -1},
-        {kWindowMessageSysKeyDown, kKeyF10, -1},
-        {kWindowMessageKeyDown, 'A', -1},
-        {kWindowMessageKeyUp, 'A', -1},
+        {kWindowMessageKeyDown, kKeyReturn, enterScan | kKeyExtended | 1},
+        {kWindowMessageSysKeyDown, kKeyAlt, altScan | kKeyAltHeld | 1},
+        {kWindowMessageSysKeyDown, kKeyF10, (intptr_t{0x44} << 16) | 1},
+        {kWindowMessageKeyDown, 'A', (intptr_t{0x1E} << 16) | 1},
+        {kWindowMessageKeyUp, 'A', (intptr_t{0x1E} << 16) | kKeyWasDown | kKeyReleased | 1},
+        {kWindowMessageKeyDown, kKeyAlt, altScan | kKeyExtended | 1},
+        {kWindowMessageKeyDown, kKeyReturn, enterScan | 1},
+        {kWindowMessageKeyDown, kKeyReturn, enterScan | 1},
+        {kWindowMessageKeyDown, 'A', (intptr_t{0x1E} << 16) | 1},
+        {kWindowMessageKeyDown, 0xFF, 1},
+        {kWindowMessageKeyDown, 0x27, (intptr_t{0x4D} << 16) | kKeyExtended | 1},
+    });
+}
+
+TEST_F(WindowEvents, TextTypedWithAltIsASystemCharacter)
+{
+    Key(SDLK_f, SDL_SCANCODE_F, KMOD_LALT, true, false);
+    Text("f");
+    Key(SDLK_f, SDL_SCANCODE_F, KMOD_LALT, false, false);
+    Key(SDLK_LALT, SDL_SCANCODE_LALT, KMOD_NONE, false, false);
+    // AltGr types the layout's third level: ordinary characters.
+    Key(SDLK_q, SDL_SCANCODE_Q, KMOD_RALT, true, false);
+    Text("@");
+    Key(SDLK_f, SDL_SCANCODE_F, KMOD_NONE, true, false);
+    Text("f");
+    ExpectMessages({
+        {kWindowMessageSysKeyDown, 'F', -1},
+        {kWindowMessageSysChar, 'f', kKeyAltHeld | 1},
+        {kWindowMessageSysKeyUp, 'F', -1},
+        {kWindowMessageSysKeyUp, kKeyAlt, -1},
+        {kWindowMessageKeyDown, 'Q', -1},
+        {kWindowMessageChar, '@', 1},
+        {kWindowMessageKeyDown, 'F', -1},
+        {kWindowMessageChar, 'f', 1},
     });
 }
 
