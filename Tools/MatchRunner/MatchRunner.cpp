@@ -1,5 +1,6 @@
 #include "MatchRunner/MatchRunner.h"
 
+#include "Audio/AudioProperties.h"
 #include "Core/Delegate.h"
 #include "Core/FileSystem.h"
 #include "Core/HashedName.h"
@@ -480,6 +481,8 @@ int RunSimulation(const SimOptions& options, const char* programPath, std::FILE*
     StringTableManager::Create();
     SerialisableManager::Create();
     RegisterGamePropertyTypes();
+    // Every class in the package must be known to load it, the audio record's too.
+    RegisterAudioTypes();
     RegisterCommandTypes();
     SaveManager::CreateInstance();
     ResourceScope* scope = ResourceScope::Create(HashedName("Game").Value());

@@ -1,9 +1,9 @@
 #include "events/ActionContext.h"
 
-#include "app/Game.h"
 #include "Audio/SoundContainer.h"
 #include "Core/Timer.h"
 #include "events/GameAction.h"
+#include "events/MatchServices.h"
 #include "Input/GameInput.h"
 #include "model/Board.h"
 #include "model/MatchController.h"
@@ -20,7 +20,10 @@ public:
 
 protected:
     void RestartBaseline() override {}
-    float Advance(float t) override { return t + (m_controller != nullptr ? m_controller->GetFrameSeconds() : 0.0f); }
+    float Advance(float t) override
+    {
+        return t + (m_controller != nullptr ? m_controller->GetFrameSeconds() : 0.0f);
+    }
 
 private:
     MatchController* m_controller;
@@ -66,14 +69,12 @@ TileNode* TileNodeOf(const GameAction& action, const Tile* tile)
 
 UiSystem* UiOf(const GameAction& action)
 {
-    const Game* game = action.GetOwner()->GetGame();
-    return game != nullptr ? game->GetUiSystem() : nullptr;
+    return action.GetOwner()->GetServices().GetUiSystem();
 }
 
 GameInput* InputOf(const GameAction& action)
 {
-    const Game* game = action.GetOwner()->GetGame();
-    return game != nullptr ? game->GetGameInput() : nullptr;
+    return action.GetOwner()->GetServices().GetGameInput();
 }
 
 bool IsCurrentPlayerLocalHuman(const GameAction& action)
@@ -84,8 +85,8 @@ bool IsCurrentPlayerLocalHuman(const GameAction& action)
 
 void PlayInterfaceSound(const char* name)
 {
-    SoundContainer1D sound(FindSound1D(HashedName(name)), false, 0);
-    PlaySound(sound, false, 1.0f, 0.0f);
+    PlaySound(SharedPtr<SoundContainer>(new SoundContainer1D(FindSound1D(HashedName(name)), false, 0)), false,
+              1.0f, 0.0f);
 }
 
 void PlayVibration(const GameAction& action, const char* effect)

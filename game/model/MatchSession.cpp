@@ -2,8 +2,8 @@
 
 #include "Audio/SoundContainer.h"
 #include "Audio/SoundSystem.h"
+#include "ai/AiTurnEvents.h"
 #include "ai/TileConnectivityMap.h"
-#include "app/Game.h"
 #include "events/EventQueue.h"
 #include "events/TurnEvents.h"
 #include "model/ActionTargets.h"
@@ -21,10 +21,6 @@
 
 namespace
 {
-// Interaction states: 0 the local player's idle state, 9 waiting while others play.
-constexpr int32_t kInteractionIdle = 0;
-constexpr int32_t kInteractionWaiting = 9;
-
 SharedPtr<SoundContainer> MakeTimerSound(const char* name, bool gameWorld)
 {
     return SharedPtr<SoundContainer>(
@@ -33,8 +29,7 @@ SharedPtr<SoundContainer> MakeTimerSound(const char* name, bool gameWorld)
 
 UiSystem* FindUiSystem(const MatchController* controller)
 {
-    Game* game = controller != nullptr ? controller->GetGame() : nullptr;
-    return game != nullptr ? game->GetUiSystem() : nullptr;
+    return controller != nullptr ? controller->GetUiSystem() : nullptr;
 }
 } // namespace
 
@@ -232,13 +227,13 @@ void MatchSession::StartTurn()
         controller != nullptr ? controller->GetInteractionStateMachine() : nullptr;
     if (machine != nullptr)
     {
-        if (localHuman && machine->GetCurrentIndex() != kInteractionIdle)
+        if (localHuman && machine->GetCurrentIndex() != kInteractionMoveUnits)
+        {
+            machine->RequestState(kInteractionMoveUnits);
+        }
+        else if (!localHuman && machine->GetCurrentIndex() != kInteractionIdle)
         {
             machine->RequestState(kInteractionIdle);
-        }
-        else if (!localHuman && machine->GetCurrentIndex() != kInteractionWaiting)
-        {
-            machine->RequestState(kInteractionWaiting);
         }
     }
     if (!localHuman && controller != nullptr && controller->GetGameMode() != kGameModeTutorial &&
@@ -270,7 +265,7 @@ void MatchSession::PayTurnIncome(Player& player)
     RefreshTurnIncome();
     // Credits and income add as unsigned values; the setter caps the purse.
     player.SetCredits(player.GetCredits() + static_cast<uint32_t>(m_state->lastIncome));
-    PlaySound(*m_state->cashSound, false, 1.0f, 0.0f);
+    PlaySound(m_state->cashSound, false, 1.0f, 0.0f);
 }
 
 void MatchSession::RefreshTurnIncome()
@@ -287,10 +282,10 @@ void MatchSession::PlayCountdownSounds(float oldTime, float newTime)
     switch (ChooseCountdownSound(oldTime, newTime))
     {
     case kCountdownTick:
-        PlaySound(*m_state->countdownSound, false, 1.0f, 0.0f);
+        PlaySound(m_state->countdownSound, false, 1.0f, 0.0f);
         break;
     case kCountdownClock20:
-        PlaySound(*m_state->clock20Sound, false, 1.0f, 0.0f);
+        PlaySound(m_state->clock20Sound, false, 1.0f, 0.0f);
         break;
     default:
         break;
@@ -625,7 +620,7 @@ void EndCurrentTurn(MatchController& controller, bool local)
     {
         if (InteractionStateMachine* machine = controller.GetInteractionStateMachine())
         {
-            machine->SwitchStateNow(kInteractionWaiting);
+            machine->SwitchStateNow(kInteractionIdle);
         }
     }
     if (EventQueue* queue = controller.GetEventQueue())

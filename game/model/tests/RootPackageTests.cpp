@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "Audio/AudioProperties.h"
 #include "Core/Delegate.h"
 #include "Core/FileSystem.h"
 #include "Core/HashedName.h"
@@ -46,6 +47,8 @@ protected:
         StringTableManager::Create();
         SerialisableManager::Create();
         RegisterGamePropertyTypes();
+        // The package holds the audio record too: every class in it must be known to load it.
+        RegisterAudioTypes();
         m_scope = ResourceScope::Create(HashedName("Game").Value());
     }
 
