@@ -328,7 +328,9 @@ bool DumpGeometry(ByteReader& record, std::ostream& out, std::string& problem)
     const uint32_t widths[5] = {3, 3, 1, 2, 2};
     const uint32_t kinds[5] = {kVertexPositions, kVertexNormals, kVertexColours0, kVertexTextureCoordinates0,
                                kVertexTextureCoordinates1};
-    for (uint32_t v = 0; v < header.vertexCount; ++v)
+    // Without bytes a vertex shows nothing, and its count may be anything.
+    const uint32_t shown = GetVertexStride(header.attributeMask) > 0 ? header.vertexCount : 0;
+    for (uint32_t v = 0; v < shown; ++v)
     {
         std::string line;
         for (int k = 0; k < 5; ++k)
@@ -356,10 +358,7 @@ bool DumpGeometry(ByteReader& record, std::ostream& out, std::string& problem)
                 }
             }
         }
-        if (header.attributeMask & 0x1F)
-        {
-            out << "      vertex " << v << ": [" << line << "]\n";
-        }
+        out << "      vertex " << v << ": [" << line << "]\n";
     }
     for (uint32_t list = 0; list < header.triangleListCount; ++list)
     {

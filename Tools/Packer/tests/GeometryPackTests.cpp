@@ -88,6 +88,23 @@ TEST_F(GeometryPackTest, AQuadBecomesItsRecordByteForByte)
     EXPECT_NE(dump.str().find("list 1: 0 triangles []"), std::string::npos) << dump.str();
 }
 
+TEST_F(GeometryPackTest, ADumpOfVerticesWithoutBytesStopsAtOnce)
+{
+    // Mask 0 gives vertices no bytes, so a record may claim any number of them.
+    Source("quad.json", R"({"group": "Tiles", "name": "quad", "mask": 0, "vertices": []})");
+    std::vector<uint8_t> image;
+    std::string message;
+    ASSERT_TRUE(Build(image, message)) << message;
+    const size_t count = 12 + 5 + 24 + 32;
+    ASSERT_GT(image.size(), count + 4);
+    std::memset(image.data() + count, 0xFF, 4);
+    NameBook names;
+    std::ostringstream dump;
+    std::string error;
+    ASSERT_TRUE(DumpPackage(image, names, dump, error)) << error;
+    EXPECT_NE(dump.str().find("geometry: mask 0, 4294967295 vertices, 0 lists"), std::string::npos) << dump.str();
+}
+
 TEST_F(GeometryPackTest, MistakesAreRefusedWithFileAndLine)
 {
     const std::pair<const char*, const char*> cases[] = {
