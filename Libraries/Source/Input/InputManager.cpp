@@ -120,9 +120,9 @@ void InputManager::ScanPads()
         const bool present = m_platform.GetPadState(index, state);
         if (!present && m_pads[index] != nullptr)
         {
-            GamePad* pad = m_pads[index];
+            // Listeners of the removal still find the pad in its slot.
+            RemoveDevice(m_pads[index]);
             m_pads[index] = nullptr;
-            RemoveDevice(pad);
         }
         else if (present && m_pads[index] == nullptr)
         {
