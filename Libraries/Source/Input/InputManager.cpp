@@ -162,6 +162,22 @@ void InputManager::RemoveDevice(InputDevice* device)
     {
         PointerVector::Erase(m_devices, static_cast<std::size_t>(position - m_devices.begin()));
     }
+    // The accessors never hand out a deleted device.
+    if (device == m_mouse)
+    {
+        m_mouse = nullptr;
+    }
+    if (device == m_keyboard)
+    {
+        m_keyboard = nullptr;
+    }
+    for (GamePad*& pad : m_pads)
+    {
+        if (pad == device)
+        {
+            pad = nullptr;
+        }
+    }
     delete device;
 }
 
