@@ -120,9 +120,9 @@ void InputManager::ScanPads()
         const bool present = m_platform.GetPadState(index, state);
         if (!present && m_pads[index] != nullptr)
         {
-            GamePad* pad = m_pads[index];
+            // Listeners of the removal still find the pad in its slot.
+            RemoveDevice(m_pads[index]);
             m_pads[index] = nullptr;
-            RemoveDevice(pad);
         }
         else if (present && m_pads[index] == nullptr)
         {
@@ -161,6 +161,22 @@ void InputManager::RemoveDevice(InputDevice* device)
     if (position != m_devices.end())
     {
         PointerVector::Erase(m_devices, static_cast<std::size_t>(position - m_devices.begin()));
+    }
+    // The accessors never hand out a deleted device.
+    if (device == m_mouse)
+    {
+        m_mouse = nullptr;
+    }
+    if (device == m_keyboard)
+    {
+        m_keyboard = nullptr;
+    }
+    for (GamePad*& pad : m_pads)
+    {
+        if (pad == device)
+        {
+            pad = nullptr;
+        }
     }
     delete device;
 }

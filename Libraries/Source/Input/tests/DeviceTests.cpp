@@ -106,10 +106,19 @@ TEST(GamePad, HotPlugAddsAndRemovesThroughTheSignals)
     struct Recorder
     {
         std::vector<InputDevice*>* list;
-        void Record(InputDevice* device) { list->push_back(device); }
+        // Pads only: whether the manager's slot still held the pad when it was announced.
+        std::vector<bool> inSlot;
+        void Record(InputDevice* device)
+        {
+            list->push_back(device);
+            if (device->GetKind() == kDevicePad)
+            {
+                inSlot.push_back(InputManager::Instance()->GetPad(device->GetIndex()) == device);
+            }
+        }
     };
-    Recorder onAdded{&added};
-    Recorder onRemoved{&removed};
+    Recorder onAdded{&added, {}};
+    Recorder onRemoved{&removed, {}};
     auto addedListener = MakeDelegate(&onAdded, &Recorder::Record);
     auto removedListener = MakeDelegate(&onRemoved, &Recorder::Record);
     DeviceAddedSignal().Connect(addedListener);
@@ -130,6 +139,9 @@ TEST(GamePad, HotPlugAddsAndRemovesThroughTheSignals)
     EXPECT_FALSE(rig.Manager().HasPad(2));
     ASSERT_EQ(removed.size(), 1u);
     EXPECT_EQ(removed[0], pad);
+    // Listeners see the pad in its slot, arriving and leaving alike.
+    EXPECT_EQ(onAdded.inSlot, std::vector<bool>{true});
+    EXPECT_EQ(onRemoved.inSlot, std::vector<bool>{true});
     DeviceAddedSignal().Disconnect(addedListener);
     DeviceRemovedSignal().Disconnect(removedListener);
 }

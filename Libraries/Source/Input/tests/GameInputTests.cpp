@@ -194,6 +194,24 @@ TEST(GameInput, RemovedKeyboardTakesItsMapAndItsActionsReadUp)
     EXPECT_TRUE(rig.input->IsActionDown(37));
 }
 
+TEST(GameInput, RemovedMouseLeavesThePointerQueriesAsWithoutOne)
+{
+    InputRig rig("frame 2 pointer 10 20\nframe 2 wheel 120\nframe 3 key down Escape\n");
+    rig.Frames(2);
+    rig.Manager().RemoveDevice(rig.Manager().GetMouse());
+    EXPECT_FALSE(rig.Manager().HasMouse());
+    EXPECT_TRUE(rig.Manager().HasKeyboard());
+    float x = 1.0f;
+    float y = 1.0f;
+    rig.input->GetPointerPosition(x, y);
+    EXPECT_EQ(x, 0.0f);
+    EXPECT_EQ(y, 0.0f);
+    EXPECT_EQ(rig.input->GetWheel(), 0.0f);
+    EXPECT_FALSE(rig.input->IsPointerMoving());
+    rig.Frame();
+    EXPECT_TRUE(rig.input->IsActionPressed(30));
+}
+
 TEST(GameInput, WithoutDevicesEverythingReadsNothing)
 {
     GameInput input(640, 480);
