@@ -1,10 +1,10 @@
 #include "events/ActionContext.h"
 
-#include "app/Game.h"
 #include "Audio/SoundContainer.h"
 #include "Core/Timer.h"
-#include "events/GameAction.h"
 #include "Input/GameInput.h"
+#include "app/Game.h"
+#include "events/GameAction.h"
 #include "model/Board.h"
 #include "model/MatchController.h"
 #include "model/MatchSession.h"
@@ -20,7 +20,10 @@ public:
 
 protected:
     void RestartBaseline() override {}
-    float Advance(float t) override { return t + (m_controller != nullptr ? m_controller->GetFrameSeconds() : 0.0f); }
+    float Advance(float t) override
+    {
+        return t + (m_controller != nullptr ? m_controller->GetFrameSeconds() : 0.0f);
+    }
 
 private:
     MatchController* m_controller;
@@ -84,8 +87,8 @@ bool IsCurrentPlayerLocalHuman(const GameAction& action)
 
 void PlayInterfaceSound(const char* name)
 {
-    SoundContainer1D sound(FindSound1D(HashedName(name)), false, 0);
-    PlaySound(sound, false, 1.0f, 0.0f);
+    PlaySound(SharedPtr<SoundContainer>(new SoundContainer1D(FindSound1D(HashedName(name)), false, 0)), false,
+              1.0f, 0.0f);
 }
 
 void PlayVibration(const GameAction& action, const char* effect)

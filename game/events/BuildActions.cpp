@@ -1,6 +1,7 @@
 #include "events/BuildActions.h"
 
 #include "Audio/SoundContainer.h"
+#include "Audio/SoundCues.h"
 #include "Core/HashedName.h"
 #include "events/ActionContext.h"
 #include "events/BuildCommands.h"
@@ -34,10 +35,6 @@ enum BuildSoundKind : int32_t
 // harvester, or "_unit_build" ("_unit_build_more" when the tile already has soldiers).
 void PlayFactionBuildSound(const GameAction& action, const Tile& tile, int32_t faction, int32_t kind)
 {
-    String name = GetFactionName(faction);
-    name.Append(kind == kBuildSoundSoldiers
-                    ? (tile.GetNumTotalSoldiers() == 0 ? "_unit_build" : "_unit_build_more")
-                    : "_structure_build");
     Vector3 position;
     if (const TileNode* node = TileNodeOf(action, &tile))
     {
@@ -47,8 +44,7 @@ void PlayFactionBuildSound(const GameAction& action, const Tile& tile, int32_t f
     {
         position = scene->GetTileWorldPosition(tile);
     }
-    SoundContainer3D sound(FindSound3D(HashedName(name.Text())));
-    PlaySoundAt(sound, position, false, false, 1.0f, 0.0f);
+    ::PlayFactionBuildSound(GetFactionName(faction).Text(), kind, tile.GetNumTotalSoldiers() != 0, position);
 }
 
 uint32_t Price(int32_t configured)
@@ -239,7 +235,7 @@ bool BuildShellsAction::Apply(MatchSession& session)
     {
         listeners->OnShellsBought(m_event.GetTileId());
     }
-    PlayInterfaceSound("interface_buildmenu_buyshell");
+    PlayBuildMenuSound(4);
     const uint32_t count = static_cast<uint32_t>(number);
     SpendCredits(*buyer, count * Price(GetCannonShellPrice()));
     tile->SetNumTotalShells(tile->GetNumTotalShells() + count);
@@ -301,7 +297,7 @@ bool BuildTaxiAction::Apply(MatchSession& session)
     {
         return false;
     }
-    PlayInterfaceSound("interface_buildmenu_buytaxi");
+    PlayBuildMenuSound(3);
     buyer->SetNumTaxis(buyer->GetNumTaxis() + 1);
     buyer->SetTaxisBuiltThisTurn(buyer->GetTaxisBuiltThisTurn() + 1);
     SpendCredits(*buyer, Price(GetTaxiPrice()));

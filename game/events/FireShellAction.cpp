@@ -5,12 +5,12 @@
 #include "Core/Format.h"
 #include "Core/HashedName.h"
 #include "Core/MathsFunctions.h"
+#include "Input/GameInput.h"
 #include "events/ActionCommands.h"
 #include "events/ActionContext.h"
 #include "events/ActionScheduler.h"
 #include "events/BoardEvents.h"
 #include "events/Eliminations.h"
-#include "Input/GameInput.h"
 #include "model/ActionTargets.h"
 #include "model/CannonProperties.h"
 #include "model/GeneralProperties.h"
@@ -186,8 +186,8 @@ void FireShellAction::Begin()
         }
     }
     const char* building = sourceNode != nullptr ? sourceNode->GetBuildingName() : "cannon";
-    m_firingClipName =
-        GetCannonFireClipName(faction, building, sourceNode != nullptr && sourceNode->HasBarrackModel(), degrees);
+    m_firingClipName = GetCannonFireClipName(faction, building,
+                                             sourceNode != nullptr && sourceNode->HasBarrackModel(), degrees);
     m_firingClip.Reset(new ClipPlayer(GetOwner()->GetResourceScope(),
                                       sourceNode != nullptr ? sourceNode->FindBuildingTransform() : nullptr,
                                       HashedName(m_firingClipName.Text()), 1.0f, 1.0f, false, false));
@@ -197,8 +197,10 @@ void FireShellAction::Begin()
     move.Append("_cannon_move");
     String fire = GetFactionName(faction);
     fire.Append(faction == kFactionPirates ? "_cannon_fire_front" : "_cannon_fire");
-    m_cannonSounds.PushBack(SharedPtr<SoundContainer3D>(new SoundContainer3D(FindSound3D(HashedName(move.Text())))));
-    m_cannonSounds.PushBack(SharedPtr<SoundContainer3D>(new SoundContainer3D(FindSound3D(HashedName(fire.Text())))));
+    m_cannonSounds.PushBack(
+        SharedPtr<SoundContainer3D>(new SoundContainer3D(FindSound3D(HashedName(move.Text())))));
+    m_cannonSounds.PushBack(
+        SharedPtr<SoundContainer3D>(new SoundContainer3D(FindSound3D(HashedName(fire.Text())))));
     if (sourceNode != nullptr)
     {
         sourceNode->SetHighlightsEnabled(false);
@@ -367,9 +369,10 @@ SoundContainer3D* FireShellAction::GetCannonSound(uint32_t kind) const
 
 void FireShellAction::PlayTurretSound()
 {
-    if (SoundContainer3D* sound = GetCannonSound(kCannonSoundMove))
+    if (GetCannonSound(kCannonSoundMove) != nullptr)
     {
-        m_turretChannel = PlaySoundAt(*sound, m_buildingPosition, false, true, 1.0f, 0.0f);
+        m_turretChannel =
+            PlaySoundAt(m_cannonSounds.At(kCannonSoundMove), m_buildingPosition, false, true, 1.0f, 0.0f);
         m_turretSoundPlaying = true;
     }
 }
@@ -379,7 +382,7 @@ void FireShellAction::FadeTurretSound()
 {
     if (m_turretSoundPlaying)
     {
-        FadeOutSound(*m_cannonSounds.At(kCannonSoundMove), m_turretChannel, 0.3f);
+        FadeOutSound(m_cannonSounds.At(kCannonSoundMove), m_turretChannel, 0.3f);
         m_turretSoundPlaying = false;
     }
 }
@@ -420,9 +423,10 @@ void FireShellAction::UpdateBarrel()
         if (time >= aimBegin)
         {
             m_barrelPhase = 1;
-            if (SoundContainer3D* sound = GetCannonSound(kCannonSoundFire))
+            if (GetCannonSound(kCannonSoundFire) != nullptr)
             {
-                PlaySoundAt(*sound, m_buildingPosition, false, false, 1.0f, 0.0f);
+                PlaySoundAt(m_cannonSounds.At(kCannonSoundFire), m_buildingPosition, false, false, 1.0f,
+                            0.0f);
             }
         }
         break;
@@ -439,7 +443,8 @@ void FireShellAction::UpdateBarrel()
         }
         break;
     case 3:
-        if (returnEnd <= returnBegin || 1.0f - clamp01((time - returnBegin) / (returnEnd - returnBegin)) <= 0.0f)
+        if (returnEnd <= returnBegin ||
+            1.0f - clamp01((time - returnBegin) / (returnEnd - returnBegin)) <= 0.0f)
         {
             m_barrelPhase = 4;
         }
@@ -501,8 +506,9 @@ void FireShellAction::Impact(MatchSession& session)
     int32_t hitFaction = kFactionNeutral;
     if (target.HasOwner())
     {
-        const uint32_t killed =
-            GetCannonSoldiersKilledPerShell() > 0 ? static_cast<uint32_t>(GetCannonSoldiersKilledPerShell()) : 0;
+        const uint32_t killed = GetCannonSoldiersKilledPerShell() > 0
+                                    ? static_cast<uint32_t>(GetCannonSoldiersKilledPerShell())
+                                    : 0;
         if (target.GetOwner() == m_event.GetPlayerId())
         {
             const uint32_t total = Decrease(target.GetNumTotalSoldiers(), killed);

@@ -61,11 +61,11 @@ SoundContainer3D* HarvestSounds::GetTileSound(int32_t kind) const
 
 void HarvestSounds::PlayHarvestSound(int32_t kind, const Vector3& position)
 {
-    SoundContainer3D* sound = GetHarvestSound(kind);
-    if (sound == nullptr)
+    if (GetHarvestSound(kind) == nullptr)
     {
         return;
     }
+    const SharedPtr<SoundContainer3D>& sound = m_harvestSounds.At(static_cast<uint32_t>(kind));
     int32_t& channel = m_harvestChannels.At(static_cast<uint32_t>(kind));
     switch (kind)
     {
@@ -75,16 +75,16 @@ void HarvestSounds::PlayHarvestSound(int32_t kind, const Vector3& position)
             // Several harvesters at once share one sound at the listener.
             const bool atListener = m_severalHarvesters != 0;
             channel = static_cast<int32_t>(
-                PlaySoundAt(*sound, atListener ? Vector3() : position, atListener, false, 1.0f, 0.0f));
+                PlaySoundAt(sound, atListener ? Vector3() : position, atListener, false, 1.0f, 0.0f));
         }
         break;
     case kHarvestSoundPower:
-        channel = static_cast<int32_t>(PlaySoundAt(*sound, position, false, false, 1.0f, 0.0f));
+        channel = static_cast<int32_t>(PlaySoundAt(sound, position, false, false, 1.0f, 0.0f));
         break;
     default:
         if (!sound->IsPlaying())
         {
-            channel = static_cast<int32_t>(PlaySoundAt(*sound, position, false, false, 1.0f, 0.0f));
+            channel = static_cast<int32_t>(PlaySoundAt(sound, position, false, false, 1.0f, 0.0f));
         }
         break;
     }
@@ -93,11 +93,11 @@ void HarvestSounds::PlayHarvestSound(int32_t kind, const Vector3& position)
 void HarvestSounds::PlayTileSound(int32_t kind, const Vector3& position)
 {
     (void)position;
-    SoundContainer3D* sound = GetTileSound(kind);
-    if (sound != nullptr && !sound->IsPlaying())
+    if (GetTileSound(kind) != nullptr && !GetTileSound(kind)->IsPlaying())
     {
+        const SharedPtr<SoundContainer3D>& sound = m_tileSounds.At(static_cast<uint32_t>(kind));
         m_tileChannels.At(static_cast<uint32_t>(kind)) =
-            static_cast<int32_t>(PlaySoundAt(*sound, Vector3(), true, false, 1.0f, 0.0f));
+            static_cast<int32_t>(PlaySoundAt(sound, Vector3(), true, false, 1.0f, 0.0f));
     }
 }
 
@@ -113,13 +113,14 @@ void HarvestSounds::SetHarvestSoundPosition(int32_t kind, const Vector3& positio
     {
         return;
     }
-    GetHarvestSound(kind)->SetPosition(static_cast<uint32_t>(m_harvestChannels.At(static_cast<uint32_t>(kind))),
-                                       position);
+    GetHarvestSound(kind)->SetPosition(
+        static_cast<uint32_t>(m_harvestChannels.At(static_cast<uint32_t>(kind))), position);
 }
 
 void HarvestSounds::UpdateRumble(float frameSeconds)
 {
-    const float delay = g_tileProperties != nullptr ? g_tileProperties->m_rumbleDelayDurationBeforeFadeout : 0.0f;
+    const float delay =
+        g_tileProperties != nullptr ? g_tileProperties->m_rumbleDelayDurationBeforeFadeout : 0.0f;
     m_rumble.Fade(frameSeconds, delay);
 }
 

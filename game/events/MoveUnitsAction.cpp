@@ -3,11 +3,11 @@
 #include "Core/Delegate.h"
 #include "Core/MathsFunctions.h"
 #include "Core/String.h"
+#include "Input/GameInput.h"
 #include "events/ActionCommands.h"
 #include "events/ActionContext.h"
 #include "events/ActionScheduler.h"
 #include "events/Eliminations.h"
-#include "Input/GameInput.h"
 #include "model/ActionTargets.h"
 #include "model/Board.h"
 #include "model/MatchController.h"
@@ -45,8 +45,8 @@ String WithFactionPrefix(int32_t faction, const char* suffix)
 
 void PlaySound3D(const String& name, const Vector3& position, bool headRelative, float volume)
 {
-    SoundContainer3D sound(FindSound3D(HashedName(name)));
-    PlaySoundAt(sound, position, headRelative, false, volume, 0.0f);
+    PlaySoundAt(SharedPtr<SoundContainer>(new SoundContainer3D(FindSound3D(HashedName(name)))), position,
+                headRelative, false, volume, 0.0f);
 }
 } // namespace
 
@@ -110,8 +110,8 @@ bool MoveUnitsAction::IsLegal(const Player& player) const
 {
     const MatchSession& session = SessionOf(*this);
     const int32_t index = player.GetIndex();
-    if (static_cast<uint32_t>(index) != session.GetCurrentPlayer() || GetScheduler()->GetPlayerSlot() != index ||
-        !player.HasSourceTile() || !player.HasTargetTile())
+    if (static_cast<uint32_t>(index) != session.GetCurrentPlayer() ||
+        GetScheduler()->GetPlayerSlot() != index || !player.HasSourceTile() || !player.HasTargetTile())
     {
         return false;
     }
@@ -180,8 +180,9 @@ void MoveUnitsAction::BeginOnFoot()
     m_walkPath = OwnedPtr<ShellFlightPath>(new ShellFlightPath(start, end, GetSoldierMoveParabolaHeight()));
     Depart();
     m_trailPosition = start;
-    m_walkSound = SharedPtr<SoundContainer3D>(new SoundContainer3D(FindSound3D(HashedName("unit_transition"))));
-    m_walkChannel = PlaySoundAt(*m_walkSound, m_trailPosition, false, false, 1.0f, 0.0f);
+    m_walkSound =
+        SharedPtr<SoundContainer3D>(new SoundContainer3D(FindSound3D(HashedName("unit_transition"))));
+    m_walkChannel = PlaySoundAt(m_walkSound, m_trailPosition, false, false, 1.0f, 0.0f);
     m_walkTimer = OwnedPtr<PausableTimer>(CreateActionTimer(GetOwner()));
     m_walkTimer->SetTime(0.0f);
     m_walkTimer->SetRunning(true);
@@ -200,10 +201,10 @@ void MoveUnitsAction::BeginByCarrier()
     player.SetNumTaxis(player.GetNumTaxis() - 1);
     const Tile& source = *TileOf(*this, m_sourceTile);
     const Tile& target = *TileOf(*this, m_targetTile);
-    m_taxi = OwnedPtr<TaxiVisual>(new TaxiVisual(GetOwner(), scene != nullptr ? scene->GetTileContainerNode() : nullptr,
-                                                 source, target, player.GetIndex(),
-                                                 MakeDelegate(this, &MoveUnitsAction::OnPickUp),
-                                                 MakeDelegate(this, &MoveUnitsAction::OnDropOff)));
+    m_taxi = OwnedPtr<TaxiVisual>(
+        new TaxiVisual(GetOwner(), scene != nullptr ? scene->GetTileContainerNode() : nullptr, source, target,
+                       player.GetIndex(), MakeDelegate(this, &MoveUnitsAction::OnPickUp),
+                       MakeDelegate(this, &MoveUnitsAction::OnDropOff)));
     m_taxi->Start();
     const Board& board = *session.GetBoard();
     for (uint32_t i = 0; i < board.GetNumTiles(); ++i)
@@ -219,11 +220,12 @@ void MoveUnitsAction::BeginByCarrier()
     }
     if (scene != nullptr)
     {
-        m_cameraDistance = (scene->GetCameraPosition() - scene->GetCameraViewPoint(TilePoint(source))).Length();
+        m_cameraDistance =
+            (scene->GetCameraPosition() - scene->GetCameraViewPoint(TilePoint(source))).Length();
     }
     m_flightSound = SharedPtr<SoundContainer1D>(new SoundContainer1D(
         FindSound1D(HashedName(WithFactionPrefix(player.GetFaction(), "_taxi_fly"))), false, 0));
-    m_flightChannel = static_cast<int32_t>(PlaySound(*m_flightSound, true, 1.0f, 2.0f));
+    m_flightChannel = static_cast<int32_t>(PlaySound(m_flightSound, true, 1.0f, 2.0f));
     m_flightTimer = OwnedPtr<PausableTimer>(CreateActionTimer(GetOwner()));
     m_flightTimer->SetRunning(true);
 }
@@ -277,7 +279,7 @@ void MoveUnitsAction::UpdateOnFoot()
     m_walkTimer->Tick();
     if (t >= 1.0f)
     {
-        FadeOutSound(*m_walkSound, m_walkChannel, 0.3f);
+        FadeOutSound(m_walkSound, m_walkChannel, 0.3f);
         Land();
         Finish();
     }
@@ -321,12 +323,14 @@ void MoveUnitsAction::FollowCarrier(float seconds)
         {
             scene->SetCameraPosition(
                 m_glideStart +
-                delta * (GetGlideDistance(t, m_glideDuration, m_glideStartSpeed, m_glideEndSpeed, distance) / distance));
+                delta * (GetGlideDistance(t, m_glideDuration, m_glideStartSpeed, m_glideEndSpeed, distance) /
+                         distance));
         }
         m_glideRunning = t < m_glideDuration;
     }
     const int32_t phase = m_taxi->GetPhase();
-    auto startGlide = [&](const Vector3& from, const Vector3& to, int32_t clipPhase) {
+    auto startGlide = [&](const Vector3& from, const Vector3& to, int32_t clipPhase)
+    {
         const Vector3 velocity = m_taxi->GetVelocity();
         const float h = std::sqrt(velocity.x * velocity.x + velocity.z * velocity.z);
         const float d = (to - from).Length();
@@ -348,8 +352,8 @@ void MoveUnitsAction::FollowCarrier(float seconds)
         const Vector3 away = scene->GetCameraPosition() - sourceView;
         if (m_cameraPhaseTime <= 1.0f && away.Length() > 0.0f)
         {
-            scene->SetCameraPosition(sourceView +
-                                     away.Normalised() * EaseInOut(m_cameraDistance, 0.0f, m_cameraPhaseTime, 3.0f));
+            scene->SetCameraPosition(
+                sourceView + away.Normalised() * EaseInOut(m_cameraDistance, 0.0f, m_cameraPhaseTime, 3.0f));
         }
         break;
     }
@@ -443,7 +447,8 @@ void MoveUnitsAction::Land()
     LevelScene* scene = SceneOf(*this);
     TileNode* node = TileNodeOf(*this, &target);
     const String shake = WithFactionPrefix(mover.GetFaction(), "_camshake_takeover");
-    auto playShake = [&]() {
+    auto playShake = [&]()
+    {
         if (scene != nullptr && !scene->IsCameraShakePlaying())
         {
             scene->PlayCameraShake(shake.Text(), false, 1.0f);
@@ -558,8 +563,8 @@ void MoveUnitsAction::Land()
             }
         }
         CheckEliminations(controller, this);
-        const bool announce = !(IsMatchOver(session) && !byCarrier && controller.GetGameMode() != kGameModeTutorial &&
-                                !mover.IsComputer());
+        const bool announce = !(IsMatchOver(session) && !byCarrier &&
+                                controller.GetGameMode() != kGameModeTutorial && !mover.IsComputer());
         if (announce)
         {
             transition = battle.outcome == kBattleDefenderHolds ? kTransitionLose : kTransitionWin;
@@ -567,9 +572,11 @@ void MoveUnitsAction::Land()
     }
     if (transition != kTransitionNone)
     {
-        const float volume = byCarrier ? GetTaxiVolumeForTransitionSound() : GetSoldierVolumeForTransitionSound();
-        const String name = transition == kTransitionWin ? WithFactionPrefix(mover.GetFaction(), "_transition")
-                                                         : String("transition_lose");
+        const float volume =
+            byCarrier ? GetTaxiVolumeForTransitionSound() : GetSoldierVolumeForTransitionSound();
+        const String name = transition == kTransitionWin
+                                ? WithFactionPrefix(mover.GetFaction(), "_transition")
+                                : String("transition_lose");
         PlaySound3D(name, Vector3(), true, volume);
     }
     controller.ReportCommandToObserver(m_event);

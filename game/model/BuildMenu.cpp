@@ -261,7 +261,7 @@ void BuildMenu::OnButtonFocus(const String& button)
     if (session != nullptr && session->IsValidPlayerIndex(session->GetCurrentPlayer()) &&
         session->GetPlayer(session->GetCurrentPlayer())->IsLocalHuman())
     {
-        PlaySound(*m_navigateSound, false, 1.0f, 0.0f);
+        PlaySound(m_navigateSound, false, 1.0f, 0.0f);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "model/MatchController.h"
 
 #include "Audio/MusicPlayer.h"
+#include "Audio/SoundContainer.h"
+#include "Audio/SoundCues.h"
 #include "Audio/SoundSystem.h"
 #include "Core/ByteReader.h"
 #include "Core/DelayedCallQueue.h"

@@ -270,7 +270,7 @@ void MatchSession::PayTurnIncome(Player& player)
     RefreshTurnIncome();
     // Credits and income add as unsigned values; the setter caps the purse.
     player.SetCredits(player.GetCredits() + static_cast<uint32_t>(m_state->lastIncome));
-    PlaySound(*m_state->cashSound, false, 1.0f, 0.0f);
+    PlaySound(m_state->cashSound, false, 1.0f, 0.0f);
 }
 
 void MatchSession::RefreshTurnIncome()
@@ -287,10 +287,10 @@ void MatchSession::PlayCountdownSounds(float oldTime, float newTime)
     switch (ChooseCountdownSound(oldTime, newTime))
     {
     case kCountdownTick:
-        PlaySound(*m_state->countdownSound, false, 1.0f, 0.0f);
+        PlaySound(m_state->countdownSound, false, 1.0f, 0.0f);
         break;
     case kCountdownClock20:
-        PlaySound(*m_state->clock20Sound, false, 1.0f, 0.0f);
+        PlaySound(m_state->clock20Sound, false, 1.0f, 0.0f);
         break;
     default:
         break;

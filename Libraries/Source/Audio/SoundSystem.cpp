@@ -46,6 +46,7 @@ public:
 };
 
 SoundSystem* g_soundSystem = nullptr;
+uint64_t g_generation = 1;
 AudioOutputProvider* g_outputProvider = nullptr;
 
 void SoundSystem::Initialise(SoundOutput output)
@@ -157,8 +158,11 @@ void CreateSoundSystem(SoundOutput output)
 {
     SoundSystem* created =
         new SoundSystem(g_outputProvider != nullptr ? *g_outputProvider : GetDeviceOutputProvider());
+    // The containers kept for their channels go while the system they play on still exists.
+    ResetSoundManager();
     delete g_soundSystem;
     g_soundSystem = created;
+    ++g_generation;
     created->Initialise(output);
 }
 
@@ -168,14 +172,21 @@ void DestroySoundSystem()
     {
         g_soundSystem->m_groups[kSoundGroupMaster]->Stop();
     }
+    ResetSoundManager();
     SoundSystem* sound = g_soundSystem;
     g_soundSystem = nullptr;
+    ++g_generation;
     delete sound;
 }
 
 bool IsSoundSystemReady()
 {
     return Ready() != nullptr;
+}
+
+uint64_t GetSoundSystemGeneration()
+{
+    return g_generation;
 }
 
 AudioSystem* GetAudioSystem()
@@ -310,6 +321,7 @@ void UpdateSound(float frameSeconds)
     {
         wave.container->OnWaveRequestFailed(wave.request);
     }
+    ChannelFader::Update();
 }
 
 bool GetBankWave(int32_t bank, int32_t subSound, SoundContainer* container,
@@ -368,6 +380,11 @@ bool GetBankWave(int32_t bank, int32_t subSound, SoundContainer* container,
     }
     s->m_pending.push_back({wave, container, request, bank});
     return false;
+}
+
+uint32_t GetNumPendingWaves()
+{
+    return g_soundSystem != nullptr ? static_cast<uint32_t>(g_soundSystem->m_pending.size()) : 0;
 }
 
 void SetSoundListener(const Vector3& cameraPosition, const Vector3& forward, const Vector3& up)
@@ -460,14 +477,4 @@ void StopSoundGroup(int32_t group)
     {
         g->Stop();
     }
-}
-
-void StopAllSounds()
-{
-    // The containers' channels are not played through the groups yet; nothing to stop.
-}
-
-void PlayMenuSound(int32_t index)
-{
-    (void)index;
 }

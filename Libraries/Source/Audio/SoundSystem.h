@@ -50,6 +50,8 @@ enum class SoundOutput
 void CreateSoundSystem(SoundOutput output = SoundOutput::Device);
 void DestroySoundSystem();
 bool IsSoundSystemReady();
+// Changes whenever the global sound system is created or destroyed.
+uint64_t GetSoundSystemGeneration();
 // Null before creation; there whether ready or not.
 AudioSystem* GetAudioSystem();
 // Where the next CreateSoundSystem finds its output: the machine's device by default (null
@@ -82,6 +84,8 @@ void UpdateSound(float frameSeconds);
 // once. True only when the wave was handed over at once.
 bool GetBankWave(int32_t bank, int32_t subSound, SoundContainer* container,
                  const SharedPtr<PlayRequest>& request);
+// Requests still waiting for their wave.
+uint32_t GetNumPendingWaves();
 
 // The match camera's position and unit vectors; the height becomes the camera height less
 // "audio_offset_y", or the floor when one is set and higher.
@@ -99,7 +103,3 @@ bool IsSoundGroupMuted(int32_t group);
 int32_t SetSoundGroupPaused(int32_t group, bool paused);
 bool IsSoundGroupPaused(int32_t group);
 void StopSoundGroup(int32_t group);
-
-void StopAllSounds();
-// Interface cues 0 to 10; 7 is the pause screen's.
-void PlayMenuSound(int32_t index);

@@ -1,6 +1,7 @@
 // The harvest sound set and the impact timings.
 
 #include "Audio/SoundSystem.h"
+#include "Audio/tests/AudioRig.h"
 #include "events/HarvestSounds.h"
 #include "model/Player.h"
 
@@ -8,9 +9,18 @@
 
 namespace
 {
+using namespace AudioTestKit;
+
 TEST(HarvestSounds, ReplayRulesAndPositions)
 {
-    CreateSoundSystem(SoundOutput::Silent);
+    AudioRig rig;
+    for (const char* name :
+         {"pirates_harvester_harvest", "pirates_harvester_power", "pirates_harvest_power_last",
+          "tile_critical", "tile_broken_self_collapse", "tile_broken_side_collapse"})
+    {
+        rig.Add3D(name);
+    }
+    rig.Start();
     HarvestSounds sounds;
     EXPECT_FALSE(sounds.IsHarvestSoundPlaying(0));
     sounds.PlayHarvestSound(0, Vector3(1.0f, 0.0f, 0.0f));
@@ -35,12 +45,14 @@ TEST(HarvestSounds, ReplayRulesAndPositions)
     sounds.PlayTileSound(kTileSoundCritical, Vector3(5.0f, 5.0f, 5.0f));
     EXPECT_EQ(sounds.GetTileSound(kTileSoundCritical)->GetNumPlays(), 1u);
     EXPECT_TRUE(sounds.GetTileSound(kTileSoundCritical)->IsHeadRelative());
-    DestroySoundSystem();
 }
 
 TEST(HarvestSounds, RumbleFadesOnlyAfterTheDelay)
 {
-    CreateSoundSystem(SoundOutput::Silent);
+    FakeClock clock;
+    AudioRig rig;
+    rig.Add1D("general_rumble", 1, 0, 100);
+    rig.Start();
     HarvestSounds sounds;
     sounds.StartRumble();
     sounds.StartRumble();
@@ -49,11 +61,16 @@ TEST(HarvestSounds, RumbleFadesOnlyAfterTheDelay)
     EXPECT_TRUE(sounds.GetRumble().IsFadeArmed());
     // The shipped delay is 0 unless the records say otherwise; a zero frame does not pass it.
     sounds.UpdateRumble(0.0f);
-    EXPECT_TRUE(sounds.GetRumble().IsPlaying());
+    EXPECT_FALSE(sounds.GetRumble().HasFaded());
+    clock.Advance(0.5);
     sounds.UpdateRumble(0.5f);
-    EXPECT_FALSE(sounds.GetRumble().IsPlaying());
     EXPECT_TRUE(sounds.GetRumble().HasFaded());
-    DestroySoundSystem();
+    // The fade-out takes three seconds.
+    EXPECT_TRUE(sounds.GetRumble().IsPlaying());
+    clock.Advance(3.1);
+    UpdateSound(0.0f);
+    UpdateSound(0.0f);
+    EXPECT_FALSE(sounds.GetRumble().IsPlaying());
 }
 
 TEST(HarvestTimings, FactionImpactTimes)

@@ -83,6 +83,8 @@ public:
     AudioSound* GetSubSound(int32_t index);
     AudioSound* GetParent() const { return m_parent; }
     uint32_t GetMode() const { return m_mode; }
+    // The mode the next play of this sound takes (loop, 2-D or 3-D, head- or world-relative).
+    void SetMode(uint32_t mode) { m_mode = mode; }
     const std::string& GetFileName() const;
     // Why the bank failed to open; empty otherwise.
     std::string GetError() const;
