@@ -258,6 +258,35 @@ def _generate_level(design, seed):
     return m
 
 
+# The tile record's maximum number of layers; a map may not start a tile higher.
+MAX_LAYERS = 4
+
+
+def compensate(m, options):
+    """Measured compensation for a seat the turn order or the shape works against: more (or fewer)
+    layers on that player's start tiles ("start_layers") and on the land next to them
+    ("near_layers"), applied after the symmetric level is checked for equal shares and kept within
+    1 to MAX_LAYERS. Adds a header line per change."""
+    lines = []
+    for key, where in (("start_layers", "its start tiles"), ("near_layers", "the land next to its start")):
+        for player, delta in sorted(options.get(key, {}).items()):
+            starts = [cell for cell, t in m.tiles.items() if t.owner == player]
+            if key == "start_layers":
+                cells = starts
+            else:
+                cells = sorted({n for cell in starts for n in neighbours(m.columns, m.rows, *cell)
+                                if m.tiles[n].layers > 0 and m.tiles[n].owner == 0})
+            for cell in cells:
+                t = m.tiles[cell]
+                t.layers = max(1, min(MAX_LAYERS, t.layers + delta))
+            lines.append("Player %d has %s layer%s %s on %s: a measured compensation."
+                         % (player, "one" if abs(delta) == 1 else str(abs(delta)), "" if abs(delta) == 1 else "s",
+                            "more" if delta > 0 else "fewer", where))
+    if lines:
+        m.comment = m.comment.rstrip("\n") + "\n" + "\n".join(lines)
+    return lines
+
+
 def design_comment(design):
     name, players, columns, rows, kind, land = design[:6]
     words = {"mirror": "mirrored left to right", "halfturn": "the same after a half turn",
@@ -272,20 +301,20 @@ def design_comment(design):
 LEVELS = [
     ("Strait", 2, 11, 11, "mirror", 40, 11, {"stretch": 1.6}),
     ("TwinPeaks", 2, 10, 12, "halfturn", 46, 12, {}),
-    ("Causeway", 2, 13, 9, "mirror", 34, 13, {"stretch": 2.2, "compactness": 2.0}),
+    ("Causeway", 2, 13, 9, "mirror", 34, 13, {"stretch": 2.2, "compactness": 2.0, "start_layers": {2: 1}}),
     ("Archipelago", 2, 12, 10, "halfturn", 52, 14, {"lakes": 2, "islands": 4}),
     ("Crater", 2, 11, 11, "mirror", 70, 15, {"lakes": 3, "compactness": 2.0}),
-    ("Hourglass", 2, 9, 13, "mirror", 44, 16, {"stretch": 0.6}),
-    ("Ridge", 2, 8, 15, "halfturn", 50, 17, {"stretch": 0.5}),
+    ("Hourglass", 2, 9, 13, "mirror", 44, 16, {"stretch": 0.6, "start_layers": {2: 1}}),
+    ("Ridge", 2, 8, 15, "halfturn", 50, 17, {"stretch": 0.5, "start_layers": {2: 1}, "near_layers": {2: 1}}),
     ("Lagoon", 2, 11, 11, "mirror", 64, 18, {"lakes": 5}),
     ("Bastions", 2, 12, 10, "halfturn", 60, 19, {"compactness": 2.5}),
-    ("Fjord", 2, 13, 9, "mirror", 56, 20, {"lakes": 4, "stretch": 1.5}),
+    ("Fjord", 2, 13, 9, "mirror", 56, 20, {"lakes": 4, "stretch": 1.5, "start_layers": {1: 1}}),
     ("Terraces", 2, 10, 12, "halfturn", 76, 21, {"compactness": 0.5}),
     ("Maelstrom", 2, 11, 11, "mirror", 88, 22, {"lakes": 8}),
     ("Trefoil", 3, 11, 11, "thirdturn", 42, 31, {}),
     ("Delta", 3, 11, 11, "thirdturn", 48, 32, {"compactness": 0.5}),
     ("ThreeRivers", 3, 11, 11, "thirdturn", 66, 33, {"lakes": 4}),
-    ("Tripod", 3, 11, 11, "thirdturn", 39, 34, {"compactness": 3.0}),
+    ("Tripod", 3, 11, 11, "thirdturn", 39, 34, {"compactness": 3.0, "start_layers": {2: -1}}),
     ("Crown", 3, 11, 11, "thirdturn", 72, 35, {"lakes": 2}),
     ("Shards", 3, 11, 11, "thirdturn", 54, 36, {"lakes": 6, "compactness": 0.3, "islands": 2}),
     ("Pinwheel", 3, 11, 11, "thirdturn", 57, 37, {"compactness": 0.7}),
@@ -355,6 +384,8 @@ def check_map(m, expect_players=None):
         where = "%d,%d" % (c, r)
         if t.layers == 0 and (t.owner or t.soldiers or t.structure != "." or t.shells):
             faults.append(where + ": sea cell with an owner, soldiers or a structure")
+        if t.layers > MAX_LAYERS:
+            faults.append(where + ": more than %d layers" % MAX_LAYERS)
         if t.soldiers > 16:
             faults.append(where + ": more than 16 soldiers")
         if t.shells and t.structure not in "Cc":
@@ -400,14 +431,17 @@ def main():
     for folder, designs in (("levels", LEVELS), ("campaign", CAMPAIGN)):
         for number, design in enumerate(designs):
             m = generate_level(design)
+            options = design[7] if len(design) > 7 else {}
+            share = fairness(parse_map(format_map(m)))
+            if max(share.values()) - min(share.values()) > 1e-9:
+                faults = ["unequal shares %s" % share]
+            else:
+                faults = []
+            compensate(m, options)
             text = format_map(m)
             again = parse_map(text)
             assert format_map(again) == text, m.name
-            faults = check_map(again, design[1])
-            share = fairness(again)
-            if max(share.values()) - min(share.values()) > 1e-9:
-                faults.append("unequal shares %s" % share)
-            options = design[7] if len(design) > 7 else {}
+            faults += check_map(again, design[1])
             if not options.get("islands") and not connected(again.land(), again.columns, again.rows):
                 faults.append("land not connected")
             for f in faults:

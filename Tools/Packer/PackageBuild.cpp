@@ -1,9 +1,11 @@
 #include "Packer/PackageBuild.h"
 
 #include "Core/HashedName.h"
+#include "Packer/GeometrySource.h"
 #include "Packer/PackageImage.h"
 #include "Packer/RecordWriter.h"
 #include "Packer/StringTableSource.h"
+#include "Packer/TextureSource.h"
 
 namespace
 {
@@ -106,6 +108,7 @@ bool BuildPackageFromManifest(const std::string& manifest, std::vector<uint8_t>&
         const SourceNode* kind = item.Find("kind");
         const SourceNode* tables = item.Find("tables");
         const SourceNode* files = item.Find("files");
+        const SourceNode* textures = item.Find("textures");
         PackageSection section;
         if (kind != nullptr && kind->text == "string_tables" && tables != nullptr && item.members.size() == 2)
         {
@@ -137,11 +140,41 @@ bool BuildPackageFromManifest(const std::string& manifest, std::vector<uint8_t>&
                 return false;
             }
         }
+        else if (kind != nullptr && kind->text == "geometry" && files != nullptr && item.members.size() == 2 &&
+                 files->kind == SourceNode::Kind::Array)
+        {
+            section.type = 5;
+            for (const SourceNode& file : files->elements)
+            {
+                if (file.kind != SourceNode::Kind::String)
+                {
+                    error = SourceError{manifest, file.line, "a geometry file is named by a string"};
+                    return false;
+                }
+                std::string path = Resolve(FolderOf(manifest), file.text);
+                SourceNode source;
+                PackageRecord record;
+                if (!ReadJsonSource(path, source, error) || !BuildGeometryRecord(path, source, record, error))
+                {
+                    return false;
+                }
+                section.records.push_back(std::move(record));
+            }
+        }
+        else if (kind != nullptr && kind->text == "textures" && textures != nullptr && item.members.size() == 2)
+        {
+            if (!BuildTextures(manifest, FolderOf(manifest), *textures, section, error))
+            {
+                return false;
+            }
+        }
         else
         {
             error = SourceError{manifest, item.line,
-                                "a section is {\"kind\": \"string_tables\", \"tables\": [...]} or "
-                                "{\"kind\": \"records\", \"files\": [...]}"};
+                                "a section is {\"kind\": \"string_tables\", \"tables\": [...]}, "
+                                "{\"kind\": \"records\", \"files\": [...]}, "
+                                "{\"kind\": \"textures\", \"textures\": [...]} or "
+                                "{\"kind\": \"geometry\", \"files\": [...]}"};
             return false;
         }
         sections.push_back(std::move(section));

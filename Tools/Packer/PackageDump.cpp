@@ -9,6 +9,9 @@
 #include "Core/PropertyValues.h"
 #include "Core/ReflectedObject.h"
 #include "Core/TypeDescriptor.h"
+#include "Packer/TextureSource.h"
+#include "Render/Geometry.h"
+#include "Render/GeometrySectionLoader.h"
 
 #include <cstdio>
 #include <initializer_list>
@@ -308,6 +311,71 @@ bool DumpObject(ByteReader& reader, const NameBook& names, std::ostream& out, st
     }
     return true;
 }
+// Header, the vertices as numbers in layout order, and the lists' indices.
+bool DumpGeometry(ByteReader& record, std::ostream& out, std::string& problem)
+{
+    GeometryRecordHeader header;
+    if (const char* fault = CheckGeometryRecord(record.GetData(), record.GetSize(), header))
+    {
+        problem = fault;
+        return false;
+    }
+    out << "    geometry: mask " << header.attributeMask << ", " << header.vertexCount << " vertices, "
+        << header.triangleListCount << " lists, box "
+        << NumberList({header.minimum[0], header.minimum[1], header.minimum[2]}) << " to "
+        << NumberList({header.maximum[0], header.maximum[1], header.maximum[2]}) << "\n";
+    record.Skip(kGeometryRecordHeaderSize);
+    const uint32_t widths[5] = {3, 3, 1, 2, 2};
+    const uint32_t kinds[5] = {kVertexPositions, kVertexNormals, kVertexColours0, kVertexTextureCoordinates0,
+                               kVertexTextureCoordinates1};
+    for (uint32_t v = 0; v < header.vertexCount; ++v)
+    {
+        std::string line;
+        for (int k = 0; k < 5; ++k)
+        {
+            if ((header.attributeMask & kinds[k]) == 0)
+            {
+                continue;
+            }
+            for (uint32_t i = 0; i < widths[k]; ++i)
+            {
+                line.append(line.empty() ? "" : ", ");
+                if (kinds[k] == kVertexColours0)
+                {
+                    uint32_t colour = 0;
+                    record.ReadU32(colour);
+                    char text[16];
+                    std::snprintf(text, sizeof(text), "0x%08X", colour);
+                    line.append(text);
+                }
+                else
+                {
+                    float value = 0.0f;
+                    record.ReadFloat(value);
+                    line.append(Number(value));
+                }
+            }
+        }
+        if (header.attributeMask & 0x1F)
+        {
+            out << "      vertex " << v << ": [" << line << "]\n";
+        }
+    }
+    for (uint32_t list = 0; list < header.triangleListCount; ++list)
+    {
+        uint32_t triangles = 0;
+        record.ReadU32(triangles);
+        out << "      list " << list << ": " << triangles << " triangles [";
+        for (uint32_t i = 0; i < triangles * 3; ++i)
+        {
+            uint16_t index = 0;
+            record.ReadU16(index);
+            out << (i > 0 ? ", " : "") << index;
+        }
+        out << "]\n";
+    }
+    return true;
+}
 } // namespace
 
 NameBook::NameBook() : m_listener(MakeDelegate(this, &NameBook::OnName))
@@ -389,10 +457,18 @@ bool DumpPackage(const std::vector<uint8_t>& bytes, const NameBook& names, std::
             reader.Skip(entry.size);
             std::string problem;
             bool ok = true;
-            if (type == 3)
+            if (type == 0)
+            {
+                ok = DumpTexture(record, out, problem);
+            }
+            else if (type == 3)
             {
                 ok = DumpStringTable(record, names, out);
                 problem = "the string table is shorter than its counts say";
+            }
+            else if (type == 5)
+            {
+                ok = DumpGeometry(record, out, problem);
             }
             else if (type == 7)
             {

@@ -11,6 +11,10 @@
 #include "Render/Geometry.h"
 #include "Render/RenderDevice.h"
 #include "Render/RenderTarget.h"
+#include "Input/GameInput.h"
+#include "Input/InputControllerConfiguration.h"
+#include "Input/InputManager.h"
+#include "Input/ScriptedInput.h"
 #include "Render/Window.h"
 #include "app/CommandLineOptions.h"
 #include "app/DisplayModeRequest.h"
@@ -25,7 +29,10 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 namespace
@@ -108,9 +115,6 @@ void CreateMaterialManager() {}
 void DestroyMaterialManager() {}
 void CreateSceneManager() {}
 void DestroySceneManager() {}
-void CreateInputManagerForWindow(Window*) {}
-void DestroyInputManagerAtExit() {}
-void RegisterInputControllerConfiguration() {}
 void RegisterVegetationProperties() {}
 void RegisterPostProcessSettingsProperties() {}
 void RegisterCameraSettingsProperties() {}
@@ -131,8 +135,8 @@ void DestroyVideoPlayer() {}
 class ProgramShutdown final : public ShutdownSteps
 {
 public:
-    ProgramShutdown(Game* game, RenderDeviceHolder* device, Window* window)
-        : m_game(game), m_device(device), m_window(window)
+    ProgramShutdown(Game* game, GameInput* gameInput, RenderDeviceHolder* device, Window* window)
+        : m_game(game), m_gameInput(gameInput), m_device(device), m_window(window)
     {
     }
 
@@ -151,6 +155,8 @@ public:
             SetInstanceMessageListener(InstanceMessageListener());
             delete m_game;
             m_game = nullptr;
+            delete m_gameInput;
+            m_gameInput = nullptr;
             break;
         case ShutdownStep::DeleteVideoPlayer:
             DestroyVideoPlayer();
@@ -226,6 +232,7 @@ public:
 
 private:
     Game* m_game;
+    GameInput* m_gameInput;
     RenderDeviceHolder* m_device;
     Window* m_window;
 };
@@ -353,6 +360,20 @@ int RunGame(int argc, const char* const* argv)
         return kExitStatusNormal;
     }
 
+    // A development option: input played from a script (read now, so a bad one stops at once).
+    std::unique_ptr<InputScript> inputScript;
+    if (const String* path = CommandLineOptions::Get(String("input")))
+    {
+        inputScript = std::make_unique<InputScript>();
+        std::string error;
+        if (!LoadInputScript(path->Text(), *inputScript, error))
+        {
+            std::fprintf(stderr, "vellmoor: %s\n", error.c_str());
+            CommandLineOptions::Clear();
+            return kExitStatusUsage;
+        }
+    }
+
     // Single-instance guard: a later start hands over to the first and ends, whatever else its
     // command line holds.
     if (StartInstanceGuard() == SingleInstance::Start::HandedOver)
@@ -416,7 +437,16 @@ int RunGame(int argc, const char* const* argv)
     SerialisableManager::Create();
     StringTableManager::Create();
     // 14.
-    CreateInputManagerForWindow(window);
+    std::unique_ptr<ScriptedInput> scriptedInput;
+    if (inputScript != nullptr)
+    {
+        scriptedInput = std::make_unique<ScriptedInput>(std::move(*inputScript), window);
+        CreateInputManager(window, scriptedInput.get());
+    }
+    else
+    {
+        CreateInputManagerForWindow(window);
+    }
     // 15.
     RegisterGamePropertyTypes();
     RegisterAudioTypes();
@@ -440,6 +470,8 @@ int RunGame(int argc, const char* const* argv)
     // 22.
     BackBufferTarget& backBuffer = (*device)->GetBackBufferTarget();
     Game* game = new Game(device->Get(), backBuffer.GetWidth(), backBuffer.GetHeight());
+    GameInput* gameInput = new GameInput(backBuffer.GetWidth(), backBuffer.GetHeight());
+    game->SetGameInput(gameInput);
     InstanceMessages instanceMessages(window, *game);
     SetInstanceMessageListener(MakeDelegate(&instanceMessages, &InstanceMessages::OnMessage));
     // 23.
@@ -454,11 +486,19 @@ int RunGame(int argc, const char* const* argv)
 
     // The main loop.
     const MainLoopHooks hooks = GetMainLoopHooks();
-    while (RunMainLoopPass(*device->Get(), *game, hooks))
+    while (true)
     {
+        if (scriptedInput != nullptr)
+        {
+            scriptedInput->BeginFrame();
+        }
+        if (!RunMainLoopPass(*device->Get(), *game, hooks))
+        {
+            break;
+        }
     }
     (void)rootPackage;
 
-    ProgramShutdown shutdown(game, device, window);
+    ProgramShutdown shutdown(game, gameInput, device, window);
     return RunShutdown(game->GetState(), shutdown);
 }

@@ -4,12 +4,12 @@ namespace
 {
 Vector<CommandLineOption>* g_options = nullptr;
 
-const char* const kKnownKeys[] = {"ScreenWidth", "ScreenHeight", "Fullscreen", "connect_lobby", "help"};
+const char* const kKnownKeys[] = {"ScreenWidth", "ScreenHeight", "Fullscreen", "connect_lobby", "input", "help"};
 } // namespace
 
 const char kCommandLineUsage[] =
     "usage: vellmoor [-ScreenWidth=<pixels>] [-ScreenHeight=<pixels>] [-Fullscreen=0|1] "
-    "[+connect_lobby <room id>] [--help]\n";
+    "[+connect_lobby <room id>] [--input=<file>] [--help]\n";
 
 const char kCommandLineHelp[] =
     "usage: vellmoor [options]\n"
@@ -19,6 +19,8 @@ const char kCommandLineHelp[] =
     "  -ScreenHeight=<pixels>     height of the window or screen mode (0 or no number: ignored)\n"
     "  -Fullscreen=0|1            0 opens a window; otherwise the game runs full screen\n"
     "  +connect_lobby <room id>   join that game room once the main menu is reached\n"
+    "  --input=<file>             play keys, buttons and the pointer from a script of timed lines\n"
+    "                             (for testing; no \"-\" in the path)\n"
     "  --help                     this text\n"
     "\n"
     "Every \"-\" reads as a blank, so values cannot be negative.\n"
@@ -26,7 +28,7 @@ const char kCommandLineHelp[] =
     "\n"
     "Exit status:\n"
     "  0  normal end, or handed over to the game already running\n"
-    "  2  an unknown option\n"
+    "  2  an unknown option, or an input script that does not read\n"
     "  3  a fatal error (the message names its code)\n";
 
 void CommandLineOptions::Parse(const String& commandLine)

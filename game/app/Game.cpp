@@ -1,6 +1,7 @@
 #include "app/Game.h"
 
 #include "Core/Timer.h"
+#include "Input/GameInput.h"
 #include "Render/RenderDevice.h"
 #include "ai/AiThreadJob.h"
 #include <chrono>
@@ -37,6 +38,12 @@ void Game::Update()
     if (m_frameTimer != nullptr)
     {
         m_frameTimer->Tick();
+    }
+    if (m_gameInput != nullptr)
+    {
+        m_gameInput->Forward(m_frameTimer != nullptr ? m_frameTimer->GetDelta() : 0.0f);
+        // The interface sets it again later in the frame while the pointer is over it.
+        m_gameInput->SetMouseOverUi(false);
     }
 }
 

@@ -138,6 +138,11 @@ void SectionLoader::OnRecordRead(FileOperation* operation)
     OnRecord(reader, entry);
     std::free(m_record);
     m_record = nullptr;
+    FinishRecord(file);
+}
+
+void SectionLoader::FinishRecord(File* file)
+{
     ++m_index;
     if (m_index == m_count)
     {

@@ -76,6 +76,10 @@ protected:
 
     const PackageContext& GetContext() const { return m_context; }
     uint64_t GetScopeId() const;
+    // For loaders that read their records themselves: the entry being read, and the step past it
+    // (the next record, or the section done; the loader may be gone afterwards).
+    const DirectoryEntry& GetCurrentEntry() const { return m_directory[m_index]; }
+    void FinishRecord(File* file);
 
 private:
     void ReadDirectory(File* file);

@@ -1,40 +1,110 @@
+// The game's one input front: numbered actions (pressed, released, held) over the action maps of
+// every mouse and keyboard, the pointer in pixels, the wheel, analogue action values, the nine
+// cursors and the flag that hides the mouse-button actions while the pointer is over the interface.
+// Pads are read by the devices but drive no action; vibration requests do nothing.
 #pragma once
-// The game's input actions (Escape, left mouse button ...) by action id, down and pressed this
-// frame. No device feeds it yet: the platform layer will report action states through
-// SetActionState once per frame.
+
+#include "Core/Delegate.h"
+#include "Core/HashedName.h"
+#include "Core/SharedPtr.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
-class GameInput
+class InputActionMap;
+class InputDevice;
+class InputPlatform;
+
+struct ControllerRecord
+{
+    std::shared_ptr<InputActionMap> map;
+    int32_t kind;
+};
+
+// Gives each mouse and keyboard, as it arrives, a map of its own; a removed device takes its map.
+class InputDeviceHub
 {
 public:
-    static constexpr uint32_t kNumActions = 64;
+    InputDeviceHub();
+    virtual ~InputDeviceHub();
+    InputDeviceHub(const InputDeviceHub&) = delete;
+    InputDeviceHub& operator=(const InputDeviceHub&) = delete;
 
-    GameInput(uint32_t width, uint32_t height) : m_width(width), m_height(height) {}
-
-    // Ids outside the table are never down.
-    bool IsActionDown(uint32_t action) const { return action < kNumActions && m_down[action]; }
-    bool IsActionPressed(uint32_t action) const { return action < kNumActions && m_pressed[action]; }
-    void SetActionState(uint32_t action, bool down, bool pressed);
-
-    void SetViewportSize(uint32_t width, uint32_t height);
-    void SetMouseOverUi(bool over) { m_mouseOverUi = over; }
-    bool IsMouseOverUi() const { return m_mouseOverUi; }
-    uint32_t GetWidth() const { return m_width; }
-    uint32_t GetHeight() const { return m_height; }
-    // Pad vibration by effect name: no pad here vibrates, so these keep their empty defaults.
-    bool IsVibrationPlaying(const char* effect) const
+    virtual bool IsVibrating() const { return false; }
+    virtual bool IsVibrationPlaying(HashedName effect) const
     {
         (void)effect;
         return false;
     }
-    void PlayVibration(const char* effect) { (void)effect; }
-    void StopVibration() {}
+    virtual void PlayVibration(HashedName effect) { (void)effect; }
+    virtual void StopVibration() {}
+    virtual bool IsActionPressed(uint32_t action) const = 0;
+    virtual bool IsActionReleased(uint32_t action) const = 0;
+    virtual bool IsActionDown(uint32_t action) const = 0;
+    virtual std::shared_ptr<InputActionMap> CreateActionMap() = 0;
+    virtual void OnFrame(float frameTime) { (void)frameTime; }
+
+    // Once a frame, before anything reads input: the devices' update, then OnFrame.
+    void Forward(float frameTime);
+
+    bool AnyActionPressed(uint32_t action) const;
+    bool AnyActionReleased(uint32_t action) const;
+    bool AnyActionDown(uint32_t action) const;
+    const std::vector<ControllerRecord>& GetControllers() const { return m_controllers; }
 
 private:
+    void OnDeviceAdded(InputDevice* device);
+    void OnDeviceRemoved(InputDevice* device);
+
+    std::vector<ControllerRecord> m_controllers;
+    SharedPtr<Delegate<void(InputDevice*)>> m_added;
+    SharedPtr<Delegate<void(InputDevice*)>> m_removed;
+};
+
+class GameInput final : public InputDeviceHub
+{
+public:
+    static constexpr uint32_t kCursorCount = 9;
+    static const uint32_t kCursorResources[kCursorCount];
+
+    // After the input manager exists: its platform gives the cursors.
+    GameInput(uint32_t width, uint32_t height);
+    ~GameInput() override;
+
+    bool IsActionPressed(uint32_t action) const override;
+    bool IsActionReleased(uint32_t action) const override;
+    bool IsActionDown(uint32_t action) const override;
+    std::shared_ptr<InputActionMap> CreateActionMap() override;
+    void OnFrame(float frameTime) override { (void)frameTime; UpdateCursor(); }
+
+    void SetViewportSize(uint32_t width, uint32_t height);
+    uint32_t GetWidth() const { return m_width; }
+    uint32_t GetHeight() const { return m_height; }
+    // In pixels; (0, 0) without a mouse.
+    void GetPointerPosition(float& x, float& y) const;
+    // Notches this frame.
+    float GetWheel() const;
+    bool IsPointerMoving() const;
+    bool IsWheelMoving() const;
+    float GetActionValue(uint32_t action) const;
+    bool IsPointerInClient() const;
+    uint32_t GetCursor() const { return m_cursor; }
+    void SetCursor(uint32_t index) { m_cursor = index; }
+    bool IsMouseOverUi() const { return m_mouseOverUi; }
+    void SetMouseOverUi(bool over) { m_mouseOverUi = over; }
+    void UpdateCursor();
+
+private:
+    bool HiddenByInterface(uint32_t action) const;
+
     uint32_t m_width;
     uint32_t m_height;
+    InputPlatform* m_platform = nullptr;
+    std::vector<void*> m_cursors;
+    uint32_t m_cursor = 0;
     bool m_mouseOverUi = false;
-    bool m_down[kNumActions] = {};
-    bool m_pressed[kNumActions] = {};
 };
+
+bool QueryAction30Pressed(const GameInput& input);
+void RegisterDefaultBindings(InputActionMap& map);

@@ -76,6 +76,23 @@ enum class ShaderStage : uint8_t
 // Handles are nonzero; 0 stands for none.
 using GlHandle = uint32_t;
 
+// Texel layouts of loaded textures. Grey images keep one (or two) channels; the texture reads them
+// back as grey (and alpha).
+enum class TexelFormat : uint8_t
+{
+    Rgba8,
+    Grey8,
+    GreyAlpha8,
+};
+
+// One mip level of a texture: its size and its texels row by row, row 0 at the top.
+struct TextureLevel
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    const uint8_t* texels = nullptr;
+};
+
 constexpr uint32_t kVertexConstantRegisters = 24;
 constexpr uint32_t kPixelConstantRegisters = 16;
 constexpr uint32_t kIntegerConstantRegisters = 16;
@@ -129,8 +146,8 @@ public:
     virtual void SetVertexIntConstants(uint32_t firstRegister, const int32_t* values, uint32_t count) = 0;
     virtual void SetPixelIntConstants(uint32_t firstRegister, const int32_t* values, uint32_t count) = 0;
 
-    // Texture of width × height RGBA8 texels, row 0 at the top; pixels may be null.
-    virtual GlHandle CreateTexture(uint32_t width, uint32_t height, const uint8_t* pixels) = 0;
+    // A texture of the given levels (level 0 first); sampling uses exactly these levels.
+    virtual GlHandle CreateTexture(TexelFormat format, const TextureLevel* levels, uint32_t levelCount) = 0;
     virtual void DestroyTexture(GlHandle texture) = 0;
     // A colour texture to draw into, with a depth buffer of its own when asked.
     virtual GlHandle CreateRenderTarget(uint32_t width, uint32_t height, bool depth, GlHandle& texture) = 0;

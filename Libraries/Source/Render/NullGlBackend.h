@@ -44,7 +44,7 @@ public:
     void SetVertexIntConstants(uint32_t, const int32_t*, uint32_t) override {}
     void SetPixelIntConstants(uint32_t, const int32_t*, uint32_t) override {}
 
-    GlHandle CreateTexture(uint32_t, uint32_t, const uint8_t*) override { return NewHandle(); }
+    GlHandle CreateTexture(TexelFormat, const TextureLevel*, uint32_t) override { return NewHandle(); }
     void DestroyTexture(GlHandle) override {}
     GlHandle CreateRenderTarget(uint32_t, uint32_t, bool, GlHandle& texture) override;
     void DestroyRenderTarget(GlHandle) override {}

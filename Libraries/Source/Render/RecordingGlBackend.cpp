@@ -3,6 +3,7 @@
 #include "Core/String.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -80,6 +81,21 @@ void RecordingGlBackend::SetTexture(uint32_t sampler, GlHandle texture)
     m_calls.push_back(text);
 }
 
+GlHandle RecordingGlBackend::CreateTexture(TexelFormat format, const TextureLevel* levels, uint32_t levelCount)
+{
+    static const char* const kFormats[] = {"Rgba8", "Grey8", "GreyAlpha8"};
+    std::string text = "CreateTexture ";
+    text += kFormats[static_cast<uint32_t>(format)];
+    text += ' ';
+    text += std::to_string(levelCount > 0 ? levels[0].width : 0);
+    text += 'x';
+    text += std::to_string(levelCount > 0 ? levels[0].height : 0);
+    text += " levels ";
+    text += std::to_string(levelCount);
+    m_calls.push_back(text);
+    return NullGlBackend::CreateTexture(format, levels, levelCount);
+}
+
 GlHandle RecordingGlBackend::CreateVertexLayout(uint32_t mask, const VertexElement* elements, uint32_t count,
                                                 uint32_t stride)
 {
@@ -101,6 +117,41 @@ GlHandle RecordingGlBackend::CreateVertexLayout(uint32_t mask, const VertexEleme
         pendingError = layoutError;
     }
     return NullGlBackend::CreateVertexLayout(mask, elements, count, stride);
+}
+
+GlHandle RecordingGlBackend::CreateBuffer(bool indices, uint32_t size, bool dynamic)
+{
+    const GlHandle buffer = NullGlBackend::CreateBuffer(indices, size, dynamic);
+    m_calls.push_back(std::string("CreateBuffer ") + std::to_string(buffer) + (indices ? " indices " : " vertices ") +
+                      std::to_string(size) + (dynamic ? " dynamic" : " static"));
+    buffers[buffer].assign(size, 0);
+    return buffer;
+}
+
+void RecordingGlBackend::WriteBuffer(GlHandle buffer, uint32_t offset, const void* data, uint32_t size)
+{
+    m_calls.push_back("WriteBuffer " + std::to_string(buffer) + " @" + std::to_string(offset) + " " +
+                      std::to_string(size));
+    std::vector<uint8_t>& bytes = buffers[buffer];
+    if (uint64_t(offset) + size > bytes.size())
+    {
+        bytes.resize(size_t(offset) + size);
+    }
+    std::memcpy(bytes.data() + offset, data, size);
+}
+
+void RecordingGlBackend::DestroyBuffer(GlHandle buffer)
+{
+    m_calls.push_back("DestroyBuffer " + std::to_string(buffer));
+    buffers.erase(buffer);
+}
+
+void RecordingGlBackend::DrawIndexed(GlHandle vertexBuffer, uint32_t vertexOffset, uint32_t stride,
+                                     GlHandle indexBuffer, uint32_t startIndex, uint32_t triangleCount)
+{
+    m_calls.push_back("DrawIndexed " + std::to_string(vertexBuffer) + " @" + std::to_string(vertexOffset) +
+                      " stride " + std::to_string(stride) + " indices " + std::to_string(indexBuffer) + " from " +
+                      std::to_string(startIndex) + " triangles " + std::to_string(triangleCount));
 }
 
 void RecordingGlBackend::BindVertexLayout(GlHandle layout)

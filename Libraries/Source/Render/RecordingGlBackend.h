@@ -1,9 +1,10 @@
-// A null back end that writes down the state, layout, texture, program and present calls it
+// A null back end that writes down the state, layout, texture, program, buffer and draw calls it
 // receives as short texts, for tests of what the device issues.
 #pragma once
 
 #include "Render/NullGlBackend.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,15 +23,23 @@ public:
     GlError pendingError = GlError::None;
     // CreateVertexLayout raises this error itself.
     GlError layoutError = GlError::None;
+    // The bytes of every WriteBuffer, by buffer, as the GPU would hold them.
+    std::map<GlHandle, std::vector<uint8_t>> buffers;
 
     void ResetBackBuffer(uint32_t width, uint32_t height, bool vsync) override;
     void SetRenderState(RenderState state, uint32_t value) override;
     void SetSamplerState(uint32_t sampler, SamplerState state, uint32_t value) override;
     void SetTexture(uint32_t sampler, GlHandle texture) override;
+    GlHandle CreateTexture(TexelFormat format, const TextureLevel* levels, uint32_t levelCount) override;
     GlHandle CreateVertexLayout(uint32_t mask, const VertexElement* elements, uint32_t count, uint32_t stride) override;
     void BindVertexLayout(GlHandle layout) override;
     GlHandle CompileShader(ShaderStage stage, const char* source, String& log) override;
     void UseProgram(GlHandle program) override;
+    GlHandle CreateBuffer(bool indices, uint32_t size, bool dynamic) override;
+    void WriteBuffer(GlHandle buffer, uint32_t offset, const void* data, uint32_t size) override;
+    void DestroyBuffer(GlHandle buffer) override;
+    void DrawIndexed(GlHandle vertexBuffer, uint32_t vertexOffset, uint32_t stride, GlHandle indexBuffer,
+                     uint32_t startIndex, uint32_t triangleCount) override;
     PresentResult Present() override { return presentResult; }
     CooperativeLevel TestCooperativeLevel() override { return cooperativeLevel; }
     GlError TakeError() override;

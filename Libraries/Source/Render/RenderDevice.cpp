@@ -5,6 +5,7 @@
 #include "Render/Geometry.h"
 #include "Render/RenderTarget.h"
 #include "Render/Texture.h"
+#include "Render/TextureImage.h"
 #include "Render/Window.h"
 
 namespace
@@ -141,6 +142,7 @@ RenderDevice::RenderDevice(const RenderDeviceSettings& settings, GlBackend* back
 
 RenderDevice::~RenderDevice()
 {
+    StaticBufferPool::OnDeviceDestroyed(this);
     for (Texture*& texture : m_defaultTextures)
     {
         delete texture;
@@ -168,22 +170,21 @@ RenderDevice::~RenderDevice()
 
 void RenderDevice::CreateDefaultTextures()
 {
-    uint8_t white[4] = {255, 255, 255, 255};
-    uint8_t black[4] = {0, 0, 0, 255};
-    uint8_t ramp[256 * 4 * 4];
-    for (uint32_t y = 0; y < 4; ++y)
+    const char* const names[3] = {"DefaultWhite", "DefaultBlack", "DefaultLinear"};
+    for (uint32_t i = 0; i < 3; ++i)
     {
-        for (uint32_t x = 0; x < 256; ++x)
+        const std::vector<uint8_t> file = DefaultTextureImage(i);
+        DecodedImage image;
+        GlHandle handle = 0;
+        if (DecodeTextureImage(file.data(), uint32_t(file.size()), image))
         {
-            uint8_t* texel = ramp + (y * 256 + x) * 4;
-            texel[0] = texel[1] = texel[2] = static_cast<uint8_t>(x);
-            texel[3] = 255;
+            handle = UploadTextureImage(*m_backend, image);
         }
+        uint32_t width = 0;
+        uint32_t height = 0;
+        ReadTextureImageInfo(file.data(), uint32_t(file.size()), width, height);
+        m_defaultTextures[i] = new Texture(HashText(names[i]), m_backend, handle, width, height, true);
     }
-    const uint64_t names[3] = {HashText("DefaultWhite"), HashText("DefaultBlack"), HashText("DefaultLinear")};
-    m_defaultTextures[0] = new Texture(names[0], m_backend, m_backend->CreateTexture(1, 1, white), 1, 1, true);
-    m_defaultTextures[1] = new Texture(names[1], m_backend, m_backend->CreateTexture(1, 1, black), 1, 1, true);
-    m_defaultTextures[2] = new Texture(names[2], m_backend, m_backend->CreateTexture(256, 4, ramp), 256, 4, true);
     // Their failures are ignored, as a missing default texture only draws black.
     m_backend->TakeError();
 }
@@ -386,6 +387,22 @@ void RenderDevice::SetVertexDeclaration(uint32_t mask)
     }
 }
 
+void RenderDevice::DrawTriangleList(TriangleList& list)
+{
+    VertexData& vertices = list.GetOwner()->GetVertexData();
+    const VertexBinding* vertexBinding = vertices.GetBinding();
+    const IndexBinding* indexBinding = list.GetIndexData().GetBinding();
+    if (indexBinding == nullptr)
+    {
+        return;
+    }
+    // Data without a binding (kept on the CPU) sets no vertex stream.
+    m_backend->DrawIndexed(vertexBinding != nullptr ? vertexBinding->GetVertexBuffer() : 0,
+                           vertexBinding != nullptr ? vertexBinding->GetByteOffset() : 0,
+                           vertexBinding != nullptr ? vertexBinding->GetStride() : 0, indexBinding->GetIndexBuffer(),
+                           indexBinding->GetByteOffset() / 2, list.GetTriangleCount());
+}
+
 void RenderDevice::Clear(const Colour& colour, uint32_t flags)
 {
     m_backend->Clear(flags & 7u, Colour::ToArgb(colour), 1.0f, 0);
@@ -520,7 +537,7 @@ void RenderDevice::CreateResourceManagers()
 {
     m_renderTargetTextures = new TextureGroup();
     m_renderTargetPool = new RenderTargetPool(*this);
-    m_geometryGroup = new GeometryGroup();
+    m_geometryGroup = new GeometryGroup(this);
 }
 
 void RenderDevice::ReleaseResourceManagers()

@@ -21,6 +21,7 @@ class RenderTarget;
 class BackBufferTarget;
 class RenderTargetPool;
 class Texture;
+class TriangleList;
 class TextureGroup;
 class Window;
 
@@ -122,6 +123,8 @@ public:
     void SetRenderStateWord(uint32_t word);
     void SetSamplerState(uint32_t sampler, uint32_t word, Texture* texture);
     void SetVertexDeclaration(uint32_t mask);
+    // The list's indices over its geometry's vertex stream, as the bindings last wrote them.
+    void DrawTriangleList(TriangleList& list);
     // Bit 0 colour, bit 1 depth (to 1), bit 2 stencil (to 0), over the bound target's viewport.
     void Clear(const Colour& colour, uint32_t flags);
     void BeginScene();

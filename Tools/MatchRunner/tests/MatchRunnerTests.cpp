@@ -210,11 +210,12 @@ std::string TurnLine(const std::string& out, int turn)
     return out.substr(player, out.find('\n', at) - player);
 }
 
-// Two expert computers on one-tile islands take each other's barrack by carrier for ever: the
-// runner names the first turn whose position had been seen, and the match goes round from there.
+// Two expert computers that take each other's tiles back and forth for ever: the runner names the
+// first turn whose position had been seen, and the match goes round from there.
 TEST(SimTool, ACirclingMatchReportsItsFirstRepeatedPosition)
 {
-    const ToolRun run = RunTool("--level 5 --ai 2,2 --seed 103 --online --max-turns 40");
+    const int cap = 160;
+    const ToolRun run = RunTool("--level 5 --ai 2,2 --seed 9 --online --max-turns " + std::to_string(cap));
     ASSERT_EQ(run.code, 0);
     const size_t repeat = run.out.find("\"repeat\":[");
     ASSERT_NE(repeat, std::string::npos) << run.out.substr(run.out.rfind("{\"game\""));
@@ -223,7 +224,7 @@ TEST(SimTool, ACirclingMatchReportsItsFirstRepeatedPosition)
     ASSERT_EQ(std::sscanf(run.out.c_str() + repeat, "\"repeat\":[%d,%d]", &first, &again), 2);
     ASSERT_LT(first, again);
     const int period = again - first;
-    for (int turn = first; turn + period <= 40; ++turn)
+    for (int turn = first; turn + period <= cap; ++turn)
     {
         EXPECT_FALSE(TurnLine(run.out, turn).empty());
         EXPECT_EQ(TurnLine(run.out, turn), TurnLine(run.out, turn + period)) << "turn " << turn;

@@ -2,6 +2,7 @@
 
 #include "Audio/AudioProperties.h"
 #include "Core/Serialisable.h"
+#include "Input/InputControllerConfiguration.h"
 #include "Particles/ParticleSystemConfiguration.h"
 #include "model/GameProperties.h"
 
@@ -12,6 +13,7 @@ PackerTypes::PackerTypes()
     // record types arrive (the configuration and level records first).
     RegisterGamePropertyTypes();
     RegisterAudioTypes();
+    RegisterInputControllerConfiguration();
     RegisterParticleTypes();
 }
 

@@ -4,6 +4,9 @@
 
 #include "Audio/SoundSystem.h"
 #include "Input/GameInput.h"
+#include "Input/InputManager.h"
+#include "Input/ScriptedInput.h"
+#include "Render/Window.h"
 #include "SessionTestSupport.h"
 #include "ai/AiTurnAction.h"
 #include "events/ActionScheduler.h"
@@ -25,6 +28,41 @@
 // other cell is one-layer land. Spread apart, player i starts instead on the two-layer tile
 // (2 * (i / 2), 2 * (i % 2)) alone, and every other cell has three layers, so that no collapse
 // chains from one player's tile to another's.
+// Escape pressed in the second frame of a scripted keyboard, the rig's input front reading it.
+class ScriptedEscape
+{
+public:
+    ScriptedEscape() : m_window(String("test"), 640, 480, 0), m_source(Script(), &m_window)
+    {
+        CreateInputManager(&m_window, &m_source);
+    }
+    ~ScriptedEscape() { DestroyInputManager(); }
+    ScriptedEscape(const ScriptedEscape&) = delete;
+    ScriptedEscape& operator=(const ScriptedEscape&) = delete;
+
+    void Press(GameInput& input)
+    {
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            m_source.BeginFrame();
+            input.Forward(1.0f / 60.0f);
+        }
+    }
+
+private:
+    static InputScript Script()
+    {
+        InputScript script;
+        std::string error;
+        const char text[] = "frame 2 key down Escape\n";
+        ParseInputScript(text, sizeof text - 1, "escape", script, error);
+        return script;
+    }
+
+    Window m_window;
+    ScriptedInput m_source;
+};
+
 class ControllerRig
 {
 public:

@@ -116,7 +116,8 @@ TEST(MatchController, ABadSetupStartsNoMatch)
     EXPECT_FALSE(empty.IsConstructed());
 
     // Its state still reads as the intro, but the per-frame calls find no match to pause or rank.
-    rig.input.SetActionState(30, true, true);
+    ScriptedEscape escape;
+    escape.Press(rig.input);
     controller.CheckPauseRequest();
     controller.Update();
     controller.SetGameType(1);
@@ -198,7 +199,8 @@ TEST(MatchController, ThePauseScreenStopsTheMatchAndClosingItResumes)
     controller.Update();
     controller.GetInteractionStateMachine()->SetTrackActions(true);
     rig.Session().GetBuildMenu().SetInteractive(true);
-    rig.input.SetActionState(30, true, true);
+    ScriptedEscape escape;
+    escape.Press(rig.input);
     controller.CheckPauseRequest();
 
     EXPECT_EQ(rig.screens.GetCurrentScreen(), kScreenPause);

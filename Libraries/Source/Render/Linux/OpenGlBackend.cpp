@@ -538,15 +538,37 @@ public:
         CopyRegisters(m_pi[0], kIntegerConstantRegisters, first, values, count);
     }
 
-    GlHandle CreateTexture(uint32_t width, uint32_t height, const uint8_t* pixels) override
+    GlHandle CreateTexture(TexelFormat format, const TextureLevel* levels, uint32_t levelCount) override
     {
+        GLint internalFormat = GL_RGBA8;
+        GLenum layout = GL_RGBA;
+        if (format == TexelFormat::Grey8)
+        {
+            internalFormat = GL_R8;
+            layout = GL_RED;
+        }
+        else if (format == TexelFormat::GreyAlpha8)
+        {
+            internalFormat = GL_RG8;
+            layout = GL_RG;
+        }
         GLuint texture = 0;
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, pixels);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        for (uint32_t level = 0; level < levelCount; ++level)
+        {
+            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), internalFormat,
+                         static_cast<GLsizei>(levels[level].width), static_cast<GLsizei>(levels[level].height), 0,
+                         layout, GL_UNSIGNED_BYTE, levels[level].texels);
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levelCount > 0 ? GLint(levelCount - 1) : 0);
+        // Grey reads back as (g, g, g, 1) and grey with alpha as (g, g, g, a), as an RGBA image would.
+        if (format != TexelFormat::Rgba8)
+        {
+            const GLint swizzle[4] = {GL_RED, GL_RED, GL_RED, format == TexelFormat::Grey8 ? GL_ONE : GL_GREEN};
+            glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+        }
         glBindTexture(GL_TEXTURE_2D, 0);
         return texture;
     }
@@ -668,7 +690,8 @@ public:
     void DrawIndexed(GlHandle vertexBuffer, uint32_t vertexOffset, uint32_t stride, GlHandle indexBuffer,
                      uint32_t startIndex, uint32_t triangleCount) override
     {
-        if (m_layout == nullptr || m_program == nullptr)
+        // Attributes without a stream to read would fail the draw.
+        if (m_layout == nullptr || m_program == nullptr || (vertexBuffer == 0 && m_layout->count > 0))
         {
             return;
         }

@@ -1,0 +1,530 @@
+#include "Input/ScriptedInput.h"
+
+#include "Core/Timer.h"
+#include "Render/Window.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <utility>
+
+namespace
+{
+constexpr std::size_t kMaxLineLength = 256;
+constexpr std::size_t kMaxLines = 100000;
+constexpr std::size_t kMaxFileSize = 4u << 20;
+constexpr int32_t kMaxFrame = 100000000;
+
+struct KeyName
+{
+    const char* name;
+    int key;
+    bool extended;
+};
+
+constexpr KeyName kKeyNames[] = {
+    {"Backspace", 8, false},   {"Tab", 9, false},          {"Enter", 13, false},       {"NumpadEnter", 13, true},
+    {"Pause", 19, false},      {"CapsLock", 20, false},    {"Escape", 27, false},      {"Space", 32, false},
+    {"PageUp", 33, false},     {"PageDown", 34, false},    {"End", 35, false},         {"Home", 36, false},
+    {"Left", 37, false},       {"Up", 38, false},          {"Right", 39, false},       {"Down", 40, false},
+    {"PrintScreen", 44, false}, {"Insert", 45, false},     {"Delete", 46, false},      {"LeftWindows", 91, false},
+    {"RightWindows", 92, false}, {"Applications", 93, false}, {"NumpadMultiply", 106, false},
+    {"NumpadPlus", 107, false}, {"NumpadSeparator", 108, false}, {"NumpadMinus", 109, false},
+    {"NumpadDecimal", 110, false}, {"NumpadDivide", 111, false}, {"NumLock", 144, false}, {"ScrollLock", 145, false},
+    {"LeftShift", 160, false}, {"RightShift", 161, false}, {"LeftControl", 162, false}, {"RightControl", 163, true},
+    {"LeftAlt", 164, false},   {"RightAlt", 165, true},    {"Semicolon", 186, false},  {"Plus", 187, false},
+    {"Comma", 188, false},     {"Minus", 189, false},      {"Period", 190, false},     {"Slash", 191, false},
+    {"Grave", 192, false},     {"LeftBracket", 219, false}, {"Backslash", 220, false}, {"RightBracket", 221, false},
+    {"Quote", 222, false},     {"Oem8", 223, false},
+};
+
+class ScriptTimer final : public Timer
+{
+public:
+    explicit ScriptTimer(std::shared_ptr<double> clock) : m_clock(std::move(clock)), m_baseline(*m_clock) {}
+
+protected:
+    void RestartBaseline() override { m_baseline = *m_clock; }
+    float Advance(float t) override
+    {
+        const double now = *m_clock;
+        const double elapsed = now - m_baseline;
+        m_baseline = now;
+        return static_cast<float>(static_cast<double>(t) + elapsed);
+    }
+
+private:
+    std::shared_ptr<double> m_clock;
+    double m_baseline;
+};
+
+bool ParseInt(const std::string& text, int32_t low, int32_t high, int32_t& out)
+{
+    if (text.empty() || text.size() > 12)
+    {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text.c_str(), &end, 0);
+    if (errno != 0 || *end != 0 || value < low || value > high)
+    {
+        return false;
+    }
+    out = static_cast<int32_t>(value);
+    return true;
+}
+
+bool ParseFloat(const std::string& text, float low, float high, float& out)
+{
+    if (text.empty() || text.size() > 24)
+    {
+        return false;
+    }
+    char* end = nullptr;
+    const float value = std::strtof(text.c_str(), &end);
+    if (*end != 0 || !std::isfinite(value) || value < low || value > high)
+    {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+// Reads one line's words into the script; the problem in words otherwise.
+const char* ParseLine(const std::vector<std::string>& words, InputScript& script, uint32_t& lastFrame)
+{
+    if (words[0] == "frametime")
+    {
+        return words.size() == 2 && ParseFloat(words[1], 0.0001f, 10.0f, script.frameTime) ? nullptr
+                                                                                           : "frametime needs seconds (0.0001 to 10)";
+    }
+    if (words[0] == "size")
+    {
+        return words.size() == 3 && ParseInt(words[1], 1, 65535, script.width) && ParseInt(words[2], 1, 65535, script.height)
+                   ? nullptr
+                   : "size needs a width and a height (1 to 65535)";
+    }
+    if (words[0] != "frame")
+    {
+        return "unknown line";
+    }
+    int32_t frame = 0;
+    if (words.size() < 3 || !ParseInt(words[1], 1, kMaxFrame, frame))
+    {
+        return "frame needs a number (1 to 100000000) and an event";
+    }
+    if (static_cast<uint32_t>(frame) < lastFrame)
+    {
+        return "frame numbers go back";
+    }
+    lastFrame = static_cast<uint32_t>(frame);
+    ScriptEvent event;
+    event.frame = static_cast<uint32_t>(frame);
+    const std::string& what = words[2];
+    const std::size_t count = words.size() - 3;
+    const auto arg = [&](std::size_t i) -> const std::string& { return words[3 + i]; };
+    const auto upDown = [&](const std::string& word, bool& down) {
+        down = word == "down";
+        return down || word == "up";
+    };
+    if (what == "key")
+    {
+        event.kind = ScriptEvent::kKey;
+        bool extended = false;
+        if (count != 2 || !upDown(arg(0), event.down))
+        {
+            return "key needs down or up and a key name";
+        }
+        event.a = VirtualKeyOfName(arg(1), extended);
+        event.b = extended ? 1 : 0;
+        if (event.a < 0)
+        {
+            return "unknown key name";
+        }
+    }
+    else if (what == "button")
+    {
+        event.kind = ScriptEvent::kButton;
+        if (count != 2 || !upDown(arg(0), event.down))
+        {
+            return "button needs down or up and left, middle or right";
+        }
+        const std::string& button = arg(1);
+        event.a = button == "left" ? 0 : button == "middle" ? 1 : button == "right" ? 2 : -1;
+        if (event.a < 0)
+        {
+            return "unknown button";
+        }
+    }
+    else if (what == "wheel")
+    {
+        event.kind = ScriptEvent::kWheel;
+        if (count != 1 || !ParseInt(arg(0), -32768, 32767, event.a))
+        {
+            return "wheel needs units (-32768 to 32767)";
+        }
+    }
+    else if (what == "pointer")
+    {
+        event.kind = ScriptEvent::kPointer;
+        if (count != 2 || !ParseInt(arg(0), -65535, 65535, event.a) || !ParseInt(arg(1), -65535, 65535, event.b))
+        {
+            return "pointer needs x and y (-65535 to 65535)";
+        }
+    }
+    else if (what == "focus")
+    {
+        event.kind = ScriptEvent::kFocus;
+        event.down = count == 1 && arg(0) == "in";
+        if (count != 1 || (!event.down && arg(0) != "out"))
+        {
+            return "focus needs in or out";
+        }
+    }
+    else if (what == "char")
+    {
+        event.kind = ScriptEvent::kCharacter;
+        if (count != 1 || !ParseInt(arg(0), 0, 65535, event.a))
+        {
+            return "char needs a UTF-16 unit (0 to 65535)";
+        }
+    }
+    else if (what == "pad")
+    {
+        if (count < 2 || !ParseInt(arg(0), 0, 3, event.a))
+        {
+            return "pad needs an index (0 to 3) and an event";
+        }
+        static const char* const kAxes[] = {"lefttrigger", "righttrigger", "leftx", "lefty", "rightx", "righty"};
+        const std::string& padEvent = arg(1);
+        if ((padEvent == "connect" || padEvent == "disconnect") && count == 2)
+        {
+            event.kind = ScriptEvent::kPadConnect;
+            event.down = padEvent == "connect";
+        }
+        else if (padEvent == "buttons" && count == 3)
+        {
+            event.kind = ScriptEvent::kPadButtons;
+            if (!ParseInt(arg(2), 0, 65535, event.b))
+            {
+                return "pad buttons needs a button word (0 to 65535)";
+            }
+        }
+        else
+        {
+            event.kind = ScriptEvent::kPadAxis;
+            event.b = -1;
+            for (int32_t i = 0; i < 6; ++i)
+            {
+                if (padEvent == kAxes[i])
+                {
+                    event.b = i;
+                }
+            }
+            if (event.b < 0 || count != 3)
+            {
+                return "unknown pad event";
+            }
+            const bool trigger = event.b < 2;
+            if (!ParseInt(arg(2), trigger ? 0 : -32768, trigger ? 255 : 32767, event.value))
+            {
+                return trigger ? "trigger needs a byte (0 to 255)" : "stick needs a value (-32768 to 32767)";
+            }
+        }
+    }
+    else
+    {
+        return "unknown event";
+    }
+    script.events.push_back(event);
+    return nullptr;
+}
+} // namespace
+
+int VirtualKeyOfName(const std::string& name, bool& extended)
+{
+    extended = false;
+    if (name.size() == 1 && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9')))
+    {
+        return name[0];
+    }
+    if (name.size() == 7 && name.compare(0, 6, "Numpad") == 0 && name[6] >= '0' && name[6] <= '9')
+    {
+        return 96 + (name[6] - '0');
+    }
+    if ((name.size() == 2 || name.size() == 3) && name[0] == 'F')
+    {
+        int32_t n = 0;
+        if (ParseInt(name.substr(1), 1, 12, n) && name[1] != '0')
+        {
+            return 111 + n;
+        }
+    }
+    for (const KeyName& entry : kKeyNames)
+    {
+        if (name == entry.name)
+        {
+            extended = entry.extended;
+            return entry.key;
+        }
+    }
+    return -1;
+}
+
+bool ParseInputScript(const char* data, std::size_t size, const char* name, InputScript& out, std::string& error)
+{
+    InputScript script;
+    uint32_t lastFrame = 0;
+    std::size_t line = 0;
+    std::size_t position = 0;
+    const auto fail = [&](const char* what) {
+        error = std::string(name) + ":" + std::to_string(line) + ": " + what;
+        return false;
+    };
+    while (position < size)
+    {
+        ++line;
+        if (line > kMaxLines)
+        {
+            return fail("too many lines");
+        }
+        std::size_t end = position;
+        while (end < size && data[end] != '\n')
+        {
+            ++end;
+        }
+        std::string text(data + position, end - position);
+        position = end + 1;
+        if (!text.empty() && text.back() == '\r')
+        {
+            text.pop_back();
+        }
+        if (text.size() > kMaxLineLength)
+        {
+            return fail("line too long");
+        }
+        std::vector<std::string> words;
+        std::string word;
+        for (const char c : text)
+        {
+            if (c == 0)
+            {
+                return fail("zero byte");
+            }
+            if (c == ' ' || c == '\t')
+            {
+                if (!word.empty())
+                {
+                    words.push_back(std::move(word));
+                    word.clear();
+                }
+            }
+            else
+            {
+                word += c;
+            }
+        }
+        if (!word.empty())
+        {
+            words.push_back(std::move(word));
+        }
+        if (words.empty() || words[0][0] == '#')
+        {
+            continue;
+        }
+        if (const char* problem = ParseLine(words, script, lastFrame))
+        {
+            return fail(problem);
+        }
+    }
+    out = std::move(script);
+    return true;
+}
+
+bool LoadInputScript(const char* path, InputScript& out, std::string& error)
+{
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr)
+    {
+        error = std::string(path) + ":0: cannot open";
+        return false;
+    }
+    std::string data;
+    char buffer[4096];
+    std::size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    {
+        data.append(buffer, read);
+        if (data.size() > kMaxFileSize)
+        {
+            std::fclose(file);
+            error = std::string(path) + ":0: larger than 4 MB";
+            return false;
+        }
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed)
+    {
+        error = std::string(path) + ":0: cannot read";
+        return false;
+    }
+    return ParseInputScript(data.data(), data.size(), path, out, error);
+}
+
+ScriptedInput::ScriptedInput(InputScript script, Window* window)
+    : m_script(std::move(script)), m_window(window), m_clock(std::make_shared<double>(0.0)),
+      m_x(m_script.width / 2), m_y(m_script.height / 2)
+{
+}
+
+void ScriptedInput::BeginFrame()
+{
+    ++m_frame;
+    if (m_frame > 1)
+    {
+        *m_clock += static_cast<double>(m_script.frameTime);
+    }
+    while (m_next < m_script.events.size() && m_script.events[m_next].frame <= m_frame)
+    {
+        Apply(m_script.events[m_next]);
+        ++m_next;
+    }
+}
+
+void ScriptedInput::Apply(const ScriptEvent& event)
+{
+    switch (event.kind)
+    {
+    case ScriptEvent::kKey:
+    {
+        m_keys[event.a & 0xFF] = event.down;
+        intptr_t lParam = 1;
+        if (event.b != 0)
+        {
+            lParam |= kKeyExtended;
+        }
+        if (!event.down)
+        {
+            lParam |= kKeyWasDown | kKeyReleased;
+        }
+        Window::Dispatch(m_window, event.down ? kWindowMessageKeyDown : kWindowMessageKeyUp,
+                         static_cast<uintptr_t>(event.a), lParam);
+        break;
+    }
+    case ScriptEvent::kButton:
+    {
+        static const uint32_t kDown[3] = {kWindowMessageLeftButtonDown, kWindowMessageMiddleButtonDown,
+                                          kWindowMessageRightButtonDown};
+        static const uint32_t kUp[3] = {kWindowMessageLeftButtonUp, kWindowMessageMiddleButtonUp, kWindowMessageRightButtonUp};
+        m_buttons[event.a] = event.down;
+        Window::Dispatch(m_window, event.down ? kDown[event.a] : kUp[event.a], 0, MakePointParam(m_x, m_y));
+        break;
+    }
+    case ScriptEvent::kWheel:
+        Window::Dispatch(m_window, kWindowMessageMouseWheel,
+                         static_cast<uintptr_t>(static_cast<uint16_t>(event.a)) << 16, MakePointParam(m_x, m_y));
+        break;
+    case ScriptEvent::kPointer:
+        m_x = event.a;
+        m_y = event.b;
+        break;
+    case ScriptEvent::kFocus:
+        Window::Dispatch(m_window, kWindowMessageActivate, event.down ? kWindowActive : kWindowInactive, 0);
+        break;
+    case ScriptEvent::kCharacter:
+        Window::Dispatch(m_window, kWindowMessageChar, static_cast<uintptr_t>(event.a), 1);
+        break;
+    case ScriptEvent::kPadConnect:
+        m_padPresent[event.a] = event.down;
+        if (!event.down)
+        {
+            m_pads[event.a] = PadState();
+        }
+        break;
+    case ScriptEvent::kPadButtons:
+        m_pads[event.a].buttons = static_cast<uint16_t>(event.b);
+        break;
+    case ScriptEvent::kPadAxis:
+    {
+        PadState& pad = m_pads[event.a];
+        switch (event.b)
+        {
+        case 0:
+            pad.leftTrigger = static_cast<uint8_t>(event.value);
+            break;
+        case 1:
+            pad.rightTrigger = static_cast<uint8_t>(event.value);
+            break;
+        case 2:
+            pad.leftX = static_cast<int16_t>(event.value);
+            break;
+        case 3:
+            pad.leftY = static_cast<int16_t>(event.value);
+            break;
+        case 4:
+            pad.rightX = static_cast<int16_t>(event.value);
+            break;
+        default:
+            pad.rightY = static_cast<int16_t>(event.value);
+            break;
+        }
+        break;
+    }
+    }
+}
+
+bool ScriptedInput::IsKeyHeld(int virtualKey)
+{
+    return virtualKey >= 0 && virtualKey < 256 && m_keys[virtualKey];
+}
+
+bool ScriptedInput::IsMouseButtonHeld(int button)
+{
+    return button >= 0 && button < 3 && m_buttons[button];
+}
+
+bool ScriptedInput::GetPointer(const Window*, int& x, int& y, int& width, int& height)
+{
+    x = m_x;
+    y = m_y;
+    width = m_script.width;
+    height = m_script.height;
+    return true;
+}
+
+void ScriptedInput::SetPointer(const Window*, int x, int y)
+{
+    m_x = x;
+    m_y = y;
+}
+
+bool ScriptedInput::GetPadState(uint32_t index, PadState& out)
+{
+    if (index >= 4 || !m_padPresent[index])
+    {
+        return false;
+    }
+    out = m_pads[index];
+    return true;
+}
+
+Timer* ScriptedInput::CreateTimer()
+{
+    return new ScriptTimer(m_clock);
+}
+
+void* ScriptedInput::LoadCursor(uint32_t resourceId)
+{
+    m_cursors.push_back(std::make_unique<uint32_t>(resourceId));
+    return m_cursors.back().get();
+}
+
+void ScriptedInput::ShowCursor(void* cursor)
+{
+    m_shown = cursor;
+    ++m_showCount;
+}

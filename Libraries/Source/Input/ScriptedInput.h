@@ -1,0 +1,106 @@
+// An input source played from a script of timed lines, for tests and for driving the game by hand:
+//
+//   frametime 0.05            seconds a frame takes on the script's clock (default 1/60)
+//   size 800 600              the client area the pointer is measured against (default 640 480)
+//   frame 12 key down Escape  key down|up NAME (see KeyNames)
+//   frame 13 button down left button down|up left|middle|right
+//   frame 14 wheel 120        one wheel message of n units (120 = one notch)
+//   frame 15 pointer 10 20    pointer in client pixels
+//   frame 16 focus out        focus in|out
+//   frame 17 char 65          one character message (a UTF-16 unit)
+//   frame 18 pad 0 connect    pad I connect|disconnect, pad I buttons WORD,
+//                             pad I lefttrigger|righttrigger|leftx|lefty|rightx|righty VALUE
+//
+// Blank lines and lines starting with # are skipped; frame numbers never go back.
+#pragma once
+
+#include "Input/InputPlatform.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct ScriptEvent
+{
+    enum Kind : uint8_t
+    {
+        kKey,
+        kButton,
+        kWheel,
+        kPointer,
+        kFocus,
+        kCharacter,
+        kPadConnect,
+        kPadButtons,
+        kPadAxis,
+    };
+    uint32_t frame = 0;
+    Kind kind = kKey;
+    bool down = false;  // key, button, focus (in), pad connect
+    int32_t a = 0;      // virtual key, button, wheel units, x, character, pad index
+    int32_t b = 0;      // extended flag (keys), y, pad axis or button word
+    int32_t value = 0;  // pad axis value
+};
+
+struct InputScript
+{
+    float frameTime = 1.0f / 60.0f;
+    int32_t width = 640;
+    int32_t height = 480;
+    std::vector<ScriptEvent> events;
+};
+
+// Reads a script; on failure false with "name:line: what" in error. Bounded: lines of at most 256
+// characters, at most 100000 lines, numbers in range.
+bool ParseInputScript(const char* data, std::size_t size, const char* name, InputScript& out, std::string& error);
+// Reads a file of at most 4 MB.
+bool LoadInputScript(const char* path, InputScript& out, std::string& error);
+
+// The virtual key of a key name ("Escape", "A", "LeftControl", "NumpadEnter" ...); -1 when unknown.
+// extended is set for the keys that carry the extended-key bit.
+int VirtualKeyOfName(const std::string& name, bool& extended);
+
+class ScriptedInput final : public InputPlatform
+{
+public:
+    ScriptedInput(InputScript script, Window* window);
+
+    // Starts the next frame: the clock moves on by the frame time and the frame's lines take
+    // effect, their messages dispatched to the window. The first call starts frame 1.
+    void BeginFrame();
+    uint32_t GetFrame() const { return m_frame; }
+    // True once every line has been played.
+    bool IsFinished() const { return m_next >= m_script.events.size(); }
+    double GetClock() const { return *m_clock; }
+    void* GetShownCursor() const { return m_shown; }
+    int GetShowCount() const { return m_showCount; }
+
+    bool IsKeyHeld(int virtualKey) override;
+    bool IsMouseButtonHeld(int button) override;
+    bool GetPointer(const Window* window, int& x, int& y, int& width, int& height) override;
+    void SetPointer(const Window* window, int x, int y) override;
+    bool GetPadState(uint32_t index, PadState& out) override;
+    Timer* CreateTimer() override;
+    void* LoadCursor(uint32_t resourceId) override;
+    void ShowCursor(void* cursor) override;
+
+private:
+    void Apply(const ScriptEvent& event);
+
+    InputScript m_script;
+    Window* m_window;
+    std::shared_ptr<double> m_clock;
+    uint32_t m_frame = 0;
+    std::size_t m_next = 0;
+    bool m_keys[256] = {};
+    bool m_buttons[3] = {};
+    int m_x;
+    int m_y;
+    bool m_padPresent[4] = {};
+    PadState m_pads[4];
+    std::vector<std::unique_ptr<uint32_t>> m_cursors;
+    void* m_shown = nullptr;
+    int m_showCount = 0;
+};

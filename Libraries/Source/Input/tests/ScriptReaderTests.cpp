@@ -1,0 +1,95 @@
+#include "Input/ScriptedInput.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+TEST(InputScript, ReadsEveryKindOfLine)
+{
+    const std::string text = "# a comment\n\nframetime 0.05\r\nsize 800 600\nframe 1 key down Escape\n"
+                             "frame 1 key up NumpadEnter\nframe 2 button down right\nframe 2 wheel -240\n"
+                             "frame 3 pointer -5 20\nframe 3 focus out\nframe 3 char 0x41\nframe 4 pad 3 connect\n"
+                             "frame 4 pad 3 buttons 4096\nframe 4 pad 3 righty -32768\n";
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript(text.data(), text.size(), "t", script, error)) << error;
+    EXPECT_EQ(script.frameTime, 0.05f);
+    EXPECT_EQ(script.width, 800);
+    ASSERT_EQ(script.events.size(), 10u);
+    EXPECT_EQ(script.events[0].a, 27);
+    EXPECT_EQ(script.events[1].b, 1); // extended
+    EXPECT_FALSE(script.events[1].down);
+    EXPECT_EQ(script.events[3].a, -240);
+    EXPECT_EQ(script.events[6].a, 0x41);
+    EXPECT_EQ(script.events[9].b, 5);
+    EXPECT_EQ(script.events[9].value, -32768);
+}
+
+TEST(InputScript, BadLinesStopWithFileLineAndWhat)
+{
+    struct Row
+    {
+        std::string text;
+        const char* error;
+    };
+    const Row rows[] = {
+        {"frame 1 key down Escape\nframe x key down A\n", "s:2: frame needs a number (1 to 100000000) and an event"},
+        {"frame 2 key down A\nframe 1 key up A\n", "s:2: frame numbers go back"},
+        {"frame 1 key down Esc\n", "s:1: unknown key name"},
+        {"frame 1 key sideways A\n", "s:1: key needs down or up and a key name"},
+        {"frame 1 wheel 40000\n", "s:1: wheel needs units (-32768 to 32767)"},
+        {"frame 1 pad 4 connect\n", "s:1: pad needs an index (0 to 3) and an event"},
+        {"frame 1 pad 0 lefttrigger 256\n", "s:1: trigger needs a byte (0 to 255)"},
+        {"frame 1 pad 0 leftx 1.5\n", "s:1: stick needs a value (-32768 to 32767)"},
+        {"frame 1 jump\n", "s:1: unknown event"},
+        {"press A\n", "s:1: unknown line"},
+        {"frametime 0\n", "s:1: frametime needs seconds (0.0001 to 10)"},
+        {"size 0 10\n", "s:1: size needs a width and a height (1 to 65535)"},
+        {std::string("frame 1 char 65\nframe 1 ") + std::string(300, 'a') + "\n", "s:2: line too long"},
+        {std::string("frame 1 key down A") + '\0' + "\n", "s:1: zero byte"},
+        {"frame 1 key down F13\n", "s:1: unknown key name"},
+        {"frame 1 key down F01\n", "s:1: unknown key name"},
+        {"frame 100000001 key down A\n", "s:1: frame needs a number (1 to 100000000) and an event"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.text.substr(0, 40));
+        InputScript script;
+        script.width = 7;
+        std::string error;
+        EXPECT_FALSE(ParseInputScript(row.text.data(), row.text.size(), "s", script, error));
+        EXPECT_EQ(error, row.error);
+        // Nothing is kept of a script that fails.
+        EXPECT_EQ(script.width, 7);
+    }
+}
+
+TEST(InputScript, TooManyLinesStop)
+{
+    const std::string text(100001, '\n');
+    InputScript script;
+    std::string error;
+    EXPECT_FALSE(ParseInputScript(text.data(), text.size(), "s", script, error));
+    EXPECT_EQ(error, "s:100001: too many lines");
+}
+
+TEST(InputScript, MissingFileIsAnError)
+{
+    InputScript script;
+    std::string error;
+    EXPECT_FALSE(LoadInputScript("/nonexistent/input.txt", script, error));
+    EXPECT_EQ(error, "/nonexistent/input.txt:0: cannot open");
+}
+
+TEST(InputScript, KeyNames)
+{
+    bool extended = true;
+    EXPECT_EQ(VirtualKeyOfName("Q", extended), 'Q');
+    EXPECT_FALSE(extended);
+    EXPECT_EQ(VirtualKeyOfName("F12", extended), 123);
+    EXPECT_EQ(VirtualKeyOfName("Numpad9", extended), 105);
+    EXPECT_EQ(VirtualKeyOfName("RightControl", extended), 163);
+    EXPECT_TRUE(extended);
+    EXPECT_EQ(VirtualKeyOfName("q", extended), -1);
+    EXPECT_EQ(VirtualKeyOfName("", extended), -1);
+}
