@@ -54,6 +54,44 @@ int64_t Index(const std::vector<std::string>& bank, const std::string& name)
     }
     return -1;
 }
+// What the audio layer makes of a track's name when it sets the track up: 0 day ambience, 1 night
+// ambience, 2 match music, 3 front-end track; terrain 0 grass, 1 snow, 2 rock. Kept to the same
+// rule, as the music player finds these tracks by it and never by name.
+struct TrackKind
+{
+    int kind = 2;
+    int terrain = 0;
+};
+
+TrackKind KindOfTrack(const std::string& name)
+{
+    TrackKind track;
+    if (name.size() <= 3)
+    {
+        return track;
+    }
+    if (name.compare(0, 4, "ambi") != 0)
+    {
+        track.kind = name.compare(0, 4, "menu") == 0 ? 3 : 2;
+        return track;
+    }
+    struct Terrain
+    {
+        const char* prefix;
+        int terrain;
+        size_t word;
+    };
+    for (const Terrain& t :
+         {Terrain{"ambience_gras", 0, 15}, Terrain{"ambience_rock", 2, 14}, Terrain{"ambience_snow", 1, 14}})
+    {
+        if (name.compare(0, 13, t.prefix) == 0)
+        {
+            track.terrain = t.terrain;
+            track.kind = name.size() >= t.word + 3 && name.compare(t.word, 3, "day") == 0 ? 0 : 1;
+        }
+    }
+    return track;
+}
 } // namespace
 
 bool ParseLookedUpNames(const std::string& text, std::vector<LookedUpName>& names, std::string& error)
@@ -204,6 +242,41 @@ std::vector<std::string> CheckAudioRecord(const std::string& recordText, const B
             }
         }
     };
+    // Every terrain needs a day and a night ambience, and there is a front-end track and match music.
+    bool found[3][2] = {};
+    bool frontEnd = false;
+    bool music = false;
+    for (const std::string& name : listed[SoundListKind::Music])
+    {
+        const TrackKind track = KindOfTrack(name);
+        if (track.kind < 2)
+        {
+            found[track.terrain][track.kind] = true;
+        }
+        frontEnd = frontEnd || track.kind == 3;
+        music = music || track.kind == 2;
+    }
+    static const char* const kTerrains[] = {"grass", "snow", "rock"};
+    for (int terrain = 0; terrain < 3; ++terrain)
+    {
+        for (int night = 0; night < 2; ++night)
+        {
+            if (!found[terrain][night])
+            {
+                faults.push_back(std::string("music_container: no ") + (night ? "night" : "day") +
+                                 " ambience for " + kTerrains[terrain] + " (a track named \"ambience_" +
+                                 kTerrains[terrain] + (night ? "_night" : "_day") + "\")");
+            }
+        }
+    }
+    if (!frontEnd)
+    {
+        faults.push_back("music_container: no front-end track (a name starting \"menu\")");
+    }
+    if (!music)
+    {
+        faults.push_back("music_container: no match music (a name starting neither \"ambi\" nor \"menu\")");
+    }
     unused(banks.waves1D, used1D, "1-D sound");
     unused(banks.waves3D, used3D, "3-D sound");
     unused(banks.music, usedMusic, "music track");

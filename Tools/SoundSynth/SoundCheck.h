@@ -1,7 +1,7 @@
 #pragma once
 // The content check of the audio record: every wave and track it names is a built sound at the
 // bank index it claims, every built sound is used, and every name the game looks up is there in
-// the right list.
+// the right list, and the music list gives every terrain its day and night ambience.
 
 #include <string>
 #include <vector>

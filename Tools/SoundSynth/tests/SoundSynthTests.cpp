@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -167,12 +168,20 @@ std::string Record(const std::string& change = "")
 {
     std::string text = R"({"records": [{"group": "AudioProperties", "record": "audio", "objects": [
         {"class": "audio", "name": "audio", "properties": {
-            "sound_1d_container": ["menu_back"], "sound_3d_container": ["boom"], "music_container": ["tune"]}},
+            "sound_1d_container": ["menu_back"], "sound_3d_container": ["boom"], "music_container": ["tune",
+            "gd", "gn", "sd", "sn", "rd", "rn", "front"]}},
         {"class": "sound_1d", "name": "menu_back", "properties": {"name": "menu_back", "waves": ["menu_back.wave"]}},
         {"class": "sound_3d", "name": "boom", "properties": {"name": "boom", "waves": ["boom.wave"]}},
         {"class": "wave", "name": "menu_back.wave", "properties": {"name": "menu_back", "bank_index": 1}},
         {"class": "wave", "name": "boom.wave", "properties": {"name": "boom", "bank_index": 0}},
-        {"class": "music", "name": "tune", "properties": {"name": "tune", "bank_index": 0}}
+        {"class": "music", "name": "tune", "properties": {"name": "tune", "bank_index": 0}},
+        {"class": "music", "name": "gd", "properties": {"name": "ambience_grass_day", "bank_index": 1}},
+        {"class": "music", "name": "gn", "properties": {"name": "ambience_grass_night", "bank_index": 2}},
+        {"class": "music", "name": "sd", "properties": {"name": "ambience_snow_day", "bank_index": 3}},
+        {"class": "music", "name": "sn", "properties": {"name": "ambience_snow_night", "bank_index": 4}},
+        {"class": "music", "name": "rd", "properties": {"name": "ambience_rock_day", "bank_index": 5}},
+        {"class": "music", "name": "rn", "properties": {"name": "ambience_rock_night", "bank_index": 6}},
+        {"class": "music", "name": "front", "properties": {"name": "menu_theme", "bank_index": 7}}
     ]}]})";
     if (!change.empty())
     {
@@ -182,7 +191,10 @@ std::string Record(const std::string& change = "")
     return text;
 }
 
-const BankContents kBanks{{"a_click", "menu_back"}, {"boom"}, {"tune"}};
+const BankContents kBanks{{"a_click", "menu_back"},
+                          {"boom"},
+                          {"tune", "ambience_grass_day", "ambience_grass_night", "ambience_snow_day",
+                           "ambience_snow_night", "ambience_rock_day", "ambience_rock_night", "menu_theme"}};
 const std::vector<LookedUpName> kNames{
     {"menu_back", SoundListKind::Sound1D}, {"boom", SoundListKind::Sound3D}, {"tune", SoundListKind::Music}};
 } // namespace
@@ -248,4 +260,48 @@ TEST(SoundCheck, ReadsTheGamesNameTable)
     EXPECT_EQ(names[2].name, "music_x.wav");
     EXPECT_EQ(names[2].kind, SoundListKind::Music);
     EXPECT_FALSE(ParseLookedUpNames("nothing here", names, error));
+}
+
+// The music player takes ambience and the front-end track by what their names make them, so a
+// misspelt one is never looked up and would be missed by the name table.
+TEST(SoundCheck, MusicListHasEveryAmbienceAndTheFrontEndTrack)
+{
+    struct Case
+    {
+        const char* renamed;
+        const char* fault;
+    };
+    const Case cases[] = {
+        // one letter short of the grass prefix: played as match music
+        {"ambience_grass_day|ambience_gras_day", "no day ambience for grass"},
+        // the time word is read at a fixed place, so a wrong separator makes the day a night
+        {"ambience_snow_day|ambience_snow__day", "no day ambience for snow"},
+        {"ambience_rock_night|ambience_stone_night", "no night ambience for rock"},
+        {"ambience_grass_night|ambience_meadow_night", "no night ambience for grass"},
+        {"menu_theme|theme_menu", "no front-end track"},
+        {"\"tune\"|\"menu_tune\"", "no match music"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string change = c.renamed;
+        const size_t bar = change.find('|');
+        std::string record = Record();
+        BankContents banks = kBanks;
+        for (size_t at; (at = record.find(change.substr(0, bar))) != std::string::npos;)
+        {
+            record.replace(at, bar, change.substr(bar + 1));
+        }
+        std::string from = change.substr(0, bar), to = change.substr(bar + 1);
+        if (from.front() == '"')
+        {
+            from = from.substr(1, from.size() - 2);
+            to = to.substr(1, to.size() - 2);
+        }
+        std::replace(banks.music.begin(), banks.music.end(), from, to);
+        // Besides the unused a_click of the fixture, the one fault.
+        const std::vector<std::string> faults = CheckAudioRecord(record, banks, {});
+        ASSERT_EQ(faults.size(), 2u) << c.renamed << ": " << faults.front();
+        const std::string& fault = faults[0].find("a_click") == std::string::npos ? faults[0] : faults[1];
+        EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+    }
 }
