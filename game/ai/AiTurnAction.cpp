@@ -3,6 +3,7 @@
 #include "ai/AiActionToCommands.h"
 #include "ai/AiHost.h"
 #include "ai/AiThreadJob.h"
+#include "ai/AiTurnEvents.h"
 #include "ai/AiWorldState.h"
 #include "ai/MotherBrain.h"
 #include "events/ActionScheduler.h"

@@ -9,6 +9,7 @@
 #include "Core/String.h"
 #include "ai/AiHost.h"
 #include "ai/MotherBrain.h"
+#include "events/MatchServices.h"
 
 #include <atomic>
 #include <cstdint>
@@ -41,7 +42,7 @@ enum GameState : int32_t
 
 // The Game is the listener of its five brains: its tick bounds every plan by the AI time limit
 // offline and by the evaluation budget online.
-class Game : public MotherBrainListener, public AiHost
+class Game : public MotherBrainListener, public AiHost, public MatchServices
 {
 public:
     static constexpr uint32_t kNumBrains = 5;
@@ -118,13 +119,13 @@ public:
     void SetDebugAddress(const String& address) { m_debugAddress = address; }
 
     // Not owned; null until set (and in headless runs).
-    OnlineSystem* GetOnlineSystem() const { return m_onlineSystem; }
+    OnlineSystem* GetOnlineSystem() const override { return m_onlineSystem; }
     void SetOnlineSystem(OnlineSystem* onlineSystem) { m_onlineSystem = onlineSystem; }
-    UiSystem* GetUiSystem() const { return m_uiSystem; }
+    UiSystem* GetUiSystem() const override { return m_uiSystem; }
     void SetUiSystem(UiSystem* ui) { m_uiSystem = ui; }
-    ScreenManager* GetScreenManager() const { return m_screenManager; }
+    ScreenManager* GetScreenManager() const override { return m_screenManager; }
     void SetScreenManager(ScreenManager* screens) { m_screenManager = screens; }
-    GameInput* GetGameInput() const { return m_gameInput; }
+    GameInput* GetGameInput() const override { return m_gameInput; }
     void SetGameInput(GameInput* input) { m_gameInput = input; }
     RenderTarget* GetSceneRenderTarget() const { return m_sceneRenderTarget; }
 

@@ -2,9 +2,9 @@
 
 #include "Audio/SoundContainer.h"
 #include "Core/Timer.h"
-#include "Input/GameInput.h"
-#include "app/Game.h"
 #include "events/GameAction.h"
+#include "events/MatchServices.h"
+#include "Input/GameInput.h"
 #include "model/Board.h"
 #include "model/MatchController.h"
 #include "model/MatchSession.h"
@@ -69,14 +69,12 @@ TileNode* TileNodeOf(const GameAction& action, const Tile* tile)
 
 UiSystem* UiOf(const GameAction& action)
 {
-    const Game* game = action.GetOwner()->GetGame();
-    return game != nullptr ? game->GetUiSystem() : nullptr;
+    return action.GetOwner()->GetServices().GetUiSystem();
 }
 
 GameInput* InputOf(const GameAction& action)
 {
-    const Game* game = action.GetOwner()->GetGame();
-    return game != nullptr ? game->GetGameInput() : nullptr;
+    return action.GetOwner()->GetServices().GetGameInput();
 }
 
 bool IsCurrentPlayerLocalHuman(const GameAction& action)

@@ -1,11 +1,11 @@
 #include "events/EventQueue.h"
 
 #include "Core/ByteBuffer.h"
-#include "app/Game.h"
 #include "events/ActionScheduler.h"
 #include "events/EventPacket.h"
 #include "events/EventTypes.h"
 #include "events/GameEvent.h"
+#include "events/MatchServices.h"
 #include "model/MatchController.h"
 #include "model/MatchSession.h"
 #include "online/OnlineSystem.h"
@@ -41,9 +41,7 @@ uint32_t EventQueue::PostEvent(uint32_t slot, const SharedPtr<GameEvent>& event,
     // Debug events stay on this machine: the peers could not rebuild them.
     if (local && m_owner.GetGameMode() == kGameModeOnline && IsSendableEventType(event->GetEventType()))
     {
-        Game* game = m_owner.GetGame();
-        OnlineSystem* online = game != nullptr ? game->GetOnlineSystem() : nullptr;
-        if (online != nullptr)
+        if (OnlineSystem* online = m_owner.GetServices().GetOnlineSystem())
         {
             ByteBuffer packet;
             WriteEventPacket(slot, *event, packet);

@@ -1,12 +1,12 @@
 #include "events/TurnActions.h"
 
-#include "app/Game.h"
 #include "Audio/SoundContainer.h"
 #include "events/ActionContext.h"
 #include "events/ActionScheduler.h"
 #include "events/BoardEvents.h"
 #include "events/CameraFocus.h"
 #include "events/Eliminations.h"
+#include "events/MatchServices.h"
 #include "events/TurnEvents.h"
 #include "model/Board.h"
 #include "model/MatchController.h"
@@ -23,9 +23,6 @@
 
 namespace
 {
-constexpr int32_t kInteractionIdleAfterVictory = 9;
-constexpr int32_t kInteractionTutorialOver = 10;
-
 uint32_t CountNotEliminated(const MatchSession& session)
 {
     uint32_t count = 0;
@@ -67,8 +64,7 @@ void HideStandingHighlights(const GameAction& action)
 
 ScreenManager* ScreensOf(const GameAction& action)
 {
-    const Game* game = action.GetOwner()->GetGame();
-    return game != nullptr ? game->GetScreenManager() : nullptr;
+    return action.GetOwner()->GetServices().GetScreenManager();
 }
 } // namespace
 
@@ -430,9 +426,9 @@ void VictoryAction::Begin()
     if (controller.GetGameMode() == kGameModeTutorial)
     {
         InteractionStateMachine* machine = controller.GetInteractionStateMachine();
-        if (machine != nullptr && machine->GetCurrentIndex() != kInteractionTutorialOver)
+        if (machine != nullptr && machine->GetCurrentIndex() != kInteractionObserve)
         {
-            machine->RequestState(kInteractionTutorialOver);
+            machine->RequestState(kInteractionObserve);
         }
         controller.SetState(kMatchStateWatching);
         if (GameEventListenerGroup* listeners = controller.GetListenerGroup())
@@ -463,7 +459,7 @@ void VictoryAction::Update()
     }
     if (InteractionStateMachine* machine = controller.GetInteractionStateMachine())
     {
-        machine->RequestState(kInteractionIdleAfterVictory);
+        machine->RequestState(kInteractionIdle);
     }
     if (ScreenManager* screens = ScreensOf(*this))
     {

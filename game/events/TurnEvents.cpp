@@ -1,6 +1,5 @@
 #include "events/TurnEvents.h"
 
-#include "ai/AiTurnAction.h"
 #include "events/EventTypes.h"
 #include "events/TimerActions.h"
 #include "events/TurnActions.h"
@@ -20,23 +19,6 @@ EndTurnRequestEvent::EndTurnRequestEvent() : GameEvent(kEndTurnRequestEvent) {}
 GameAction* EndTurnRequestEvent::CreateAction()
 {
     return new EndTurnRequestAction(*this);
-}
-
-AiTurnEvent::AiTurnEvent() : GameEvent(kAiTurnEvent) {}
-
-GameAction* AiTurnEvent::CreateAction()
-{
-    return new AiTurnAction(*this);
-}
-
-ScriptedTurnEvent::ScriptedTurnEvent(const SharedPtr<Vector<AiAction>>& moves)
-    : GameEvent(kScriptedTurnEvent), m_moves(moves)
-{
-}
-
-GameAction* ScriptedTurnEvent::CreateAction()
-{
-    return new ScriptedTurnAction(*this);
 }
 
 NextPlayerEvent::NextPlayerEvent() : GameEvent(kNextPlayerEvent) {}

@@ -1,9 +1,6 @@
 #pragma once
 // Turn and match events, the end-turn request and the debug menu's selection steps.
 
-#include "Core/SharedPtr.h"
-#include "Core/Vector.h"
-#include "ai/AiAction.h"
 #include "events/GameEvent.h"
 
 #include <cstdint>
@@ -25,25 +22,6 @@ class EndTurnRequestEvent : public GameEvent
 public:
     EndTurnRequestEvent();
     GameAction* CreateAction() override;
-};
-
-class AiTurnEvent : public GameEvent
-{
-public:
-    AiTurnEvent();
-    GameAction* CreateAction() override;
-};
-
-class ScriptedTurnEvent : public GameEvent
-{
-public:
-    explicit ScriptedTurnEvent(const SharedPtr<Vector<AiAction>>& moves);
-    GameAction* CreateAction() override;
-
-    const SharedPtr<Vector<AiAction>>& GetMoves() const { return m_moves; }
-
-private:
-    SharedPtr<Vector<AiAction>> m_moves;
 };
 
 class NextPlayerEvent : public GameEvent

@@ -1,7 +1,6 @@
 #include "model/BuildMenu.h"
 
 #include "Audio/SoundContainer.h"
-#include "app/Game.h"
 #include "model/BarrackProperties.h"
 #include "model/Board.h"
 #include "model/CannonProperties.h"
@@ -38,8 +37,7 @@ enum ScanBit : uint32_t
 
 UiSystem* FindUiSystem(MatchController* controller)
 {
-    Game* game = controller != nullptr ? controller->GetGame() : nullptr;
-    return game != nullptr ? game->GetUiSystem() : nullptr;
+    return controller != nullptr ? controller->GetUiSystem() : nullptr;
 }
 
 // Credits and prices compare unsigned.

@@ -43,7 +43,6 @@
 
 namespace
 {
-constexpr int32_t kInteractionWaiting = 9;
 // Input actions: Escape asks for the pause screen, the left mouse button skips the intro flight.
 constexpr uint32_t kInputPause = 30;
 constexpr uint32_t kInputLeftMouse = 37;
@@ -348,7 +347,7 @@ void MatchController::Construct()
         m_session->GetBuildMenu().SetAllowedActions(BuildMenu::kAllActions);
     }
 
-    m_interaction->EnterState(kInteractionWaiting);
+    m_interaction->EnterState(kInteractionIdle);
 
     const uint32_t current = m_session->GetCurrentPlayer();
     m_eventQueue->PostEvent(
@@ -463,6 +462,22 @@ float MatchController::GetMatchTime() const
 AiHost* MatchController::GetAiHost() const
 {
     return GetGame();
+}
+
+MatchServices& MatchController::GetServices() const
+{
+    Game* game = GetGame();
+    if (game == nullptr)
+    {
+        return NullMatchServices::Instance();
+    }
+    return *game;
+}
+
+UiSystem* MatchController::GetUiSystem() const
+{
+    const Game* game = GetGame();
+    return game != nullptr ? game->GetUiSystem() : nullptr;
 }
 
 float MatchController::GetFrameSeconds() const

@@ -15,6 +15,7 @@ class DelayedCallQueue;
 class EventQueue;
 class AiHost;
 class Game;
+class MatchServices;
 class GameEvent;
 class GameEventListener;
 class GameEventListenerGroup;
@@ -29,6 +30,7 @@ class PausableTimer;
 class PendingRankingFile;
 class RenderTarget;
 class ResourceScope;
+class UiSystem;
 
 enum GameMode : int32_t
 {
@@ -109,6 +111,10 @@ public:
     // The frame timer's last step: at most 1 s, 0 while stopped.
     virtual float GetFrameSeconds() const;
     virtual Game* GetGame() const { return m_game; }
+    // The game as the actions see it; the null services without a game.
+    MatchServices& GetServices() const;
+    // The game's user-interface system (null without a game or without one).
+    UiSystem* GetUiSystem() const;
     // The game as the computer opponent sees it; null without a game.
     AiHost* GetAiHost() const;
     // A finished command for the external observer tool; nothing is reported while remote logging is off.

@@ -2,8 +2,8 @@
 
 #include "Audio/SoundContainer.h"
 #include "Audio/SoundSystem.h"
+#include "ai/AiTurnEvents.h"
 #include "ai/TileConnectivityMap.h"
-#include "app/Game.h"
 #include "events/EventQueue.h"
 #include "events/TurnEvents.h"
 #include "model/ActionTargets.h"
@@ -21,10 +21,6 @@
 
 namespace
 {
-// Interaction states: 0 the local player's idle state, 9 waiting while others play.
-constexpr int32_t kInteractionIdle = 0;
-constexpr int32_t kInteractionWaiting = 9;
-
 SharedPtr<SoundContainer> MakeTimerSound(const char* name, bool gameWorld)
 {
     return SharedPtr<SoundContainer>(
@@ -33,8 +29,7 @@ SharedPtr<SoundContainer> MakeTimerSound(const char* name, bool gameWorld)
 
 UiSystem* FindUiSystem(const MatchController* controller)
 {
-    Game* game = controller != nullptr ? controller->GetGame() : nullptr;
-    return game != nullptr ? game->GetUiSystem() : nullptr;
+    return controller != nullptr ? controller->GetUiSystem() : nullptr;
 }
 } // namespace
 
@@ -232,13 +227,13 @@ void MatchSession::StartTurn()
         controller != nullptr ? controller->GetInteractionStateMachine() : nullptr;
     if (machine != nullptr)
     {
-        if (localHuman && machine->GetCurrentIndex() != kInteractionIdle)
+        if (localHuman && machine->GetCurrentIndex() != kInteractionMoveUnits)
+        {
+            machine->RequestState(kInteractionMoveUnits);
+        }
+        else if (!localHuman && machine->GetCurrentIndex() != kInteractionIdle)
         {
             machine->RequestState(kInteractionIdle);
-        }
-        else if (!localHuman && machine->GetCurrentIndex() != kInteractionWaiting)
-        {
-            machine->RequestState(kInteractionWaiting);
         }
     }
     if (!localHuman && controller != nullptr && controller->GetGameMode() != kGameModeTutorial &&
@@ -625,7 +620,7 @@ void EndCurrentTurn(MatchController& controller, bool local)
     {
         if (InteractionStateMachine* machine = controller.GetInteractionStateMachine())
         {
-            machine->SwitchStateNow(kInteractionWaiting);
+            machine->SwitchStateNow(kInteractionIdle);
         }
     }
     if (EventQueue* queue = controller.GetEventQueue())

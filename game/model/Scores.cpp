@@ -2,7 +2,6 @@
 
 #include "model/Board.h"
 #include "model/MatchSession.h"
-#include "progress/SaveManager.h"
 
 uint32_t CountOwnedTiles(const MatchSession& session, const Player& player)
 {
@@ -82,23 +81,6 @@ uint32_t GetPlacingPoints(uint32_t placing, uint32_t numPlayers)
 uint32_t GetMaxPlacingPoints()
 {
     return 6;
-}
-
-void StoreCampaignResult(const MatchSession& session, uint32_t placing)
-{
-    SaveManager* saves = SaveManager::Instance();
-    if (saves == nullptr)
-    {
-        return;
-    }
-    const uint32_t points = GetPlacingPoints(placing, session.GetNumPlayers());
-    const int32_t map = session.GetCampaignMapIndex();
-    PlayerProgress& progress = saves->GetPlayerProgress();
-    // A worse result never lowers the stored one.
-    if (progress.GetEmoPointsRewardedForLevel(map) < points)
-    {
-        progress.SetEmoPointsRewardedForLevel(map, points);
-    }
 }
 
 Faction GetCampaignFaction(int32_t map)

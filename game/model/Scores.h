@@ -19,9 +19,6 @@ void RankPlayers(const MatchSession& session, int32_t index, Vector<SharedPtr<Pl
 // Placing counted from 1.
 uint32_t GetPlacingPoints(uint32_t placing, uint32_t numPlayers);
 uint32_t GetMaxPlacingPoints();
-// The placing's points for the session's campaign map, kept in the player's progress only when
-// they beat what is stored there; does nothing before the save manager exists.
-void StoreCampaignResult(const MatchSession& session, uint32_t placing);
 Faction GetCampaignFaction(int32_t map);
 int32_t GetFirstCampaignMap(Faction faction);
 int32_t GetCampaignMapsPerFaction();

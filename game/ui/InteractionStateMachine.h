@@ -6,6 +6,23 @@
 
 class MatchController;
 
+// The twelve in-match interaction states by index; a match starts in kInteractionIdle.
+enum InteractionStateId : int32_t
+{
+    kInteractionMoveUnits = 0,
+    kInteractionPlaceHarvester = 1,
+    kInteractionPlaceCannon = 2,
+    kInteractionPlaceBarracks = 3,
+    kInteractionBuySoldiers = 4,
+    kInteractionBuyShells = 5,
+    kInteractionDebugMenu = 6,
+    kInteractionCannonMode = 7,
+    kInteractionSelfDestruct = 8,
+    kInteractionIdle = 9,
+    kInteractionObserve = 10,
+    kInteractionRangeView = 11,
+};
+
 class InteractionStateMachine
 {
 public:

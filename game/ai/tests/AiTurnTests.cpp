@@ -3,12 +3,13 @@
 #include "ai/AiActionToCommands.h"
 #include "ai/AiThreadJob.h"
 #include "ai/AiTurnAction.h"
+#include "ai/AiTurnEvents.h"
 #include "ai/MotherBrain.h"
 #include "app/Game.h"
 #include "events/ActionScheduler.h"
 #include "events/EventTypes.h"
-#include "events/SelectionCommands.h"
 #include "events/GameEvent.h"
+#include "events/SelectionCommands.h"
 #include "events/TurnEvents.h"
 #include "model/tests/ControllerTestSupport.h"
 
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,7 +34,8 @@ std::vector<std::string> Listed(const ActionScheduler& scheduler)
         if (event.GetEventType() == kWaitCommand)
         {
             char text[32];
-            std::snprintf(text, sizeof(text), "wait:%.2f", static_cast<const WaitCommand&>(event).GetSeconds());
+            std::snprintf(text, sizeof(text), "wait:%.2f",
+                          static_cast<const WaitCommand&>(event).GetSeconds());
             listed.push_back(text);
         }
         else
@@ -307,6 +310,35 @@ public:
 };
 } // namespace
 
+// The two turn events: their type ids, and their actions never stop the turn timer.
+TEST(AiTurnEvents, TypeIdsAndNonBlockingActions)
+{
+    const SharedPtr<GameEvent> events[] = {
+        SharedPtr<GameEvent>(new AiTurnEvent),
+        SharedPtr<GameEvent>(new ScriptedTurnEvent(SharedPtr<Vector<AiAction>>())),
+    };
+    const uint32_t types[] = {kAiTurnEvent, kScriptedTurnEvent};
+    for (size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(events[i]->GetEventType(), types[i]);
+        std::unique_ptr<GameAction> action(events[i]->CreateAction());
+        ASSERT_NE(action, nullptr) << i;
+        EXPECT_FALSE(action->IsBlocking()) << i;
+        EXPECT_EQ(action->GetParentId(), 0u);
+        EXPECT_FALSE(action->IsBegun());
+    }
+}
+
+TEST(ScriptedTurn, KeepsItsMovesAlive)
+{
+    SharedPtr<Vector<AiAction>> moves(new Vector<AiAction>);
+    moves->PushBack(AiAction{1, 2, 3, 4});
+    ScriptedTurnEvent event(moves);
+    moves = SharedPtr<Vector<AiAction>>();
+    ASSERT_EQ(event.GetMoves()->Size(), 1u);
+    EXPECT_EQ((*event.GetMoves())[0].to, 4);
+}
+
 TEST(ScriptedTurn, EndTurnAloneWaitsTwoSecondsOnlyWithPauses)
 {
     for (bool pauses : {true, false})
@@ -359,7 +391,8 @@ TEST(AiTurn, WithPausesEachReplayedRecordWaitsTwoTenthsFirst)
     ComputerMatch match;
     match.rig.controller->SetAiPausesEnabled(true);
     MatchSession& session = match.rig.Session();
-    ActionScheduler& scheduler = *match.rig.controller->GetEventQueue()->GetScheduler(session.GetCurrentPlayer());
+    ActionScheduler& scheduler =
+        *match.rig.controller->GetEventQueue()->GetScheduler(session.GetCurrentPlayer());
     std::set<uint32_t> pauses;
     for (int frame = 0; frame < 2000 && session.GetTurnNumber() <= 1; ++frame)
     {
@@ -367,7 +400,8 @@ TEST(AiTurn, WithPausesEachReplayedRecordWaitsTwoTenthsFirst)
         for (const ActionEntry* entry = scheduler.GetFirstEntry(); entry != nullptr; entry = entry->next)
         {
             const GameEvent& event = *entry->event.Get();
-            if (event.GetEventType() == kWaitCommand && static_cast<const WaitCommand&>(event).GetSeconds() == 0.2f)
+            if (event.GetEventType() == kWaitCommand &&
+                static_cast<const WaitCommand&>(event).GetSeconds() == 0.2f)
             {
                 pauses.insert(entry->action->GetRunningId());
             }

@@ -334,16 +334,6 @@ TEST(GameEventTest, LocalEventsAndPlainCommandsAnswerTheGameEventDescriptor)
     EXPECT_EQ(reset.GetClassDescriptor().GetName(), nullptr);
     EXPECT_EQ(GameEvent::Descriptor().GetParent(), &ReflectedObject::Descriptor());
 }
-
-TEST(GameEventTest, ScriptedTurnKeepsItsMovesAlive)
-{
-    SharedPtr<Vector<AiAction>> moves(new Vector<AiAction>);
-    moves->PushBack(AiAction{1, 2, 3, 4});
-    ScriptedTurnEvent event(moves);
-    moves = SharedPtr<Vector<AiAction>>();
-    ASSERT_EQ(event.GetMoves()->Size(), 1u);
-    EXPECT_EQ((*event.GetMoves())[0].to, 4);
-}
 } // namespace
 
 namespace

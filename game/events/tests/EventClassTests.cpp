@@ -48,8 +48,6 @@ TEST(EventClassTest, TypeIdsAndBlockingActions)
         e(new EndTurnRequestEvent),
         e(new SelectCannonCommand),
         e(new SelectUnitsCommand),
-        e(new AiTurnEvent),
-        e(new ScriptedTurnEvent(SharedPtr<Vector<AiAction>>())),
         e(new DeselectCannonCommand),
         e(new DeselectUnitsCommand),
         e(new FireShellCommand),
@@ -79,20 +77,22 @@ TEST(EventClassTest, TypeIdsAndBlockingActions)
         e(new SetShellsToBuildCommand),
     };
     const std::set<uint32_t> noEvent = {36, 42, 43, 45, 46, 47, 57};
+    // The computer's and the scripted turn's events belong to the computer opponent.
+    const std::set<uint32_t> computerTurns = {27, 28};
     const std::set<uint32_t> nonBlocking = {5, 12, 27, 28, 32, 33, 40, 53, 58, 61, 62};
     std::set<uint32_t> seen;
     for (const SharedPtr<GameEvent>& event : events)
     {
         const uint32_t type = event->GetEventType();
         EXPECT_TRUE(seen.insert(type).second) << type;
-        EXPECT_EQ(noEvent.count(type), 0u) << type;
+        EXPECT_EQ(noEvent.count(type) + computerTurns.count(type), 0u) << type;
         std::unique_ptr<GameAction> action(event->CreateAction());
         ASSERT_NE(action, nullptr) << type;
         EXPECT_EQ(action->IsBlocking(), nonBlocking.count(type) == 0) << type;
         EXPECT_EQ(action->GetParentId(), 0u);
         EXPECT_FALSE(action->IsBegun());
     }
-    EXPECT_EQ(seen.size() + noEvent.size(), 63u);
+    EXPECT_EQ(seen.size() + noEvent.size() + computerTurns.size(), 63u);
 }
 
 TEST(EventClassTest, PlayerActionEvents)

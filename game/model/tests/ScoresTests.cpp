@@ -1,6 +1,5 @@
 #include "ModelTestSupport.h"
 #include "model/Scores.h"
-#include "progress/SaveManager.h"
 
 #include <gtest/gtest.h>
 
@@ -83,60 +82,6 @@ TEST(Scores, PlacingPoints)
         EXPECT_EQ(GetPlacingPoints(0, c.players), 0u);
     }
     EXPECT_EQ(GetMaxPlacingPoints(), 6u);
-}
-
-// The save manager for one test; none exists outside it.
-class ScopedSaveManager
-{
-public:
-    ScopedSaveManager() { SaveManager::CreateInstance(); }
-    ~ScopedSaveManager() { SaveManager::DestroyInstance(); }
-    ScopedSaveManager(const ScopedSaveManager&) = delete;
-    ScopedSaveManager& operator=(const ScopedSaveManager&) = delete;
-    PlayerProgress& Progress() { return SaveManager::Instance()->GetPlayerProgress(); }
-};
-
-TEST(Scores, StoreCampaignResult)
-{
-    struct Case
-    {
-        uint32_t stored;
-        uint32_t players;
-        uint32_t placing;
-        uint32_t expected;
-    };
-    const Case cases[] = {
-        {0, 2, 1, 6}, {0, 3, 2, 3}, {0, 4, 2, 4},
-        {0, 4, 3, 2}, {3, 4, 2, 4}, // a better result replaces the stored one
-        {6, 3, 2, 6},               // a second place never lowers a first
-        {2, 4, 4, 2},               // the last place earns nothing and keeps what was there
-        {0, 2, 2, 0},
-    };
-    for (const Case& c : cases)
-    {
-        ScopedSaveManager saves;
-        RulesConfig config;
-        TestMatch match(1, 1, c.players);
-        saves.Progress().SetEmoPointsRewardedForLevel(13, c.stored);
-        saves.Progress().SetEmoPointsRewardedForLevel(14, 1);
-        match.Session().SetCampaignMap(13);
-        StoreCampaignResult(match.Session(), c.placing);
-        EXPECT_EQ(saves.Progress().GetEmoPointsRewardedForLevel(13), c.expected)
-            << "stored " << c.stored << ", placing " << c.placing << " of " << c.players;
-        EXPECT_EQ(saves.Progress().GetEmoPointsRewardedForLevel(14), 1u);
-        // The session keeps the result read when the map was set, not the new one.
-        EXPECT_EQ(match.Session().GetSavedCampaignResult(), static_cast<int32_t>(c.stored));
-    }
-}
-
-TEST(Scores, StoreCampaignResultWithoutSaveManager)
-{
-    RulesConfig config;
-    TestMatch match(1, 1, 2);
-    match.Session().SetCampaignMap(3);
-    EXPECT_EQ(match.Session().GetSavedCampaignResult(), 0);
-    StoreCampaignResult(match.Session(), 1); // nothing to store into; must not crash
-    EXPECT_EQ(SaveManager::Instance(), nullptr);
 }
 
 TEST(Scores, CampaignLayout)

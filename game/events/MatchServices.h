@@ -1,0 +1,36 @@
+#pragma once
+// What the match's actions reach of the program around the match: the HUD, the input, the menu
+// screens and the online peers. The application implements it; a match without one (headless, or
+// in tests) uses NullMatchServices.
+
+class GameInput;
+class OnlineSystem;
+class ScreenManager;
+class UiSystem;
+
+class MatchServices
+{
+public:
+    virtual ~MatchServices() = default;
+
+    virtual UiSystem* GetUiSystem() const = 0;
+    virtual GameInput* GetGameInput() const = 0;
+    virtual ScreenManager* GetScreenManager() const = 0;
+    virtual OnlineSystem* GetOnlineSystem() const = 0;
+};
+
+// No HUD, input, screens or peers.
+class NullMatchServices final : public MatchServices
+{
+public:
+    static NullMatchServices& Instance()
+    {
+        static NullMatchServices instance;
+        return instance;
+    }
+
+    UiSystem* GetUiSystem() const override { return nullptr; }
+    GameInput* GetGameInput() const override { return nullptr; }
+    ScreenManager* GetScreenManager() const override { return nullptr; }
+    OnlineSystem* GetOnlineSystem() const override { return nullptr; }
+};
