@@ -57,6 +57,8 @@ inline constexpr SoundName kSoundNames[] = {
     {"interface_unitmode_set_max_units", SoundNameKind::Sound1D},
     {"interface_generic_cannot", SoundNameKind::Sound1D},
     {"interface_generic_undo", SoundNameKind::Sound1D},
+    {"interface_tutorial_sub_task", SoundNameKind::Sound1D},
+    {"interface_tutorial_main_task", SoundNameKind::Sound1D},
     {"interface_tutorial_fail_alert", SoundNameKind::Sound1D},
     {"interface_player_joined", SoundNameKind::Sound1D},
     {"interface_room_ready", SoundNameKind::Sound1D},

@@ -125,11 +125,18 @@ TEST(SoundCues, TheReadyCueFollowsTheCharacterAndAMissingNameIsReportedOnce)
     rig.Start();
     PlayFactionReadySound(5);
     EXPECT_EQ(GetNumManagedSounds(), 1u);
+    // A missing name is reported once per process, so each run composes a name of its own.
+    static int run = 0;
+    const std::string faction = "faction" + std::to_string(++run);
+    const std::string missing = faction + "_structure_build";
     testing::internal::CaptureStderr();
     PlayFactionReadySound(2);
     PlayFactionReadySound(2);
+    PlayFactionBuildSound(faction.c_str(), 0, false, Vector3());
+    PlayFactionBuildSound(faction.c_str(), 0, false, Vector3());
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(GetNumManagedSounds(), 1u);
-    EXPECT_NE(log.find("menu_kangaroo_ready"), std::string::npos);
     EXPECT_EQ(log.find("menu_kangaroo_ready"), log.rfind("menu_kangaroo_ready"));
+    EXPECT_NE(log.find(missing), std::string::npos);
+    EXPECT_EQ(log.find(missing), log.rfind(missing));
 }

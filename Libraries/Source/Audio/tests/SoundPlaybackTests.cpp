@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 using namespace AudioTestKit;
 
@@ -345,9 +346,14 @@ TEST(SoundPlayback, AStreamRequestOutlivesStopAllSoundsAndAFadeOfAGoneChannelIsD
     const MusicTrack* track = rig.AddTrack("music_first", 300);
     rig.Start();
     const SharedPtr<SoundContainer> music(new MusicContainer(track));
+    // The loader waits behind a held job, so the stream cannot reach the wave before the stop.
+    std::promise<void> release;
+    std::shared_future<void> held = release.get_future().share();
+    GetAudioSystem()->GetLoader().Post([held] { held.wait(); });
     const uint32_t id = PlaySound(music, false, 1.0f, 2.0f);
     EXPECT_EQ(music->GetChannel(id), 0u);
     StopAllSounds();
+    release.set_value();
     rig.Deliver();
     const uint32_t channel = music->GetChannel(id);
     ASSERT_NE(channel, 0u);
