@@ -294,7 +294,15 @@ uint16_t Grey565(uint32_t grey)
 template <typename BlockFunction>
 std::vector<uint8_t> BuildDxt1(uint32_t width, uint32_t height, uint32_t levels, BlockFunction block)
 {
-    std::vector<uint8_t> bytes(kDdsHeaderSize, 0);
+    // Sized in full before anything is written: growing it trips GCC 12's bounds warning at -O3.
+    size_t blocks = 0;
+    for (uint32_t level = 0; level < levels; ++level)
+    {
+        uint32_t w = width >> level > 0 ? width >> level : 1;
+        uint32_t hh = height >> level > 0 ? height >> level : 1;
+        blocks += size_t((w + 3) / 4) * ((hh + 3) / 4);
+    }
+    std::vector<uint8_t> bytes(kDdsHeaderSize + blocks * 8, 0);
     std::memcpy(bytes.data(), "DDS ", 4);
     uint8_t* h = bytes.data();
     PutU32At(h + 4, 124);
@@ -307,6 +315,7 @@ std::vector<uint8_t> BuildDxt1(uint32_t width, uint32_t height, uint32_t levels,
     PutU32At(h + 80, kPixelFourCc);
     PutU32At(h + 84, kFourCcDxt1);
     PutU32At(h + 108, 0x1000 | 0x400000 | 0x8); // texture, mip map, complex
+    size_t at = kDdsHeaderSize;
     for (uint32_t level = 0; level < levels; ++level)
     {
         uint32_t w = width >> level > 0 ? width >> level : 1;
@@ -315,9 +324,8 @@ std::vector<uint8_t> BuildDxt1(uint32_t width, uint32_t height, uint32_t levels,
         {
             for (uint32_t bx = 0; bx < (w + 3) / 4; ++bx)
             {
-                uint8_t b[8] = {};
-                block(level, bx, by, b);
-                bytes.insert(bytes.end(), b, b + 8);
+                block(level, bx, by, bytes.data() + at);
+                at += 8;
             }
         }
     }
