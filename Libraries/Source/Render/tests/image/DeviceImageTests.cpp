@@ -56,12 +56,7 @@ protected:
     void SetUp() override
     {
         SKIP_WITHOUT_DISPLAY();
-        RenderDeviceSettings settings;
-        settings.applicationName = "Vellmoor";
-        settings.width = kWidth;
-        settings.height = kHeight;
-        device = CreateRenderDevice(settings, CreateOpenGlBackend());
-        device->CreateResourceManagers();
+        device = CreateImageTestDevice(kWidth, kHeight);
     }
     void TearDown() override
     {
@@ -72,13 +67,6 @@ protected:
         }
         // As the game does at exit: the system's message bus connection goes only here.
         SDL_Quit();
-    }
-
-    std::vector<uint8_t> ReadBack(int width, int height)
-    {
-        std::vector<uint8_t> rgba(static_cast<std::size_t>(width * height * 4));
-        device->GetBackend().ReadPixels({0, 0, width, height}, rgba.data());
-        return rgba;
     }
 
     void ClearRect(RenderTarget& target, const Rect& rect, const Colour& colour)
@@ -122,7 +110,7 @@ TEST_F(DeviceImageFixture, ClearAndPresent)
     ClearRect(back, {120, 80, 32, 32}, Colour(0.2f, 0.8f, 0.3f, 1.0f));
     device->EndScene();
     EXPECT_EQ(device->Present(), PresentResult::Ok);
-    EXPECT_TRUE(MatchesGolden("clear_and_present", ReadBack(kWidth, kHeight), kWidth, kHeight));
+    EXPECT_TRUE(MatchesGolden("clear_and_present", ReadBackFrame(*device, kWidth, kHeight), kWidth, kHeight));
 }
 
 TEST_F(DeviceImageFixture, ATargetDrawnOntoTheBackBufferKeepsItsTopLeftAndCullingDropsClockwiseFaces)
@@ -164,7 +152,7 @@ TEST_F(DeviceImageFixture, ATargetDrawnOntoTheBackBufferKeepsItsTopLeftAndCullin
           At(112, 104, 0, 0, w, h), At(152, 104, 0, 0, w, h)},
          {0, 1, 2, 3, 4, 5});
     EXPECT_EQ(device->Present(), PresentResult::Ok);
-    EXPECT_TRUE(MatchesGolden("target_and_culling", ReadBack(kWidth, kHeight), kWidth, kHeight));
+    EXPECT_TRUE(MatchesGolden("target_and_culling", ReadBackFrame(*device, kWidth, kHeight), kWidth, kHeight));
 
     device->SetSamplerState(0, 0x8000, nullptr);
     device->SetShaders({});

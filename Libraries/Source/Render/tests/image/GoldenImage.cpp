@@ -1,5 +1,7 @@
 #include "GoldenImage.h"
 
+#include "Render/RenderDevice.h"
+
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
@@ -91,4 +93,22 @@ bool ImageTestsRequired()
     stbi_write_png(differencePath.c_str(), width, height, 4, difference.data(), width * 4);
     return ::testing::AssertionFailure() << beyond << " of " << pixels << " pixels differ from " << golden
                                          << "; see " << actualPath << " and " << differencePath;
+}
+
+RenderDevice* CreateImageTestDevice(int width, int height)
+{
+    RenderDeviceSettings settings;
+    settings.applicationName = "Vellmoor";
+    settings.width = width;
+    settings.height = height;
+    RenderDevice* device = CreateRenderDevice(settings, CreateOpenGlBackend());
+    device->CreateResourceManagers();
+    return device;
+}
+
+std::vector<uint8_t> ReadBackFrame(RenderDevice& device, int width, int height)
+{
+    std::vector<uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+    device.GetBackend().ReadPixels({0, 0, width, height}, rgba.data());
+    return rgba;
 }

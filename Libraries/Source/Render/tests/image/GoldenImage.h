@@ -7,10 +7,18 @@
 #include <cstdint>
 #include <vector>
 
+class RenderDevice;
+
 // True when a display is at hand. Without one image tests are skipped, unless
 // VELLMOOR_IMAGE_TESTS=required (as scripts/test sets) makes the lack a failure.
 bool ImageTestsCanRun();
 bool ImageTestsRequired();
+
+// An OpenGL device with a back buffer of this size and its resource managers made.
+RenderDevice* CreateImageTestDevice(int width, int height);
+
+// The back buffer's pixels as RGBA bytes.
+std::vector<uint8_t> ReadBackFrame(RenderDevice& device, int width, int height);
 
 // With VELLMOOR_UPDATE_GOLDENS=1 the frame becomes the golden instead.
 ::testing::AssertionResult MatchesGolden(const char* name, const std::vector<uint8_t>& rgba, int width, int height);

@@ -131,12 +131,7 @@ protected:
         SKIP_WITHOUT_DISPLAY();
         PackageFixture::SetUp();
         CreateGeometryAndTextureManagers();
-        RenderDeviceSettings settings;
-        settings.applicationName = "Vellmoor";
-        settings.width = kWidth;
-        settings.height = kHeight;
-        device = CreateRenderDevice(settings, CreateOpenGlBackend());
-        device->CreateResourceManagers();
+        device = CreateImageTestDevice(kWidth, kHeight);
     }
     void TearDown() override
     {
@@ -187,8 +182,7 @@ TEST_F(MeshImage, ATexturedMeshFromAPackageMatchesItsGolden)
     device->DrawTriangleList(*hexagon->GetTriangleLists()[0]);
     EXPECT_EQ(device->Present(), PresentResult::Ok);
 
-    std::vector<uint8_t> rgba(size_t(kWidth) * kHeight * 4);
-    device->GetBackend().ReadPixels({0, 0, kWidth, kHeight}, rgba.data());
+    const std::vector<uint8_t> rgba = ReadBackFrame(*device, kWidth, kHeight);
     EXPECT_TRUE(MatchesGolden("textured_mesh_from_package", rgba, kWidth, kHeight));
     // The clear colour outside; near the right-hand corner (red, the first corner) red dominates.
     const uint8_t* outside = &rgba[(size_t(2) * kWidth + 2) * 4];

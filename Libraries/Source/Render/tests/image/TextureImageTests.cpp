@@ -67,12 +67,7 @@ protected:
     void SetUp() override
     {
         SKIP_WITHOUT_DISPLAY();
-        RenderDeviceSettings settings;
-        settings.applicationName = "Vellmoor";
-        settings.width = kWidth;
-        settings.height = kHeight;
-        device = CreateRenderDevice(settings, CreateOpenGlBackend());
-        device->CreateResourceManagers();
+        device = CreateImageTestDevice(kWidth, kHeight);
         group = new TextureGroup(device);
     }
     void TearDown() override
@@ -172,8 +167,7 @@ TEST_F(TextureImageFixture, BuiltInGreyAndMipMappedTexturesSampleAsTheirImages)
     Quad(88, 84, 104, 100);
     EXPECT_EQ(device->Present(), PresentResult::Ok);
 
-    std::vector<uint8_t> rgba(size_t(kWidth) * kHeight * 4);
-    device->GetBackend().ReadPixels({0, 0, kWidth, kHeight}, rgba.data());
+    const std::vector<uint8_t> rgba = ReadBackFrame(*device, kWidth, kHeight);
     EXPECT_TRUE(MatchesGolden("default_grey_and_mip_textures", rgba, kWidth, kHeight));
     // The small checkerboard is grey (128, its levels' mean), not black and white.
     const uint8_t* middle = &rgba[(size_t(92) * kWidth + 96) * 4];
