@@ -25,6 +25,17 @@ public:
     GlError layoutError = GlError::None;
     // The bytes of every WriteBuffer, by buffer, as the GPU would hold them.
     std::map<GlHandle, std::vector<uint8_t>> buffers;
+    // What GetDesktop answers.
+    float desktopAspect = 16.0f / 9.0f;
+    uint32_t desktopWidth = 1920;
+    uint32_t desktopHeight = 1080;
+
+    void GetDesktop(float& physicalAspect, uint32_t& width, uint32_t& height) override
+    {
+        physicalAspect = desktopAspect;
+        width = desktopWidth;
+        height = desktopHeight;
+    }
 
     void ResetBackBuffer(uint32_t width, uint32_t height, bool vsync) override;
     void SetRenderState(RenderState state, uint32_t value) override;

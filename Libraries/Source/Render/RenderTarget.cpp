@@ -25,6 +25,21 @@ uint32_t BackBufferTarget::GetHeight() const
     return height;
 }
 
+float BackBufferTarget::GetAspectRatio(RenderDevice& device) const
+{
+    DisplayInfo info;
+    device.GetDisplayInfo(info);
+    if (info.desktopWidth == 0 || info.desktopHeight == 0 || m_viewport.height == 0)
+    {
+        // No desktop to measure against: the viewport's own shape.
+        return m_viewport.height != 0 ? static_cast<float>(m_viewport.width) / static_cast<float>(m_viewport.height)
+                                      : 1.0f;
+    }
+    const float width = static_cast<float>(m_viewport.width) / static_cast<float>(info.desktopWidth);
+    const float height = static_cast<float>(m_viewport.height) / static_cast<float>(info.desktopHeight);
+    return width / height * info.physicalAspect;
+}
+
 void BackBufferTarget::OnDeviceReset(RenderDevice& device)
 {
     m_viewport = {0, 0, static_cast<int32_t>(GetWidth()), static_cast<int32_t>(GetHeight())};
@@ -53,6 +68,11 @@ RenderTargetTexture::~RenderTargetTexture()
         m_texture.GetEntry()->Unload();
     }
     m_backend.DestroyRenderTarget(m_surface);
+}
+
+float RenderTargetTexture::GetAspectRatio(RenderDevice&) const
+{
+    return static_cast<float>(m_viewport.width) / static_cast<float>(m_viewport.height);
 }
 
 uint32_t RenderTargetTexture::GetWidth() const

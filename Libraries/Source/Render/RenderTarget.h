@@ -27,6 +27,8 @@ public:
     virtual uint32_t GetWidth() const = 0;
     virtual uint32_t GetHeight() const = 0;
     virtual uint32_t GetMultisampleLevel() const { return 0; }
+    // Width over height of what the viewport shows on the screen.
+    virtual float GetAspectRatio(RenderDevice& device) const = 0;
     // The back end's target; 0 for the back buffer.
     virtual GlHandle GetSurface() const = 0;
 
@@ -45,6 +47,9 @@ public:
 
     void Bind(RenderDevice& device) override { device.BeginBackBufferTarget(*this); }
     void Unbind(RenderDevice&) override {}
+    // The viewport's share of the desktop, shaped by the screen's physical aspect: a back buffer that
+    // stretches over a screen of another shape keeps the screen's proportions.
+    float GetAspectRatio(RenderDevice& device) const override;
     uint32_t GetWidth() const override;
     uint32_t GetHeight() const override;
     // The back buffer has a new size: the viewport becomes all of it.
@@ -61,6 +66,7 @@ public:
 
     void Bind(RenderDevice& device) override { device.BeginRenderTarget(*this); }
     void Unbind(RenderDevice& device) override { device.EndRenderTarget(); }
+    float GetAspectRatio(RenderDevice& device) const override;
     uint32_t GetWidth() const override;
     uint32_t GetHeight() const override;
     uint32_t GetMultisampleLevel() const override { return m_multisampleLevel; }

@@ -352,3 +352,24 @@ TEST_F(DeviceFixture, PoolTargetsBindWithTheirViewportAndGoWithTheirTexture)
     EXPECT_TRUE(pool->Find(9).IsEmpty());
 }
 } // namespace
+
+namespace
+{
+TEST_F(DeviceFixture, AspectRatiosOfATextureTargetAndOfABackBufferStretchedOverTheScreen)
+{
+    ResourceHandle handle = device->GetRenderTargetPool()->Acquire(5, 1280, 720, 1, 0, 0);
+    EXPECT_FLOAT_EQ(handle.Get<RenderTargetTexture>()->GetAspectRatio(*device), 1280.0f / 720.0f);
+    device->GetRenderTargetPool()->Release(handle);
+
+    // A 1280 x 1024 desktop on a screen of 4:3 shape: its pixels are not square.
+    backend->desktopAspect = 4.0f / 3.0f;
+    backend->desktopWidth = 1280;
+    backend->desktopHeight = 1024;
+    device->SetDisplayMode(1280, 1024, 0, 0);
+    BackBufferTarget& back = device->GetBackBufferTarget();
+    EXPECT_FLOAT_EQ(back.GetAspectRatio(*device), 4.0f / 3.0f);
+    // Half the width of the screen shows half its shape.
+    back.SetViewportRect({0, 0, 640, 1024});
+    EXPECT_FLOAT_EQ(back.GetAspectRatio(*device), 2.0f / 3.0f);
+}
+} // namespace
