@@ -23,6 +23,10 @@ public:
     GlError pendingError = GlError::None;
     // CreateVertexLayout raises this error itself.
     GlError layoutError = GlError::None;
+    // The creation call of this name ("CreateTargetTexture", "CreateRenderTarget",
+    // "CreateDepthStencilSurface") raises this error itself.
+    std::string failCreation;
+    GlError creationError = GlError::OutOfMemory;
     // The bytes of every WriteBuffer, by buffer, as the GPU would hold them.
     std::map<GlHandle, std::vector<uint8_t>> buffers;
     // What GetDesktop answers.
@@ -42,6 +46,14 @@ public:
     void SetSamplerState(uint32_t sampler, SamplerState state, uint32_t value) override;
     void SetTexture(uint32_t sampler, GlHandle texture) override;
     GlHandle CreateTexture(TexelFormat format, const TextureLevel* levels, uint32_t levelCount) override;
+    void DestroyTexture(GlHandle texture) override;
+    GlHandle CreateTargetTexture(uint32_t width, uint32_t height, uint32_t format) override;
+    GlHandle GetSurfaceLevel(GlHandle texture) override;
+    GlHandle CreateRenderTarget(uint32_t width, uint32_t height, uint32_t format, uint32_t samples) override;
+    GlHandle CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t samples) override;
+    void ReleaseSurface(GlHandle surface) override;
+    void BindRenderTarget(GlHandle colour, GlHandle depth) override;
+    void StretchRect(GlHandle source, GlHandle destination) override;
     GlHandle CreateVertexLayout(uint32_t mask, const VertexElement* elements, uint32_t count, uint32_t stride) override;
     void BindVertexLayout(GlHandle layout) override;
     GlHandle CompileShader(ShaderStage stage, const char* source, String& log) override;
@@ -56,6 +68,8 @@ public:
     GlError TakeError() override;
 
 private:
+    void Record(const std::string& name, std::initializer_list<uint32_t> values);
+
     std::vector<std::string> m_calls;
 };
 
