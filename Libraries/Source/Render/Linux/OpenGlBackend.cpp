@@ -700,10 +700,17 @@ public:
         {
             glDeleteRenderbuffers(1, &surface->name);
         }
-        if (m_boundColour == handle || m_boundDepth == handle)
+        // Nothing may stay attached that is gone.
+        if (m_boundColour == handle)
         {
-            // Nothing may stay attached that is gone; the back buffer takes over.
             BindRenderTarget(0, 0);
+        }
+        else if (m_boundDepth == handle)
+        {
+            glBindFramebuffer(GL_FRAMEBUFFER, m_targetFramebuffer);
+            Attach(GL_DEPTH_ATTACHMENT, nullptr);
+            m_boundDepth = 0;
+            RebindCurrent();
         }
         delete surface;
         m_surfaces.erase(handle);
