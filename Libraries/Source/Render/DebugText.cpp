@@ -314,6 +314,15 @@ void DestroyDebugText()
     DestroyDebugPanels();
     delete g_debugText;
     g_debugText = nullptr;
+    // The screen has nothing to draw with any more.
+    if (GetErrorHandler() == &ShowErrorScreen)
+    {
+        SetErrorHandler(nullptr);
+    }
+    if (GetFatalErrorHandler() == &ShowFatalErrorScreen)
+    {
+        SetFatalErrorHandler(nullptr);
+    }
 }
 
 DebugText* GetDebugText()

@@ -151,7 +151,7 @@ private:
 // keepFatalHandler 0 also makes the error screen the FatalError handler; the screen always becomes
 // the handler of non-fatal errors.
 void CreateDebugText(RenderDevice& device, bool unused, int32_t keepFatalHandler);
-// Every overlay panel, then the text.
+// Every overlay panel, then the text; the error screen stops handling errors.
 void DestroyDebugText();
 // Null outside CreateDebugText ... DestroyDebugText.
 DebugText* GetDebugText();

@@ -451,5 +451,10 @@ TEST_F(DebugTextFixture, ErrorScreenHandlesNonFatalErrorsOnlyWhenAsked)
     const FatalErrorHandler before = GetFatalErrorHandler();
     CreateDebugText(*device, false, 0);
     EXPECT_EQ(GetFatalErrorHandler(), &ShowFatalErrorScreen);
+    // Without its text the screen handles nothing.
+    DestroyDebugText();
+    EXPECT_EQ(GetErrorHandler(), &DefaultErrorHandler);
+    EXPECT_EQ(GetFatalErrorHandler(), &DefaultFatalErrorHandler);
     SetFatalErrorHandler(before);
+    CreateDebugText(*device, false, 1);
 }
