@@ -185,6 +185,7 @@ public:
     uint32_t GetFirstVisibleLine() const { return m_firstVisibleLine; }
     uint32_t GetVisibleLineCount() const { return m_visibleLineCount; }
     float GetLineHeight() const { return m_lineHeight; }
+    float GetHeight() const { return m_height; }
 
 private:
     float m_x;
