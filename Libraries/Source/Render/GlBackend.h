@@ -195,6 +195,8 @@ public:
     // Triangle list of 16-bit indices, vertices from byte vertexOffset with the given stride.
     virtual void DrawIndexed(GlHandle vertexBuffer, uint32_t vertexOffset, uint32_t stride, GlHandle indexBuffer,
                              uint32_t startIndex, uint32_t triangleCount) = 0;
+    // Triangle list of vertices read from memory, three per triangle, with the given stride.
+    virtual void DrawFromMemory(const void* vertices, uint32_t stride, uint32_t triangleCount) = 0;
 
     virtual void BeginScene() = 0;
     virtual void EndScene() = 0;

@@ -61,6 +61,7 @@ public:
     void WriteBuffer(GlHandle, uint32_t, const void*, uint32_t) override {}
     void DestroyBuffer(GlHandle) override {}
     void DrawIndexed(GlHandle, uint32_t, uint32_t, GlHandle, uint32_t, uint32_t) override {}
+    void DrawFromMemory(const void*, uint32_t, uint32_t) override {}
 
     void BeginScene() override {}
     void EndScene() override {}

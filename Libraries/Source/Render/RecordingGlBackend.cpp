@@ -239,6 +239,13 @@ void RecordingGlBackend::DrawIndexed(GlHandle vertexBuffer, uint32_t vertexOffse
                       std::to_string(startIndex) + " triangles " + std::to_string(triangleCount));
 }
 
+void RecordingGlBackend::DrawFromMemory(const void* vertices, uint32_t stride, uint32_t triangleCount)
+{
+    const uint8_t* bytes = static_cast<const uint8_t*>(vertices);
+    lastMemoryDraw.assign(bytes, bytes + std::size_t(stride) * triangleCount * 3);
+    m_calls.push_back("DrawFromMemory stride " + std::to_string(stride) + " triangles " + std::to_string(triangleCount));
+}
+
 void RecordingGlBackend::BindVertexLayout(GlHandle layout)
 {
     std::string text = "BindVertexLayout ";

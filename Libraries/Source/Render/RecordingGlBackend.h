@@ -44,6 +44,8 @@ public:
         width = desktopWidth;
         height = desktopHeight;
     }
+    // The vertex bytes of the last DrawFromMemory.
+    std::vector<uint8_t> lastMemoryDraw;
 
     void ResetBackBuffer(uint32_t width, uint32_t height, bool vsync) override;
     void SetRenderState(RenderState state, uint32_t value) override;
@@ -69,6 +71,7 @@ public:
     void DestroyBuffer(GlHandle buffer) override;
     void DrawIndexed(GlHandle vertexBuffer, uint32_t vertexOffset, uint32_t stride, GlHandle indexBuffer,
                      uint32_t startIndex, uint32_t triangleCount) override;
+    void DrawFromMemory(const void* vertices, uint32_t stride, uint32_t triangleCount) override;
     PresentResult Present() override { return presentResult; }
     CooperativeLevel TestCooperativeLevel() override { return cooperativeLevel; }
     GlError TakeError() override;

@@ -403,6 +403,14 @@ void RenderDevice::DrawTriangleList(TriangleList& list)
                            indexBinding->GetByteOffset() / 2, list.GetTriangleCount());
 }
 
+void RenderDevice::DrawTrianglesFromMemory(const void* vertices, uint32_t triangleCount, uint32_t stride)
+{
+    if (triangleCount > 0)
+    {
+        m_backend->DrawFromMemory(vertices, stride, triangleCount);
+    }
+}
+
 void RenderDevice::Clear(const Colour& colour, uint32_t flags)
 {
     m_backend->Clear(flags & 7u, Colour::ToArgb(colour), 1.0f, 0);

@@ -160,6 +160,7 @@ public:
             }
             const GLuint framebuffers[3] = {m_targetFramebuffer, m_readFramebuffer, m_drawFramebuffer};
             glDeleteFramebuffers(3, framebuffers);
+            glDeleteBuffers(1, &m_streamBuffer);
             glDeleteSamplers(8, m_samplers);
             SDL_GL_DeleteContext(m_context);
         }
@@ -848,30 +849,29 @@ public:
             return;
         }
         UploadConstants();
-        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-        for (uint32_t i = 0; i < m_layout->count; ++i)
-        {
-            const VertexElement& element = m_layout->elements[i];
-            const GLuint location = static_cast<GLuint>(element.kind);
-            const void* offset = reinterpret_cast<const void*>(static_cast<uintptr_t>(vertexOffset + element.offset));
-            switch (element.kind)
-            {
-            case VertexElementKind::Position:
-            case VertexElementKind::Normal:
-                glVertexAttribPointer(location, 3, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride), offset);
-                break;
-            case VertexElementKind::Colour:
-                // Packed ARGB: bytes B, G, R, A in memory.
-                glVertexAttribPointer(location, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, static_cast<GLsizei>(stride), offset);
-                break;
-            default:
-                glVertexAttribPointer(location, 2, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride), offset);
-                break;
-            }
-        }
+        PointAttributes(vertexBuffer, vertexOffset, stride);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(triangleCount * 3), GL_UNSIGNED_SHORT,
                        reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * 2));
+    }
+
+    void DrawFromMemory(const void* vertices, uint32_t stride, uint32_t triangleCount) override
+    {
+        if (m_layout == nullptr || m_program == nullptr || triangleCount == 0)
+        {
+            return;
+        }
+        UploadConstants();
+        if (m_streamBuffer == 0)
+        {
+            glGenBuffers(1, &m_streamBuffer);
+        }
+        const GLsizeiptr size = static_cast<GLsizeiptr>(stride) * triangleCount * 3;
+        glBindBuffer(GL_ARRAY_BUFFER, m_streamBuffer);
+        // A fresh store each draw: the driver need not wait for the last draw's vertices.
+        glBufferData(GL_ARRAY_BUFFER, size, vertices, GL_STREAM_DRAW);
+        PointAttributes(m_streamBuffer, 0, stride);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(triangleCount * 3));
     }
 
     void BeginScene() override {}
@@ -905,6 +905,32 @@ private:
         GLenum sourceAlpha;
         GLenum destinationAlpha;
     };
+
+    // The bound layout's attributes over the buffer, from byte offset on.
+    void PointAttributes(GlHandle vertexBuffer, uint32_t vertexOffset, uint32_t stride)
+    {
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+        for (uint32_t i = 0; i < m_layout->count; ++i)
+        {
+            const VertexElement& element = m_layout->elements[i];
+            const GLuint location = static_cast<GLuint>(element.kind);
+            const void* offset = reinterpret_cast<const void*>(static_cast<uintptr_t>(vertexOffset + element.offset));
+            switch (element.kind)
+            {
+            case VertexElementKind::Position:
+            case VertexElementKind::Normal:
+                glVertexAttribPointer(location, 3, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride), offset);
+                break;
+            case VertexElementKind::Colour:
+                // Packed ARGB: bytes B, G, R, A in memory.
+                glVertexAttribPointer(location, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, static_cast<GLsizei>(stride), offset);
+                break;
+            default:
+                glVertexAttribPointer(location, 2, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride), offset);
+                break;
+            }
+        }
+    }
 
     template <typename T> GlHandle Register(std::unordered_map<GlHandle, T*>& table, T* object)
     {
@@ -1100,6 +1126,7 @@ private:
     std::unordered_map<GlHandle, Surface*> m_surfaces;
     Rect m_viewport;
     GlHandle m_lastHandle = 0;
+    GLuint m_streamBuffer = 0;
     std::unordered_map<GlHandle, VertexLayout*> m_layouts;
     std::unordered_map<uint64_t, Program> m_programs;
     VertexLayout* m_layout = nullptr;
