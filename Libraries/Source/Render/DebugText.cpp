@@ -337,13 +337,13 @@ float GetDebugTextAspect()
         return 1.0f;
     }
     RenderDevice& device = g_debugText->GetDevice();
-    const RenderTarget* target = device.GetBoundRenderTarget();
+    RenderTarget* target = device.GetBoundRenderTarget();
     if (target == nullptr)
     {
         target = &device.GetBackBufferTarget();
     }
-    const uint32_t height = target->GetHeight();
-    return height > 0 ? float(target->GetWidth()) / float(height) : 1.0f;
+    const float aspect = target->GetAspectRatio(device);
+    return aspect > 0.0f ? aspect : 1.0f;
 }
 
 float GetDebugTextWidth(const String& text, float size)

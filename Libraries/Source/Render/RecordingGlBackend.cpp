@@ -96,6 +96,69 @@ GlHandle RecordingGlBackend::CreateTexture(TexelFormat format, const TextureLeve
     return NullGlBackend::CreateTexture(format, levels, levelCount);
 }
 
+void RecordingGlBackend::Record(const std::string& name, std::initializer_list<uint32_t> values)
+{
+    std::string text = name;
+    for (uint32_t value : values)
+    {
+        text += ' ';
+        text += std::to_string(value);
+    }
+    m_calls.push_back(text);
+    if (name == failCreation)
+    {
+        pendingError = creationError;
+    }
+}
+
+GlHandle RecordingGlBackend::CreateTargetTexture(uint32_t width, uint32_t height, uint32_t format)
+{
+    const GlHandle texture = NullGlBackend::CreateTargetTexture(width, height, format);
+    Record("CreateTargetTexture", {width, height, format, texture});
+    return texture;
+}
+
+GlHandle RecordingGlBackend::GetSurfaceLevel(GlHandle texture)
+{
+    const GlHandle surface = NullGlBackend::GetSurfaceLevel(texture);
+    Record("GetSurfaceLevel", {texture, surface});
+    return surface;
+}
+
+GlHandle RecordingGlBackend::CreateRenderTarget(uint32_t width, uint32_t height, uint32_t format, uint32_t samples)
+{
+    const GlHandle surface = NullGlBackend::CreateRenderTarget(width, height, format, samples);
+    Record("CreateRenderTarget", {width, height, format, samples, surface});
+    return surface;
+}
+
+GlHandle RecordingGlBackend::CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t samples)
+{
+    const GlHandle surface = NullGlBackend::CreateDepthStencilSurface(width, height, samples);
+    Record("CreateDepthStencilSurface", {width, height, samples, surface});
+    return surface;
+}
+
+void RecordingGlBackend::ReleaseSurface(GlHandle surface)
+{
+    Record("ReleaseSurface", {surface});
+}
+
+void RecordingGlBackend::BindRenderTarget(GlHandle colour, GlHandle depth)
+{
+    Record("BindRenderTarget", {colour, depth});
+}
+
+void RecordingGlBackend::StretchRect(GlHandle source, GlHandle destination)
+{
+    Record("StretchRect", {source, destination});
+}
+
+void RecordingGlBackend::DestroyTexture(GlHandle texture)
+{
+    Record("DestroyTexture", {texture});
+}
+
 GlHandle RecordingGlBackend::CreateVertexLayout(uint32_t mask, const VertexElement* elements, uint32_t count,
                                                 uint32_t stride)
 {

@@ -23,16 +23,39 @@ public:
     GlError pendingError = GlError::None;
     // CreateVertexLayout raises this error itself.
     GlError layoutError = GlError::None;
+    // The creation call of this name ("CreateTargetTexture", "CreateRenderTarget",
+    // "CreateDepthStencilSurface") raises this error itself.
+    std::string failCreation;
+    GlError creationError = GlError::OutOfMemory;
     // The bytes of every WriteBuffer, by buffer, as the GPU would hold them.
     std::map<GlHandle, std::vector<uint8_t>> buffers;
     // The vertex bytes of the last DrawFromMemory.
     std::vector<uint8_t> lastMemoryDraw;
+    // What GetDesktop answers.
+    float desktopAspect = 16.0f / 9.0f;
+    uint32_t desktopWidth = 1920;
+    uint32_t desktopHeight = 1080;
+
+    void GetDesktop(float& physicalAspect, uint32_t& width, uint32_t& height) override
+    {
+        physicalAspect = desktopAspect;
+        width = desktopWidth;
+        height = desktopHeight;
+    }
 
     void ResetBackBuffer(uint32_t width, uint32_t height, bool vsync) override;
     void SetRenderState(RenderState state, uint32_t value) override;
     void SetSamplerState(uint32_t sampler, SamplerState state, uint32_t value) override;
     void SetTexture(uint32_t sampler, GlHandle texture) override;
     GlHandle CreateTexture(TexelFormat format, const TextureLevel* levels, uint32_t levelCount) override;
+    void DestroyTexture(GlHandle texture) override;
+    GlHandle CreateTargetTexture(uint32_t width, uint32_t height, uint32_t format) override;
+    GlHandle GetSurfaceLevel(GlHandle texture) override;
+    GlHandle CreateRenderTarget(uint32_t width, uint32_t height, uint32_t format, uint32_t samples) override;
+    GlHandle CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t samples) override;
+    void ReleaseSurface(GlHandle surface) override;
+    void BindRenderTarget(GlHandle colour, GlHandle depth) override;
+    void StretchRect(GlHandle source, GlHandle destination) override;
     GlHandle CreateVertexLayout(uint32_t mask, const VertexElement* elements, uint32_t count, uint32_t stride) override;
     void BindVertexLayout(GlHandle layout) override;
     GlHandle CompileShader(ShaderStage stage, const char* source, String& log) override;
@@ -48,6 +71,8 @@ public:
     GlError TakeError() override;
 
 private:
+    void Record(const std::string& name, std::initializer_list<uint32_t> values);
+
     std::vector<std::string> m_calls;
 };
 
