@@ -10,6 +10,7 @@
 #include "Render/AnimationManager.h"
 #include "Render/DebugText.h"
 #include "Render/Geometry.h"
+#include "Render/Material.h"
 #include "Render/RenderDevice.h"
 #include "Render/RenderTarget.h"
 #include "Input/GameInput.h"
@@ -110,8 +111,6 @@ private:
 
 // Services not built yet: their steps stay in the lists, in place, and do nothing.
 void SetGlobalAspectRatio(float) {}
-void CreateMaterialManager() {}
-void DestroyMaterialManager() {}
 void CreateSceneManager() {}
 void DestroySceneManager() {}
 void RegisterVegetationProperties() {}

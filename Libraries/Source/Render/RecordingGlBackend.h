@@ -4,6 +4,7 @@
 
 #include "Render/NullGlBackend.h"
 
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,8 +30,9 @@ public:
     GlError creationError = GlError::OutOfMemory;
     // The bytes of every WriteBuffer, by buffer, as the GPU would hold them.
     std::map<GlHandle, std::vector<uint8_t>> buffers;
-    // The vertex bytes of the last DrawFromMemory.
-    std::vector<uint8_t> lastMemoryDraw;
+    // The float constant registers as last written, by register; kept apart from the calls.
+    std::map<uint32_t, std::array<float, 4>> vertexConstants;
+    std::map<uint32_t, std::array<float, 4>> pixelConstants;
     // What GetDesktop answers.
     float desktopAspect = 16.0f / 9.0f;
     uint32_t desktopWidth = 1920;
@@ -42,11 +44,15 @@ public:
         width = desktopWidth;
         height = desktopHeight;
     }
+    // The vertex bytes of the last DrawFromMemory.
+    std::vector<uint8_t> lastMemoryDraw;
 
     void ResetBackBuffer(uint32_t width, uint32_t height, bool vsync) override;
     void SetRenderState(RenderState state, uint32_t value) override;
     void SetSamplerState(uint32_t sampler, SamplerState state, uint32_t value) override;
     void SetTexture(uint32_t sampler, GlHandle texture) override;
+    void SetVertexConstants(uint32_t firstRegister, const float* values, uint32_t count) override;
+    void SetPixelConstants(uint32_t firstRegister, const float* values, uint32_t count) override;
     GlHandle CreateTexture(TexelFormat format, const TextureLevel* levels, uint32_t levelCount) override;
     void DestroyTexture(GlHandle texture) override;
     GlHandle CreateTargetTexture(uint32_t width, uint32_t height, uint32_t format) override;

@@ -150,7 +150,6 @@ public:
                 glDeleteProgram(program.program);
             }
             DestroyTargetObjects(m_backBuffer);
-            glDeleteBuffers(1, &m_streamBuffer);
             for (auto& [handle, surface] : m_surfaces)
             {
                 if (!surface->texture && surface != m_backBufferDepthSurface)
@@ -161,6 +160,7 @@ public:
             }
             const GLuint framebuffers[3] = {m_targetFramebuffer, m_readFramebuffer, m_drawFramebuffer};
             glDeleteFramebuffers(3, framebuffers);
+            glDeleteBuffers(1, &m_streamBuffer);
             glDeleteSamplers(8, m_samplers);
             SDL_GL_DeleteContext(m_context);
         }
@@ -701,10 +701,17 @@ public:
         {
             glDeleteRenderbuffers(1, &surface->name);
         }
-        if (m_boundColour == handle || m_boundDepth == handle)
+        // Nothing may stay attached that is gone.
+        if (m_boundColour == handle)
         {
-            // Nothing may stay attached that is gone; the back buffer takes over.
             BindRenderTarget(0, 0);
+        }
+        else if (m_boundDepth == handle)
+        {
+            glBindFramebuffer(GL_FRAMEBUFFER, m_targetFramebuffer);
+            Attach(GL_DEPTH_ATTACHMENT, nullptr);
+            m_boundDepth = 0;
+            RebindCurrent();
         }
         delete surface;
         m_surfaces.erase(handle);
