@@ -167,7 +167,7 @@ SceneObjectFactory& GetSceneObjectFactory()
     return factory;
 }
 
-const SceneObjectFactory& FactoryOf(const Scene* scene)
+const SceneObjectFactory& ObjectFactoryOf(const Scene* scene)
 {
     return scene != nullptr ? scene->GetObjectFactory() : GetSceneObjectFactory();
 }
@@ -189,7 +189,7 @@ TypeDescriptor& PerspectiveCameraBase::Descriptor()
 }
 
 PerspectiveCameraNode::PerspectiveCameraNode(Scene* scene, HashedName name)
-    : PerspectiveCameraBase(scene, name, FactoryOf(scene).CreatePerspectiveCamera())
+    : PerspectiveCameraBase(scene, name, ObjectFactoryOf(scene).CreatePerspectiveCamera())
 {
 }
 
@@ -214,7 +214,7 @@ SceneNode* PerspectiveCameraNode::MakeCopy(Scene* scene) const
 }
 
 PerspectiveLookAtCameraNode::PerspectiveLookAtCameraNode(Scene* scene, HashedName name)
-    : PerspectiveCameraBase(scene, name, FactoryOf(scene).CreatePerspectiveLookAtCamera())
+    : PerspectiveCameraBase(scene, name, ObjectFactoryOf(scene).CreatePerspectiveLookAtCamera())
 {
 }
 
@@ -241,7 +241,7 @@ SceneNode* PerspectiveLookAtCameraNode::MakeCopy(Scene* scene) const
 }
 
 OrthographicCameraNode::OrthographicCameraNode(Scene* scene, HashedName name)
-    : CameraNode(scene, name, FactoryOf(scene).CreateOrthographicCamera())
+    : CameraNode(scene, name, ObjectFactoryOf(scene).CreateOrthographicCamera())
 {
 }
 
@@ -266,7 +266,7 @@ SceneNode* OrthographicCameraNode::MakeCopy(Scene* scene) const
 }
 
 OrthographicLookAtCameraNode::OrthographicLookAtCameraNode(Scene* scene, HashedName name)
-    : CameraNode(scene, name, FactoryOf(scene).CreateOrthographicLookAtCamera())
+    : CameraNode(scene, name, ObjectFactoryOf(scene).CreateOrthographicLookAtCamera())
 {
 }
 

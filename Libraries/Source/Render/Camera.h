@@ -175,7 +175,7 @@ public:
 
 SceneObjectFactory& GetSceneObjectFactory();
 // The scene's factory, or the global one for a node outside any scene.
-const SceneObjectFactory& FactoryOf(const Scene* scene);
+const SceneObjectFactory& ObjectFactoryOf(const Scene* scene);
 
 class CameraNode : public TransformNode
 {

@@ -94,7 +94,7 @@ SceneNode* LightNode::CopyData(LightNode* copy) const
 }
 
 AmbientLightNode::AmbientLightNode(Scene* scene, HashedName name)
-    : LightNode(scene, name, FactoryOf(scene).CreateAmbientLight())
+    : LightNode(scene, name, ObjectFactoryOf(scene).CreateAmbientLight())
 {
 }
 
@@ -104,7 +104,7 @@ void AmbientLightNode::Submit(BatchRenderer& renderer)
 }
 
 DirectionalLightNode::DirectionalLightNode(Scene* scene, HashedName name)
-    : LightNode(scene, name, FactoryOf(scene).CreateDirectionalLight())
+    : LightNode(scene, name, ObjectFactoryOf(scene).CreateDirectionalLight())
 {
 }
 
@@ -120,7 +120,7 @@ void DirectionalLightNode::Submit(BatchRenderer& renderer)
 }
 
 PointLightNode::PointLightNode(Scene* scene, HashedName name)
-    : LightNode(scene, name, FactoryOf(scene).CreatePointLight())
+    : LightNode(scene, name, ObjectFactoryOf(scene).CreatePointLight())
 {
 }
 

@@ -170,6 +170,7 @@ const char* ReadSceneRecord(SceneGroup& group, uint64_t name, const uint8_t* byt
     ResourceHandle handle = group.CreateScene(HashedName(name), GetSceneObjectFactory());
     ByteReader reader(bytes, size);
     context.depth = 0;
+    context.tooDeep = false;
     if (handle.Get<Scene>()->ReadNodeTree(reader, context))
     {
         return nullptr;
@@ -184,7 +185,7 @@ const char* ReadSceneRecord(SceneGroup& group, uint64_t name, const uint8_t* byt
         context.materialReferences->Resize(materialMark);
     }
     group.Destroy(name, handle);
-    if (context.depth >= kMaxSceneRecordDepth)
+    if (context.tooDeep)
     {
         return "Its nodes nest deeper than 64 levels.";
     }

@@ -327,7 +327,12 @@ bool SceneNode::ReadChild(ByteReader& reader, SceneReadContext& context)
     uint64_t name = 0;
     reader.ReadByte(kind);
     reader.ReadUInt64(name);
-    if (reader.HasFailed() || context.depth >= kMaxSceneRecordDepth)
+    if (context.depth >= kMaxSceneRecordDepth)
+    {
+        context.tooDeep = true;
+        return false;
+    }
+    if (reader.HasFailed())
     {
         return false;
     }

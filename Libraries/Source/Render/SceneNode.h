@@ -46,6 +46,7 @@ struct SceneReadContext
     Vector<DeferredReference>* geometryReferences = nullptr;
     Vector<DeferredReference>* materialReferences = nullptr;
     uint32_t depth = 0;
+    bool tooDeep = false;
 };
 
 struct Transform
