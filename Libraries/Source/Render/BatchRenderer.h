@@ -7,6 +7,7 @@ class AmbientLightData;
 class BoundingBox;
 class CameraData;
 class DirectionalLightData;
+class Material;
 class Matrix4x4;
 class PointLightData;
 class TriangleList;
@@ -21,8 +22,8 @@ public:
     virtual void AddAmbientLight(AmbientLightData* light) = 0;
     virtual void AddDirectionalLight(DirectionalLightData* light) = 0;
     virtual void AddPointLight(PointLightData* light) = 0;
-    // The material entry of the batches that follow.
-    virtual void SetMaterial(const ResourceHandle& material) = 0;
+    // The material of the batches that follow.
+    virtual void SetMaterial(Material* material) = 0;
     virtual void AddBatch(TriangleList* triangles) = 0;
     // Draws the batches; the texture the frame was drawn to.
     virtual ResourceHandle RenderFrame(const BoundingBox& bounds) = 0;

@@ -7,6 +7,7 @@
 #include "Render/BatchRenderer.h"
 #include "Render/Camera.h"
 #include "Render/Light.h"
+#include "Render/Material.h"
 #include "Render/MeshInstanceNode.h"
 #include "Render/SceneNode.h"
 
@@ -95,11 +96,11 @@ ResourceHandle Scene::Submit(BatchRenderer& renderer)
         for (MeshPart* const* part = mesh->PartsBegin(); part != mesh->PartsEnd(); ++part)
         {
             // A part is drawable only once both its references are resolved.
-            if ((*part)->GetTriangleList() == nullptr || (*part)->GetMaterialHandle().IsEmpty())
+            if ((*part)->GetTriangleList() == nullptr || !(*part)->GetMaterialHandle().IsLoaded())
             {
                 continue;
             }
-            renderer.SetMaterial((*part)->GetMaterialHandle());
+            renderer.SetMaterial((*part)->GetMaterialHandle().Get<Material>());
             renderer.AddBatch((*part)->GetTriangleList());
         }
     }
@@ -173,6 +174,16 @@ const char* ReadSceneRecord(SceneGroup& group, uint64_t name, const uint8_t* byt
     context.tooDeep = false;
     if (handle.Get<Scene>()->ReadNodeTree(reader, context))
     {
+        // The scene's nodes hold the slots: it lives until they are filled in.
+        const auto own = [&handle](Vector<DeferredReference>* list, size_t from)
+        {
+            for (size_t i = from; list != nullptr && i < list->Size(); ++i)
+            {
+                (*list)[i].owner = handle;
+            }
+        };
+        own(context.geometryReferences, geometryMark);
+        own(context.materialReferences, materialMark);
         return nullptr;
     }
     // Nothing of a damaged scene stays: neither its references nor the scene.

@@ -8,6 +8,7 @@
 #include "Render/Camera.h"
 #include "Render/Geometry.h"
 #include "Render/Light.h"
+#include "Render/Material.h"
 #include "Render/MeshInstanceNode.h"
 #include "Render/RenderDevice.h"
 #include "Render/Scene.h"
@@ -306,7 +307,7 @@ public:
     void AddAmbientLight(AmbientLightData* light) override { Note("ambient", light); }
     void AddDirectionalLight(DirectionalLightData* light) override { Note("directional", light); }
     void AddPointLight(PointLightData* light) override { Note("point", light); }
-    void SetMaterial(const ResourceHandle& material) override { Note("material", material.GetObject()); }
+    void SetMaterial(Material* material) override { Note("material", material); }
     void AddBatch(TriangleList* triangles) override { Note("batch", triangles); }
     ResourceHandle RenderFrame(const BoundingBox& bounds) override
     {
@@ -339,8 +340,8 @@ protected:
         lists[0] = geometry.Get<Geometry>()->AddTriangleList(1, kUsageStatic, 0);
         lists[1] = geometry.Get<Geometry>()->AddTriangleList(1, kUsageStatic, 0);
         lists[2] = geometry.Get<Geometry>()->AddTriangleList(1, kUsageStatic, 0);
-        stone = ResourceHandle(new ResourceEntryOf<int>(new int(1)));
-        moss = ResourceHandle(new ResourceEntryOf<int>(new int(2)));
+        stone = materials.CreateMaterial(HashedName("stone").Value());
+        moss = materials.CreateMaterial(HashedName("moss").Value());
         renderer.names = {{lists[0], "L0"}, {lists[1], "L1"}, {lists[2], "L2"},
                           {stone.GetObject(), "stone"}, {moss.GetObject(), "moss"}};
     }
@@ -356,6 +357,7 @@ protected:
         return mesh;
     }
     GeometryGroup geometries{nullptr};
+    MaterialGroup materials;
     ResourceHandle geometry;
     TriangleList* lists[3];
     ResourceHandle stone;
