@@ -11,8 +11,8 @@
 #include "Render/MeshInstanceNode.h"
 #include "Render/SceneNode.h"
 
-Scene::Scene(HashedName name, const SceneObjectFactory& objectFactory)
-    : m_name(name), m_objectFactory(objectFactory), m_root(new TransformNode(this, HashedName("root")))
+Scene::Scene(HashedName name, const SceneObjectFactory& objectFactory, const ParticleSystemFactory* particleFactory)
+    : m_name(name), m_objectFactory(objectFactory), m_particleFactory(particleFactory), m_root(new TransformNode(this, HashedName("root")))
 {
 }
 

@@ -16,6 +16,7 @@ class ByteReader;
 class CameraNode;
 class LightNode;
 class MeshInstanceNode;
+class ParticleSystemFactory;
 class ResourceScope;
 class SceneNode;
 class SceneObjectFactory;
@@ -25,7 +26,9 @@ struct SceneReadContext;
 class Scene
 {
 public:
-    Scene(HashedName name, const SceneObjectFactory& objectFactory);
+    // Without a particle factory, effect nodes use the global one.
+    Scene(HashedName name, const SceneObjectFactory& objectFactory,
+          const ParticleSystemFactory* particleFactory = nullptr);
     virtual ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -35,6 +38,7 @@ public:
     CameraNode* GetActiveCamera() const { return m_activeCamera; }
     void SetActiveCamera(CameraNode* camera) { m_activeCamera = camera; }
     const SceneObjectFactory& GetObjectFactory() const { return m_objectFactory; }
+    const ParticleSystemFactory* GetParticleSystemFactory() const { return m_particleFactory; }
 
     // The root's children from a record, then the active camera. False when the record is damaged;
     // the tree then holds what was read so far.
@@ -53,6 +57,7 @@ public:
     void RemoveEffectNode(SceneNode* node) { EraseFrom(m_effects, node); }
     const Vector<LightNode*>& GetLights() const { return m_lights; }
     const Vector<MeshInstanceNode*>& GetMeshInstances() const { return m_meshInstances; }
+    const Vector<SceneNode*>& GetEffects() const { return m_effects; }
 
 private:
     template <class T> static void EraseFrom(Vector<T*>& list, T* node)
@@ -70,6 +75,7 @@ private:
     HashedName m_name;
     CameraNode* m_activeCamera = nullptr;
     const SceneObjectFactory& m_objectFactory;
+    const ParticleSystemFactory* m_particleFactory;
     Vector<LightNode*> m_lights;
     Vector<MeshInstanceNode*> m_meshInstances;
     Vector<SceneNode*> m_pendingRemoval;
