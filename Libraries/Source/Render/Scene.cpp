@@ -67,11 +67,13 @@ void Scene::UpdateTransforms()
     {
         m_effects.At(i)->Tick();
     }
-    for (uint32_t i = 0; i < m_pendingRemoval.Size(); ++i)
+    // Each removed effect takes itself, and any effect below it, off the list.
+    while (!m_pendingRemoval.IsEmpty())
     {
-        m_pendingRemoval.At(i)->Remove();
+        SceneNode* node = m_pendingRemoval.At(0);
+        EraseFrom(m_pendingRemoval, node);
+        node->Remove();
     }
-    m_pendingRemoval.Resize(0);
 }
 
 ResourceHandle Scene::Submit(BatchRenderer& renderer)

@@ -54,7 +54,12 @@ public:
     void AddMeshInstanceNode(MeshInstanceNode* node) { m_meshInstances.PushBack(node); }
     void RemoveMeshInstanceNode(MeshInstanceNode* node) { EraseFrom(m_meshInstances, node); }
     void AddEffectNode(SceneNode* node) { m_effects.PushBack(node); }
-    void RemoveEffectNode(SceneNode* node) { EraseFrom(m_effects, node); }
+    // A node going away also leaves the pending removals (an ended effect may hold another).
+    void RemoveEffectNode(SceneNode* node)
+    {
+        EraseFrom(m_effects, node);
+        EraseFrom(m_pendingRemoval, node);
+    }
     const Vector<LightNode*>& GetLights() const { return m_lights; }
     const Vector<MeshInstanceNode*>& GetMeshInstances() const { return m_meshInstances; }
     const Vector<SceneNode*>& GetEffects() const { return m_effects; }

@@ -79,6 +79,19 @@ TEST_F(EffectNodes, ANotifiedEffectEndsOnItsFinishedSignal)
     EXPECT_TRUE(particles->GetSystems().IsEmpty());
 }
 
+TEST_F(EffectNodes, AnEndedEffectBelowAnotherEndedOneIsRemovedOnce)
+{
+    EffectNode* outer = AddEffectNode(scene.GetRootNode(), HashedName("outer"), nullptr, {1, 2}, particles);
+    ScriptedSystem* outerSystem = factory.last;
+    AddEffectNode(outer, HashedName("inner"), nullptr, {1, 3}, particles);
+    outerSystem->alive = false;
+    factory.last->alive = false;
+    scene.UpdateTransforms();
+    EXPECT_EQ(scene.GetRootNode()->GetNumChildren(), 0u);
+    EXPECT_TRUE(scene.GetEffects().IsEmpty());
+    EXPECT_TRUE(particles->GetSystems().IsEmpty());
+}
+
 TEST_F(EffectNodes, ClonesSkipEffects)
 {
     SceneNode* model = scene.GetRootNode()->AddTransformNode(HashedName("model"));
