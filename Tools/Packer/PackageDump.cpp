@@ -9,6 +9,7 @@
 #include "Core/PropertyValues.h"
 #include "Core/ReflectedObject.h"
 #include "Core/TypeDescriptor.h"
+#include "Packer/MaterialSource.h"
 #include "Packer/TextureSource.h"
 #include "Render/Geometry.h"
 #include "Render/GeometrySectionLoader.h"
@@ -572,6 +573,10 @@ bool DumpPackage(const std::vector<uint8_t>& bytes, const NameBook& names, std::
             else if (type == 1)
             {
                 ok = DumpScene(record, names, out, problem);
+            }
+            else if (type == 2)
+            {
+                ok = DumpMaterial(record, names, out, problem);
             }
             else if (type == 3)
             {

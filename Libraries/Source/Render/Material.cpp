@@ -115,11 +115,18 @@ SamplerBinding GetMapSamplerBinding(const RenderDevice& device, const Material& 
     {
         return SamplerBinding{SamplerStateWord::kDefault, nullptr};
     }
+    Texture* fallback = device.GetDefaultTexture(index == kMapSelfIllumination ? 1 : 0);
     if (material.HasMap(index))
     {
-        return material.GetMap(index)->GetSamplerBinding();
+        // A map whose texture never resolved draws as if it had none, not as black.
+        SamplerBinding binding = material.GetMap(index)->GetSamplerBinding();
+        if (binding.texture == nullptr)
+        {
+            binding.texture = fallback;
+        }
+        return binding;
     }
-    return SamplerBinding{SamplerStateWord::kDefault, device.GetDefaultTexture(index == kMapSelfIllumination ? 1 : 0)};
+    return SamplerBinding{SamplerStateWord::kDefault, fallback};
 }
 
 void BindMaterial(RenderDevice& device, const Material& material)

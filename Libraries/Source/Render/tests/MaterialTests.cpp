@@ -416,6 +416,10 @@ TEST_F(MaterialPackage, RecordsLoadAndTheirMapsReceiveThePackagesTextures)
     EXPECT_EQ(material->GetMap(kMapShininess)->GetSamplerBinding().texture->GetName(), kShininessMap);
     EXPECT_TRUE(material->HasMap(kMapSelfIllumination));
     EXPECT_EQ(material->GetMap(kMapSelfIllumination)->GetSamplerBinding().texture, nullptr);
+    // Bound, the unresolved map falls back to its index's default: black for self-illumination.
+    const RenderDevice& renderDevice = *device;
+    EXPECT_EQ(GetMapSamplerBinding(renderDevice, *material, kMapSelfIllumination).texture,
+              renderDevice.GetDefaultTexture(1));
 
     // Dropping the scope takes the materials with it.
     delete m_scope;
