@@ -13,6 +13,7 @@
 #include "Packer/TextureSource.h"
 #include "Render/Geometry.h"
 #include "Render/GeometrySectionLoader.h"
+#include "Render/SceneNode.h"
 
 #include <cstdio>
 #include <initializer_list>
@@ -376,6 +377,114 @@ bool DumpGeometry(ByteReader& record, std::ostream& out, std::string& problem)
     }
     return true;
 }
+const char* const kNodeKinds[] = {"transform", "mesh", "ambient_light", "directional_light", "point_light",
+                                  "perspective_camera", "perspective_look_at_camera", "orthographic_camera",
+                                  "orthographic_look_at_camera"};
+
+std::string ReadFloats(ByteReader& record, int count)
+{
+    std::string text = "[";
+    for (int i = 0; i < count; ++i)
+    {
+        float value = 0.0f;
+        record.ReadFloat(value);
+        text += (i > 0 ? ", " : "") + Number(value);
+    }
+    return text + "]";
+}
+
+// Each node on a line of its own, indented by its depth, with its kind's values.
+bool DumpSceneNodes(ByteReader& record, const NameBook& names, uint32_t depth, std::ostream& out,
+                    std::string& problem)
+{
+    uint32_t count = 0;
+    if (!record.ReadCount(count, 0xFFFFFFFFu, 1 + 8 + 40 + 4))
+    {
+        problem = "its nodes run past the record";
+        return false;
+    }
+    for (uint32_t n = 0; n < count; ++n)
+    {
+        uint8_t kind = 0;
+        uint64_t name = 0;
+        record.ReadByte(kind);
+        record.ReadUInt64(name);
+        if (kind > kLastRecordedNodeKind)
+        {
+            problem = "a node has kind " + std::to_string(kind) + ", above 8";
+            return false;
+        }
+        if (depth >= kMaxSceneRecordDepth)
+        {
+            problem = "its nodes nest deeper than 64 levels";
+            return false;
+        }
+        const std::string indent(6 + 2 * depth, ' ');
+        out << indent << kNodeKinds[kind] << " " << names.Describe(name) << ": translation " << ReadFloats(record, 3);
+        out << ", rotation " << ReadFloats(record, 4) << ", scale " << ReadFloats(record, 3);
+        switch (static_cast<SceneNodeKind>(kind))
+        {
+        case SceneNodeKind::MeshInstance:
+        {
+            uint64_t geometry = 0;
+            uint32_t parts = 0;
+            record.ReadUInt64(geometry);
+            record.ReadCount(parts, 0xFFFFFFFFu, 8);
+            out << ", geometry " << names.Describe(geometry) << ", materials [";
+            for (uint32_t p = 0; p < parts; ++p)
+            {
+                uint64_t material = 0;
+                record.ReadUInt64(material);
+                out << (p > 0 ? ", " : "") << names.Describe(material);
+            }
+            out << "]";
+            break;
+        }
+        case SceneNodeKind::AmbientLight:
+        case SceneNodeKind::DirectionalLight:
+            out << ", intensity " << ReadFloats(record, 1) << ", colour " << ReadFloats(record, 3);
+            break;
+        case SceneNodeKind::PointLight:
+            out << ", intensity " << ReadFloats(record, 1) << ", colour " << ReadFloats(record, 3) << ", range "
+                << ReadFloats(record, 1) << ", attenuation " << ReadFloats(record, 3);
+            break;
+        case SceneNodeKind::PerspectiveCamera:
+            out << ", near, far, field of view " << ReadFloats(record, 3);
+            break;
+        case SceneNodeKind::OrthographicCamera:
+            out << ", near, far, width, height " << ReadFloats(record, 4);
+            break;
+        default:
+            break;
+        }
+        out << "\n";
+        if (record.HasFailed())
+        {
+            problem = "its nodes run past the record";
+            return false;
+        }
+        if (!DumpSceneNodes(record, names, depth + 1, out, problem))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DumpScene(ByteReader& record, const NameBook& names, std::ostream& out, std::string& problem)
+{
+    out << "    scene:\n";
+    if (!DumpSceneNodes(record, names, 0, out, problem))
+    {
+        return false;
+    }
+    if (!record.AtEnd())
+    {
+        problem = "bytes follow the last node";
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 NameBook::NameBook() : m_listener(MakeDelegate(this, &NameBook::OnName))
@@ -460,6 +569,10 @@ bool DumpPackage(const std::vector<uint8_t>& bytes, const NameBook& names, std::
             if (type == 0)
             {
                 ok = DumpTexture(record, out, problem);
+            }
+            else if (type == 1)
+            {
+                ok = DumpScene(record, names, out, problem);
             }
             else if (type == 2)
             {

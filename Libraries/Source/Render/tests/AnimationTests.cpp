@@ -63,7 +63,7 @@ TEST_F(AnimationFixture, BindingRules)
     EXPECT_FLOAT_EQ(controller.FindInstance(HashText("clip"))->GetTime(), 0.0f);
     EXPECT_EQ(controller.FindInstance(HashText("other")), nullptr);
 
-    SceneNode node(HashedName("n"));
+    TransformNode node(HashedName("n"));
     EXPECT_FALSE(controller.CanBind(HashText("n"), HashText("Translation"), PropertyType::Vector3));
     EXPECT_TRUE(controller.CanBind(HashText("n"), HashText("Scale"), PropertyType::Vector3));
     controller.Bind(HashText("n"), HashText("Scale"), &node,
