@@ -1,6 +1,7 @@
 #include "Packer/PackageBuild.h"
 
 #include "Core/HashedName.h"
+#include "Packer/AnimationSource.h"
 #include "Packer/GeometrySource.h"
 #include "Packer/PackageImage.h"
 #include "Packer/RecordWriter.h"
@@ -161,6 +162,27 @@ bool BuildPackageFromManifest(const std::string& manifest, std::vector<uint8_t>&
                 section.records.push_back(std::move(record));
             }
         }
+        else if (kind != nullptr && kind->text == "animations" && files != nullptr && item.members.size() == 2 &&
+                 files->kind == SourceNode::Kind::Array)
+        {
+            section.type = 6;
+            for (const SourceNode& file : files->elements)
+            {
+                if (file.kind != SourceNode::Kind::String)
+                {
+                    error = SourceError{manifest, file.line, "an animation file is named by a string"};
+                    return false;
+                }
+                std::string path = Resolve(FolderOf(manifest), file.text);
+                SourceNode source;
+                PackageRecord record;
+                if (!ReadJsonSource(path, source, error) || !BuildAnimationRecord(path, source, record, error))
+                {
+                    return false;
+                }
+                section.records.push_back(std::move(record));
+            }
+        }
         else if (kind != nullptr && kind->text == "textures" && textures != nullptr && item.members.size() == 2)
         {
             if (!BuildTextures(manifest, FolderOf(manifest), *textures, section, error))
@@ -173,8 +195,9 @@ bool BuildPackageFromManifest(const std::string& manifest, std::vector<uint8_t>&
             error = SourceError{manifest, item.line,
                                 "a section is {\"kind\": \"string_tables\", \"tables\": [...]}, "
                                 "{\"kind\": \"records\", \"files\": [...]}, "
-                                "{\"kind\": \"textures\", \"textures\": [...]} or "
-                                "{\"kind\": \"geometry\", \"files\": [...]}"};
+                                "{\"kind\": \"textures\", \"textures\": [...]}, "
+                                "{\"kind\": \"geometry\", \"files\": [...]} or "
+                                "{\"kind\": \"animations\", \"files\": [...]}"};
             return false;
         }
         sections.push_back(std::move(section));
