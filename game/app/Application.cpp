@@ -9,8 +9,11 @@
 #include "Platform/PlatformServices.h"
 #include "Render/AnimationManager.h"
 #include "Render/Geometry.h"
+#include "Render/Camera.h"
+#include "Render/Material.h"
 #include "Render/RenderDevice.h"
 #include "Render/RenderTarget.h"
+#include "Render/Scene.h"
 #include "Input/GameInput.h"
 #include "Input/InputControllerConfiguration.h"
 #include "Input/InputManager.h"
@@ -110,11 +113,6 @@ private:
 // Services not built yet: their steps stay in the lists, in place, and do nothing.
 void CreateDebugText(RenderDevice&) {}
 void DestroyDebugText() {}
-void SetGlobalAspectRatio(float) {}
-void CreateMaterialManager() {}
-void DestroyMaterialManager() {}
-void CreateSceneManager() {}
-void DestroySceneManager() {}
 void RegisterVegetationProperties() {}
 void RegisterPostProcessSettingsProperties() {}
 void RegisterCameraSettingsProperties() {}

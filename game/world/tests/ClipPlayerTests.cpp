@@ -27,7 +27,7 @@ protected:
             // A track whose type does not match the node's property stays unbound.
             .Floats("leg", "Scale", kInterpolationLinear, {1, 2})
             .File(77, "walk");
-        root.AddChild(new SceneNode(HashedName("arm")))->AddChild(new SceneNode(HashedName("leg")));
+        root.AddChild(new TransformNode(HashedName("arm")))->AddChild(new TransformNode(HashedName("leg")));
     }
     void TearDown() override
     {
@@ -37,7 +37,7 @@ protected:
     }
 
     ResourceScope* scope = nullptr;
-    SceneNode root{HashedName("root")};
+    TransformNode root{HashedName("root")};
 };
 
 TEST_F(ClipFixture, LoadedClipBindsTreeAndFinishesAtItsEnd)
@@ -69,7 +69,7 @@ TEST_F(ClipFixture, LoopingClipNeverFinishesAndRebindKeepsTimeAndRate)
     EXPECT_FALSE(player.IsFinished());
     player.SetTime(0.4f);
     player.SetRate(3.0f);
-    SceneNode other(HashedName("arm"));
+    TransformNode other(HashedName("arm"));
     player.Rebind(&other);
     EXPECT_FLOAT_EQ(player.GetTime(), 0.4f);
     player.Update(0.1f);

@@ -44,12 +44,12 @@ void BM_ControllerUpdate200Bindings(benchmark::State& state)
     }
     {
         const ResourceHandle clip = record.File(scope->GetId(), "clip");
-        SceneNode root(HashedName("root"));
+        TransformNode root(HashedName("root"));
         AnimationController controller;
         controller.AddInstance(clip, 0.0f, 1.0f, 1.0f, true);
         for (const std::string& name : names)
         {
-            SceneNode* node = root.AddChild(new SceneNode(HashedName(HashText(name.c_str()))));
+            SceneNode* node = root.AddChild(new TransformNode(HashedName(HashText(name.c_str()))));
             for (const char* property : {"Translation", "Rotation"})
             {
                 controller.Bind(HashText(name.c_str()), HashText(property), node,
@@ -64,7 +64,7 @@ void BM_ControllerUpdate200Bindings(benchmark::State& state)
         for (auto _ : state)
         {
             controller.Update(1.0f / 60.0f);
-            benchmark::DoNotOptimize(root.GetChild(99)->GetRotation());
+            benchmark::DoNotOptimize(static_cast<TransformNode*>(root.GetChild(99))->GetRotation());
         }
     }
     scope->Destroy();

@@ -28,7 +28,7 @@ using animation_test::AnimationRecord;
 
 constexpr float kEndMargin = 1.1920928955078125e-05f;
 
-const ValueProperty* PropertyOf(SceneNode& node, const char* name)
+const ValueProperty* PropertyOf(TransformNode& node, const char* name)
 {
     return static_cast<const ValueProperty*>(node.GetClassDescriptor().FindProperty(HashText(name)));
 }
@@ -264,7 +264,7 @@ TEST_F(AnimationFixture, QuaternionKeysAreWxyzAndOneKeyClipsShowKeyZero)
     ResourceHandle still = AnimationRecord(1, 30).Vectors("n", "Scale", {{2, 3, 4}}).File(1, "still");
     EXPECT_EQ(still.Get<Animation>()->GetDuration(), 0.0f);
 
-    SceneNode node(HashedName("n"));
+    TransformNode node(HashedName("n"));
     node.SetRotation(Quaternion(0.5f, 0.5f, 0.5f, 0.5f));
     AnimationController controller;
     controller.AddInstance(turn, 0.0f, 1.0f, 1.0f, false);
@@ -298,7 +298,7 @@ TEST_F(AnimationFixture, BindingRulesAndAFinishingClip)
     EXPECT_EQ(controller.FindInstance(HashText("other")), nullptr);
     EXPECT_FALSE(controller.IsPlaying(HashText("other")));
 
-    SceneNode node(HashedName("n"));
+    TransformNode node(HashedName("n"));
     EXPECT_FALSE(controller.CanBind(HashText("n"), HashText("Translation"), PropertyType::Vector3));
     EXPECT_TRUE(controller.CanBind(HashText("n"), HashText("Scale"), PropertyType::Vector3));
     EXPECT_EQ(controller.ListUnboundTrackIds().Size(), 4u);
@@ -333,12 +333,12 @@ TEST_F(AnimationFixture, AClipOnANodeTreeShowsTheKeysWorkedOutByHand)
                                           Quaternion(0, 0, 0, 1)})
                               .Vectors("arm", "Scale", {{1, 1, 1}, {1, 1, 1}, {3, 3, 3}})
                               .File(1, "wave");
-    SceneNode root(HashedName("root"));
-    SceneNode* arm = root.AddChild(new SceneNode(HashedName("arm")));
-    SceneNode* hand = arm->AddChild(new SceneNode(HashedName("hand")));
+    TransformNode root(HashedName("root"));
+    auto* arm = static_cast<TransformNode*>(root.AddChild(new TransformNode(HashedName("arm"))));
+    auto* hand = static_cast<TransformNode*>(arm->AddChild(new TransformNode(HashedName("hand"))));
     AnimationController controller;
     controller.AddInstance(clip, 0.0f, 1.0f, 1.0f, false);
-    for (SceneNode* node : {&root, arm, hand})
+    for (TransformNode* node : {&root, arm, hand})
     {
         for (const char* name : {"Scale", "Translation", "Rotation"})
         {
