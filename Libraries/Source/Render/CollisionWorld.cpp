@@ -1,6 +1,7 @@
 #include "Render/CollisionWorld.h"
 
 #include "Render/CollisionShape.h"
+#include "Render/DebugLineHelper.h"
 
 #include <btBulletCollisionCommon.h>
 #include <BulletCollision/Gimpact/btGImpactCollisionAlgorithm.h>
@@ -58,6 +59,48 @@ bool ContainsObject(const Vector<CollisionObject*>& list, const CollisionObject*
     }
     return false;
 }
+
+Vector3 Point(const btVector3& v)
+{
+    return Vector3(v.x(), v.y(), v.z());
+}
+
+// Writes what the Bullet world draws into a line helper.
+class CollisionDebugDrawer : public btIDebugDraw
+{
+public:
+    explicit CollisionDebugDrawer(DebugLineHelper& lines) : m_lines(lines) {}
+
+    void drawLine(const btVector3& from, const btVector3& to, const btVector3& colour) override
+    {
+        m_lines.AddLine(Point(from), Point(to), Point(colour), 0.0f);
+    }
+    void drawTriangle(const btVector3& a, const btVector3& b, const btVector3& c, const btVector3&, const btVector3&,
+                      const btVector3&, const btVector3& colour, btScalar alpha) override
+    {
+        drawTriangle(a, b, c, colour, alpha);
+    }
+    void drawTriangle(const btVector3& a, const btVector3& b, const btVector3& c, const btVector3& colour,
+                      btScalar) override
+    {
+        drawLine(a, b, colour);
+        drawLine(b, c, colour);
+        drawLine(c, a, colour);
+    }
+    void drawContactPoint(const btVector3& point, const btVector3& normal, btScalar, int,
+                          const btVector3& colour) override
+    {
+        drawLine(point, point + normal * 50.0f, colour);
+    }
+    void reportErrorWarning(const char*) override {}
+    void draw3dText(const btVector3&, const char*) override {}
+    void setDebugMode(int mode) override { m_mode = mode; }
+    int getDebugMode() const override { return m_mode; }
+
+private:
+    DebugLineHelper& m_lines;
+    int m_mode = btIDebugDraw::DBG_DrawWireframe | btIDebugDraw::DBG_DrawContactPoints;
+};
 
 class RayCallback : public btCollisionWorld::RayResultCallback
 {
@@ -449,6 +492,15 @@ uint32_t CollisionWorld::RayTest(const Vector3& from, const Vector3& to, Collisi
     RayCallback callback(from, to, bits, mode, exclusions, hit);
     m_bulletWorld->rayTest(btVector3(from.x, from.y, from.z), btVector3(to.x, to.y, to.z), callback);
     return callback.Stored() ? 0 : 1;
+}
+
+void CollisionWorld::DrawDebug(DebugLineHelper& lines)
+{
+    CollisionDebugDrawer drawer(lines);
+    btIDebugDraw* previous = m_bulletWorld->getDebugDrawer();
+    m_bulletWorld->setDebugDrawer(&drawer);
+    m_bulletWorld->debugDrawWorld();
+    m_bulletWorld->setDebugDrawer(previous);
 }
 
 CollisionContactPoint GetContactPoint(const btPersistentManifold* manifold, int index)

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class CollisionGroupRegistry;
+class DebugLineHelper;
 class CollisionWorld;
 class ResourceScope;
 class btBroadphaseInterface;
@@ -186,6 +187,10 @@ public:
     // group. Mode 0: the closest hit; 1: the first one reported; others: the last one reported.
     uint32_t RayTest(const Vector3& from, const Vector3& to, CollisionHit& hit, const CollisionGroupMask* mask,
                      uint32_t mode, const Vector<CollisionObject*>& exclusions);
+
+    // The objects' wireframes and the contact points (50 units along their normals) as lines of
+    // duration 0.
+    void DrawDebug(DebugLineHelper& lines);
 
     // Called by the dispatcher.
     void OnManifoldCreated(btPersistentManifold* manifold);
