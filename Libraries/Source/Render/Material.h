@@ -52,7 +52,7 @@ public:
 private:
     ResourceHandle m_texture;
     uint32_t m_samplerWord = 0x8015;
-    uint32_t m_reserved = 0;
+    [[maybe_unused]] uint32_t m_reserved = 0; // always 0
 };
 
 class Material
