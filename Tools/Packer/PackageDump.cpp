@@ -11,6 +11,7 @@
 #include "Core/TypeDescriptor.h"
 #include "Packer/MaterialSource.h"
 #include "Packer/TextureSource.h"
+#include "Render/Animation.h"
 #include "Render/Geometry.h"
 #include "Render/GeometrySectionLoader.h"
 #include "Render/SceneNode.h"
@@ -313,6 +314,82 @@ bool DumpObject(ByteReader& reader, const NameBook& names, std::ostream& out, st
     }
     return true;
 }
+// Header, then per track its node, property, kind and keys; the game's reader checks the record first.
+bool DumpAnimation(ByteReader& record, const NameBook& names, std::ostream& out, std::string& problem)
+{
+    CreateAnimationTrackTypeRegistry();
+    {
+        Animation check(0);
+        ByteReader reader(record.GetData(), record.GetSize());
+        if (const char* fault = check.Read(reader))
+        {
+            problem = fault;
+            return false;
+        }
+    }
+    uint32_t keyCount = 0;
+    uint32_t keysPerSecond = 0;
+    uint32_t trackCount = 0;
+    record.Skip(4);
+    record.ReadU32(keyCount);
+    record.ReadU32(keysPerSecond);
+    record.ReadU32(trackCount);
+    out << "    animation: " << keyCount << " keys at " << keysPerSecond << " per second, " << trackCount
+        << " tracks\n";
+    const char* valueNames[] = {"bool", "float", "vector3", "quaternion"};
+    const char* interpolationNames[] = {"step", "linear", "spherical"};
+    for (uint32_t t = 0; t < trackCount; ++t)
+    {
+        uint64_t node = 0;
+        uint64_t property = 0;
+        uint32_t valueKind = 0;
+        uint32_t reservedKind = 0;
+        uint32_t interpolation = 0;
+        uint32_t byteCount = 0;
+        record.ReadUInt64(node);
+        record.ReadUInt64(property);
+        record.ReadU32(valueKind);
+        record.ReadU32(reservedKind);
+        record.ReadU32(interpolation);
+        record.ReadU32(byteCount);
+        const AnimationTrackType* type =
+            GetAnimationTrackTypeRegistry()->Find(valueKind, reservedKind, interpolation);
+        out << "    track " << names.Describe(node) << " " << names.Describe(property) << ": ";
+        if (type == nullptr)
+        {
+            out << "kinds (" << valueKind << ", " << reservedKind << ", " << interpolation << "), not read, "
+                << byteCount << " bytes\n";
+            record.Skip(byteCount);
+            continue;
+        }
+        out << valueNames[valueKind] << " " << interpolationNames[interpolation] << " [";
+        ByteReader values(record.GetData() + record.GetCursor(), byteCount);
+        record.Skip(byteCount);
+        values.Skip(4);
+        for (uint32_t k = 0; k < keyCount; ++k)
+        {
+            out << (k == 0 ? "" : ", ");
+            if (valueKind == kAnimationBool)
+            {
+                uint8_t value = 0;
+                values.ReadByte(value);
+                out << (value != 0 ? "true" : "false");
+                continue;
+            }
+            float v[4] = {};
+            const uint32_t width = type->valueSize / 4;
+            for (uint32_t i = 0; i < width; ++i)
+            {
+                values.ReadFloat(v[i]);
+            }
+            out << (width == 1 ? Number(v[0]) : width == 3 ? NumberList({v[0], v[1], v[2]})
+                                                           : NumberList({v[0], v[1], v[2], v[3]}));
+        }
+        out << "]\n";
+    }
+    return true;
+}
+
 // Header, the vertices as numbers in layout order, and the lists' indices.
 bool DumpGeometry(ByteReader& record, std::ostream& out, std::string& problem)
 {
@@ -586,6 +663,10 @@ bool DumpPackage(const std::vector<uint8_t>& bytes, const NameBook& names, std::
             else if (type == 5)
             {
                 ok = DumpGeometry(record, out, problem);
+            }
+            else if (type == 6)
+            {
+                ok = DumpAnimation(record, names, out, problem);
             }
             else if (type == 7)
             {
