@@ -57,7 +57,7 @@ MovieClip* GFxMovieView::ContentAt(MovieClip& clip, float x, float y)
         const float localY = y - clip.GetStageY();
         for (const ClipShape& shape : clip.m_symbol->shapes)
         {
-            if (shape.asset->rectangle.IsOpaqueAt(localX - shape.x, localY - shape.y))
+            if (shape.asset->IsOpaqueAt(localX - shape.x, localY - shape.y))
             {
                 hit = &clip;
             }

@@ -344,6 +344,10 @@ void ReadShape(lua_State* state, int entry, ClipShape& shape)
     {
         luaL_error(state, "unknown asset \"%s\"", name != nullptr ? name : "");
     }
+    if (shape.asset->kind != kMovieAssetRectangle && shape.asset->kind != kMovieAssetImage)
+    {
+        luaL_error(state, "asset \"%s\" is not a shape", name);
+    }
 }
 
 // Fills a symbol the view already owns, so an error part way leaves nothing to free.
