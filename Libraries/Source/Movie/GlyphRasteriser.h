@@ -1,0 +1,40 @@
+#pragma once
+// Glyphs of font faces rendered at an exact pixel size (never scaled bitmaps), as 8-bit coverage.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct GlyphBitmap
+{
+    int width = 0;
+    int height = 0;
+    // From the pen position on the baseline to the bitmap's top-left corner (y down).
+    int left = 0;
+    int top = 0;
+    // Pen advance in pixels.
+    float advance = 0.0f;
+    std::vector<uint8_t> coverage;
+};
+
+struct FaceMetrics
+{
+    float ascender = 0.0f;
+    float lineHeight = 0.0f;
+};
+
+class GlyphRasteriser
+{
+public:
+    virtual ~GlyphRasteriser() = default;
+    // The face in these bytes (kept by the caller for as long as the rasteriser lives); false when
+    // the bytes are not a face.
+    virtual bool Render(const std::vector<uint8_t>& face, char32_t character, int pixelSize,
+                        GlyphBitmap& glyph) = 0;
+    virtual bool GetMetrics(const std::vector<uint8_t>& face, int pixelSize, FaceMetrics& metrics) = 0;
+    // Kerning between two characters in pixels (0 without kerning data).
+    virtual float GetKerning(const std::vector<uint8_t>& face, char32_t left, char32_t right,
+                             int pixelSize) = 0;
+};
+
+std::unique_ptr<GlyphRasteriser> CreateGlyphRasteriser();
