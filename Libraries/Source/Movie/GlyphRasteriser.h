@@ -23,18 +23,23 @@ struct FaceMetrics
     float lineHeight = 0.0f;
 };
 
+// One face, read from bytes that must outlive it.
+class GlyphFace
+{
+public:
+    virtual ~GlyphFace() = default;
+    virtual bool Render(char32_t character, int pixelSize, GlyphBitmap& glyph) = 0;
+    virtual bool GetMetrics(int pixelSize, FaceMetrics& metrics) = 0;
+    // Kerning between two characters in pixels (0 without kerning data).
+    virtual float GetKerning(char32_t left, char32_t right, int pixelSize) = 0;
+};
+
 class GlyphRasteriser
 {
 public:
     virtual ~GlyphRasteriser() = default;
-    // The face in these bytes (kept by the caller for as long as the rasteriser lives); false when
-    // the bytes are not a face.
-    virtual bool Render(const std::vector<uint8_t>& face, char32_t character, int pixelSize,
-                        GlyphBitmap& glyph) = 0;
-    virtual bool GetMetrics(const std::vector<uint8_t>& face, int pixelSize, FaceMetrics& metrics) = 0;
-    // Kerning between two characters in pixels (0 without kerning data).
-    virtual float GetKerning(const std::vector<uint8_t>& face, char32_t left, char32_t right,
-                             int pixelSize) = 0;
+    // Null when the bytes are not a face.
+    virtual std::unique_ptr<GlyphFace> OpenFace(const std::vector<uint8_t>& bytes) = 0;
 };
 
 std::unique_ptr<GlyphRasteriser> CreateGlyphRasteriser();

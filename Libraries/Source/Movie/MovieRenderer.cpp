@@ -348,7 +348,7 @@ Texture* MovieRenderer::PageTextureFor(const GFxMovieView& view, uint32_t page, 
     return found->second.texture.get();
 }
 
-const std::vector<uint8_t>* MovieRenderer::FindFace(const GFxMovieView& view, const std::string& font)
+GlyphFace* MovieRenderer::FindFace(const GFxMovieView& view, const std::string& font)
 {
     const auto* library = static_cast<const GFxFontLib*>(view.GetState(GFxState_FontLib));
     if (library == nullptr)
@@ -374,11 +374,16 @@ const std::vector<uint8_t>* MovieRenderer::FindFace(const GFxMovieView& view, co
             m_faceMovies.push_back(movie);
         }
     }
-    return &face->font;
+    auto found = m_faces.find(&face->font);
+    if (found == m_faces.end())
+    {
+        // A face that does not open is remembered as such (null) and not tried again.
+        found = m_faces.emplace(&face->font, m_rasteriser->OpenFace(face->font)).first;
+    }
+    return found->second.get();
 }
 
-const MovieRenderer::CachedGlyph* MovieRenderer::Glyph(const std::vector<uint8_t>& face, char32_t character,
-                                                       int pixelSize)
+const MovieRenderer::CachedGlyph* MovieRenderer::Glyph(GlyphFace& face, char32_t character, int pixelSize)
 {
     const auto key = std::make_tuple(static_cast<const void*>(&face), character, pixelSize);
     auto found = m_glyphs.find(key);
@@ -387,7 +392,7 @@ const MovieRenderer::CachedGlyph* MovieRenderer::Glyph(const std::vector<uint8_t
         return &found->second;
     }
     GlyphBitmap bitmap;
-    if (!m_rasteriser->Render(face, character, pixelSize, bitmap) || bitmap.width > kGlyphAtlasSize - 2 ||
+    if (!face.Render(character, pixelSize, bitmap) || bitmap.width > kGlyphAtlasSize - 2 ||
         bitmap.height > kGlyphAtlasSize - 2)
     {
         return nullptr;
@@ -438,12 +443,12 @@ const MovieRenderer::CachedGlyph* MovieRenderer::Glyph(const std::vector<uint8_t
     return &m_glyphs.emplace(key, glyph).first->second;
 }
 
-void MovieRenderer::LayOut(const std::vector<uint8_t>& face, const WideString& text, int pixelSize,
-                           float wrapWidth, int align, std::vector<LaidOutGlyph>& glyphs)
+void MovieRenderer::LayOut(GlyphFace& face, const WideString& text, int pixelSize, float wrapWidth, int align,
+                           std::vector<LaidOutGlyph>& glyphs)
 {
     glyphs.clear();
     FaceMetrics metrics;
-    if (!m_rasteriser->GetMetrics(face, pixelSize, metrics))
+    if (!face.GetMetrics(pixelSize, metrics))
     {
         return;
     }
@@ -454,7 +459,7 @@ void MovieRenderer::LayOut(const std::vector<uint8_t>& face, const WideString& t
         float width = glyph != nullptr ? glyph->advance : 0.0f;
         if (index + 1 < characters.size())
         {
-            width += m_rasteriser->GetKerning(face, characters[index], characters[index + 1], pixelSize);
+            width += face.GetKerning(characters[index], characters[index + 1], pixelSize);
         }
         return width;
     };
@@ -528,7 +533,7 @@ void MovieRenderer::DrawText(const MovieClip& clip, const ClipPlacement& placeme
     {
         return;
     }
-    const std::vector<uint8_t>* face = FindFace(view, placement.font);
+    GlyphFace* face = FindFace(view, placement.font);
     const int pixelSize = static_cast<int>(std::lround(placement.size * transform.scaleY));
     if (face == nullptr || pixelSize < 1 || pixelSize > kMaxPixelSize)
     {

@@ -21,6 +21,7 @@ class DynamicBuffer;
 class GFxFontLib;
 class GFxFontMap;
 class GFxMovieView;
+class GlyphFace;
 class GlyphRasteriser;
 class MovieClip;
 class Texture;
@@ -60,8 +61,8 @@ public:
 
     // Lays out text of a face at a pixel size: lines break at "\n" and, with a wrap width above
     // 0, between words; each line is aligned (0 left, 1 centre, 2 right) within the width.
-    void LayOut(const std::vector<uint8_t>& face, const WideString& text, int pixelSize, float wrapWidth,
-                int align, std::vector<LaidOutGlyph>& glyphs);
+    void LayOut(GlyphFace& face, const WideString& text, int pixelSize, float wrapWidth, int align,
+                std::vector<LaidOutGlyph>& glyphs);
 
     void OnDeviceLost(RenderDevice& device) override;
 
@@ -98,8 +99,8 @@ private:
                    const Transform& transform, const GFxMovieView& view);
     void DrawText(const MovieClip& clip, const ClipPlacement& placement, const Transform& transform,
                   const GFxMovieView& view);
-    const std::vector<uint8_t>* FindFace(const GFxMovieView& view, const std::string& font);
-    const CachedGlyph* Glyph(const std::vector<uint8_t>& face, char32_t character, int pixelSize);
+    GlyphFace* FindFace(const GFxMovieView& view, const std::string& font);
+    const CachedGlyph* Glyph(GlyphFace& face, char32_t character, int pixelSize);
     Texture* PageTextureFor(const GFxMovieView& view, uint32_t page, float pixelScale, float& texelScale);
     // Adds a quad in pixels, cut to the scissor rectangle (texture coordinates cut with it).
     void Quad(Texture* texture, float left, float top, float right, float bottom, float u0, float v0,
@@ -122,6 +123,7 @@ private:
     int m_shelfX = 0, m_shelfY = 0, m_shelfHeight = 0;
     // Face movies stay alive while their glyphs and faces are cached.
     std::vector<SharedPtr<const MovieData>> m_faceMovies;
+    std::map<const std::vector<uint8_t>*, std::unique_ptr<GlyphFace>> m_faces;
 
     std::vector<Vertex> m_vertices;
     Texture* m_batchTexture = nullptr;

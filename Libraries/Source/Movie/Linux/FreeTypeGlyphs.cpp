@@ -1,49 +1,28 @@
-// Glyphs through FreeType, one face object per face file, hinted for the pixel size.
+// Glyphs through FreeType, hinted for the pixel size.
 #include "Movie/GlyphRasteriser.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <unordered_map>
+#include <algorithm>
 
 namespace
 {
-class FreeTypeRasteriser : public GlyphRasteriser
+class FreeTypeFace : public GlyphFace
 {
 public:
-    FreeTypeRasteriser()
-    {
-        if (FT_Init_FreeType(&m_library) != 0)
-        {
-            m_library = nullptr;
-        }
-    }
-    ~FreeTypeRasteriser() override
-    {
-        for (auto& [bytes, face] : m_faces)
-        {
-            if (face != nullptr)
-            {
-                FT_Done_Face(face);
-            }
-        }
-        if (m_library != nullptr)
-        {
-            FT_Done_FreeType(m_library);
-        }
-    }
+    explicit FreeTypeFace(FT_Face face) : m_face(face) {}
+    ~FreeTypeFace() override { FT_Done_Face(m_face); }
 
-    bool Render(const std::vector<uint8_t>& bytes, char32_t character, int pixelSize,
-                GlyphBitmap& glyph) override
+    bool Render(char32_t character, int pixelSize, GlyphBitmap& glyph) override
     {
-        FT_Face face = Sized(bytes, pixelSize);
-        if (face == nullptr || FT_Load_Char(face, character, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0)
+        if (!Size(pixelSize) || FT_Load_Char(m_face, character, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0)
         {
             return false;
         }
-        const FT_GlyphSlot slot = face->glyph;
+        const FT_GlyphSlot slot = m_face->glyph;
         const FT_Bitmap& bitmap = slot->bitmap;
-        if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY && bitmap.rows != 0)
+        if (bitmap.rows != 0 && (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.buffer == nullptr))
         {
             return false;
         }
@@ -62,62 +41,85 @@ public:
         return true;
     }
 
-    bool GetMetrics(const std::vector<uint8_t>& bytes, int pixelSize, FaceMetrics& metrics) override
+    bool GetMetrics(int pixelSize, FaceMetrics& metrics) override
     {
-        FT_Face face = Sized(bytes, pixelSize);
-        if (face == nullptr)
+        if (!Size(pixelSize))
         {
             return false;
         }
-        metrics.ascender = static_cast<float>(face->size->metrics.ascender) / 64.0f;
-        metrics.lineHeight = static_cast<float>(face->size->metrics.height) / 64.0f;
+        metrics.ascender = static_cast<float>(m_face->size->metrics.ascender) / 64.0f;
+        metrics.lineHeight = static_cast<float>(m_face->size->metrics.height) / 64.0f;
         return true;
     }
 
-    float GetKerning(const std::vector<uint8_t>& bytes, char32_t left, char32_t right, int pixelSize) override
+    float GetKerning(char32_t left, char32_t right, int pixelSize) override
     {
-        FT_Face face = Sized(bytes, pixelSize);
-        if (face == nullptr || !FT_HAS_KERNING(face))
+        if (!Size(pixelSize) || !FT_HAS_KERNING(m_face))
         {
             return 0.0f;
         }
         FT_Vector kerning = {};
-        FT_Get_Kerning(face, FT_Get_Char_Index(face, left), FT_Get_Char_Index(face, right),
-                       FT_KERNING_DEFAULT, &kerning);
+        if (FT_Get_Kerning(m_face, FT_Get_Char_Index(m_face, left), FT_Get_Char_Index(m_face, right),
+                           FT_KERNING_DEFAULT, &kerning) != 0)
+        {
+            return 0.0f;
+        }
         return static_cast<float>(kerning.x) / 64.0f;
     }
 
 private:
-    FT_Face Sized(const std::vector<uint8_t>& bytes, int pixelSize)
+    bool Size(int pixelSize)
     {
-        if (m_library == nullptr || bytes.empty() || pixelSize < 1)
+        if (pixelSize < 1)
+        {
+            return false;
+        }
+        if (m_size != pixelSize)
+        {
+            if (FT_Set_Pixel_Sizes(m_face, 0, static_cast<FT_UInt>(pixelSize)) != 0)
+            {
+                return false;
+            }
+            m_size = pixelSize;
+        }
+        return m_face->size != nullptr;
+    }
+
+    FT_Face m_face;
+    int m_size = 0;
+};
+
+class FreeTypeRasteriser : public GlyphRasteriser
+{
+public:
+    FreeTypeRasteriser()
+    {
+        if (FT_Init_FreeType(&m_library) != 0)
+        {
+            m_library = nullptr;
+        }
+    }
+    ~FreeTypeRasteriser() override
+    {
+        if (m_library != nullptr)
+        {
+            FT_Done_FreeType(m_library);
+        }
+    }
+
+    std::unique_ptr<GlyphFace> OpenFace(const std::vector<uint8_t>& bytes) override
+    {
+        FT_Face face = nullptr;
+        if (m_library == nullptr || bytes.empty() ||
+            FT_New_Memory_Face(m_library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face) != 0)
         {
             return nullptr;
         }
-        auto found = m_faces.find(&bytes);
-        if (found == m_faces.end())
-        {
-            FT_Face face = nullptr;
-            if (FT_New_Memory_Face(m_library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face) !=
-                0)
-            {
-                face = nullptr;
-            }
-            found = m_faces.emplace(&bytes, face).first;
-        }
-        FT_Face face = found->second;
-        if (face != nullptr && (face->size == nullptr || face->size->metrics.y_ppem != pixelSize))
-        {
-            if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) != 0)
-            {
-                return nullptr;
-            }
-        }
-        return face;
+        return std::make_unique<FreeTypeFace>(face);
     }
 
+private:
     FT_Library m_library = nullptr;
-    std::unordered_map<const std::vector<uint8_t>*, FT_Face> m_faces;
 };
 } // namespace
 
