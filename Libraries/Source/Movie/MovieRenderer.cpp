@@ -21,9 +21,11 @@ in vec4 colour;
 in vec2 texCoord0;
 out vec2 uv;
 out vec4 tint;
+out float layer;
 void main()
 {
-    // vc[0]: pixels to clip space.
+    // vc[0]: pixels to clip space; z picks the texture (0 the art page, 1 the glyph atlas).
+    layer = position.z;
     gl_Position = DeviceClip(vec4(position.x * vc[0].x + vc[0].z, position.y * vc[0].y + vc[0].w, 0.0, 1.0));
     uv = texCoord0;
     tint = colour;
@@ -32,12 +34,15 @@ void main()
 
 const char* const kPixelSource = R"(#version 330 core
 uniform sampler2D s0;
+uniform sampler2D s1;
 in vec2 uv;
 in vec4 tint;
+in float layer;
 out vec4 colour;
 void main()
 {
-    colour = texture(s0, uv) * tint;
+    // Both read in uniform control flow, so the art's mip level is chosen as usual.
+    colour = mix(texture(s0, uv), texture(s1, uv), layer) * tint;
 }
 )";
 
@@ -47,7 +52,12 @@ constexpr uint32_t kMovieRenderStates =
 // Linear filtering between texels and levels, clamped at the edges.
 constexpr uint32_t kMovieSampler = 1u | (1u << 2) | (1u << 4) | (2u << 6) | (2u << 9) | (2u << 12);
 
+// The glyph atlas: one level, texel for pixel.
+constexpr uint32_t kGlyphSampler = 1u | (1u << 2) | (2u << 6) | (2u << 9) | (2u << 12);
+
 constexpr uint32_t kVertexStride = 24;
+// A white block at the glyph atlas's corner: solid shapes read it, so they join the text's batch.
+constexpr int kWhiteBlock = 4;
 constexpr uint32_t kQuadsPerBatch = 16383; // 16-bit indices
 constexpr int kGlyphAtlasSize = 1024;
 constexpr int kMaxPixelSize = 512;
@@ -154,7 +164,21 @@ MovieRenderer::MovieRenderer(RenderDevice& device)
     m_vertexBuffer =
         std::make_unique<DynamicBuffer>(device, false, 2 * (kQuadsPerBatch + 1) * 4 * kVertexStride);
     m_indexBuffer = std::make_unique<DynamicBuffer>(device, true, 2 * (kQuadsPerBatch + 1) * 6 * 2);
+    ClearGlyphs();
+}
+
+void MovieRenderer::ClearGlyphs()
+{
+    m_glyphs.clear();
     m_glyphTexels.assign(size_t{kGlyphAtlasSize} * kGlyphAtlasSize * 4, 0);
+    for (int y = 0; y < kWhiteBlock; ++y)
+    {
+        std::fill_n(m_glyphTexels.begin() + y * kGlyphAtlasSize * 4, kWhiteBlock * 4, uint8_t{255});
+    }
+    m_shelfX = kWhiteBlock;
+    m_shelfY = 0;
+    m_shelfHeight = kWhiteBlock;
+    m_glyphsChanged = true;
 }
 
 MovieRenderer::~MovieRenderer()
@@ -216,8 +240,8 @@ void MovieRenderer::Display(GFxMovieView& view)
                                                          static_cast<float>(data.stageHeight));
     if (view.GetBackgroundAlpha() > 0.0f)
     {
-        Quad(device.GetDefaultTexture(0), m_clipLeft, m_clipTop, m_clipRight, m_clipBottom, 0, 0, 1, 1,
-             Premultiplied(0x000000, view.GetBackgroundAlpha()));
+        Solid(m_clipLeft, m_clipTop, m_clipRight, m_clipBottom,
+              Premultiplied(0x000000, view.GetBackgroundAlpha()));
     }
     Transform root;
     root.x = mapping.offsetX;
@@ -275,8 +299,8 @@ void MovieRenderer::DrawShape(const MovieAsset& asset, float x, float y, float w
         const float right = std::round(transform.x + (x + r.x + w) * transform.scaleX);
         const float bottom = std::round(transform.y + (y + r.y + h) * transform.scaleY);
         const uint32_t rgb = (uint32_t{r.red} << 16) | (uint32_t{r.green} << 8) | r.blue;
-        Quad(GetDevice().GetDefaultTexture(0), left, top, right, bottom, 0, 0, 1, 1,
-             Premultiplied(rgb, transform.alpha * static_cast<float>(r.alpha) / 255.0f));
+        Solid(left, top, right, bottom,
+              Premultiplied(rgb, transform.alpha * static_cast<float>(r.alpha) / 255.0f));
         return;
     }
     if (asset.kind != kMovieAssetImage)
@@ -407,11 +431,7 @@ const MovieRenderer::CachedGlyph* MovieRenderer::Glyph(GlyphFace& face, char32_t
     {
         // Full: draw what uses the atlas now, then start it again.
         Flush();
-        m_glyphs.clear();
-        std::fill(m_glyphTexels.begin(), m_glyphTexels.end(), uint8_t{0});
-        m_shelfX = 0;
-        m_shelfY = 0;
-        m_shelfHeight = 0;
+        ClearGlyphs();
     }
     CachedGlyph glyph;
     const int x = m_shelfX + 1;
@@ -576,15 +596,27 @@ void MovieRenderer::Quad(Texture* texture, float left, float top, float right, f
     const float du = (u1 - u0) / (right - left), dv = (v1 - v0) / (bottom - top);
     const float a0 = u0 + (cutLeft - left) * du, a1 = u0 + (cutRight - left) * du;
     const float b0 = v0 + (cutTop - top) * dv, b1 = v0 + (cutBottom - top) * dv;
-    if (texture != m_batchTexture || m_vertices.size() >= size_t{kQuadsPerBatch} * 4)
+    // Glyph-atlas quads (texture null) join any batch; art quads need their page bound.
+    if ((texture != nullptr && m_batchTexture != nullptr && texture != m_batchTexture) ||
+        m_vertices.size() >= size_t{kQuadsPerBatch} * 4)
     {
         Flush();
+    }
+    if (texture != nullptr)
+    {
         m_batchTexture = texture;
     }
-    m_vertices.push_back({cutLeft, cutTop, 0.0f, colour, a0, b0});
-    m_vertices.push_back({cutRight, cutTop, 0.0f, colour, a1, b0});
-    m_vertices.push_back({cutRight, cutBottom, 0.0f, colour, a1, b1});
-    m_vertices.push_back({cutLeft, cutBottom, 0.0f, colour, a0, b1});
+    const float layer = texture == nullptr ? 1.0f : 0.0f;
+    m_vertices.push_back({cutLeft, cutTop, layer, colour, a0, b0});
+    m_vertices.push_back({cutRight, cutTop, layer, colour, a1, b0});
+    m_vertices.push_back({cutRight, cutBottom, layer, colour, a1, b1});
+    m_vertices.push_back({cutLeft, cutBottom, layer, colour, a0, b1});
+}
+
+void MovieRenderer::Solid(float left, float top, float right, float bottom, uint32_t colour)
+{
+    const float middle = static_cast<float>(kWhiteBlock) / 2.0f / static_cast<float>(kGlyphAtlasSize);
+    Quad(nullptr, left, top, right, bottom, middle, middle, middle, middle, colour);
 }
 
 void MovieRenderer::Flush()
@@ -595,21 +627,18 @@ void MovieRenderer::Flush()
     }
     RenderDevice& device = GetDevice();
     GlBackend& backend = device.GetBackend();
-    Texture* texture = m_batchTexture;
-    if (texture == nullptr)
+    // The glyph atlas, sent again when glyphs were added since the last draw.
+    if (m_glyphsChanged || m_glyphTexture == nullptr)
     {
-        // The glyph atlas, sent again when glyphs were added since the last draw.
-        if (m_glyphsChanged || m_glyphTexture == nullptr)
-        {
-            const TextureLevel level = {kGlyphAtlasSize, kGlyphAtlasSize, m_glyphTexels.data()};
-            const GlHandle handle = backend.CreateTexture(TexelFormat::Rgba8, &level, 1);
-            m_glyphTexture =
-                std::make_unique<Texture>(0, &backend, handle, kGlyphAtlasSize, kGlyphAtlasSize, true);
-            m_glyphsChanged = false;
-        }
-        texture = m_glyphTexture.get();
+        const TextureLevel level = {kGlyphAtlasSize, kGlyphAtlasSize, m_glyphTexels.data()};
+        const GlHandle handle = backend.CreateTexture(TexelFormat::Rgba8, &level, 1);
+        m_glyphTexture =
+            std::make_unique<Texture>(0, &backend, handle, kGlyphAtlasSize, kGlyphAtlasSize, true);
+        m_glyphsChanged = false;
     }
-    device.SetSamplerState(0, kMovieSampler, texture);
+    device.SetSamplerState(0, kMovieSampler,
+                           m_batchTexture != nullptr ? m_batchTexture : device.GetDefaultTexture(0));
+    device.SetSamplerState(1, kGlyphSampler, m_glyphTexture.get());
 
     const uint32_t quads = static_cast<uint32_t>(m_vertices.size() / 4);
     uint8_t* vertices = m_vertexBuffer->Lock(static_cast<uint32_t>(m_vertices.size()) * kVertexStride);
@@ -628,4 +657,5 @@ void MovieRenderer::Flush()
                         m_indexBuffer->GetBuffer(), m_indexBuffer->GetLastOffset() / 2, quads * 2);
     ++m_batches;
     m_vertices.clear();
+    m_batchTexture = nullptr;
 }

@@ -105,7 +105,10 @@ private:
     // Adds a quad in pixels, cut to the scissor rectangle (texture coordinates cut with it).
     void Quad(Texture* texture, float left, float top, float right, float bottom, float u0, float v0,
               float u1, float v1, uint32_t colour);
+    // A quad of one colour, from the glyph atlas's white block.
+    void Solid(float left, float top, float right, float bottom, uint32_t colour);
     void Flush();
+    void ClearGlyphs();
 
     std::unique_ptr<GlyphRasteriser> m_rasteriser;
     VertexShader* m_vertexShader = nullptr;

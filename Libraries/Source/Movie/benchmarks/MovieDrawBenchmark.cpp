@@ -1,6 +1,6 @@
 // Drawing a HUD-sized movie (200 clips, 60 text fields) at 1280 x 720 on OpenGL: the frame time
 // from the clear to the finished frame (a one-pixel read-back waits for the rasteriser). Reports
-// the 50th and 95th percentile. Needs a display (Xvfb with Mesa's llvmpipe; LP_NUM_THREADS sets
+// the 50th and 95th percentile, beside the same frame without the movie. Needs a display (Xvfb with Mesa's llvmpipe; LP_NUM_THREADS sets
 // its threads).
 #include "Movie/GFxFont.h"
 #include "Movie/GFxLoader.h"
@@ -145,7 +145,10 @@ void BM_DrawHudMovie(benchmark::State& state)
         {
             const auto start = std::chrono::steady_clock::now();
             device->Clear(Colour(0.2f, 0.3f, 0.4f, 1.0f), 3);
-            view->Display();
+            if (state.range(0) != 0)
+            {
+                view->Display();
+            }
             device->GetBackend().ReadPixels({0, 0, 1, 1}, pixel);
             const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
             state.SetIterationTime(elapsed.count());
@@ -163,7 +166,8 @@ void BM_DrawHudMovie(benchmark::State& state)
     delete device;
     SDL_Quit();
 }
-BENCHMARK(BM_DrawHudMovie)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// Argument 0: the clear and the read-back alone, the floor under the movie's own cost.
+BENCHMARK(BM_DrawHudMovie)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 } // namespace
 
 BENCHMARK_MAIN();
