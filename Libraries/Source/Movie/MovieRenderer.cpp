@@ -52,8 +52,9 @@ constexpr uint32_t kMovieRenderStates =
 // Linear filtering between texels and levels, clamped at the edges.
 constexpr uint32_t kMovieSampler = 1u | (1u << 2) | (1u << 4) | (2u << 6) | (2u << 9) | (2u << 12);
 
-// The glyph atlas: one level, texel for pixel.
-constexpr uint32_t kGlyphSampler = 1u | (1u << 2) | (2u << 6) | (2u << 9) | (2u << 12);
+// The glyph atlas: one level, drawn texel for pixel on whole pixels, so the nearest texel is
+// exact (and much cheaper for a software rasteriser).
+constexpr uint32_t kGlyphSampler = (2u << 6) | (2u << 9) | (2u << 12);
 
 constexpr uint32_t kVertexStride = 24;
 // A white block at the glyph atlas's corner: solid shapes read it, so they join the text's batch.
