@@ -17,6 +17,17 @@ struct GlyphBitmap
     std::vector<uint8_t> coverage;
 };
 
+// Pixels per em across and down: they differ on displays whose pixels are not square.
+struct GlyphSize
+{
+    int width = 0;
+    int height = 0;
+    bool operator<(const GlyphSize& other) const
+    {
+        return width != other.width ? width < other.width : height < other.height;
+    }
+};
+
 struct FaceMetrics
 {
     float ascender = 0.0f;
@@ -28,10 +39,10 @@ class GlyphFace
 {
 public:
     virtual ~GlyphFace() = default;
-    virtual bool Render(char32_t character, int pixelSize, GlyphBitmap& glyph) = 0;
-    virtual bool GetMetrics(int pixelSize, FaceMetrics& metrics) = 0;
+    virtual bool Render(char32_t character, GlyphSize size, GlyphBitmap& glyph) = 0;
+    virtual bool GetMetrics(GlyphSize size, FaceMetrics& metrics) = 0;
     // Kerning between two characters in pixels (0 without kerning data).
-    virtual float GetKerning(char32_t left, char32_t right, int pixelSize) = 0;
+    virtual float GetKerning(char32_t left, char32_t right, GlyphSize size) = 0;
 };
 
 class GlyphRasteriser

@@ -408,16 +408,16 @@ GlyphFace* MovieRenderer::FindFace(const GFxMovieView& view, const std::string& 
     return found->second.get();
 }
 
-const MovieRenderer::CachedGlyph* MovieRenderer::Glyph(GlyphFace& face, char32_t character, int pixelSize)
+const MovieRenderer::CachedGlyph* MovieRenderer::Glyph(GlyphFace& face, char32_t character, GlyphSize size)
 {
-    const auto key = std::make_tuple(static_cast<const void*>(&face), character, pixelSize);
+    const auto key = std::make_tuple(static_cast<const void*>(&face), character, size.width, size.height);
     auto found = m_glyphs.find(key);
     if (found != m_glyphs.end())
     {
         return &found->second;
     }
     GlyphBitmap bitmap;
-    if (!face.Render(character, pixelSize, bitmap) || bitmap.width > kGlyphAtlasSize - 2 ||
+    if (!face.Render(character, size, bitmap) || bitmap.width > kGlyphAtlasSize - 2 ||
         bitmap.height > kGlyphAtlasSize - 2)
     {
         return nullptr;
@@ -455,32 +455,32 @@ const MovieRenderer::CachedGlyph* MovieRenderer::Glyph(GlyphFace& face, char32_t
     glyph.left = bitmap.left;
     glyph.top = bitmap.top;
     glyph.advance = bitmap.advance;
-    const float size = static_cast<float>(kGlyphAtlasSize);
-    glyph.u0 = static_cast<float>(x) / size;
-    glyph.v0 = static_cast<float>(y) / size;
-    glyph.u1 = static_cast<float>(x + bitmap.width) / size;
-    glyph.v1 = static_cast<float>(y + bitmap.height) / size;
+    const float atlas = static_cast<float>(kGlyphAtlasSize);
+    glyph.u0 = static_cast<float>(x) / atlas;
+    glyph.v0 = static_cast<float>(y) / atlas;
+    glyph.u1 = static_cast<float>(x + bitmap.width) / atlas;
+    glyph.v1 = static_cast<float>(y + bitmap.height) / atlas;
     m_glyphsChanged = true;
     return &m_glyphs.emplace(key, glyph).first->second;
 }
 
-void MovieRenderer::LayOut(GlyphFace& face, const WideString& text, int pixelSize, float wrapWidth, int align,
-                           std::vector<LaidOutGlyph>& glyphs)
+void MovieRenderer::LayOut(GlyphFace& face, const WideString& text, GlyphSize size, float wrapWidth,
+                           int align, std::vector<LaidOutGlyph>& glyphs)
 {
     glyphs.clear();
     FaceMetrics metrics;
-    if (!face.GetMetrics(pixelSize, metrics))
+    if (!face.GetMetrics(size, metrics))
     {
         return;
     }
     const std::u32string characters = Decode(text);
     const auto advance = [&](size_t index)
     {
-        const CachedGlyph* glyph = Glyph(face, characters[index], pixelSize);
+        const CachedGlyph* glyph = Glyph(face, characters[index], size);
         float width = glyph != nullptr ? glyph->advance : 0.0f;
         if (index + 1 < characters.size())
         {
-            width += face.GetKerning(characters[index], characters[index + 1], pixelSize);
+            width += face.GetKerning(characters[index], characters[index + 1], size);
         }
         return width;
     };
@@ -555,19 +555,22 @@ void MovieRenderer::DrawText(const MovieClip& clip, const ClipPlacement& placeme
         return;
     }
     GlyphFace* face = FindFace(view, placement.font);
-    const int pixelSize = static_cast<int>(std::lround(placement.size * transform.scaleY));
-    if (face == nullptr || pixelSize < 1 || pixelSize > kMaxPixelSize)
+    // Glyphs at the size they take on screen, narrower across where pixels are wider than tall.
+    const GlyphSize size = {static_cast<int>(std::lround(placement.size * transform.scaleX)),
+                            static_cast<int>(std::lround(placement.size * transform.scaleY))};
+    if (face == nullptr || size.width < 1 || size.height < 1 || size.width > kMaxPixelSize ||
+        size.height > kMaxPixelSize)
     {
         return;
     }
     std::vector<LaidOutGlyph> glyphs;
-    LayOut(*face, clip.m_displayText, pixelSize, placement.width * transform.scaleX, placement.align, glyphs);
+    LayOut(*face, clip.m_displayText, size, placement.width * transform.scaleX, placement.align, glyphs);
     const uint32_t colour = Premultiplied(placement.colour, transform.alpha);
     const float originX = std::round(transform.x);
     const float originY = std::round(transform.y);
     for (const LaidOutGlyph& laid : glyphs)
     {
-        const CachedGlyph* glyph = Glyph(*face, laid.character, pixelSize);
+        const CachedGlyph* glyph = Glyph(*face, laid.character, size);
         if (glyph == nullptr || glyph->width == 0 || glyph->height == 0)
         {
             continue;

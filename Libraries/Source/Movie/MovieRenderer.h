@@ -22,6 +22,7 @@ class GFxFontLib;
 class GFxFontMap;
 class GFxMovieView;
 class GlyphFace;
+struct GlyphSize;
 class GlyphRasteriser;
 class MovieClip;
 class Texture;
@@ -59,9 +60,9 @@ public:
     // Draws the view into the bound target. The caller keeps its own state in a captured block.
     void Display(GFxMovieView& view);
 
-    // Lays out text of a face at a pixel size: lines break at "\n" and, with a wrap width above
-    // 0, between words; each line is aligned (0 left, 1 centre, 2 right) within the width.
-    void LayOut(GlyphFace& face, const WideString& text, int pixelSize, float wrapWidth, int align,
+    // Lays out text of a face at a pixel size (across and down): lines break at "\n" and, with a wrap width
+    // above 0, between words; each line is aligned (0 left, 1 centre, 2 right) within the width.
+    void LayOut(GlyphFace& face, const WideString& text, GlyphSize size, float wrapWidth, int align,
                 std::vector<LaidOutGlyph>& glyphs);
 
     void OnDeviceLost(RenderDevice& device) override;
@@ -100,7 +101,7 @@ private:
     void DrawText(const MovieClip& clip, const ClipPlacement& placement, const Transform& transform,
                   const GFxMovieView& view);
     GlyphFace* FindFace(const GFxMovieView& view, const std::string& font);
-    const CachedGlyph* Glyph(GlyphFace& face, char32_t character, int pixelSize);
+    const CachedGlyph* Glyph(GlyphFace& face, char32_t character, GlyphSize size);
     Texture* PageTextureFor(const GFxMovieView& view, uint32_t page, float pixelScale, float& texelScale);
     // Adds a quad in pixels, cut to the scissor rectangle (texture coordinates cut with it).
     void Quad(Texture* texture, float left, float top, float right, float bottom, float u0, float v0,
@@ -119,7 +120,7 @@ private:
 
     // The glyph atlas: coverage as premultiplied white, packed in shelves; remade in full when it
     // fills.
-    std::map<std::tuple<const void*, char32_t, int>, CachedGlyph> m_glyphs;
+    std::map<std::tuple<const void*, char32_t, int, int>, CachedGlyph> m_glyphs;
     std::vector<uint8_t> m_glyphTexels;
     std::unique_ptr<Texture> m_glyphTexture;
     bool m_glyphsChanged = false;

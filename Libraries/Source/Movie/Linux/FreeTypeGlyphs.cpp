@@ -14,9 +14,9 @@ public:
     explicit FreeTypeFace(FT_Face face) : m_face(face) {}
     ~FreeTypeFace() override { FT_Done_Face(m_face); }
 
-    bool Render(char32_t character, int pixelSize, GlyphBitmap& glyph) override
+    bool Render(char32_t character, GlyphSize size, GlyphBitmap& glyph) override
     {
-        if (!Size(pixelSize) || FT_Load_Char(m_face, character, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0)
+        if (!Size(size) || FT_Load_Char(m_face, character, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0)
         {
             return false;
         }
@@ -41,9 +41,9 @@ public:
         return true;
     }
 
-    bool GetMetrics(int pixelSize, FaceMetrics& metrics) override
+    bool GetMetrics(GlyphSize size, FaceMetrics& metrics) override
     {
-        if (!Size(pixelSize))
+        if (!Size(size))
         {
             return false;
         }
@@ -52,9 +52,9 @@ public:
         return true;
     }
 
-    float GetKerning(char32_t left, char32_t right, int pixelSize) override
+    float GetKerning(char32_t left, char32_t right, GlyphSize size) override
     {
-        if (!Size(pixelSize) || !FT_HAS_KERNING(m_face))
+        if (!Size(size) || !FT_HAS_KERNING(m_face))
         {
             return 0.0f;
         }
@@ -68,25 +68,26 @@ public:
     }
 
 private:
-    bool Size(int pixelSize)
+    bool Size(GlyphSize size)
     {
-        if (pixelSize < 1)
+        if (size.width < 1 || size.height < 1)
         {
             return false;
         }
-        if (m_size != pixelSize)
+        if (m_size.width != size.width || m_size.height != size.height)
         {
-            if (FT_Set_Pixel_Sizes(m_face, 0, static_cast<FT_UInt>(pixelSize)) != 0)
+            if (FT_Set_Pixel_Sizes(m_face, static_cast<FT_UInt>(size.width),
+                                   static_cast<FT_UInt>(size.height)) != 0)
             {
                 return false;
             }
-            m_size = pixelSize;
+            m_size = size;
         }
         return m_face->size != nullptr;
     }
 
     FT_Face m_face;
-    int m_size = 0;
+    GlyphSize m_size;
 };
 
 class FreeTypeRasteriser : public GlyphRasteriser

@@ -17,9 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FaceMetrics metrics;
     for (char32_t character : {U'A', U'\u00E9', U'\u0152'})
     {
-        face->Render(character, 13, glyph);
+        face->Render(character, {13, 9}, glyph);
     }
-    face->GetMetrics(40, metrics);
-    face->GetKerning(U'A', U'V', 13);
+    face->GetMetrics({40, 40}, metrics);
+    face->GetKerning(U'A', U'V', {13, 13});
     return 0;
 }

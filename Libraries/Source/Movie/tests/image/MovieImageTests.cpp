@@ -280,12 +280,18 @@ movie.root({ children = {
 TEST_F(MovieImage, TheMenuLaysOutAgainAtEachWindowShape)
 {
     SKIP_WITHOUT_DISPLAY();
+    // Last, a 16:9 monitor run at 1280 x 1024: its pixels are 1.4222 times as wide as tall, so the
+    // stage fills the window and everything, text included, is drawn narrower across.
     const struct
     {
         int width;
         int height;
+        float aspect;
         const char* golden;
-    } sizes[] = {{1280, 720, nullptr}, {1280, 1024, "menu_1280x1024"}, {1920, 1200, "menu_1920x1200"}};
+    } sizes[] = {{1280, 720, 1.0f, nullptr},
+                 {1280, 1024, 1.0f, "menu_1280x1024"},
+                 {1920, 1200, 1.0f, "menu_1920x1200"},
+                 {1280, 1024, 1.7778f * 1024.0f / 1280.0f, "menu_1280x1024_wide_pixels"}};
     Open(1280, 720);
     SharedPtr<GFxMovieView> menu = Load("Movies\\menu\\menu.gfx");
     ASSERT_TRUE(menu);
@@ -298,13 +304,13 @@ TEST_F(MovieImage, TheMenuLaysOutAgainAtEachWindowShape)
         // makes them again.
         const bool drawnBefore = renderer->GetTextureCount() > 0;
         device->SetDisplayMode(static_cast<uint32_t>(size.width), static_cast<uint32_t>(size.height), 0, 0);
-        if (drawnBefore)
+        if (drawnBefore && (size.width != m_width || size.height != m_height))
         {
             EXPECT_EQ(renderer->GetTextureCount(), 0u);
         }
         m_width = size.width;
         m_height = size.height;
-        Fit(*menu, 1.0f);
+        Fit(*menu, size.aspect);
         Begin(Colour(0.2f, 0.25f, 0.3f, 1.0f));
         DisplayIsolated(*menu);
         EXPECT_GT(renderer->GetLastBatchCount(), 0u);
