@@ -154,23 +154,6 @@ int ClipIndex(lua_State* state)
             PushClip(state, *clip->GetParent());
             return 1;
         }
-        if (Is(key, length, "_alpha") || Is(key, length, "_xscale") || Is(key, length, "_yscale"))
-        {
-            // Percent, as scripts write them; alpha stays within 0 to 100.
-            const lua_Number value = luaL_checknumber(state, 3);
-            if (std::isfinite(value) && std::fabs(value) <= 1.0e6)
-            {
-                if (key[1] == 'a')
-                {
-                    clip->m_alpha = static_cast<float>(std::clamp(value, 0.0, 100.0) / 100.0);
-                }
-                else
-                {
-                    (key[1] == 'x' ? clip->m_scaleX : clip->m_scaleY) = static_cast<float>(value / 100.0);
-                }
-            }
-            return 0;
-        }
         if (clip->m_textField && Is(key, length, "text"))
         {
             lua_pushlstring(state, clip->m_text.data(), clip->m_text.size());
@@ -224,6 +207,23 @@ int ClipNewIndex(lua_State* state)
             if (std::isfinite(value))
             {
                 (key[1] == 'x' ? clip->m_x : clip->m_y) = static_cast<float>(value);
+            }
+            return 0;
+        }
+        if (Is(key, length, "_alpha") || Is(key, length, "_xscale") || Is(key, length, "_yscale"))
+        {
+            // Percent, as scripts write them; alpha stays within 0 to 100.
+            const lua_Number value = luaL_checknumber(state, 3);
+            if (std::isfinite(value) && std::fabs(value) <= 1.0e6)
+            {
+                if (key[1] == 'a')
+                {
+                    clip->m_alpha = static_cast<float>(std::clamp(value, 0.0, 100.0) / 100.0);
+                }
+                else
+                {
+                    (key[1] == 'x' ? clip->m_scaleX : clip->m_scaleY) = static_cast<float>(value / 100.0);
+                }
             }
             return 0;
         }
