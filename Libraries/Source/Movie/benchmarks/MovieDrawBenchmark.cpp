@@ -58,7 +58,7 @@ MovieData HudMovie()
     icon.name = "icon";
     icon.image = {0, 0, 0, 32, 32, 0, 0, 1, 1};
     data.assets.push_back(icon);
-    // 20 panels, each with an icon, a framed badge, 6 more clips and 3 texts: 200 clips, 60 texts.
+    // 20 panels, each with 8 clips and 3 text fields: 200 clips with the panels, and 60 texts.
     std::string script = R"lua(
 movie.symbol("Icon", { shapes = { { asset = "icon", width = 24, height = 24, slice = 6 } } })
 movie.symbol("Badge", { shapes = { "panel" } })
