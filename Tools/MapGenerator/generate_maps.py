@@ -322,7 +322,7 @@ LEVELS = [
     ("Cauldron", 3, 11, 11, "thirdturn", 78, 38, {"lakes": 1, "compactness": 2.0}),
     ("Triad", 3, 11, 11, "thirdturn", 45, 39, {"lakes": 1}),
     ("Summit", 3, 11, 11, "thirdturn", 60, 40, {"compactness": 2.0}),
-    ("Mesa", 3, 11, 11, "thirdturn", 51, 41, {"max_layers": 3}),
+    ("Mesa", 3, 11, 11, "thirdturn", 51, 41, {"max_layers": 3, "near_layers": {3: -1}}),
     ("Windmill", 3, 11, 11, "thirdturn", 84, 42, {"lakes": 7}),
     ("FourCorners", 4, 11, 11, "twomirrors", 48, 51, {}),
     ("Crossroads", 4, 11, 11, "twomirrors", 60, 52, {"lakes": 4}),
@@ -334,7 +334,8 @@ LEVELS = [
     ("Labyrinth", 4, 11, 11, "twomirrors", 88, 58, {"lakes": 10}),
     ("Citadel", 4, 9, 13, "twomirrors", 68, 59, {"compactness": 2.5}),
     ("Marsh", 4, 11, 11, "twomirrors", 64, 60, {"max_layers": 2}),
-    ("Reef", 4, 13, 9, "twomirrors", 44, 61, {"compactness": 0.4, "islands": 2}),
+    ("Reef", 4, 13, 9, "twomirrors", 44, 61, {"compactness": 0.4, "islands": 2,
+                                                 "near_layers": {1: -1, 4: -1}}),
     ("Cloverleaf", 4, 11, 11, "twomirrors", 92, 62, {"lakes": 4, "compactness": 0.8}),
 ]
 
