@@ -2,6 +2,7 @@
 
 #include "Core/HashedName.h"
 #include "Packer/GeometrySource.h"
+#include "Packer/MaterialSource.h"
 #include "Packer/PackageImage.h"
 #include "Packer/RecordWriter.h"
 #include "Packer/StringTableSource.h"
@@ -161,6 +162,25 @@ bool BuildPackageFromManifest(const std::string& manifest, std::vector<uint8_t>&
                 section.records.push_back(std::move(record));
             }
         }
+        else if (kind != nullptr && kind->text == "materials" && files != nullptr && item.members.size() == 2 &&
+                 files->kind == SourceNode::Kind::Array)
+        {
+            section.type = 2;
+            for (const SourceNode& file : files->elements)
+            {
+                if (file.kind != SourceNode::Kind::String)
+                {
+                    error = SourceError{manifest, file.line, "a material file is named by a string"};
+                    return false;
+                }
+                std::string path = Resolve(FolderOf(manifest), file.text);
+                SourceNode source;
+                if (!ReadJsonSource(path, source, error) || !BuildMaterials(path, source, section, error))
+                {
+                    return false;
+                }
+            }
+        }
         else if (kind != nullptr && kind->text == "textures" && textures != nullptr && item.members.size() == 2)
         {
             if (!BuildTextures(manifest, FolderOf(manifest), *textures, section, error))
@@ -173,8 +193,9 @@ bool BuildPackageFromManifest(const std::string& manifest, std::vector<uint8_t>&
             error = SourceError{manifest, item.line,
                                 "a section is {\"kind\": \"string_tables\", \"tables\": [...]}, "
                                 "{\"kind\": \"records\", \"files\": [...]}, "
-                                "{\"kind\": \"textures\", \"textures\": [...]} or "
-                                "{\"kind\": \"geometry\", \"files\": [...]}"};
+                                "{\"kind\": \"textures\", \"textures\": [...]}, "
+                                "{\"kind\": \"geometry\", \"files\": [...]} or "
+                                "{\"kind\": \"materials\", \"files\": [...]}"};
             return false;
         }
         sections.push_back(std::move(section));

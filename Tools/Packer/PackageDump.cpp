@@ -9,6 +9,7 @@
 #include "Core/PropertyValues.h"
 #include "Core/ReflectedObject.h"
 #include "Core/TypeDescriptor.h"
+#include "Packer/MaterialSource.h"
 #include "Packer/TextureSource.h"
 #include "Render/Geometry.h"
 #include "Render/GeometrySectionLoader.h"
@@ -459,6 +460,10 @@ bool DumpPackage(const std::vector<uint8_t>& bytes, const NameBook& names, std::
             if (type == 0)
             {
                 ok = DumpTexture(record, out, problem);
+            }
+            else if (type == 2)
+            {
+                ok = DumpMaterial(record, names, out, problem);
             }
             else if (type == 3)
             {

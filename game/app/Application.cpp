@@ -9,6 +9,7 @@
 #include "Platform/PlatformServices.h"
 #include "Render/AnimationManager.h"
 #include "Render/Geometry.h"
+#include "Render/Material.h"
 #include "Render/RenderDevice.h"
 #include "Render/RenderTarget.h"
 #include "Input/GameInput.h"
@@ -111,8 +112,6 @@ private:
 void CreateDebugText(RenderDevice&) {}
 void DestroyDebugText() {}
 void SetGlobalAspectRatio(float) {}
-void CreateMaterialManager() {}
-void DestroyMaterialManager() {}
 void CreateSceneManager() {}
 void DestroySceneManager() {}
 void RegisterVegetationProperties() {}

@@ -33,6 +33,8 @@ struct DeferredReference
     uint64_t resourceId = 0;
     uint64_t groupId = 0;
     SharedPtr<Delegate<void()>> notification; // may be empty
+    // The object the slot lives in, kept alive until the slot is filled in; may be empty.
+    ResourceHandle owner;
 };
 
 // What the package hands its section loaders.

@@ -72,6 +72,28 @@ void RecordingGlBackend::SetSamplerState(uint32_t sampler, SamplerState state, u
     m_calls.push_back(text);
 }
 
+namespace
+{
+void KeepConstants(std::map<uint32_t, std::array<float, 4>>& registers, uint32_t first, const float* values,
+                   uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        std::memcpy(registers[first + i].data(), values + 4 * i, sizeof(float) * 4);
+    }
+}
+} // namespace
+
+void RecordingGlBackend::SetVertexConstants(uint32_t firstRegister, const float* values, uint32_t count)
+{
+    KeepConstants(vertexConstants, firstRegister, values, count);
+}
+
+void RecordingGlBackend::SetPixelConstants(uint32_t firstRegister, const float* values, uint32_t count)
+{
+    KeepConstants(pixelConstants, firstRegister, values, count);
+}
+
 void RecordingGlBackend::SetTexture(uint32_t sampler, GlHandle texture)
 {
     std::string text = "Texture";

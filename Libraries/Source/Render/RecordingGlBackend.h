@@ -4,6 +4,7 @@
 
 #include "Render/NullGlBackend.h"
 
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,11 +26,16 @@ public:
     GlError layoutError = GlError::None;
     // The bytes of every WriteBuffer, by buffer, as the GPU would hold them.
     std::map<GlHandle, std::vector<uint8_t>> buffers;
+    // The float constant registers as last written, by register; kept apart from the calls.
+    std::map<uint32_t, std::array<float, 4>> vertexConstants;
+    std::map<uint32_t, std::array<float, 4>> pixelConstants;
 
     void ResetBackBuffer(uint32_t width, uint32_t height, bool vsync) override;
     void SetRenderState(RenderState state, uint32_t value) override;
     void SetSamplerState(uint32_t sampler, SamplerState state, uint32_t value) override;
     void SetTexture(uint32_t sampler, GlHandle texture) override;
+    void SetVertexConstants(uint32_t firstRegister, const float* values, uint32_t count) override;
+    void SetPixelConstants(uint32_t firstRegister, const float* values, uint32_t count) override;
     GlHandle CreateTexture(TexelFormat format, const TextureLevel* levels, uint32_t levelCount) override;
     GlHandle CreateVertexLayout(uint32_t mask, const VertexElement* elements, uint32_t count, uint32_t stride) override;
     void BindVertexLayout(GlHandle layout) override;
