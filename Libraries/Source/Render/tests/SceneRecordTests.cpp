@@ -215,6 +215,11 @@ TEST_F(SceneRecords, TheActiveCameraIsTheFirstPerspectiveOneInPostOrder)
     // The kind-5 record keeps the global aspect ratio.
     EXPECT_EQ(scene->GetActiveCamera()->GetCameraData()->GetAspectRatio(), GetGlobalAspectRatio());
 
+    // Side by side, the shadow camera comes first and is passed over.
+    ASSERT_TRUE(Read(Record(2, {Node(5, "ShadowCamera", lens, 0), Node(5, "main", lens, 0)})));
+    ASSERT_NE(scene->GetActiveCamera(), nullptr);
+    EXPECT_EQ(scene->GetActiveCamera()->GetName(), HashedName("main"));
+
     ASSERT_TRUE(Read(Record(3, {Node(6, "look", {}, 0), Node(7, "ortho", Floats({1, 2, 3, 4}), 0),
                                 Node(8, "orthoLook", {}, 0)})));
     EXPECT_EQ(scene->GetActiveCamera(), nullptr);
