@@ -8,6 +8,7 @@
 #include "Core/StringTable.h"
 #include "Platform/PlatformServices.h"
 #include "Render/AnimationManager.h"
+#include "Render/DebugText.h"
 #include "Render/Geometry.h"
 #include "Render/Material.h"
 #include "Render/RenderDevice.h"
@@ -109,8 +110,6 @@ private:
 };
 
 // Services not built yet: their steps stay in the lists, in place, and do nothing.
-void CreateDebugText(RenderDevice&) {}
-void DestroyDebugText() {}
 void SetGlobalAspectRatio(float) {}
 void CreateSceneManager() {}
 void DestroySceneManager() {}
@@ -325,6 +324,8 @@ bool RunMainLoopPass(RenderDevice& device, Game& game, const MainLoopHooks& hook
             // 8.
             if (game.IsFrameRendered())
             {
+                // The frame's debug text, drawn once over everything else.
+                FlushDebugText();
                 device.Present();
                 hooks.framePresented();
                 device.Clear(game.GetClearColour(), kClearTargetAndDepth);
@@ -421,7 +422,8 @@ int RunGame(int argc, const char* const* argv)
     RenderDeviceHolder* device = new RenderDeviceHolder(CreateRenderDevice(config, CreateOpenGlBackend()));
     Window* window = (*device)->GetWindow();
     // 10.
-    CreateDebugText(*device->Get());
+    // Only non-fatal errors go to the error screen; fatal ones keep the localised box.
+    CreateDebugText(*device->Get(), false, 1);
     // 11.
     if (window != nullptr)
     {

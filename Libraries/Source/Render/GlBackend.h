@@ -76,6 +76,24 @@ enum class ShaderStage : uint8_t
 // Handles are nonzero; 0 stands for none.
 using GlHandle = uint32_t;
 
+// Formats of textures the renderer draws into; 5 and 6 hold depth, 0 is a compressed format that
+// cannot be drawn into.
+enum RenderTargetFormat : uint32_t
+{
+    kTargetFormatDxt1 = 0,
+    kTargetFormatRgba8 = 1,
+    kTargetFormatR32F = 2,
+    kTargetFormatR16F = 3,
+    kTargetFormatRgb565 = 4,
+    kTargetFormatDepth24 = 5,
+    kTargetFormatDepth16 = 6,
+    kTargetFormatAlpha8 = 7,
+};
+constexpr bool IsDepthTargetFormat(uint32_t format)
+{
+    return format == kTargetFormatDepth24 || format == kTargetFormatDepth16;
+}
+
 // Texel layouts of loaded textures. Grey images keep one (or two) channels; the texture reads them
 // back as grey (and alpha).
 enum class TexelFormat : uint8_t
@@ -149,11 +167,22 @@ public:
     // A texture of the given levels (level 0 first); sampling uses exactly these levels.
     virtual GlHandle CreateTexture(TexelFormat format, const TextureLevel* levels, uint32_t levelCount) = 0;
     virtual void DestroyTexture(GlHandle texture) = 0;
-    // A colour texture to draw into, with a depth buffer of its own when asked.
-    virtual GlHandle CreateRenderTarget(uint32_t width, uint32_t height, bool depth, GlHandle& texture) = 0;
-    virtual void DestroyRenderTarget(GlHandle target) = 0;
-    // 0 binds the back buffer. A target without depth keeps the depth buffer bound before it.
-    virtual void BindRenderTarget(GlHandle target) = 0;
+    // A single-level texture to draw into, in a RenderTargetFormat; DestroyTexture frees it. 0, with
+    // an error raised, for a format nothing can be drawn into.
+    virtual GlHandle CreateTargetTexture(uint32_t width, uint32_t height, uint32_t format) = 0;
+    // Surfaces are what targets bind: level 0 of a target texture, or a buffer of their own. Releasing
+    // a texture's surface leaves the texture.
+    virtual GlHandle GetSurfaceLevel(GlHandle texture) = 0;
+    // A colour surface of 2 or 4 samples in a colour RenderTargetFormat.
+    virtual GlHandle CreateRenderTarget(uint32_t width, uint32_t height, uint32_t format, uint32_t samples) = 0;
+    // 24-bit depth with 8-bit stencil; samples 0 for none.
+    virtual GlHandle CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t samples) = 0;
+    virtual void ReleaseSurface(GlHandle surface) = 0;
+    // colour as target 0 and depth as depth-stencil; depth 0 keeps the depth surface bound before.
+    // colour 0 binds the back buffer with its own depth.
+    virtual void BindRenderTarget(GlHandle colour, GlHandle depth) = 0;
+    // Copies all of source into destination, of the same size, without filtering: resolves samples.
+    virtual void StretchRect(GlHandle source, GlHandle destination) = 0;
     virtual void SetViewport(const Rect& rect) = 0;
     // Clears the viewport: flag bit 0 colour (ARGB), bit 1 depth, bit 2 stencil.
     virtual void Clear(uint32_t flags, uint32_t argb, float depth, uint32_t stencil) = 0;
@@ -166,6 +195,8 @@ public:
     // Triangle list of 16-bit indices, vertices from byte vertexOffset with the given stride.
     virtual void DrawIndexed(GlHandle vertexBuffer, uint32_t vertexOffset, uint32_t stride, GlHandle indexBuffer,
                              uint32_t startIndex, uint32_t triangleCount) = 0;
+    // Triangle list of vertices read from memory, three per triangle, with the given stride.
+    virtual void DrawFromMemory(const void* vertices, uint32_t stride, uint32_t triangleCount) = 0;
 
     virtual void BeginScene() = 0;
     virtual void EndScene() = 0;

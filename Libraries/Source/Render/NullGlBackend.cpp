@@ -28,12 +28,6 @@ void NullGlBackend::GetMaxTextureSize(uint32_t& width, uint32_t& height)
     height = 4096;
 }
 
-GlHandle NullGlBackend::CreateRenderTarget(uint32_t, uint32_t, bool, GlHandle& texture)
-{
-    texture = NewHandle();
-    return NewHandle();
-}
-
 void NullGlBackend::ReadPixels(const Rect& rect, uint8_t* rgba)
 {
     if (rect.width > 0 && rect.height > 0)

@@ -46,9 +46,13 @@ public:
 
     GlHandle CreateTexture(TexelFormat, const TextureLevel*, uint32_t) override { return NewHandle(); }
     void DestroyTexture(GlHandle) override {}
-    GlHandle CreateRenderTarget(uint32_t, uint32_t, bool, GlHandle& texture) override;
-    void DestroyRenderTarget(GlHandle) override {}
-    void BindRenderTarget(GlHandle) override {}
+    GlHandle CreateTargetTexture(uint32_t, uint32_t, uint32_t) override { return NewHandle(); }
+    GlHandle GetSurfaceLevel(GlHandle) override { return NewHandle(); }
+    GlHandle CreateRenderTarget(uint32_t, uint32_t, uint32_t, uint32_t) override { return NewHandle(); }
+    GlHandle CreateDepthStencilSurface(uint32_t, uint32_t, uint32_t) override { return NewHandle(); }
+    void ReleaseSurface(GlHandle) override {}
+    void BindRenderTarget(GlHandle, GlHandle) override {}
+    void StretchRect(GlHandle, GlHandle) override {}
     void SetViewport(const Rect&) override {}
     void Clear(uint32_t, uint32_t, float, uint32_t) override {}
     void ReadPixels(const Rect& rect, uint8_t* rgba) override;
@@ -57,6 +61,7 @@ public:
     void WriteBuffer(GlHandle, uint32_t, const void*, uint32_t) override {}
     void DestroyBuffer(GlHandle) override {}
     void DrawIndexed(GlHandle, uint32_t, uint32_t, GlHandle, uint32_t, uint32_t) override {}
+    void DrawFromMemory(const void*, uint32_t, uint32_t) override {}
 
     void BeginScene() override {}
     void EndScene() override {}

@@ -118,6 +118,69 @@ GlHandle RecordingGlBackend::CreateTexture(TexelFormat format, const TextureLeve
     return NullGlBackend::CreateTexture(format, levels, levelCount);
 }
 
+void RecordingGlBackend::Record(const std::string& name, std::initializer_list<uint32_t> values)
+{
+    std::string text = name;
+    for (uint32_t value : values)
+    {
+        text += ' ';
+        text += std::to_string(value);
+    }
+    m_calls.push_back(text);
+    if (name == failCreation)
+    {
+        pendingError = creationError;
+    }
+}
+
+GlHandle RecordingGlBackend::CreateTargetTexture(uint32_t width, uint32_t height, uint32_t format)
+{
+    const GlHandle texture = NullGlBackend::CreateTargetTexture(width, height, format);
+    Record("CreateTargetTexture", {width, height, format, texture});
+    return texture;
+}
+
+GlHandle RecordingGlBackend::GetSurfaceLevel(GlHandle texture)
+{
+    const GlHandle surface = NullGlBackend::GetSurfaceLevel(texture);
+    Record("GetSurfaceLevel", {texture, surface});
+    return surface;
+}
+
+GlHandle RecordingGlBackend::CreateRenderTarget(uint32_t width, uint32_t height, uint32_t format, uint32_t samples)
+{
+    const GlHandle surface = NullGlBackend::CreateRenderTarget(width, height, format, samples);
+    Record("CreateRenderTarget", {width, height, format, samples, surface});
+    return surface;
+}
+
+GlHandle RecordingGlBackend::CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t samples)
+{
+    const GlHandle surface = NullGlBackend::CreateDepthStencilSurface(width, height, samples);
+    Record("CreateDepthStencilSurface", {width, height, samples, surface});
+    return surface;
+}
+
+void RecordingGlBackend::ReleaseSurface(GlHandle surface)
+{
+    Record("ReleaseSurface", {surface});
+}
+
+void RecordingGlBackend::BindRenderTarget(GlHandle colour, GlHandle depth)
+{
+    Record("BindRenderTarget", {colour, depth});
+}
+
+void RecordingGlBackend::StretchRect(GlHandle source, GlHandle destination)
+{
+    Record("StretchRect", {source, destination});
+}
+
+void RecordingGlBackend::DestroyTexture(GlHandle texture)
+{
+    Record("DestroyTexture", {texture});
+}
+
 GlHandle RecordingGlBackend::CreateVertexLayout(uint32_t mask, const VertexElement* elements, uint32_t count,
                                                 uint32_t stride)
 {
@@ -174,6 +237,13 @@ void RecordingGlBackend::DrawIndexed(GlHandle vertexBuffer, uint32_t vertexOffse
     m_calls.push_back("DrawIndexed " + std::to_string(vertexBuffer) + " @" + std::to_string(vertexOffset) +
                       " stride " + std::to_string(stride) + " indices " + std::to_string(indexBuffer) + " from " +
                       std::to_string(startIndex) + " triangles " + std::to_string(triangleCount));
+}
+
+void RecordingGlBackend::DrawFromMemory(const void* vertices, uint32_t stride, uint32_t triangleCount)
+{
+    const uint8_t* bytes = static_cast<const uint8_t*>(vertices);
+    lastMemoryDraw.assign(bytes, bytes + std::size_t(stride) * triangleCount * 3);
+    m_calls.push_back("DrawFromMemory stride " + std::to_string(stride) + " triangles " + std::to_string(triangleCount));
 }
 
 void RecordingGlBackend::BindVertexLayout(GlHandle layout)

@@ -24,11 +24,28 @@ public:
     GlError pendingError = GlError::None;
     // CreateVertexLayout raises this error itself.
     GlError layoutError = GlError::None;
+    // The creation call of this name ("CreateTargetTexture", "CreateRenderTarget",
+    // "CreateDepthStencilSurface") raises this error itself.
+    std::string failCreation;
+    GlError creationError = GlError::OutOfMemory;
     // The bytes of every WriteBuffer, by buffer, as the GPU would hold them.
     std::map<GlHandle, std::vector<uint8_t>> buffers;
     // The float constant registers as last written, by register; kept apart from the calls.
     std::map<uint32_t, std::array<float, 4>> vertexConstants;
     std::map<uint32_t, std::array<float, 4>> pixelConstants;
+    // What GetDesktop answers.
+    float desktopAspect = 16.0f / 9.0f;
+    uint32_t desktopWidth = 1920;
+    uint32_t desktopHeight = 1080;
+
+    void GetDesktop(float& physicalAspect, uint32_t& width, uint32_t& height) override
+    {
+        physicalAspect = desktopAspect;
+        width = desktopWidth;
+        height = desktopHeight;
+    }
+    // The vertex bytes of the last DrawFromMemory.
+    std::vector<uint8_t> lastMemoryDraw;
 
     void ResetBackBuffer(uint32_t width, uint32_t height, bool vsync) override;
     void SetRenderState(RenderState state, uint32_t value) override;
@@ -37,6 +54,14 @@ public:
     void SetVertexConstants(uint32_t firstRegister, const float* values, uint32_t count) override;
     void SetPixelConstants(uint32_t firstRegister, const float* values, uint32_t count) override;
     GlHandle CreateTexture(TexelFormat format, const TextureLevel* levels, uint32_t levelCount) override;
+    void DestroyTexture(GlHandle texture) override;
+    GlHandle CreateTargetTexture(uint32_t width, uint32_t height, uint32_t format) override;
+    GlHandle GetSurfaceLevel(GlHandle texture) override;
+    GlHandle CreateRenderTarget(uint32_t width, uint32_t height, uint32_t format, uint32_t samples) override;
+    GlHandle CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t samples) override;
+    void ReleaseSurface(GlHandle surface) override;
+    void BindRenderTarget(GlHandle colour, GlHandle depth) override;
+    void StretchRect(GlHandle source, GlHandle destination) override;
     GlHandle CreateVertexLayout(uint32_t mask, const VertexElement* elements, uint32_t count, uint32_t stride) override;
     void BindVertexLayout(GlHandle layout) override;
     GlHandle CompileShader(ShaderStage stage, const char* source, String& log) override;
@@ -46,11 +71,14 @@ public:
     void DestroyBuffer(GlHandle buffer) override;
     void DrawIndexed(GlHandle vertexBuffer, uint32_t vertexOffset, uint32_t stride, GlHandle indexBuffer,
                      uint32_t startIndex, uint32_t triangleCount) override;
+    void DrawFromMemory(const void* vertices, uint32_t stride, uint32_t triangleCount) override;
     PresentResult Present() override { return presentResult; }
     CooperativeLevel TestCooperativeLevel() override { return cooperativeLevel; }
     GlError TakeError() override;
 
 private:
+    void Record(const std::string& name, std::initializer_list<uint32_t> values);
+
     std::vector<std::string> m_calls;
 };
 

@@ -403,6 +403,14 @@ void RenderDevice::DrawTriangleList(TriangleList& list)
                            indexBinding->GetByteOffset() / 2, list.GetTriangleCount());
 }
 
+void RenderDevice::DrawTrianglesFromMemory(const void* vertices, uint32_t triangleCount, uint32_t stride)
+{
+    if (triangleCount > 0)
+    {
+        m_backend->DrawFromMemory(vertices, stride, triangleCount);
+    }
+}
+
 void RenderDevice::Clear(const Colour& colour, uint32_t flags)
 {
     m_backend->Clear(flags & 7u, Colour::ToArgb(colour), 1.0f, 0);
@@ -429,7 +437,20 @@ void RenderDevice::GetDisplayInfo(DisplayInfo& info) const
 void RenderDevice::BeginRenderTarget(RenderTarget& target)
 {
     m_inRenderTarget = true;
-    m_backend->BindRenderTarget(target.GetSurface());
+    const RenderTargetSurfaces* surfaces = target.GetSurfaces();
+    if (surfaces == nullptr)
+    {
+        m_backend->BindRenderTarget(0, 0);
+    }
+    else if (surfaces->auxSurface != 0)
+    {
+        // A depth format: colour goes to the auxiliary texture, depth into the target's own.
+        m_backend->BindRenderTarget(surfaces->auxSurface, surfaces->renderSurface);
+    }
+    else
+    {
+        m_backend->BindRenderTarget(surfaces->renderSurface, surfaces->depthSurface);
+    }
     m_backend->SetViewport(target.GetViewportRect());
     m_boundTarget = &target;
 }
@@ -437,12 +458,17 @@ void RenderDevice::BeginRenderTarget(RenderTarget& target)
 void RenderDevice::EndRenderTarget()
 {
     m_inRenderTarget = false;
+    const RenderTargetSurfaces* surfaces = m_boundTarget != nullptr ? m_boundTarget->GetSurfaces() : nullptr;
+    if (surfaces != nullptr && surfaces->resolveSurface != 0)
+    {
+        m_backend->StretchRect(surfaces->renderSurface, surfaces->resolveSurface);
+    }
     m_boundTarget = nullptr;
 }
 
 void RenderDevice::BeginBackBufferTarget(RenderTarget& target)
 {
-    m_backend->BindRenderTarget(0);
+    m_backend->BindRenderTarget(0, 0);
     m_backend->SetViewport(target.GetViewportRect());
     m_boundTarget = &target;
 }
@@ -535,7 +561,7 @@ bool RenderDevice::ReleaseStateBlock(StateBlock* block)
 
 void RenderDevice::CreateResourceManagers()
 {
-    m_renderTargetTextures = new TextureGroup();
+    m_renderTargetTextures = new TextureGroup(this);
     m_renderTargetPool = new RenderTargetPool(*this);
     m_geometryGroup = new GeometryGroup(this);
 }

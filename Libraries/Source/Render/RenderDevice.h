@@ -125,6 +125,9 @@ public:
     void SetVertexDeclaration(uint32_t mask);
     // The list's indices over its geometry's vertex stream, as the bindings last wrote them.
     void DrawTriangleList(TriangleList& list);
+    // A triangle list straight from memory (three vertices a triangle), laid out as the bound
+    // vertex declaration says.
+    void DrawTrianglesFromMemory(const void* vertices, uint32_t triangleCount, uint32_t stride);
     // Bit 0 colour, bit 1 depth (to 1), bit 2 stencil (to 0), over the bound target's viewport.
     void Clear(const Colour& colour, uint32_t flags);
     void BeginScene();

@@ -1,5 +1,6 @@
 #include "Render/RenderTarget.h"
 
+#include "Core/Format.h"
 #include "Core/ResourceManager.h"
 #include "Render/Texture.h"
 
@@ -7,6 +8,21 @@ BackBufferTarget::BackBufferTarget(RenderDevice& device) : RenderTarget(NewRando
 {
     m_colour = Colour(0.0f, 0.0f, 0.0f, 1.0f);
     m_viewport = {0, 0, static_cast<int32_t>(GetWidth()), static_cast<int32_t>(GetHeight())};
+}
+
+float BackBufferTarget::GetAspectRatio(RenderDevice& device) const
+{
+    DisplayInfo info;
+    device.GetDisplayInfo(info);
+    if (info.desktopWidth == 0 || info.desktopHeight == 0 || m_viewport.height == 0)
+    {
+        // No desktop to measure against: the viewport's own shape.
+        return m_viewport.height != 0 ? static_cast<float>(m_viewport.width) / static_cast<float>(m_viewport.height)
+                                      : 1.0f;
+    }
+    const float width = static_cast<float>(m_viewport.width) / static_cast<float>(info.desktopWidth);
+    const float height = static_cast<float>(m_viewport.height) / static_cast<float>(info.desktopHeight);
+    return width / height * info.physicalAspect;
 }
 
 uint32_t BackBufferTarget::GetWidth() const
@@ -35,24 +51,21 @@ void BackBufferTarget::OnDeviceReset(RenderDevice& device)
     }
 }
 
-RenderTargetTexture::RenderTargetTexture(uint64_t name, GlBackend& backend, GlHandle surface,
-                                         const ResourceHandle& texture, bool hasDepthStencil,
-                                         uint32_t multisampleLevel)
-    : RenderTarget(name), m_backend(backend), m_surface(surface), m_texture(texture),
-      m_hasDepthStencil(hasDepthStencil), m_multisampleLevel(multisampleLevel)
+RenderTargetTexture::RenderTargetTexture(RenderDevice& device, uint64_t name, uint32_t width, uint32_t height,
+                                         uint32_t format, uint32_t multisampleLevel, uint32_t depthStencil)
+    : RenderTarget(name), m_hasDepthStencil(depthStencil == 1 ? 1u : 0u), m_multisampleLevel(multisampleLevel)
 {
-    m_viewport.width = static_cast<int32_t>(GetWidth());
-    m_viewport.height = static_cast<int32_t>(GetHeight());
+    m_texture = device.GetRenderTargetTextureTable()->CreateRenderTargetTexture(width, height, format);
 }
 
 RenderTargetTexture::~RenderTargetTexture()
 {
-    // The texture table may have gone first, unloading the texture; the surface is ours either way.
-    if (m_texture.IsLoaded())
-    {
-        m_texture.GetEntry()->Unload();
-    }
-    m_backend.DestroyRenderTarget(m_surface);
+    m_texture.Reset();
+}
+
+float RenderTargetTexture::GetAspectRatio(RenderDevice&) const
+{
+    return m_viewport.height != 0 ? static_cast<float>(m_viewport.width) / static_cast<float>(m_viewport.height) : 1.0f;
 }
 
 uint32_t RenderTargetTexture::GetWidth() const
@@ -67,22 +80,64 @@ uint32_t RenderTargetTexture::GetHeight() const
     return texture != nullptr ? texture->GetHeight() : 0;
 }
 
-ResourceHandle RenderTargetPool::Acquire(uint64_t name, uint32_t width, uint32_t height, uint32_t, uint32_t multisampleLevel,
-                                         uint32_t depthStencil)
+uint32_t RenderTargetTexture::GetFormat() const
+{
+    const Texture* texture = m_texture.Get<Texture>();
+    return texture != nullptr ? texture->GetFormat() : 0;
+}
+
+RenderTargetPool::~RenderTargetPool()
+{
+    for (auto it = GetEntries().begin(); it != GetEntries().end(); ++it)
+    {
+        if (it.Value().IsLoaded())
+        {
+            DestroyTarget(it.Value());
+        }
+    }
+}
+
+ResourceHandle RenderTargetPool::Acquire(uint64_t name, uint32_t width, uint32_t height, uint32_t format,
+                                         uint32_t multisampleLevel, uint32_t depthStencil)
 {
     RenderDevice& device = GetDevice();
     GlBackend& backend = device.GetBackend();
-    GlHandle textureHandle = 0;
-    // Only this creation's own failure counts; earlier unchecked calls may have left one behind.
-    backend.TakeError();
-    const GlHandle surface = backend.CreateRenderTarget(width, height, depthStencil == 1, textureHandle);
-    CheckDirect3DResult(backend.TakeError(), 1200, "Unable to create render target.");
-    ResourceHandle texture =
-        device.GetRenderTargetTextureTable()->Add(new Texture(name, &backend, textureHandle, width, height, false));
-    ResourceHandle target(new ResourceEntryOf<RenderTargetTexture>(
-        new RenderTargetTexture(name, backend, surface, texture, depthStencil == 1, multisampleLevel)));
-    Store(name, target);
-    return target;
+    auto* target = new RenderTargetTexture(device, name, width, height, format, multisampleLevel, depthStencil);
+    ResourceHandle handle(new ResourceEntryOf<RenderTargetTexture>(target));
+    Store(name, handle);
+    auto* surfaces = new RenderTargetSurfaces;
+    target->SetSurfaces(surfaces);
+
+    const GlHandle texture = target->GetTexture().Get<Texture>()->GetHandle();
+    const uint32_t samples = multisampleLevel == 1 ? 2 : (multisampleLevel == 2 ? 4 : 0);
+    if (samples == 0)
+    {
+        surfaces->renderSurface = backend.GetSurfaceLevel(texture);
+    }
+    else
+    {
+        // Only this creation's own failure counts; earlier unchecked calls may have left one behind.
+        backend.TakeError();
+        surfaces->renderSurface = backend.CreateRenderTarget(width, height, format, samples);
+        CheckDirect3DResult(backend.TakeError(), 1200, "Unable to create render target.");
+        surfaces->resolveSurface = backend.GetSurfaceLevel(texture);
+    }
+    target->SetViewportRect({0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)});
+    if (IsDepthTargetFormat(format))
+    {
+        surfaces->auxTexture =
+            device.GetRenderTargetTextureTable()->CreateRenderTargetTexture(width, height, kTargetFormatRgb565);
+        surfaces->auxSurface = backend.GetSurfaceLevel(surfaces->auxTexture.Get<Texture>()->GetHandle());
+    }
+    if (depthStencil == 1)
+    {
+        backend.TakeError();
+        surfaces->depthSurface = backend.CreateDepthStencilSurface(width, height, samples);
+        CheckDirect3DResult(
+            backend.TakeError(), 1210,
+            Format("Unable to create depth stencil surface. Width: {0}. Height: {1}.").Arg(width).Arg(height).Text());
+    }
+    return handle;
 }
 
 void RenderTargetPool::Release(ResourceHandle& target)
@@ -93,12 +148,48 @@ void RenderTargetPool::Release(ResourceHandle& target)
         target.Reset();
         return;
     }
-    const uint64_t name = object->GetName();
     TextureGroup* table = GetDevice().GetRenderTargetTextureTable();
-    if (table != nullptr)
+    ResourceHandle texture = object->GetTexture();
+    if (table != nullptr && texture.IsLoaded())
     {
-        ResourceHandle texture = object->GetTexture();
-        table->Destroy(name, texture);
+        table->Destroy(texture.Get<Texture>()->GetName(), texture);
     }
-    Destroy(name, target);
+    Remove(object->GetName());
+    DestroyTarget(target);
+    target.Reset();
+}
+
+void RenderTargetPool::DestroyTarget(const ResourceHandle& target)
+{
+    RenderTargetTexture* object = target.Get<RenderTargetTexture>();
+    if (object == nullptr)
+    {
+        return;
+    }
+    RenderTargetSurfaces* surfaces = object->GetSurfaces();
+    if (surfaces != nullptr)
+    {
+        GlBackend& backend = GetDevice().GetBackend();
+        for (GlHandle surface : {surfaces->resolveSurface, surfaces->renderSurface, surfaces->depthSurface,
+                                 surfaces->auxSurface})
+        {
+            if (surface != 0)
+            {
+                backend.ReleaseSurface(surface);
+            }
+        }
+        TextureGroup* table = GetDevice().GetRenderTargetTextureTable();
+        if (table != nullptr && surfaces->auxTexture.IsLoaded())
+        {
+            table->Destroy(surfaces->auxTexture.Get<Texture>()->GetName(), surfaces->auxTexture);
+        }
+        object->SetSurfaces(nullptr);
+        delete surfaces;
+    }
+    // A target bound when it goes must not stay the device's bound target.
+    if (GetDevice().GetBoundRenderTarget() == object)
+    {
+        GetDevice().EndRenderTarget();
+    }
+    target.GetEntry()->Unload();
 }

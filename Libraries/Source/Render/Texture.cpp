@@ -1,5 +1,8 @@
 #include "Render/Texture.h"
 
+#include "Core/FatalError.h"
+#include "Core/Format.h"
+
 #include "Render/Geometry.h"
 #include "Render/GeometrySectionLoader.h"
 #include "Render/RenderDevice.h"
@@ -89,6 +92,25 @@ bool TextureGroup::CreateTextureFromMemory(const ResourceHandle& entry, uint8_t*
         CheckDirect3DResult(backend.TakeError(), 1230, "Unable to create texture from file in memory.");
     }
     return true;
+}
+
+ResourceHandle TextureGroup::CreateRenderTargetTexture(uint32_t width, uint32_t height, uint32_t format)
+{
+    const String message =
+        Format("Unable to create render target texture. Width: {0}. Height: {1}.").Arg(width).Arg(height).Text();
+    if (format < kTargetFormatRgba8 || format > kTargetFormatAlpha8)
+    {
+        // A compressed (or unknown) format has no surface to draw into.
+        FatalError(1220, Format("{0}. GL Error: format {1} cannot be drawn into.").Arg(message).Arg(format).Text());
+    }
+    Texture* texture = new Texture(NewRandomId(), width, height);
+    texture->SetFormat(format);
+    ResourceHandle handle = Add(texture);
+    GlBackend& backend = m_device->GetBackend();
+    backend.TakeError();
+    texture->SetHandle(&backend, backend.CreateTargetTexture(width, height, format));
+    CheckDirect3DResult(backend.TakeError(), 1220, message.Text());
+    return handle;
 }
 
 GlHandle UploadTextureImage(GlBackend& backend, const DecodedImage& image)

@@ -36,6 +36,7 @@ public:
     }
     // Takes the texture of the graphics library (0 for none).
     void SetHandle(GlBackend* backend, GlHandle handle);
+    void SetFormat(uint32_t format) { m_format = format; }
 
 private:
     uint64_t m_name;
@@ -67,6 +68,9 @@ public:
     // chain, then frees the buffer. False, with nothing made, when the image is refused.
     bool CreateTextureFromMemory(const ResourceHandle& entry, uint8_t* data, uint32_t size);
     Texture* GetLoadingTexture() const { return m_loadingTexture; }
+    // A new single-level texture of a RenderTargetFormat under a fresh id, filed in this group, to be
+    // drawn into. Needs the group's device; a format that cannot be drawn into is fatal (1220).
+    ResourceHandle CreateRenderTargetTexture(uint32_t width, uint32_t height, uint32_t format);
 
 private:
     RenderDevice* m_device;

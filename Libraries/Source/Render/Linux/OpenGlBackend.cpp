@@ -80,6 +80,55 @@ struct Target
     uint32_t height = 0;
 };
 
+// What a target binds: level 0 of a target texture, or a renderbuffer.
+struct Surface
+{
+    bool texture = false;
+    GLuint name = 0;
+    bool depth = false;
+    bool stencil = false;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+struct TargetTexture
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t format = 0;
+};
+
+struct TargetFormat
+{
+    GLint internalFormat;
+    GLenum layout;
+    GLenum type;
+    GLint swizzle[4];
+};
+
+// One-channel formats read back as the graphics library of the original reads them: the missing
+// channels 1, and alpha alone for the alpha format.
+TargetFormat TargetFormatOf(uint32_t format)
+{
+    switch (format)
+    {
+    case kTargetFormatR32F:
+        return {GL_R32F, GL_RED, GL_FLOAT, {GL_RED, GL_ONE, GL_ONE, GL_ONE}};
+    case kTargetFormatR16F:
+        return {GL_R16F, GL_RED, GL_FLOAT, {GL_RED, GL_ONE, GL_ONE, GL_ONE}};
+    case kTargetFormatRgb565:
+        return {GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}};
+    case kTargetFormatDepth24:
+        return {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, {GL_RED, GL_RED, GL_RED, GL_ONE}};
+    case kTargetFormatDepth16:
+        return {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, {GL_RED, GL_RED, GL_RED, GL_ONE}};
+    case kTargetFormatAlpha8:
+        return {GL_R8, GL_RED, GL_UNSIGNED_BYTE, {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED}};
+    default:
+        return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}};
+    }
+}
+
 struct Program
 {
     GLuint program = 0;
@@ -101,6 +150,17 @@ public:
                 glDeleteProgram(program.program);
             }
             DestroyTargetObjects(m_backBuffer);
+            for (auto& [handle, surface] : m_surfaces)
+            {
+                if (!surface->texture && surface != m_backBufferDepthSurface)
+                {
+                    glDeleteRenderbuffers(1, &surface->name);
+                }
+                delete surface;
+            }
+            const GLuint framebuffers[3] = {m_targetFramebuffer, m_readFramebuffer, m_drawFramebuffer};
+            glDeleteFramebuffers(3, framebuffers);
+            glDeleteBuffers(1, &m_streamBuffer);
             glDeleteSamplers(8, m_samplers);
             SDL_GL_DeleteContext(m_context);
         }
@@ -130,6 +190,9 @@ public:
             glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
         }
         glGenSamplers(8, m_samplers);
+        glGenFramebuffers(1, &m_targetFramebuffer);
+        glGenFramebuffers(1, &m_readFramebuffer);
+        glGenFramebuffers(1, &m_drawFramebuffer);
         return window;
     }
 
@@ -192,8 +255,14 @@ public:
         DestroyTargetObjects(m_backBuffer);
         MakeTargetObjects(m_backBuffer, static_cast<uint32_t>(drawableWidth), static_cast<uint32_t>(drawableHeight), true);
         SDL_GL_SetSwapInterval(vsync ? 1 : 0);
-        m_boundDepth = m_backBuffer.depth;
-        glBindFramebuffer(GL_FRAMEBUFFER, m_backBuffer.framebuffer);
+        // The back buffer's depth is a surface too, for targets without depth of their own.
+        if (m_backBufferDepth == 0)
+        {
+            m_backBufferDepthSurface = new Surface;
+            m_backBufferDepth = Register(m_surfaces, m_backBufferDepthSurface);
+        }
+        *m_backBufferDepthSurface = {false, m_backBuffer.depth, true, true, m_backBuffer.width, m_backBuffer.height};
+        BindRenderTarget(0, 0);
     }
 
     void GetBackBufferSize(uint32_t& width, uint32_t& height) override
@@ -246,7 +315,8 @@ public:
         {
             return GlError::Other;
         }
-        GlError first = GlError::None;
+        GlError first = m_ownError;
+        m_ownError = GlError::None;
         // Every flag is drained, the first one reported.
         for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError())
         {
@@ -573,49 +643,132 @@ public:
         return texture;
     }
 
+    GlHandle CreateTargetTexture(uint32_t width, uint32_t height, uint32_t format) override
+    {
+        const TargetFormat layout = TargetFormatOf(format);
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, layout.internalFormat, static_cast<GLsizei>(width), static_cast<GLsizei>(height),
+                     0, layout.layout, layout.type, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, layout.swizzle);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        m_targetTextures[texture] = {width, height, format};
+        return texture;
+    }
+
+    GlHandle GetSurfaceLevel(GlHandle texture) override
+    {
+        auto found = m_targetTextures.find(texture);
+        if (found == m_targetTextures.end())
+        {
+            return 0;
+        }
+        Surface* surface = new Surface;
+        surface->texture = true;
+        surface->name = texture;
+        surface->depth = IsDepthTargetFormat(found->second.format);
+        surface->width = found->second.width;
+        surface->height = found->second.height;
+        return Register(m_surfaces, surface);
+    }
+
+    GlHandle CreateRenderTarget(uint32_t width, uint32_t height, uint32_t format, uint32_t samples) override
+    {
+        if (IsDepthTargetFormat(format))
+        {
+            // A depth format is no colour to draw into.
+            m_ownError = m_ownError != GlError::None ? m_ownError : GlError::InvalidEnum;
+            return 0;
+        }
+        return MakeRenderbuffer(TargetFormatOf(format).internalFormat, width, height, samples, false);
+    }
+
+    GlHandle CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t samples) override
+    {
+        return MakeRenderbuffer(GL_DEPTH24_STENCIL8, width, height, samples, true);
+    }
+
+    void ReleaseSurface(GlHandle handle) override
+    {
+        Surface* surface = Lookup(m_surfaces, handle);
+        if (surface == nullptr)
+        {
+            return;
+        }
+        if (!surface->texture)
+        {
+            glDeleteRenderbuffers(1, &surface->name);
+        }
+        // Nothing may stay attached that is gone.
+        if (m_boundColour == handle)
+        {
+            BindRenderTarget(0, 0);
+        }
+        else if (m_boundDepth == handle)
+        {
+            glBindFramebuffer(GL_FRAMEBUFFER, m_targetFramebuffer);
+            Attach(GL_DEPTH_ATTACHMENT, nullptr);
+            m_boundDepth = 0;
+            RebindCurrent();
+        }
+        delete surface;
+        m_surfaces.erase(handle);
+    }
+
     void DestroyTexture(GlHandle texture) override
     {
+        m_targetTextures.erase(texture);
         GLuint name = texture;
         glDeleteTextures(1, &name);
     }
 
-    GlHandle CreateRenderTarget(uint32_t width, uint32_t height, bool depth, GlHandle& texture) override
+    void BindRenderTarget(GlHandle colour, GlHandle depth) override
     {
-        Target* target = new Target;
-        MakeTargetObjects(*target, width, height, depth);
-        texture = target->texture;
-        glBindFramebuffer(GL_FRAMEBUFFER, m_bound != nullptr ? m_bound->framebuffer : m_backBuffer.framebuffer);
-        return Register(m_targets, target);
-    }
-
-    void DestroyRenderTarget(GlHandle handle) override
-    {
-        Target* target = Lookup(m_targets, handle);
-        if (target != nullptr)
+        if (colour == 0)
         {
-            if (m_bound == target)
-            {
-                BindRenderTarget(0);
-            }
-            DestroyTargetObjects(*target);
-            delete target;
-            m_targets.erase(handle);
+            glBindFramebuffer(GL_FRAMEBUFFER, m_backBuffer.framebuffer);
+            m_boundColour = 0;
+            m_boundDepth = m_backBufferDepth;
+            return;
         }
-    }
-
-    void BindRenderTarget(GlHandle handle) override
-    {
-        Target* target = handle != 0 ? Lookup(m_targets, handle) : &m_backBuffer;
-        if (target == nullptr)
+        Surface* colourSurface = Lookup(m_surfaces, colour);
+        if (colourSurface == nullptr)
         {
             return;
         }
-        m_bound = handle != 0 ? target : nullptr;
-        glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
-        // A target without depth keeps the depth buffer bound before it.
-        const GLuint depth = target->depth != 0 ? target->depth : m_boundDepth;
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+        // A target without depth keeps the depth surface bound before it.
+        if (depth == 0)
+        {
+            depth = m_boundDepth;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, m_targetFramebuffer);
+        Attach(GL_COLOR_ATTACHMENT0, colourSurface);
+        Attach(GL_DEPTH_ATTACHMENT, Lookup(m_surfaces, depth));
+        m_boundColour = colour;
         m_boundDepth = depth;
+    }
+
+    void StretchRect(GlHandle source, GlHandle destination) override
+    {
+        Surface* from = Lookup(m_surfaces, source);
+        Surface* to = Lookup(m_surfaces, destination);
+        if (from == nullptr || to == nullptr)
+        {
+            return;
+        }
+        const GLenum attachment = from->depth ? GL_DEPTH_ATTACHMENT : GL_COLOR_ATTACHMENT0;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFramebuffer);
+        Attach(GL_READ_FRAMEBUFFER, attachment, from);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFramebuffer);
+        Attach(GL_DRAW_FRAMEBUFFER, attachment, to);
+        glBlitFramebuffer(0, 0, GLint(from->width), GLint(from->height), 0, 0, GLint(to->width), GLint(to->height),
+                          from->depth ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        // Nothing of the blit stays attached: a surface may go while its texture lives on.
+        Attach(GL_READ_FRAMEBUFFER, attachment, nullptr);
+        Attach(GL_DRAW_FRAMEBUFFER, attachment, nullptr);
+        RebindCurrent();
     }
 
     void SetViewport(const Rect& rect) override
@@ -696,30 +849,29 @@ public:
             return;
         }
         UploadConstants();
-        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-        for (uint32_t i = 0; i < m_layout->count; ++i)
-        {
-            const VertexElement& element = m_layout->elements[i];
-            const GLuint location = static_cast<GLuint>(element.kind);
-            const void* offset = reinterpret_cast<const void*>(static_cast<uintptr_t>(vertexOffset + element.offset));
-            switch (element.kind)
-            {
-            case VertexElementKind::Position:
-            case VertexElementKind::Normal:
-                glVertexAttribPointer(location, 3, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride), offset);
-                break;
-            case VertexElementKind::Colour:
-                // Packed ARGB: bytes B, G, R, A in memory.
-                glVertexAttribPointer(location, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, static_cast<GLsizei>(stride), offset);
-                break;
-            default:
-                glVertexAttribPointer(location, 2, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride), offset);
-                break;
-            }
-        }
+        PointAttributes(vertexBuffer, vertexOffset, stride);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(triangleCount * 3), GL_UNSIGNED_SHORT,
                        reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * 2));
+    }
+
+    void DrawFromMemory(const void* vertices, uint32_t stride, uint32_t triangleCount) override
+    {
+        if (m_layout == nullptr || m_program == nullptr || triangleCount == 0)
+        {
+            return;
+        }
+        UploadConstants();
+        if (m_streamBuffer == 0)
+        {
+            glGenBuffers(1, &m_streamBuffer);
+        }
+        const GLsizeiptr size = static_cast<GLsizeiptr>(stride) * triangleCount * 3;
+        glBindBuffer(GL_ARRAY_BUFFER, m_streamBuffer);
+        // A fresh store each draw: the driver need not wait for the last draw's vertices.
+        glBufferData(GL_ARRAY_BUFFER, size, vertices, GL_STREAM_DRAW);
+        PointAttributes(m_streamBuffer, 0, stride);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(triangleCount * 3));
     }
 
     void BeginScene() override {}
@@ -741,7 +893,7 @@ public:
         // The window's rows run bottom first, every target's top first.
         glBlitFramebuffer(0, 0, w, h, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         SDL_GL_SwapWindow(static_cast<SDL_Window*>(m_window->GetHandle()));
-        glBindFramebuffer(GL_FRAMEBUFFER, m_bound != nullptr ? m_bound->framebuffer : m_backBuffer.framebuffer);
+        RebindCurrent();
         return PresentResult::Ok;
     }
 
@@ -753,6 +905,32 @@ private:
         GLenum sourceAlpha;
         GLenum destinationAlpha;
     };
+
+    // The bound layout's attributes over the buffer, from byte offset on.
+    void PointAttributes(GlHandle vertexBuffer, uint32_t vertexOffset, uint32_t stride)
+    {
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+        for (uint32_t i = 0; i < m_layout->count; ++i)
+        {
+            const VertexElement& element = m_layout->elements[i];
+            const GLuint location = static_cast<GLuint>(element.kind);
+            const void* offset = reinterpret_cast<const void*>(static_cast<uintptr_t>(vertexOffset + element.offset));
+            switch (element.kind)
+            {
+            case VertexElementKind::Position:
+            case VertexElementKind::Normal:
+                glVertexAttribPointer(location, 3, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride), offset);
+                break;
+            case VertexElementKind::Colour:
+                // Packed ARGB: bytes B, G, R, A in memory.
+                glVertexAttribPointer(location, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, static_cast<GLsizei>(stride), offset);
+                break;
+            default:
+                glVertexAttribPointer(location, 2, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride), offset);
+                break;
+            }
+        }
+    }
 
     template <typename T> GlHandle Register(std::unordered_map<GlHandle, T*>& table, T* object)
     {
@@ -837,6 +1015,61 @@ private:
         }
     }
 
+    GlHandle MakeRenderbuffer(GLenum internalFormat, uint32_t width, uint32_t height, uint32_t samples, bool depth)
+    {
+        Surface* surface = new Surface;
+        glGenRenderbuffers(1, &surface->name);
+        glBindRenderbuffer(GL_RENDERBUFFER, surface->name);
+        if (samples > 0)
+        {
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, static_cast<GLsizei>(samples), internalFormat,
+                                             static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+        }
+        else
+        {
+            glRenderbufferStorage(GL_RENDERBUFFER, internalFormat, static_cast<GLsizei>(width),
+                                  static_cast<GLsizei>(height));
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        surface->depth = depth;
+        surface->stencil = depth;
+        surface->width = width;
+        surface->height = height;
+        return Register(m_surfaces, surface);
+    }
+
+    // Colour at GL_COLOR_ATTACHMENT0, or depth (with stencil when the surface has it); null detaches.
+    static void Attach(GLenum framebuffer, GLenum attachment, const Surface* surface)
+    {
+        if (attachment != GL_COLOR_ATTACHMENT0)
+        {
+            // Depth and stencil go together: nothing of an earlier depth-stencil surface may stay.
+            glFramebufferRenderbuffer(framebuffer, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+            if (surface != nullptr && surface->stencil)
+            {
+                attachment = GL_DEPTH_STENCIL_ATTACHMENT;
+            }
+        }
+        if (surface == nullptr)
+        {
+            glFramebufferRenderbuffer(framebuffer, attachment, GL_RENDERBUFFER, 0);
+        }
+        else if (surface->texture)
+        {
+            glFramebufferTexture2D(framebuffer, attachment, GL_TEXTURE_2D, surface->name, 0);
+        }
+        else
+        {
+            glFramebufferRenderbuffer(framebuffer, attachment, GL_RENDERBUFFER, surface->name);
+        }
+    }
+    static void Attach(GLenum attachment, const Surface* surface) { Attach(GL_FRAMEBUFFER, attachment, surface); }
+
+    void RebindCurrent()
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, m_boundColour != 0 ? m_targetFramebuffer : m_backBuffer.framebuffer);
+    }
+
     static void MakeTargetObjects(Target& target, uint32_t width, uint32_t height, bool depth)
     {
         target.width = width;
@@ -881,12 +1114,20 @@ private:
     Blend m_blend = {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO};
     bool m_separateAlpha = false;
     Target m_backBuffer;
-    Target* m_bound = nullptr;
-    GLuint m_boundDepth = 0;
+    GlHandle m_backBufferDepth = 0;
+    Surface* m_backBufferDepthSurface = nullptr;
+    GlHandle m_boundColour = 0;
+    GlHandle m_boundDepth = 0;
+    GLuint m_targetFramebuffer = 0;
+    GLuint m_readFramebuffer = 0;
+    GLuint m_drawFramebuffer = 0;
+    GlError m_ownError = GlError::None;
+    std::unordered_map<GLuint, TargetTexture> m_targetTextures;
+    std::unordered_map<GlHandle, Surface*> m_surfaces;
     Rect m_viewport;
     GlHandle m_lastHandle = 0;
+    GLuint m_streamBuffer = 0;
     std::unordered_map<GlHandle, VertexLayout*> m_layouts;
-    std::unordered_map<GlHandle, Target*> m_targets;
     std::unordered_map<uint64_t, Program> m_programs;
     VertexLayout* m_layout = nullptr;
     Program* m_program = nullptr;

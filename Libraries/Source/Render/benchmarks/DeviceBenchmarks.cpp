@@ -1,6 +1,6 @@
 // The cost of the state words on the null back end (what the device itself spends), and clearing
-// and presenting a 1280 x 720 back buffer on OpenGL (run under a display; LP_NUM_THREADS sets
-// Mesa's software rasteriser threads).
+// and presenting a 1280 x 720 back buffer and resolving a four-sample target of that size on OpenGL
+// (run under a display; LP_NUM_THREADS sets Mesa's software rasteriser threads).
 
 #include "Core/Colour.h"
 #include "Render/NullGlBackend.h"
@@ -150,6 +150,37 @@ BENCHMARK_DEFINE_F(OpenGlDevice, ClearAndPresent1280x720)(benchmark::State& stat
     }
 }
 BENCHMARK_REGISTER_F(OpenGlDevice, ClearAndPresent1280x720)->Unit(benchmark::kMicrosecond);
+
+// Unbinding a four-sample 1280 x 720 target: the resolve into its texture. Drawing the samples is
+// outside the timing.
+BENCHMARK_DEFINE_F(OpenGlDevice, Resolve4Samples1280x720)(benchmark::State& state)
+{
+    if (device == nullptr)
+    {
+        return;
+    }
+    device->CreateResourceManagers();
+    ResourceHandle handle = device->GetRenderTargetPool()->Acquire(1, 1280, 720, kTargetFormatRgba8, 2, 1);
+    auto* target = handle.Get<RenderTargetTexture>();
+    uint32_t frame = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        target->Bind(*device);
+        device->Clear(Colour(0.1f, (frame++ & 1) ? 0.2f : 0.3f, 0.4f, 1.0f), 3);
+        // A multisampled target cannot be read back: the back buffer's read waits for the clear.
+        device->GetBackBufferTarget().Bind(*device);
+        Finish();
+        target->Bind(*device);
+        state.ResumeTiming();
+        target->Unbind(*device);
+        device->GetBackBufferTarget().Bind(*device);
+        Finish();
+    }
+    device->GetRenderTargetPool()->Release(handle);
+    device->ReleaseResourceManagers();
+}
+BENCHMARK_REGISTER_F(OpenGlDevice, Resolve4Samples1280x720)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -333,22 +333,168 @@ TEST_F(DeviceFixture, AnErrorLeftByAnUncheckedCallIsNotBlamedOnTheNextCheckedOne
         "1062 Unable to create vertex declaration for vertex attributes 31.. GL Error: GL_OUT_OF_MEMORY.");
 }
 
-TEST_F(DeviceFixture, PoolTargetsBindWithTheirViewportAndGoWithTheirTexture)
+uint32_t LoadedTextures(TextureGroup& table)
 {
+    uint32_t count = 0;
+    for (auto it = table.GetEntries().begin(); it != table.GetEntries().end(); ++it)
+    {
+        count += it.Value().IsLoaded() ? 1 : 0;
+    }
+    return count;
+}
+
+TEST_F(DeviceFixture, PoolTargetsMakeTheirSurfacesByFormatSamplesAndDepth)
+{
+    struct Case
+    {
+        uint32_t format;
+        uint32_t level;
+        uint32_t depthStencil;
+        uint32_t samples;      // of the render surface, 0 when it is the texture's own
+        uint32_t textures;     // in the render-target texture table
+    };
+    const Case cases[] = {
+        {1, 0, 1, 0, 1}, {2, 0, 0, 0, 1}, {1, 1, 1, 2, 1}, {1, 2, 0, 4, 1},
+        // Any other level is none; a depth format draws its colour into a texture of its own.
+        {1, 3, 0, 0, 1}, {6, 0, 0, 0, 2}, {5, 0, 1, 0, 2}, {7, 0, 0, 0, 1},
+    };
     RenderTargetPool* pool = device->GetRenderTargetPool();
-    ResourceHandle handle = pool->Acquire(9, 64, 32, 1, 0, 1);
-    RenderTargetTexture* target = handle.Get<RenderTargetTexture>();
-    ASSERT_NE(target, nullptr);
-    EXPECT_EQ(target->GetWidth(), 64u);
-    EXPECT_EQ(target->GetViewportRect().height, 32);
-    target->Bind(*device);
-    EXPECT_EQ(device->GetBoundRenderTarget(), target);
-    target->Unbind(*device);
-    EXPECT_FALSE(device->HasBoundRenderTarget());
-    EXPECT_TRUE(device->GetRenderTargetTextureTable()->Find(9).IsLoaded());
-    pool->Release(handle);
-    EXPECT_TRUE(handle.IsEmpty());
-    EXPECT_TRUE(device->GetRenderTargetTextureTable()->Find(9).IsEmpty());
-    EXPECT_TRUE(pool->Find(9).IsEmpty());
+    TextureGroup* table = device->GetRenderTargetTextureTable();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << " level " << c.level << " depth " << c.depthStencil);
+        Take();
+        ResourceHandle handle = pool->Acquire(40, 64, 32, c.format, c.level, c.depthStencil);
+        auto* target = handle.Get<RenderTargetTexture>();
+        ASSERT_NE(target, nullptr);
+        const RenderTargetSurfaces& surfaces = *target->GetSurfaces();
+        const Texture* texture = target->GetTexture().Get<Texture>();
+        EXPECT_EQ(texture->GetFormat(), c.format);
+        EXPECT_EQ(target->GetWidth(), 64u);
+        EXPECT_EQ(target->GetHeight(), 32u);
+        EXPECT_EQ(target->GetMultisampleLevel(), c.level);
+        EXPECT_EQ(target->HasDepthStencil(), c.depthStencil == 1);
+        EXPECT_EQ(target->GetViewportRect().width, 64);
+        EXPECT_EQ(target->GetViewportRect().height, 32);
+        EXPECT_EQ(LoadedTextures(*table), c.textures);
+        EXPECT_EQ(pool->Find(40).GetEntry(), handle.GetEntry());
+
+        const std::string level0 =
+            "GetSurfaceLevel " + std::to_string(texture->GetHandle()) + " ";
+        const Calls calls = Take();
+        auto made = [&](const std::string& prefix) {
+            for (const std::string& call : calls)
+            {
+                if (call.rfind(prefix, 0) == 0)
+                {
+                    return true;
+                }
+            }
+            return false;
+        };
+        EXPECT_TRUE(made("CreateTargetTexture 64 32 " + std::to_string(c.format)));
+        EXPECT_EQ(made("CreateRenderTarget 64 32 " + std::to_string(c.format) + " " + std::to_string(c.samples)),
+                  c.samples != 0);
+        EXPECT_EQ(made("CreateDepthStencilSurface 64 32 " + std::to_string(c.samples)), c.depthStencil == 1);
+        EXPECT_EQ(made("CreateTargetTexture 64 32 4"), c.textures == 2 || c.format == 4);
+        EXPECT_EQ(made(level0 + std::to_string(c.samples == 0 ? surfaces.renderSurface : surfaces.resolveSurface)), true);
+        EXPECT_EQ(surfaces.resolveSurface != 0, c.samples != 0);
+        EXPECT_EQ(surfaces.depthSurface != 0, c.depthStencil == 1);
+        EXPECT_EQ(surfaces.auxSurface != 0, c.textures == 2);
+
+        // Binding: a depth format's colour goes to its auxiliary surface, its depth to the texture;
+        // unbinding resolves a multisampled surface into the texture.
+        target->Bind(*device);
+        EXPECT_EQ(device->GetBoundRenderTarget(), target);
+        const GlHandle colour = surfaces.auxSurface != 0 ? surfaces.auxSurface : surfaces.renderSurface;
+        const GlHandle depth = surfaces.auxSurface != 0 ? surfaces.renderSurface : surfaces.depthSurface;
+        EXPECT_EQ(Take(), (Calls{"BindRenderTarget " + std::to_string(colour) + " " + std::to_string(depth)}));
+        target->Unbind(*device);
+        EXPECT_FALSE(device->HasBoundRenderTarget());
+        const Calls resolve = {"StretchRect " + std::to_string(surfaces.renderSurface) + " " +
+                               std::to_string(surfaces.resolveSurface)};
+        EXPECT_EQ(Take(), c.samples != 0 ? resolve : Calls{});
+
+        // Release leaves no texture of the target in the table and no surface made.
+        pool->Release(handle);
+        EXPECT_TRUE(handle.IsEmpty());
+        EXPECT_TRUE(pool->Find(40).IsEmpty());
+        EXPECT_EQ(LoadedTextures(*table), 0u);
+        uint32_t released = 0;
+        uint32_t destroyed = 0;
+        for (const std::string& call : Take())
+        {
+            released += call.rfind("ReleaseSurface", 0) == 0 ? 1 : 0;
+            destroyed += call.rfind("DestroyTexture", 0) == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(released, 1u + (c.samples != 0 ? 1 : 0) + c.depthStencil + (c.textures == 2 ? 1 : 0));
+        EXPECT_EQ(destroyed, c.textures);
+    }
+}
+
+TEST_F(DeviceFixture, TheBackBufferBindsWithItsOwnDepthAndTargetsLeftInThePoolGoWithIt)
+{
+    ResourceHandle kept = device->GetRenderTargetPool()->Acquire(41, 16, 16, 6, 0, 0);
+    kept.Get<RenderTargetTexture>()->Bind(*device);
+    Take();
+    device->GetBackBufferTarget().Bind(*device);
+    EXPECT_EQ(Take(), (Calls{"BindRenderTarget 0 0"}));
+    // Leak checks catch surfaces the pool would leave behind.
+}
+
+TEST_F(DeviceFixture, TargetCreationFailuresAreFatalWithTheirOwnCodes)
+{
+    struct Case
+    {
+        const char* failing;
+        uint32_t format;
+        uint32_t level;
+        int exitCode;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"", 0, 0, 220,
+         "1220 Unable to create render target texture. Width: 48. Height: 16.. GL Error: format 0 cannot be drawn "
+         "into."},
+        {"", 8, 0, 220, "1220 Unable to create render target texture. Width: 48. Height: 16.. GL Error: format 8"},
+        {"CreateTargetTexture", 1, 0, 222,
+         "1222 Unable to create render target texture. Width: 48. Height: 16.. GL Error: GL_OUT_OF_MEMORY."},
+        {"CreateRenderTarget", 1, 2, 202, "1202 Unable to create render target.. GL Error: GL_OUT_OF_MEMORY."},
+        {"CreateDepthStencilSurface", 1, 0, 212,
+         "1212 Unable to create depth stencil surface. Width: 48. Height: 16.. GL Error: GL_OUT_OF_MEMORY."},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EXIT(
+            {
+                SetFatalErrorHandler(ExitWithCodeAndText);
+                backend->failCreation = c.failing;
+                ResourceHandle target = device->GetRenderTargetPool()->Acquire(7, 48, 16, c.format, c.level, 1);
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(c.exitCode), c.text)
+            << c.failing << " format " << c.format;
+    }
+}
+} // namespace
+
+namespace
+{
+TEST_F(DeviceFixture, AspectRatiosOfATextureTargetAndOfABackBufferStretchedOverTheScreen)
+{
+    ResourceHandle handle = device->GetRenderTargetPool()->Acquire(5, 1280, 720, 1, 0, 0);
+    EXPECT_FLOAT_EQ(handle.Get<RenderTargetTexture>()->GetAspectRatio(*device), 1280.0f / 720.0f);
+    device->GetRenderTargetPool()->Release(handle);
+
+    // A 1280 x 1024 desktop on a screen of 4:3 shape: its pixels are not square.
+    backend->desktopAspect = 4.0f / 3.0f;
+    backend->desktopWidth = 1280;
+    backend->desktopHeight = 1024;
+    device->SetDisplayMode(1280, 1024, 0, 0);
+    BackBufferTarget& back = device->GetBackBufferTarget();
+    EXPECT_FLOAT_EQ(back.GetAspectRatio(*device), 4.0f / 3.0f);
+    // Half the width of the screen shows half its shape.
+    back.SetViewportRect({0, 0, 640, 1024});
+    EXPECT_FLOAT_EQ(back.GetAspectRatio(*device), 2.0f / 3.0f);
 }
 } // namespace

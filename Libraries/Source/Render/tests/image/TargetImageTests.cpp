@@ -1,0 +1,282 @@
+// Render targets and screen quads on OpenGL: depth drawn into a depth-format texture and tested by the
+// next target, multisampled targets resolved on unbind, quads copying and filling.
+
+#include "GoldenImage.h"
+
+#include "Core/Colour.h"
+#include "Core/Vector2.h"
+#include "Render/GpuBuffers.h"
+#include "Render/RenderDevice.h"
+#include "Render/RenderTarget.h"
+#include "Render/ScreenQuad.h"
+#include "Render/Texture.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+
+// Positions in clip space (y up, depth 0 to 1), one colour from pixel register 0.
+const char* const kSolidVertexSource = R"(#version 330 core
+in vec3 position;
+void main()
+{
+    gl_Position = DeviceClip(vec4(position, 1.0));
+}
+)";
+
+const char* const kSolidPixelSource = R"(#version 330 core
+uniform vec4 pc[16];
+out vec4 colour;
+void main()
+{
+    colour = pc[0];
+}
+)";
+
+struct Point
+{
+    float x, y, z;
+};
+
+class TargetImageFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_DISPLAY();
+        device = CreateImageTestDevice(kWidth, kHeight);
+        quad = new ScreenQuad(*device);
+        solid = {device->CreateVertexShader(kSolidVertexSource), device->CreatePixelShader(kSolidPixelSource), 0x01};
+    }
+    void TearDown() override
+    {
+        if (device != nullptr)
+        {
+            device->SetShaders({});
+            device->ReleaseShader(solid.vertexShader);
+            device->ReleaseShader(solid.pixelShader);
+            delete quad;
+            device->ReleaseResourceManagers();
+            delete device;
+            // The program-wide pool of static buffers would otherwise outlive this device's context.
+            StaticBufferPool::Destroy();
+        }
+        SDL_Quit();
+    }
+
+    // Triangles of one colour under the states of the word.
+    void DrawSolid(const std::vector<Point>& corners, const Colour& colour, uint32_t stateWord)
+    {
+        GlBackend& backend = device->GetBackend();
+        const uint32_t bytes = static_cast<uint32_t>(corners.size() * sizeof(Point));
+        std::vector<uint16_t> indices(corners.size());
+        for (std::size_t i = 0; i < indices.size(); ++i)
+        {
+            indices[i] = static_cast<uint16_t>(i);
+        }
+        const GlHandle vertexBuffer = backend.CreateBuffer(false, bytes, false);
+        const GlHandle indexBuffer = backend.CreateBuffer(true, static_cast<uint32_t>(indices.size() * 2), false);
+        backend.WriteBuffer(vertexBuffer, 0, corners.data(), bytes);
+        backend.WriteBuffer(indexBuffer, 0, indices.data(), static_cast<uint32_t>(indices.size() * 2));
+        device->SetRenderStateWord(stateWord);
+        device->SetVertexDeclaration(0x01);
+        device->SetShaders(solid);
+        device->SetPixelShaderVector(0, colour.r, colour.g, colour.b, colour.a);
+        backend.DrawIndexed(vertexBuffer, 0, sizeof(Point), indexBuffer, 0, static_cast<uint32_t>(corners.size() / 3));
+        backend.DestroyBuffer(vertexBuffer);
+        backend.DestroyBuffer(indexBuffer);
+    }
+
+    // The texture over the whole back buffer, then the frame.
+    std::vector<uint8_t> ShowOnBackBuffer(Texture* texture)
+    {
+        device->GetBackBufferTarget().Bind(*device);
+        device->Clear(Colour(0.0f, 0.0f, 0.0f, 1.0f), 3);
+        quad->DrawTexture(Vector2(-1.0f, 1.0f), Vector2(2.0f, 2.0f), texture, 0);
+        return ReadBackFrame(*device, kWidth, kHeight);
+    }
+
+    static const uint8_t* PixelAt(const std::vector<uint8_t>& rgba, int x, int y, int width = kWidth)
+    {
+        return &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+    }
+
+    RenderDevice* device = nullptr;
+    ScreenQuad* quad = nullptr;
+    ShaderSet solid;
+};
+
+TEST_F(TargetImageFixture, ADepthFormatTargetKeepsItsDepthForTheColourTargetDrawnNext)
+{
+    RenderTargetPool& pool = *device->GetRenderTargetPool();
+    ResourceHandle depthHandle = pool.Acquire(1, kWidth, kHeight, kTargetFormatDepth16, 0, 0);
+    ResourceHandle colourHandle = pool.Acquire(2, kWidth, kHeight, kTargetFormatRgba8, 0, 0);
+    auto* depthTarget = depthHandle.Get<RenderTargetTexture>();
+    auto* colourTarget = colourHandle.Get<RenderTargetTexture>();
+
+    // Depth 0.25 over the left half, 1 elsewhere, written into the depth texture.
+    depthTarget->Bind(*device);
+    device->Clear(Colour(), 3);
+    DrawSolid({{-1, 1, 0.25f}, {-1, -1, 0.25f}, {0, -1, 0.25f}, {-1, 1, 0.25f}, {0, -1, 0.25f}, {0, 1, 0.25f}},
+              Colour(1, 1, 1, 1), 0);
+    depthTarget->Unbind(*device);
+
+    // The colour target has no depth of its own: a quad at depth 0.5 over everything is hidden on the left.
+    colourTarget->Bind(*device);
+    device->Clear(Colour(0.1f, 0.2f, 0.6f, 1.0f), 1);
+    DrawSolid({{-1, 1, 0.5f}, {-1, -1, 0.5f}, {1, -1, 0.5f}, {-1, 1, 0.5f}, {1, -1, 0.5f}, {1, 1, 0.5f}},
+              Colour(0.9f, 0.6f, 0.1f, 1.0f), 0);
+    colourTarget->Unbind(*device);
+
+    const std::vector<uint8_t> colour = ShowOnBackBuffer(colourTarget->GetTexture().Get<Texture>());
+    EXPECT_EQ(PixelAt(colour, 20, 60)[2], 153) << "left: the clear colour";
+    EXPECT_NEAR(PixelAt(colour, 140, 60)[0], 230, 1) << "right: the quad";
+    EXPECT_TRUE(MatchesGolden("depth_target_then_colour_target", colour, kWidth, kHeight));
+
+    // The depth texture itself reads back as grey: 0.25 on the left, and on the right the 0.5 the
+    // colour target's quad wrote into it.
+    const std::vector<uint8_t> depth = ShowOnBackBuffer(depthTarget->GetTexture().Get<Texture>());
+    EXPECT_NEAR(PixelAt(depth, 20, 60)[0], 64, 2);
+    EXPECT_NEAR(PixelAt(depth, 140, 60)[0], 128, 2);
+
+    pool.Release(colourHandle);
+    pool.Release(depthHandle);
+    EXPECT_EQ(device->GetRenderTargetTextureTable()->GetEntries().Count(), 0u);
+}
+
+class ResolveImageTest : public TargetImageFixture, public ::testing::WithParamInterface<uint32_t>
+{
+};
+
+TEST_P(ResolveImageTest, AMultisampledTargetIsResolvedIntoItsTextureOnUnbind)
+{
+    const uint32_t level = GetParam();
+    ASSERT_TRUE(device->IsMultisampleSupported(level));
+    RenderTargetPool& pool = *device->GetRenderTargetPool();
+    ResourceHandle handle = pool.Acquire(3, kWidth, kHeight, kTargetFormatRgba8, level, 1);
+    auto* target = handle.Get<RenderTargetTexture>();
+    target->Bind(*device);
+    device->Clear(Colour(0.05f, 0.05f, 0.1f, 1.0f), 3);
+    // Slanted edges, so that the samples show at their borders.
+    DrawSolid({{-0.9f, 0.8f, 0.5f}, {-0.2f, -0.9f, 0.5f}, {0.95f, 0.3f, 0.5f}}, Colour(1, 0.9f, 0.3f, 1), 0);
+    DrawSolid({{0.1f, 0.95f, 0.4f}, {-0.6f, 0.1f, 0.4f}, {0.7f, -0.6f, 0.4f}}, Colour(0.2f, 0.5f, 1, 1), 0);
+    target->Unbind(*device);
+
+    const std::vector<uint8_t> frame = ShowOnBackBuffer(target->GetTexture().Get<Texture>());
+    // Edge pixels take blends of the two colours: more than one sample was drawn per pixel.
+    int blended = 0;
+    for (int x = 0; x < kWidth; ++x)
+    {
+        const uint8_t* pixel = PixelAt(frame, x, 60);
+        blended += pixel[0] > 20 && pixel[0] < 240 && pixel[2] > 40 && pixel[2] < 240 ? 1 : 0;
+    }
+    EXPECT_GT(blended, 0);
+    EXPECT_TRUE(MatchesGolden(level == 1 ? "resolve_2_samples" : "resolve_4_samples", frame, kWidth, kHeight));
+    pool.Release(handle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ResolveImageTest, ::testing::Values(1u, 2u));
+
+// Texels of a small pattern, each its own colour.
+std::vector<uint8_t> Pattern(int width, int height)
+{
+    std::vector<uint8_t> texels(static_cast<std::size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            uint8_t* texel = &texels[(static_cast<std::size_t>(y) * width + x) * 4];
+            texel[0] = static_cast<uint8_t>(x * 255 / (width - 1));
+            texel[1] = static_cast<uint8_t>(y * 255 / (height - 1));
+            texel[2] = static_cast<uint8_t>(((x / 8 + y / 8) % 2) * 200 + 20);
+            texel[3] = 255;
+        }
+    }
+    return texels;
+}
+
+TEST_F(TargetImageFixture, QuadsCopyATexturePixelForPixelAndCoverTheirRectangle)
+{
+    GlBackend& backend = device->GetBackend();
+    const std::vector<uint8_t> texels = Pattern(kWidth, kHeight);
+    const TextureLevel level{kWidth, kHeight, texels.data()};
+    Texture texture(1, &backend, backend.CreateTexture(TexelFormat::Rgba8, &level, 1), kWidth, kHeight, true);
+
+    // The whole target: every pixel the texel under it.
+    EXPECT_EQ(ShowOnBackBuffer(&texture), texels);
+
+    // (-0.95, 0.95) size (0.6, 0.6): pixels 4 to 51 across and 3 to 38 down.
+    device->Clear(Colour(0.0f, 0.0f, 0.0f, 1.0f), 1);
+    quad->DrawTexture(Vector2(-0.95f, 0.95f), Vector2(0.6f, 0.6f), &texture, 0);
+    const std::vector<uint8_t> small = ReadBackFrame(*device, kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+    {
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const bool inside = x >= 4 && x <= 51 && y >= 3 && y <= 38;
+            const uint8_t* pixel = PixelAt(small, x, y);
+            ASSERT_EQ(pixel[0] != 0 || pixel[1] != 0 || pixel[2] != 0, inside) << x << ", " << y;
+        }
+    }
+    EXPECT_TRUE(MatchesGolden("quad_copies", small, kWidth, kHeight));
+}
+
+TEST_F(TargetImageFixture, AnR32FTextureIsSampledWithoutFilteringAndAColourTextureWithIt)
+{
+    // Two texels, 0 and 1, stretched over the whole width.
+    RenderTargetPool& pool = *device->GetRenderTargetPool();
+    ResourceHandle floatHandle = pool.Acquire(4, 2, 1, kTargetFormatR32F, 0, 0);
+    ResourceHandle colourHandle = pool.Acquire(5, 2, 1, kTargetFormatRgba8, 0, 0);
+    for (RenderTargetTexture* target : {floatHandle.Get<RenderTargetTexture>(), colourHandle.Get<RenderTargetTexture>()})
+    {
+        target->SetViewportRect({0, 0, 1, 1});
+        target->Bind(*device);
+        device->Clear(Colour(0, 0, 0, 1), 1);
+        target->SetViewportRect({1, 0, 1, 1});
+        target->Bind(*device);
+        device->Clear(Colour(1, 1, 1, 1), 1);
+        target->Unbind(*device);
+    }
+    const std::vector<uint8_t> nearest = ShowOnBackBuffer(floatHandle.Get<RenderTargetTexture>()->GetTexture().Get<Texture>());
+    const std::vector<uint8_t> linear = ShowOnBackBuffer(colourHandle.Get<RenderTargetTexture>()->GetTexture().Get<Texture>());
+    EXPECT_EQ(PixelAt(nearest, 70, 60)[0], 0);
+    EXPECT_EQ(PixelAt(nearest, 90, 60)[0], 255);
+    // The missing channels of a one-channel float texture read as 1.
+    EXPECT_EQ(PixelAt(nearest, 70, 60)[1], 255);
+    EXPECT_GT(PixelAt(linear, 70, 60)[0], 90);
+    EXPECT_LT(PixelAt(linear, 90, 60)[0], 165);
+    pool.Release(floatHandle);
+    pool.Release(colourHandle);
+}
+
+TEST_F(TargetImageFixture, FillWritesItsColourAndAlphaOverTheWholeTargetWhateverWasSet)
+{
+    ResourceHandle handle = device->GetRenderTargetPool()->Acquire(6, 32, 16, kTargetFormatRgba8, 0, 1);
+    auto* target = handle.Get<RenderTargetTexture>();
+    target->Bind(*device);
+    device->Clear(Colour(0.2f, 0.4f, 0.6f, 1.0f), 3);
+    // Blending, culling and a depth that would hide the fill: none of it counts.
+    device->SetRenderStateWord(0x0B);
+    DrawSolid({{-1, 1, 0.0f}, {-1, -1, 0.0f}, {1, -1, 0.0f}, {-1, 1, 0.0f}, {1, -1, 0.0f}, {1, 1, 0.0f}},
+              Colour(0, 1, 0, 0.5f), 0x03);
+    quad->Fill(Colour(1, 0, 0, 0));
+    std::vector<uint8_t> pixels(32 * 16 * 4);
+    device->GetBackend().ReadPixels({0, 0, 32, 16}, pixels.data());
+    for (int i = 0; i < 32 * 16; ++i)
+    {
+        ASSERT_EQ(pixels[i * 4 + 0], 255) << i;
+        ASSERT_EQ(pixels[i * 4 + 1], 0) << i;
+        ASSERT_EQ(pixels[i * 4 + 2], 0) << i;
+        ASSERT_EQ(pixels[i * 4 + 3], 0) << i;
+    }
+    target->Unbind(*device);
+    device->GetRenderTargetPool()->Release(handle);
+}
+} // namespace
