@@ -1,10 +1,12 @@
 #include "Packer/PackageBuild.h"
 
 #include "Core/HashedName.h"
+#include "Packer/AnimationSource.h"
 #include "Packer/GeometrySource.h"
 #include "Packer/MaterialSource.h"
 #include "Packer/PackageImage.h"
 #include "Packer/RecordWriter.h"
+#include "Packer/SceneSource.h"
 #include "Packer/StringTableSource.h"
 #include "Packer/TextureSource.h"
 
@@ -162,6 +164,27 @@ bool BuildPackageFromManifest(const std::string& manifest, std::vector<uint8_t>&
                 section.records.push_back(std::move(record));
             }
         }
+        else if (kind != nullptr && kind->text == "scenes" && files != nullptr && item.members.size() == 2 &&
+                 files->kind == SourceNode::Kind::Array)
+        {
+            section.type = 1;
+            for (const SourceNode& file : files->elements)
+            {
+                if (file.kind != SourceNode::Kind::String)
+                {
+                    error = SourceError{manifest, file.line, "a scene file is named by a string"};
+                    return false;
+                }
+                std::string path = Resolve(FolderOf(manifest), file.text);
+                SourceNode source;
+                PackageRecord record;
+                if (!ReadJsonSource(path, source, error) || !BuildSceneRecord(path, source, record, error))
+                {
+                    return false;
+                }
+                section.records.push_back(std::move(record));
+            }
+        }
         else if (kind != nullptr && kind->text == "materials" && files != nullptr && item.members.size() == 2 &&
                  files->kind == SourceNode::Kind::Array)
         {
@@ -181,6 +204,27 @@ bool BuildPackageFromManifest(const std::string& manifest, std::vector<uint8_t>&
                 }
             }
         }
+        else if (kind != nullptr && kind->text == "animations" && files != nullptr && item.members.size() == 2 &&
+                 files->kind == SourceNode::Kind::Array)
+        {
+            section.type = 6;
+            for (const SourceNode& file : files->elements)
+            {
+                if (file.kind != SourceNode::Kind::String)
+                {
+                    error = SourceError{manifest, file.line, "an animation file is named by a string"};
+                    return false;
+                }
+                std::string path = Resolve(FolderOf(manifest), file.text);
+                SourceNode source;
+                PackageRecord record;
+                if (!ReadJsonSource(path, source, error) || !BuildAnimationRecord(path, source, record, error))
+                {
+                    return false;
+                }
+                section.records.push_back(std::move(record));
+            }
+        }
         else if (kind != nullptr && kind->text == "textures" && textures != nullptr && item.members.size() == 2)
         {
             if (!BuildTextures(manifest, FolderOf(manifest), *textures, section, error))
@@ -194,8 +238,10 @@ bool BuildPackageFromManifest(const std::string& manifest, std::vector<uint8_t>&
                                 "a section is {\"kind\": \"string_tables\", \"tables\": [...]}, "
                                 "{\"kind\": \"records\", \"files\": [...]}, "
                                 "{\"kind\": \"textures\", \"textures\": [...]}, "
-                                "{\"kind\": \"geometry\", \"files\": [...]} or "
-                                "{\"kind\": \"materials\", \"files\": [...]}"};
+                                "{\"kind\": \"geometry\", \"files\": [...]}, "
+                                "{\"kind\": \"scenes\", \"files\": [...]}, "
+                                "{\"kind\": \"materials\", \"files\": [...]} or "
+                                "{\"kind\": \"animations\", \"files\": [...]}"};
             return false;
         }
         sections.push_back(std::move(section));

@@ -1,5 +1,6 @@
 // A package from its manifest: {"sections": [{"kind": "string_tables", "tables": [{"table", "source",
-// "group"?}]} or {"kind": "records", "files": [...]}]}, one section each, in order, also when
+// "group"?}]}, {"kind": "records", "files": [...]}, {"kind": "textures", ...}, {"kind": "geometry",
+// "files": [...]} or {"kind": "animations", "files": [...]}]}, one section each, in order, also when
 // empty. Paths are relative to the manifest.
 #pragma once
 

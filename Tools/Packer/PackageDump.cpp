@@ -11,8 +11,10 @@
 #include "Core/TypeDescriptor.h"
 #include "Packer/MaterialSource.h"
 #include "Packer/TextureSource.h"
+#include "Render/Animation.h"
 #include "Render/Geometry.h"
 #include "Render/GeometrySectionLoader.h"
+#include "Render/SceneNode.h"
 
 #include <cstdio>
 #include <initializer_list>
@@ -312,6 +314,82 @@ bool DumpObject(ByteReader& reader, const NameBook& names, std::ostream& out, st
     }
     return true;
 }
+// Header, then per track its node, property, kind and keys; the game's reader checks the record first.
+bool DumpAnimation(ByteReader& record, const NameBook& names, std::ostream& out, std::string& problem)
+{
+    CreateAnimationTrackTypeRegistry();
+    {
+        Animation check(0);
+        ByteReader reader(record.GetData(), record.GetSize());
+        if (const char* fault = check.Read(reader))
+        {
+            problem = fault;
+            return false;
+        }
+    }
+    uint32_t keyCount = 0;
+    uint32_t keysPerSecond = 0;
+    uint32_t trackCount = 0;
+    record.Skip(4);
+    record.ReadU32(keyCount);
+    record.ReadU32(keysPerSecond);
+    record.ReadU32(trackCount);
+    out << "    animation: " << keyCount << " keys at " << keysPerSecond << " per second, " << trackCount
+        << " tracks\n";
+    const char* valueNames[] = {"bool", "float", "vector3", "quaternion"};
+    const char* interpolationNames[] = {"step", "linear", "spherical"};
+    for (uint32_t t = 0; t < trackCount; ++t)
+    {
+        uint64_t node = 0;
+        uint64_t property = 0;
+        uint32_t valueKind = 0;
+        uint32_t reservedKind = 0;
+        uint32_t interpolation = 0;
+        uint32_t byteCount = 0;
+        record.ReadUInt64(node);
+        record.ReadUInt64(property);
+        record.ReadU32(valueKind);
+        record.ReadU32(reservedKind);
+        record.ReadU32(interpolation);
+        record.ReadU32(byteCount);
+        const AnimationTrackType* type =
+            GetAnimationTrackTypeRegistry()->Find(valueKind, reservedKind, interpolation);
+        out << "    track " << names.Describe(node) << " " << names.Describe(property) << ": ";
+        if (type == nullptr)
+        {
+            out << "kinds (" << valueKind << ", " << reservedKind << ", " << interpolation << "), not read, "
+                << byteCount << " bytes\n";
+            record.Skip(byteCount);
+            continue;
+        }
+        out << valueNames[valueKind] << " " << interpolationNames[interpolation] << " [";
+        ByteReader values(record.GetData() + record.GetCursor(), byteCount);
+        record.Skip(byteCount);
+        values.Skip(4);
+        for (uint32_t k = 0; k < keyCount; ++k)
+        {
+            out << (k == 0 ? "" : ", ");
+            if (valueKind == kAnimationBool)
+            {
+                uint8_t value = 0;
+                values.ReadByte(value);
+                out << (value != 0 ? "true" : "false");
+                continue;
+            }
+            float v[4] = {};
+            const uint32_t width = type->valueSize / 4;
+            for (uint32_t i = 0; i < width; ++i)
+            {
+                values.ReadFloat(v[i]);
+            }
+            out << (width == 1 ? Number(v[0]) : width == 3 ? NumberList({v[0], v[1], v[2]})
+                                                           : NumberList({v[0], v[1], v[2], v[3]}));
+        }
+        out << "]\n";
+    }
+    return true;
+}
+
 // Header, the vertices as numbers in layout order, and the lists' indices.
 bool DumpGeometry(ByteReader& record, std::ostream& out, std::string& problem)
 {
@@ -373,6 +451,114 @@ bool DumpGeometry(ByteReader& record, std::ostream& out, std::string& problem)
             out << (i > 0 ? ", " : "") << index;
         }
         out << "]\n";
+    }
+    return true;
+}
+const char* const kNodeKinds[] = {"transform", "mesh", "ambient_light", "directional_light", "point_light",
+                                  "perspective_camera", "perspective_look_at_camera", "orthographic_camera",
+                                  "orthographic_look_at_camera"};
+
+std::string ReadFloats(ByteReader& record, int count)
+{
+    std::string text = "[";
+    for (int i = 0; i < count; ++i)
+    {
+        float value = 0.0f;
+        record.ReadFloat(value);
+        text += (i > 0 ? ", " : "") + Number(value);
+    }
+    return text + "]";
+}
+
+// Each node on a line of its own, indented by its depth, with its kind's values.
+bool DumpSceneNodes(ByteReader& record, const NameBook& names, uint32_t depth, std::ostream& out,
+                    std::string& problem)
+{
+    uint32_t count = 0;
+    if (!record.ReadCount(count, 0xFFFFFFFFu, 1 + 8 + 40 + 4))
+    {
+        problem = "its nodes run past the record";
+        return false;
+    }
+    for (uint32_t n = 0; n < count; ++n)
+    {
+        uint8_t kind = 0;
+        uint64_t name = 0;
+        record.ReadByte(kind);
+        record.ReadUInt64(name);
+        if (kind > kLastRecordedNodeKind)
+        {
+            problem = "a node has kind " + std::to_string(kind) + ", above 8";
+            return false;
+        }
+        if (depth >= kMaxSceneRecordDepth)
+        {
+            problem = "its nodes nest deeper than 64 levels";
+            return false;
+        }
+        const std::string indent(6 + 2 * depth, ' ');
+        out << indent << kNodeKinds[kind] << " " << names.Describe(name) << ": translation " << ReadFloats(record, 3);
+        out << ", rotation " << ReadFloats(record, 4) << ", scale " << ReadFloats(record, 3);
+        switch (static_cast<SceneNodeKind>(kind))
+        {
+        case SceneNodeKind::MeshInstance:
+        {
+            uint64_t geometry = 0;
+            uint32_t parts = 0;
+            record.ReadUInt64(geometry);
+            record.ReadCount(parts, 0xFFFFFFFFu, 8);
+            out << ", geometry " << names.Describe(geometry) << ", materials [";
+            for (uint32_t p = 0; p < parts; ++p)
+            {
+                uint64_t material = 0;
+                record.ReadUInt64(material);
+                out << (p > 0 ? ", " : "") << names.Describe(material);
+            }
+            out << "]";
+            break;
+        }
+        case SceneNodeKind::AmbientLight:
+        case SceneNodeKind::DirectionalLight:
+            out << ", intensity " << ReadFloats(record, 1) << ", colour " << ReadFloats(record, 3);
+            break;
+        case SceneNodeKind::PointLight:
+            out << ", intensity " << ReadFloats(record, 1) << ", colour " << ReadFloats(record, 3) << ", range "
+                << ReadFloats(record, 1) << ", attenuation " << ReadFloats(record, 3);
+            break;
+        case SceneNodeKind::PerspectiveCamera:
+            out << ", near, far, field of view " << ReadFloats(record, 3);
+            break;
+        case SceneNodeKind::OrthographicCamera:
+            out << ", near, far, width, height " << ReadFloats(record, 4);
+            break;
+        default:
+            break;
+        }
+        out << "\n";
+        if (record.HasFailed())
+        {
+            problem = "its nodes run past the record";
+            return false;
+        }
+        if (!DumpSceneNodes(record, names, depth + 1, out, problem))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DumpScene(ByteReader& record, const NameBook& names, std::ostream& out, std::string& problem)
+{
+    out << "    scene:\n";
+    if (!DumpSceneNodes(record, names, 0, out, problem))
+    {
+        return false;
+    }
+    if (!record.AtEnd())
+    {
+        problem = "bytes follow the last node";
+        return false;
     }
     return true;
 }
@@ -461,6 +647,10 @@ bool DumpPackage(const std::vector<uint8_t>& bytes, const NameBook& names, std::
             {
                 ok = DumpTexture(record, out, problem);
             }
+            else if (type == 1)
+            {
+                ok = DumpScene(record, names, out, problem);
+            }
             else if (type == 2)
             {
                 ok = DumpMaterial(record, names, out, problem);
@@ -473,6 +663,10 @@ bool DumpPackage(const std::vector<uint8_t>& bytes, const NameBook& names, std::
             else if (type == 5)
             {
                 ok = DumpGeometry(record, out, problem);
+            }
+            else if (type == 6)
+            {
+                ok = DumpAnimation(record, names, out, problem);
             }
             else if (type == 7)
             {

@@ -8,11 +8,13 @@
 #include "Core/StringTable.h"
 #include "Platform/PlatformServices.h"
 #include "Render/AnimationManager.h"
+#include "Render/Camera.h"
 #include "Render/DebugText.h"
 #include "Render/Geometry.h"
 #include "Render/Material.h"
 #include "Render/RenderDevice.h"
 #include "Render/RenderTarget.h"
+#include "Render/Scene.h"
 #include "Input/GameInput.h"
 #include "Input/InputControllerConfiguration.h"
 #include "Input/InputManager.h"
@@ -110,9 +112,6 @@ private:
 };
 
 // Services not built yet: their steps stay in the lists, in place, and do nothing.
-void SetGlobalAspectRatio(float) {}
-void CreateSceneManager() {}
-void DestroySceneManager() {}
 void RegisterVegetationProperties() {}
 void RegisterPostProcessSettingsProperties() {}
 void RegisterCameraSettingsProperties() {}

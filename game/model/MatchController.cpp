@@ -185,6 +185,14 @@ bool MatchController::SetUpFromGameSetup(Game* game, GameSetup* setup, const Vec
                                 ? BuildMatchFromGameSetup(*this, *setup, slotOrder, localSlot, localHost,
                                                           matchIdentifier, hostSlot, campaignMapIndex)
                                 : nullptr;
+    if (session != nullptr && GetGameMode() == kGameModeCampaign)
+    {
+        // The points already stored for the map, kept for the post-game comparison.
+        SaveManager* saves = SaveManager::Instance();
+        const uint32_t stored =
+            saves != nullptr ? saves->GetPlayerProgress().GetEmoPointsRewardedForLevel(campaignMapIndex) : 0;
+        session->SetSavedCampaignResult(static_cast<int32_t>(stored));
+    }
     // A setup with no seat taken has no player whose turn could start.
     if (session != nullptr && session->GetNumPlayers() == 0)
     {

@@ -14,7 +14,6 @@
 #include "model/SessionProperties.h"
 #include "model/StepTable.h"
 #include "progress/GameEventListener.h"
-#include "progress/SaveManager.h"
 #include "ui/DebugMenu.h"
 #include "ui/InteractionStateMachine.h"
 #include "ui/UiSystem.h"
@@ -709,12 +708,12 @@ uint64_t MatchSession::GetMatchIdentifier() const
 void MatchSession::SetCampaignMap(int32_t index)
 {
     m_state->campaignMapIndex = index;
-    SaveManager* saves = SaveManager::Instance();
-    m_state->savedCampaignResult =
-        saves != nullptr
-            ? static_cast<int32_t>(saves->GetPlayerProgress().GetEmoPointsRewardedForLevel(index))
-            : 0;
     m_state->campaignResultStored = 1;
+}
+
+void MatchSession::SetSavedCampaignResult(int32_t points)
+{
+    m_state->savedCampaignResult = points;
 }
 
 int32_t MatchSession::GetCampaignMapIndex() const

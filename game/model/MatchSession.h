@@ -119,8 +119,10 @@ public:
     void SetStartTurnVibration(bool on);
     bool GetStartTurnVibrationEnabled() const;
 
-    // Campaign map index and the placing points already stored for it.
+    // Campaign map index and the placing points already stored for it, which the match's owner reads
+    // from the player's progress.
     void SetCampaignMap(int32_t index);
+    void SetSavedCampaignResult(int32_t points);
     int32_t GetCampaignMapIndex() const;
     int32_t GetSavedCampaignResult() const;
     bool IsCampaign() const;

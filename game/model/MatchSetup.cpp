@@ -8,7 +8,6 @@
 #include "model/MatchSession.h"
 #include "model/Scores.h"
 #include "online/GameSetup.h"
-#include "progress/SaveManager.h"
 
 namespace
 {
@@ -301,10 +300,9 @@ void ListFreeCharacters(const GameSetup& setup, Vector<int32_t>& out)
     }
 }
 
-void ListLevelsForPlayerCount(Vector<int32_t>& out, int32_t filter, bool unlockedOnly,
-                              const PlayerProgress* progress)
+void ListAllLevelsForPlayerCount(Vector<int32_t>& out, int32_t filter)
 {
-    if (g_levelsInfo == nullptr || (unlockedOnly && progress == nullptr))
+    if (g_levelsInfo == nullptr)
     {
         return;
     }
@@ -313,22 +311,11 @@ void ListLevelsForPlayerCount(Vector<int32_t>& out, int32_t filter, bool unlocke
     const std::size_t last = 3 * static_cast<std::size_t>(GetMapsPerPlayerCount());
     for (std::size_t i = 0; i < levels.Size() && i < last; ++i)
     {
-        if (levels.At(i) != nullptr && levels.At(i)->GetNumPlayers() == wanted &&
-            (!unlockedOnly || progress->IsLevelUnlocked(static_cast<uint32_t>(i))))
+        if (levels.At(i) != nullptr && levels.At(i)->GetNumPlayers() == wanted)
         {
             out.PushBack(static_cast<int32_t>(i));
         }
     }
-}
-
-void ListAllLevelsForPlayerCount(Vector<int32_t>& out, int32_t filter)
-{
-    ListLevelsForPlayerCount(out, filter, false, nullptr);
-}
-
-void ListUnlockedLevelsForPlayerCount(Vector<int32_t>& out, int32_t filter, const PlayerProgress& progress)
-{
-    ListLevelsForPlayerCount(out, filter, true, &progress);
 }
 
 int32_t GetPlayerCountForFilter(int32_t filter)

@@ -12,7 +12,6 @@ class GameSetup;
 class LevelMapDescription;
 class MatchController;
 class MatchSession;
-class PlayerProgress;
 
 // The session owned by the caller; null when the setup names a level that does not exist or the
 // slot order does not fit the occupied slots.
@@ -29,10 +28,6 @@ int32_t FindLocalUserPlayer(const MatchSession& session);
 void ListFreeCharacters(const GameSetup& setup, Vector<int32_t>& out);
 // Indices among the first 36 loaded levels made for the filter's player count.
 void ListAllLevelsForPlayerCount(Vector<int32_t>& out, int32_t filter);
-// The same, restricted to the levels the profile has unlocked when unlockedOnly is set.
-void ListLevelsForPlayerCount(Vector<int32_t>& out, int32_t filter, bool unlockedOnly,
-                              const PlayerProgress* progress);
-void ListUnlockedLevelsForPlayerCount(Vector<int32_t>& out, int32_t filter, const PlayerProgress& progress);
 int32_t GetPlayerCountForFilter(int32_t filter);
 int32_t GetFilterForPlayerCount(int32_t count);
 // As GetFilterForPlayerCount, but other counts come back unchanged.

@@ -128,6 +128,19 @@ bool PlayerProgress::Read(ByteReader& reader)
     return PropertyBlob::Read(reader, this);
 }
 
+void ListUnlockedLevelsForPlayerCount(Vector<int32_t>& out, int32_t filter, const PlayerProgress& progress)
+{
+    Vector<int32_t> levels;
+    ListAllLevelsForPlayerCount(levels, filter);
+    for (int32_t level : levels)
+    {
+        if (progress.IsLevelUnlocked(static_cast<uint32_t>(level)))
+        {
+            out.PushBack(level);
+        }
+    }
+}
+
 bool AreLevelsUnlockedForPlayerCount(const PlayerProgress& progress, uint32_t boardSize)
 {
     Vector<int32_t> levels;

@@ -67,6 +67,9 @@ private:
     int32_t m_tutorialProgress = 0;
 };
 
+// The levels of ListAllLevelsForPlayerCount that the profile has unlocked.
+void ListUnlockedLevelsForPlayerCount(Vector<int32_t>& out, int32_t filter, const PlayerProgress& progress);
+
 // Whether every level of the board size (1, 2, 3 for two, three, four players) is unlocked; true when
 // the size lists no level.
 bool AreLevelsUnlockedForPlayerCount(const PlayerProgress& progress, uint32_t boardSize);

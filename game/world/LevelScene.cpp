@@ -16,8 +16,8 @@ const Vector3 kViewDirection = Vector3(0.0f, -0.8f, 0.6f);
 } // namespace
 
 LevelScene::LevelScene(MatchController* controller, UiSystem* ui)
-    : m_controller(controller), m_ui(ui), m_tileContainer(new SceneNode(HashedName("TN_TileContainer"))),
-      m_camera(new SceneNode(HashedName("camera_TRANSFORM")))
+    : m_controller(controller), m_ui(ui), m_tileContainer(new TransformNode(HashedName("TN_TileContainer"))),
+      m_camera(new TransformNode(HashedName("camera_TRANSFORM")))
 {
 }
 

@@ -62,10 +62,10 @@ String GetTileClipName(uint32_t kind, int32_t faction)
 TileNode::TileNode(MatchController* controller, uint32_t tileIndex)
     : m_controller(controller), m_tileIndex(tileIndex), m_rotationSteps(Core::rand() % 6)
 {
-    m_tileTransform = new SceneNode(HashedName("TN_Tile"));
-    m_harvesterTransform = m_tileTransform->AddChild(new SceneNode(HashedName("harvester_TRANSFORM")));
-    m_buildingTransform = m_tileTransform->AddChild(new SceneNode(HashedName("building_TRANSFORM")));
-    m_walkerNode = m_tileTransform->AddChild(new SceneNode(HashedName("walker_TRANSFORM")));
+    m_tileTransform = new TransformNode(HashedName("TN_Tile"));
+    m_harvesterTransform = m_tileTransform->AddChild(new TransformNode(HashedName("harvester_TRANSFORM")));
+    m_buildingTransform = m_tileTransform->AddChild(new TransformNode(HashedName("building_TRANSFORM")));
+    m_walkerNode = m_tileTransform->AddChild(new TransformNode(HashedName("walker_TRANSFORM")));
     m_tileTransform->SetTranslation(GetWorldPosition());
 }
 

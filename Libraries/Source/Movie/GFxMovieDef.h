@@ -28,6 +28,7 @@ public:
     float GetWidth() const { return static_cast<float>(m_data->stageWidth); }
     float GetHeight() const { return static_cast<float>(m_data->stageHeight); }
     const std::string& GetFileName() const { return m_name; }
+    const SharedPtr<const MovieData>& GetMovieData() const { return m_data; }
 
     // A new view running its own copy of the movie's script; with initFirstFrame its first frame
     // is built and its first-frame scripts have run.

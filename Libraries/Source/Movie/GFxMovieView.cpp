@@ -1,5 +1,7 @@
 #include "Movie/GFxMovieView.h"
 
+#include "Movie/GFxFont.h"
+#include "Movie/MovieRenderer.h"
 #include "Movie/ScriptHost.h"
 
 #include <algorithm>
@@ -52,7 +54,8 @@ GFxMovieView::~GFxMovieView()
 
 void GFxMovieView::ResolvePlacements()
 {
-    auto resolve = [this](ClipSymbol& symbol) {
+    auto resolve = [this](ClipSymbol& symbol)
+    {
         for (ClipPlacement& placement : symbol.children)
         {
             if (placement.textField)
@@ -183,6 +186,9 @@ std::unique_ptr<MovieClip> GFxMovieView::MakeClip(MovieClip& parent, int placeme
     clip->m_visible = placement.visible;
     clip->m_x = placement.x;
     clip->m_y = placement.y;
+    clip->m_scaleX = placement.scale;
+    clip->m_scaleY = placement.scale;
+    clip->m_alpha = placement.alpha;
     clip->m_playing = placement.symbol != nullptr && placement.symbol->playing;
     if (placement.textField && !SetText(*clip, placement.text))
     {
@@ -423,5 +429,14 @@ void GFxMovieView::FireCommand(const char* command, const char* argument)
     if (auto* handler = dynamic_cast<GFxFSCommandHandler*>(m_states->GetState(GFxState_FSCommandHandler)))
     {
         handler->Callback(this, command, argument);
+    }
+}
+
+void GFxMovieView::Display()
+{
+    const auto* config = static_cast<const GFxRenderConfig*>(GetState(GFxState_RenderConfig));
+    if (config != nullptr && config->GetRenderer() != nullptr)
+    {
+        config->GetRenderer()->Display(*this);
     }
 }

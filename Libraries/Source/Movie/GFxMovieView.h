@@ -115,7 +115,9 @@ public:
     // and runs its frame scripts. Advance(0) only does the latter: a frame chosen by a clip
     // method gets its clips here.
     void Advance(float seconds, uint32_t frameCatchUp = 0);
-    void Display() {}
+    // Draws the view with the renderer of the render configuration found among its states; without
+    // one nothing is drawn.
+    void Display();
     void SetBackgroundAlpha(float alpha) { m_backgroundAlpha = alpha; }
     float GetBackgroundAlpha() const { return m_backgroundAlpha; }
 
@@ -127,6 +129,7 @@ public:
 
     const std::string& GetName() const { return m_name; }
     const MovieData& GetMovieData() const { return *m_data; }
+    const SharedPtr<const MovieData>& GetSharedMovieData() const { return m_data; }
     const MovieClip& GetRootClip() const { return *m_root; }
     // A clip by path ("_root.a.b" or "a.b"), or null.
     const MovieClip* FindClip(const char* path) const;

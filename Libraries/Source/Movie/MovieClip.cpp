@@ -58,3 +58,13 @@ float MovieClip::GetStageY() const
 {
     return m_parent != nullptr ? m_parent->GetStageY() + m_y : m_y;
 }
+
+const ClipPlacement* MovieClip::GetPlacement() const
+{
+    if (m_parent == nullptr || m_parent->m_symbol == nullptr || m_placement < 0 ||
+        static_cast<size_t>(m_placement) >= m_parent->m_symbol->children.size())
+    {
+        return nullptr;
+    }
+    return &m_parent->m_symbol->children[static_cast<size_t>(m_placement)];
+}

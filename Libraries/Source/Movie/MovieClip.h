@@ -26,7 +26,21 @@ struct ClipPlacement
     uint32_t to = kLastFrame;
     float x = 0.0f;
     float y = 0.0f;
+    float scale = 1.0f;
+    float alpha = 1.0f;
     bool visible = true;
+    // Text fields: the font name (looked up in the font map), size and colour (0xRRGGBB) in movie
+    // units, alignment, and the width lines wrap at (0: no wrapping, the field starts at x).
+    std::string font = "$NormalFont";
+    float size = 20.0f;
+    uint32_t colour = 0xFFFFFF;
+    enum Align : uint8_t
+    {
+        kAlignLeft,
+        kAlignCentre,
+        kAlignRight,
+    } align = kAlignLeft;
+    float width = 0.0f;
 };
 
 struct ClipShape
@@ -34,6 +48,11 @@ struct ClipShape
     const MovieAsset* asset = nullptr;
     float x = 0.0f;
     float y = 0.0f;
+    // Drawn size; 0 keeps the art's own.
+    float width = 0.0f;
+    float height = 0.0f;
+    // Nine-slice inset in movie units: the corners keep their size, edges and centre stretch.
+    float slice = 0.0f;
 };
 
 struct ClipSymbol
@@ -57,7 +76,10 @@ struct ClipSymbol
 class MovieClip
 {
 public:
-    MovieClip(uint32_t id, const std::string& name, MovieClip* parent) : m_id(id), m_name(name), m_parent(parent) {}
+    MovieClip(uint32_t id, const std::string& name, MovieClip* parent)
+        : m_id(id), m_name(name), m_parent(parent)
+    {
+    }
     MovieClip(const MovieClip&) = delete;
     MovieClip& operator=(const MovieClip&) = delete;
 
@@ -87,6 +109,12 @@ public:
     bool m_visible = true;
     float m_x = 0.0f;
     float m_y = 0.0f;
+    float m_scaleX = 1.0f;
+    float m_scaleY = 1.0f;
+    // 0 to 1, multiplied down the display list.
+    float m_alpha = 1.0f;
+    // The placement this clip was made from, or null for the root.
+    const ClipPlacement* GetPlacement() const;
     // The frame has changed (or the clip is new) and its children and script are not done yet.
     bool m_entered = true;
     // In placement order, which is also their drawing order.

@@ -11,6 +11,8 @@ const char kMagic[4] = {'V', 'M', 'O', 'V'};
 constexpr uint16_t kVersion = 1;
 constexpr size_t kAssetHeaderSize = 8;
 constexpr uint32_t kRectanglePayloadSize = 20;
+constexpr uint32_t kImagePayloadSize = 36;
+constexpr uint32_t kAtlasHeaderSize = 16;
 
 bool Fail(std::string& error, const char* reason)
 {
@@ -39,6 +41,53 @@ bool ReadRectangle(ByteReader& reader, MovieRectangle& rectangle)
     return !reader.HasFailed() && rectangle.width >= 0.0f && rectangle.height >= 0.0f;
 }
 
+bool IsSaneCoordinate(float value)
+{
+    return std::isfinite(value) && std::fabs(value) <= 1.0e7f;
+}
+
+bool ReadImage(ByteReader& reader, MovieImage& image)
+{
+    reader.ReadU32(image.page);
+    float* const values[] = {&image.x,  &image.y,  &image.width, &image.height,
+                             &image.u0, &image.v0, &image.u1,    &image.v1};
+    for (float* value : values)
+    {
+        reader.ReadFloat(*value);
+        if (!IsSaneCoordinate(*value))
+        {
+            return false;
+        }
+    }
+    const bool unitRange = image.u0 >= 0.0f && image.v0 >= 0.0f && image.u1 <= 1.0f && image.v1 <= 1.0f &&
+                           image.u0 <= image.u1 && image.v0 <= image.v1;
+    return !reader.HasFailed() && image.page < kMovieMaxAtlasPages && image.width >= 0.0f &&
+           image.height >= 0.0f && unitRange;
+}
+
+bool ReadAtlasPage(ByteReader& reader, uint32_t payloadSize, const uint8_t* bytes, MovieAtlasPage& page)
+{
+    if (payloadSize < kAtlasHeaderSize)
+    {
+        return false;
+    }
+    reader.ReadU32(page.page);
+    reader.ReadU32(page.scale);
+    reader.ReadU32(page.width);
+    reader.ReadU32(page.height);
+    if (reader.HasFailed() || page.page >= kMovieMaxAtlasPages || (page.scale != 1 && page.scale != 2) ||
+        page.width == 0 || page.height == 0 || page.width > kMovieMaxAtlasSize ||
+        page.height > kMovieMaxAtlasSize ||
+        uint64_t{page.width} * page.height * 4 != payloadSize - kAtlasHeaderSize)
+    {
+        return false;
+    }
+    const uint8_t* texels = bytes + reader.GetCursor();
+    page.texels.assign(texels, texels + (payloadSize - kAtlasHeaderSize));
+    reader.Skip(payloadSize - kAtlasHeaderSize);
+    return true;
+}
+
 void PutU16(std::vector<uint8_t>& out, uint16_t value)
 {
     out.push_back(static_cast<uint8_t>(value));
@@ -60,6 +109,27 @@ void PutFloat(std::vector<uint8_t>& out, float value)
     PutU32(out, bits);
 }
 } // namespace
+
+bool MovieAsset::IsOpaqueAt(float px, float py) const
+{
+    if (kind == kMovieAssetImage)
+    {
+        return px >= image.x && py >= image.y && px < image.x + image.width && py < image.y + image.height;
+    }
+    return kind == kMovieAssetRectangle && rectangle.IsOpaqueAt(px, py);
+}
+
+const MovieAtlasPage* MovieData::FindAtlasPage(uint32_t page, uint32_t scale) const
+{
+    for (const MovieAsset& asset : assets)
+    {
+        if (asset.kind == kMovieAssetAtlasPage && asset.atlas.page == page && asset.atlas.scale == scale)
+        {
+            return &asset.atlas;
+        }
+    }
+    return nullptr;
+}
 
 const MovieAsset* MovieData::FindAsset(std::string_view name) const
 {
@@ -139,13 +209,32 @@ bool ReadMovieFile(const uint8_t* bytes, size_t size, MovieData& data, std::stri
         {
             return Fail(error, "two assets of one name");
         }
-        if (kind != kMovieAssetRectangle)
+        switch (kind)
         {
+        case kMovieAssetRectangle:
+            if (payloadSize != kRectanglePayloadSize || !ReadRectangle(reader, asset.rectangle))
+            {
+                return Fail(error, "bad rectangle asset");
+            }
+            break;
+        case kMovieAssetImage:
+            if (payloadSize != kImagePayloadSize || !ReadImage(reader, asset.image))
+            {
+                return Fail(error, "bad image asset");
+            }
+            break;
+        case kMovieAssetAtlasPage:
+            if (!ReadAtlasPage(reader, payloadSize, bytes, asset.atlas))
+            {
+                return Fail(error, "bad atlas page");
+            }
+            break;
+        case kMovieAssetFont:
+            asset.font.assign(bytes + reader.GetCursor(), bytes + reader.GetCursor() + payloadSize);
+            reader.Skip(payloadSize);
+            break;
+        default:
             return Fail(error, "unknown asset kind");
-        }
-        if (payloadSize != kRectanglePayloadSize || !ReadRectangle(reader, asset.rectangle))
-        {
-            return Fail(error, "bad rectangle asset");
         }
         asset.kind = static_cast<MovieAssetKind>(kind);
         read.assets.push_back(std::move(asset));
@@ -153,6 +242,24 @@ bool ReadMovieFile(const uint8_t* bytes, size_t size, MovieData& data, std::stri
     if (!reader.AtEnd())
     {
         return Fail(error, "bytes after the last asset");
+    }
+    for (const MovieAsset& asset : read.assets)
+    {
+        if (asset.kind == kMovieAssetAtlasPage)
+        {
+            const MovieAtlasPage* first = read.FindAtlasPage(asset.atlas.page, asset.atlas.scale);
+            const MovieAtlasPage* base = read.FindAtlasPage(asset.atlas.page, 1);
+            if (first != &asset.atlas || base == nullptr ||
+                (asset.atlas.scale == 2 &&
+                 (asset.atlas.width != 2 * base->width || asset.atlas.height != 2 * base->height)))
+            {
+                return Fail(error, "atlas pages do not pair up");
+            }
+        }
+        if (asset.kind == kMovieAssetImage && read.FindAtlasPage(asset.image.page, 1) == nullptr)
+        {
+            return Fail(error, "image on a missing atlas page");
+        }
     }
     data = std::move(read);
     return true;
@@ -174,6 +281,38 @@ std::vector<uint8_t> WriteMovieFile(const MovieData& data)
     {
         PutU16(out, asset.kind);
         PutU16(out, static_cast<uint16_t>(asset.name.size()));
+        if (asset.kind == kMovieAssetImage)
+        {
+            PutU32(out, kImagePayloadSize);
+            out.insert(out.end(), asset.name.begin(), asset.name.end());
+            const MovieImage& image = asset.image;
+            PutU32(out, image.page);
+            for (float value :
+                 {image.x, image.y, image.width, image.height, image.u0, image.v0, image.u1, image.v1})
+            {
+                PutFloat(out, value);
+            }
+            continue;
+        }
+        if (asset.kind == kMovieAssetAtlasPage)
+        {
+            const MovieAtlasPage& page = asset.atlas;
+            PutU32(out, static_cast<uint32_t>(kAtlasHeaderSize + page.texels.size()));
+            out.insert(out.end(), asset.name.begin(), asset.name.end());
+            PutU32(out, page.page);
+            PutU32(out, page.scale);
+            PutU32(out, page.width);
+            PutU32(out, page.height);
+            out.insert(out.end(), page.texels.begin(), page.texels.end());
+            continue;
+        }
+        if (asset.kind == kMovieAssetFont)
+        {
+            PutU32(out, static_cast<uint32_t>(asset.font.size()));
+            out.insert(out.end(), asset.name.begin(), asset.name.end());
+            out.insert(out.end(), asset.font.begin(), asset.font.end());
+            continue;
+        }
         PutU32(out, kRectanglePayloadSize);
         out.insert(out.end(), asset.name.begin(), asset.name.end());
         const MovieRectangle& rectangle = asset.rectangle;

@@ -7,8 +7,15 @@
 //   6  u16 flags (0)
 //   32 script bytes, then per asset: u16 kind, u16 name length, u32 payload size, name, payload.
 //
-// Asset kind 1 is a rectangle: f32 x, y, width, height, then u8 red, green, blue, alpha. The file
-// ends right after the last asset.
+// Asset kinds:
+//   1 rectangle: f32 x, y, width, height, then u8 red, green, blue, alpha.
+//   2 image, a piece of art in the atlas pages: u32 page, f32 x, y, width, height (movie units),
+//     f32 u0, v0, u1, v1 (0 to 1 across the page).
+//   3 atlas page: u32 page, u32 scale (1 or 2: texels per movie unit), u32 width, u32 height, then
+//     width x height texels of premultiplied red, green, blue, alpha. Every page number an image
+//     names exists at scale 1; its scale-2 twin, when present, is twice its size.
+//   4 font face: the face file's bytes as they stand (the asset's name is the face's name).
+// The file ends right after the last asset.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +35,9 @@ template <typename T> using MovieNameMap = std::unordered_map<std::string, T, Mo
 enum MovieAssetKind : uint16_t
 {
     kMovieAssetRectangle = 1,
+    kMovieAssetImage = 2,
+    kMovieAssetAtlasPage = 3,
+    kMovieAssetFont = 4,
 };
 
 struct MovieRectangle
@@ -47,11 +57,39 @@ struct MovieRectangle
     }
 };
 
+struct MovieImage
+{
+    uint32_t page = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+    float u0 = 0.0f;
+    float v0 = 0.0f;
+    float u1 = 0.0f;
+    float v1 = 0.0f;
+};
+
+struct MovieAtlasPage
+{
+    uint32_t page = 0;
+    uint32_t scale = 1;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> texels;
+};
+
 struct MovieAsset
 {
     MovieAssetKind kind = kMovieAssetRectangle;
     std::string name;
     MovieRectangle rectangle;
+    MovieImage image;
+    MovieAtlasPage atlas;
+    std::vector<uint8_t> font;
+
+    // Rectangles by their colour's alpha, images by their bounds.
+    bool IsOpaqueAt(float px, float py) const;
 };
 
 struct MovieData
@@ -66,6 +104,8 @@ struct MovieData
     MovieNameMap<size_t> assetIndex;
 
     const MovieAsset* FindAsset(std::string_view name) const;
+    // The atlas page of that number and scale, or null.
+    const MovieAtlasPage* FindAtlasPage(uint32_t page, uint32_t scale) const;
 };
 
 // Limits of what the reader accepts; everything is checked against them and against the bytes
@@ -76,6 +116,8 @@ constexpr float kMovieMaxFrameRate = 1000.0f;
 constexpr uint32_t kMovieMaxScriptSize = 16u << 20;
 constexpr uint32_t kMovieMaxAssetCount = 65535;
 constexpr size_t kMovieHeaderSize = 32;
+constexpr uint32_t kMovieMaxAtlasSize = 8192;
+constexpr uint32_t kMovieMaxAtlasPages = 256;
 
 // False with a short reason in error when the bytes are not a well-formed movie; data is then
 // left as it was.

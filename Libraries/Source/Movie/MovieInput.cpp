@@ -1,5 +1,6 @@
 // Pointer events, button clips and hit tests of GFxMovieView.
 #include "Movie/GFxMovieView.h"
+#include "Movie/MovieRenderer.h"
 
 #include <algorithm>
 
@@ -19,14 +20,11 @@ void GFxMovieView::ToStage(float x, float y, float& stageX, float& stageY) const
         stageY = y;
         return;
     }
-    // The whole stage is shown, scaled evenly to fit and centred.
-    const float width = static_cast<float>(m_data->stageWidth);
-    const float height = static_cast<float>(m_data->stageHeight);
-    const float scale = std::min(m_viewport.width / width, m_viewport.height / height);
-    const float left = m_viewport.left + (m_viewport.width - width * scale) * 0.5f;
-    const float top = m_viewport.top + (m_viewport.height - height * scale) * 0.5f;
-    stageX = (x - left) / scale;
-    stageY = (y - top) / scale;
+    // The whole stage is shown, scaled evenly (in physical units) to fit and centred.
+    const MovieStageMapping mapping = MapStageToViewport(m_viewport, static_cast<float>(m_data->stageWidth),
+                                                         static_cast<float>(m_data->stageHeight));
+    stageX = (x - mapping.offsetX) / mapping.scaleX;
+    stageY = (y - mapping.offsetY) / mapping.scaleY;
 }
 
 GRectF GFxMovieView::GetVisibleFrameRect() const
@@ -57,7 +55,7 @@ MovieClip* GFxMovieView::ContentAt(MovieClip& clip, float x, float y)
         const float localY = y - clip.GetStageY();
         for (const ClipShape& shape : clip.m_symbol->shapes)
         {
-            if (shape.asset->rectangle.IsOpaqueAt(localX - shape.x, localY - shape.y))
+            if (shape.asset->IsOpaqueAt(localX - shape.x, localY - shape.y))
             {
                 hit = &clip;
             }
@@ -119,7 +117,8 @@ void GFxMovieView::HandleEvent(const GFxMouseEvent& event)
     // The state changes first; the commands go out afterwards, so a handler that changes frames
     // or sends further events sees a consistent view.
     std::vector<std::pair<const char*, std::string>> commands;
-    auto hover = [&]() {
+    auto hover = [&]()
+    {
         if (underId == m_hovered)
         {
             return;

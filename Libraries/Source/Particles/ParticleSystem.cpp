@@ -277,3 +277,9 @@ void ParticleSystemFactory::Create(ParticleSystem*& system, const ResourceScope*
 {
     system = new (std::nothrow) ParticleSystem(scope, objectName, group);
 }
+
+const ParticleSystemFactory& GetParticleSystemFactory()
+{
+    static const ParticleSystemFactory factory;
+    return factory;
+}

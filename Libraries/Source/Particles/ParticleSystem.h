@@ -42,6 +42,8 @@ public:
     const Vector<ParticleEmitter*>& GetEmitters() const { return m_emitters; }
     const Vector<ParticleEmitter*>& GetRootEmitters() const { return m_rootEmitters; }
     const Matrix4x4& GetTransform() const { return m_transform; }
+    // Emitted once the effect has ended, for whoever waits on it.
+    Signal<>& GetFinishedSignal() { return m_finished; }
 
 private:
     void Attach(ParticleSystemConfiguration* configuration);
@@ -58,6 +60,7 @@ private:
     Vector<ParticleEmitter*> m_emitters;
     Vector<ParticleEmitter*> m_rootEmitters;
     Signal<> m_configurationLost;
+    Signal<> m_finished;
     SignalListener<> m_lostDelegate;
     SignalListener<> m_rebuildDelegate;
     SignalListener<ListIterator&> m_addedDelegate;
@@ -73,6 +76,11 @@ private:
 class ParticleSystemFactory
 {
 public:
+    virtual ~ParticleSystemFactory() = default;
     // A new system for the configuration under (objectName, group) in the scope; the caller owns it.
-    void Create(ParticleSystem*& system, const ResourceScope* scope, uint64_t objectName, uint64_t group) const;
+    virtual void Create(ParticleSystem*& system, const ResourceScope* scope, uint64_t objectName,
+                        uint64_t group) const;
 };
+
+// The factory scenes use unless they were given their own.
+const ParticleSystemFactory& GetParticleSystemFactory();

@@ -35,7 +35,7 @@ bool AnimationController::IsBound(uint64_t nodeName, uint64_t propertyName) cons
     const uint64_t trackId = HashCombine(nodeName, propertyName);
     for (uint32_t i = 0; i < m_bindings.Size(); ++i)
     {
-        if (m_bindings.At(i)->trackId == trackId)
+        if (m_bindings.At(i)->GetTrackId() == trackId)
         {
             return true;
         }
@@ -53,8 +53,8 @@ bool AnimationController::CanBind(uint64_t nodeName, uint64_t propertyName, Prop
     for (uint32_t i = 0; i < m_instances.Size(); ++i)
     {
         const Animation* animation = m_instances.At(i)->GetAnimation();
-        const AnimationTrack* track = animation != nullptr ? animation->FindTrack(trackId) : nullptr;
-        if (track != nullptr && track->valueType == type)
+        if (animation != nullptr && animation->HasTrack(trackId) &&
+            animation->GetTrack(trackId)->GetValueType() == type)
         {
             return true;
         }
@@ -63,15 +63,15 @@ bool AnimationController::CanBind(uint64_t nodeName, uint64_t propertyName, Prop
 }
 
 void AnimationController::Bind(uint64_t nodeName, uint64_t propertyName, ReflectedObject* target,
-                               const PropertyDescriptor* property)
+                               const ValueProperty* property)
 {
     const uint64_t trackId = HashCombine(nodeName, propertyName);
     for (uint32_t i = 0; i < m_instances.Size(); ++i)
     {
         const Animation* animation = m_instances.At(i)->GetAnimation();
-        if (animation != nullptr && animation->FindTrack(trackId) != nullptr)
+        if (animation != nullptr && animation->HasTrack(trackId))
         {
-            m_bindings.PushBack(new TrackBinding{trackId, target, property});
+            m_bindings.PushBack(animation->GetTrack(trackId)->CreateBinding(target, property));
             return;
         }
     }
@@ -83,7 +83,11 @@ void AnimationController::Update(float seconds)
     {
         m_instances.At(i)->Advance(seconds);
     }
-    // Tracks carry no keys yet, so a binding has nothing to write.
+    for (uint32_t i = 0; i < m_bindings.Size(); ++i)
+    {
+        AnimationInstanceIterator instances(m_instances);
+        m_bindings.At(i)->Apply(instances);
+    }
 }
 
 void AnimationController::Rewind()
@@ -112,4 +116,31 @@ void AnimationController::Destroy()
     }
     m_instances.Resize(0);
     m_bindings.Resize(0);
+}
+
+Vector<uint64_t> AnimationController::ListUnboundTrackIds() const
+{
+    Vector<uint64_t> ids;
+    for (uint32_t i = 0; i < m_instances.Size(); ++i)
+    {
+        const Animation* animation = m_instances.At(i)->GetAnimation();
+        if (animation == nullptr)
+        {
+            continue;
+        }
+        const Vector<uint64_t> tracks = animation->GetTrackIds();
+        for (std::size_t t = 0; t < tracks.Size(); ++t)
+        {
+            bool bound = false;
+            for (uint32_t b = 0; b < m_bindings.Size() && !bound; ++b)
+            {
+                bound = m_bindings.At(b)->GetTrackId() == tracks[t];
+            }
+            if (!bound)
+            {
+                ids.PushBack(tracks[t]);
+            }
+        }
+    }
+    return ids;
 }

@@ -9,8 +9,9 @@
 #include <cstdint>
 
 class Animation;
-class PropertyDescriptor;
 class ReflectedObject;
+class TrackBinding;
+class ValueProperty;
 
 class AnimationInstance
 {
@@ -40,12 +41,19 @@ private:
     bool m_loop;
 };
 
-// One track of the controller's animations bound to one property of one object.
-struct TrackBinding
+// Walks a controller's instances from the first to the last.
+class AnimationInstanceIterator
 {
-    uint64_t trackId;
-    ReflectedObject* target;
-    const PropertyDescriptor* property;
+public:
+    explicit AnimationInstanceIterator(const Vector<AnimationInstance*>& instances) : m_instances(instances) {}
+
+    bool AtEnd() const { return m_index >= m_instances.Size(); }
+    void Advance() { ++m_index; }
+    const AnimationInstance& Current() const { return *m_instances[m_index]; }
+
+private:
+    const Vector<AnimationInstance*>& m_instances;
+    std::size_t m_index = 0;
 };
 
 class AnimationController
@@ -62,14 +70,19 @@ public:
     bool IsPlaying(uint64_t animationId) const { return FindInstance(animationId) != nullptr; }
 
     bool CanBind(uint64_t nodeName, uint64_t propertyName, PropertyType type) const;
-    void Bind(uint64_t nodeName, uint64_t propertyName, ReflectedObject* target, const PropertyDescriptor* property);
+    // Binds the track of the first instance, in order, that has it; nothing when none has.
+    void Bind(uint64_t nodeName, uint64_t propertyName, ReflectedObject* target, const ValueProperty* property);
     bool IsBound(uint64_t nodeName, uint64_t propertyName) const;
     uint32_t GetNumBindings() const { return static_cast<uint32_t>(m_bindings.Size()); }
 
+    // Advances every instance, then every binding writes its property.
     void Update(float seconds);
     void Rewind();
     void SetTimeOfAll(float time);
     void Destroy();
+    // Track ids of the instances' animations that no binding carries, once per instance having one.
+    Vector<uint64_t> ListUnboundTrackIds() const;
+    uint32_t GetNumInstances() const { return static_cast<uint32_t>(m_instances.Size()); }
 
 private:
     Vector<AnimationInstance*> m_instances;

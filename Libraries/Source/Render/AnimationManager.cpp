@@ -1,6 +1,7 @@
 #include "Render/AnimationManager.h"
 
 #include "Render/Animation.h"
+#include "Render/AnimationSectionLoader.h"
 
 namespace
 {
@@ -20,10 +21,14 @@ void CreateAnimationManager()
     {
         s_animationManager = new AnimationManager();
     }
+    CreateAnimationTrackTypeRegistry();
+    RegisterAnimationSectionLoader();
 }
 
 void DestroyAnimationManager()
 {
+    UnregisterAnimationSectionLoader();
+    DestroyAnimationTrackTypeRegistry();
     delete s_animationManager;
     s_animationManager = nullptr;
 }

@@ -63,6 +63,11 @@ const GlyphTable& Glyphs()
 {
     return g_debugText->GetFont().GetGlyphs();
 }
+
+float Advance(char character, float size)
+{
+    return float(Glyphs().Lookup(uint8_t(character)).xAdvance) * size / kVirtualScreenPixels;
+}
 } // namespace
 
 bool GlyphTable::Read(const uint8_t* data, std::size_t size)
@@ -337,13 +342,13 @@ float GetDebugTextAspect()
         return 1.0f;
     }
     RenderDevice& device = g_debugText->GetDevice();
-    const RenderTarget* target = device.GetBoundRenderTarget();
+    RenderTarget* target = device.GetBoundRenderTarget();
     if (target == nullptr)
     {
         target = &device.GetBackBufferTarget();
     }
-    const uint32_t height = target->GetHeight();
-    return height > 0 ? float(target->GetWidth()) / float(height) : 1.0f;
+    const float aspect = target->GetAspectRatio(device);
+    return aspect > 0.0f ? aspect : 1.0f;
 }
 
 float GetDebugTextWidth(const String& text, float size)
@@ -352,11 +357,10 @@ float GetDebugTextWidth(const String& text, float size)
     {
         return 0.0f;
     }
-    const float scale = size / kVirtualScreenPixels;
     float width = 0.0f;
     for (const char* c = text.Begin(); c != text.End(); ++c)
     {
-        width += float(Glyphs().Lookup(uint8_t(*c)).xAdvance) * scale;
+        width += Advance(*c, size);
     }
     return width;
 }
@@ -451,7 +455,7 @@ void DebugTextBox::AddLine(const String& text)
     float width = 0.0f;
     for (const char* c = text.Begin(); c != text.End(); ++c)
     {
-        const float advance = GetDebugTextWidth(String(*c), m_textSize);
+        const float advance = g_debugText != nullptr ? Advance(*c, m_textSize) : 0.0f;
         if (width + advance > m_width)
         {
             m_lines.PushBack(line);

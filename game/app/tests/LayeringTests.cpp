@@ -121,11 +121,9 @@ const std::set<std::string> kKnownViolations = {
     "game/model/MatchSession.cpp: events/EventQueue.h",
     "game/model/MatchSession.cpp: events/TurnEvents.h",
     "game/model/MatchSession.cpp: progress/GameEventListener.h",
-    "game/model/MatchSession.cpp: progress/SaveManager.h",
     "game/model/MatchSession.cpp: ui/DebugMenu.h",
     "game/model/MatchSession.cpp: ui/InteractionStateMachine.h",
     "game/model/MatchSession.cpp: ui/UiSystem.h",
-    "game/model/MatchSetup.cpp: progress/SaveManager.h",
 };
 
 TEST(Layering, GameIncludesFollowTheMatrix)

@@ -130,7 +130,8 @@ public:
 
     // Seat kinds by seat (1 local human, 2-4 computer, 5 remote human); seat i has network id 100 + i.
     ScriptedController& Start(GameMode mode, const std::vector<int32_t>& kinds,
-                              TimeLimit limit = kTimeLimit60, int32_t storyPhase = 0, int32_t mapIndex = 0)
+                              TimeLimit limit = kTimeLimit60, int32_t storyPhase = 0, int32_t mapIndex = 0,
+                              int32_t campaignMap = 0)
     {
         auto* setup = new GameSetup();
         setup->SetTimeLimit(limit);
@@ -149,7 +150,7 @@ public:
         }
         controller = std::make_unique<ScriptedController>(mode, storyPhase, mapIndex);
         controller->timeLimit = limit;
-        controller->SetUpFromGameSetup(&game, setup, order, 0, true, 77, 0, 0);
+        controller->SetUpFromGameSetup(&game, setup, order, 0, true, 77, 0, campaignMap);
         return *controller;
     }
 

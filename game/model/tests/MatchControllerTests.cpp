@@ -84,6 +84,17 @@ TEST(MatchController, SetUpBuildsTheMatchAndPostsItsFirstTurn)
     EXPECT_EQ(Posted(controller, 0), Types{kEndTurnRequestEvent});
 }
 
+TEST(MatchController, ACampaignMatchKeepsThePointsAlreadyStoredForItsMap)
+{
+    ControllerRig rig(2);
+    SaveManager::Instance()->GetPlayerProgress().SetEmoPointsRewardedForLevel(0, 3);
+    SaveManager::Instance()->GetPlayerProgress().SetEmoPointsRewardedForLevel(2, 7);
+    rig.Start(kGameModeCampaign, {kHuman, kComputer}, kTimeLimit60, 0, 0, 2);
+    EXPECT_TRUE(rig.Session().IsCampaign());
+    EXPECT_EQ(rig.Session().GetCampaignMapIndex(), 2);
+    EXPECT_EQ(rig.Session().GetSavedCampaignResult(), 7);
+}
+
 TEST(MatchController, ATutorialAddsItsTaskAndKeepsTheMenuMask)
 {
     ControllerRig rig(2);

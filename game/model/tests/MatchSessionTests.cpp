@@ -3,7 +3,6 @@
 #include "SessionTestSupport.h"
 #include "ai/TileConnectivityMap.h"
 #include "events/EventTypes.h"
-#include "progress/SaveManager.h"
 #include "ui/DebugMenu.h"
 
 #include <gtest/gtest.h>
@@ -213,18 +212,6 @@ TEST(MatchSession, SetBoardBuildsTheComputerOpponentsMap)
     // Tiles without AI numbers in their names give no map.
     session.SetBoard(new Board(2, 2, nullptr));
     EXPECT_FALSE(session.GetConnectivityMap());
-}
-
-TEST(MatchSession, ACampaignMapRemembersThePointsAlreadyStored)
-{
-    SaveManager::CreateInstance();
-    SaveManager::Instance()->GetPlayerProgress().SetEmoPointsRewardedForLevel(2, 7);
-    WiredMatch match({kPlayerLocalHuman, kPlayerComputer}, kGameModeCampaign);
-    match.Session().SetCampaignMap(2);
-    EXPECT_EQ(match.Session().GetCampaignMapIndex(), 2);
-    EXPECT_EQ(match.Session().GetSavedCampaignResult(), 7);
-    EXPECT_TRUE(match.Session().IsCampaign());
-    SaveManager::DestroyInstance();
 }
 
 TEST(MatchSessionTimer, CountdownSoundOfAFrame)

@@ -1,8 +1,8 @@
+#include "LevelTestSupport.h"
 #include "ModelTestSupport.h"
 #include "model/LevelRecords.h"
 #include "model/MatchSetup.h"
 #include "online/GameSetup.h"
-#include "progress/SaveManager.h"
 
 #include <gtest/gtest.h>
 
@@ -11,68 +11,6 @@
 
 namespace
 {
-// A level built in code.
-class TestLevel
-{
-public:
-    TestLevel(int32_t columns, int32_t rows, int32_t players)
-    {
-        level.SetNumColumns(columns);
-        level.SetNumRows(rows);
-        level.SetNumPlayers(players);
-    }
-
-    LevelTileProperties& AddTile(int32_t column, int32_t row, int32_t layers, int32_t faction = 0)
-    {
-        m_tiles.push_back(std::make_unique<LevelTileProperties>());
-        LevelTileProperties& tile = *m_tiles.back();
-        tile.SetColumn(column);
-        tile.SetRow(row);
-        tile.SetNumLayers(layers);
-        tile.SetFaction(faction);
-        level.m_tilePropertiesContainer.PushBack(&tile);
-        return tile;
-    }
-
-    // Every cell as one-layer land, as a loaded level would list it.
-    void FillAll()
-    {
-        for (int32_t c = 0; c < level.GetNumColumns(); ++c)
-        {
-            for (int32_t r = 0; r < level.GetNumRows(); ++r)
-            {
-                AddTile(c, r, 1);
-            }
-        }
-    }
-
-    LevelMapProperties& Finish()
-    {
-        level.FillRunTimeState();
-        return level;
-    }
-
-    LevelMapProperties level;
-
-private:
-    std::vector<std::unique_ptr<LevelTileProperties>> m_tiles;
-};
-
-// Installs a levels list for the lifetime of the object.
-class TestLevels
-{
-public:
-    TestLevels() : m_before(g_levelsInfo) { g_levelsInfo = &info; }
-    ~TestLevels() { g_levelsInfo = m_before; }
-    TestLevels(const TestLevels&) = delete;
-    TestLevels& operator=(const TestLevels&) = delete;
-
-    LevelsInfo info;
-
-private:
-    LevelsInfo* m_before;
-};
-
 TEST(MatchSetup, BoardFromLevel)
 {
     RulesConfig config;
@@ -436,51 +374,6 @@ TEST(MatchSetup, FindLocalUserPlayer)
     MatchSession none(nullptr, 1);
     none.AddPlayer(0, WideString(u"a"), kFactionEmpire, kPlayerComputer, false, false, 0);
     EXPECT_EQ(FindLocalUserPlayer(none), 0);
-}
-
-TEST(MatchSetup, UnlockedLevelLists)
-{
-    TestLevels levels;
-    std::vector<std::unique_ptr<TestLevel>> owned;
-    for (int32_t i = 0; i < 40; ++i)
-    {
-        const int32_t players = i < 36 ? 2 + i / 12 : 2;
-        owned.push_back(std::make_unique<TestLevel>(2, 2, players));
-        levels.info.m_levels.PushBack(&owned.back()->Finish());
-    }
-    PlayerProgress progress;
-    for (uint32_t level : {0u, 5u, 11u, 12u, 30u, 36u, 39u})
-    {
-        progress.UnlockLevel(level);
-    }
-    struct Case
-    {
-        int32_t filter;
-        std::vector<int32_t> unlocked;
-    };
-    const Case cases[] = {
-        {1, {0, 5, 11}}, // 36 and 39 lie beyond the first 36 levels
-        {2, {12}},
-        {3, {30}},
-        {0, {}},
-        {4, {}},
-    };
-    for (const Case& c : cases)
-    {
-        Vector<int32_t> list;
-        ListUnlockedLevelsForPlayerCount(list, c.filter, progress);
-        EXPECT_EQ(std::vector<int32_t>(list.begin(), list.end()), c.unlocked) << c.filter;
-        Vector<int32_t> same;
-        ListLevelsForPlayerCount(same, c.filter, true, &progress);
-        EXPECT_EQ(std::vector<int32_t>(same.begin(), same.end()), c.unlocked) << c.filter;
-        Vector<int32_t> all;
-        ListLevelsForPlayerCount(all, c.filter, false, nullptr);
-        EXPECT_EQ(all.Size(), c.filter >= 1 && c.filter <= 3 ? 12u : 0u) << c.filter;
-    }
-    PlayerProgress nothing;
-    Vector<int32_t> none;
-    ListUnlockedLevelsForPlayerCount(none, 1, nothing);
-    EXPECT_EQ(none.Size(), 0u);
 }
 
 TEST(MatchSetup, LevelListsLookAtTheFirst36Levels)

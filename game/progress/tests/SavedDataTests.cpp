@@ -6,6 +6,8 @@
 #include "Core/ByteReader.h"
 #include "Core/HashedName.h"
 #include "model/LevelRecords.h"
+#include "model/MatchSetup.h"
+#include "model/tests/LevelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -298,4 +300,46 @@ TEST(PlayerProgress, SumCampaignPoints)
     EXPECT_EQ(SumCampaignPoints(progress), 0u);
     g_campaignInfo = before;
 }
+TEST(PlayerProgress, UnlockedLevelLists)
+{
+    TestLevels levels;
+    std::vector<std::unique_ptr<TestLevel>> owned;
+    for (int32_t i = 0; i < 40; ++i)
+    {
+        const int32_t players = i < 36 ? 2 + i / 12 : 2;
+        owned.push_back(std::make_unique<TestLevel>(2, 2, players));
+        levels.info.m_levels.PushBack(&owned.back()->Finish());
+    }
+    PlayerProgress progress;
+    for (uint32_t level : {0u, 5u, 11u, 12u, 30u, 36u, 39u})
+    {
+        progress.UnlockLevel(level);
+    }
+    struct Case
+    {
+        int32_t filter;
+        std::vector<int32_t> unlocked;
+    };
+    const Case cases[] = {
+        {1, {0, 5, 11}}, // 36 and 39 lie beyond the first 36 levels
+        {2, {12}},
+        {3, {30}},
+        {0, {}},
+        {4, {}},
+    };
+    for (const Case& c : cases)
+    {
+        Vector<int32_t> list;
+        ListUnlockedLevelsForPlayerCount(list, c.filter, progress);
+        EXPECT_EQ(std::vector<int32_t>(list.begin(), list.end()), c.unlocked) << c.filter;
+        Vector<int32_t> all;
+        ListAllLevelsForPlayerCount(all, c.filter);
+        EXPECT_EQ(all.Size(), c.filter >= 1 && c.filter <= 3 ? 12u : 0u) << c.filter;
+    }
+    PlayerProgress nothing;
+    Vector<int32_t> none;
+    ListUnlockedLevelsForPlayerCount(none, 1, nothing);
+    EXPECT_EQ(none.Size(), 0u);
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "Render/AnimationController.h"
 #include "Render/AnimationManager.h"
 #include "Render/SceneNode.h"
+#include "Render/tests/AnimationRecord.h"
 #include "world/ClipPlayer.h"
 
 #include <gtest/gtest.h>
@@ -20,15 +21,13 @@ protected:
     {
         CreateAnimationManager();
         scope = ResourceScope::Create(77);
-        auto* group = static_cast<AnimationGroup*>(GetAnimationManager()->CreateGroup(77, HashText("walk")));
-        ResourceHandle handle = group->CreateAnimation(HashText("walk"));
-        Animation* walk = handle.Get<Animation>();
-        walk->SetDuration(1.0f);
-        walk->AddTrack(HashCombine(HashText("arm"), HashText("Translation")), PropertyType::Vector3);
-        walk->AddTrack(HashCombine(HashText("leg"), HashText("Rotation")), PropertyType::Quaternion);
-        // A track whose type does not match the node's property stays unbound.
-        walk->AddTrack(HashCombine(HashText("leg"), HashText("Scale")), PropertyType::Float);
-        root.AddChild(new SceneNode(HashedName("arm")))->AddChild(new SceneNode(HashedName("leg")));
+        animation_test::AnimationRecord(2, 1)
+            .Vectors("arm", "Translation", {{0, 0, 0}, {1, 2, 3}})
+            .Rotations("leg", "Rotation", {Quaternion(1, 0, 0, 0), Quaternion(0, 1, 0, 0)})
+            // A track whose type does not match the node's property stays unbound.
+            .Floats("leg", "Scale", kInterpolationLinear, {1, 2})
+            .File(77, "walk");
+        root.AddChild(new TransformNode(HashedName("arm")))->AddChild(new TransformNode(HashedName("leg")));
     }
     void TearDown() override
     {
@@ -38,7 +37,7 @@ protected:
     }
 
     ResourceScope* scope = nullptr;
-    SceneNode root{HashedName("root")};
+    TransformNode root{HashedName("root")};
 };
 
 TEST_F(ClipFixture, LoadedClipBindsTreeAndFinishesAtItsEnd)
@@ -70,7 +69,7 @@ TEST_F(ClipFixture, LoopingClipNeverFinishesAndRebindKeepsTimeAndRate)
     EXPECT_FALSE(player.IsFinished());
     player.SetTime(0.4f);
     player.SetRate(3.0f);
-    SceneNode other(HashedName("arm"));
+    TransformNode other(HashedName("arm"));
     player.Rebind(&other);
     EXPECT_FLOAT_EQ(player.GetTime(), 0.4f);
     player.Update(0.1f);

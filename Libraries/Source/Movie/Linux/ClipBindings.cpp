@@ -5,6 +5,7 @@
 
 #include "Core/WideString.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -75,10 +76,10 @@ int ClipMethod(lua_State* state)
     {
         // Not a number (0/0) names no frame.
         const lua_Number number = lua_tonumber(state, argument);
-        frame = std::isnan(number)  ? 0u
-                : number < 1.0      ? 1u
+        frame = std::isnan(number) ? 0u
+                : number < 1.0     ? 1u
                 : number > 65535.0 ? 65535u
-                                    : static_cast<uint32_t>(number);
+                                   : static_cast<uint32_t>(number);
     }
     else if (lua_type(state, argument) == LUA_TSTRING && clip->m_symbol != nullptr)
     {
@@ -122,6 +123,16 @@ int ClipIndex(lua_State* state)
         if (Is(key, length, "_x") || Is(key, length, "_y"))
         {
             lua_pushnumber(state, key[1] == 'x' ? clip->m_x : clip->m_y);
+            return 1;
+        }
+        if (Is(key, length, "_alpha"))
+        {
+            lua_pushnumber(state, clip->m_alpha * 100.0);
+            return 1;
+        }
+        if (Is(key, length, "_xscale") || Is(key, length, "_yscale"))
+        {
+            lua_pushnumber(state, (key[1] == 'x' ? clip->m_scaleX : clip->m_scaleY) * 100.0);
             return 1;
         }
         if (Is(key, length, "_name"))
@@ -196,6 +207,23 @@ int ClipNewIndex(lua_State* state)
             if (std::isfinite(value))
             {
                 (key[1] == 'x' ? clip->m_x : clip->m_y) = static_cast<float>(value);
+            }
+            return 0;
+        }
+        if (Is(key, length, "_alpha") || Is(key, length, "_xscale") || Is(key, length, "_yscale"))
+        {
+            // Percent, as scripts write them; alpha stays within 0 to 100.
+            const lua_Number value = luaL_checknumber(state, 3);
+            if (std::isfinite(value) && std::fabs(value) <= 1.0e6)
+            {
+                if (key[1] == 'a')
+                {
+                    clip->m_alpha = static_cast<float>(std::clamp(value, 0.0, 100.0) / 100.0);
+                }
+                else
+                {
+                    (key[1] == 'x' ? clip->m_scaleX : clip->m_scaleY) = static_cast<float>(value / 100.0);
+                }
             }
             return 0;
         }
@@ -318,10 +346,62 @@ void ReadPlacement(lua_State* state, int table, ClipPlacement& placement)
         placement.text.assign(text, length);
     }
     placement.from = static_cast<uint32_t>(FieldInteger(state, table, "from", 1, 1, kMovieMaxFrameCount));
-    placement.to = static_cast<uint32_t>(FieldInteger(state, table, "to", kMovieMaxFrameCount, 1, kMovieMaxFrameCount));
+    placement.to =
+        static_cast<uint32_t>(FieldInteger(state, table, "to", kMovieMaxFrameCount, 1, kMovieMaxFrameCount));
     placement.x = FieldNumber(state, table, "x");
     placement.y = FieldNumber(state, table, "y");
     placement.visible = FieldBool(state, table, "visible", true);
+    lua_getfield(state, table, "scale");
+    const bool hasScale = !lua_isnil(state, -1);
+    lua_pop(state, 1);
+    if (hasScale)
+    {
+        placement.scale = FieldNumber(state, table, "scale");
+    }
+    lua_getfield(state, table, "alpha");
+    const bool hasAlpha = !lua_isnil(state, -1);
+    lua_pop(state, 1);
+    if (hasAlpha)
+    {
+        placement.alpha = std::clamp(FieldNumber(state, table, "alpha"), 0.0f, 1.0f);
+    }
+    if (placement.textField)
+    {
+        if (const char* font = FieldString(state, table, "font", length))
+        {
+            Charge(state, length);
+            placement.font.assign(font, length);
+        }
+        lua_getfield(state, table, "size");
+        const bool hasSize = !lua_isnil(state, -1);
+        lua_pop(state, 1);
+        if (hasSize)
+        {
+            placement.size = FieldNumber(state, table, "size");
+            if (!(placement.size >= 1.0f && placement.size <= 512.0f))
+            {
+                luaL_error(state, "field \"size\" must be from 1 to 512");
+            }
+        }
+        placement.colour = static_cast<uint32_t>(FieldInteger(state, table, "colour", 0xFFFFFF, 0, 0xFFFFFF));
+        placement.width = std::max(0.0f, FieldNumber(state, table, "width"));
+        if (const char* align = FieldString(state, table, "align", length))
+        {
+            const std::string_view value(align, length);
+            if (value == "center" || value == "centre")
+            {
+                placement.align = ClipPlacement::kAlignCentre;
+            }
+            else if (value == "right")
+            {
+                placement.align = ClipPlacement::kAlignRight;
+            }
+            else if (value != "left")
+            {
+                luaL_error(state, "field \"align\" must be left, center or right");
+            }
+        }
+    }
 }
 
 void ReadShape(lua_State* state, int entry, ClipShape& shape)
@@ -338,11 +418,20 @@ void ReadShape(lua_State* state, int entry, ClipShape& shape)
         name = FieldString(state, entry, "asset", length);
         shape.x = FieldNumber(state, entry, "x");
         shape.y = FieldNumber(state, entry, "y");
+        shape.width = std::max(0.0f, FieldNumber(state, entry, "width"));
+        shape.height = std::max(0.0f, FieldNumber(state, entry, "height"));
+        shape.slice = std::max(0.0f, FieldNumber(state, entry, "slice"));
     }
-    shape.asset = name != nullptr ? HostOf(state).view.GetMovieData().FindAsset(std::string_view(name, length)) : nullptr;
+    shape.asset = name != nullptr
+                      ? HostOf(state).view.GetMovieData().FindAsset(std::string_view(name, length))
+                      : nullptr;
     if (shape.asset == nullptr)
     {
         luaL_error(state, "unknown asset \"%s\"", name != nullptr ? name : "");
+    }
+    if (shape.asset->kind != kMovieAssetRectangle && shape.asset->kind != kMovieAssetImage)
+    {
+        luaL_error(state, "asset \"%s\" is not a shape", name);
     }
 }
 
@@ -352,7 +441,8 @@ void ReadSymbol(lua_State* state, int table, ClipSymbol& symbol, bool root)
     luaL_checktype(state, table, LUA_TTABLE);
     if (!root)
     {
-        symbol.frames = static_cast<uint32_t>(FieldInteger(state, table, "frames", 1, 1, kMovieMaxFrameCount));
+        symbol.frames =
+            static_cast<uint32_t>(FieldInteger(state, table, "frames", 1, 1, kMovieMaxFrameCount));
     }
     symbol.button = FieldBool(state, table, "button", false);
     symbol.playing = FieldBool(state, table, "playing", true);

@@ -131,3 +131,75 @@ TEST(MovieFile, RefusesTwoAssetsOfOneName)
     const std::vector<uint8_t> distinct = WriteMovieFile(data);
     EXPECT_TRUE(ReadMovieFile(distinct.data(), distinct.size(), read, error)) << error;
 }
+
+namespace
+{
+// Stage 8 x 8, 1 frame at 30, empty script; image "i" of 2 x 1 at (0.5, 0) on page 0 with UVs
+// (0, 0)-(1, 0.5); page 0 at scale 1 of 1 x 2 texels; face "F" of three bytes.
+const std::vector<uint8_t> kArtMovie = {
+    0x56, 0x4D, 0x4F, 0x56, 0x01, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x08, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0xF0, 0x41, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x03, 0x00, 0x00, 0x00, 0x02, 0x00, 0x01, 0x00, 0x24, 0x00, 0x00, 0x00, 0x69, // image, "i", 36 bytes
+    0x00, 0x00, 0x00, 0x00,                                                       // page 0
+    0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x00, 0x00,                               // 0.5, 0
+    0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x80, 0x3F,                               // 2, 1
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,                               // u0 0, v0 0
+    0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x3F,                               // u1 1, v1 0.5
+    0x03, 0x00, 0x02, 0x00, 0x18, 0x00, 0x00, 0x00, 0x70, 0x30,             // atlas page, "p0", 24 bytes
+    0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,                         // page 0, scale 1
+    0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00,                         // 1 x 2
+    0x10, 0x20, 0x30, 0x40, 0xFF, 0xFF, 0xFF, 0xFF,                         // two texels
+    0x04, 0x00, 0x01, 0x00, 0x03, 0x00, 0x00, 0x00, 0x46, 0x61, 0x62, 0x63, // face "F": "abc"
+};
+} // namespace
+
+TEST(MovieFile, ImagesAtlasPagesAndFacesRoundTrip)
+{
+    MovieData read;
+    std::string error;
+    ASSERT_TRUE(ReadMovieFile(kArtMovie.data(), kArtMovie.size(), read, error)) << error;
+    ASSERT_EQ(read.assets.size(), 3u);
+    const MovieImage& image = read.assets[0].image;
+    EXPECT_EQ(read.assets[0].kind, kMovieAssetImage);
+    EXPECT_EQ(image.x, 0.5f);
+    EXPECT_EQ(image.width, 2.0f);
+    EXPECT_EQ(image.v1, 0.5f);
+    const MovieAtlasPage* page = read.FindAtlasPage(0, 1);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->height, 2u);
+    EXPECT_EQ(page->texels, (std::vector<uint8_t>{0x10, 0x20, 0x30, 0x40, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(read.FindAtlasPage(0, 2), nullptr);
+    EXPECT_EQ(read.assets[2].font, (std::vector<uint8_t>{'a', 'b', 'c'}));
+    EXPECT_TRUE(read.assets[0].IsOpaqueAt(0.5f, 0.0f));
+    EXPECT_FALSE(read.assets[0].IsOpaqueAt(2.5f, 0.0f));
+    EXPECT_EQ(WriteMovieFile(read), kArtMovie);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+    };
+    const Case cases[] = {
+        {"image on a missing page", [](auto& b) { b[41] = 1; }},
+        {"u1 beyond the page", [](auto& b) { b[72] = 0x40; }},
+        {"u0 after u1",
+         [](auto& b)
+         {
+             b[63] = 0x80;
+             b[64] = 0x3F;
+             b[71] = 0x00;
+             b[72] = 0x3F;
+         }},
+        {"image payload short", [](auto& b) { b[36] = 0x20; }},
+        {"scale 3", [](auto& b) { b[91] = 3; }},
+        {"texels do not match the size", [](auto& b) { b[99] = 3; }},
+        {"page 0 only at scale 2", [](auto& b) { b[91] = 2; }},
+    };
+    for (const Case& test : cases)
+    {
+        std::vector<uint8_t> bytes = kArtMovie;
+        test.damage(bytes);
+        MovieData damaged;
+        EXPECT_FALSE(ReadMovieFile(bytes.data(), bytes.size(), damaged, error)) << test.what;
+    }
+}

@@ -1,0 +1,665 @@
+#include "Movie/MovieRenderer.h"
+
+#include "Movie/GFxFont.h"
+#include "Movie/GFxMovieView.h"
+#include "Movie/GlyphRasteriser.h"
+#include "Movie/MovieClip.h"
+
+#include "Render/GpuBuffers.h"
+#include "Render/Texture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+const char* const kVertexSource = R"(#version 330 core
+uniform vec4 vc[24];
+in vec3 position;
+in vec4 colour;
+in vec2 texCoord0;
+out vec2 uv;
+out vec4 tint;
+out float layer;
+void main()
+{
+    // vc[0]: pixels to clip space; z picks the texture (0 the art page, 1 the glyph atlas).
+    layer = position.z;
+    gl_Position = DeviceClip(vec4(position.x * vc[0].x + vc[0].z, position.y * vc[0].y + vc[0].w, 0.0, 1.0));
+    uv = texCoord0;
+    tint = colour;
+}
+)";
+
+const char* const kPixelSource = R"(#version 330 core
+uniform sampler2D s0;
+uniform sampler2D s1;
+in vec2 uv;
+in vec4 tint;
+in float layer;
+out vec4 colour;
+void main()
+{
+    // Both read in uniform control flow, so the art's mip level is chosen as usual.
+    colour = mix(texture(s0, uv), texture(s1, uv), layer) * tint;
+}
+)";
+
+// Premultiplied blending, no depth test or write, no culling, every channel written.
+constexpr uint32_t kMovieRenderStates =
+    RenderStateWord::kBlendPremultiplied | (1u << 3) /* no culling */ | (1u << 7) /* no depth */;
+// Linear filtering between texels and levels, clamped at the edges.
+constexpr uint32_t kMovieSampler = 1u | (1u << 2) | (1u << 4) | (2u << 6) | (2u << 9) | (2u << 12);
+
+// The glyph atlas: one level, drawn texel for pixel on whole pixels, so the nearest texel is
+// exact (and much cheaper for a software rasteriser).
+constexpr uint32_t kGlyphSampler = (2u << 6) | (2u << 9) | (2u << 12);
+
+constexpr uint32_t kVertexStride = 24;
+// A white block at the glyph atlas's corner: solid shapes read it, so they join the text's batch.
+constexpr int kWhiteBlock = 4;
+constexpr uint32_t kQuadsPerBatch = 16383; // 16-bit indices
+constexpr int kGlyphAtlasSize = 1024;
+constexpr int kMaxPixelSize = 512;
+
+uint32_t Premultiplied(uint32_t rgb, float alpha)
+{
+    const float a = std::clamp(alpha, 0.0f, 1.0f);
+    const auto channel = [a](uint32_t value)
+    { return static_cast<uint32_t>(std::lround(static_cast<float>(value) * a)); };
+    return (channel(255) << 24) | (channel((rgb >> 16) & 0xFF) << 16) | (channel((rgb >> 8) & 0xFF) << 8) |
+           channel(rgb & 0xFF);
+}
+
+// Each level half the one above, by averaging 2 × 2 premultiplied texels (edges repeat).
+std::vector<std::vector<uint8_t>> MipChain(const MovieAtlasPage& page, std::vector<TextureLevel>& levels)
+{
+    std::vector<std::vector<uint8_t>> texels;
+    texels.push_back(page.texels);
+    levels.push_back({page.width, page.height, nullptr});
+    while (levels.back().width > 1 || levels.back().height > 1)
+    {
+        const TextureLevel above = levels.back();
+        const std::vector<uint8_t>& source = texels.back();
+        const uint32_t width = std::max(1u, above.width / 2);
+        const uint32_t height = std::max(1u, above.height / 2);
+        std::vector<uint8_t> level(size_t{width} * height * 4);
+        for (uint32_t y = 0; y < height; ++y)
+        {
+            for (uint32_t x = 0; x < width; ++x)
+            {
+                const uint32_t x0 = std::min(2 * x, above.width - 1),
+                               x1 = std::min(2 * x + 1, above.width - 1);
+                const uint32_t y0 = std::min(2 * y, above.height - 1),
+                               y1 = std::min(2 * y + 1, above.height - 1);
+                for (uint32_t c = 0; c < 4; ++c)
+                {
+                    const auto at = [&](uint32_t px, uint32_t py)
+                    { return source[(size_t{py} * above.width + px) * 4 + c]; };
+                    level[(size_t{y} * width + x) * 4 + c] =
+                        static_cast<uint8_t>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
+                }
+            }
+        }
+        texels.push_back(std::move(level));
+        levels.push_back({width, height, nullptr});
+    }
+    for (size_t index = 0; index < levels.size(); ++index)
+    {
+        levels[index].texels = texels[index].data();
+    }
+    return texels;
+}
+
+// UTF-16 to code points; a lone surrogate becomes U+FFFD.
+std::u32string Decode(const WideString& text)
+{
+    std::u32string out;
+    const char16_t* units = text.Text();
+    const size_t length = text.Length();
+    for (size_t index = 0; index < length; ++index)
+    {
+        const char16_t unit = units[index];
+        if (unit >= 0xD800 && unit < 0xDC00 && index + 1 < length && units[index + 1] >= 0xDC00 &&
+            units[index + 1] < 0xE000)
+        {
+            out.push_back(0x10000 + ((char32_t(unit) - 0xD800) << 10) +
+                          (char32_t(units[index + 1]) - 0xDC00));
+            ++index;
+        }
+        else
+        {
+            out.push_back(unit >= 0xD800 && unit < 0xE000 ? U'\uFFFD' : char32_t(unit));
+        }
+    }
+    return out;
+}
+} // namespace
+
+MovieStageMapping MapStageToViewport(const GViewport& viewport, float stageWidth, float stageHeight)
+{
+    MovieStageMapping mapping;
+    if (viewport.width <= 0 || viewport.height <= 0 || stageWidth <= 0.0f || stageHeight <= 0.0f)
+    {
+        return mapping;
+    }
+    // A pixel is `aspect` times as wide as it is tall: fit the stage in physical units.
+    const float aspect = viewport.aspectRatio > 0.0f ? viewport.aspectRatio : 1.0f;
+    const float scale = std::min(static_cast<float>(viewport.width) * aspect / stageWidth,
+                                 static_cast<float>(viewport.height) / stageHeight);
+    mapping.scaleX = scale / aspect;
+    mapping.scaleY = scale;
+    mapping.offsetX = static_cast<float>(viewport.left) +
+                      (static_cast<float>(viewport.width) - stageWidth * mapping.scaleX) * 0.5f;
+    mapping.offsetY = static_cast<float>(viewport.top) +
+                      (static_cast<float>(viewport.height) - stageHeight * mapping.scaleY) * 0.5f;
+    return mapping;
+}
+
+MovieRenderer::MovieRenderer(RenderDevice& device)
+    : DeviceListener(device), m_rasteriser(CreateGlyphRasteriser())
+{
+    m_vertexShader = device.CreateVertexShader(kVertexSource);
+    m_pixelShader = device.CreatePixelShader(kPixelSource);
+    m_vertexBuffer =
+        std::make_unique<DynamicBuffer>(device, false, 2 * (kQuadsPerBatch + 1) * 4 * kVertexStride);
+    m_indexBuffer = std::make_unique<DynamicBuffer>(device, true, 2 * (kQuadsPerBatch + 1) * 6 * 2);
+    ClearGlyphs();
+}
+
+void MovieRenderer::ClearGlyphs()
+{
+    m_glyphs.clear();
+    m_glyphTexels.assign(size_t{kGlyphAtlasSize} * kGlyphAtlasSize * 4, 0);
+    for (int y = 0; y < kWhiteBlock; ++y)
+    {
+        std::fill_n(m_glyphTexels.begin() + y * kGlyphAtlasSize * 4, kWhiteBlock * 4, uint8_t{255});
+    }
+    m_shelfX = kWhiteBlock;
+    m_shelfY = 0;
+    m_shelfHeight = kWhiteBlock;
+    m_glyphsChanged = true;
+}
+
+MovieRenderer::~MovieRenderer()
+{
+    m_pages.clear();
+    m_glyphTexture.reset();
+    GetDevice().ReleaseShader(m_vertexShader);
+    GetDevice().ReleaseShader(m_pixelShader);
+}
+
+void MovieRenderer::OnDeviceLost(RenderDevice&)
+{
+    // Textures are made again by the next draw.
+    m_pages.clear();
+    m_glyphTexture.reset();
+    m_glyphsChanged = true;
+}
+
+void MovieRenderer::Display(GFxMovieView& view)
+{
+    const GViewport& viewport = view.GetViewport();
+    m_batches = 0;
+    if (viewport.width <= 0 || viewport.height <= 0)
+    {
+        return;
+    }
+    // Pages of movies nobody else holds any longer go.
+    for (auto page = m_pages.begin(); page != m_pages.end();)
+    {
+        page =
+            page->second.movie.GetSharedCount()->GetUseCount() <= 1 ? m_pages.erase(page) : std::next(page);
+    }
+
+    RenderDevice& device = GetDevice();
+    m_targetWidth =
+        static_cast<float>(viewport.bufferWidth > 0 ? viewport.bufferWidth : viewport.left + viewport.width);
+    m_targetHeight = static_cast<float>(viewport.bufferHeight > 0 ? viewport.bufferHeight
+                                                                  : viewport.top + viewport.height);
+    m_clipLeft = static_cast<float>(viewport.left);
+    m_clipTop = static_cast<float>(viewport.top);
+    m_clipRight = static_cast<float>(viewport.left + viewport.width);
+    m_clipBottom = static_cast<float>(viewport.top + viewport.height);
+    if (viewport.scissorWidth > 0 && viewport.scissorHeight > 0)
+    {
+        m_clipLeft = std::max(m_clipLeft, static_cast<float>(viewport.scissorLeft));
+        m_clipTop = std::max(m_clipTop, static_cast<float>(viewport.scissorTop));
+        m_clipRight = std::min(m_clipRight, static_cast<float>(viewport.scissorLeft + viewport.scissorWidth));
+        m_clipBottom =
+            std::min(m_clipBottom, static_cast<float>(viewport.scissorTop + viewport.scissorHeight));
+    }
+
+    device.SetRenderStateWord(kMovieRenderStates);
+    device.SetVertexDeclaration(0x15);
+    device.SetShaders({m_vertexShader, m_pixelShader, 0x15});
+    device.SetVertexShaderVector(0, 2.0f / m_targetWidth, -2.0f / m_targetHeight, -1.0f, 1.0f);
+
+    const MovieData& data = view.GetMovieData();
+    const MovieStageMapping mapping = MapStageToViewport(viewport, static_cast<float>(data.stageWidth),
+                                                         static_cast<float>(data.stageHeight));
+    if (view.GetBackgroundAlpha() > 0.0f)
+    {
+        Solid(m_clipLeft, m_clipTop, m_clipRight, m_clipBottom,
+              Premultiplied(0x000000, view.GetBackgroundAlpha()));
+    }
+    Transform root;
+    root.x = mapping.offsetX;
+    root.y = mapping.offsetY;
+    root.scaleX = mapping.scaleX;
+    root.scaleY = mapping.scaleY;
+    DrawClip(view.GetRootClip(), root, view);
+    Flush();
+}
+
+void MovieRenderer::DrawClip(const MovieClip& clip, const Transform& parent, const GFxMovieView& view)
+{
+    if (!clip.m_visible || clip.m_alpha <= 0.0f)
+    {
+        return;
+    }
+    Transform transform;
+    const bool root = clip.GetParent() == nullptr;
+    transform.x = root ? parent.x : parent.x + clip.m_x * parent.scaleX;
+    transform.y = root ? parent.y : parent.y + clip.m_y * parent.scaleY;
+    transform.scaleX = parent.scaleX * clip.m_scaleX;
+    transform.scaleY = parent.scaleY * clip.m_scaleY;
+    transform.alpha = parent.alpha * clip.m_alpha;
+    if (clip.m_symbol != nullptr)
+    {
+        for (const ClipShape& shape : clip.m_symbol->shapes)
+        {
+            DrawShape(*shape.asset, shape.x, shape.y, shape.width, shape.height, shape.slice, transform,
+                      view);
+        }
+    }
+    if (clip.m_textField)
+    {
+        if (const ClipPlacement* placement = clip.GetPlacement())
+        {
+            DrawText(clip, *placement, transform, view);
+        }
+    }
+    for (const std::unique_ptr<MovieClip>& child : clip.m_children)
+    {
+        DrawClip(*child, transform, view);
+    }
+}
+
+void MovieRenderer::DrawShape(const MovieAsset& asset, float x, float y, float width, float height,
+                              float slice, const Transform& transform, const GFxMovieView& view)
+{
+    if (asset.kind == kMovieAssetRectangle)
+    {
+        const MovieRectangle& r = asset.rectangle;
+        const float w = width > 0.0f ? width : r.width;
+        const float h = height > 0.0f ? height : r.height;
+        const float left = std::round(transform.x + (x + r.x) * transform.scaleX);
+        const float top = std::round(transform.y + (y + r.y) * transform.scaleY);
+        const float right = std::round(transform.x + (x + r.x + w) * transform.scaleX);
+        const float bottom = std::round(transform.y + (y + r.y + h) * transform.scaleY);
+        const uint32_t rgb = (uint32_t{r.red} << 16) | (uint32_t{r.green} << 8) | r.blue;
+        Solid(left, top, right, bottom,
+              Premultiplied(rgb, transform.alpha * static_cast<float>(r.alpha) / 255.0f));
+        return;
+    }
+    if (asset.kind != kMovieAssetImage)
+    {
+        return;
+    }
+    const MovieImage& image = asset.image;
+    const float w = width > 0.0f ? width : image.width;
+    const float h = height > 0.0f ? height : image.height;
+    float texelScale = 1.0f;
+    Texture* texture = PageTextureFor(view, image.page, transform.scaleY, texelScale);
+    if (texture == nullptr || image.width <= 0.0f || image.height <= 0.0f)
+    {
+        return;
+    }
+    const uint32_t colour = Premultiplied(0xFFFFFF, transform.alpha);
+    // Nine slices: corners keep their size on screen, edges and the centre stretch.
+    const float inset = std::min({slice, w / 2.0f, h / 2.0f, image.width / 2.0f, image.height / 2.0f});
+    const float xs[4] = {x, x + inset, x + w - inset, x + w};
+    const float ys[4] = {y, y + inset, y + h - inset, y + h};
+    const float insetU = inset / image.width * (image.u1 - image.u0);
+    const float insetV = inset / image.height * (image.v1 - image.v0);
+    const float us[4] = {image.u0, image.u0 + insetU, image.u1 - insetU, image.u1};
+    const float vs[4] = {image.v0, image.v0 + insetV, image.v1 - insetV, image.v1};
+    const int cells = inset > 0.0f ? 3 : 1;
+    for (int row = 0; row < cells; ++row)
+    {
+        for (int column = 0; column < cells; ++column)
+        {
+            const int c0 = cells == 1 ? 0 : column, c1 = cells == 1 ? 3 : column + 1;
+            const int r0 = cells == 1 ? 0 : row, r1 = cells == 1 ? 3 : row + 1;
+            Quad(texture, std::round(transform.x + (image.x + xs[c0]) * transform.scaleX),
+                 std::round(transform.y + (image.y + ys[r0]) * transform.scaleY),
+                 std::round(transform.x + (image.x + xs[c1]) * transform.scaleX),
+                 std::round(transform.y + (image.y + ys[r1]) * transform.scaleY), us[c0], vs[r0], us[c1],
+                 vs[r1], colour);
+        }
+    }
+}
+
+Texture* MovieRenderer::PageTextureFor(const GFxMovieView& view, uint32_t page, float pixelScale,
+                                       float& texelScale)
+{
+    const MovieData& data = view.GetMovieData();
+    // The larger page once the art is shown larger than its own size.
+    const MovieAtlasPage* atlas = pixelScale > 1.0f ? data.FindAtlasPage(page, 2) : nullptr;
+    if (atlas == nullptr)
+    {
+        atlas = data.FindAtlasPage(page, 1);
+    }
+    if (atlas == nullptr)
+    {
+        return nullptr;
+    }
+    texelScale = static_cast<float>(atlas->scale);
+    auto found = m_pages.find(atlas);
+    if (found == m_pages.end())
+    {
+        std::vector<TextureLevel> levels;
+        const std::vector<std::vector<uint8_t>> texels = MipChain(*atlas, levels);
+        GlBackend& backend = GetDevice().GetBackend();
+        const GlHandle handle =
+            backend.CreateTexture(TexelFormat::Rgba8, levels.data(), static_cast<uint32_t>(levels.size()));
+        PageTexture entry;
+        entry.movie = view.GetSharedMovieData();
+        entry.texture = std::make_unique<Texture>(0, &backend, handle, atlas->width, atlas->height, true);
+        found = m_pages.emplace(atlas, std::move(entry)).first;
+    }
+    return found->second.texture.get();
+}
+
+GlyphFace* MovieRenderer::FindFace(const GFxMovieView& view, const std::string& font)
+{
+    const auto* library = static_cast<const GFxFontLib*>(view.GetState(GFxState_FontLib));
+    if (library == nullptr)
+    {
+        return nullptr;
+    }
+    const auto* map = static_cast<const GFxFontMap*>(view.GetState(GFxState_FontMap));
+    const GFxFontMap::Entry* entry = map != nullptr ? map->GetFontMapping(font) : nullptr;
+    const MovieAsset* face = library->FindFace(entry != nullptr ? entry->faceName : font);
+    if (face == nullptr)
+    {
+        face = library->GetDefaultFace();
+    }
+    if (face == nullptr)
+    {
+        return nullptr;
+    }
+    for (const SharedPtr<const MovieData>& movie : library->GetMovies())
+    {
+        if (std::none_of(m_faceMovies.begin(), m_faceMovies.end(),
+                         [&](const SharedPtr<const MovieData>& held) { return held.Get() == movie.Get(); }))
+        {
+            m_faceMovies.push_back(movie);
+        }
+    }
+    auto found = m_faces.find(&face->font);
+    if (found == m_faces.end())
+    {
+        // A face that does not open is remembered as such (null) and not tried again.
+        found = m_faces.emplace(&face->font, m_rasteriser->OpenFace(face->font)).first;
+    }
+    return found->second.get();
+}
+
+const MovieRenderer::CachedGlyph* MovieRenderer::Glyph(GlyphFace& face, char32_t character, GlyphSize size)
+{
+    const auto key = std::make_tuple(static_cast<const void*>(&face), character, size.width, size.height);
+    auto found = m_glyphs.find(key);
+    if (found != m_glyphs.end())
+    {
+        return &found->second;
+    }
+    GlyphBitmap bitmap;
+    if (!face.Render(character, size, bitmap) || bitmap.width > kGlyphAtlasSize - 2 ||
+        bitmap.height > kGlyphAtlasSize - 2)
+    {
+        return nullptr;
+    }
+    if (m_shelfX + bitmap.width + 1 > kGlyphAtlasSize)
+    {
+        m_shelfX = 0;
+        m_shelfY += m_shelfHeight + 1;
+        m_shelfHeight = 0;
+    }
+    if (m_shelfY + bitmap.height + 1 > kGlyphAtlasSize)
+    {
+        // Full: draw what uses the atlas now, then start it again.
+        Flush();
+        ClearGlyphs();
+    }
+    CachedGlyph glyph;
+    const int x = m_shelfX + 1;
+    const int y = m_shelfY + 1;
+    for (int row = 0; row < bitmap.height; ++row)
+    {
+        for (int column = 0; column < bitmap.width; ++column)
+        {
+            const uint8_t coverage = bitmap.coverage[static_cast<size_t>(row * bitmap.width + column)];
+            uint8_t* texel = &m_glyphTexels[(static_cast<size_t>(y + row) * kGlyphAtlasSize +
+                                             static_cast<size_t>(x + column)) *
+                                            4];
+            texel[0] = texel[1] = texel[2] = texel[3] = coverage;
+        }
+    }
+    m_shelfX += bitmap.width + 1;
+    m_shelfHeight = std::max(m_shelfHeight, bitmap.height);
+    glyph.width = bitmap.width;
+    glyph.height = bitmap.height;
+    glyph.left = bitmap.left;
+    glyph.top = bitmap.top;
+    glyph.advance = bitmap.advance;
+    const float atlas = static_cast<float>(kGlyphAtlasSize);
+    glyph.u0 = static_cast<float>(x) / atlas;
+    glyph.v0 = static_cast<float>(y) / atlas;
+    glyph.u1 = static_cast<float>(x + bitmap.width) / atlas;
+    glyph.v1 = static_cast<float>(y + bitmap.height) / atlas;
+    m_glyphsChanged = true;
+    return &m_glyphs.emplace(key, glyph).first->second;
+}
+
+void MovieRenderer::LayOut(GlyphFace& face, const WideString& text, GlyphSize size, float wrapWidth,
+                           int align, std::vector<LaidOutGlyph>& glyphs)
+{
+    glyphs.clear();
+    FaceMetrics metrics;
+    if (!face.GetMetrics(size, metrics))
+    {
+        return;
+    }
+    const std::u32string characters = Decode(text);
+    const auto advance = [&](size_t index)
+    {
+        const CachedGlyph* glyph = Glyph(face, characters[index], size);
+        float width = glyph != nullptr ? glyph->advance : 0.0f;
+        if (index + 1 < characters.size())
+        {
+            width += face.GetKerning(characters[index], characters[index + 1], size);
+        }
+        return width;
+    };
+    // Lines as [start, end) of the characters.
+    std::vector<std::pair<size_t, size_t>> lines;
+    size_t start = 0;
+    size_t lastSpace = std::u32string::npos;
+    float width = 0.0f;
+    for (size_t index = 0; index <= characters.size(); ++index)
+    {
+        if (index == characters.size() || characters[index] == U'\n')
+        {
+            lines.emplace_back(start, index);
+            start = index + 1;
+            lastSpace = std::u32string::npos;
+            width = 0.0f;
+            continue;
+        }
+        if (characters[index] == U' ')
+        {
+            lastSpace = index;
+        }
+        width += advance(index);
+        if (wrapWidth > 0.0f && width > wrapWidth && lastSpace != std::u32string::npos && lastSpace > start)
+        {
+            lines.emplace_back(start, lastSpace);
+            start = lastSpace + 1;
+            lastSpace = std::u32string::npos;
+            width = 0.0f;
+            for (size_t again = start; again <= index; ++again)
+            {
+                width += advance(again);
+            }
+        }
+    }
+    float baseline = std::round(metrics.ascender);
+    for (const auto& [first, end] : lines)
+    {
+        size_t last = end;
+        while (last > first && characters[last - 1] == U' ')
+        {
+            --last;
+        }
+        float lineWidth = 0.0f;
+        for (size_t index = first; index < last; ++index)
+        {
+            lineWidth += advance(index);
+        }
+        float pen = 0.0f;
+        if (align == ClipPlacement::kAlignCentre)
+        {
+            pen = std::round((wrapWidth - lineWidth) / 2.0f);
+        }
+        else if (align == ClipPlacement::kAlignRight)
+        {
+            pen = std::round(wrapWidth - lineWidth);
+        }
+        for (size_t index = first; index < last; ++index)
+        {
+            glyphs.push_back({characters[index], pen, baseline});
+            pen += advance(index);
+        }
+        baseline += std::round(metrics.lineHeight);
+    }
+}
+
+void MovieRenderer::DrawText(const MovieClip& clip, const ClipPlacement& placement,
+                             const Transform& transform, const GFxMovieView& view)
+{
+    if (clip.m_displayText.Length() == 0)
+    {
+        return;
+    }
+    GlyphFace* face = FindFace(view, placement.font);
+    // Glyphs at the size they take on screen, narrower across where pixels are wider than tall.
+    const GlyphSize size = {static_cast<int>(std::lround(placement.size * transform.scaleX)),
+                            static_cast<int>(std::lround(placement.size * transform.scaleY))};
+    if (face == nullptr || size.width < 1 || size.height < 1 || size.width > kMaxPixelSize ||
+        size.height > kMaxPixelSize)
+    {
+        return;
+    }
+    std::vector<LaidOutGlyph> glyphs;
+    LayOut(*face, clip.m_displayText, size, placement.width * transform.scaleX, placement.align, glyphs);
+    const uint32_t colour = Premultiplied(placement.colour, transform.alpha);
+    const float originX = std::round(transform.x);
+    const float originY = std::round(transform.y);
+    for (const LaidOutGlyph& laid : glyphs)
+    {
+        const CachedGlyph* glyph = Glyph(*face, laid.character, size);
+        if (glyph == nullptr || glyph->width == 0 || glyph->height == 0)
+        {
+            continue;
+        }
+        // Whole pixels, so each texel of the glyph lands on one pixel of the screen.
+        const float left = originX + std::round(laid.x) + static_cast<float>(glyph->left);
+        const float top = originY + laid.baseline + static_cast<float>(glyph->top);
+        Quad(nullptr, left, top, left + static_cast<float>(glyph->width),
+             top + static_cast<float>(glyph->height), glyph->u0, glyph->v0, glyph->u1, glyph->v1, colour);
+    }
+}
+
+void MovieRenderer::Quad(Texture* texture, float left, float top, float right, float bottom, float u0,
+                         float v0, float u1, float v1, uint32_t colour)
+{
+    if (right <= left || bottom <= top || (colour >> 24) == 0)
+    {
+        return;
+    }
+    // Cut to the scissor rectangle, the texture coordinates in proportion.
+    const float cutLeft = std::max(left, m_clipLeft), cutRight = std::min(right, m_clipRight);
+    const float cutTop = std::max(top, m_clipTop), cutBottom = std::min(bottom, m_clipBottom);
+    if (cutRight <= cutLeft || cutBottom <= cutTop)
+    {
+        return;
+    }
+    const float du = (u1 - u0) / (right - left), dv = (v1 - v0) / (bottom - top);
+    const float a0 = u0 + (cutLeft - left) * du, a1 = u0 + (cutRight - left) * du;
+    const float b0 = v0 + (cutTop - top) * dv, b1 = v0 + (cutBottom - top) * dv;
+    // Glyph-atlas quads (texture null) join any batch; art quads need their page bound.
+    if ((texture != nullptr && m_batchTexture != nullptr && texture != m_batchTexture) ||
+        m_vertices.size() >= size_t{kQuadsPerBatch} * 4)
+    {
+        Flush();
+    }
+    if (texture != nullptr)
+    {
+        m_batchTexture = texture;
+    }
+    const float layer = texture == nullptr ? 1.0f : 0.0f;
+    m_vertices.push_back({cutLeft, cutTop, layer, colour, a0, b0});
+    m_vertices.push_back({cutRight, cutTop, layer, colour, a1, b0});
+    m_vertices.push_back({cutRight, cutBottom, layer, colour, a1, b1});
+    m_vertices.push_back({cutLeft, cutBottom, layer, colour, a0, b1});
+}
+
+void MovieRenderer::Solid(float left, float top, float right, float bottom, uint32_t colour)
+{
+    const float middle = static_cast<float>(kWhiteBlock) / 2.0f / static_cast<float>(kGlyphAtlasSize);
+    Quad(nullptr, left, top, right, bottom, middle, middle, middle, middle, colour);
+}
+
+void MovieRenderer::Flush()
+{
+    if (m_vertices.empty())
+    {
+        return;
+    }
+    RenderDevice& device = GetDevice();
+    GlBackend& backend = device.GetBackend();
+    // The glyph atlas, sent again when glyphs were added since the last draw.
+    if (m_glyphsChanged || m_glyphTexture == nullptr)
+    {
+        const TextureLevel level = {kGlyphAtlasSize, kGlyphAtlasSize, m_glyphTexels.data()};
+        const GlHandle handle = backend.CreateTexture(TexelFormat::Rgba8, &level, 1);
+        m_glyphTexture =
+            std::make_unique<Texture>(0, &backend, handle, kGlyphAtlasSize, kGlyphAtlasSize, true);
+        m_glyphsChanged = false;
+    }
+    device.SetSamplerState(0, kMovieSampler,
+                           m_batchTexture != nullptr ? m_batchTexture : device.GetDefaultTexture(0));
+    device.SetSamplerState(1, kGlyphSampler, m_glyphTexture.get());
+
+    const uint32_t quads = static_cast<uint32_t>(m_vertices.size() / 4);
+    uint8_t* vertices = m_vertexBuffer->Lock(static_cast<uint32_t>(m_vertices.size()) * kVertexStride);
+    std::memcpy(vertices, m_vertices.data(), m_vertices.size() * kVertexStride);
+    m_vertexBuffer->Unlock();
+    auto* indices = reinterpret_cast<uint16_t*>(m_indexBuffer->Lock(quads * 6 * 2));
+    for (uint32_t quad = 0; quad < quads; ++quad)
+    {
+        const auto first = static_cast<uint16_t>(quad * 4);
+        const uint16_t corners[6] = {first, uint16_t(first + 1), uint16_t(first + 2),
+                                     first, uint16_t(first + 2), uint16_t(first + 3)};
+        std::memcpy(indices + quad * 6, corners, sizeof corners);
+    }
+    m_indexBuffer->Unlock();
+    backend.DrawIndexed(m_vertexBuffer->GetBuffer(), m_vertexBuffer->GetLastOffset(), kVertexStride,
+                        m_indexBuffer->GetBuffer(), m_indexBuffer->GetLastOffset() / 2, quads * 2);
+    ++m_batches;
+    m_vertices.clear();
+    m_batchTexture = nullptr;
+}

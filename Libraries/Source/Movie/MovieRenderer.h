@@ -1,0 +1,137 @@
+#pragma once
+// Draws movie views through the render device: atlas art (plain or nine-slice), solid shapes and
+// text, with each clip's position, scale and alpha, premultiplied, clipped to the viewport's
+// scissor rectangle. Glyphs are rendered at their on-screen pixel size into a glyph atlas.
+// Textures are made on first use and dropped when the device is lost; the next draw makes them
+// again.
+
+#include "Render/RenderDevice.h"
+
+#include "Core/SharedPtr.h"
+#include "Core/WideString.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+class DynamicBuffer;
+class GFxFontLib;
+class GFxFontMap;
+class GFxMovieView;
+class GlyphFace;
+struct GlyphSize;
+class GlyphRasteriser;
+class MovieClip;
+class Texture;
+struct GViewport;
+struct MovieAsset;
+struct MovieAtlasPage;
+struct MovieData;
+struct ClipPlacement;
+
+// How a viewport shows a stage: pixel = offset + movie position × scale. The stage is scaled
+// evenly (in physical units, given the pixel aspect) to show it whole, and centred.
+struct MovieStageMapping
+{
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    float offsetX = 0.0f;
+    float offsetY = 0.0f;
+};
+MovieStageMapping MapStageToViewport(const GViewport& viewport, float stageWidth, float stageHeight);
+
+// One positioned glyph of a laid-out text, in pixels from the field's top-left corner.
+struct LaidOutGlyph
+{
+    char32_t character = 0;
+    float x = 0.0f;
+    float baseline = 0.0f;
+};
+
+class MovieRenderer : public DeviceListener
+{
+public:
+    explicit MovieRenderer(RenderDevice& device);
+    ~MovieRenderer() override;
+
+    // Draws the view into the bound target. The caller keeps its own state in a captured block.
+    void Display(GFxMovieView& view);
+
+    // Lays out text of a face at a pixel size (across and down): lines break at "\n" and, with a wrap width
+    // above 0, between words; each line is aligned (0 left, 1 centre, 2 right) within the width.
+    void LayOut(GlyphFace& face, const WideString& text, GlyphSize size, float wrapWidth, int align,
+                std::vector<LaidOutGlyph>& glyphs);
+
+    void OnDeviceLost(RenderDevice& device) override;
+
+    // For tests and figures.
+    size_t GetTextureCount() const { return m_pages.size() + (m_glyphTexture != nullptr ? 1u : 0u); }
+    uint32_t GetLastBatchCount() const { return m_batches; }
+    size_t GetGlyphCount() const { return m_glyphs.size(); }
+
+private:
+    struct Vertex
+    {
+        float x, y, z;
+        uint32_t colour;
+        float u, v;
+    };
+    struct CachedGlyph
+    {
+        float u0 = 0.0f, v0 = 0.0f, u1 = 0.0f, v1 = 0.0f;
+        int width = 0, height = 0, left = 0, top = 0;
+        float advance = 0.0f;
+    };
+    struct PageTexture
+    {
+        SharedPtr<const MovieData> movie;
+        std::unique_ptr<Texture> texture;
+    };
+    struct Transform
+    {
+        float x = 0.0f, y = 0.0f, scaleX = 1.0f, scaleY = 1.0f, alpha = 1.0f;
+    };
+
+    void DrawClip(const MovieClip& clip, const Transform& parent, const GFxMovieView& view);
+    void DrawShape(const MovieAsset& asset, float x, float y, float width, float height, float slice,
+                   const Transform& transform, const GFxMovieView& view);
+    void DrawText(const MovieClip& clip, const ClipPlacement& placement, const Transform& transform,
+                  const GFxMovieView& view);
+    GlyphFace* FindFace(const GFxMovieView& view, const std::string& font);
+    const CachedGlyph* Glyph(GlyphFace& face, char32_t character, GlyphSize size);
+    Texture* PageTextureFor(const GFxMovieView& view, uint32_t page, float pixelScale, float& texelScale);
+    // Adds a quad in pixels, cut to the scissor rectangle (texture coordinates cut with it).
+    void Quad(Texture* texture, float left, float top, float right, float bottom, float u0, float v0,
+              float u1, float v1, uint32_t colour);
+    // A quad of one colour, from the glyph atlas's white block.
+    void Solid(float left, float top, float right, float bottom, uint32_t colour);
+    void Flush();
+    void ClearGlyphs();
+
+    std::unique_ptr<GlyphRasteriser> m_rasteriser;
+    VertexShader* m_vertexShader = nullptr;
+    PixelShader* m_pixelShader = nullptr;
+    std::unique_ptr<DynamicBuffer> m_vertexBuffer;
+    std::unique_ptr<DynamicBuffer> m_indexBuffer;
+    std::map<const MovieAtlasPage*, PageTexture> m_pages;
+
+    // The glyph atlas: coverage as premultiplied white, packed in shelves; remade in full when it
+    // fills.
+    std::map<std::tuple<const void*, char32_t, int, int>, CachedGlyph> m_glyphs;
+    std::vector<uint8_t> m_glyphTexels;
+    std::unique_ptr<Texture> m_glyphTexture;
+    bool m_glyphsChanged = false;
+    int m_shelfX = 0, m_shelfY = 0, m_shelfHeight = 0;
+    // Face movies stay alive while their glyphs and faces are cached.
+    std::vector<SharedPtr<const MovieData>> m_faceMovies;
+    std::map<const std::vector<uint8_t>*, std::unique_ptr<GlyphFace>> m_faces;
+
+    std::vector<Vertex> m_vertices;
+    Texture* m_batchTexture = nullptr;
+    float m_clipLeft = 0.0f, m_clipTop = 0.0f, m_clipRight = 0.0f, m_clipBottom = 0.0f;
+    float m_targetWidth = 1.0f, m_targetHeight = 1.0f;
+    uint32_t m_batches = 0;
+};

@@ -1,0 +1,204 @@
+// The renderer's text layout and clip styles, on a device without a graphics library.
+#include "MovieTestSupport.h"
+
+#include "Movie/GFxFont.h"
+#include "Movie/GlyphRasteriser.h"
+#include "Movie/MovieRenderer.h"
+
+#include "Render/GlBackend.h"
+#include "Render/RenderDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+using namespace MovieTest;
+
+namespace
+{
+std::vector<uint8_t> Lato()
+{
+    std::ifstream in("/usr/share/fonts/truetype/lato/Lato-Regular.ttf", std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct NullDevice
+{
+    NullDevice()
+        : device(CreateRenderDevice(RenderDeviceSettings(), CreateNullGlBackend())), renderer(*device)
+    {
+    }
+    ~NullDevice() = default;
+    std::unique_ptr<RenderDevice> device;
+    MovieRenderer renderer;
+};
+
+// The lines of a layout: each glyph's baseline, in order.
+std::vector<float> Baselines(const std::vector<LaidOutGlyph>& glyphs)
+{
+    std::vector<float> lines;
+    for (const LaidOutGlyph& glyph : glyphs)
+    {
+        if (lines.empty() || lines.back() != glyph.baseline)
+        {
+            lines.push_back(glyph.baseline);
+        }
+    }
+    return lines;
+}
+} // namespace
+
+TEST(MovieRendererLayout, LinesBreakAtNewLinesAndBetweenWordsAndAlign)
+{
+    const std::vector<uint8_t> bytes = Lato();
+    ASSERT_FALSE(bytes.empty());
+    NullDevice null;
+    std::unique_ptr<GlyphRasteriser> rasteriser = CreateGlyphRasteriser();
+    std::unique_ptr<GlyphFace> face = rasteriser->OpenFace(bytes);
+    ASSERT_NE(face, nullptr);
+    std::vector<LaidOutGlyph> glyphs;
+
+    null.renderer.LayOut(*face, WideString(u"one two three"), {20, 20}, 0.0f, 0, glyphs);
+    EXPECT_EQ(glyphs.size(), 13u);
+    EXPECT_EQ(Baselines(glyphs).size(), 1u);
+    const float width = glyphs.back().x;
+
+    // Wrapped at a width that holds two words but not three; the space at the break is dropped.
+    null.renderer.LayOut(*face, WideString(u"one two three"), {20, 20}, width - 1.0f, 0, glyphs);
+    EXPECT_EQ(glyphs.size(), 12u);
+    ASSERT_EQ(Baselines(glyphs).size(), 2u);
+    EXPECT_EQ(glyphs[7].character, U't');
+    EXPECT_EQ(glyphs[7].x, 0.0f);
+
+    null.renderer.LayOut(*face, WideString(u"a\n\nb"), {20, 20}, 0.0f, 0, glyphs);
+    ASSERT_EQ(glyphs.size(), 2u);
+    EXPECT_GT(glyphs[1].baseline - glyphs[0].baseline, 2 * 20.0f);
+
+    // A word longer than the width stays whole on its own line.
+    null.renderer.LayOut(*face, WideString(u"unbreakable"), {20, 20}, 10.0f, 0, glyphs);
+    EXPECT_EQ(Baselines(glyphs).size(), 1u);
+
+    // Centred and right-aligned lines keep their width and move across.
+    null.renderer.LayOut(*face, WideString(u"mid"), {20, 20}, 200.0f, 0, glyphs);
+    const float left = glyphs[0].x;
+    null.renderer.LayOut(*face, WideString(u"mid"), {20, 20}, 200.0f, ClipPlacement::kAlignCentre, glyphs);
+    const float centre = glyphs[0].x;
+    null.renderer.LayOut(*face, WideString(u"mid"), {20, 20}, 200.0f, ClipPlacement::kAlignRight, glyphs);
+    const float right = glyphs[0].x;
+    EXPECT_EQ(left, 0.0f);
+    EXPECT_NEAR(centre, right / 2.0f, 1.0f);
+    EXPECT_GT(right, 150.0f);
+
+    // Narrower pixels across give a narrower line.
+    null.renderer.LayOut(*face, WideString(u"Größe"), {20, 20}, 0.0f, 0, glyphs);
+    const float square = glyphs.back().x;
+    null.renderer.LayOut(*face, WideString(u"Größe"), {14, 20}, 0.0f, 0, glyphs);
+    EXPECT_LT(glyphs.back().x, square * 0.8f);
+}
+
+TEST(MovieRendererLayout, FacesThatDoNotOpenAreRefused)
+{
+    std::unique_ptr<GlyphRasteriser> rasteriser = CreateGlyphRasteriser();
+    EXPECT_EQ(rasteriser->OpenFace({}), nullptr);
+    EXPECT_EQ(rasteriser->OpenFace(std::vector<uint8_t>(100, 7)), nullptr);
+}
+
+TEST(MovieRendererDraw, EverythingOutsideTheScissorIsDroppedAndOneBatchDrawsTheRest)
+{
+    NullDevice null;
+    Kit kit;
+    kit.loader.SetState(GFxState_RenderConfig, SharedPtr<GFxState>(new GFxRenderConfig(&null.renderer, 16)));
+    MovieData data = Movie(R"(movie.symbol("Box", { shapes = { "box" } })
+movie.root({ children = {
+    { name = "a", symbol = "Box", x = 10, y = 10 },
+    { name = "b", symbol = "Box", x = 500, y = 10 },
+    { name = "hidden", symbol = "Box", x = 20, y = 20, visible = false },
+    { name = "clear", symbol = "Box", x = 30, y = 30, alpha = 0 },
+} }))",
+                           1, {Rectangle("box", 0, 0, 50, 50, 255)});
+    data.stageWidth = 640;
+    data.stageHeight = 480;
+    SharedPtr<GFxMovieView> view = kit.View(data);
+    ASSERT_TRUE(view);
+    view->SetBackgroundAlpha(0.0f);
+
+    // No viewport, nothing drawn.
+    view->Display();
+    EXPECT_EQ(null.renderer.GetLastBatchCount(), 0u);
+
+    GViewport viewport;
+    viewport.bufferWidth = viewport.width = 640;
+    viewport.bufferHeight = viewport.height = 480;
+    viewport.scissorWidth = 320;
+    viewport.scissorHeight = 480;
+    view->SetViewport(viewport);
+    view->Display();
+    EXPECT_EQ(null.renderer.GetLastBatchCount(), 1u);
+
+    // Only box b, which lies wholly outside the scissor, is shown: nothing to draw.
+    ASSERT_TRUE(view->SetVariable("_root.a._visible", GFxValue(false)));
+    view->Display();
+    EXPECT_EQ(null.renderer.GetLastBatchCount(), 0u);
+}
+
+TEST(MovieClipStyle, ScriptsReadAndWriteAlphaAndScaleInPercent)
+{
+    Kit kit;
+    SharedPtr<GFxMovieView> view = kit.View(Movie(R"(movie.symbol("Box", {})
+movie.root({ children = { { name = "box", symbol = "Box", alpha = 0.25, scale = 2 } } })
+function Set(a, x) box._alpha = a box._xscale = x end
+function Get() return box._alpha .. "," .. box._xscale .. "," .. box._yscale end)"));
+    ASSERT_TRUE(view);
+    GFxValue result;
+    ASSERT_TRUE(view->Invoke("Get", &result, nullptr, 0));
+    EXPECT_STREQ(result.GetString(), "25.0,200.0,200.0");
+    const struct
+    {
+        double alpha;
+        double xscale;
+        const char* expected;
+    } cases[] = {{50, 50, "50.0,50.0,200.0"}, {150, -100, "100.0,-100.0,200.0"}, {-5, 0, "0.0,0.0,200.0"}};
+    for (const auto& test : cases)
+    {
+        ASSERT_TRUE(view->Invoke("Set", nullptr, "%f%f", test.alpha, test.xscale));
+        ASSERT_TRUE(view->Invoke("Get", &result, nullptr, 0));
+        EXPECT_STREQ(result.GetString(), test.expected) << test.alpha;
+    }
+}
+
+TEST(MovieClipStyle, TextFieldStylesAreCheckedWhenTheMovieStarts)
+{
+    const struct
+    {
+        const char* field;
+        bool accepted;
+    } cases[] = {
+        {R"(size = 24, colour = 0xE69F00, align = "right", width = 300, font = "$TitleFont")", true},
+        {R"(align = "centre")", true},
+        {R"(align = "middle")", false},
+        {R"(size = 0)", false},
+        {R"(size = 1000)", false},
+        {R"(colour = 0x1000000)", false},
+        {R"(colour = -1)", false},
+    };
+    for (const auto& test : cases)
+    {
+        Kit kit;
+        SharedPtr<GFxMovieView> view =
+            kit.View(Movie(std::string("movie.root({ children = { { name = \"t\", text = \"x\", ") +
+                           test.field + " } } })"));
+        ASSERT_TRUE(view);
+        // A refused style ends the movie script with one log line.
+        EXPECT_EQ(kit.log->lines.empty(), test.accepted) << test.field;
+    }
+    Kit kit;
+    SharedPtr<GFxMovieView> view = kit.View(Movie(
+        R"(movie.root({ children = { { name = "t", text = "x", size = 24, align = "right", width = 300 } } }))"));
+    const ClipPlacement* placement = view->FindClip("t")->GetPlacement();
+    ASSERT_NE(placement, nullptr);
+    EXPECT_EQ(placement->size, 24.0f);
+    EXPECT_EQ(placement->align, ClipPlacement::kAlignRight);
+    EXPECT_EQ(placement->font, "$NormalFont");
+    EXPECT_EQ(placement->colour, 0xFFFFFFu);
+}

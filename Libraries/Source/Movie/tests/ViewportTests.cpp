@@ -1,0 +1,88 @@
+// Where a viewport shows the stage, and what part of movie space it covers, at the window shapes
+// players use.
+#include "MovieTestSupport.h"
+
+#include "Movie/MovieRenderer.h"
+
+#include <gtest/gtest.h>
+
+using namespace MovieTest;
+
+TEST(MovieViewport, VisibleFrameRectanglesPerWindowShape)
+{
+    struct Case
+    {
+        int width;
+        int height;
+        float aspect;
+        GRectF visible;
+    };
+    // A 1280 x 720 stage. Wider or taller windows show margins of movie space beside or above and
+    // below it; a 16:9 monitor run at 1280 x 1024 has pixels 1.4222 times as wide as tall, so the
+    // stage fills it exactly.
+    const Case cases[] = {
+        {1280, 720, 1.0f, {0.0f, 0.0f, 1280.0f, 720.0f}},
+        {1920, 1080, 1.0f, {0.0f, 0.0f, 1280.0f, 720.0f}},
+        {1280, 1024, 1.0f, {0.0f, -152.0f, 1280.0f, 872.0f}},
+        {1920, 1200, 1.0f, {0.0f, -40.0f, 1280.0f, 760.0f}},
+        {1680, 1050, 1.0f, {0.0f, -40.0f, 1280.0f, 760.0f}},
+        {1024, 768, 1.0f, {0.0f, -120.0f, 1280.0f, 840.0f}},
+        {2560,
+         1080,
+         1.0f,
+         {-(2560.0f / 1.5f - 1280.0f) / 2.0f, 0.0f, 1280.0f + (2560.0f / 1.5f - 1280.0f) / 2.0f, 720.0f}},
+        {1280, 1024, 1.7778f * 1024.0f / 1280.0f, {0.0f, 0.0f, 1280.0f, 720.0f}},
+    };
+    Kit kit;
+    MovieData data = Movie("movie.root({})");
+    data.stageWidth = 1280;
+    data.stageHeight = 720;
+    SharedPtr<GFxMovieView> view = kit.View(data);
+    ASSERT_TRUE(view);
+    for (const Case& test : cases)
+    {
+        GViewport viewport;
+        viewport.bufferWidth = viewport.width = viewport.scissorWidth = test.width;
+        viewport.bufferHeight = viewport.height = viewport.scissorHeight = test.height;
+        viewport.aspectRatio = test.aspect;
+        viewport.flags = 4;
+        view->SetViewport(viewport);
+        const GRectF rect = view->GetVisibleFrameRect();
+        const std::string name = std::to_string(test.width) + "x" + std::to_string(test.height) + " at " +
+                                 std::to_string(test.aspect);
+        EXPECT_NEAR(rect.left, test.visible.left, 0.05f) << name;
+        EXPECT_NEAR(rect.top, test.visible.top, 0.05f) << name;
+        EXPECT_NEAR(rect.right, test.visible.right, 0.05f) << name;
+        EXPECT_NEAR(rect.bottom, test.visible.bottom, 0.05f) << name;
+
+        // Undistorted on the monitor: a movie unit is as wide as it is tall in physical units.
+        const MovieStageMapping mapping = MapStageToViewport(viewport, 1280.0f, 720.0f);
+        EXPECT_NEAR(mapping.scaleX * test.aspect, mapping.scaleY, 1e-4f) << name;
+    }
+}
+
+TEST(MovieViewport, PointerEventsFollowTheSameMapping)
+{
+    Kit kit;
+    MovieData data = Movie(R"(movie.symbol("Pad", { button = true, shapes = { "pad" } })
+movie.root({ children = { { name = "pad", symbol = "Pad", x = 0, y = 0 } } }))",
+                           1, {Rectangle("pad", 0, 0, 100, 100, 255)});
+    data.stageWidth = 1280;
+    data.stageHeight = 720;
+    SharedPtr<GFxMovieView> view = kit.View(data);
+    ASSERT_TRUE(view);
+    GViewport viewport;
+    viewport.bufferWidth = viewport.width = 1280;
+    viewport.bufferHeight = viewport.height = 1024;
+    viewport.aspectRatio = 1.0f;
+    view->SetViewport(viewport);
+    // The stage starts 152 pixels down: the pad's top-left corner is at (0, 152) on screen.
+    EXPECT_FALSE(view->HitTest(50.0f, 140.0f));
+    EXPECT_TRUE(view->HitTest(50.0f, 160.0f));
+    viewport.aspectRatio = 1.7778f * 1024.0f / 1280.0f;
+    view->SetViewport(viewport);
+    // Now the stage fills the window: a stage unit is 1.4222 pixels tall and 1 pixel wide.
+    EXPECT_TRUE(view->HitTest(99.0f, 140.0f));
+    EXPECT_FALSE(view->HitTest(101.0f, 140.0f));
+    EXPECT_FALSE(view->HitTest(50.0f, 144.0f));
+}

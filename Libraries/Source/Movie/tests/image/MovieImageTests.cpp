@@ -1,0 +1,324 @@
+// Movies drawn by the renderer on OpenGL (Mesa's software rasteriser under Xvfb), read back and
+// compared with goldens.
+
+#include "GoldenImage.h"
+
+#include "../MovieTestSupport.h"
+
+#include "Movie/GFxFont.h"
+#include "Movie/MovieRenderer.h"
+
+#include "Core/Colour.h"
+#include "Render/GpuBuffers.h"
+#include "Render/RenderDevice.h"
+#include "Render/RenderTarget.h"
+#include "Render/Texture.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+namespace
+{
+using namespace MovieTest;
+
+const std::string kData = std::string(VELLMOOR_BINARY_DIR) + "/data/Movies/";
+
+std::vector<uint8_t> ReadBuilt(const std::string& relative)
+{
+    std::ifstream in(kData + relative, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The game's rule: "$" text is shown without the "$"; anything else is a label of the table.
+class TestTranslator : public GFxTranslator
+{
+public:
+    bool Translate(WideString& result, const char16_t* key) override
+    {
+        if (key[0] == u'$')
+        {
+            result = WideString(key + 1);
+            return true;
+        }
+        auto found = labels.find(std::u16string(key));
+        result = WideString(found != labels.end() ? found->second.c_str() : u"");
+        return true;
+    }
+    std::map<std::u16string, std::u16string> labels;
+};
+
+// A small 3-D scene: two depth-tested, culled, vertex-coloured triangles that cross in depth, on a
+// ground quad sampled from the device's grey ramp with point filtering.
+class TestScene
+{
+public:
+    explicit TestScene(RenderDevice& device)
+        : m_device(device), m_vertices(device, false, 64 * 1024), m_indices(device, true, 16 * 1024)
+    {
+        m_vertexShader = device.CreateVertexShader(R"(#version 330 core
+in vec3 position;
+in vec4 colour;
+in vec2 texCoord0;
+out vec4 tint;
+out vec2 uv;
+void main() { gl_Position = DeviceClip(vec4(position, 1.0)); tint = colour; uv = texCoord0; })");
+        m_pixelShader = device.CreatePixelShader(R"(#version 330 core
+uniform sampler2D s0;
+in vec4 tint;
+in vec2 uv;
+out vec4 colour;
+void main() { colour = texture(s0, uv) * tint; })");
+    }
+    ~TestScene()
+    {
+        m_device.ReleaseShader(m_vertexShader);
+        m_device.ReleaseShader(m_pixelShader);
+    }
+
+    // The scene's own states, set once: what the movie changes must come back through the block.
+    void SetStates()
+    {
+        m_device.SetRenderStateWord(0); // opaque, culling, depth test and write
+        m_device.SetShaders({m_vertexShader, m_pixelShader, 0x15});
+        m_device.SetVertexDeclaration(0x15);
+        m_device.SetSamplerState(0, 0x0 | (0u << 6) | (0u << 9),
+                                 m_device.GetDefaultTexture(2)); // point, wrap
+    }
+
+    void Draw()
+    {
+        struct Vertex
+        {
+            float x, y, z;
+            uint32_t colour;
+            float u, v;
+        };
+        // Counter-clockwise on screen, so culling keeps them.
+        const Vertex vertices[] = {
+            {-1.0f, -1.0f, 0.9f, 0xFF6A8F5A, 0.0f, 0.0f}, {1.0f, -1.0f, 0.9f, 0xFF6A8F5A, 3.0f, 0.0f},
+            {1.0f, -0.2f, 0.9f, 0xFF4A6F8A, 3.0f, 1.0f},  {-1.0f, -0.2f, 0.9f, 0xFF4A6F8A, 0.0f, 1.0f},
+            {-0.8f, -0.6f, 0.2f, 0xFFD55E00, 0.9f, 0.5f}, {0.6f, -0.5f, 0.6f, 0xFFD55E00, 0.9f, 0.5f},
+            {-0.2f, 0.8f, 0.4f, 0xFFE69F00, 0.9f, 0.5f},  {-0.5f, -0.4f, 0.6f, 0xFF0072B2, 0.9f, 0.5f},
+            {0.8f, -0.7f, 0.3f, 0xFF0072B2, 0.9f, 0.5f},  {0.4f, 0.7f, 0.3f, 0xFF56B4E9, 0.9f, 0.5f},
+        };
+        const uint16_t indices[] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 7, 8, 9};
+        std::memcpy(m_vertices.Lock(sizeof vertices), vertices, sizeof vertices);
+        m_vertices.Unlock();
+        std::memcpy(m_indices.Lock(sizeof indices), indices, sizeof indices);
+        m_indices.Unlock();
+        m_device.GetBackend().DrawIndexed(m_vertices.GetBuffer(), m_vertices.GetLastOffset(), 24,
+                                          m_indices.GetBuffer(), m_indices.GetLastOffset() / 2, 4);
+    }
+
+private:
+    RenderDevice& m_device;
+    DynamicBuffer m_vertices;
+    DynamicBuffer m_indices;
+    VertexShader* m_vertexShader = nullptr;
+    PixelShader* m_pixelShader = nullptr;
+};
+
+class MovieImage : public ::testing::Test
+{
+protected:
+    void Open(int width, int height)
+    {
+        m_width = width;
+        m_height = height;
+        device = CreateImageTestDevice(width, height);
+        renderer = std::make_unique<MovieRenderer>(*device);
+        kit.loader.SetState(GFxState_RenderConfig,
+                            SharedPtr<GFxState>(new GFxRenderConfig(renderer.get(), 16)));
+        kit.opener->files["Movies\\fonts_en\\fonts_en.gfx"] = ReadBuilt("fonts_en/fonts_en.gfx");
+        kit.opener->files["Movies\\menu\\menu.gfx"] = ReadBuilt("menu/menu.gfx");
+        SharedPtr<GFxFontLib> fonts(new GFxFontLib());
+        kit.loader.SetState(GFxState_FontLib, fonts);
+        SharedPtr<GFxMovieDef> faces = kit.loader.CreateMovie("Movies\\fonts_en\\fonts_en.gfx", 0);
+        ASSERT_TRUE(faces) << "build the movies target first";
+        fonts->AddFontsFrom(faces.Get());
+        SharedPtr<GFxFontMap> map(new GFxFontMap());
+        for (const char* name : {"$NormalFont", "$TitleFont", "$TileInfoFont"})
+        {
+            map->MapFont(name, "Lato Regular", GFxFontMap::MFF_Normal, 1.0f);
+        }
+        kit.loader.SetState(GFxState_FontMap, map);
+        kit.loader.SetState(GFxState_Translator, translator);
+    }
+
+    void TearDown() override
+    {
+        if (device == nullptr)
+        {
+            return;
+        }
+        views.clear();
+        renderer.reset();
+        device->ReleaseResourceManagers();
+        delete device;
+        SDL_Quit();
+    }
+
+    SharedPtr<GFxMovieView> Load(const char* path)
+    {
+        SharedPtr<GFxMovieDef> definition = kit.loader.CreateMovie(path, 32);
+        if (!definition)
+        {
+            return SharedPtr<GFxMovieView>();
+        }
+        SharedPtr<GFxMovieView> view = definition->CreateInstance(true);
+        Fit(*view, 1.0f);
+        view->Advance(0.0f);
+        view->SetBackgroundAlpha(0.0f);
+        views.push_back(view);
+        return view;
+    }
+
+    // The viewport record the interface uses: the whole back buffer, with the pixel aspect.
+    void Fit(GFxMovieView& view, float aspect)
+    {
+        GViewport viewport;
+        viewport.bufferWidth = viewport.width = viewport.scissorWidth = m_width;
+        viewport.bufferHeight = viewport.height = viewport.scissorHeight = m_height;
+        viewport.aspectRatio = aspect;
+        viewport.flags = 4;
+        view.SetViewport(viewport);
+    }
+
+    void Begin(const Colour& clear)
+    {
+        BackBufferTarget& back = device->GetBackBufferTarget();
+        back.SetViewportRect({0, 0, m_width, m_height});
+        back.Bind(*device);
+        device->Clear(clear, 3);
+    }
+
+    // The movie inside a captured state block, as every caller draws one.
+    void DisplayIsolated(GFxMovieView& view)
+    {
+        StateBlock* block = device->CaptureStateBlock();
+        view.Display();
+        device->ApplyStateBlock(block);
+        device->ReleaseStateBlock(block);
+    }
+
+    std::vector<uint8_t> Frame() { return ReadBackFrame(*device, m_width, m_height); }
+
+    RenderDevice* device = nullptr;
+    std::unique_ptr<MovieRenderer> renderer;
+    Kit kit;
+    SharedPtr<TestTranslator> translator{new TestTranslator()};
+    std::vector<SharedPtr<GFxMovieView>> views;
+    int m_width = 0;
+    int m_height = 0;
+};
+
+TEST_F(MovieImage, SampleMenuOverTheSceneMatchesItsGoldenAndLeavesTheSceneAlone)
+{
+    SKIP_WITHOUT_DISPLAY();
+    Open(1280, 720);
+    SharedPtr<GFxMovieView> menu = Load("Movies\\menu\\menu.gfx");
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(menu->Invoke("SetButtonText", nullptr, "%s%s", "btnPlay", "$Play"));
+    ASSERT_TRUE(menu->Invoke("SetButtonText", nullptr, "%s%s", "btnOptions", "$Options"));
+    ASSERT_TRUE(menu->Invoke("SetButtonText", nullptr, "%s%s", "btnQuit", "$Quit"));
+    ASSERT_TRUE(menu->Invoke("_root.frmMain.btnOptions.gotoAndStop", nullptr, "%s", "Set"));
+    ASSERT_TRUE(menu->Invoke("_root.frmMain.btnQuit.gotoAndStop", nullptr, "%s", "Unavailable"));
+    menu->Advance(0.0f);
+
+    TestScene scene(*device);
+    const Colour sky(0.35f, 0.45f, 0.55f, 1.0f);
+    Begin(sky);
+    scene.SetStates();
+    scene.Draw();
+    const std::vector<uint8_t> alone = Frame();
+
+    Begin(sky);
+    scene.Draw();
+    DisplayIsolated(*menu);
+    EXPECT_TRUE(MatchesGolden("menu_over_scene", Frame(), 1280, 720));
+    EXPECT_GT(renderer->GetGlyphCount(), 20u);
+
+    // The scene again, after the movie: every pixel as without it.
+    Begin(sky);
+    scene.Draw();
+    EXPECT_TRUE(Frame() == alone) << "the movie left state behind";
+    EXPECT_EQ(device->Present(), PresentResult::Ok);
+}
+
+TEST_F(MovieImage, GlyphsOfTheFourLanguagesAtThreeSizes)
+{
+    SKIP_WITHOUT_DISPLAY();
+    Open(640, 360);
+    translator->labels[u"Label_Accents"] = u"Déjà vu – ça, l’œuvre, Ÿ Œ Ç É È Ê À Ù\n"
+                                           u"Größe, Äpfel, Öl, Übermaß ß\n"
+                                           u"¿Año? ¡Sí! ñ Ñ á é í ó ú Á Í Ó Ú ü";
+    MovieData glyphs = Movie(R"(
+movie.root({ children = {
+    { name = "small", text = "Label_Accents", size = 12, x = 8, y = 8, width = 624 },
+    { name = "medium", text = "Label_Accents", size = 20, x = 8, y = 68, width = 624 },
+    { name = "large", text = "Label_Accents", size = 30, x = 8, y = 160, width = 624, colour = 0xE69F00 },
+    { name = "literal", text = "$Label_Accents is shown as it stands", size = 16, x = 8, y = 320,
+      width = 624, align = "right", colour = 0x56B4E9 },
+} })
+)");
+    glyphs.stageWidth = 640;
+    glyphs.stageHeight = 360;
+    kit.opener->files["glyphs.gfx"] = WriteMovieFile(glyphs);
+    SharedPtr<GFxMovieView> view = Load("glyphs.gfx");
+    ASSERT_TRUE(view);
+    Begin(Colour(0.06f, 0.09f, 0.11f, 1.0f));
+    DisplayIsolated(*view);
+    EXPECT_TRUE(MatchesGolden("glyphs_four_languages", Frame(), 640, 360));
+}
+
+// The same menu at three window shapes: the stage is shown whole and centred each time.
+TEST_F(MovieImage, TheMenuLaysOutAgainAtEachWindowShape)
+{
+    SKIP_WITHOUT_DISPLAY();
+    // Last, a 16:9 monitor run at 1280 x 1024: its pixels are 1.4222 times as wide as tall, so the
+    // stage fills the window and everything, text included, is drawn narrower across.
+    const struct
+    {
+        int width;
+        int height;
+        float aspect;
+        const char* golden;
+    } sizes[] = {{1280, 720, 1.0f, nullptr},
+                 {1280, 1024, 1.0f, "menu_1280x1024"},
+                 {1920, 1200, 1.0f, "menu_1920x1200"},
+                 {1280, 1024, 1.7778f * 1024.0f / 1280.0f, "menu_1280x1024_wide_pixels"}};
+    Open(1280, 720);
+    SharedPtr<GFxMovieView> menu = Load("Movies\\menu\\menu.gfx");
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(menu->Invoke("SetButtonText", nullptr, "%s%s", "btnPlay", "$Play"));
+    ASSERT_TRUE(menu->Invoke("SetButtonText", nullptr, "%s%s", "btnOptions", "$Options"));
+    ASSERT_TRUE(menu->Invoke("SetButtonText", nullptr, "%s%s", "btnQuit", "$Quit"));
+    for (const auto& size : sizes)
+    {
+        // A display-mode change resets the device: the movie's textures go, and the next draw
+        // makes them again.
+        const bool drawnBefore = renderer->GetTextureCount() > 0;
+        device->SetDisplayMode(static_cast<uint32_t>(size.width), static_cast<uint32_t>(size.height), 0, 0);
+        if (drawnBefore && (size.width != m_width || size.height != m_height))
+        {
+            EXPECT_EQ(renderer->GetTextureCount(), 0u);
+        }
+        m_width = size.width;
+        m_height = size.height;
+        Fit(*menu, size.aspect);
+        Begin(Colour(0.2f, 0.25f, 0.3f, 1.0f));
+        DisplayIsolated(*menu);
+        EXPECT_GT(renderer->GetLastBatchCount(), 0u);
+        EXPECT_GT(renderer->GetTextureCount(), 0u);
+        if (size.golden != nullptr)
+        {
+            EXPECT_TRUE(MatchesGolden(size.golden, Frame(), size.width, size.height)) << size.golden;
+        }
+    }
+}
+} // namespace

@@ -1,0 +1,181 @@
+#include "MovieBuild/MovieBuild.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+const std::string kMenu = std::string(VELLMOOR_SOURCE_DIR) + "/content/movies/menu";
+
+const char* const kSquare =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="6"><rect width="10" height="6" fill="#f00"/></svg>)";
+
+const char* const kGoodScript = R"(movie.symbol("Box", { shapes = { "square" } })
+movie.root({ width = 64, height = 32, frames = 2, labels = { Start = 2 },
+    children = { { name = "box", symbol = "Box" }, { name = "txt", text = "Label_A" } } })
+function Hello() end
+)";
+
+// A source folder of its own under the test's temporary folder.
+class MovieSource
+{
+public:
+    explicit MovieSource(const std::string& test)
+        : m_root(fs::temp_directory_path() / ("vellmoor-movie-" + test + "-" + std::to_string(::getpid())))
+    {
+        fs::remove_all(m_root);
+        fs::create_directories(m_root / "box");
+        Write("box/square.svg", kSquare);
+        Write("box/box.lua", kGoodScript);
+    }
+    ~MovieSource() { fs::remove_all(m_root); }
+
+    void Write(const std::string& relative, const std::string& text) const
+    {
+        std::ofstream(m_root / relative, std::ios::binary) << text;
+    }
+    std::string Folder() const { return (m_root / "box").string(); }
+    std::string Data() const { return (m_root / "data").string(); }
+
+private:
+    fs::path m_root;
+};
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+} // namespace
+
+TEST(MovieBuild, SampleMenuBuildsTheSameBytesTwiceAndListsItsNames)
+{
+    MovieBuildResult first;
+    MovieBuildResult second;
+    std::string error;
+    ASSERT_TRUE(BuildMovie(kMenu, first, error)) << error;
+    ASSERT_TRUE(BuildMovie(kMenu, second, error)) << error;
+    EXPECT_EQ(WriteMovieFile(first.data), WriteMovieFile(second.data));
+    EXPECT_EQ(first.data.stageWidth, 1280u);
+    EXPECT_EQ(first.data.stageHeight, 720u);
+
+    const auto has = [&](const std::string& line)
+    { return std::find(first.listing.begin(), first.listing.end(), line) != first.listing.end(); };
+    EXPECT_TRUE(has("function SetButtonText"));
+    EXPECT_TRUE(has("clip _root.frmMain.btnPlay.txt"));
+    EXPECT_TRUE(has("label Button Unavailable 3"));
+    EXPECT_TRUE(std::is_sorted(first.listing.begin(), first.listing.end()));
+
+    // Every piece of art has its place on a page at both scales, the larger twice the smaller.
+    const MovieAsset* panel = first.data.FindAsset("panel");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->kind, kMovieAssetImage);
+    const MovieAtlasPage* one = first.data.FindAtlasPage(panel->image.page, 1);
+    const MovieAtlasPage* two = first.data.FindAtlasPage(panel->image.page, 2);
+    ASSERT_TRUE(one != nullptr && two != nullptr);
+    EXPECT_EQ(two->width, 2 * one->width);
+    EXPECT_EQ(panel->image.width, 64.0f);
+}
+
+TEST(MovieBuild, ArtIsPremultipliedAtBothScales)
+{
+    MovieSource source("art");
+    MovieBuildResult result;
+    std::string error;
+    ASSERT_TRUE(BuildMovie(source.Folder(), result, error)) << error;
+    const MovieImage& image = result.data.FindAsset("square")->image;
+    for (uint32_t scale : {1u, 2u})
+    {
+        const MovieAtlasPage& page = *result.data.FindAtlasPage(image.page, scale);
+        // The middle of the square, then a texel of the padding around it.
+        const auto texel = [&](float u, float v)
+        {
+            const size_t at =
+                (static_cast<size_t>(v * page.height) * page.width + static_cast<size_t>(u * page.width)) * 4;
+            return std::vector<uint8_t>(page.texels.begin() + static_cast<long>(at),
+                                        page.texels.begin() + static_cast<long>(at) + 4);
+        };
+        EXPECT_EQ(texel((image.u0 + image.u1) / 2, (image.v0 + image.v1) / 2),
+                  (std::vector<uint8_t>{255, 0, 0, 255}))
+            << scale;
+        EXPECT_EQ(texel(0.0f, 0.0f), (std::vector<uint8_t>{0, 0, 0, 0})) << scale;
+        EXPECT_EQ(page.width, (10 + 4) * scale);
+    }
+}
+
+TEST(MovieBuild, SourceMistakesNameFileAndLineAndWriteNothing)
+{
+    struct Case
+    {
+        const char* what;
+        const char* file;
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"syntax error", "box/box.lua", "movie.root({ width = 64, height = 32 })\nfunction (", "box.lua:2:"},
+        {"runtime error", "box/box.lua", "\n\nlocal x = nil + 1", "box.lua:3:"},
+        {"no root", "box/box.lua", "function Hello() end", "box.lua: the script defines no root"},
+        {"no stage size", "box/box.lua", "\nmovie.root({ frames = 2 })",
+         "box.lua:2: the root needs a stage width"},
+        {"label past the timeline", "box/box.lua",
+         "movie.root({ width = 8, height = 8, labels = { A = 3 } })", "box.lua:1: labels map names"},
+        {"unknown symbol", "box/box.lua",
+         "\nmovie.root({ width = 8, height = 8, children = { { name = \"a\", symbol = \"Nope\" } } })",
+         "box.lua:2: child \"a\" uses the unknown symbol \"Nope\""},
+        {"unknown art", "box/box.lua",
+         "movie.symbol(\"S\", { shapes = { \"nope\" } })\nmovie.root({ width = 8, height = 8 })",
+         "box.lua:1: symbol \"S\" draws the unknown art \"nope\""},
+        {"symbol twice", "box/box.lua", "movie.symbol(\"S\", {})\nmovie.symbol(\"S\", {})",
+         "box.lua:2: symbol \"S\" is defined twice"},
+        {"symbol in itself", "box/box.lua",
+         "movie.symbol(\"S\", { children = { { name = \"s\", symbol = \"S\" } } })\n"
+         "movie.root({ width = 8, height = 8, children = { { name = \"s\", symbol = \"S\" } } })",
+         "box.lua:1: symbol \"S\" contains itself"},
+        {"endless script", "box/box.lua", "while true do end", "runs too long"},
+        {"broken art", "box/square.svg", "<svg", "square.svg: not an SVG image"},
+        {"art without a size", "box/square.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>",
+         "square.svg: needs a width"},
+        {"malformed face line", "box/faces.txt", "# faces\nLato Regular /x.ttf\n", "faces.txt:2: expected"},
+        {"missing face file", "box/faces.txt", "Lato: /no/such/face.ttf\n",
+         "faces.txt: the face \"Lato\" cannot be read"},
+    };
+    for (const Case& test : cases)
+    {
+        MovieSource source("mistake");
+        std::string error;
+        // A good build first, so the failed one must also take the earlier output away.
+        ASSERT_TRUE(BuildMovieFiles(source.Folder(), source.Data(), source.Data() + "/box.txt", error))
+            << error;
+        const std::string output = MovieOutputPath(source.Data(), "box");
+        ASSERT_TRUE(fs::exists(output));
+        source.Write(test.file, test.text);
+        error.clear();
+        EXPECT_FALSE(BuildMovieFiles(source.Folder(), source.Data(), source.Data() + "/box.txt", error))
+            << test.what;
+        EXPECT_NE(error.find(test.expected), std::string::npos) << test.what << ": " << error;
+        EXPECT_FALSE(fs::exists(output)) << test.what;
+        EXPECT_FALSE(fs::exists(source.Data() + "/box.txt")) << test.what;
+        EXPECT_FALSE(fs::exists(output + ".tmp")) << test.what;
+    }
+}
+
+TEST(MovieBuild, FontMovieCarriesTheShippedFaces)
+{
+    MovieBuildResult result;
+    std::string error;
+    ASSERT_TRUE(BuildMovie(std::string(VELLMOOR_SOURCE_DIR) + "/content/movies/fonts_en", result, error))
+        << error;
+    const MovieAsset* face = result.data.FindAsset("Lato Regular");
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->kind, kMovieAssetFont);
+    EXPECT_EQ(ReadAll("/usr/share/fonts/truetype/lato/Lato-Regular.ttf").size(), face->font.size());
+    EXPECT_NE(result.data.FindAsset("Lato Bold"), nullptr);
+}
