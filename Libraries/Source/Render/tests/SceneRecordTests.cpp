@@ -60,9 +60,13 @@ Bytes Record(uint32_t rootCount, std::initializer_list<Bytes> nodes)
 {
     Bytes b;
     PutU32(b, rootCount);
+    // Byte by byte: GCC 12 at -O3 misreads a range insert here as an overread.
     for (const Bytes& node : nodes)
     {
-        PutBytes(b, node);
+        for (uint8_t byte : node)
+        {
+            b.push_back(byte);
+        }
     }
     return b;
 }
