@@ -411,4 +411,20 @@ TEST_F(CollisionFixture, DestroyingTheWorldDetachesItsObjects)
     world->AddObject(topping);
     EXPECT_TRUE(topping->IsInWorld());
 }
+
+TEST_F(CollisionFixture, RemovingAnObjectFromAWorldItIsNotInLeavesItWhereItIs)
+{
+    auto [topping, pillar] = Tile(0.0f, 0.0f);
+    CollisionWorld other;
+    other.RemoveObject(topping);
+    EXPECT_EQ(topping->GetWorld(), world);
+    EXPECT_EQ(topping->GetGroup()->GetUseCount(), 1u);
+    CollisionHit hit;
+    ASSERT_EQ(world->RayTest({5, 100, 2}, {5, -100, 2}, hit, nullptr, 0, {}), 0u);
+    EXPECT_EQ(hit.object, topping);
+    world->RemoveObject(topping);
+    world->RemoveObject(topping);
+    EXPECT_FALSE(topping->IsInWorld());
+    EXPECT_EQ(world->RayTest({5, 100, 2}, {5, -100, 2}, hit, nullptr, 0, {}), 1u);
+}
 }
