@@ -344,7 +344,7 @@ bool MeasureArt(Art& art, std::string& error)
     gdouble height = 0.0;
     const bool sized = rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height);
     g_object_unref(handle);
-    if (!sized || !(width >= 1.0 && height >= 1.0 && width <= kPageWidth && height <= kPageMaxHeight))
+    if (!sized || !(width >= 1.0 && height >= 1.0 && width <= kPageWidth && height <= kPageWidth))
     {
         error = art.file + ": needs a width and height from 1 to 1024 movie units";
         return false;

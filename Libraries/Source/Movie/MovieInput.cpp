@@ -42,20 +42,56 @@ GRectF GFxMovieView::GetVisibleFrameRect() const
     return rect;
 }
 
+namespace
+{
+// Whether the shape, at the size it is drawn, covers the point (in its clip's units).
+bool ShapeCovers(const ClipShape& shape, float x, float y)
+{
+    const MovieAsset& asset = *shape.asset;
+    if (asset.kind == kMovieAssetRectangle && asset.rectangle.alpha == 0)
+    {
+        return false;
+    }
+    if (asset.kind != kMovieAssetRectangle && asset.kind != kMovieAssetImage)
+    {
+        return false;
+    }
+    const bool rectangle = asset.kind == kMovieAssetRectangle;
+    const float left = shape.x + (rectangle ? asset.rectangle.x : asset.image.x);
+    const float top = shape.y + (rectangle ? asset.rectangle.y : asset.image.y);
+    const float width =
+        shape.width > 0.0f ? shape.width : (rectangle ? asset.rectangle.width : asset.image.width);
+    const float height =
+        shape.height > 0.0f ? shape.height : (rectangle ? asset.rectangle.height : asset.image.height);
+    return x >= left && y >= top && x < left + width && y < top + height;
+}
+} // namespace
+
+// x and y are in the units of the clip's parent (the stage for the root), placed and scaled as
+// the renderer draws them.
 MovieClip* GFxMovieView::ContentAt(MovieClip& clip, float x, float y)
 {
     if (!clip.m_visible)
     {
         return nullptr;
     }
+    float localX = x;
+    float localY = y;
+    if (clip.GetParent() != nullptr)
+    {
+        if (clip.m_scaleX == 0.0f || clip.m_scaleY == 0.0f)
+        {
+            return nullptr;
+        }
+        localX = (x - clip.m_x) / clip.m_scaleX;
+        localY = (y - clip.m_y) / clip.m_scaleY;
+    }
     MovieClip* hit = nullptr;
     if (clip.m_symbol != nullptr)
     {
-        const float localX = x - clip.GetStageX();
-        const float localY = y - clip.GetStageY();
         for (const ClipShape& shape : clip.m_symbol->shapes)
         {
-            if (shape.asset->IsOpaqueAt(localX - shape.x, localY - shape.y))
+            if (ShapeCovers(shape, localX, localY))
             {
                 hit = &clip;
             }
@@ -64,7 +100,7 @@ MovieClip* GFxMovieView::ContentAt(MovieClip& clip, float x, float y)
     // Later children lie on top of earlier ones and of the clip's own shapes.
     for (auto& child : clip.m_children)
     {
-        if (MovieClip* found = ContentAt(*child, x, y))
+        if (MovieClip* found = ContentAt(*child, localX, localY))
         {
             hit = found;
         }

@@ -98,6 +98,12 @@ public:
 
     void Apply(AnimationInstanceIterator& instances) override
     {
+        // Bind takes the first instance's track without a type test, and another clip may carry the
+        // same id with another type: values of another size are neither read as ours nor written.
+        if (GetProperty()->GetType() != Kind::kType)
+        {
+            return;
+        }
         for (; !instances.AtEnd(); instances.Advance())
         {
             const AnimationInstance& instance = instances.Current();
@@ -106,8 +112,13 @@ public:
             {
                 continue;
             }
+            const AnimationTrack& track = *animation->GetTrack(GetTrackId());
+            if (track.GetValueType() != Kind::kType)
+            {
+                continue;
+            }
             const TrackPosition position = SampleTrackPosition(instance);
-            const typename Kind::Value value = Kind::Sample(*animation->GetTrack(GetTrackId()), position);
+            const typename Kind::Value value = Kind::Sample(track, position);
             GetProperty()->Set(GetTarget(), &value);
         }
     }
@@ -321,7 +332,8 @@ TrackPosition SampleTrackPosition(const AnimationInstance& instance)
     const float rate = static_cast<float>(animation->GetKeysPerSecond());
     const float seconds = 1.0f / rate;
     const uint32_t keys = animation->GetKeyCount();
-    const float time = instance.GetTime();
+    // Not-a-number takes neither side of the end-time test: it samples as 0, like a negative time.
+    const float time = instance.GetTime() >= 0.0f ? instance.GetTime() : 0.0f;
     const float end = instance.GetEndTime();
     if (keys < 2)
     {

@@ -23,10 +23,22 @@ CollisionShape::CollisionShape(uint64_t id, const Vector<Vector3>& vertices, con
         m_vertices.PushBack(vertices[i].y);
         m_vertices.PushBack(vertices[i].z);
     }
-    m_indices = indices;
+    // A triangle naming a vertex that is not there would send Bullet reading past the vertex copy.
+    const std::size_t wholeTriangles = indices.Size() / 3;
+    m_indices.Reserve(wholeTriangles * 3);
+    for (std::size_t t = 0; t < wholeTriangles; ++t)
+    {
+        const uint32_t* corner = &indices[3 * t];
+        if (corner[0] < vertices.Size() && corner[1] < vertices.Size() && corner[2] < vertices.Size())
+        {
+            m_indices.PushBack(corner[0]);
+            m_indices.PushBack(corner[1]);
+            m_indices.PushBack(corner[2]);
+        }
+    }
 
     btIndexedMesh mesh;
-    mesh.m_numTriangles = static_cast<int>(indices.Size() / 3);
+    mesh.m_numTriangles = static_cast<int>(m_indices.Size() / 3);
     mesh.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(m_indices.Begin());
     mesh.m_triangleIndexStride = 3 * sizeof(uint32_t);
     mesh.m_numVertices = static_cast<int>(vertices.Size());
@@ -104,6 +116,11 @@ btCompoundShape* BuildCollisionShape(const ResourceHandle& entry, bool useTriang
     CollisionShape* shape = entry.Get<CollisionShape>();
     for (uint32_t i = 0; i < shape->GetPartCount(); ++i)
     {
+        // Bullet cannot build a tree over no triangles; an empty part adds nothing to hit.
+        if (shape->GetTriangleCount(i) == 0)
+        {
+            continue;
+        }
         btCollisionShape* child = nullptr;
         if (useTriangleMeshTree)
         {

@@ -15,7 +15,8 @@ class btTriangleIndexVertexArray;
 class CollisionShape
 {
 public:
-    // Copies both lists; indices left over after the last whole triangle form none.
+    // Copies both lists; indices left over after the last whole triangle form none, nor does a
+    // triangle naming a vertex past the list.
     CollisionShape(uint64_t id, const Vector<Vector3>& vertices, const Vector<uint32_t>& indices);
     ~CollisionShape();
     CollisionShape(const CollisionShape&) = delete;

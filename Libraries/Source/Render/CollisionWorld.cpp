@@ -416,6 +416,11 @@ void CollisionWorld::AddObject(CollisionObject* object)
 
 void CollisionWorld::RemoveObject(CollisionObject* object)
 {
+    // Bullet would free another world's broadphase handle through this world's broadphase.
+    if (object->GetWorld() != this)
+    {
+        return;
+    }
     m_removing = true;
     m_bulletWorld->removeCollisionObject(object->GetBody());
     m_removing = false;

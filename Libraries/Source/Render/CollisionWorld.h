@@ -175,6 +175,7 @@ public:
 
     // An object in another world (or this one) is removed from it first.
     void AddObject(CollisionObject* object);
+    // An object that is not in this world is left where it is.
     void RemoveObject(CollisionObject* object);
 
     // Once per frame: collision detection, then the pairs that began and stopped touching.

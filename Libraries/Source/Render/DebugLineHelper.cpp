@@ -269,6 +269,11 @@ void DebugLineHelper::DrawCircleAt(const Vector3& centre, const Vector3& normal,
                                    float duration)
 {
     Quaternion turn(normal.z + 1.0f, -normal.y, normal.x, 0.0f);
+    // Straight down the quaternion vanishes; a half turn about X serves, the circle being the same.
+    if (Quaternion::Dot(turn, turn) == 0.0f)
+    {
+        turn = Quaternion(0.0f, 1.0f, 0.0f, 0.0f);
+    }
     turn.Normalise();
     Matrix4x4 m = Matrix4x4::Multiply(Matrix4x4::Scaling(radius, radius, radius), Matrix4x4::FromQuaternion(turn));
     m.SetTranslation(centre);

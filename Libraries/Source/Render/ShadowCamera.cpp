@@ -153,12 +153,14 @@ void AddVisibleBoxCorners(const Vector3& minimum, const Vector3& maximum, const 
 
 void SetShadowProjection(const BoundingBox& box, OrthographicCameraData& shadow)
 {
-    if (!box.IsValid())
+    const Vector3& lo = box.GetMin();
+    const Vector3& hi = box.GetMax();
+    // A box with no width or no height (a single visible point, a flat scene box) would divide
+    // by zero just as the empty one does.
+    if (!box.IsValid() || !(hi.x > lo.x) || !(hi.y > lo.y))
     {
         return;
     }
-    const Vector3& lo = box.GetMin();
-    const Vector3& hi = box.GetMax();
     Matrix4x4 projection;
     projection[0] = 2.0f / (hi.x - lo.x);
     projection[5] = 2.0f / (hi.y - lo.y);

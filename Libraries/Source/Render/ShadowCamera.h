@@ -33,8 +33,8 @@ void ClipPolygonToBox(const Vector3& minimum, const Vector3& maximum, Polygon& p
 // Extends the light-space box by the scene-box corners inside the view volume.
 void AddVisibleBoxCorners(const Vector3& minimum, const Vector3& maximum, const Matrix4x4& view,
                           const Matrix4x4& projection, const Matrix4x4& lightView, BoundingBox& box);
-// Maps the box's x and y to -1..1 and light-space z from -250..250 to 0..1. An empty box keeps the
-// camera's previous projection: there is nothing of the scene to cover.
+// Maps the box's x and y to -1..1 and light-space z from -250..250 to 0..1. An empty box, or one
+// without width or height, keeps the camera's previous projection: there is nothing to cover.
 void SetShadowProjection(const BoundingBox& box, OrthographicCameraData& shadow);
 void FitShadowCamera(const CameraData& view, const RenderDevice* device, const Vector3& minimum,
                      const Vector3& maximum, OrthographicCameraData& shadow);

@@ -86,3 +86,37 @@ movie.root({ children = { { name = "pad", symbol = "Pad", x = 0, y = 0 } } }))",
     EXPECT_FALSE(view->HitTest(101.0f, 140.0f));
     EXPECT_FALSE(view->HitTest(50.0f, 144.0f));
 }
+
+TEST(MovieViewport, HitTestsCoverShapesWhereTheyAreDrawn)
+{
+    // A 10 x 10 rectangle drawn 100 x 20, inside a clip at twice its size: on the stage it covers
+    // (120, 20) to (320, 60).
+    Kit kit;
+    MovieData data = Movie(R"(movie.symbol("Pad", { button = true, shapes = { { asset = "pad", width = 100, height = 20 } } })
+movie.symbol("Holder", { children = { { name = "pad", symbol = "Pad", x = 10, y = 10 } } })
+movie.root({ children = { { name = "holder", symbol = "Holder", x = 100, y = 0, scale = 2 } } }))",
+                           1, {Rectangle("pad", 0, 0, 10, 10, 255)});
+    data.stageWidth = 1280;
+    data.stageHeight = 720;
+    SharedPtr<GFxMovieView> view = kit.View(data);
+    ASSERT_TRUE(view);
+    GViewport viewport;
+    viewport.bufferWidth = viewport.width = 1280;
+    viewport.bufferHeight = viewport.height = 720;
+    viewport.aspectRatio = 1.0f;
+    view->SetViewport(viewport);
+    struct Case
+    {
+        float x;
+        float y;
+        bool hit;
+    };
+    const Case cases[] = {
+        {125.0f, 25.0f, true}, {300.0f, 55.0f, true},  {319.0f, 21.0f, true},
+        {115.0f, 25.0f, false}, {325.0f, 30.0f, false}, {125.0f, 65.0f, false}, {125.0f, 15.0f, false},
+    };
+    for (const Case& test : cases)
+    {
+        EXPECT_EQ(view->HitTest(test.x, test.y), test.hit) << test.x << ", " << test.y;
+    }
+}

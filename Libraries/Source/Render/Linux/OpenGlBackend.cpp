@@ -89,6 +89,8 @@ struct Surface
     bool stencil = false;
     uint32_t width = 0;
     uint32_t height = 0;
+    // As the driver made it (it may give more than asked); 0 for a single-sampled surface.
+    GLint samples = 0;
 };
 
 struct TargetTexture
@@ -261,7 +263,7 @@ public:
             m_backBufferDepthSurface = new Surface;
             m_backBufferDepth = Register(m_surfaces, m_backBufferDepthSurface);
         }
-        *m_backBufferDepthSurface = {false, m_backBuffer.depth, true, true, m_backBuffer.width, m_backBuffer.height};
+        *m_backBufferDepthSurface = {false, m_backBuffer.depth, true, true, m_backBuffer.width, m_backBuffer.height, 0};
         BindRenderTarget(0, 0);
     }
 
@@ -738,14 +740,20 @@ public:
         {
             return;
         }
-        // A target without depth keeps the depth surface bound before it.
+        // A target without depth keeps the depth surface bound before it. One of another sample
+        // count stays bound but is not attached: it would leave nothing drawn at all.
         if (depth == 0)
         {
             depth = m_boundDepth;
         }
+        Surface* depthSurface = Lookup(m_surfaces, depth);
+        if (depthSurface != nullptr && depthSurface->samples != colourSurface->samples)
+        {
+            depthSurface = nullptr;
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, m_targetFramebuffer);
         Attach(GL_COLOR_ATTACHMENT0, colourSurface);
-        Attach(GL_DEPTH_ATTACHMENT, Lookup(m_surfaces, depth));
+        Attach(GL_DEPTH_ATTACHMENT, depthSurface);
         m_boundColour = colour;
         m_boundDepth = depth;
     }
@@ -1024,6 +1032,7 @@ private:
         {
             glRenderbufferStorageMultisample(GL_RENDERBUFFER, static_cast<GLsizei>(samples), internalFormat,
                                              static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+            glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &surface->samples);
         }
         else
         {

@@ -191,6 +191,7 @@ TEST_F(SamplingFixture, KeysPairsAndFractionsAcrossAClip)
         {"looping, one and a half", 1.5f, true, 15, 16, 0.0f},
         {"looping, just before the end", 0.99f, true, 29, 30, 0.7f},
         {"not a number", std::nanf(""), true, 0, 1, 0.0f},
+        {"not a number, not looping", std::nanf(""), false, 0, 1, 0.0f},
     };
     for (const auto& c : cases)
     {
@@ -321,6 +322,56 @@ TEST_F(AnimationFixture, BindingRulesAndAFinishingClip)
     controller.Rewind();
     EXPECT_FLOAT_EQ(instance->GetTime(), 0.0f);
     EXPECT_EQ(node.GetScale().x, 1.0f);
+}
+
+// Two clips may carry one node property with values of different types: a binding writes only values
+// of its own type, read with their own key size, and only into a property of that type.
+TEST_F(AnimationFixture, ABindingSkipsTracksAndPropertiesOfAnotherType)
+{
+    struct Target : ReflectedObject
+    {
+        TypeDescriptor& GetClassDescriptor() const override { return ReflectedObject::Descriptor(); }
+    };
+    struct Recorder : ValueProperty
+    {
+        Recorder() : ValueProperty(HashText("Translation")) {}
+        PropertyType GetType() const override { return PropertyType::Vector3; }
+        bool Get(const ReflectedObject*, void*) const override { return false; }
+        bool Set(ReflectedObject*, const void* value) const override
+        {
+            std::memcpy(&last, value, sizeof last);
+            ++writes;
+            return true;
+        }
+        bool Load(ReflectedObject*, const void*) const override { return false; }
+        mutable Vector3 last;
+        mutable int writes = 0;
+    };
+    ResourceHandle floats =
+        AnimationRecord(2, 1).Floats("n", "Translation", kInterpolationLinear, {5, 5}).File(1, "floats");
+    ResourceHandle vectors = AnimationRecord(2, 1).Vectors("n", "Translation", {{1, 2, 3}, {1, 2, 3}}).File(1, "vectors");
+    Target target;
+
+    // The Vector3 binding comes from the first instance; the float track of the second is not its kind.
+    Recorder recorder;
+    AnimationController controller;
+    controller.AddInstance(vectors, 0.0f, 1.0f, 1.0f, false);
+    controller.AddInstance(floats, 0.0f, 1.0f, 1.0f, false);
+    ASSERT_TRUE(controller.CanBind(HashText("n"), HashText("Translation"), PropertyType::Vector3));
+    controller.Bind(HashText("n"), HashText("Translation"), &target, &recorder);
+    controller.Update(0.0f);
+    EXPECT_EQ(recorder.writes, 1);
+    EXPECT_TRUE(Vector3::Equals(recorder.last, Vector3(1, 2, 3)));
+
+    // Here the first instance's float track is bound to the Vector3 property: it writes nothing.
+    Recorder other;
+    AnimationController reversed;
+    reversed.AddInstance(floats, 0.0f, 1.0f, 1.0f, false);
+    reversed.AddInstance(vectors, 0.0f, 1.0f, 1.0f, false);
+    ASSERT_TRUE(reversed.CanBind(HashText("n"), HashText("Translation"), PropertyType::Vector3));
+    reversed.Bind(HashText("n"), HashText("Translation"), &target, &other);
+    reversed.Update(0.0f);
+    EXPECT_EQ(other.writes, 0);
 }
 
 // A clip on a small tree: "root" moves, "arm" turns and scales, the tree below stays as it was.

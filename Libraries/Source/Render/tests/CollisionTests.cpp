@@ -157,6 +157,41 @@ TEST_F(CollisionFixture, AMissingShapeMakesNoObject)
     EXPECT_EQ(Make("NoSuchShape", "ToppingCollisionGroup"), nullptr);
 }
 
+TEST_F(CollisionFixture, TrianglesWithoutAllTheirVerticesAreDroppedAndEmptyShapesHitNothing)
+{
+    const auto square = collision_test::Points({{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {0, 0, 10}});
+    const struct
+    {
+        const char* name;
+        Vector<Vector3> vertices;
+        Vector<uint32_t> indices;
+        uint32_t triangles;
+    } cases[] = {
+        {"NoIndices", square, {}, 0},
+        {"TwoIndices", square, collision_test::Indices({0, 1}), 0},
+        {"NoVertices", {}, collision_test::Indices({0, 1, 2}), 0},
+        {"OneTrianglePastTheVertices", square, collision_test::Indices({0, 1, 2, 0, 2, 9}), 1},
+    };
+    for (const auto& c : cases)
+    {
+        for (bool tree : {true, false})
+        {
+            SCOPED_TRACE(testing::Message() << c.name << (tree ? " tree" : " mesh"));
+            shapes->CreateShape(Name(c.name), c.vertices, c.indices, nullptr);
+            EXPECT_EQ(ShapeIn(*shapes, c.name)->GetTriangleCount(0), c.triangles);
+            CollisionObject* object = Make(c.name, "ToppingCollisionGroup", {}, tree);
+            ASSERT_NE(object, nullptr);
+            world->AddObject(object);
+            world->Update();
+            CollisionHit hit;
+            // Over the kept triangle (0, 1, 2), then over the dropped one.
+            EXPECT_EQ(world->RayTest({8, 10, 2}, {8, -10, 2}, hit, nullptr, 0, {}), c.triangles == 1 ? 0u : 1u);
+            EXPECT_EQ(world->RayTest({2, 10, 8}, {2, -10, 8}, hit, nullptr, 0, {}), 1u);
+            world->RemoveObject(object);
+        }
+    }
+}
+
 TEST_F(CollisionFixture, ARayFromAboveHitsTheToppingWithAnUpwardNormal)
 {
     auto [topping, pillar] = Tile(100.0f, 50.0f);
@@ -375,5 +410,21 @@ TEST_F(CollisionFixture, DestroyingTheWorldDetachesItsObjects)
     world = new CollisionWorld();
     world->AddObject(topping);
     EXPECT_TRUE(topping->IsInWorld());
+}
+
+TEST_F(CollisionFixture, RemovingAnObjectFromAWorldItIsNotInLeavesItWhereItIs)
+{
+    auto [topping, pillar] = Tile(0.0f, 0.0f);
+    CollisionWorld other;
+    other.RemoveObject(topping);
+    EXPECT_EQ(topping->GetWorld(), world);
+    EXPECT_EQ(topping->GetGroup()->GetUseCount(), 1u);
+    CollisionHit hit;
+    ASSERT_EQ(world->RayTest({5, 100, 2}, {5, -100, 2}, hit, nullptr, 0, {}), 0u);
+    EXPECT_EQ(hit.object, topping);
+    world->RemoveObject(topping);
+    world->RemoveObject(topping);
+    EXPECT_FALSE(topping->IsInWorld());
+    EXPECT_EQ(world->RayTest({5, 100, 2}, {5, -100, 2}, hit, nullptr, 0, {}), 1u);
 }
 }

@@ -187,6 +187,15 @@ TEST_F(DebugLineFixture, PrimitivesAddTheirLines)
         EXPECT_NEAR(line.from.y, 0.0f, 1e-5f);
         EXPECT_NEAR(line.from.Length(), 3.0f, 1e-4f);
     }
+    // Round the negative z axis the circle is still one of radius 3 in the plane z = 0.
+    helper->Update();
+    helper->DrawCircleAt({0, 0, 0}, {0, 0, -1}, 3.0f, {1, 1, 1}, 0.0f);
+    ASSERT_EQ(helper->GetPendingLines().Size(), 18u);
+    for (const DebugLine& line : helper->GetPendingLines())
+    {
+        EXPECT_NEAR(line.from.z, 0.0f, 1e-5f);
+        EXPECT_NEAR(line.from.Length(), 3.0f, 1e-4f);
+    }
 
     helper->Update();
     helper->DrawAxes(Matrix4x4::Scaling(2, 2, 2), 0.0f);

@@ -252,7 +252,17 @@ TEST(MaterialRecord, ReadingAgainReplacesEveryMapAndAShortRecordChangesNothing)
 
 TEST_F(MaterialFixture, AMaterialWithoutMapsBindsWhiteToSamplersZeroToThreeAndBlackToFour)
 {
+    // A record with all five names 0, read over one whose maps had textures.
     Material* material = NewMaterial("plain");
+    Vector<DeferredReference> fixUps;
+    ByteReader first(kRecord, sizeof(kRecord));
+    ASSERT_TRUE(material->Read(first, fixUps));
+    ResourceHandle glow = AddTexture("glow");
+    material->GetMap(kMapDiffuse)->SetTexture(glow);
+    material->GetMap(kMapSelfIllumination)->SetTexture(glow);
+    Bytes record = RecordWithoutMaps(0, 4.0f);
+    ByteReader second(record.data(), record.size());
+    ASSERT_TRUE(material->Read(second, fixUps));
     BindMaterial(*device, *material);
     for (uint32_t sampler = 0; sampler < 5; ++sampler)
     {
@@ -265,6 +275,8 @@ TEST_F(MaterialFixture, AMaterialWithoutMapsBindsWhiteToSamplersZeroToThreeAndBl
     const SamplerBinding outside = GetMapSamplerBinding(*device, *material, 5);
     EXPECT_EQ(outside.word, 0x8015u);
     EXPECT_EQ(outside.texture, nullptr);
+    // No shininess map any more: no highlight whatever the shininess.
+    EXPECT_EQ(backend->pixelConstants[13], (std::array<float, 4>{1.0f, 0.0f, 0.0f, 0.0f}));
 }
 
 TEST_F(MaterialFixture, TheSpecularExponentFollowsTheShininessMap)

@@ -154,6 +154,26 @@ TEST(FitShadowCamera, NothingVisibleKeepsThePreviousProjection)
     EXPECT_TRUE(std::isfinite(shadow.GetCustomProjection()[0]));
 }
 
+TEST(SetShadowProjection, ABoxWithoutWidthOrHeightKeepsThePreviousProjection)
+{
+    OrthographicCameraData shadow;
+    SetShadowProjection(BoundingBox(Vector3(-1, -1, 0), Vector3(1, 1, 0)), shadow);
+    const Matrix4x4 previous = shadow.GetCustomProjection();
+    const BoundingBox degenerate[] = {
+        BoundingBox(Vector3(2, 2, 2), Vector3(2, 2, 2)),    // a single point
+        BoundingBox(Vector3(3, -1, 0), Vector3(3, 1, 5)),   // no width
+        BoundingBox(Vector3(-1, 4, 0), Vector3(1, 4, 5)),   // no height
+    };
+    for (const BoundingBox& box : degenerate)
+    {
+        SetShadowProjection(box, shadow);
+        EXPECT_TRUE(Matrix4x4::Equals(shadow.GetCustomProjection(), previous));
+    }
+    // A scene box shrunk to one point in view: all eight corners visible, all at one place.
+    FitShadowCamera(ViewCamera(), nullptr, Vector3(0, 0, -7), Vector3(0, 0, -7), shadow);
+    EXPECT_TRUE(Matrix4x4::Equals(shadow.GetCustomProjection(), previous));
+}
+
 TEST(SetShadowProjection, XAndYMapToTheUnitSquareWhateverTheDepth)
 {
     OrthographicCameraData shallow;

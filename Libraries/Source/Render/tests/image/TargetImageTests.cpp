@@ -280,3 +280,49 @@ TEST_F(TargetImageFixture, FillWritesItsColourAndAlphaOverTheWholeTargetWhatever
     device->GetRenderTargetPool()->Release(handle);
 }
 } // namespace
+
+namespace
+{
+TEST_F(TargetImageFixture, ATargetWithoutDepthDrawsAfterATargetWhoseDepthHasOtherSamples)
+{
+    // A four-sample scene target with its own depth, then a plain colour target without depth (as
+    // post effects draw): the kept depth cannot serve it, but the colour must still be drawn.
+    RenderTargetPool& pool = *device->GetRenderTargetPool();
+    ResourceHandle sceneHandle = pool.Acquire(7, 32, 16, kTargetFormatRgba8, 2, 1);
+    ResourceHandle plainHandle = pool.Acquire(8, 32, 16, kTargetFormatRgba8, 0, 0);
+    auto* scene = sceneHandle.Get<RenderTargetTexture>();
+    auto* plain = plainHandle.Get<RenderTargetTexture>();
+    scene->Bind(*device);
+    device->Clear(Colour(0, 0, 1, 1), 3);
+    scene->Unbind(*device);
+    plain->Bind(*device);
+    device->Clear(Colour(0, 1, 0, 1), 1);
+    quad->Fill(Colour(1, 0, 0, 1));
+    std::vector<uint8_t> pixels(32 * 16 * 4);
+    device->GetBackend().ReadPixels({0, 0, 32, 16}, pixels.data());
+    plain->Unbind(*device);
+    EXPECT_EQ(pixels[0], 255);
+    EXPECT_EQ(pixels[1], 0);
+    // A plain target after the back buffer, and a multisampled one without depth after the plain one.
+    device->GetBackBufferTarget().Bind(*device);
+    plain->Bind(*device);
+    quad->Fill(Colour(0, 0, 1, 1));
+    device->GetBackend().ReadPixels({0, 0, 32, 16}, pixels.data());
+    plain->Unbind(*device);
+    EXPECT_EQ(pixels[2], 255);
+    ResourceHandle plainMultiHandle = pool.Acquire(9, 32, 16, kTargetFormatRgba8, 2, 0);
+    auto* plainMulti = plainMultiHandle.Get<RenderTargetTexture>();
+    device->GetBackBufferTarget().Bind(*device);
+    plainMulti->Bind(*device);
+    quad->Fill(Colour(0, 1, 0, 1));
+    plainMulti->Unbind(*device);
+    plain->Bind(*device);
+    quad->DrawTexture(Vector2(-1, 1), Vector2(2, 2), plainMulti->GetTexture().Get<Texture>(), 0);
+    device->GetBackend().ReadPixels({0, 0, 32, 16}, pixels.data());
+    plain->Unbind(*device);
+    EXPECT_EQ(pixels[1], 255);
+    pool.Release(plainMultiHandle);
+    pool.Release(plainHandle);
+    pool.Release(sceneHandle);
+}
+} // namespace
