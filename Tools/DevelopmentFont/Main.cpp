@@ -29,7 +29,9 @@ constexpr int16_t kInfoSize = 30;
 constexpr uint16_t kLineHeight = 26;
 constexpr uint16_t kBase = 22;
 constexpr uint32_t kPadding = 2;
-const char* const kFaceName = "DejaVu Sans Mono";
+// The table's face name is the one the glyph data has always carried, whatever face is drawn: with
+// it the table is 3904 bytes.
+const char* const kFaceName = "Courier";
 const char* const kPageName = "DevelopmentFont_00.tga";
 
 struct Glyph

@@ -541,6 +541,11 @@ void AddDebugPanel(DebugPanel* panel)
     const HashedName name(panel->GetName());
     if (g_panels.Contains(name))
     {
+        // The same panel added again stays; only a different one replaces it.
+        if (g_panels.Get(name) == panel)
+        {
+            return;
+        }
         delete g_panels.Get(name);
     }
     g_panels.Insert(name, panel);

@@ -113,8 +113,10 @@ TEST(DevelopmentFont, BuiltInImageAndGlyphTableHaveTheStatedForms)
     EXPECT_EQ(decoded.levels.size(), 9u);
 
     const uint8_t* glyphs = GetDevelopmentFontGlyphs(size);
+    EXPECT_EQ(size, 3904u);
     GlyphTable table;
     ASSERT_TRUE(table.Read(glyphs, size));
+    EXPECT_STREQ(table.GetFaceName().Text(), "Courier");
     EXPECT_EQ(table.GetRecordCount(), 191u);
     for (uint32_t id = 0; id < 256; ++id)
     {
@@ -434,6 +436,12 @@ TEST_F(DebugTextFixture, PanelsListLabelsAndValues)
     EXPECT_EQ(Vertices().Size(), 22u * 6);
 
     // Drawn again, the box holds the same lines, not twice as many.
+    DrawDebugPanels();
+    EXPECT_EQ(panel->GetBox().GetLines().Size(), 4u);
+
+    // The panel the table holds, added again, stays as it is.
+    AddDebugPanel(panel);
+    ASSERT_EQ(GetDebugPanel(HashedName("Frame")), panel);
     DrawDebugPanels();
     EXPECT_EQ(panel->GetBox().GetLines().Size(), 4u);
 
