@@ -2,6 +2,7 @@
 
 #include "Core/ByteReader.h"
 #include "Core/HashedName.h"
+#include "Packer/RecordBytes.h"
 #include "Render/Animation.h"
 
 #include <cstring>
@@ -11,42 +12,6 @@
 
 namespace
 {
-void PutU32(std::vector<uint8_t>& b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-    {
-        b.push_back(uint8_t(v >> (8 * i)));
-    }
-}
-
-void PutU64(std::vector<uint8_t>& b, uint64_t v)
-{
-    for (int i = 0; i < 8; ++i)
-    {
-        b.push_back(uint8_t(v >> (8 * i)));
-    }
-}
-
-void PutFloat(std::vector<uint8_t>& b, float f)
-{
-    uint32_t bits = 0;
-    std::memcpy(&bits, &f, 4);
-    PutU32(b, bits);
-}
-
-bool ReadFloat(const SourceNode& node, float& value)
-{
-    if (!node.IsNumber())
-    {
-        return false;
-    }
-    const double d = node.kind == SourceNode::Kind::Float     ? node.floatValue
-                     : node.kind == SourceNode::Kind::Integer ? double(node.integerValue)
-                                                              : double(node.unsignedValue);
-    value = float(d);
-    return d >= -double(std::numeric_limits<float>::max()) && d <= double(std::numeric_limits<float>::max());
-}
-
 struct TrackKind
 {
     const char* type;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <sstream>
 
 namespace
@@ -185,6 +186,19 @@ private:
     int m_keyLine = 0;
 };
 } // namespace
+
+bool ReadFloat(const SourceNode& node, float& value)
+{
+    if (!node.IsNumber())
+    {
+        return false;
+    }
+    const double d = node.kind == SourceNode::Kind::Float     ? node.floatValue
+                     : node.kind == SourceNode::Kind::Integer ? double(node.integerValue)
+                                                              : double(node.unsignedValue);
+    value = float(d);
+    return d >= -double(std::numeric_limits<float>::max()) && d <= double(std::numeric_limits<float>::max());
+}
 
 const SourceNode* SourceNode::Find(const char* key) const
 {

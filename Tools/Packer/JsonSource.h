@@ -38,6 +38,9 @@ struct SourceNode
     const SourceNode* Find(const char* key) const;
 };
 
+// A number that a float can hold; false for anything else.
+bool ReadFloat(const SourceNode& node, float& value);
+
 struct SourceMember
 {
     std::string first; // the key

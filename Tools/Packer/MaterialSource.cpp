@@ -2,6 +2,7 @@
 
 #include "Core/HashedName.h"
 #include "Packer/PackageDump.h"
+#include "Packer/RecordBytes.h"
 #include "Render/Material.h"
 
 #include <cmath>
@@ -15,42 +16,6 @@
 namespace
 {
 const char* const kMapKeys[kMaterialMapCount] = {"diffuse", "specular", "shininess", "opacity", "self_illumination"};
-
-void PutU32(std::vector<uint8_t>& b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-    {
-        b.push_back(uint8_t(v >> (8 * i)));
-    }
-}
-
-void PutU64(std::vector<uint8_t>& b, uint64_t v)
-{
-    for (int i = 0; i < 8; ++i)
-    {
-        b.push_back(uint8_t(v >> (8 * i)));
-    }
-}
-
-void PutFloat(std::vector<uint8_t>& b, float f)
-{
-    uint32_t bits = 0;
-    std::memcpy(&bits, &f, 4);
-    PutU32(b, bits);
-}
-
-bool ReadFloat(const SourceNode& node, float& value)
-{
-    if (!node.IsNumber())
-    {
-        return false;
-    }
-    const double d = node.kind == SourceNode::Kind::Float     ? node.floatValue
-                     : node.kind == SourceNode::Kind::Integer ? double(node.integerValue)
-                                                              : double(node.unsignedValue);
-    value = float(d);
-    return std::isfinite(d) && std::fabs(d) <= double(std::numeric_limits<float>::max());
-}
 
 bool ReadPair(const SourceNode* node, Vector2& value)
 {

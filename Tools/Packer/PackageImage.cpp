@@ -1,27 +1,10 @@
 #include "Packer/PackageImage.h"
 
+#include "Packer/RecordBytes.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-
-namespace
-{
-void PutU32(std::vector<uint8_t>& out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-    {
-        out.push_back(uint8_t(value >> (8 * i)));
-    }
-}
-
-void PutU64(std::vector<uint8_t>& out, uint64_t value)
-{
-    for (int i = 0; i < 8; ++i)
-    {
-        out.push_back(uint8_t(value >> (8 * i)));
-    }
-}
-} // namespace
 
 std::vector<uint8_t> BuildPackageImage(const std::vector<PackageSection>& sections)
 {

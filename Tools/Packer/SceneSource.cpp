@@ -1,6 +1,7 @@
 #include "Packer/SceneSource.h"
 
 #include "Core/HashedName.h"
+#include "Packer/RecordBytes.h"
 #include "Render/SceneNode.h"
 
 #include <cstring>
@@ -9,29 +10,6 @@
 
 namespace
 {
-void PutU32(std::vector<uint8_t>& b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-    {
-        b.push_back(uint8_t(v >> (8 * i)));
-    }
-}
-
-void PutU64(std::vector<uint8_t>& b, uint64_t v)
-{
-    for (int i = 0; i < 8; ++i)
-    {
-        b.push_back(uint8_t(v >> (8 * i)));
-    }
-}
-
-void PutFloat(std::vector<uint8_t>& b, float f)
-{
-    uint32_t bits = 0;
-    std::memcpy(&bits, &f, 4);
-    PutU32(b, bits);
-}
-
 struct KindInfo
 {
     const char* name;
@@ -89,14 +67,12 @@ private:
         {
             return Fail(node.line, "a number is expected");
         }
-        const double d = node.kind == SourceNode::Kind::Float     ? node.floatValue
-                         : node.kind == SourceNode::Kind::Integer ? double(node.integerValue)
-                                                                  : double(node.unsignedValue);
-        if (d < -double(std::numeric_limits<float>::max()) || d > double(std::numeric_limits<float>::max()))
+        float fitted = 0.0f;
+        if (!ReadFloat(node, fitted))
         {
             return Fail(node.line, "the number does not fit a float");
         }
-        value = float(d);
+        value = fitted;
         return true;
     }
 

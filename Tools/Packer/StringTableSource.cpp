@@ -1,6 +1,7 @@
 #include "Packer/StringTableSource.h"
 
 #include "Core/HashedName.h"
+#include "Packer/RecordBytes.h"
 
 #include <gettext-po.h>
 
@@ -51,13 +52,6 @@ int FindMsgidLine(const std::string& text, const std::string& label)
     return 0;
 }
 
-void PutU32(std::vector<uint8_t>& out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-    {
-        out.push_back(uint8_t(value >> (8 * i)));
-    }
-}
 } // namespace
 
 bool Utf8ToUtf16(const std::string& text, std::u16string& out)
