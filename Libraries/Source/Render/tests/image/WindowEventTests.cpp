@@ -76,7 +76,20 @@ protected:
 
     void ExpectMessages(const std::vector<Expected>& expected)
     {
-        const std::vector<QueuedWindowMessage> got = Drain();
+        // The display may still send the new window its own exposure or focus events at any
+        // moment; only the kinds of message under test count.
+        std::vector<QueuedWindowMessage> got;
+        for (const QueuedWindowMessage& message : Drain())
+        {
+            for (const Expected& wanted : expected)
+            {
+                if (wanted.message == message.message)
+                {
+                    got.push_back(message);
+                    break;
+                }
+            }
+        }
         ASSERT_EQ(got.size(), expected.size());
         for (std::size_t i = 0; i < got.size(); ++i)
         {
