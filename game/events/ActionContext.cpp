@@ -16,17 +16,17 @@ namespace
 class MatchClockTimer : public Timer
 {
 public:
-    explicit MatchClockTimer(MatchController* controller) : m_controller(controller) {}
+    explicit MatchClockTimer(const MatchClock* clock) : m_clock(clock) {}
 
 protected:
     void RestartBaseline() override {}
     float Advance(float t) override
     {
-        return t + (m_controller != nullptr ? m_controller->GetFrameSeconds() : 0.0f);
+        return t + (m_clock != nullptr ? m_clock->GetFrameSeconds() : 0.0f);
     }
 
 private:
-    MatchController* m_controller;
+    const MatchClock* m_clock;
 };
 } // namespace
 
@@ -54,6 +54,11 @@ Player* PlayerOf(const GameAction& action, int32_t playerIndex)
         return nullptr;
     }
     return session.GetPlayer(static_cast<uint32_t>(playerIndex));
+}
+
+const MatchClock* ClockOf(const GameAction& action)
+{
+    return action.GetOwner();
 }
 
 LevelScene* SceneOf(const GameAction& action)
@@ -97,7 +102,7 @@ void PlayVibration(const GameAction& action, const char* effect)
     }
 }
 
-PausableTimer* CreateActionTimer(MatchController* controller)
+PausableTimer* CreateActionTimer(const MatchClock* clock)
 {
-    return new PausableTimer(new MatchClockTimer(controller));
+    return new PausableTimer(new MatchClockTimer(clock));
 }

@@ -9,6 +9,7 @@
 class GameAction;
 class GameInput;
 class LevelScene;
+class MatchClock;
 class MatchController;
 class MatchSession;
 class Player;
@@ -21,6 +22,8 @@ MatchSession& SessionOf(const GameAction& action);
 Tile* TileOf(const GameAction& action, int32_t tileIndex);
 // Null for an index outside the session's players.
 Player* PlayerOf(const GameAction& action, int32_t playerIndex);
+// The match's clock; null for an action no scheduler has taken.
+const MatchClock* ClockOf(const GameAction& action);
 LevelScene* SceneOf(const GameAction& action);
 TileNode* TileNodeOf(const GameAction& action, const Tile* tile);
 UiSystem* UiOf(const GameAction& action);
@@ -32,5 +35,5 @@ void PlayInterfaceSound(const char* name);
 void PlayVibration(const GameAction& action, const char* effect);
 
 // A stopped timer that advances by the match's frame time at each Tick, so an action's timing follows
-// the match clock (and a scripted one in tests), not the wall clock.
-PausableTimer* CreateActionTimer(MatchController* controller);
+// the match clock (and a scripted one in tests), not the wall clock. Without a clock it never advances.
+PausableTimer* CreateActionTimer(const MatchClock* clock);

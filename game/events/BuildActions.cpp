@@ -100,7 +100,7 @@ BuildAction::~BuildAction() = default;
 
 void BuildAction::Begin()
 {
-    m_buildTimer = OwnedPtr<PausableTimer>(CreateActionTimer(GetOwner()));
+    m_buildTimer = OwnedPtr<PausableTimer>(CreateActionTimer(ClockOf(*this)));
     m_buildTimer.Get()->SetRunning(true);
     MarkBegun();
 }

@@ -247,7 +247,7 @@ void TileCollapseAction::Begin()
     }
     ChooseVariant();
     m_stage = 0;
-    m_stageTimer = OwnedPtr<PausableTimer>(CreateActionTimer(GetOwner()));
+    m_stageTimer = OwnedPtr<PausableTimer>(CreateActionTimer(ClockOf(*this)));
     m_stageTimer.Get()->SetRunning(true);
     MarkBegun();
 }
@@ -291,7 +291,7 @@ void TileCollapseAction::Update()
     }
     if (m_sounds != nullptr)
     {
-        m_sounds->UpdateRumble(GetOwner()->GetFrameSeconds());
+        m_sounds->UpdateRumble(ClockOf(*this)->GetFrameSeconds());
     }
 }
 
@@ -340,7 +340,7 @@ void SequencedCollapseAction::Begin()
     {
         node->HideAllHighlights();
     }
-    m_delayTimer = OwnedPtr<PausableTimer>(CreateActionTimer(GetOwner()));
+    m_delayTimer = OwnedPtr<PausableTimer>(CreateActionTimer(ClockOf(*this)));
     m_delayTimer.Get()->SetRunning(true);
     MarkBegun();
 }
@@ -466,7 +466,7 @@ void ChainCollapseAction::Update()
     }
     if (m_sounds != nullptr)
     {
-        m_sounds->UpdateRumble(GetOwner()->GetFrameSeconds());
+        m_sounds->UpdateRumble(ClockOf(*this)->GetFrameSeconds());
     }
 }
 

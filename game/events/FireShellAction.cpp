@@ -220,14 +220,14 @@ void FireShellAction::Begin()
     }
     m_turretPhase = 0;
     m_barrelPhase = 0;
-    m_phaseTimer = OwnedPtr<PausableTimer>(CreateActionTimer(GetOwner()));
+    m_phaseTimer = OwnedPtr<PausableTimer>(CreateActionTimer(ClockOf(*this)));
     MarkBegun();
 }
 
 void FireShellAction::Update()
 {
     MatchSession& session = *GetOwner()->GetMatchSession();
-    const float frameSeconds = GetOwner()->GetFrameSeconds();
+    const float frameSeconds = ClockOf(*this)->GetFrameSeconds();
     if (m_glide)
     {
         m_glideTime += frameSeconds;

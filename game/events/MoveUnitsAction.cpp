@@ -183,7 +183,7 @@ void MoveUnitsAction::BeginOnFoot()
     m_walkSound =
         SharedPtr<SoundContainer3D>(new SoundContainer3D(FindSound3D(HashedName("unit_transition"))));
     m_walkChannel = PlaySoundAt(m_walkSound, m_trailPosition, false, false, 1.0f, 0.0f);
-    m_walkTimer = OwnedPtr<PausableTimer>(CreateActionTimer(GetOwner()));
+    m_walkTimer = OwnedPtr<PausableTimer>(CreateActionTimer(ClockOf(*this)));
     m_walkTimer->SetTime(0.0f);
     m_walkTimer->SetRunning(true);
 }
@@ -226,7 +226,7 @@ void MoveUnitsAction::BeginByCarrier()
     m_flightSound = SharedPtr<SoundContainer1D>(new SoundContainer1D(
         FindSound1D(HashedName(WithFactionPrefix(player.GetFaction(), "_taxi_fly"))), false, 0));
     m_flightChannel = static_cast<int32_t>(PlaySound(m_flightSound, true, 1.0f, 2.0f));
-    m_flightTimer = OwnedPtr<PausableTimer>(CreateActionTimer(GetOwner()));
+    m_flightTimer = OwnedPtr<PausableTimer>(CreateActionTimer(ClockOf(*this)));
     m_flightTimer->SetRunning(true);
 }
 
@@ -292,7 +292,7 @@ void MoveUnitsAction::UpdateByCarrier()
         Finish();
         return;
     }
-    const float seconds = GetOwner()->GetFrameSeconds();
+    const float seconds = ClockOf(*this)->GetFrameSeconds();
     m_taxi->Update(seconds);
     m_flightTimer->Tick();
     if (!m_followFinished && IsCurrentPlayerLocalHuman(*this))

@@ -178,7 +178,7 @@ void WaitAction::Begin()
     {
         return;
     }
-    m_timer = OwnedPtr<PausableTimer>(CreateActionTimer(GetOwner()));
+    m_timer = OwnedPtr<PausableTimer>(CreateActionTimer(ClockOf(*this)));
     m_timer->SetRunning(true);
 }
 
@@ -222,7 +222,7 @@ void EliminationAction::Begin()
         }
         m_popupShown = true;
     }
-    m_timer = OwnedPtr<PausableTimer>(CreateActionTimer(GetOwner()));
+    m_timer = OwnedPtr<PausableTimer>(CreateActionTimer(ClockOf(*this)));
     m_timer->SetRunning(true);
     MarkBegun();
     if (session.GetPlayer(static_cast<uint32_t>(m_event.GetCurrentPlayerIndex()))->IsLocalHuman())
@@ -386,7 +386,7 @@ void VictoryAction::Begin()
     session.ControlTurnTimer(kTurnTimerStop);
     const int32_t winner = GetLastPlayerLeft(session);
     UiSystem* ui = UiOf(*this);
-    m_timer = OwnedPtr<PausableTimer>(CreateActionTimer(GetOwner()));
+    m_timer = OwnedPtr<PausableTimer>(CreateActionTimer(ClockOf(*this)));
     if (controller.GetGameMode() != kGameModeTutorial)
     {
         const Player& winning = *session.GetPlayer(static_cast<uint32_t>(winner));
