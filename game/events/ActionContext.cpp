@@ -35,6 +35,36 @@ MatchSession& SessionOf(const GameAction& action)
     return *action.GetOwner()->GetMatchSession();
 }
 
+MatchSession* FindSessionOf(const GameAction& action)
+{
+    return action.GetOwner()->GetMatchSession();
+}
+
+GameMode GameModeOf(const GameAction& action)
+{
+    return action.GetOwner()->GetGameMode();
+}
+
+EventQueue* EventQueueOf(const GameAction& action)
+{
+    return action.GetOwner()->GetEventQueue();
+}
+
+GameEventListenerGroup* ListenersOf(const GameAction& action)
+{
+    return action.GetOwner()->GetListenerGroup();
+}
+
+InteractionStateMachine* InteractionOf(const GameAction& action)
+{
+    return action.GetOwner()->GetInteractionStateMachine();
+}
+
+const ResourceScope* ResourceScopeOf(const GameAction& action)
+{
+    return action.GetOwner()->GetResourceScope();
+}
+
 Tile* TileOf(const GameAction& action, int32_t tileIndex)
 {
     const MatchSession& session = SessionOf(action);
@@ -80,6 +110,11 @@ UiSystem* UiOf(const GameAction& action)
 GameInput* InputOf(const GameAction& action)
 {
     return action.GetOwner()->GetServices().GetGameInput();
+}
+
+ScreenManager* ScreensOf(const GameAction& action)
+{
+    return action.GetOwner()->GetServices().GetScreenManager();
 }
 
 bool IsCurrentPlayerLocalHuman(const GameAction& action)

@@ -3,21 +3,37 @@
 // possibly absent in a headless match (presentation is then skipped; rule effects never are).
 
 #include "Core/PausableTimer.h"
+#include "model/MatchTypes.h"
 
 #include <cstdint>
 
+class EventQueue;
 class GameAction;
+class GameEventListenerGroup;
 class GameInput;
+class InteractionStateMachine;
 class LevelScene;
 class MatchClock;
 class MatchController;
 class MatchSession;
 class Player;
+class ResourceScope;
+class ScreenManager;
 class Tile;
 class TileNode;
 class UiSystem;
 
 MatchSession& SessionOf(const GameAction& action);
+// Null before the match has a session.
+MatchSession* FindSessionOf(const GameAction& action);
+GameMode GameModeOf(const GameAction& action);
+// Null without a queue.
+EventQueue* EventQueueOf(const GameAction& action);
+// Null in a match without listeners.
+GameEventListenerGroup* ListenersOf(const GameAction& action);
+InteractionStateMachine* InteractionOf(const GameAction& action);
+// The package of the match's clip animations; null before the level is loaded.
+const ResourceScope* ResourceScopeOf(const GameAction& action);
 // Null for an index off the board.
 Tile* TileOf(const GameAction& action, int32_t tileIndex);
 // Null for an index outside the session's players.
@@ -28,6 +44,7 @@ LevelScene* SceneOf(const GameAction& action);
 TileNode* TileNodeOf(const GameAction& action, const Tile* tile);
 UiSystem* UiOf(const GameAction& action);
 GameInput* InputOf(const GameAction& action);
+ScreenManager* ScreensOf(const GameAction& action);
 bool IsCurrentPlayerLocalHuman(const GameAction& action);
 
 // A one-dimensional interface sound: no loop, volume 1, no fade-in.

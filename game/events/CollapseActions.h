@@ -125,5 +125,4 @@ private:
 
 // Hook 4 of the match's listeners when the action descends from a harvest of one tile, a shell or a
 // power harvest: the collapsing tile, the tile that caused it, the cause's event type and the player.
-void ReportCollapseCause(MatchController& controller, const GameAction& action, int32_t tileIndex,
-                         int32_t currentPlayer);
+void ReportCollapseCause(const GameAction& action, int32_t tileIndex, int32_t currentPlayer);

@@ -292,7 +292,7 @@ void AutoHarvestAction::Begin()
     const Player& player = *session.GetPlayer(current);
     Vector<Tile*> tiles;
     player.CollectHarvesterTiles(*session.GetBoard(), tiles);
-    if (GameEventListenerGroup* listeners = GetOwner()->GetListenerGroup())
+    if (GameEventListenerGroup* listeners = ListenersOf(*this))
     {
         listeners->OnAutoHarvestBegan(static_cast<int32_t>(current));
     }
@@ -321,7 +321,7 @@ void AutoHarvestAction::Update()
             board.GetTile(i)->SetMarkedForDrop(false);
         }
         MarkEffectFinished();
-        if (GameEventListenerGroup* listeners = GetOwner()->GetListenerGroup())
+        if (GameEventListenerGroup* listeners = ListenersOf(*this))
         {
             listeners->OnAutoHarvestEnded(static_cast<int32_t>(session.GetCurrentPlayer()));
         }
@@ -420,7 +420,7 @@ void ManualHarvestAction::Update()
         if (!IsEffectFinished() && AreDamageChildrenFinished() && GetScheduler()->IsActionFinished(m_lastPumpId))
         {
             m_sounds.StopRumble();
-            CheckEliminations(*GetOwner(), this);
+            CheckEliminations(SessionOf(*this), EventQueueOf(*this), this);
             if (LevelScene* scene = SceneOf(*this))
             {
                 scene->FadeOutCameraShake(0.3f);
@@ -432,7 +432,7 @@ void ManualHarvestAction::Update()
             RestoreNeighbours(session);
             LetLaterEntriesRun();
             MarkEffectFinished();
-            if (GameEventListenerGroup* listeners = GetOwner()->GetListenerGroup())
+            if (GameEventListenerGroup* listeners = ListenersOf(*this))
             {
                 listeners->OnPowerHarvestEnded(static_cast<int32_t>(session.GetCurrentPlayer()));
             }

@@ -152,7 +152,7 @@ void MoveUnitsAction::Begin()
     }
     m_sourceTile = static_cast<int32_t>(player->GetSourceTile()->GetIndex());
     m_targetTile = static_cast<int32_t>(player->GetTargetTile()->GetIndex());
-    if (GameEventListenerGroup* listeners = GetOwner()->GetListenerGroup())
+    if (GameEventListenerGroup* listeners = ListenersOf(*this))
     {
         listeners->OnMoveStarted(m_sourceTile, m_targetTile, m_byCarrier != 0);
     }
@@ -435,7 +435,6 @@ void MoveUnitsAction::Land()
     }
     m_landed = true;
     MatchSession& session = SessionOf(*this);
-    MatchController& controller = *GetOwner();
     Player& mover = *PlayerOf(*this, m_event.GetPlayerId());
     Tile& target = *TileOf(*this, m_targetTile);
     const uint32_t n = mover.GetNumSoldiersToMove();
@@ -562,9 +561,9 @@ void MoveUnitsAction::Land()
                 node->SpawnTakeoverEffect(faction);
             }
         }
-        CheckEliminations(controller, this);
+        CheckEliminations(session, EventQueueOf(*this), this);
         const bool announce = !(IsMatchOver(session) && !byCarrier &&
-                                controller.GetGameMode() != kGameModeTutorial && !mover.IsComputer());
+                                GameModeOf(*this) != kGameModeTutorial && !mover.IsComputer());
         if (announce)
         {
             transition = battle.outcome == kBattleDefenderHolds ? kTransitionLose : kTransitionWin;
@@ -579,10 +578,10 @@ void MoveUnitsAction::Land()
                                 : String("transition_lose");
         PlaySound3D(name, Vector3(), true, volume);
     }
-    controller.ReportCommandToObserver(m_event);
+    GetOwner()->ReportCommandToObserver(m_event);
     mover.SetChosenSoldiersToMove(1);
     mover.SetNumSoldiersToMove(0);
-    if (GameEventListenerGroup* listeners = controller.GetListenerGroup())
+    if (GameEventListenerGroup* listeners = ListenersOf(*this))
     {
         listeners->OnMoveLanded(m_sourceTile, m_targetTile, byCarrier);
     }
