@@ -14,7 +14,6 @@ class GameInput;
 class InteractionStateMachine;
 class LevelScene;
 class MatchClock;
-class MatchController;
 class MatchSession;
 class Player;
 class ResourceScope;

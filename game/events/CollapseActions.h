@@ -11,7 +11,6 @@
 #include <cstdint>
 
 class HarvestSounds;
-class MatchController;
 class MatchSession;
 class Tile;
 class TileNode;
