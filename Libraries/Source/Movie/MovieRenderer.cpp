@@ -62,6 +62,10 @@ constexpr int kWhiteBlock = 4;
 constexpr uint32_t kQuadsPerBatch = 16383; // 16-bit indices
 constexpr int kGlyphAtlasSize = 1024;
 constexpr int kMaxPixelSize = 512;
+// A text is drawn in pieces of a line at most this wide, so a long line still fits the atlas.
+constexpr int kMaxPieceWidth = 512;
+constexpr size_t kMaxTexts = 1024;
+constexpr size_t kMaxGlyphs = 4096;
 
 uint32_t Premultiplied(uint32_t rgb, float alpha)
 {
@@ -165,12 +169,13 @@ MovieRenderer::MovieRenderer(RenderDevice& device)
     m_vertexBuffer =
         std::make_unique<DynamicBuffer>(device, false, 2 * (kQuadsPerBatch + 1) * 4 * kVertexStride);
     m_indexBuffer = std::make_unique<DynamicBuffer>(device, true, 2 * (kQuadsPerBatch + 1) * 6 * 2);
-    ClearGlyphs();
+    ClearAtlas();
 }
 
-void MovieRenderer::ClearGlyphs()
+void MovieRenderer::ClearAtlas()
 {
-    m_glyphs.clear();
+    m_texts.clear();
+    ++m_atlasGeneration;
     m_glyphTexels.assign(size_t{kGlyphAtlasSize} * kGlyphAtlasSize * 4, 0);
     for (int y = 0; y < kWhiteBlock; ++y)
     {
@@ -205,6 +210,10 @@ void MovieRenderer::Display(GFxMovieView& view)
     if (viewport.width <= 0 || viewport.height <= 0)
     {
         return;
+    }
+    if (m_glyphs.size() > kMaxGlyphs)
+    {
+        m_glyphs.clear();
     }
     // Pages of movies nobody else holds any longer go.
     for (auto page = m_pages.begin(); page != m_pages.end();)
@@ -418,50 +427,153 @@ const MovieRenderer::CachedGlyph* MovieRenderer::Glyph(GlyphFace& face, char32_t
     }
     GlyphBitmap bitmap;
     if (!face.Render(character, size, bitmap) || bitmap.width > kGlyphAtlasSize - 2 ||
-        bitmap.height > kGlyphAtlasSize - 2)
+        bitmap.height > kGlyphAtlasSize - 2 ||
+        bitmap.coverage.size() < static_cast<size_t>(bitmap.width) * static_cast<size_t>(bitmap.height))
     {
         return nullptr;
     }
-    if (m_shelfX + bitmap.width + 1 > kGlyphAtlasSize)
-    {
-        m_shelfX = 0;
-        m_shelfY += m_shelfHeight + 1;
-        m_shelfHeight = 0;
-    }
-    if (m_shelfY + bitmap.height + 1 > kGlyphAtlasSize)
-    {
-        // Full: draw what uses the atlas now, then start it again.
-        Flush();
-        ClearGlyphs();
-    }
     CachedGlyph glyph;
-    const int x = m_shelfX + 1;
-    const int y = m_shelfY + 1;
-    for (int row = 0; row < bitmap.height; ++row)
-    {
-        for (int column = 0; column < bitmap.width; ++column)
-        {
-            const uint8_t coverage = bitmap.coverage[static_cast<size_t>(row * bitmap.width + column)];
-            uint8_t* texel = &m_glyphTexels[(static_cast<size_t>(y + row) * kGlyphAtlasSize +
-                                             static_cast<size_t>(x + column)) *
-                                            4];
-            texel[0] = texel[1] = texel[2] = texel[3] = coverage;
-        }
-    }
-    m_shelfX += bitmap.width + 1;
-    m_shelfHeight = std::max(m_shelfHeight, bitmap.height);
     glyph.width = bitmap.width;
     glyph.height = bitmap.height;
     glyph.left = bitmap.left;
     glyph.top = bitmap.top;
     glyph.advance = bitmap.advance;
-    const float atlas = static_cast<float>(kGlyphAtlasSize);
-    glyph.u0 = static_cast<float>(x) / atlas;
-    glyph.v0 = static_cast<float>(y) / atlas;
-    glyph.u1 = static_cast<float>(x + bitmap.width) / atlas;
-    glyph.v1 = static_cast<float>(y + bitmap.height) / atlas;
+    glyph.coverage = std::move(bitmap.coverage);
+    return &m_glyphs.emplace(key, std::move(glyph)).first->second;
+}
+
+bool MovieRenderer::Allocate(int width, int height, int& x, int& y)
+{
+    if (width > kGlyphAtlasSize - 2 || height > kGlyphAtlasSize - 2)
+    {
+        return false;
+    }
+    if (m_shelfX + width + 1 > kGlyphAtlasSize)
+    {
+        m_shelfX = 0;
+        m_shelfY += m_shelfHeight + 1;
+        m_shelfHeight = 0;
+    }
+    if (m_shelfY + height + 1 > kGlyphAtlasSize)
+    {
+        // Full: draw what uses the atlas now, then start it again.
+        Flush();
+        ClearAtlas();
+    }
+    x = m_shelfX + 1;
+    y = m_shelfY + 1;
+    m_shelfX += width + 1;
+    m_shelfHeight = std::max(m_shelfHeight, height);
     m_glyphsChanged = true;
-    return &m_glyphs.emplace(key, glyph).first->second;
+    return true;
+}
+
+const std::vector<MovieRenderer::TextPiece>* MovieRenderer::TextPieces(GlyphFace& face, const WideString& text,
+                                                                       GlyphSize size, float wrapWidth, int align)
+{
+    TextKey key(&face, size.width, size.height, wrapWidth, align, std::u16string(text.Text(), text.Length()));
+    auto found = m_texts.find(key);
+    if (found != m_texts.end())
+    {
+        return &found->second;
+    }
+    std::vector<LaidOutGlyph> laid;
+    LayOut(face, text, size, wrapWidth, align, laid);
+    // Each glyph's bitmap corner in whole pixels from the field's origin, so each texel lands on
+    // one pixel of the screen; a new piece starts with each line and where a line grows too wide.
+    struct Placed
+    {
+        int left, top;
+        const CachedGlyph* glyph;
+        bool startsPiece;
+    };
+    std::vector<Placed> placed;
+    float baseline = 0.0f;
+    int pieceLeft = 0;
+    for (const LaidOutGlyph& entry : laid)
+    {
+        const CachedGlyph* glyph = Glyph(face, entry.character, size);
+        if (glyph == nullptr || glyph->width == 0 || glyph->height == 0)
+        {
+            continue;
+        }
+        const int left = static_cast<int>(std::round(entry.x)) + glyph->left;
+        const int top = static_cast<int>(entry.baseline) + glyph->top;
+        const bool starts =
+            placed.empty() || entry.baseline != baseline || left + glyph->width - pieceLeft > kMaxPieceWidth;
+        if (starts)
+        {
+            baseline = entry.baseline;
+            pieceLeft = left;
+        }
+        placed.push_back({left, top, glyph, starts});
+    }
+    std::vector<TextPiece> pieces;
+    // A full atlas starts again while the pieces are drawn; the text is then drawn again, once.
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        const uint32_t generation = m_atlasGeneration;
+        pieces.clear();
+        for (size_t first = 0; first < placed.size();)
+        {
+            size_t end = first + 1;
+            while (end < placed.size() && !placed[end].startsPiece)
+            {
+                ++end;
+            }
+            int left = placed[first].left, top = placed[first].top;
+            int right = left, bottom = top;
+            for (size_t index = first; index < end; ++index)
+            {
+                left = std::min(left, placed[index].left);
+                top = std::min(top, placed[index].top);
+                right = std::max(right, placed[index].left + placed[index].glyph->width);
+                bottom = std::max(bottom, placed[index].top + placed[index].glyph->height);
+            }
+            int x = 0, y = 0;
+            if (!Allocate(right - left, bottom - top, x, y))
+            {
+                return nullptr;
+            }
+            if (generation != m_atlasGeneration)
+            {
+                break;
+            }
+            // Glyphs that share a pixel combine as one drawn over the other would.
+            for (size_t index = first; index < end; ++index)
+            {
+                const Placed& glyph = placed[index];
+                for (int row = 0; row < glyph.glyph->height; ++row)
+                {
+                    const uint8_t* coverage = &glyph.glyph->coverage[static_cast<size_t>(row * glyph.glyph->width)];
+                    uint8_t* texel = &m_glyphTexels[(static_cast<size_t>(y + glyph.top - top + row) * kGlyphAtlasSize +
+                                                     static_cast<size_t>(x + glyph.left - left)) *
+                                                    4];
+                    for (int column = 0; column < glyph.glyph->width; ++column, texel += 4)
+                    {
+                        const uint32_t below = texel[0], above = coverage[column];
+                        const auto value = static_cast<uint8_t>(below + above - (below * above + 127) / 255);
+                        texel[0] = texel[1] = texel[2] = texel[3] = value;
+                    }
+                }
+            }
+            const float atlas = static_cast<float>(kGlyphAtlasSize);
+            pieces.push_back({static_cast<float>(left), static_cast<float>(top), static_cast<float>(right - left),
+                              static_cast<float>(bottom - top), static_cast<float>(x) / atlas,
+                              static_cast<float>(y) / atlas, static_cast<float>(x + right - left) / atlas,
+                              static_cast<float>(y + bottom - top) / atlas});
+            first = end;
+        }
+        if (generation == m_atlasGeneration)
+        {
+            if (m_texts.size() >= kMaxTexts)
+            {
+                m_texts.clear();
+            }
+            return &m_texts.emplace(std::move(key), std::move(pieces)).first->second;
+        }
+    }
+    return nullptr;
 }
 
 void MovieRenderer::LayOut(GlyphFace& face, const WideString& text, GlyphSize size, float wrapWidth,
@@ -563,23 +675,21 @@ void MovieRenderer::DrawText(const MovieClip& clip, const ClipPlacement& placeme
     {
         return;
     }
-    std::vector<LaidOutGlyph> glyphs;
-    LayOut(*face, clip.m_displayText, size, placement.width * transform.scaleX, placement.align, glyphs);
+    const std::vector<TextPiece>* pieces =
+        TextPieces(*face, clip.m_displayText, size, placement.width * transform.scaleX, placement.align);
+    if (pieces == nullptr)
+    {
+        return;
+    }
     const uint32_t colour = Premultiplied(placement.colour, transform.alpha);
     const float originX = std::round(transform.x);
     const float originY = std::round(transform.y);
-    for (const LaidOutGlyph& laid : glyphs)
+    for (const TextPiece& piece : *pieces)
     {
-        const CachedGlyph* glyph = Glyph(*face, laid.character, size);
-        if (glyph == nullptr || glyph->width == 0 || glyph->height == 0)
-        {
-            continue;
-        }
-        // Whole pixels, so each texel of the glyph lands on one pixel of the screen.
-        const float left = originX + std::round(laid.x) + static_cast<float>(glyph->left);
-        const float top = originY + laid.baseline + static_cast<float>(glyph->top);
-        Quad(nullptr, left, top, left + static_cast<float>(glyph->width),
-             top + static_cast<float>(glyph->height), glyph->u0, glyph->v0, glyph->u1, glyph->v1, colour);
+        const float left = originX + piece.left;
+        const float top = originY + piece.top;
+        Quad(nullptr, left, top, left + piece.width, top + piece.height, piece.u0, piece.v0, piece.u1, piece.v1,
+             colour);
     }
 }
 

@@ -81,10 +81,18 @@ private:
     };
     struct CachedGlyph
     {
-        float u0 = 0.0f, v0 = 0.0f, u1 = 0.0f, v1 = 0.0f;
         int width = 0, height = 0, left = 0, top = 0;
         float advance = 0.0f;
+        std::vector<uint8_t> coverage;
     };
+    // A run of a text's glyphs drawn into the atlas as one image, placed from the field's origin in
+    // whole pixels: one quad draws it.
+    struct TextPiece
+    {
+        float left = 0.0f, top = 0.0f, width = 0.0f, height = 0.0f;
+        float u0 = 0.0f, v0 = 0.0f, u1 = 0.0f, v1 = 0.0f;
+    };
+    using TextKey = std::tuple<const GlyphFace*, int, int, float, int, std::u16string>;
     struct PageTexture
     {
         SharedPtr<const MovieData> movie;
@@ -100,6 +108,11 @@ private:
                    const Transform& transform, const GFxMovieView& view);
     void DrawText(const MovieClip& clip, const ClipPlacement& placement, const Transform& transform,
                   const GFxMovieView& view);
+    // The pieces of a text as drawn before, or drawn now; null when they do not fit the atlas.
+    const std::vector<TextPiece>* TextPieces(GlyphFace& face, const WideString& text, GlyphSize size,
+                                             float wrapWidth, int align);
+    // Room in the atlas for an image; false when the atlas started again to make it.
+    bool Allocate(int width, int height, int& x, int& y);
     GlyphFace* FindFace(const GFxMovieView& view, const std::string& font);
     const CachedGlyph* Glyph(GlyphFace& face, char32_t character, GlyphSize size);
     Texture* PageTextureFor(const GFxMovieView& view, uint32_t page, float pixelScale, float& texelScale);
@@ -109,7 +122,7 @@ private:
     // A quad of one colour, from the glyph atlas's white block.
     void Solid(float left, float top, float right, float bottom, uint32_t colour);
     void Flush();
-    void ClearGlyphs();
+    void ClearAtlas();
 
     std::unique_ptr<GlyphRasteriser> m_rasteriser;
     VertexShader* m_vertexShader = nullptr;
@@ -118,9 +131,12 @@ private:
     std::unique_ptr<DynamicBuffer> m_indexBuffer;
     std::map<const MovieAtlasPage*, PageTexture> m_pages;
 
-    // The glyph atlas: coverage as premultiplied white, packed in shelves; remade in full when it
-    // fills.
+    // Glyph coverage, kept in memory; texts are drawn from it into the atlas.
     std::map<std::tuple<const void*, char32_t, int, int>, CachedGlyph> m_glyphs;
+    // The text atlas: coverage as premultiplied white, packed in shelves; remade in full when it
+    // fills, with the texts it held.
+    std::map<TextKey, std::vector<TextPiece>> m_texts;
+    uint32_t m_atlasGeneration = 0;
     std::vector<uint8_t> m_glyphTexels;
     std::unique_ptr<Texture> m_glyphTexture;
     bool m_glyphsChanged = false;
