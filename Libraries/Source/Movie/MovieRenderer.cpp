@@ -21,28 +21,24 @@ in vec4 colour;
 in vec2 texCoord0;
 out vec2 uv;
 out vec4 tint;
-out float layer;
 void main()
 {
-    // vc[0]: pixels to clip space; z picks the texture (0 the art page, 1 the glyph atlas).
-    layer = position.z;
+    // vc[0]: pixels to clip space.
     gl_Position = DeviceClip(vec4(position.x * vc[0].x + vc[0].z, position.y * vc[0].y + vc[0].w, 0.0, 1.0));
     uv = texCoord0;
     tint = colour;
 }
 )";
 
+// One texture a draw: the art page, or the glyph atlas (whose white block gives solid shapes).
 const char* const kPixelSource = R"(#version 330 core
 uniform sampler2D s0;
-uniform sampler2D s1;
 in vec2 uv;
 in vec4 tint;
-in float layer;
 out vec4 colour;
 void main()
 {
-    // Both read in uniform control flow, so the art's mip level is chosen as usual.
-    colour = mix(texture(s0, uv), texture(s1, uv), layer) * tint;
+    colour = texture(s0, uv) * tint;
 }
 )";
 
@@ -60,6 +56,8 @@ constexpr uint32_t kVertexStride = 24;
 // A white block at the glyph atlas's corner: solid shapes read it, so they join the text's batch.
 constexpr int kWhiteBlock = 4;
 constexpr uint32_t kQuadsPerBatch = 16383; // 16-bit indices
+// Side of a cell of the grid that finds overlapping quads, in pixels.
+constexpr int kCellSize = 16;
 constexpr int kGlyphAtlasSize = 1024;
 constexpr int kMaxPixelSize = 512;
 // A text is drawn in pieces of a line at most this wide, so a long line still fits the atlas.
@@ -244,6 +242,9 @@ void MovieRenderer::Display(GFxMovieView& view)
     device.SetVertexDeclaration(0x15);
     device.SetShaders({m_vertexShader, m_pixelShader, 0x15});
     device.SetVertexShaderVector(0, 2.0f / m_targetWidth, -2.0f / m_targetHeight, -1.0f, 1.0f);
+    m_cellColumns = std::max(1, static_cast<int>(std::ceil(m_targetWidth / kCellSize)));
+    m_cellRows = std::max(1, static_cast<int>(std::ceil(m_targetHeight / kCellSize)));
+    m_cells.assign(static_cast<size_t>(m_cellColumns) * static_cast<size_t>(m_cellRows), 0);
 
     const MovieData& data = view.GetMovieData();
     const MovieStageMapping mapping = MapStageToViewport(viewport, static_cast<float>(data.stageWidth),
@@ -710,21 +711,58 @@ void MovieRenderer::Quad(Texture* texture, float left, float top, float right, f
     const float du = (u1 - u0) / (right - left), dv = (v1 - v0) / (bottom - top);
     const float a0 = u0 + (cutLeft - left) * du, a1 = u0 + (cutRight - left) * du;
     const float b0 = v0 + (cutTop - top) * dv, b1 = v0 + (cutBottom - top) * dv;
-    // Glyph-atlas quads (texture null) join any batch; art quads need their page bound.
-    if ((texture != nullptr && m_batchTexture != nullptr && texture != m_batchTexture) ||
-        m_vertices.size() >= size_t{kQuadsPerBatch} * 4)
+    if (m_pendingQuads >= kQuadsPerBatch || m_batchesUsed >= 0xFFFF)
     {
         Flush();
     }
-    if (texture != nullptr)
+    // The cells under the quad, widened to whole cells.
+    const auto cell = [](float at, int count)
+    { return std::clamp(static_cast<int>(std::floor(at / static_cast<float>(kCellSize))), 0, count - 1); };
+    const int column0 = cell(cutLeft, m_cellColumns), column1 = cell(std::ceil(cutRight) - 1.0f, m_cellColumns);
+    const int row0 = cell(cutTop, m_cellRows), row1 = cell(std::ceil(cutBottom) - 1.0f, m_cellRows);
+    uint16_t below = 0; // one past the last batch under the quad
+    for (int row = row0; row <= row1; ++row)
     {
-        m_batchTexture = texture;
+        const uint16_t* cells = &m_cells[static_cast<size_t>(row) * static_cast<size_t>(m_cellColumns)];
+        for (int column = column0; column <= column1; ++column)
+        {
+            below = std::max(below, cells[column]);
+        }
     }
-    const float layer = texture == nullptr ? 1.0f : 0.0f;
-    m_vertices.push_back({cutLeft, cutTop, layer, colour, a0, b0});
-    m_vertices.push_back({cutRight, cutTop, layer, colour, a1, b0});
-    m_vertices.push_back({cutRight, cutBottom, layer, colour, a1, b1});
-    m_vertices.push_back({cutLeft, cutBottom, layer, colour, a0, b1});
+    size_t target = m_batchesUsed;
+    for (size_t index = m_batchesUsed; index > 0 && index >= below; --index)
+    {
+        if (m_batchList[index - 1].texture == texture)
+        {
+            target = index - 1;
+            break;
+        }
+    }
+    if (target == m_batchesUsed)
+    {
+        if (m_batchList.size() <= m_batchesUsed)
+        {
+            m_batchList.emplace_back();
+        }
+        Batch& batch = m_batchList[m_batchesUsed++];
+        batch.texture = texture;
+        batch.vertices.clear();
+    }
+    std::vector<Vertex>& vertices = m_batchList[target].vertices;
+    vertices.push_back({cutLeft, cutTop, 0.0f, colour, a0, b0});
+    vertices.push_back({cutRight, cutTop, 0.0f, colour, a1, b0});
+    vertices.push_back({cutRight, cutBottom, 0.0f, colour, a1, b1});
+    vertices.push_back({cutLeft, cutBottom, 0.0f, colour, a0, b1});
+    ++m_pendingQuads;
+    const auto reach = static_cast<uint16_t>(target + 1);
+    for (int row = row0; row <= row1; ++row)
+    {
+        uint16_t* cells = &m_cells[static_cast<size_t>(row) * static_cast<size_t>(m_cellColumns)];
+        for (int column = column0; column <= column1; ++column)
+        {
+            cells[column] = std::max(cells[column], reach);
+        }
+    }
 }
 
 void MovieRenderer::Solid(float left, float top, float right, float bottom, uint32_t colour)
@@ -735,7 +773,7 @@ void MovieRenderer::Solid(float left, float top, float right, float bottom, uint
 
 void MovieRenderer::Flush()
 {
-    if (m_vertices.empty())
+    if (m_pendingQuads == 0)
     {
         return;
     }
@@ -750,16 +788,22 @@ void MovieRenderer::Flush()
             std::make_unique<Texture>(0, &backend, handle, kGlyphAtlasSize, kGlyphAtlasSize, true);
         m_glyphsChanged = false;
     }
-    device.SetSamplerState(0, kMovieSampler,
-                           m_batchTexture != nullptr ? m_batchTexture : device.GetDefaultTexture(0));
-    device.SetSamplerState(1, kGlyphSampler, m_glyphTexture.get());
 
-    const uint32_t quads = static_cast<uint32_t>(m_vertices.size() / 4);
-    uint8_t* vertices = m_vertexBuffer->Lock(static_cast<uint32_t>(m_vertices.size()) * kVertexStride);
-    std::memcpy(vertices, m_vertices.data(), m_vertices.size() * kVertexStride);
+    // Every batch's vertices in one write, and one run of indices they all share: a buffer written
+    // again between draws would make the driver wait for the draws before.
+    size_t largest = 0;
+    uint8_t* out = m_vertexBuffer->Lock(static_cast<uint32_t>(m_pendingQuads * 4 * kVertexStride));
+    for (size_t index = 0; index < m_batchesUsed; ++index)
+    {
+        const std::vector<Vertex>& vertices = m_batchList[index].vertices;
+        std::memcpy(out, vertices.data(), vertices.size() * kVertexStride);
+        out += vertices.size() * kVertexStride;
+        largest = std::max(largest, vertices.size() / 4);
+    }
     m_vertexBuffer->Unlock();
-    auto* indices = reinterpret_cast<uint16_t*>(m_indexBuffer->Lock(quads * 6 * 2));
-    for (uint32_t quad = 0; quad < quads; ++quad)
+    const uint32_t vertexStart = m_vertexBuffer->GetLastOffset();
+    auto* indices = reinterpret_cast<uint16_t*>(m_indexBuffer->Lock(static_cast<uint32_t>(largest * 6 * 2)));
+    for (uint32_t quad = 0; quad < largest; ++quad)
     {
         const auto first = static_cast<uint16_t>(quad * 4);
         const uint16_t corners[6] = {first, uint16_t(first + 1), uint16_t(first + 2),
@@ -767,9 +811,28 @@ void MovieRenderer::Flush()
         std::memcpy(indices + quad * 6, corners, sizeof corners);
     }
     m_indexBuffer->Unlock();
-    backend.DrawIndexed(m_vertexBuffer->GetBuffer(), m_vertexBuffer->GetLastOffset(), kVertexStride,
-                        m_indexBuffer->GetBuffer(), m_indexBuffer->GetLastOffset() / 2, quads * 2);
-    ++m_batches;
-    m_vertices.clear();
-    m_batchTexture = nullptr;
+    const uint32_t indexStart = m_indexBuffer->GetLastOffset() / 2;
+
+    uint32_t offset = vertexStart;
+    for (size_t index = 0; index < m_batchesUsed; ++index)
+    {
+        Batch& batch = m_batchList[index];
+        const auto quads = static_cast<uint32_t>(batch.vertices.size() / 4);
+        if (batch.texture == nullptr)
+        {
+            device.SetSamplerState(0, kGlyphSampler, m_glyphTexture.get());
+        }
+        else
+        {
+            device.SetSamplerState(0, kMovieSampler, batch.texture);
+        }
+        backend.DrawIndexed(m_vertexBuffer->GetBuffer(), offset, kVertexStride, m_indexBuffer->GetBuffer(),
+                            indexStart, quads * 2);
+        offset += quads * 4 * kVertexStride;
+        ++m_batches;
+        batch.vertices.clear();
+    }
+    m_batchesUsed = 0;
+    m_pendingQuads = 0;
+    std::fill(m_cells.begin(), m_cells.end(), uint16_t{0});
 }

@@ -145,8 +145,20 @@ private:
     std::vector<SharedPtr<const MovieData>> m_faceMovies;
     std::map<const std::vector<uint8_t>*, std::unique_ptr<GlyphFace>> m_faces;
 
-    std::vector<Vertex> m_vertices;
-    Texture* m_batchTexture = nullptr;
+    // Quads wait in batches, one texture each, until the movie is drawn. A quad joins the last
+    // batch of its texture when no later batch holds anything under it; the grid keeps, for each
+    // cell of the target, one past the last batch that reaches into it. Draws may so come in
+    // another order than the clips, but never where they overlap, so the picture is the same.
+    struct Batch
+    {
+        Texture* texture = nullptr; // null: the glyph atlas
+        std::vector<Vertex> vertices;
+    };
+    std::vector<Batch> m_batchList;
+    size_t m_batchesUsed = 0;
+    size_t m_pendingQuads = 0;
+    std::vector<uint16_t> m_cells;
+    int m_cellColumns = 0, m_cellRows = 0;
     float m_clipLeft = 0.0f, m_clipTop = 0.0f, m_clipRight = 0.0f, m_clipBottom = 0.0f;
     float m_targetWidth = 1.0f, m_targetHeight = 1.0f;
     uint32_t m_batches = 0;
