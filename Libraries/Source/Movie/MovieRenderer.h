@@ -1,7 +1,8 @@
 #pragma once
 // Draws movie views through the render device: atlas art (plain or nine-slice), solid shapes and
 // text, with each clip's position, scale and alpha, premultiplied, clipped to the viewport's
-// scissor rectangle. Glyphs are rendered at their on-screen pixel size into a glyph atlas.
+// scissor rectangle. Glyphs are rendered at their on-screen pixel size; each line of a text is
+// drawn from them into an atlas once and shown as one quad while it stays the same.
 // Textures are made on first use and dropped when the device is lost; the next draw makes them
 // again.
 
