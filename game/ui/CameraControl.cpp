@@ -59,6 +59,10 @@ void ScrollCameraAtEdge(const CameraScrollContext& context, uint32_t mask)
         float px = 0.0f;
         float py = 0.0f;
         input.GetPointerPosition(px, py);
+        // The pointer comes back from the device's -1 … 1 range: whole pixels again, so the border
+        // test is exact.
+        px = std::round(px);
+        py = std::round(py);
         const float w = static_cast<float>(context.viewportWidth);
         const float h = static_cast<float>(context.viewportHeight);
         const float border = static_cast<float>(kCameraEdgeBorder);
@@ -103,29 +107,38 @@ void ScrollCameraAtEdge(const CameraScrollContext& context, uint32_t mask)
     }
 }
 
+bool ForwardPointerToMovie(GFxMovieView& movie, const PointerFrame& pointer)
+{
+    if (pointer.overInterface)
+    {
+        return false;
+    }
+    if (pointer.moving)
+    {
+        SendMouse(movie, GFxEvent_MouseMove, pointer.x, pointer.y);
+    }
+    if (pointer.leftPressed)
+    {
+        SendMouse(movie, GFxEvent_MouseDown, pointer.x, pointer.y);
+    }
+    else if (pointer.leftReleased)
+    {
+        SendMouse(movie, GFxEvent_MouseUp, pointer.x, pointer.y);
+    }
+    return movie.HitTest(pointer.x, pointer.y, HitTest_ShapesNoInvisible);
+}
+
 void ForwardMouseToMovie(GFxMovieView& movie, GameInput& input)
 {
-    if (input.IsMouseOverUi())
-    {
-        return;
-    }
-    float x = 0.0f;
-    float y = 0.0f;
-    input.GetPointerPosition(x, y);
-    if (input.IsPointerMoving())
-    {
-        SendMouse(movie, GFxEvent_MouseMove, x, y);
-    }
-    if (input.IsActionPressed(kActionLeftButton))
-    {
-        SendMouse(movie, GFxEvent_MouseDown, x, y);
-    }
-    else if (input.IsActionReleased(kActionLeftButton))
-    {
-        SendMouse(movie, GFxEvent_MouseUp, x, y);
-    }
+    PointerFrame pointer;
+    input.GetPointerPosition(pointer.x, pointer.y);
+    pointer.overInterface = input.IsMouseOverUi();
+    pointer.moving = input.IsPointerMoving();
+    // Read before the flag is set: the flag hides the mouse buttons from everything after.
+    pointer.leftPressed = input.IsActionPressed(kActionLeftButton);
+    pointer.leftReleased = input.IsActionReleased(kActionLeftButton);
     // Movies further down this frame, and the game's own mouse buttons, leave the pointer alone.
-    if (movie.HitTest(x, y, HitTest_ShapesNoInvisible))
+    if (ForwardPointerToMovie(movie, pointer))
     {
         input.SetMouseOverUi(true);
     }

@@ -58,6 +58,19 @@ void ScrollCameraAtEdge(const CameraScrollContext& context, uint32_t mask);
 // frame; a pointer over the movie's content then marks the pointer as over the interface.
 void ForwardMouseToMovie(GFxMovieView& movie, GameInput& input);
 
+// One frame of the pointer as forwarding reads it.
+struct PointerFrame
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    bool moving = false;
+    bool leftPressed = false;
+    bool leftReleased = false;
+    bool overInterface = false;
+};
+// The events for the frame; true when the pointer is over the movie's content.
+bool ForwardPointerToMovie(GFxMovieView& movie, const PointerFrame& pointer);
+
 enum PickResult : int32_t
 {
     kPickTile = 0,

@@ -49,10 +49,10 @@ struct ScrollRun
 };
 
 // Runs the script's second frame (input is polled from then on) and one scroll with mask 3.
-void Scroll(const std::string& script, SceneDouble& scene, bool menuActive = false)
+void Scroll(const std::string& script, SceneDouble& scene, bool menuActive = false, int frames = 2)
 {
     InputRig rig(script, 640, 480);
-    rig.Frames(2);
+    rig.Frames(frames);
     CameraScrollContext context;
     context.scene = &scene;
     context.input = rig.input.get();
@@ -161,7 +161,7 @@ TEST(CameraScroll, MenusMasksFollowingAndTheViewSwitch)
     {
         // Space held from an earlier frame is not a new press.
         SceneDouble scene;
-        Scroll("frame 1 key down Space\nframe 2 pointer 320 240\n", scene);
+        Scroll("frame 2 key down Space\nframe 3 pointer 320 240\n", scene, false, 3);
         EXPECT_EQ(scene.toggles, 0);
     }
     {
@@ -213,14 +213,6 @@ TEST(PointerForwarding, MovesPressesAndTheInterfaceFlag)
         EXPECT_TRUE(rig.input.input->IsMouseOverUi());
     }
     {
-        // Pressed and released within one frame: only the press goes.
-        ForwardRig rig("frame 2 pointer 150 90\nframe 2 button down left\nframe 2 button up left\n");
-        ASSERT_TRUE(rig.input.input->IsActionPressed(37));
-        ASSERT_TRUE(rig.input.input->IsActionReleased(37));
-        ForwardMouseToMovie(*rig.view, *rig.input.input);
-        EXPECT_EQ(rig.Take(), (Commands{"ButtonRolledOver btnOk", "ButtonPressed btnOk"}));
-    }
-    {
         // Another movie took the pointer this frame.
         ForwardRig rig("frame 2 pointer 150 90\nframe 2 button down left\n");
         rig.input.input->SetMouseOverUi(true);
@@ -243,6 +235,36 @@ TEST(PointerForwarding, MovesPressesAndTheInterfaceFlag)
         rig.input.input->SetMouseOverUi(false);
         ForwardMouseToMovie(*rig.view, *rig.input.input);
         EXPECT_EQ(rig.Take(), (Commands{"ButtonRolledOver btnOk", "ButtonPressed btnOk", "ButtonReleased btnOk"}));
+    }
+}
+
+TEST(PointerForwarding, EventsOfOneFrame)
+{
+    struct Case
+    {
+        const char* what;
+        PointerFrame pointer;
+        Commands sent;
+        bool over;
+    };
+    const Case cases[] = {
+        {"move onto the button", {150, 90, true, false, false, false}, {"ButtonRolledOver btnOk"}, true},
+        {"pressed and released in one frame: only the press",
+         {150, 90, false, true, true, false},
+         {"ButtonRolledOver btnOk", "ButtonPressed btnOk"},
+         true},
+        {"another movie took the pointer", {150, 90, true, true, false, true}, {}, false},
+        {"over nothing of the movie", {600, 400, true, true, false, false}, {}, false},
+        {"over the panel, no button", {300, 200, false, false, false, false}, {}, true},
+    };
+    for (const Case& c : cases)
+    {
+        MovieTest::Kit kit;
+        SharedPtr<GFxMovieView> view = kit.View(MovieTest::SampleMovie());
+        view->GotoLabeledFrame("Main");
+        view->Advance(0.0f, 0);
+        EXPECT_EQ(ForwardPointerToMovie(*view, c.pointer), c.over) << c.what;
+        EXPECT_EQ(kit.handler->commands, c.sent) << c.what;
     }
 }
 

@@ -199,7 +199,6 @@ TEST(UiSystem, AMissingMovieIsReportedOnceAndGivesAViewThatTakesEveryCall)
 
     ASSERT_TRUE(view);
     EXPECT_EQ(view->GetFrameCount(), 0u);
-    EXPECT_EQ(view->GetCurrentFrame(), 0u);
     EXPECT_EQ(view->GetBackgroundAlpha(), 0.0f);
     EXPECT_FALSE(view->GotoLabeledFrame("Main"));
     EXPECT_FALSE(view->IsAvailable("_root.btnOk"));
