@@ -37,10 +37,7 @@ const SharedPtr<GFxState>& SharedUiLog()
 
 UiSystem::UiSystem() : UiSystem(nullptr) {}
 
-UiSystem::UiSystem(RenderDevice* device) : m_device(device), m_localisedText(new LocalisedText())
-{
-    m_translator = SharedPtr<UiTranslator>(new UiTranslator(m_localisedText));
-}
+UiSystem::UiSystem(RenderDevice* device) : m_device(device), m_localisedText(new LocalisedText()) {}
 
 UiSystem::~UiSystem() = default;
 
@@ -171,7 +168,11 @@ SharedPtr<GFxMovieView> UiSystem::LoadMovie(const String& name)
     // 3. to 5.
     definition->SetState(GFxState_ActionControl, SharedPtr<GFxState>(new GFxActionControl(kActionControlFlags)));
     definition->SetState(GFxState_Log, SharedUiLog());
-    definition->SetState(GFxState_Translator, m_translator);
+    // Before the string tables there is no translator, and the movie shows its labels as they are.
+    if (m_translator)
+    {
+        definition->SetState(GFxState_Translator, m_translator);
+    }
     // 6. and 7.
     SharedPtr<GFxMovieView> view = definition->CreateInstance(true);
     view->SetViewport(MakeViewport());

@@ -71,6 +71,7 @@ public:
     {
         return m_stringTables[languageIndex][table];
     }
+    // Null until the string tables are loaded.
     UiTranslator* GetTranslatorAgain() const { return m_translator.Get(); }
 
     MovieRenderer* GetRenderer() const { return m_renderer.get(); }

@@ -130,7 +130,8 @@ TEST(UiSystem, StartUpWithoutTheFontMovieStillLoadsMovies)
     EXPECT_EQ(viewport.scissorHeight, 720);
     EXPECT_EQ(viewport.flags, 4u);
     EXPECT_FLOAT_EQ(viewport.aspectRatio, 1.0f);
-    EXPECT_NE(view->GetState(GFxState_Translator), nullptr);
+    // No string tables yet: no translator.
+    EXPECT_EQ(view->GetState(GFxState_Translator), nullptr);
     EXPECT_NE(view->GetState(GFxState_Log), nullptr);
     const GFxActionControl* control = dynamic_cast<GFxActionControl*>(view->GetState(GFxState_ActionControl));
     ASSERT_NE(control, nullptr);
@@ -271,8 +272,7 @@ TEST_F(StringTableScope, TablesKeepTheirPlacesAndTheTranslatorReadsThem)
     File("Eu-Fr-General, Onscreen Text1", {{"Label_X", u"Fr"}});
     UiSystem ui;
     ServeSample(ui, "Movies/menu/menu.gfx");
-    SharedPtr<GFxMovieView> before = ui.LoadMovie(String("menu/menu"));
-    GFxState* oldTranslator = before->GetState(GFxState_Translator);
+    EXPECT_EQ(ui.GetTranslatorAgain(), nullptr);
     ui.LoadStringTables(scope);
 
     for (uint32_t language = 0; language < UiSystem::kLanguageTableLanguages; ++language)
@@ -304,12 +304,6 @@ TEST_F(StringTableScope, TablesKeepTheirPlacesAndTheTranslatorReadsThem)
         EXPECT_EQ(Units(shown), c.shown) << std::string(c.key, c.key + std::char_traits<char16_t>::length(c.key));
     }
 
-    // Movies loaded earlier keep the translator they were loaded with; later ones get the new one.
-    EXPECT_EQ(before->GetState(GFxState_Translator), oldTranslator);
-    WideString stale;
-    static_cast<GFxTranslator*>(oldTranslator)->Translate(stale, u"Label_X");
-    EXPECT_EQ(Units(stale), u"");
-    EXPECT_EQ(ui.LoadMovie(String("menu/menu"))->GetState(GFxState_Translator), ui.GetTranslatorAgain());
     EXPECT_EQ(Units(ui.GetLocalisedText().GetText(String("Label_X"), NoReplacements(), 2)), u"Fr");
 
     // Builders give literals the translator shows unchanged.
@@ -323,6 +317,21 @@ TEST_F(StringTableScope, TablesKeepTheirPlacesAndTheTranslatorReadsThem)
     WideString shown;
     translator.Translate(shown, LabelWithPrice(translator, 250).Text());
     EXPECT_EQ(Units(shown), u"Costs 250");
+
+    // A reload: movies loaded earlier keep the translator (and tables) they were loaded with, later
+    // ones read the new set, where the first table comes first.
+    SharedPtr<GFxMovieView> before = ui.LoadMovie(String("menu/menu"));
+    EXPECT_EQ(before->GetState(GFxState_Translator), &translator);
+    File("Am-En-General, Onscreen Text1", {{"Label_X", u"New"}});
+    ui.LoadStringTables(scope);
+    WideString old;
+    static_cast<GFxTranslator*>(before->GetState(GFxState_Translator))->Translate(old, u"Label_X");
+    EXPECT_EQ(Units(old), u"Ex");
+    SharedPtr<GFxMovieView> after = ui.LoadMovie(String("menu/menu"));
+    ASSERT_NE(after->GetState(GFxState_Translator), before->GetState(GFxState_Translator));
+    WideString fresh;
+    static_cast<GFxTranslator*>(after->GetState(GFxState_Translator))->Translate(fresh, u"Label_X");
+    EXPECT_EQ(Units(fresh), u"New");
 }
 
 TEST_F(StringTableScope, NoTablesAtAllStillGiveFourLanguagesOfThree)
