@@ -14,7 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
+
+#include <unistd.h>
 
 namespace
 {
@@ -97,8 +100,36 @@ TEST(UiSystem, PixelAspect)
     EXPECT_NEAR(ui.GetPixelAspect(), 1.4222f, 1e-4f);
 }
 
+// Runs the test in an empty folder of its own, so no movie is found where the game looks.
+class EmptyFolder
+{
+public:
+    EmptyFolder()
+    {
+        char pattern[] = "/tmp/vellmoor-ui-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        EXPECT_NE(made, nullptr);
+        m_folder = made != nullptr ? made : "";
+        char previous[4096];
+        m_previous = getcwd(previous, sizeof previous) != nullptr ? previous : "";
+        EXPECT_EQ(chdir(m_folder.c_str()), 0);
+    }
+    ~EmptyFolder()
+    {
+        EXPECT_EQ(chdir(m_previous.c_str()), 0);
+        rmdir(m_folder.c_str());
+    }
+    EmptyFolder(const EmptyFolder&) = delete;
+    EmptyFolder& operator=(const EmptyFolder&) = delete;
+
+private:
+    std::string m_folder;
+    std::string m_previous;
+};
+
 TEST(UiSystem, StartUpWithoutTheFontMovieStillLoadsMovies)
 {
+    EmptyFolder folder;
     DeviceRig rig(16.0f / 9.0f, 1920, 1080);
     UiSystemGl ui(*rig.device);
     testing::internal::CaptureStderr();
