@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-ButtonEventHandler::ButtonEventHandler(ButtonSignal* rolledOver, ButtonSignal* rolledOut, ButtonSignal* released,
-                                       ButtonSignal* pressed)
+ButtonEventHandler::ButtonEventHandler(ButtonSignal* rolledOver, ButtonSignal* rolledOut,
+                                       ButtonSignal* released, ButtonSignal* pressed)
     : m_rolledOver(rolledOver), m_rolledOut(rolledOut), m_released(released), m_pressed(pressed)
 {
 }

@@ -101,7 +101,8 @@ void ScrollCameraAtEdge(const CameraScrollContext& context, uint32_t mask)
         scene.SetScrollVelocity(CameraScrollSpeed(x, width, depth, context.maxSpeed),
                                 CameraScrollSpeed(y, width, depth, context.maxSpeed));
     }
-    if ((allowed & kCameraViewSwitch) != 0 && !scene.IsCameraClipPlaying() && input.IsActionPressed(kActionViewSwitch))
+    if ((allowed & kCameraViewSwitch) != 0 && !scene.IsCameraClipPlaying() &&
+        input.IsActionPressed(kActionViewSwitch))
     {
         scene.ToggleCameraView();
     }
@@ -157,15 +158,18 @@ PickResult PickTileUnderCursor(float x, float y, const PickCamera& camera, Colli
     const float cx = (2.0f * x / w - 1.0f) / p[0];
     const float cy = -(2.0f * y / h - 1.0f) / p[5];
     const Matrix4x4& m = camera.world;
-    Vector3 direction(cx * m[0] + cy * m[4] + m[8], cx * m[1] + cy * m[5] + m[9], cx * m[2] + cy * m[6] + m[10]);
-    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+    Vector3 direction(cx * m[0] + cy * m[4] + m[8], cx * m[1] + cy * m[5] + m[9],
+                      cx * m[2] + cy * m[6] + m[10]);
+    const float length =
+        std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
     if (length <= 0.0f)
     {
         return kPickNothing;
     }
     const Vector3 from(m[12], m[13], m[14]);
     const float scale = kPickRayLength / length;
-    const Vector3 to(from.x + direction.x * scale, from.y + direction.y * scale, from.z + direction.z * scale);
+    const Vector3 to(from.x + direction.x * scale, from.y + direction.y * scale,
+                     from.z + direction.z * scale);
     CollisionHit hit;
     const Vector<CollisionObject*> none;
     if (world.RayTest(from, to, hit, &query, 0, none) != 0 || hit.object == nullptr)

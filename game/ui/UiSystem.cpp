@@ -166,7 +166,8 @@ SharedPtr<GFxMovieView> UiSystem::LoadMovie(const String& name)
         definition = MakeEmptyDefinition(path.Text());
     }
     // 3. to 5.
-    definition->SetState(GFxState_ActionControl, SharedPtr<GFxState>(new GFxActionControl(kActionControlFlags)));
+    definition->SetState(GFxState_ActionControl,
+                         SharedPtr<GFxState>(new GFxActionControl(kActionControlFlags)));
     definition->SetState(GFxState_Log, SharedUiLog());
     // Before the string tables there is no translator, and the movie shows its labels as they are.
     if (m_translator)
@@ -208,7 +209,8 @@ void UiSystem::LoadStringTables(const ResourceScope* scope)
         entry.language = static_cast<int32_t>(language + 1);
         for (uint32_t table = 0; table < kTablesPerLanguage; ++table)
         {
-            m_stringTables[language][table] = FindStringTable(scope, HashText(kStringTableNames[language][table]));
+            m_stringTables[language][table] =
+                FindStringTable(scope, HashText(kStringTableNames[language][table]));
             entry.tables.PushBack(m_stringTables[language][table]);
         }
         records.PushBack(entry);

@@ -130,7 +130,10 @@ public:
 
     void SetTileTotalSoldiers(uint32_t tile, uint32_t count) { m_totalSoldiers.Insert(tile, count); }
     void SetTileTotalShells(uint32_t tile, uint32_t count) { m_totalShells.Insert(tile, count); }
-    void SetTileInfoVisible(uint32_t tile, bool visible) { m_tileInfoVisible.Insert(tile, visible ? 1u : 0u); }
+    void SetTileInfoVisible(uint32_t tile, bool visible)
+    {
+        m_tileInfoVisible.Insert(tile, visible ? 1u : 0u);
+    }
     // 0 for a tile never reported.
     uint32_t GetTileTotalSoldiers(uint32_t tile) const;
     uint32_t GetTileTotalShells(uint32_t tile) const;

@@ -53,7 +53,8 @@ WideString GetLiteralLocalisedText(const UiTranslator& translator, const String&
     return MakeLiteralText(translator.GetLocalisedText().GetText(label, replacements, language));
 }
 
-WideString LabelWithPosition(const UiTranslator& translator, int32_t title, uint32_t position, uint32_t matches)
+WideString LabelWithPosition(const UiTranslator& translator, int32_t title, uint32_t position,
+                             uint32_t matches)
 {
     ReplacementList replacements;
     replacements.PushBack(LocalisedReplacement(String("Replace_pos"), NumberText(position)));

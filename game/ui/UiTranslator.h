@@ -39,7 +39,8 @@ WideString GetLiteralLocalisedText(const UiTranslator& translator, const String&
                                    const ReplacementList& replacements, int32_t language);
 
 // The title's description with "Replace_pos" and "Replace_match" filled in.
-WideString LabelWithPosition(const UiTranslator& translator, int32_t title, uint32_t position, uint32_t matches);
+WideString LabelWithPosition(const UiTranslator& translator, int32_t title, uint32_t position,
+                             uint32_t matches);
 // Titles 0 to 12 carry their scoreboard position and minimum matches; higher ones only their
 // description.
 WideString TitleRequirementText(const UiTranslator& translator, int32_t title);

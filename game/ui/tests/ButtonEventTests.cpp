@@ -42,7 +42,10 @@ struct HandlerRig
         }
     }
 
-    void Send(const char* command, const char* clip = "btnEndTurn") { handler.Callback(nullptr, command, clip); }
+    void Send(const char* command, const char* clip = "btnEndTurn")
+    {
+        handler.Callback(nullptr, command, clip);
+    }
 
     ButtonSignal signals[4];
     ButtonEventHandler handler{&signals[0], &signals[1], &signals[2], &signals[3]};
@@ -170,13 +173,14 @@ TEST(MenuButtons, FrameLabelsAndDefaults)
         const char* label;
     };
     const Case cases[] = {
-        {false, false, true, "NotSet"},     {false, true, true, "Set"},   {true, false, true, "NotSet"},
-        {false, false, false, "Unavailable"}, {false, true, false, "Unavailable"},
+        {false, false, true, "NotSet"},      {false, true, true, "Set"},
+        {true, false, true, "NotSet"},       {false, false, false, "Unavailable"},
+        {false, true, false, "Unavailable"},
     };
     for (const Case& c : cases)
     {
-        const MenuButton button =
-            MenuButton::MenuButtonFrom(String("_root.indicator.indicatorPanel.btnReady"), c.marked, c.set, c.available);
+        const MenuButton button = MenuButton::MenuButtonFrom(
+            String("_root.indicator.indicatorPanel.btnReady"), c.marked, c.set, c.available);
         EXPECT_STREQ(button.GetFrameLabel(), c.label) << c.marked << c.set << c.available;
     }
     MapButton map;

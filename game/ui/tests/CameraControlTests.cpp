@@ -234,7 +234,8 @@ TEST(PointerForwarding, MovesPressesAndTheInterfaceFlag)
         rig.input.Frame();
         rig.input.input->SetMouseOverUi(false);
         ForwardMouseToMovie(*rig.view, *rig.input.input);
-        EXPECT_EQ(rig.Take(), (Commands{"ButtonRolledOver btnOk", "ButtonPressed btnOk", "ButtonReleased btnOk"}));
+        EXPECT_EQ(rig.Take(),
+                  (Commands{"ButtonRolledOver btnOk", "ButtonPressed btnOk", "ButtonReleased btnOk"}));
     }
 }
 
@@ -328,7 +329,8 @@ protected:
         r = rl > 0.0f ? Vector3(r.x / rl, 0.0f, r.z / rl) : Vector3(1.0f, 0.0f, 0.0f);
         const Vector3 u(f.y * r.z - f.z * r.y, f.z * r.x - f.x * r.z, f.x * r.y - f.y * r.x);
         PickCamera camera;
-        camera.world = Matrix4x4(r.x, r.y, r.z, 0, u.x, u.y, u.z, 0, f.x, f.y, f.z, 0, eye.x, eye.y, eye.z, 1);
+        camera.world =
+            Matrix4x4(r.x, r.y, r.z, 0, u.x, u.y, u.z, 0, f.x, f.y, f.z, 0, eye.x, eye.y, eye.z, 1);
         camera.projection = Matrix4x4::Perspective(0.785398f, 1280.0f / 720.0f, 1.0f, 10000.0f);
         camera.viewportWidth = 1280;
         camera.viewportHeight = 720;
@@ -366,7 +368,8 @@ TEST_F(PickFixture, PointerPixelsOverTheBoardGiveRowAndColumnInBothViews)
         for (const PickRecord& tile : records)
         {
             // The centre and a point near the topping's edge.
-            for (const Vector3& offset : {Vector3(0, 0, 0), Vector3(10.0f, 0, 3.0f), Vector3(-5.0f, 0, -9.0f)})
+            for (const Vector3& offset :
+                 {Vector3(0, 0, 0), Vector3(10.0f, 0, 3.0f), Vector3(-5.0f, 0, -9.0f)})
             {
                 float x = 0.0f;
                 float y = 0.0f;
@@ -401,7 +404,8 @@ TEST_F(PickFixture, MissesAndOtherKinds)
         int32_t kind;
         PickResult result;
     };
-    for (const Case& c : {Case{1, PickResult(1)}, Case{3, PickResult(3)}, Case{4, kPickNothing}, Case{9, kPickNothing}})
+    for (const Case& c :
+         {Case{1, PickResult(1)}, Case{3, PickResult(3)}, Case{4, kPickNothing}, Case{9, kPickNothing}})
     {
         records[4].kind = c.kind;
         Project(camera, {TileX(1), 0.0f, TileZ(1)}, x, y);

@@ -13,7 +13,8 @@
 #include <vector>
 
 // The serialised form of a table.
-inline std::vector<uint8_t> StringTableBytes(std::initializer_list<std::pair<const char*, std::u16string>> texts)
+inline std::vector<uint8_t>
+StringTableBytes(std::initializer_list<std::pair<const char*, std::u16string>> texts)
 {
     std::vector<uint8_t> bytes;
     auto put = [&bytes](uint64_t value, int size)

@@ -57,10 +57,11 @@ struct DeviceRig
 SharedPtr<MovieTest::MemoryOpener> ServeSample(UiSystem& ui, const char* path)
 {
     SharedPtr<MovieTest::MemoryOpener> opener(new MovieTest::MemoryOpener());
-    opener->files[path] = WriteMovieFile(MovieTest::Movie(MovieTest::kSampleScript, 3,
-                                                          {MovieTest::Rectangle("panel", 0, 0, 300, 200, 255),
-                                                           MovieTest::Rectangle("buttonFace", 0, 0, 100, 40, 255),
-                                                           MovieTest::Rectangle("glass", 0, 0, 100, 100, 0)}));
+    opener->files[path] =
+        WriteMovieFile(MovieTest::Movie(MovieTest::kSampleScript, 3,
+                                        {MovieTest::Rectangle("panel", 0, 0, 300, 200, 255),
+                                         MovieTest::Rectangle("buttonFace", 0, 0, 100, 40, 255),
+                                         MovieTest::Rectangle("glass", 0, 0, 100, 100, 0)}));
     ui.GetLoader().SetState(GFxState_FileOpener, opener);
     return opener;
 }
@@ -210,7 +211,8 @@ TEST(UiSystem, MoviesStartTransparentWithTheirFirstFrameBuilt)
         bool available;
         double frame;
     };
-    for (const Case& c : {Case{false, true, 1}, Case{true, true, 2}, Case{true, false, 3}, Case{false, false, 3}})
+    for (const Case& c :
+         {Case{false, true, 1}, Case{true, true, 2}, Case{true, false, 3}, Case{false, false, 3}})
     {
         MenuButton::MenuButtonFrom(String(clip), false, c.set, c.available).Refresh(*view);
         EXPECT_EQ(MovieTest::Number(*view, "frmPanel.btnOk._currentframe"), c.frame) << c.set << c.available;
@@ -295,11 +297,16 @@ protected:
 
 TEST_F(StringTableScope, TablesKeepTheirPlacesAndTheTranslatorReadsThem)
 {
-    File("Am-En-General, Onscreen Text2",
-         {{"Label_X", u"Ex"}, {"Replace_pos", u"#P"}, {"Replace_match", u"#M"}, {"Replace_amount", u"#A"},
-          {"Desc_Tyrant", u"Top #P after #M"}, {"Desc_Dictator", u"Best #P after #M"},
-          {"Label_Price", u"Costs #A"}, {"Label_amount_available", u"#A left"},
-          {"Desc_PlayMap", u"Play #N"}, {"Replace_MapName", u"#N"}});
+    File("Am-En-General, Onscreen Text2", {{"Label_X", u"Ex"},
+                                           {"Replace_pos", u"#P"},
+                                           {"Replace_match", u"#M"},
+                                           {"Replace_amount", u"#A"},
+                                           {"Desc_Tyrant", u"Top #P after #M"},
+                                           {"Desc_Dictator", u"Best #P after #M"},
+                                           {"Label_Price", u"Costs #A"},
+                                           {"Label_amount_available", u"#A left"},
+                                           {"Desc_PlayMap", u"Play #N"},
+                                           {"Replace_MapName", u"#N"}});
     File("Eu-Fr-General, Onscreen Text1", {{"Label_X", u"Fr"}});
     UiSystem ui;
     ServeSample(ui, "Movies/menu/menu.gfx");
@@ -322,17 +329,14 @@ TEST_F(StringTableScope, TablesKeepTheirPlacesAndTheTranslatorReadsThem)
         std::u16string shown;
     };
     const Case cases[] = {
-        {u"$", u""},
-        {u"$Label_X", u"Label_X"},
-        {u"Label_X", u"Ex"},
-        {u"Label_Unknown", u""},
-        {u"", u""},
+        {u"$", u""}, {u"$Label_X", u"Label_X"}, {u"Label_X", u"Ex"}, {u"Label_Unknown", u""}, {u"", u""},
     };
     for (const Case& c : cases)
     {
         WideString shown(u"junk");
         EXPECT_TRUE(translator.Translate(shown, c.key));
-        EXPECT_EQ(Units(shown), c.shown) << std::string(c.key, c.key + std::char_traits<char16_t>::length(c.key));
+        EXPECT_EQ(Units(shown), c.shown)
+            << std::string(c.key, c.key + std::char_traits<char16_t>::length(c.key));
     }
 
     EXPECT_EQ(Units(ui.GetLocalisedText().GetText(String("Label_X"), NoReplacements(), 2)), u"Fr");
