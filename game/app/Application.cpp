@@ -29,6 +29,7 @@
 #include "app/StartupSettings.h"
 #include "app/WindowMessageHook.h"
 #include "model/GameProperties.h"
+#include "ui/UiSystem.h"
 
 #include <chrono>
 #include <cinttypes>
@@ -123,8 +124,20 @@ void CreateOnScreenLog(uint32_t) {}
 void DestroyOnScreenLog() {}
 void CreateSceneRenderer(RenderDevice&) {}
 void DestroySceneRenderer() {}
-void CreateUiSystem(RenderDevice&) {}
-void DestroyUiSystem() {}
+
+// The interface system lives from start-up until after the game is gone. A failed set-up leaves
+// it not ready: movies still load and run, and nothing of them is drawn.
+UiSystem* g_uiSystem = nullptr;
+void CreateUiSystem(RenderDevice& device)
+{
+    g_uiSystem = new UiSystemGl(device);
+    g_uiSystem->Initialise(&device);
+}
+void DestroyUiSystem()
+{
+    delete g_uiSystem;
+    g_uiSystem = nullptr;
+}
 void CreateVideoPlayer(RenderDevice&) {}
 void DestroyVideoPlayer() {}
 
@@ -472,6 +485,7 @@ int RunGame(int argc, const char* const* argv)
     Game* game = new Game(device->Get(), backBuffer.GetWidth(), backBuffer.GetHeight());
     GameInput* gameInput = new GameInput(backBuffer.GetWidth(), backBuffer.GetHeight());
     game->SetGameInput(gameInput);
+    game->SetUiSystem(g_uiSystem);
     InstanceMessages instanceMessages(window, *game);
     SetInstanceMessageListener(MakeDelegate(&instanceMessages, &InstanceMessages::OnMessage));
     // 23.

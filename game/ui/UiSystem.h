@@ -1,27 +1,87 @@
 #pragma once
-// The user-interface system as a running match reaches it: the HUD's cached values and its
-// button signals. The HUD movie is not loaded yet, so the values are only cached for it.
+// The game's one door to the interface movies: it owns the movie loader and renderer, the fonts,
+// the string tables and the translator, and loads every movie. It is also the HUD bridge, whose
+// values are only cached until the HUD is built.
 
 #include "Core/HashMap.h"
+#include "Core/ResourceEntry.h"
+#include "Core/SharedPtr.h"
 #include "Core/Signal.h"
 #include "Core/String.h"
+#include "Movie/GFxLoader.h"
+#include "Movie/GFxMovieView.h"
+#include "ui/ButtonEventHandler.h"
 #include "ui/LocalisedText.h"
+#include "ui/UiTranslator.h"
 
 #include <cstdint>
+#include <memory>
+
+class GFxFontLib;
+class MovieRenderer;
+class RenderDevice;
+class ResourceScope;
+struct DisplayInfo;
 
 class UiSystem
 {
 public:
     using ButtonListener = SignalListener<const String&>;
 
-    UiSystem() = default;
+    enum : uint32_t
+    {
+        kLanguageTableLanguages = 4,
+        kTablesPerLanguage = 3,
+        kMovieFlags = 32,
+        kActionControlFlags = 10,
+    };
+
+    // Without a render device (headless runs, tests) there is no renderer: movies still load and
+    // run, and draw nothing.
+    UiSystem();
+    explicit UiSystem(RenderDevice* device);
+    virtual ~UiSystem();
     UiSystem(const UiSystem&) = delete;
     UiSystem& operator=(const UiSystem&) = delete;
 
+    // Sets up the movie kit once at start-up; false when the renderer or its configuration cannot
+    // be made, and the system stays not ready. A missing font movie only leaves text without faces.
+    bool Initialise(RenderDevice* device);
+    bool IsReady() const { return m_ready; }
+    // Physical display aspect × desktop height ÷ desktop width; 1.0 when the display is unknown.
+    static float ComputePixelAspect(const DisplayInfo& display);
+    float GetPixelAspect() const { return m_pixelAspect; }
+
+    // "menu/menu" or "queueHUD\queueHUD" (either separator) gives Movies/<folder>/<file>.gfx.
+    static String MoviePath(const String& name);
+    // Never empty: a missing or unreadable movie is reported once, on the error stream, and gives
+    // a view of no frames that takes every call and draws nothing.
+    SharedPtr<GFxMovieView> LoadMovie(const String& name);
+    void LoadHudMovie();
+    bool IsHudMovieLoaded() const;
+    GFxMovieDef* GetHudMovieDefinition() const { return m_hudDefinition.Get(); }
+    GFxMovieView* GetHudMovie() const { return m_hudView.Get(); }
+    bool HasHudMovie() const { return m_hudView.Get() != nullptr; }
+
+    // The four languages' three tables each, found by name in the scope; a table not found keeps
+    // its place as an empty handle. Replaces the localised text and the translator; movies loaded
+    // earlier keep theirs.
+    void LoadStringTables(const ResourceScope* scope);
+    const ResourceHandle& GetStringTable(uint32_t languageIndex, uint32_t table) const
+    {
+        return m_stringTables[languageIndex][table];
+    }
+    // Null until the string tables are loaded.
+    UiTranslator* GetTranslatorAgain() const { return m_translator.Get(); }
+
+    MovieRenderer* GetRenderer() const { return m_renderer.get(); }
+    GFxLoader& GetLoader() { return m_loader; }
+    GFxFontLib* GetFontLibrary() const { return m_fontLibrary.Get(); }
+
     // The program's one localised text; without string tables every label reads empty.
-    const LocalisedText& GetLocalisedText() const { return m_localisedText; }
-    // Replaces it as a whole when the string tables have (re)loaded.
-    void SetLocalisedText(const LocalisedText& text) { m_localisedText = text; }
+    const LocalisedText& GetLocalisedText() const { return *m_localisedText; }
+    // Replaces it as a whole, with a translator over it.
+    void SetLocalisedText(const LocalisedText& text);
 
     void SetTurnIncome(int32_t income) { m_turnIncome = income; }
     int32_t GetTurnIncome() const { return m_turnIncome; }
@@ -54,6 +114,10 @@ public:
     }
 
     // The HUD's button signals; listeners receive the button's clip name.
+    ButtonSignal& GetRolledOverSignal() { return m_rolledOver; }
+    ButtonSignal& GetRolledOutSignal() { return m_rolledOut; }
+    ButtonSignal& GetReleasedSignal() { return m_released; }
+    ButtonSignal& GetPressedSignal() { return m_pressed; }
     void ConnectRolledOver(const ButtonListener& listener) { m_rolledOver.Connect(listener); }
     void ConnectRolledOut(const ButtonListener& listener) { m_rolledOut.Connect(listener); }
     void DisconnectRolledOver(const ButtonListener& listener) { m_rolledOver.Disconnect(listener); }
@@ -66,7 +130,10 @@ public:
 
     void SetTileTotalSoldiers(uint32_t tile, uint32_t count) { m_totalSoldiers.Insert(tile, count); }
     void SetTileTotalShells(uint32_t tile, uint32_t count) { m_totalShells.Insert(tile, count); }
-    void SetTileInfoVisible(uint32_t tile, bool visible) { m_tileInfoVisible.Insert(tile, visible ? 1u : 0u); }
+    void SetTileInfoVisible(uint32_t tile, bool visible)
+    {
+        m_tileInfoVisible.Insert(tile, visible ? 1u : 0u);
+    }
     // 0 for a tile never reported.
     uint32_t GetTileTotalSoldiers(uint32_t tile) const;
     uint32_t GetTileTotalShells(uint32_t tile) const;
@@ -147,7 +214,31 @@ public:
     void SetTileHeightIndicatorVisible(bool visible) { m_tileHeightIndicatorVisible = visible; }
     bool IsTileHeightIndicatorVisible() const { return m_tileHeightIndicatorVisible; }
 
+protected:
+    // The platform's hooks. This form makes no renderer, so Initialise fails and nothing draws.
+    virtual std::unique_ptr<MovieRenderer> CreateRenderer(RenderDevice* device);
+    // Installs the render configuration over the renderer on the loader.
+    virtual bool CreateRenderConfig();
+    // Every new view, before its first advance.
+    virtual void OnMovieLoaded(GFxMovieView& view);
+
 private:
+    GViewport MakeViewport() const;
+    // A definition of no frames, for a movie that cannot be read.
+    SharedPtr<GFxMovieDef> MakeEmptyDefinition(const std::string& path) const;
+
+    GFxLoader m_loader;
+    std::unique_ptr<MovieRenderer> m_renderer;
+    SharedPtr<GFxMovieDef> m_hudDefinition;
+    SharedPtr<GFxMovieDef> m_fontDefinition;
+    SharedPtr<GFxFontLib> m_fontLibrary;
+    SharedPtr<GFxMovieView> m_hudView;
+    SharedPtr<UiTranslator> m_translator;
+    RenderDevice* m_device = nullptr;
+    bool m_ready = false;
+    float m_pixelAspect = 1.0f;
+    ResourceHandle m_stringTables[kLanguageTableLanguages][kTablesPerLanguage];
+
     int32_t m_turnIncome = 0;
     uint32_t m_currentPlayer = 0;
     HashMap<uint32_t, uint32_t> m_activeSoldiers;
@@ -182,7 +273,20 @@ private:
     uint32_t m_bonusCalls = 0;
     uint32_t m_removedPanels = 0;
     bool m_tileHeightIndicatorVisible = true;
-    Signal<const String&> m_rolledOver;
-    Signal<const String&> m_rolledOut;
-    LocalisedText m_localisedText;
+    SharedPtr<LocalisedText> m_localisedText;
+    ButtonSignal m_rolledOver;
+    ButtonSignal m_rolledOut;
+    ButtonSignal m_released;
+    ButtonSignal m_pressed;
+};
+
+// The platform form: movies draw through the render device, whose loss and reset the renderer
+// follows on its own.
+class UiSystemGl final : public UiSystem
+{
+public:
+    explicit UiSystemGl(RenderDevice& device) : UiSystem(&device) {}
+
+protected:
+    std::unique_ptr<MovieRenderer> CreateRenderer(RenderDevice* device) override;
 };

@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
-inline ResourceHandle MakeStringTable(std::initializer_list<std::pair<const char*, std::u16string>> texts)
+// The serialised form of a table.
+inline std::vector<uint8_t>
+StringTableBytes(std::initializer_list<std::pair<const char*, std::u16string>> texts)
 {
     std::vector<uint8_t> bytes;
     auto put = [&bytes](uint64_t value, int size)
@@ -33,6 +35,12 @@ inline ResourceHandle MakeStringTable(std::initializer_list<std::pair<const char
         }
         put(0, 2);
     }
+    return bytes;
+}
+
+inline ResourceHandle MakeStringTable(std::initializer_list<std::pair<const char*, std::u16string>> texts)
+{
+    const std::vector<uint8_t> bytes = StringTableBytes(texts);
     static uint64_t nextId = 1;
     ResourceHandle handle(new ResourceEntryOf<StringTable>(new StringTable(nextId++)));
     ByteReader reader(bytes.data(), bytes.size());

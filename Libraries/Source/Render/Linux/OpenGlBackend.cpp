@@ -224,8 +224,15 @@ public:
             width = static_cast<uint32_t>(mode.w);
             height = static_cast<uint32_t>(mode.h);
         }
-        // Square pixels: the system does not tell the screen's size in millimetres reliably.
+        // The screen's physical shape from its dots per inch; without them, square pixels.
         physicalAspect = height != 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+        float horizontalDpi = 0.0f;
+        float verticalDpi = 0.0f;
+        if (height != 0 && SDL_GetDisplayDPI(0, nullptr, &horizontalDpi, &verticalDpi) == 0 && horizontalDpi > 0.0f &&
+            verticalDpi > 0.0f)
+        {
+            physicalAspect = (static_cast<float>(width) / horizontalDpi) / (static_cast<float>(height) / verticalDpi);
+        }
     }
 
     void GetMaxTextureSize(uint32_t& width, uint32_t& height) override
