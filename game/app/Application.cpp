@@ -29,6 +29,7 @@
 #include "app/StartupSettings.h"
 #include "app/WindowMessageHook.h"
 #include "model/GameProperties.h"
+#include "world/Vegetation.h"
 
 #include <chrono>
 #include <cinttypes>
@@ -112,9 +113,6 @@ private:
 };
 
 // Services not built yet: their steps stay in the lists, in place, and do nothing.
-void RegisterVegetationProperties() {}
-void RegisterPostProcessSettingsProperties() {}
-void RegisterCameraSettingsProperties() {}
 void InitialiseParticles(RenderDevice&) {}
 void ShutdownParticles() {}
 void CreateCollisionShapeManager() {}
@@ -451,9 +449,9 @@ int RunGame(int argc, const char* const* argv)
     RegisterGamePropertyTypes();
     RegisterAudioTypes();
     RegisterInputControllerConfiguration();
-    RegisterVegetationProperties();
-    RegisterPostProcessSettingsProperties();
-    RegisterCameraSettingsProperties();
+    Vegetation::RegisterProperties();
+    PostProcessSettings::RegisterProperties();
+    CameraSettings::RegisterProperties();
     // 16.
     InitialiseParticles(*device->Get());
     CreateCollisionShapeManager();
