@@ -8,8 +8,6 @@
 #include "model/Names.h"
 #include "world/WorldLog.h"
 
-#include <cstdio>
-
 namespace
 {
 template <class T>
@@ -104,10 +102,11 @@ void Vegetation::BuildMappingTable()
         SplitText(m_mappings[i], pieces, ";");
         if (pieces.Size() < 2)
         {
-            LogMissingOnce("Vegetation mapping separator in", m_mappings[i].Text());
+            LogMissingOnce("Separator \";\" of vegetation mapping", m_mappings[i].Text());
             continue;
         }
         m_table.Insert(HashedName(pieces[0]), HashedName(pieces[1]));
+        m_configurationNames.Insert(HashedName(pieces[1]), pieces[1]);
     }
 }
 
@@ -123,9 +122,7 @@ void Vegetation::ChooseModels(Vector<VegetationPlacement>& placements, HashedNam
     const VegetationConfiguration* configuration = ReflectedCast<VegetationConfiguration>(GetSerialisableObject(handle));
     if (configuration == nullptr)
     {
-        char text[32];
-        std::snprintf(text, sizeof text, "0x%016llx", static_cast<unsigned long long>(name.Value()));
-        LogMissingOnce("VegetationConfiguration", text);
+        LogMissingOnce("VegetationConfiguration", m_configurationNames.Get(name).Text());
         return;
     }
     configuration->RollModels(placements);

@@ -84,6 +84,8 @@ private:
     Vector<VegetationConfiguration*> m_configurations;
     Vector<String> m_mappings;
     VegetationMappingTable m_table;
+    // The configuration names behind the table's values, for the log.
+    HashMap<HashedName, String> m_configurationNames;
     const ResourceScope* m_scope = nullptr;
     uint64_t m_scopeId = 0;
 };

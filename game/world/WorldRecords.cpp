@@ -18,10 +18,11 @@ void RegisterFactory()
     FactoryRegistry::Register(OwnedPtr<Factory>(new FactoryOf<T>()));
 }
 
-bool EvaluateRgb(const ColourCurve* curve, float time, Vector3& value)
+bool EvaluateRgb(const ColourCurve* curve, const char* property, float time, Vector3& value)
 {
     if (curve == nullptr)
     {
+        LogMissingOnce("Curve", property);
         return false;
     }
     const Colour colour = curve->Evaluate(time);
@@ -29,10 +30,11 @@ bool EvaluateRgb(const ColourCurve* curve, float time, Vector3& value)
     return true;
 }
 
-bool EvaluateFloat(const BezierCurve* curve, float time, float& value)
+bool EvaluateFloat(const BezierCurve* curve, const char* property, float time, float& value)
 {
     if (curve == nullptr)
     {
+        LogMissingOnce("Curve", property);
         return false;
     }
     value = curve->Evaluate(time);
@@ -90,9 +92,10 @@ bool LightCurve::Evaluate(float time, Vector3& colour, float& intensity) const
 {
     if (m_intensity == nullptr || m_colour == nullptr)
     {
+        LogMissingOnce("Curve", m_intensity == nullptr ? "LightCurve.LightIntensity" : "LightCurve.LightColour");
         return false;
     }
-    EvaluateRgb(m_colour, time, colour);
+    EvaluateRgb(m_colour, "LightCurve.LightColour", time, colour);
     intensity = m_intensity->Evaluate(time);
     return true;
 }
@@ -126,38 +129,39 @@ void PostProcessSettings::RegisterProperties()
 
 bool PostProcessSettings::GetBloomIntensity(float time, float& value) const
 {
-    return EvaluateFloat(m_bloomIntensity, time, value);
+    return EvaluateFloat(m_bloomIntensity, "PostProcessSettings.BloomIntensity", time, value);
 }
 
 bool PostProcessSettings::GetBrightPassTreshold(float time, float& value) const
 {
-    return EvaluateFloat(m_brightPassTreshold, time, value);
+    return EvaluateFloat(m_brightPassTreshold, "PostProcessSettings.BrightPassTreshold", time, value);
 }
 
 bool PostProcessSettings::GetNoiseIntensity(float time, float& value) const
 {
-    return EvaluateFloat(m_noiseIntensity, time, value);
+    return EvaluateFloat(m_noiseIntensity, "PostProcessSettings.NoiseIntensity", time, value);
 }
 
 bool PostProcessSettings::GetSoftLightBlendColour1(float time, Vector3& value) const
 {
-    return EvaluateRgb(m_softLight1, time, value);
+    return EvaluateRgb(m_softLight1, "PostProcessSettings.SoftLightBlendColour1", time, value);
 }
 
 bool PostProcessSettings::GetSoftLightBlendColour2(float time, Vector3& value) const
 {
-    return EvaluateRgb(m_softLight2, time, value);
+    return EvaluateRgb(m_softLight2, "PostProcessSettings.SoftLightBlendColour2", time, value);
 }
 
 bool PostProcessSettings::GetFogColour(float time, Vector3& value) const
 {
-    return EvaluateRgb(m_fogColour, time, value);
+    return EvaluateRgb(m_fogColour, "PostProcessSettings.FogColour", time, value);
 }
 
 bool PostProcessSettings::GetCloudColour(float time, Colour& value) const
 {
     if (m_cloudColour == nullptr)
     {
+        LogMissingOnce("Curve", "PostProcessSettings.CloudColour");
         return false;
     }
     value = m_cloudColour->Evaluate(time);
