@@ -46,6 +46,7 @@ public:
     // Where a package's fix-up writes the texture once the package is in.
     ResourceHandle* GetTextureSlot() { return &m_texture; }
     uint32_t GetSamplerWord() const { return m_samplerWord; }
+    void SetSamplerWord(uint32_t word) { m_samplerWord = word; }
     // The texture is none while the reference is unresolved or not loaded.
     SamplerBinding GetSamplerBinding() const;
 
