@@ -1,0 +1,27 @@
+// Generated images: palette layouts, noise, gradients and the 12-bit colour palette, encoded as PNG.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Image
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba; // rows top to bottom
+};
+
+// 64 × 64 pixels of 8 × 8 cells, cell i = row i / 8, column i % 8, each cell one 0xRRGGBB colour.
+Image PaletteImage(const std::array<uint32_t, 64>& cells);
+// size × size pixels of the colour darkened by up to amount by a value noise of its own seed.
+Image NoiseImage(int size, uint32_t colour, double amount, uint32_t seed);
+// A vertical gradient from transparent at the top to the opaque colour at the bottom.
+Image GradientImage(int size, uint32_t colour);
+// 64 × 64 pixels: pixel (x, y) holds the 12-bit colour y × 64 + x (red in its top four bits), each
+// four-bit channel spread to eight bits by × 17.
+Image Palette444Image();
+
+// Lossless; the same image gives the same bytes.
+std::string EncodePng(const Image& image);
