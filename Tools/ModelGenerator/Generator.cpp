@@ -228,7 +228,7 @@ void AddTileSides(Mesh& mesh, const std::vector<Vec3>& outline, const ModelParam
 {
     const int bands = static_cast<int>(std::ceil(p.depth / p.band));
     const double edge = std::min(1.2, p.band / 3.0);
-    mesh.AddPrism(outline, top - edge, top, Opaque(look.edge), 0, Opaque(look.rim), 0, 1.0, false);
+    mesh.AddPrism(outline, top - edge, top, Opaque(look.edge), 0, Opaque(look.rim), 0, 1.0, false, false);
     for (int i = 0; i < bands; ++i)
     {
         const double y1 = i == 0 ? top - edge : top - i * p.band;
@@ -239,7 +239,7 @@ void AddTileSides(Mesh& mesh, const std::vector<Vec3>& outline, const ModelParam
         for (const Vec3& c : outline)
             inset.push_back(Vec3{c.x * scale, 0.0, c.z * scale});
         mesh.AddPrism(inset, y0, y1, Opaque(i % 2 == 0 ? p.earth[0] : p.earth[1]), 0, Opaque(p.rock), 0, 1.0,
-                      i == bands - 1);
+                      i == bands - 1, false);
     }
 }
 
@@ -262,7 +262,7 @@ void AddTileTop(Mesh& mesh, const std::vector<Vec3>& outline, const ModelParamet
     for (std::size_t i = 0; i < 6; ++i)
     {
         const std::size_t j = (i + 1) % 6;
-        const double lift = cracked ? (i % 2 == 0 ? 0.35 : -0.25) : 0.0;
+        const double lift = cracked ? (i % 2 == 0 ? 0.35 : -0.2) : 0.0;
         const double shrink = cracked ? 0.93 : 1.0;
         const Vec3 centre{(in[i].x + in[j].x) / 3.0, 0.0, (in[i].z + in[j].z) / 3.0};
         auto at = [&](const Vec3& c, double y)
@@ -273,9 +273,9 @@ void AddTileTop(Mesh& mesh, const std::vector<Vec3>& outline, const ModelParamet
     if (cracked)
     {
         // The dark ground seen through the cracks.
-        std::vector<Vec3> below(in.rbegin(), in.rend());
+        std::vector<Vec3> below = in;
         for (Vec3& c : below)
-            c.y = -0.2;
+            c.y = -0.6;
         mesh.AddFace(below, Opaque(Mix(look.top, 0x000000, 0.65)), 0);
     }
 }
@@ -341,14 +341,16 @@ void BuildTiles(Builder& b, const std::string& prefix, const TileLook& look)
         for (const Vec3& corner : {Vec3{}, a, c})
             wedge.push_back(Vec3{(corner.x - centre.x) * 0.95, 0.0, (corner.z - centre.z) * 0.95});
         Mesh mesh;
-        mesh.AddPrism(wedge, -p.band * 0.2, 0.0, Opaque(look.edge), 0, Opaque(Mix(look.top, look.rim, 0.25)), 0);
+        mesh.AddPrism(wedge, -p.band * 0.2, 0.0, Opaque(look.edge), 0, Opaque(Mix(look.top, look.rim, 0.25)), 0, 1.0,
+                      false);
         std::vector<Vec3> body;
         for (const Vec3& corner : wedge)
             body.push_back(Vec3{corner.x * 0.97, 0.0, corner.z * 0.97});
         for (int layer = 0; layer * p.band < p.depth; ++layer)
         {
             mesh.AddPrism(body, -std::min((layer + 1) * p.band, p.depth), -std::max(layer * p.band, p.band * 0.2),
-                          Opaque(layer % 2 == 0 ? p.earth[0] : p.earth[1]), 0, Opaque(p.rock), 0, 1.0, true);
+                          Opaque(layer % 2 == 0 ? p.earth[0] : p.earth[1]), 0, Opaque(p.rock), 0, 1.0,
+                          (layer + 1) * p.band >= p.depth, false);
         }
         MapTile(mesh, p.acrossFlats, p.band);
         const std::string piece = "tile_piece0" + std::to_string(i + 1);
@@ -593,8 +595,9 @@ void BuildFactionModels(Builder& b, int faction)
         {
             const Vec3 p = v.position;
             const Vec3 n = v.normal;
-            v.position = Vec3{p.y, p.x + 6.0, p.z};
-            v.normal = Vec3{n.y, n.x, n.z};
+            // Laid along x by a turn about z (a turn keeps the winding, a mirror would not).
+            v.position = Vec3{p.y, -p.x + 6.0, p.z};
+            v.normal = Vec3{n.y, -n.x, n.z};
         }
         mesh.Append(hull, {});
         mesh.AddBox(0.0, 2.6, 0.0, 3.5, 1.2, 1.6, kWhite, kCellWood);

@@ -60,7 +60,7 @@ void Mesh::AddFace(const std::vector<Vec3>& corners, uint32_t colour, int cell)
 }
 
 void Mesh::AddPrism(const std::vector<Vec3>& outline, double y0, double y1, uint32_t sideColour, int sideCell,
-                    uint32_t topColour, int topCell, double topScale, bool bottom)
+                    uint32_t topColour, int topCell, double topScale, bool bottom, bool cap)
 {
     const Vec3 c = Centre(outline);
     const std::size_t n = outline.size();
@@ -74,14 +74,17 @@ void Mesh::AddPrism(const std::vector<Vec3>& outline, double y0, double y1, uint
     for (std::size_t i = 0; i < n; ++i)
     {
         const std::size_t j = (i + 1) % n;
-        AddFace({base[i], top[i], top[j], base[j]}, sideColour, sideCell);
+        AddFace({base[i], base[j], top[j], top[i]}, sideColour, sideCell);
     }
-    // Counter-clockwise from above in x-z means clockwise for a right-handed y-up view; the top
-    // is wound so that its normal points up.
-    std::vector<Vec3> upward(top.rbegin(), top.rend());
-    AddFace(upward, topColour, topCell);
+    // The outline runs counter-clockwise seen from above, so the top faces up as it stands and
+    // the bottom is wound the other way.
+    if (cap)
+        AddFace(top, topColour, topCell);
     if (bottom)
-        AddFace(base, sideColour, sideCell);
+    {
+        std::vector<Vec3> downward(base.rbegin(), base.rend());
+        AddFace(downward, sideColour, sideCell);
+    }
 }
 
 void Mesh::AddBox(double x, double y0, double z, double sx, double sy, double sz, uint32_t colour, int cell)
@@ -100,7 +103,7 @@ void Mesh::AddPyramid(const std::vector<Vec3>& outline, double y0, double apex, 
     {
         const Vec3& a = outline[i];
         const Vec3& b = outline[(i + 1) % outline.size()];
-        AddFace({Vec3{a.x, y0, a.z}, top, Vec3{b.x, y0, b.z}}, colour, cell);
+        AddFace({Vec3{a.x, y0, a.z}, Vec3{b.x, y0, b.z}, top}, colour, cell);
     }
 }
 
@@ -123,7 +126,7 @@ std::vector<Vec3> RegularOutline(int corners, double radius, double cx, double c
     std::vector<Vec3> outline;
     for (int i = 0; i < corners; ++i)
     {
-        // Turning from +x towards -z keeps the outline counter-clockwise seen from above (y up).
+        // Turning from +x towards -z: counter-clockwise seen from above (y up).
         const double a = angle + 2.0 * 3.14159265358979323846 * i / corners;
         outline.push_back(Vec3{cx + radius * std::cos(a), 0.0, cz - radius * std::sin(a)});
     }

@@ -30,9 +30,10 @@ struct Mesh
     // A convex polygon, corners counter-clockwise seen from the side it faces.
     void AddFace(const std::vector<Vec3>& corners, uint32_t colour, int cell);
     // A prism over a convex outline in the x-z plane (counter-clockwise seen from above), from y0 up
-    // to y1; the top may be narrowed by topScale towards its centre, which makes a frustum.
+    // to y1; the top may be narrowed by topScale towards its centre, which makes a frustum. Caps
+    // that another part covers are left out.
     void AddPrism(const std::vector<Vec3>& outline, double y0, double y1, uint32_t sideColour, int sideCell,
-                  uint32_t topColour, int topCell, double topScale = 1.0, bool bottom = true);
+                  uint32_t topColour, int topCell, double topScale = 1.0, bool bottom = true, bool top = true);
     // A box centred on (x, z) standing on y0.
     void AddBox(double x, double y0, double z, double sx, double sy, double sz, uint32_t colour, int cell);
     // A pyramid over a convex outline with its apex above the outline's centre.

@@ -228,7 +228,65 @@ TEST(Generator, TileMeshIsTheBoardsHexagon)
         EXPECT_NEAR(low[2], -13.5, 0.001) << name;
         EXPECT_LE(high[1], 0.5) << name;
         EXPECT_NEAR(low[1], -36.0, 0.001) << name;
+        // The sides face outwards and the rim faces up.
+        for (const SourceNode& vertex : root.Find("vertices")->elements)
+        {
+            float v[6] = {};
+            for (int i = 0; i < 6; ++i)
+                ReadFloat(vertex.elements[static_cast<std::size_t>(i)], v[i]);
+            if (std::fabs(v[4]) < 0.5f)
+            {
+                EXPECT_GT(v[0] * v[3] + v[2] * v[5], 0.0f) << name << " side at " << v[0] << "," << v[1] << "," << v[2];
+            }
+            else if (v[1] > -0.01f && std::hypot(v[0], v[2]) > 14.5f)
+            {
+                EXPECT_GT(v[4], 0.0f) << name << " rim at " << v[0] << "," << v[2];
+            }
+        }
     }
+}
+
+// Every triangle is wound counter-clockwise seen from the side its normal points to, so a renderer
+// that culls back faces keeps the faces players see.
+TEST(Generator, TrianglesAreWoundAsTheirNormalsPoint)
+{
+    GeneratedContent content;
+    GenerateContent(ShippedParameters(), content);
+    int meshes = 0;
+    for (const std::string& path : content.geometry)
+    {
+        SourceNode root;
+        SourceError error;
+        ASSERT_TRUE(ParseJsonSource(path, content.files[path], root, error));
+        const std::vector<SourceNode>& vertices = root.Find("vertices")->elements;
+        auto at = [&vertices](uint64_t index, int member)
+        {
+            float f = 0.0f;
+            ReadFloat(vertices[static_cast<std::size_t>(index)].elements[static_cast<std::size_t>(member)], f);
+            return static_cast<double>(f);
+        };
+        const std::vector<SourceNode>& list = root.Find("lists")->elements[0].elements;
+        int wrong = 0;
+        for (std::size_t t = 0; t + 2 < list.size(); t += 3)
+        {
+            const uint64_t a = list[t].unsignedValue + static_cast<uint64_t>(list[t].integerValue);
+            const uint64_t b = list[t + 1].unsignedValue + static_cast<uint64_t>(list[t + 1].integerValue);
+            const uint64_t c = list[t + 2].unsignedValue + static_cast<uint64_t>(list[t + 2].integerValue);
+            double u[3];
+            double w[3];
+            for (int i = 0; i < 3; ++i)
+            {
+                u[i] = at(b, i) - at(a, i);
+                w[i] = at(c, i) - at(a, i);
+            }
+            const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+            const double dot = n[0] * at(a, 3) + n[1] * at(a, 4) + n[2] * at(a, 5);
+            wrong += dot < 0.0 ? 1 : 0;
+        }
+        EXPECT_EQ(wrong, 0) << path;
+        ++meshes;
+    }
+    EXPECT_GT(meshes, 0);
 }
 
 TEST(Textures, Palette444CellHoldsItsTwelveBitColour)
