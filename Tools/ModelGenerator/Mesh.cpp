@@ -1,5 +1,6 @@
 #include "ModelGenerator/Mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -59,6 +60,14 @@ void Mesh::AddFace(const std::vector<Vec3>& corners, uint32_t colour, int cell)
     }
 }
 
+void Mesh::AddFlatFace(std::vector<Vec3> corners, uint32_t colour, int cell)
+{
+    const Vec3 normal = Cross(Sub(corners[1], corners[0]), Sub(corners[2], corners[0]));
+    if (normal.y < 0.0)
+        std::reverse(corners.begin(), corners.end());
+    AddFace(corners, colour, cell);
+}
+
 void Mesh::AddPrism(const std::vector<Vec3>& outline, double y0, double y1, uint32_t sideColour, int sideCell,
                     uint32_t topColour, int topCell, double topScale, bool bottom, bool cap)
 {
@@ -103,7 +112,10 @@ void Mesh::AddPyramid(const std::vector<Vec3>& outline, double y0, double apex, 
     {
         const Vec3& a = outline[i];
         const Vec3& b = outline[(i + 1) % outline.size()];
-        AddFace({Vec3{a.x, y0, a.z}, Vec3{b.x, y0, b.z}, top}, colour, cell);
+        if (apex >= y0)
+            AddFace({Vec3{a.x, y0, a.z}, Vec3{b.x, y0, b.z}, top}, colour, cell);
+        else
+            AddFace({top, Vec3{b.x, y0, b.z}, Vec3{a.x, y0, a.z}}, colour, cell);
     }
 }
 

@@ -29,6 +29,8 @@ struct Mesh
 
     // A convex polygon, corners counter-clockwise seen from the side it faces.
     void AddFace(const std::vector<Vec3>& corners, uint32_t colour, int cell);
+    // A polygon lying flat, wound to face up whichever way its corners run.
+    void AddFlatFace(std::vector<Vec3> corners, uint32_t colour, int cell);
     // A prism over a convex outline in the x-z plane (counter-clockwise seen from above), from y0 up
     // to y1; the top may be narrowed by topScale towards its centre, which makes a frustum. Caps
     // that another part covers are left out.
@@ -36,7 +38,7 @@ struct Mesh
                   uint32_t topColour, int topCell, double topScale = 1.0, bool bottom = true, bool top = true);
     // A box centred on (x, z) standing on y0.
     void AddBox(double x, double y0, double z, double sx, double sy, double sz, uint32_t colour, int cell);
-    // A pyramid over a convex outline with its apex above the outline's centre.
+    // A pyramid over a convex outline with its apex above (or below) the outline's centre.
     void AddPyramid(const std::vector<Vec3>& outline, double y0, double apex, uint32_t colour, int cell);
     void Append(const Mesh& other, const Vec3& offset);
 };
