@@ -1067,6 +1067,12 @@ void BuildTextures(Builder& b)
     std::array<uint32_t, 64> white{};
     white.fill(0xFFFFFF);
     b.AddTexture("Graphics/Textures/World/highlight.tga", PaletteImage(white));
+    // The move arrow, plain and red (a move the player cannot make), with its glow by night.
+    b.AddTexture("Graphics/Textures/World/taxi_arrow.tga", ArrowImage(256, 0xF4F2EA, 0x3C3C3C));
+    b.AddTexture("Graphics/Textures/World/taxi_arrow_emissive.tga", ArrowImage(256, 0x8A887E, 0x000000));
+    b.AddTexture("Graphics/Textures/World/taxi_arrow_red.tga", ArrowImage(256, 0xE8948A, 0x5A1E18));
+    b.AddTexture("Graphics/Textures/World/taxi_arrow_red_emissive.tga", ArrowImage(256, 0x7A3A32, 0x000000));
+    b.AddTexture("Graphics/Textures/Effects/Solid_Black.tga", SolidImage(8, 0x000000));
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "ModelGenerator/Textures.h"
 
+#include <algorithm>
 #include <cmath>
 
 #define STB_IMAGE_WRITE_STATIC
@@ -141,6 +142,61 @@ Image Palette444Image()
             const uint32_t b = (i & 15) * 17;
             Put(image, x, y, r << 16 | g << 8 | b, 255);
         }
+    }
+    return image;
+}
+
+Image ArrowImage(int size, uint32_t fill, uint32_t border)
+{
+    Image image = Blank(size, size);
+    const double tipU = 0.03125;
+    const double tipV = 0.498047;
+    const double baseU = 0.248047;
+    const double headLow = 0.285156;
+    const double headHigh = 0.712891;
+    const double shaftEnd = 0.966797;
+    const double shaftLow = 0.421875;
+    const double shaftHigh = 0.576172;
+    const double edge = 2.5 / size;
+    // Distance inside the arrow's outline (negative outside), in texture units.
+    auto inside = [&](double u, double v)
+    {
+        double head = -1.0;
+        if (u >= tipU && u <= baseU)
+        {
+            const double t = (u - tipU) / (baseU - tipU);
+            const double low = tipV + (headLow - tipV) * t;
+            const double high = tipV + (headHigh - tipV) * t;
+            head = std::min({v - low, high - v, baseU - u + (v > shaftLow && v < shaftHigh ? 1.0 : 0.0)}) *
+                   std::cos(std::atan2(headHigh - tipV, baseU - tipU));
+            head = std::min(head, u - tipU + 1.0);
+        }
+        double shaft = -1.0;
+        if (u >= baseU - edge && u <= shaftEnd)
+            shaft = std::min({v - shaftLow, shaftHigh - v, shaftEnd - u});
+        return std::max(head, shaft);
+    };
+    for (int y = 0; y < size; ++y)
+    {
+        for (int x = 0; x < size; ++x)
+        {
+            const double d = inside((x + 0.5) / size, (y + 0.5) / size);
+            if (d >= edge)
+                Put(image, x, y, fill, 255);
+            else if (d >= 0.0)
+                Put(image, x, y, border, 255);
+        }
+    }
+    return image;
+}
+
+Image SolidImage(int size, uint32_t colour)
+{
+    Image image = Blank(size, size);
+    for (int y = 0; y < size; ++y)
+    {
+        for (int x = 0; x < size; ++x)
+            Put(image, x, y, colour, 255);
     }
     return image;
 }

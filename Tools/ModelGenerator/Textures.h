@@ -23,5 +23,12 @@ Image GradientImage(int size, uint32_t colour);
 // four-bit channel spread to eight bits by × 17.
 Image Palette444Image();
 
+// The move arrow's atlas (size × size): the head a triangle with its tip at (0.03125, 0.498047) and
+// its base at u = 0.248047 from v = 0.285156 to 0.712891, the shaft from there to u = 0.966797
+// between v = 0.421875 and 0.576172, in the fill colour with a border; transparent elsewhere.
+Image ArrowImage(int size, uint32_t fill, uint32_t border);
+// A size × size image of one opaque colour.
+Image SolidImage(int size, uint32_t colour);
+
 // Lossless; the same image gives the same bytes.
 std::string EncodePng(const Image& image);
