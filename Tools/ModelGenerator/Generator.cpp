@@ -1073,6 +1073,9 @@ void BuildTextures(Builder& b)
     b.AddTexture("Graphics/Textures/World/taxi_arrow_red.tga", ArrowImage(256, 0xE8948A, 0x5A1E18));
     b.AddTexture("Graphics/Textures/World/taxi_arrow_red_emissive.tga", ArrowImage(256, 0x7A3A32, 0x000000));
     b.AddTexture("Graphics/Textures/Effects/Solid_Black.tga", SolidImage(8, 0x000000));
+    // The post effect's grain and vignette.
+    b.AddTexture("Graphics/Textures/PostEffects/noise.tga", GrainImage(128, 7u));
+    b.AddTexture("Graphics/Textures/PostEffects/vignette.tga", VignetteImage(256, 0.55));
 }
 } // namespace
 

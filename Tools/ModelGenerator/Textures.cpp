@@ -190,6 +190,42 @@ Image ArrowImage(int size, uint32_t fill, uint32_t border)
     return image;
 }
 
+Image GrainImage(int size, uint32_t seed)
+{
+    Image image = Blank(size, size);
+    for (int y = 0; y < size; ++y)
+    {
+        for (int x = 0; x < size; ++x)
+        {
+            const uint32_t h = Hash(static_cast<uint32_t>(x), static_cast<uint32_t>(y), seed);
+            // Two draws averaged: grain that clusters near mid-grey.
+            const uint32_t g = 64 + ((h & 0xFF) + ((h >> 8) & 0xFF)) / 4;
+            Put(image, x, y, g << 16 | g << 8 | g, 255);
+        }
+    }
+    return image;
+}
+
+Image VignetteImage(int size, double edge)
+{
+    Image image = Blank(size, size);
+    for (int y = 0; y < size; ++y)
+    {
+        for (int x = 0; x < size; ++x)
+        {
+            const double dx = (x + 0.5) / size * 2.0 - 1.0;
+            const double dy = (y + 0.5) / size * 2.0 - 1.0;
+            const double r = std::min(1.0, std::sqrt(dx * dx + dy * dy) / std::sqrt(2.0));
+            // Flat over the middle, falling smoothly over the outer part.
+            const double t = std::clamp((r - 0.45) / 0.55, 0.0, 1.0);
+            const double value = 1.0 - (1.0 - edge) * t * t * (3.0 - 2.0 * t);
+            const auto g = static_cast<uint32_t>(std::lround(value * 255.0));
+            Put(image, x, y, g << 16 | g << 8 | g, 255);
+        }
+    }
+    return image;
+}
+
 Image SolidImage(int size, uint32_t colour)
 {
     Image image = Blank(size, size);

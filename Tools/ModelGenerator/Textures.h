@@ -27,6 +27,10 @@ Image Palette444Image();
 // its base at u = 0.248047 from v = 0.285156 to 0.712891, the shaft from there to u = 0.966797
 // between v = 0.421875 and 0.576172, in the fill colour with a border; transparent elsewhere.
 Image ArrowImage(int size, uint32_t fill, uint32_t border);
+// Grain for the post effect: a size × size tile of grey values around mid-grey, one per pixel.
+Image GrainImage(int size, uint32_t seed);
+// The vignette: white in the middle, darkening towards the corners to the edge value (0 to 1).
+Image VignetteImage(int size, double edge);
 // A size × size image of one opaque colour.
 Image SolidImage(int size, uint32_t colour);
 
