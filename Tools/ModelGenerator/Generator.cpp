@@ -282,9 +282,9 @@ void AddTileTop(Mesh& mesh, const std::vector<Vec3>& outline, const ModelParamet
 
 void AddStructureLocators(Node& anim, bool vegetation)
 {
-    anim.Add(Transform("harvester_TRANSFORM", {-5.5, 0.0, 4.5}));
-    anim.Add(Transform("cannonbarrack_TRANSFORM", {4.0, 0.0, -3.5}));
-    anim.Add(Transform("walker_TRANSFORM", {5.5, 0.0, 6.5}));
+    anim.Add(Transform("harvester_TRANSFORM", {-6.0, 0.0, 3.5}));
+    anim.Add(Transform("cannonbarrack_TRANSFORM", {3.0, 0.0, -3.0}));
+    anim.Add(Transform("walker_TRANSFORM", {5.0, 0.0, 6.5}));
     const Vec3 spawns[4] = {{8.0, 0.0, 0.0}, {-4.0, 0.0, 7.0}, {-4.0, 0.0, -7.0}, {0.0, 0.0, 0.0}};
     for (int i = 0; i < 4; ++i)
         anim.Add(Transform("particle_SPAWN0" + std::to_string(i + 1), spawns[i]));
@@ -361,6 +361,19 @@ void BuildTiles(Builder& b, const std::string& prefix, const TileLook& look)
     b.AddScene(scene, {root});
     b.AddMaterials(scene, {Material{material, scene, "Graphics/Textures/World/tile_layer_1.tga",
                                     "Graphics/Textures/World/tile_layer_cracked_specular.tga", 8.0}});
+}
+
+Mesh Scaled(const Mesh& mesh, double scale)
+{
+    Mesh result = mesh;
+    for (MeshVertex& v : result.vertices)
+        v.position = Vec3{v.position.x * scale, v.position.y * scale, v.position.z * scale};
+    return result;
+}
+
+Vec3 Times(const Vec3& v, double scale)
+{
+    return Vec3{v.x * scale, v.y * scale, v.z * scale};
 }
 
 // ---- buildings --------------------------------------------------------------------------------
@@ -473,19 +486,20 @@ Cannon MakeCannon(const std::string& silhouette)
     return cannon;
 }
 
-Node CannonNodes(Builder& b, const std::string& scene, const Cannon& cannon, const std::string& material, Vec3 at)
+Node CannonNodes(Builder& b, const std::string& scene, const Cannon& cannon, const std::string& material, Vec3 at,
+                 double scale)
 {
-    b.AddGeometry(scene + "_base", cannon.base);
-    b.AddGeometry(scene + "_turret", cannon.turret);
-    b.AddGeometry(scene + "_barrel", cannon.barrel);
-    Node holder = Transform("cannon_base", at);
+    b.AddGeometry(scene + "_base", Scaled(cannon.base, scale));
+    b.AddGeometry(scene + "_turret", Scaled(cannon.turret, scale));
+    b.AddGeometry(scene + "_barrel", Scaled(cannon.barrel, scale));
+    Node holder = Transform("cannon_base", Times(at, scale));
     holder.Add(MeshNode(scene + "_base_mesh", scene + "_base", material));
-    Node& turret = holder.Add(Transform("turret_code_anim_MESH_ROTATE", {0.0, 1.5, 0.0}));
+    Node& turret = holder.Add(Transform("turret_code_anim_MESH_ROTATE", Times({0.0, 1.5, 0.0}, scale)));
     turret.Add(MeshNode(scene + "_turret_mesh", scene + "_turret", material));
-    Node& barrel = turret.Add(Transform("barrel_code_anim_MESH_ROTATE", {0.6, 1.0, 0.0}));
+    Node& barrel = turret.Add(Transform("barrel_code_anim_MESH_ROTATE", Times({0.6, 1.0, 0.0}, scale)));
     barrel.Add(MeshNode(scene + "_barrel_mesh", scene + "_barrel", material));
-    barrel.Add(Transform("shell_SPAWN_begin", {0.5, 0.0, 0.0}));
-    barrel.Add(Transform("shell_SPAWN_end", {4.4, 0.0, 0.0}));
+    barrel.Add(Transform("shell_SPAWN_begin", Times({0.5, 0.0, 0.0}, scale)));
+    barrel.Add(Transform("shell_SPAWN_end", Times({4.4, 0.0, 0.0}, scale)));
     return holder;
 }
 
@@ -519,7 +533,7 @@ void BuildFactionModels(Builder& b, int faction)
                       0.35);
         mesh.AddBox(3.2, 6.8, 1.5, 0.9, 0.9, 0.9, kWhite, kCellLamp);
         AddBanner(mesh, f.banner, -2.0, 0.0, -2.0, 6.5);
-        b.AddGeometry(scene, mesh);
+        b.AddGeometry(scene, Scaled(mesh, b.P().buildingScale));
         Node root = Transform("harvester_TRANSFORM");
         root.Add(Transform("harvester_ANIM")).Add(MeshNode(scene + "_mesh", scene, BaseMaterialName(faction, "harvester")));
         b.AddScene(scene, {root});
@@ -532,7 +546,7 @@ void BuildFactionModels(Builder& b, int faction)
         Mesh mesh;
         AddHouse(mesh, f.silhouette, 0.0, 0.0, 4.5, 3.6);
         AddBanner(mesh, f.banner, 3.0, 0.0, 3.0, 8.0);
-        b.AddGeometry(scene, mesh);
+        b.AddGeometry(scene, Scaled(mesh, b.P().buildingScale));
         Node root = Transform("barrack_TRANSFORM");
         root.Add(MeshNode(scene + "_mesh", scene, "cannonbarrack_shader"));
         b.AddScene(scene, {root});
@@ -541,7 +555,7 @@ void BuildFactionModels(Builder& b, int faction)
     {
         const std::string scene = f.name + "_cannon";
         Node root = Transform("cannon_TRANSFORM");
-        root.Add(CannonNodes(b, scene, cannon, "cannonbarrack_shader", {}));
+        root.Add(CannonNodes(b, scene, cannon, "cannonbarrack_shader", {}, b.P().buildingScale));
         b.AddScene(scene, {root});
         material(scene, "cannon");
     }
@@ -550,10 +564,10 @@ void BuildFactionModels(Builder& b, int faction)
         Mesh house;
         AddHouse(house, f.silhouette, -2.5, 1.5, 4.0, 3.2);
         AddBanner(house, f.banner, -5.0, 0.0, -1.5, 8.0);
-        b.AddGeometry(scene + "_house", house);
+        b.AddGeometry(scene + "_house", Scaled(house, b.P().buildingScale));
         Node root = Transform("cannonbarrack_TRANSFORM");
         root.Add(MeshNode(scene + "_house_mesh", scene + "_house", "cannonbarrack_shader"));
-        root.Add(CannonNodes(b, scene, cannon, "cannonbarrack_shader", {3.5, 0.0, -2.5}));
+        root.Add(CannonNodes(b, scene, cannon, "cannonbarrack_shader", {2.5, 0.0, -2.0}, b.P().buildingScale));
         b.AddScene(scene, {root});
         material(scene, "cannonbarrack");
     }
@@ -578,7 +592,7 @@ void BuildFactionModels(Builder& b, int faction)
         }
         mesh.AddBox(0.6, 1.2, 0.6, 0.3, 0.3, 0.3, kWhite, kCellLamp);
         AddBanner(mesh, f.banner, 0.4, 0.0, -0.4, 5.0);
-        b.AddGeometry(scene, mesh);
+        b.AddGeometry(scene, Scaled(mesh, b.P().walkerScale));
         Node root = Transform("walker_TRANSFORM");
         root.Add(Transform("walker_ANIM")).Add(MeshNode(scene + "_mesh", scene, BaseMaterialName(faction, "walker")));
         b.AddScene(scene, {root});
@@ -613,14 +627,15 @@ void BuildFactionModels(Builder& b, int faction)
             mesh.AddFace({tip, Vec3{root.x - 2.0, root.y, root.z}, root}, kWhite, kCellFactionDark);
         }
         AddBanner(mesh, f.banner, 0.0, 7.5, 0.0, 3.0);
-        b.AddGeometry(scene, mesh);
+        b.AddGeometry(scene, Scaled(mesh, b.P().carrierScale));
         Node root = Transform("taxi_TRANSFORM");
         Node& anim = root.Add(Transform("taxi_ANIM"));
         anim.Add(MeshNode(scene + "_mesh", scene, "taxi_shader"));
         for (int i = 0; i < f.trails; ++i)
         {
             const double offset = f.trails == 1 ? 0.0 : (i / (f.trails - 1.0) - 0.5) * 3.0;
-            anim.Add(Transform("particle_SPAWN" + std::to_string(i + 1), {-5.5, 6.0 + (i % 2) * 0.8, offset}));
+            anim.Add(Transform("particle_SPAWN" + std::to_string(i + 1),
+                               Times({-5.5, 6.0 + (i % 2) * 0.8, offset}, b.P().carrierScale)));
         }
         b.AddScene(scene, {root});
         b.AddMaterials(scene, {Material{"taxi_shader", scene, diffuse, specular, 16.0}});

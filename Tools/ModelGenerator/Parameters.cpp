@@ -118,12 +118,13 @@ bool ReadModelParameters(const std::string& file, const SourceNode& root, ModelP
                          SourceError& error)
 {
     Reader reader{file, error};
-    reader.Keys(root, {"factions", "neutral", "tile"});
+    reader.Keys(root, {"factions", "neutral", "tile", "scale"});
     if (!reader.ok)
         return false;
     const SourceNode* factions = reader.Need(root, "factions");
     const SourceNode* neutral = reader.Need(root, "neutral");
     const SourceNode* tile = reader.Need(root, "tile");
+    const SourceNode* scale = reader.Need(root, "scale");
     if (!reader.ok)
         return false;
     if (factions->kind != SourceNode::Kind::Array || factions->elements.size() != 4)
@@ -177,5 +178,13 @@ bool ReadModelParameters(const std::string& file, const SourceNode& root, ModelP
     reader.Number(*tile, "band", parameters.band, 0.5, 20.0);
     reader.Number(*tile, "depth", parameters.depth, 1.0, 200.0);
     reader.Number(*tile, "rim", parameters.rim, 0.0, 5.0);
+    if (!reader.ok)
+        return false;
+    reader.Keys(*scale, {"buildings", "walkers", "carriers"});
+    if (!reader.ok)
+        return false;
+    reader.Number(*scale, "buildings", parameters.buildingScale, 0.25, 4.0);
+    reader.Number(*scale, "walkers", parameters.walkerScale, 0.25, 4.0);
+    reader.Number(*scale, "carriers", parameters.carrierScale, 0.25, 4.0);
     return reader.ok;
 }

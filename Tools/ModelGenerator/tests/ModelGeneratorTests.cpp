@@ -162,7 +162,7 @@ TEST(Parameters, AMistakeNamesItsFileLineAndWhat)
     SourceNode root;
     SourceError error;
     ModelParameters parameters;
-    ASSERT_TRUE(ParseJsonSource("m.jsonc", "{\"factions\": [{}, {}, {}],\n \"neutral\": {}, \"tile\": {}}", root, error));
+    ASSERT_TRUE(ParseJsonSource("m.jsonc", "{\"factions\": [{}, {}, {}],\n \"neutral\": {}, \"tile\": {}, \"scale\": {}}", root, error));
     EXPECT_FALSE(ReadModelParameters("m.jsonc", root, parameters, error));
     EXPECT_EQ(error.Describe(), "m.jsonc:1: \"factions\" lists the four factions in faction order");
 }
