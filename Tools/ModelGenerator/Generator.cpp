@@ -130,7 +130,12 @@ struct Material
     std::string diffuse;
     std::string specular;
     double shininess = 0.0;
+    uint32_t flags = 0; // render-state word: blend mode in bits 0-2, culling in bits 3-4
 };
+
+// Alpha blending without back-face culling: overlays seen from any side, see-through where their
+// colour says so.
+constexpr uint32_t kOverlayFlags = 0x0B;
 
 class Builder
 {
@@ -167,7 +172,8 @@ public:
         for (std::size_t i = 0; i < materials.size(); ++i)
         {
             const Material& m = materials[i];
-            out += "  {\"name\": \"" + m.name + "\", \"group\": \"" + m.group + "\", \"maps\": {\"diffuse\": \"" +
+            out += "  {\"name\": \"" + m.name + "\", \"group\": \"" + m.group + "\", " +
+                   (m.flags != 0 ? "\"flags\": " + std::to_string(m.flags) + ", " : std::string()) + "\"maps\": {\"diffuse\": \"" +
                    m.diffuse + "\", \"specular\": \"" + m.specular + "\"}, \"shininess\": " +
                    FormatNumber(m.shininess) + "}";
             out += i + 1 < materials.size() ? ",\n" : "\n";
@@ -779,7 +785,8 @@ void AddNamedModel(Builder& b, const std::string& name, const Mesh& mesh, const 
     Node root = Transform(name);
     root.Add(MeshNode(name, name + "_mesh", "highlight_shader"));
     b.AddScene(name, {root});
-    b.AddMaterials(name, {Material{"highlight_shader", name, texture, "Graphics/Textures/World/emissive_off.tga", 0.0}});
+    b.AddMaterials(name, {Material{"highlight_shader", name, texture, "Graphics/Textures/World/emissive_off.tga", 0.0,
+                                   kOverlayFlags}});
 }
 
 void BuildHighlights(Builder& b)
