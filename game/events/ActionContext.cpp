@@ -16,23 +16,53 @@ namespace
 class MatchClockTimer : public Timer
 {
 public:
-    explicit MatchClockTimer(MatchController* controller) : m_controller(controller) {}
+    explicit MatchClockTimer(const MatchClock* clock) : m_clock(clock) {}
 
 protected:
     void RestartBaseline() override {}
     float Advance(float t) override
     {
-        return t + (m_controller != nullptr ? m_controller->GetFrameSeconds() : 0.0f);
+        return t + (m_clock != nullptr ? m_clock->GetFrameSeconds() : 0.0f);
     }
 
 private:
-    MatchController* m_controller;
+    const MatchClock* m_clock;
 };
 } // namespace
 
 MatchSession& SessionOf(const GameAction& action)
 {
     return *action.GetOwner()->GetMatchSession();
+}
+
+MatchSession* FindSessionOf(const GameAction& action)
+{
+    return action.GetOwner()->GetMatchSession();
+}
+
+GameMode GameModeOf(const GameAction& action)
+{
+    return action.GetOwner()->GetGameMode();
+}
+
+EventQueue* EventQueueOf(const GameAction& action)
+{
+    return action.GetOwner()->GetEventQueue();
+}
+
+GameEventListenerGroup* ListenersOf(const GameAction& action)
+{
+    return action.GetOwner()->GetListenerGroup();
+}
+
+InteractionStateMachine* InteractionOf(const GameAction& action)
+{
+    return action.GetOwner()->GetInteractionStateMachine();
+}
+
+const ResourceScope* ResourceScopeOf(const GameAction& action)
+{
+    return action.GetOwner()->GetResourceScope();
 }
 
 Tile* TileOf(const GameAction& action, int32_t tileIndex)
@@ -56,6 +86,11 @@ Player* PlayerOf(const GameAction& action, int32_t playerIndex)
     return session.GetPlayer(static_cast<uint32_t>(playerIndex));
 }
 
+const MatchClock* ClockOf(const GameAction& action)
+{
+    return action.GetOwner();
+}
+
 LevelScene* SceneOf(const GameAction& action)
 {
     return action.GetOwner()->GetLevelScene();
@@ -75,6 +110,11 @@ UiSystem* UiOf(const GameAction& action)
 GameInput* InputOf(const GameAction& action)
 {
     return action.GetOwner()->GetServices().GetGameInput();
+}
+
+ScreenManager* ScreensOf(const GameAction& action)
+{
+    return action.GetOwner()->GetServices().GetScreenManager();
 }
 
 bool IsCurrentPlayerLocalHuman(const GameAction& action)
@@ -97,7 +137,7 @@ void PlayVibration(const GameAction& action, const char* effect)
     }
 }
 
-PausableTimer* CreateActionTimer(MatchController* controller)
+PausableTimer* CreateActionTimer(const MatchClock* clock)
 {
-    return new PausableTimer(new MatchClockTimer(controller));
+    return new PausableTimer(new MatchClockTimer(clock));
 }

@@ -3,28 +3,47 @@
 // possibly absent in a headless match (presentation is then skipped; rule effects never are).
 
 #include "Core/PausableTimer.h"
+#include "model/MatchTypes.h"
 
 #include <cstdint>
 
+class EventQueue;
 class GameAction;
+class GameEventListenerGroup;
 class GameInput;
+class InteractionStateMachine;
 class LevelScene;
-class MatchController;
+class MatchClock;
 class MatchSession;
 class Player;
+class ResourceScope;
+class ScreenManager;
 class Tile;
 class TileNode;
 class UiSystem;
 
 MatchSession& SessionOf(const GameAction& action);
+// Null before the match has a session.
+MatchSession* FindSessionOf(const GameAction& action);
+GameMode GameModeOf(const GameAction& action);
+// Null without a queue.
+EventQueue* EventQueueOf(const GameAction& action);
+// Null in a match without listeners.
+GameEventListenerGroup* ListenersOf(const GameAction& action);
+InteractionStateMachine* InteractionOf(const GameAction& action);
+// The package of the match's clip animations; null before the level is loaded.
+const ResourceScope* ResourceScopeOf(const GameAction& action);
 // Null for an index off the board.
 Tile* TileOf(const GameAction& action, int32_t tileIndex);
 // Null for an index outside the session's players.
 Player* PlayerOf(const GameAction& action, int32_t playerIndex);
+// The match's clock; null for an action no scheduler has taken.
+const MatchClock* ClockOf(const GameAction& action);
 LevelScene* SceneOf(const GameAction& action);
 TileNode* TileNodeOf(const GameAction& action, const Tile* tile);
 UiSystem* UiOf(const GameAction& action);
 GameInput* InputOf(const GameAction& action);
+ScreenManager* ScreensOf(const GameAction& action);
 bool IsCurrentPlayerLocalHuman(const GameAction& action);
 
 // A one-dimensional interface sound: no loop, volume 1, no fade-in.
@@ -32,5 +51,5 @@ void PlayInterfaceSound(const char* name);
 void PlayVibration(const GameAction& action, const char* effect);
 
 // A stopped timer that advances by the match's frame time at each Tick, so an action's timing follows
-// the match clock (and a scripted one in tests), not the wall clock.
-PausableTimer* CreateActionTimer(MatchController* controller);
+// the match clock (and a scripted one in tests), not the wall clock. Without a clock it never advances.
+PausableTimer* CreateActionTimer(const MatchClock* clock);

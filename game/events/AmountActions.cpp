@@ -4,7 +4,6 @@
 #include "events/ActionScheduler.h"
 #include "events/AmountCommands.h"
 #include "events/SelectionCommands.h"
-#include "model/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Player.h"
 #include "model/Rules.h"
@@ -110,7 +109,7 @@ void SelectMoveTargetAction::Update()
                 selection->ShowArrow(source->GetIndex(), target->GetIndex());
             }
         }
-        ClampUnitsToMove(*GetOwner(), player->GetIndex());
+        ClampUnitsToMove(SessionOf(*this), player->GetIndex());
         if (ui != nullptr)
         {
             ui->SetMoveIndicatorTile(target->GetIndex());
@@ -184,7 +183,7 @@ void SetUnitsToMoveAction::Update()
     const uint32_t old = player->GetNumSoldiersToMove();
     const uint32_t requested = NonNegative(m_event.GetNumSoldiersToMove());
     player->SetChosenSoldiersToMove(requested);
-    const uint32_t now = ClampUnitsToMove(*GetOwner(), player->GetIndex());
+    const uint32_t now = ClampUnitsToMove(SessionOf(*this), player->GetIndex());
     PlayAmountSound(m_event.GetMustPlaySound(), m_event.GetSingleUnitMove(), old, now, requested);
     const Tile* target = player->GetTargetTile();
     if (target == nullptr)
@@ -205,7 +204,7 @@ void SetSoldiersToBuildAction::Update()
         const uint32_t old = player->GetNumSoldiersToBuild();
         const uint32_t requested = NonNegative(m_event.GetNumSoldiersToBuild());
         player->SetChosenSoldiersToBuild(requested);
-        const uint32_t now = ClampSoldiersToBuild(*GetOwner(), player->GetIndex());
+        const uint32_t now = ClampSoldiersToBuild(SessionOf(*this), player->GetIndex());
         PlayAmountSound(m_event.GetMustPlaySound(), m_event.GetSingleUnitBuild(), old, now, requested);
         UiSystem* ui = UiOf(*this);
         if (player->IsLocalHuman() && ui != nullptr && player->HasFocussedTile())
@@ -224,7 +223,7 @@ void SetShellsToBuildAction::Update()
         const uint32_t old = player->GetNumShellsToBuild();
         const uint32_t requested = NonNegative(m_event.GetNumShellsToBuild());
         player->SetChosenShellsToBuild(requested);
-        const uint32_t now = ClampShellsToBuild(*GetOwner(), player->GetIndex());
+        const uint32_t now = ClampShellsToBuild(SessionOf(*this), player->GetIndex());
         PlayAmountSound(m_event.GetMustPlaySound(), m_event.GetSingleShellBuild(), old, now, requested);
         UiSystem* ui = UiOf(*this);
         if (player->IsLocalHuman() && ui != nullptr && player->HasFocussedTile())

@@ -80,11 +80,6 @@ int32_t BuyerFaction(const Player& buyer)
     return ClampFactionIndex(buyer.GetFaction());
 }
 
-GameEventListenerGroup* ListenersOf(const GameAction& action)
-{
-    return action.GetOwner()->GetListenerGroup();
-}
-
 void VibrateForLocalHuman(const GameAction& action)
 {
     if (IsCurrentPlayerLocalHuman(action))
@@ -100,7 +95,7 @@ BuildAction::~BuildAction() = default;
 
 void BuildAction::Begin()
 {
-    m_buildTimer = OwnedPtr<PausableTimer>(CreateActionTimer(GetOwner()));
+    m_buildTimer = OwnedPtr<PausableTimer>(CreateActionTimer(ClockOf(*this)));
     m_buildTimer.Get()->SetRunning(true);
     MarkBegun();
 }
@@ -116,7 +111,7 @@ void BuildAction::Update()
     {
         return;
     }
-    MatchSession* session = GetOwner()->GetMatchSession();
+    MatchSession* session = FindSessionOf(*this);
     if (session != nullptr && session->HasBoard())
     {
         m_applied = Apply(*session);

@@ -31,12 +31,11 @@ float RandomChainDelay()
 }
 } // namespace
 
-void ReportCollapseCause(MatchController& controller, const GameAction& action, int32_t tileIndex,
-                         int32_t currentPlayer)
+void ReportCollapseCause(const GameAction& action, int32_t tileIndex, int32_t currentPlayer)
 {
     const ActionScheduler* scheduler = action.GetScheduler();
-    GameEventListenerGroup* listeners = controller.GetListenerGroup();
-    const MatchSession* session = controller.GetMatchSession();
+    GameEventListenerGroup* listeners = ListenersOf(action);
+    const MatchSession* session = FindSessionOf(action);
     if (scheduler == nullptr || listeners == nullptr || session == nullptr)
     {
         return;
@@ -83,7 +82,7 @@ bool CollapseActionBase::StartCollapse()
 
 MatchSession& CollapseActionBase::Session() const
 {
-    return *GetOwner()->GetMatchSession();
+    return SessionOf(*this);
 }
 
 Tile* CollapseActionBase::FindTile() const
@@ -239,7 +238,7 @@ void TileCollapseAction::Begin()
         Finish();
         return;
     }
-    ReportCollapseCause(*GetOwner(), *this, GetTileIndex(), static_cast<int32_t>(Session().GetCurrentPlayer()));
+    ReportCollapseCause(*this, GetTileIndex(), static_cast<int32_t>(Session().GetCurrentPlayer()));
     FindTile()->SetCollapsing();
     if (UiSystem* ui = UiOf(*this))
     {
@@ -247,7 +246,7 @@ void TileCollapseAction::Begin()
     }
     ChooseVariant();
     m_stage = 0;
-    m_stageTimer = OwnedPtr<PausableTimer>(CreateActionTimer(GetOwner()));
+    m_stageTimer = OwnedPtr<PausableTimer>(CreateActionTimer(ClockOf(*this)));
     m_stageTimer.Get()->SetRunning(true);
     MarkBegun();
 }
@@ -280,7 +279,7 @@ void TileCollapseAction::Update()
                 const MatchSession& session = Session();
                 for (const SharedPtr<Player>* it = session.PlayersBegin(); it != session.PlayersEnd(); ++it)
                 {
-                    CheckPlayerElimination(*GetOwner(), (*it)->GetIndex(), this);
+                    CheckPlayerElimination(SessionOf(*this), EventQueueOf(*this), (*it)->GetIndex(), this);
                 }
             }
             RefreshIncome();
@@ -291,7 +290,7 @@ void TileCollapseAction::Update()
     }
     if (m_sounds != nullptr)
     {
-        m_sounds->UpdateRumble(GetOwner()->GetFrameSeconds());
+        m_sounds->UpdateRumble(ClockOf(*this)->GetFrameSeconds());
     }
 }
 
@@ -340,7 +339,7 @@ void SequencedCollapseAction::Begin()
     {
         node->HideAllHighlights();
     }
-    m_delayTimer = OwnedPtr<PausableTimer>(CreateActionTimer(GetOwner()));
+    m_delayTimer = OwnedPtr<PausableTimer>(CreateActionTimer(ClockOf(*this)));
     m_delayTimer.Get()->SetRunning(true);
     MarkBegun();
 }
@@ -396,7 +395,7 @@ void SequencedCollapseAction::Collapse()
     {
         PlayShake("camshake_collapse", false, false);
     }
-    ReportCollapseCause(*GetOwner(), *this, GetTileIndex(), static_cast<int32_t>(Session().GetCurrentPlayer()));
+    ReportCollapseCause(*this, GetTileIndex(), static_cast<int32_t>(Session().GetCurrentPlayer()));
     ChooseVariant();
     BreakAndCollapse();
     if (HarvestSounds* sounds = GetEnclosingHarvestOrFireData(*this))
@@ -423,7 +422,7 @@ void ChainCollapseAction::Begin()
         return;
     }
     m_sounds = GetEnclosingHarvestOrFireData(*this);
-    ReportCollapseCause(*GetOwner(), *this, GetTileIndex(), static_cast<int32_t>(Session().GetCurrentPlayer()));
+    ReportCollapseCause(*this, GetTileIndex(), static_cast<int32_t>(Session().GetCurrentPlayer()));
     if (!IsStandingAndDestructible())
     {
         End();
@@ -466,7 +465,7 @@ void ChainCollapseAction::Update()
     }
     if (m_sounds != nullptr)
     {
-        m_sounds->UpdateRumble(GetOwner()->GetFrameSeconds());
+        m_sounds->UpdateRumble(ClockOf(*this)->GetFrameSeconds());
     }
 }
 

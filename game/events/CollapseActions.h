@@ -11,7 +11,6 @@
 #include <cstdint>
 
 class HarvestSounds;
-class MatchController;
 class MatchSession;
 class Tile;
 class TileNode;
@@ -125,5 +124,4 @@ private:
 
 // Hook 4 of the match's listeners when the action descends from a harvest of one tile, a shell or a
 // power harvest: the collapsing tile, the tile that caused it, the cause's event type and the player.
-void ReportCollapseCause(MatchController& controller, const GameAction& action, int32_t tileIndex,
-                         int32_t currentPlayer);
+void ReportCollapseCause(const GameAction& action, int32_t tileIndex, int32_t currentPlayer);

@@ -159,7 +159,7 @@ void DebugTileStateAction::Begin()
         const Tile* tile = TileOf(*this, TileIndexOf(m_event));
         m_newLayers = tile != nullptr ? tile->GetNumLayers() + 1 : 0;
     }
-    m_timer = OwnedPtr<PausableTimer>(CreateActionTimer(GetOwner()));
+    m_timer = OwnedPtr<PausableTimer>(CreateActionTimer(ClockOf(*this)));
     m_timer->SetRunning(true);
     MarkBegun();
 }

@@ -173,7 +173,7 @@ void PowerHarvestDropAction::UpdateDropEffect(TileNode& node)
 {
     if (GetLayersAfter() >= 1 &&
         IsPowerHarvestImpact(m_faction, node.GetAnimationTime(kPowerHarvestClip),
-                             node.GetAnimationEndTime(kPowerHarvestClip), GetOwner()->GetFrameSeconds()))
+                             node.GetAnimationEndTime(kPowerHarvestClip), ClockOf(*this)->GetFrameSeconds()))
     {
         node.SpawnPowerHarvestDropEffect(ClampFactionIndex(m_faction));
     }

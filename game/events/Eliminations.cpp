@@ -5,7 +5,6 @@
 #include "events/EventTypes.h"
 #include "events/GameAction.h"
 #include "events/TurnEvents.h"
-#include "model/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Rules.h"
 #include "model/Scores.h"
@@ -23,9 +22,8 @@ uint32_t CountUnkilled(const MatchSession& session)
 }
 } // namespace
 
-bool CheckPlayerElimination(MatchController& controller, int32_t player, const GameAction* action)
+bool CheckPlayerElimination(MatchSession& session, EventQueue* queue, int32_t player, const GameAction* action)
 {
-    MatchSession& session = *controller.GetMatchSession();
     Player& record = *session.GetPlayer(static_cast<uint32_t>(player));
     if (record.IsKilled() || !IsPlayerDefeated(session, player))
     {
@@ -41,21 +39,20 @@ bool CheckPlayerElimination(MatchController& controller, int32_t player, const G
     {
         scheduler->StartEvent(event, computerTurn->GetRunningId());
     }
-    else if (EventQueue* queue = controller.GetEventQueue())
+    else if (queue != nullptr)
     {
         queue->PostEvent(current, event, false);
     }
     return true;
 }
 
-bool EliminateIfDefeated(MatchController& controller, int32_t player, const GameAction* action)
+bool EliminateIfDefeated(MatchSession& session, EventQueue* queue, int32_t player, const GameAction* action)
 {
-    return CheckPlayerElimination(controller, player, action);
+    return CheckPlayerElimination(session, queue, player, action);
 }
 
-void CheckEliminations(MatchController& controller, const GameAction* action)
+void CheckEliminations(MatchSession& session, EventQueue* queue, const GameAction* action)
 {
-    MatchSession& session = *controller.GetMatchSession();
     // When several fall at once the lowest score goes first and takes the worse placing; the
     // current player comes last, so one check never kills the last two.
     Vector<SharedPtr<Player>> ranked;
@@ -66,6 +63,6 @@ void CheckEliminations(MatchController& controller, const GameAction* action)
         {
             return;
         }
-        EliminateIfDefeated(controller, ranked.At(i)->GetIndex(), action);
+        EliminateIfDefeated(session, queue, ranked.At(i)->GetIndex(), action);
     }
 }

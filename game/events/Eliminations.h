@@ -4,13 +4,15 @@
 
 #include <cstdint>
 
+class EventQueue;
 class GameAction;
-class MatchController;
+class MatchSession;
 
-// True when the player is newly eliminated.
-bool CheckPlayerElimination(MatchController& controller, int32_t player, const GameAction* action);
+// True when the player is newly eliminated. Without a computer turn above the action the event goes
+// to the queue, when there is one.
+bool CheckPlayerElimination(MatchSession& session, EventQueue* queue, int32_t player, const GameAction* action);
 // The same check under the name the rules give it.
-bool EliminateIfDefeated(MatchController& controller, int32_t player, const GameAction* action);
+bool EliminateIfDefeated(MatchSession& session, EventQueue* queue, int32_t player, const GameAction* action);
 // Every player but the current one in ascending score (ties in turn order), then the current one;
 // stops once fewer than two players are left unkilled.
-void CheckEliminations(MatchController& controller, const GameAction* action);
+void CheckEliminations(MatchSession& session, EventQueue* queue, const GameAction* action);

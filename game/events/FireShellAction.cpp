@@ -144,7 +144,7 @@ void FireShellAction::Begin()
     {
         return;
     }
-    MatchSession* session = GetOwner()->GetMatchSession();
+    MatchSession* session = FindSessionOf(*this);
     if (session == nullptr || !session->HasBoard() || !IsAllowed(*session))
     {
         Finish();
@@ -152,7 +152,7 @@ void FireShellAction::Begin()
     }
     m_allowed = true;
     m_currentAngle = 0.0f;
-    if (GameEventListenerGroup* listeners = GetOwner()->GetListenerGroup())
+    if (GameEventListenerGroup* listeners = ListenersOf(*this))
     {
         listeners->OnShellFired(m_event.GetSourceTileId(), m_event.GetTargetTileId());
     }
@@ -188,7 +188,7 @@ void FireShellAction::Begin()
     const char* building = sourceNode != nullptr ? sourceNode->GetBuildingName() : "cannon";
     m_firingClipName = GetCannonFireClipName(faction, building,
                                              sourceNode != nullptr && sourceNode->HasBarrackModel(), degrees);
-    m_firingClip.Reset(new ClipPlayer(GetOwner()->GetResourceScope(),
+    m_firingClip.Reset(new ClipPlayer(ResourceScopeOf(*this),
                                       sourceNode != nullptr ? sourceNode->FindBuildingTransform() : nullptr,
                                       HashedName(m_firingClipName.Text()), 1.0f, 1.0f, false, false));
     m_sounds.Setup(faction, false);
@@ -220,14 +220,14 @@ void FireShellAction::Begin()
     }
     m_turretPhase = 0;
     m_barrelPhase = 0;
-    m_phaseTimer = OwnedPtr<PausableTimer>(CreateActionTimer(GetOwner()));
+    m_phaseTimer = OwnedPtr<PausableTimer>(CreateActionTimer(ClockOf(*this)));
     MarkBegun();
 }
 
 void FireShellAction::Update()
 {
-    MatchSession& session = *GetOwner()->GetMatchSession();
-    const float frameSeconds = GetOwner()->GetFrameSeconds();
+    MatchSession& session = SessionOf(*this);
+    const float frameSeconds = ClockOf(*this)->GetFrameSeconds();
     if (m_glide)
     {
         m_glideTime += frameSeconds;
@@ -396,10 +396,10 @@ void FireShellAction::FinishEffect()
         return;
     }
     m_sounds.StopRumble();
-    CheckEliminations(*GetOwner(), this);
+    CheckEliminations(SessionOf(*this), EventQueueOf(*this), this);
     LetLaterEntriesRun();
     MarkEffectFinished();
-    if (GameEventListenerGroup* listeners = GetOwner()->GetListenerGroup())
+    if (GameEventListenerGroup* listeners = ListenersOf(*this))
     {
         listeners->OnShellEffectFinished(m_event.GetSourceTileId(), m_event.GetTargetTileId());
     }

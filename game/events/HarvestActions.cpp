@@ -292,7 +292,7 @@ void AutoHarvestAction::Begin()
     const Player& player = *session.GetPlayer(current);
     Vector<Tile*> tiles;
     player.CollectHarvesterTiles(*session.GetBoard(), tiles);
-    if (GameEventListenerGroup* listeners = GetOwner()->GetListenerGroup())
+    if (GameEventListenerGroup* listeners = ListenersOf(*this))
     {
         listeners->OnAutoHarvestBegan(static_cast<int32_t>(current));
     }
@@ -311,7 +311,7 @@ void AutoHarvestAction::Begin()
 
 void AutoHarvestAction::Update()
 {
-    m_sounds.UpdateRumble(GetOwner()->GetFrameSeconds());
+    m_sounds.UpdateRumble(ClockOf(*this)->GetFrameSeconds());
     if (!IsEffectFinished() && AllFinished(*GetScheduler(), m_childIds))
     {
         const MatchSession& session = SessionOf(*this);
@@ -321,7 +321,7 @@ void AutoHarvestAction::Update()
             board.GetTile(i)->SetMarkedForDrop(false);
         }
         MarkEffectFinished();
-        if (GameEventListenerGroup* listeners = GetOwner()->GetListenerGroup())
+        if (GameEventListenerGroup* listeners = ListenersOf(*this))
         {
             listeners->OnAutoHarvestEnded(static_cast<int32_t>(session.GetCurrentPlayer()));
         }
@@ -362,7 +362,7 @@ void ManualHarvestAction::Begin()
         node->HideAllHighlights();
     }
     m_sounds.Setup(m_faction, false);
-    m_stageTimer = OwnedPtr<PausableTimer>(CreateActionTimer(GetOwner()));
+    m_stageTimer = OwnedPtr<PausableTimer>(CreateActionTimer(ClockOf(*this)));
     MarkBegun();
 }
 
@@ -420,7 +420,7 @@ void ManualHarvestAction::Update()
         if (!IsEffectFinished() && AreDamageChildrenFinished() && GetScheduler()->IsActionFinished(m_lastPumpId))
         {
             m_sounds.StopRumble();
-            CheckEliminations(*GetOwner(), this);
+            CheckEliminations(SessionOf(*this), EventQueueOf(*this), this);
             if (LevelScene* scene = SceneOf(*this))
             {
                 scene->FadeOutCameraShake(0.3f);
@@ -432,7 +432,7 @@ void ManualHarvestAction::Update()
             RestoreNeighbours(session);
             LetLaterEntriesRun();
             MarkEffectFinished();
-            if (GameEventListenerGroup* listeners = GetOwner()->GetListenerGroup())
+            if (GameEventListenerGroup* listeners = ListenersOf(*this))
             {
                 listeners->OnPowerHarvestEnded(static_cast<int32_t>(session.GetCurrentPlayer()));
             }
@@ -454,7 +454,7 @@ void ManualHarvestAction::Update()
             m_sounds.SetHarvestSoundPosition(kind, HarvesterPlace(*this, tile));
         }
     }
-    m_sounds.UpdateRumble(GetOwner()->GetFrameSeconds());
+    m_sounds.UpdateRumble(ClockOf(*this)->GetFrameSeconds());
 }
 
 void ManualHarvestAction::Pump(MatchSession& session, Tile& tile)
@@ -487,7 +487,7 @@ void ManualHarvestAction::Pump(MatchSession& session, Tile& tile)
         // wait would never end): the impact comes at once.
         const float clipEnd = node != nullptr ? node->GetAnimationEndTime(kPowerHarvestClip) : 0.0f;
         const float clipTime = node != nullptr ? node->GetAnimationTime(kPowerHarvestClip) : 0.0f;
-        if (clipEnd <= 0.0f || IsPowerHarvestImpact(m_faction, clipTime, clipEnd, GetOwner()->GetFrameSeconds()))
+        if (clipEnd <= 0.0f || IsPowerHarvestImpact(m_faction, clipTime, clipEnd, ClockOf(*this)->GetFrameSeconds()))
         {
             timer.SetTime(0.0f);
             m_lastPumpId = PostChild(

@@ -152,7 +152,7 @@ void MoveUnitsAction::Begin()
     }
     m_sourceTile = static_cast<int32_t>(player->GetSourceTile()->GetIndex());
     m_targetTile = static_cast<int32_t>(player->GetTargetTile()->GetIndex());
-    if (GameEventListenerGroup* listeners = GetOwner()->GetListenerGroup())
+    if (GameEventListenerGroup* listeners = ListenersOf(*this))
     {
         listeners->OnMoveStarted(m_sourceTile, m_targetTile, m_byCarrier != 0);
     }
@@ -183,7 +183,7 @@ void MoveUnitsAction::BeginOnFoot()
     m_walkSound =
         SharedPtr<SoundContainer3D>(new SoundContainer3D(FindSound3D(HashedName("unit_transition"))));
     m_walkChannel = PlaySoundAt(m_walkSound, m_trailPosition, false, false, 1.0f, 0.0f);
-    m_walkTimer = OwnedPtr<PausableTimer>(CreateActionTimer(GetOwner()));
+    m_walkTimer = OwnedPtr<PausableTimer>(CreateActionTimer(ClockOf(*this)));
     m_walkTimer->SetTime(0.0f);
     m_walkTimer->SetRunning(true);
 }
@@ -226,7 +226,7 @@ void MoveUnitsAction::BeginByCarrier()
     m_flightSound = SharedPtr<SoundContainer1D>(new SoundContainer1D(
         FindSound1D(HashedName(WithFactionPrefix(player.GetFaction(), "_taxi_fly"))), false, 0));
     m_flightChannel = static_cast<int32_t>(PlaySound(m_flightSound, true, 1.0f, 2.0f));
-    m_flightTimer = OwnedPtr<PausableTimer>(CreateActionTimer(GetOwner()));
+    m_flightTimer = OwnedPtr<PausableTimer>(CreateActionTimer(ClockOf(*this)));
     m_flightTimer->SetRunning(true);
 }
 
@@ -292,7 +292,7 @@ void MoveUnitsAction::UpdateByCarrier()
         Finish();
         return;
     }
-    const float seconds = GetOwner()->GetFrameSeconds();
+    const float seconds = ClockOf(*this)->GetFrameSeconds();
     m_taxi->Update(seconds);
     m_flightTimer->Tick();
     if (!m_followFinished && IsCurrentPlayerLocalHuman(*this))
@@ -435,7 +435,6 @@ void MoveUnitsAction::Land()
     }
     m_landed = true;
     MatchSession& session = SessionOf(*this);
-    MatchController& controller = *GetOwner();
     Player& mover = *PlayerOf(*this, m_event.GetPlayerId());
     Tile& target = *TileOf(*this, m_targetTile);
     const uint32_t n = mover.GetNumSoldiersToMove();
@@ -562,9 +561,9 @@ void MoveUnitsAction::Land()
                 node->SpawnTakeoverEffect(faction);
             }
         }
-        CheckEliminations(controller, this);
+        CheckEliminations(session, EventQueueOf(*this), this);
         const bool announce = !(IsMatchOver(session) && !byCarrier &&
-                                controller.GetGameMode() != kGameModeTutorial && !mover.IsComputer());
+                                GameModeOf(*this) != kGameModeTutorial && !mover.IsComputer());
         if (announce)
         {
             transition = battle.outcome == kBattleDefenderHolds ? kTransitionLose : kTransitionWin;
@@ -579,10 +578,10 @@ void MoveUnitsAction::Land()
                                 : String("transition_lose");
         PlaySound3D(name, Vector3(), true, volume);
     }
-    controller.ReportCommandToObserver(m_event);
+    GetOwner()->ReportCommandToObserver(m_event);
     mover.SetChosenSoldiersToMove(1);
     mover.SetNumSoldiersToMove(0);
-    if (GameEventListenerGroup* listeners = controller.GetListenerGroup())
+    if (GameEventListenerGroup* listeners = ListenersOf(*this))
     {
         listeners->OnMoveLanded(m_sourceTile, m_targetTile, byCarrier);
     }

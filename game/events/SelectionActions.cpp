@@ -260,7 +260,7 @@ void CameraMoveAction::Begin()
     }
     m_start = m_event.GetStartPosition();
     m_end = m_event.GetEndPosition();
-    m_timer = OwnedPtr<PausableTimer>(CreateActionTimer(GetOwner()));
+    m_timer = OwnedPtr<PausableTimer>(CreateActionTimer(ClockOf(*this)));
     m_timer->SetRunning(true);
 }
 

@@ -62,10 +62,6 @@ void HideStandingHighlights(const GameAction& action)
     }
 }
 
-ScreenManager* ScreensOf(const GameAction& action)
-{
-    return action.GetOwner()->GetServices().GetScreenManager();
-}
 } // namespace
 
 void EndTurnRequestAction::Begin()
@@ -145,7 +141,7 @@ void EndTurnAction::Update()
         {
             scene->RefreshActionMenu();
         }
-        CheckEliminations(*GetOwner(), this);
+        CheckEliminations(SessionOf(*this), EventQueueOf(*this), this);
         const Player& player = *session.GetPlayer(current);
         if (player.IsRemoteHuman() && !player.IsKilled())
         {
@@ -178,7 +174,7 @@ void WaitAction::Begin()
     {
         return;
     }
-    m_timer = OwnedPtr<PausableTimer>(CreateActionTimer(GetOwner()));
+    m_timer = OwnedPtr<PausableTimer>(CreateActionTimer(ClockOf(*this)));
     m_timer->SetRunning(true);
 }
 
@@ -206,7 +202,7 @@ void EliminationAction::Begin()
         Finish();
         return;
     }
-    if (GameEventListenerGroup* listeners = GetOwner()->GetListenerGroup())
+    if (GameEventListenerGroup* listeners = ListenersOf(*this))
     {
         listeners->OnPlayerEliminated(m_event.GetCurrentPlayerIndex(), m_event.GetEliminatedPlayerIndex());
     }
@@ -222,7 +218,7 @@ void EliminationAction::Begin()
         }
         m_popupShown = true;
     }
-    m_timer = OwnedPtr<PausableTimer>(CreateActionTimer(GetOwner()));
+    m_timer = OwnedPtr<PausableTimer>(CreateActionTimer(ClockOf(*this)));
     m_timer->SetRunning(true);
     MarkBegun();
     if (session.GetPlayer(static_cast<uint32_t>(m_event.GetCurrentPlayerIndex()))->IsLocalHuman())
@@ -326,7 +322,7 @@ void EliminationAction::ClearTilesOf(int32_t player)
 void EliminationAction::ApplyBonus(int32_t current, int32_t eliminated)
 {
     MatchSession& session = SessionOf(*this);
-    if (GameEventListenerGroup* listeners = GetOwner()->GetListenerGroup())
+    if (GameEventListenerGroup* listeners = ListenersOf(*this))
     {
         listeners->OnEliminationBonus(current, eliminated);
     }
@@ -386,8 +382,8 @@ void VictoryAction::Begin()
     session.ControlTurnTimer(kTurnTimerStop);
     const int32_t winner = GetLastPlayerLeft(session);
     UiSystem* ui = UiOf(*this);
-    m_timer = OwnedPtr<PausableTimer>(CreateActionTimer(GetOwner()));
-    if (controller.GetGameMode() != kGameModeTutorial)
+    m_timer = OwnedPtr<PausableTimer>(CreateActionTimer(ClockOf(*this)));
+    if (GameModeOf(*this) != kGameModeTutorial)
     {
         const Player& winning = *session.GetPlayer(static_cast<uint32_t>(winner));
         m_winnerIsLocalHuman = winning.IsLocalHuman();
@@ -423,15 +419,15 @@ void VictoryAction::Begin()
     {
         ui->SetTileHeightIndicatorVisible(false);
     }
-    if (controller.GetGameMode() == kGameModeTutorial)
+    if (GameModeOf(*this) == kGameModeTutorial)
     {
-        InteractionStateMachine* machine = controller.GetInteractionStateMachine();
+        InteractionStateMachine* machine = InteractionOf(*this);
         if (machine != nullptr && machine->GetCurrentIndex() != kInteractionObserve)
         {
             machine->RequestState(kInteractionObserve);
         }
         controller.SetState(kMatchStateWatching);
-        if (GameEventListenerGroup* listeners = controller.GetListenerGroup())
+        if (GameEventListenerGroup* listeners = ListenersOf(*this))
         {
             listeners->OnTutorialMatchOver(winner);
         }
@@ -457,7 +453,7 @@ void VictoryAction::Update()
         ui->HideVictoryPopup();
         ui->HideEliminationPopup();
     }
-    if (InteractionStateMachine* machine = controller.GetInteractionStateMachine())
+    if (InteractionStateMachine* machine = InteractionOf(*this))
     {
         machine->RequestState(kInteractionIdle);
     }

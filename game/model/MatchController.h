@@ -7,6 +7,8 @@
 #include "Core/Signal.h"
 #include "Core/String.h"
 #include "Core/Vector.h"
+#include "model/MatchClock.h"
+#include "model/MatchTypes.h"
 
 #include <cstdint>
 
@@ -32,34 +34,6 @@ class RenderTarget;
 class ResourceScope;
 class UiSystem;
 
-enum GameMode : int32_t
-{
-    kGameModeLocal = 0,
-    kGameModeOnline = 1,
-    kGameModeTutorial = 2,
-    kGameModeCampaign = 3,
-};
-
-enum TimeLimit : int32_t
-{
-    kTimeLimit60 = 0,
-    kTimeLimit75 = 1,
-    kTimeLimit90 = 2,
-    kTimeLimitUnlimited = 3,
-};
-
-enum MatchState : int32_t
-{
-    kMatchStatePlaying = 0,
-    kMatchStateFinished = 1,
-    kMatchStateWatching = 2,
-    kMatchStateUnused3 = 3,
-    kMatchStateSignedOut = 4,
-    kMatchStateIntro = 5,
-    kMatchStateStory = 6,
-    kMatchStateUnused7 = 7,
-};
-
 enum ExitRoute : int32_t
 {
     kExitToMainMenu = 0,
@@ -79,11 +53,11 @@ struct MatchSetupRecord
     float dayNightCycleOffset;
 };
 
-class MatchController
+class MatchController : public MatchClock
 {
 public:
     explicit MatchController(const MatchSetupRecord& record, int32_t storyPhase = 0, int32_t mapIndex = 0);
-    virtual ~MatchController();
+    ~MatchController() override;
     MatchController(const MatchController&) = delete;
     MatchController& operator=(const MatchController&) = delete;
 
@@ -109,7 +83,7 @@ public:
     virtual RenderTarget* GetSceneRenderTarget() const { return m_sceneRenderTarget; }
     virtual float GetMatchTime() const;
     // The frame timer's last step: at most 1 s, 0 while stopped.
-    virtual float GetFrameSeconds() const;
+    float GetFrameSeconds() const override;
     virtual Game* GetGame() const { return m_game; }
     // The game as the actions see it; the null services without a game.
     MatchServices& GetServices() const;
@@ -157,7 +131,7 @@ public:
     virtual GameSetup* TakeGameSetup();
     virtual void SetLeaveRoomOnExit(bool leave) { m_leaveRoomOnExit = leave ? 1 : 0; }
     virtual bool IsQueuedMatch() const { return m_queuedMatch != 0; }
-    virtual TimeLimit GetTimeLimit() const { return m_timeLimit; }
+    TimeLimit GetTimeLimit() const override { return m_timeLimit; }
     virtual void NotifyNewMapsListener(int32_t winner);
     virtual void NotifyTitleListeners(int32_t winner);
     virtual void NotifyAchievementListeners(int32_t winner);

@@ -154,9 +154,9 @@ void SpendCredits(Player& player, uint32_t amount)
     player.SetCredits(credits > amount ? credits - amount : 0);
 }
 
-uint32_t ClampSoldiersToBuild(const MatchController& controller, int32_t index)
+uint32_t ClampSoldiersToBuild(const MatchSession& session, int32_t index)
 {
-    Player& player = *controller.GetMatchSession()->GetPlayer(static_cast<uint32_t>(index));
+    Player& player = *session.GetPlayer(static_cast<uint32_t>(index));
     const uint32_t buyable =
         player.HasFocussedTile() ? GetBuyableSoldiers(player, *player.GetFocussedTile()) : 0;
     const uint32_t chosen = player.GetChosenSoldiersToBuild();
@@ -164,9 +164,9 @@ uint32_t ClampSoldiersToBuild(const MatchController& controller, int32_t index)
     return player.GetNumSoldiersToBuild();
 }
 
-uint32_t ClampShellsToBuild(const MatchController& controller, int32_t index)
+uint32_t ClampShellsToBuild(const MatchSession& session, int32_t index)
 {
-    Player& player = *controller.GetMatchSession()->GetPlayer(static_cast<uint32_t>(index));
+    Player& player = *session.GetPlayer(static_cast<uint32_t>(index));
     const uint32_t buyable =
         player.HasFocussedTile() ? GetBuyableShells(player, *player.GetFocussedTile()) : 0;
     const uint32_t chosen = player.GetChosenShellsToBuild();
@@ -174,9 +174,9 @@ uint32_t ClampShellsToBuild(const MatchController& controller, int32_t index)
     return player.GetNumShellsToBuild();
 }
 
-uint32_t ClampUnitsToMove(const MatchController& controller, int32_t index)
+uint32_t ClampUnitsToMove(const MatchSession& session, int32_t index)
 {
-    Player& player = *controller.GetMatchSession()->GetPlayer(static_cast<uint32_t>(index));
+    Player& player = *session.GetPlayer(static_cast<uint32_t>(index));
     uint32_t movable = 0;
     if (player.HasSourceTile() && player.HasTargetTile())
     {
@@ -318,15 +318,14 @@ uint32_t Min3(uint32_t a, uint32_t b, uint32_t c)
     return ab < c ? ab : c;
 }
 
-bool IsRankedMatch(const MatchController& controller)
+bool IsRankedMatch(GameMode mode, int32_t gameType)
 {
-    return controller.GetGameMode() == kGameModeOnline && controller.GetGameType() == 1;
+    return mode == kGameModeOnline && gameType == 1;
 }
 
-bool IsTileOwnedByCurrentPlayer(const MatchController& controller, const Tile& tile)
+bool IsTileOwnedByCurrentPlayer(const MatchSession& session, const Tile& tile)
 {
-    return tile.HasOwner() &&
-           static_cast<uint32_t>(tile.GetOwner()) == controller.GetMatchSession()->GetCurrentPlayer();
+    return tile.HasOwner() && static_cast<uint32_t>(tile.GetOwner()) == session.GetCurrentPlayer();
 }
 
 bool CurrentPlayerHasFocussedTile(const MatchSession& session)

@@ -2,7 +2,7 @@
 // The rules of buying, building, moving and battle. Deterministic integer functions: every online
 // peer computes the same answer from the same board. Counts, prices and credits compare unsigned.
 
-#include "model/MatchController.h"
+#include "model/MatchTypes.h"
 #include "model/Player.h"
 
 #include <cstdint>
@@ -51,9 +51,9 @@ BattleResult ResolveBattle(uint32_t attackers, uint32_t defenders);
 void SpendCredits(Player& player, uint32_t amount);
 
 // Each stores the applied amount in the player and returns it.
-uint32_t ClampSoldiersToBuild(const MatchController& controller, int32_t player);
-uint32_t ClampShellsToBuild(const MatchController& controller, int32_t player);
-uint32_t ClampUnitsToMove(const MatchController& controller, int32_t player);
+uint32_t ClampSoldiersToBuild(const MatchSession& session, int32_t player);
+uint32_t ClampShellsToBuild(const MatchSession& session, int32_t player);
+uint32_t ClampUnitsToMove(const MatchSession& session, int32_t player);
 
 bool IsPlayerDefeated(const MatchSession& session, int32_t player);
 uint32_t CountPlayersInPlay(const MatchSession& session);
@@ -66,8 +66,8 @@ int32_t GetLastPlayerLeft(const MatchSession& session);
 uint32_t GetTurnDuration(int32_t limit);
 uint32_t GetInteractionStateForAction(uint32_t kind);
 uint32_t Min3(uint32_t a, uint32_t b, uint32_t c);
-bool IsRankedMatch(const MatchController& controller);
-bool IsTileOwnedByCurrentPlayer(const MatchController& controller, const Tile& tile);
+bool IsRankedMatch(GameMode mode, int32_t gameType);
+bool IsTileOwnedByCurrentPlayer(const MatchSession& session, const Tile& tile);
 bool CurrentPlayerHasFocussedTile(const MatchSession& session);
 Tile* GetCurrentPlayerFocussedTile(const MatchSession& session);
 bool GetLowestComputerLevel(const MatchSession& session, ComputerLevel& level);

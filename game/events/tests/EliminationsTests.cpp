@@ -61,7 +61,7 @@ TEST(Eliminations, LowestScoreFirstCurrentPlayerLastNeverTheLastTwo)
                 session.GetBoard()->GetTile(p)->Clear();
             }
         }
-        CheckEliminations(match.controller, nullptr);
+        CheckEliminations(match.Session(), match.controller.GetEventQueue(), nullptr);
         EXPECT_EQ(EliminatedInOrder(match, 3), c.expected) << c.what;
     }
 }
@@ -72,10 +72,11 @@ TEST(Eliminations, EliminateIfDefeated)
     MatchSession& session = match.Session();
     session.SetCurrentPlayer(2);
     session.GetBoard()->GetTile(1)->Clear();
-    EXPECT_FALSE(EliminateIfDefeated(match.controller, 0, nullptr)); // still holds its tile
-    EXPECT_TRUE(EliminateIfDefeated(match.controller, 1, nullptr));
+    EventQueue* queue = match.controller.GetEventQueue();
+    EXPECT_FALSE(EliminateIfDefeated(session, queue, 0, nullptr)); // still holds its tile
+    EXPECT_TRUE(EliminateIfDefeated(session, queue, 1, nullptr));
     EXPECT_TRUE(session.GetPlayer(1)->IsKilled());
-    EXPECT_FALSE(EliminateIfDefeated(match.controller, 1, nullptr)); // already killed
+    EXPECT_FALSE(EliminateIfDefeated(session, queue, 1, nullptr)); // already killed
     EXPECT_EQ(EliminatedInOrder(match, 2), std::vector<int32_t>{1});
 }
 } // namespace

@@ -333,24 +333,24 @@ TEST(Rules, ClampAppliedAmounts)
 
     player.SetFocussedTile(&tile, 0);
     player.SetChosenSoldiersToBuild(5);
-    EXPECT_EQ(ClampSoldiersToBuild(controller, 0), 3u);
+    EXPECT_EQ(ClampSoldiersToBuild(*controller.GetMatchSession(), 0), 3u);
     EXPECT_EQ(player.GetNumSoldiersToBuild(), 3u);
     player.SetChosenSoldiersToBuild(2);
-    EXPECT_EQ(ClampSoldiersToBuild(controller, 0), 2u);
+    EXPECT_EQ(ClampSoldiersToBuild(*controller.GetMatchSession(), 0), 2u);
     player.SetChosenShellsToBuild(9);
-    EXPECT_EQ(ClampShellsToBuild(controller, 0), 3u);
+    EXPECT_EQ(ClampShellsToBuild(*controller.GetMatchSession(), 0), 3u);
     EXPECT_EQ(player.GetNumShellsToBuild(), 3u);
 
     player.SetSourceTile(&tile);
     player.SetTargetTile(&target);
     player.SetChosenSoldiersToMove(6);
-    EXPECT_EQ(ClampUnitsToMove(controller, 0), 4u);
+    EXPECT_EQ(ClampUnitsToMove(*controller.GetMatchSession(), 0), 4u);
     EXPECT_EQ(player.GetNumSoldiersToMove(), 4u);
     player.SetChosenSoldiersToMove(1);
-    EXPECT_EQ(ClampUnitsToMove(controller, 0), 1u);
+    EXPECT_EQ(ClampUnitsToMove(*controller.GetMatchSession(), 0), 1u);
 
     player.SetTargetTile(nullptr);
-    EXPECT_EQ(ClampUnitsToMove(controller, 0), 0u);
+    EXPECT_EQ(ClampUnitsToMove(*controller.GetMatchSession(), 0), 0u);
     delete match;
 }
 
@@ -428,12 +428,12 @@ TEST(Rules, ControllerAndComputerQueries)
 {
     RulesConfig config;
     MatchController online(MatchSetupRecord{kGameModeOnline, 0, 0.0f});
-    EXPECT_FALSE(IsRankedMatch(online));
+    EXPECT_FALSE(IsRankedMatch(online.GetGameMode(), online.GetGameType()));
     online.SetGameType(1);
-    EXPECT_TRUE(IsRankedMatch(online));
+    EXPECT_TRUE(IsRankedMatch(online.GetGameMode(), online.GetGameType()));
     MatchController local(MatchSetupRecord{kGameModeLocal, 0, 0.0f});
     local.SetGameType(1);
-    EXPECT_FALSE(IsRankedMatch(local));
+    EXPECT_FALSE(IsRankedMatch(local.GetGameMode(), local.GetGameType()));
 
     MatchSession* session = new MatchSession(&online, 3);
     session->AddPlayer(0, WideString(u"a"), kFactionEmpire, kPlayerLocalHuman, true, false, 0);
@@ -448,11 +448,11 @@ TEST(Rules, ControllerAndComputerQueries)
     EXPECT_EQ(level, kComputerSkilled);
 
     Tile& tile = *session->GetBoard()->GetTile(0);
-    EXPECT_FALSE(IsTileOwnedByCurrentPlayer(online, tile));
+    EXPECT_FALSE(IsTileOwnedByCurrentPlayer(*online.GetMatchSession(), tile));
     tile.SetOwner(0);
-    EXPECT_TRUE(IsTileOwnedByCurrentPlayer(online, tile));
+    EXPECT_TRUE(IsTileOwnedByCurrentPlayer(*online.GetMatchSession(), tile));
     session->SetCurrentPlayer(2);
-    EXPECT_FALSE(IsTileOwnedByCurrentPlayer(online, tile));
+    EXPECT_FALSE(IsTileOwnedByCurrentPlayer(*online.GetMatchSession(), tile));
 
     TestMatch humans(1, 1);
     EXPECT_FALSE(GetLowestComputerLevel(humans.Session(), level));
