@@ -6,12 +6,23 @@
 
 #include "Audio/AudioProperties.h"
 #include "Audio/Linux/AudioSystem.h"
+#include "Audio/SoundContainer.h"
 #include "Audio/SoundSystem.h"
 #include "Audio/tests/AudioTestKit.h"
+#include "Core/Delegate.h"
+#include "Core/FileSystem.h"
+#include "Core/HashedName.h"
+#include "Core/PackageLoader.h"
+#include "Core/ResourceScope.h"
+#include "Core/Serialisable.h"
+#include "Core/StringTable.h"
+#include "Core/tests/PumpFileSystem.h"
 #include "app/Game.h"
+#include "model/GameProperties.h"
 #include "model/GeneralProperties.h"
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <string>
 #include <thread>
@@ -141,5 +152,76 @@ TEST_F(BootAudio, WithoutASoundSystemNothingHoldsTheBoot)
     m_game.Update();
     m_game.Update();
     EXPECT_EQ(m_game.GetBootStep(), 2);
+}
+
+// The package the content build writes, run from its folder as the game is: the record's bank
+// names lead to the built banks, and the boot gets past them without a word.
+TEST(BootAudioContent, TheBuiltRecordAndBanksCarryTheBootPastTheBanks)
+{
+    const std::filesystem::path data = std::filesystem::path(VELLMOOR_BINARY_DIR) / "data";
+    ASSERT_TRUE(std::filesystem::exists(data / "KZRGame.OstrinResourcePC_Linux")) << "built by the content target";
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(data);
+    FileSystem::Create();
+    StringTableManager::Create();
+    SerialisableManager::Create();
+    RegisterGamePropertyTypes();
+    RegisterAudioTypes();
+    ResourceScope* scope = ResourceScope::Create(HashedName("Game").Value());
+    struct Loaded
+    {
+        void OnLoaded() { done = true; }
+        bool done = false;
+    } loaded;
+    LoadPackage(scope, "KZRGame.OstrinResourcePC_Linux", MakeDelegate(&loaded, &Loaded::OnLoaded), nullptr);
+    ASSERT_TRUE(PumpFileSystemUntil([&] { return loaded.done; }));
+    AudioProperties::Request(scope);
+    ASSERT_NE(AudioProperties::Get(), nullptr);
+    GeneralProperties general;
+    general.m_initialVolumeSettingRatio = 1.0f;
+    g_generalProperties = &general;
+    CreateSoundSystem(SoundOutput::Silent);
+
+    Game game;
+    game.OnPackageLoaded();
+    testing::internal::CaptureStderr();
+    game.Update();
+    EXPECT_EQ(game.GetBootStep(), 1);
+    for (int frame = 0; frame < 20000 && game.GetBootStep() == 1; ++frame)
+    {
+        game.Update();
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(game.GetBootStep(), 2);
+    EXPECT_EQ(GetSoundGroupVolume(kSoundGroupMusic), AudioProperties::GetMusicVolume());
+    // The last description of each kind finds its wave in the bank its kind selects.
+    const struct
+    {
+        int32_t bank;
+        int32_t index;
+    } lasts[] = {{kSoundBankWave1D, AudioProperties::GetSound1DEnd()[-1]->GetWaves()[0]->GetBankIndex()},
+                 {kSoundBankWave3D, AudioProperties::GetSound3DEnd()[-1]->GetWaves()[0]->GetBankIndex()}};
+    for (const auto& last : lasts)
+    {
+        class Keeper : public SoundContainer
+        {
+        public:
+            Keeper() : SoundContainer(kSoundGroupGameWorld) {}
+            void PlayWave(AudioSound*, const SharedPtr<PlayRequest>&) override { ++played; }
+            int played = 0;
+        } keeper;
+        EXPECT_TRUE(GetBankWave(last.bank, last.index, &keeper, SharedPtr<PlayRequest>(new PlayRequest)));
+        EXPECT_EQ(keeper.played, 1) << last.bank;
+    }
+
+    DestroySoundSystem();
+    g_generalProperties = nullptr;
+    AudioProperties::Set(nullptr);
+    delete scope;
+    SerialisableManager::Destroy();
+    StringTableManager::Destroy();
+    FileSystem::Destroy();
+    std::filesystem::current_path(before);
 }
 } // namespace
