@@ -116,6 +116,14 @@ void LightPassBinder::SetWorldViewProjection(const Matrix4x4& worldViewProjectio
 
 uint32_t GetShadowMapSize(int32_t type, const RenderDevice& device)
 {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    device.GetMaxTextureSize(width, height);
+    return GetShadowMapSize(type, device.SupportsNonPow2Textures(), width, height);
+}
+
+uint32_t GetShadowMapSize(int32_t type, bool nonPowerOfTwoTextures, uint32_t maxWidth, uint32_t maxHeight)
+{
     uint32_t edge = 0;
     switch (type)
     {
@@ -123,7 +131,7 @@ uint32_t GetShadowMapSize(int32_t type, const RenderDevice& device)
         edge = 16;
         break;
     case 1:
-        edge = device.SupportsNonPow2Textures() ? 1536 : 2048;
+        edge = nonPowerOfTwoTextures ? 1536 : 2048;
         break;
     case 2:
         edge = 4096;
@@ -131,10 +139,7 @@ uint32_t GetShadowMapSize(int32_t type, const RenderDevice& device)
     default:
         return 0;
     }
-    uint32_t width = 0;
-    uint32_t height = 0;
-    device.GetMaxTextureSize(width, height);
-    return std::min({edge, width, height});
+    return std::min({edge, maxWidth, maxHeight});
 }
 
 SceneRenderer::SceneRenderer(RenderDevice& device)

@@ -60,6 +60,8 @@ public:
 // Square edge of the shadow map for a size type (0, 1 or 2), within the device's texture limits; 0
 // for any other type.
 uint32_t GetShadowMapSize(int32_t type, const RenderDevice& device);
+// The same from the device's answers.
+uint32_t GetShadowMapSize(int32_t type, bool nonPowerOfTwoTextures, uint32_t maxWidth, uint32_t maxHeight);
 
 class SceneRenderer : public BatchRenderer, public DeviceListener
 {
