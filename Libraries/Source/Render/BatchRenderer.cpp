@@ -48,7 +48,10 @@ Texture* TargetTexture(const ResourceHandle& target)
 class PerformanceEvent
 {
 public:
-    PerformanceEvent(RenderDevice& device, const char* name) : m_device(device) { device.BeginPerformanceEvent(name); }
+    PerformanceEvent(RenderDevice& device, const char* name) : m_device(device)
+    {
+        device.BeginPerformanceEvent(name);
+    }
     ~PerformanceEvent() { m_device.EndPerformanceEvent(); }
     PerformanceEvent(const PerformanceEvent&) = delete;
     PerformanceEvent& operator=(const PerformanceEvent&) = delete;
@@ -142,7 +145,8 @@ Vector3 SumAmbientLights(const Vector<AmbientLightData*>& ambient)
     return colour;
 }
 
-BatchRenderer::BatchRenderer(RenderDevice& device) : m_device(device), m_defaultShadowCamera(new OrthographicCameraData)
+BatchRenderer::BatchRenderer(RenderDevice& device)
+    : m_device(device), m_defaultShadowCamera(new OrthographicCameraData)
 {
     m_defaultShadowCamera->SetView(Matrix4x4::Translation(1.0f, 0.0f, 0.0f));
     m_defaultShadowCamera->SetNear(0.1f);
@@ -259,16 +263,18 @@ void BatchRenderer::Collect(Vector<Batch*>& batches)
         if (batch->camera != previous || previous == nullptr)
         {
             previous = batch->camera;
-            viewProjection = batch->camera != nullptr
-                                 ? Matrix4x4::Multiply(batch->camera->GetView(), batch->camera->GetProjection(&m_device))
-                                 : Matrix4x4();
+            viewProjection =
+                batch->camera != nullptr
+                    ? Matrix4x4::Multiply(batch->camera->GetView(), batch->camera->GetProjection(&m_device))
+                    : Matrix4x4();
         }
         const Matrix4x4 world = batch->world != nullptr ? *batch->world : Matrix4x4();
         batch->worldViewProjection = Matrix4x4::Multiply(world, viewProjection);
     }
 }
 
-float BatchRenderer::SceneScale(CameraData& shadowCamera, const BoundingBox& sceneBounds, Vector3& position) const
+float BatchRenderer::SceneScale(CameraData& shadowCamera, const BoundingBox& sceneBounds,
+                                Vector3& position) const
 {
     position = shadowCamera.GetView().Inverse().GetTranslation();
     BoundingBox grown = sceneBounds;
@@ -327,8 +333,8 @@ ResourceHandle BatchRenderer::FindOrAcquireDepthTarget(uint32_t width, uint32_t 
     DepthTarget entry;
     entry.width = width;
     entry.height = height;
-    entry.target =
-        m_device.GetRenderTargetPool()->Acquire(NewRandomId(), width, height, kTargetFormatR32F, 0, multisample != 0 ? 1 : 0);
+    entry.target = m_device.GetRenderTargetPool()->Acquire(NewRandomId(), width, height, kTargetFormatR32F, 0,
+                                                           multisample != 0 ? 1 : 0);
     m_depthTargets.PushBack(entry);
     return entry.target;
 }
@@ -349,8 +355,9 @@ void BatchRenderer::LightPass(const BoundingBox& sceneBounds)
     const float sceneScale = SceneScale(camera, sceneBounds, position);
     ResourceHandle target = GetShadowMapTarget();
     Texture* shadowTexture = TargetTexture(target);
-    const float texelSize =
-        shadowTexture != nullptr && shadowTexture->GetWidth() != 0 ? 1.0f / float(shadowTexture->GetWidth()) : 0.0f;
+    const float texelSize = shadowTexture != nullptr && shadowTexture->GetWidth() != 0
+                                ? 1.0f / float(shadowTexture->GetWidth())
+                                : 0.0f;
     Texture* shadowMap = m_useShadowMap != 0 ? shadowTexture : m_device.GetDefaultTexture(0);
     BeginLightPass(camera, position, shadowMap, sceneScale, texelSize, m_shadowBias, m_fog);
     SetLights(m_ambientLights, m_directionalLights, m_pointLights, sceneBounds);

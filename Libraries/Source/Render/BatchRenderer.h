@@ -124,14 +124,16 @@ public:
     virtual void DrawShadowMapDebugQuad();
 
     virtual void ClearShadowMap() = 0;
-    virtual void BeginShadowPass(CameraData& shadowCamera, const Vector3& shadowCameraPosition, float sceneScale,
-                                 float shadowBias) = 0;
+    virtual void BeginShadowPass(CameraData& shadowCamera, const Vector3& shadowCameraPosition,
+                                 float sceneScale, float shadowBias) = 0;
     virtual void EndShadowPass() = 0;
     virtual void BeginDepthPass() = 0;
     virtual void EndDepthPass() = 0;
-    virtual void BeginLightPass(CameraData& shadowCamera, const Vector3& shadowCameraPosition, Texture* shadowMap,
-                                float sceneScale, float shadowTexelSize, float shadowBias, const FogSettings& fog) = 0;
-    virtual void SetLights(const Vector<AmbientLightData*>& ambient, const Vector<DirectionalLightData*>& directional,
+    virtual void BeginLightPass(CameraData& shadowCamera, const Vector3& shadowCameraPosition,
+                                Texture* shadowMap, float sceneScale, float shadowTexelSize, float shadowBias,
+                                const FogSettings& fog) = 0;
+    virtual void SetLights(const Vector<AmbientLightData*>& ambient,
+                           const Vector<DirectionalLightData*>& directional,
                            const Vector<PointLightData*>& point, const BoundingBox& sceneBounds) = 0;
     virtual void EndLightPass() = 0;
     virtual void DrawShadowBatches(const Vector<Batch*>& batches) = 0;

@@ -61,8 +61,9 @@ SceneShaderLibrary::SceneShaderLibrary(RenderDevice& device) : m_device(device)
         m_lightVertex[mode] = device.CreateVertexShader(vertexSources[mode]);
         for (int quality = 0; quality < 3; ++quality)
         {
-            const std::string source = Assemble(
-                pixelSources[mode], "#define SHADOW_TAPS " + std::to_string(quality) + "\n", kShadowFactorGlsl);
+            const std::string source =
+                Assemble(pixelSources[mode], "#define SHADOW_TAPS " + std::to_string(quality) + "\n",
+                         kShadowFactorGlsl);
             m_lightPixel[mode][quality] = device.CreatePixelShader(source.c_str());
             m_light[mode][quality] = {m_lightVertex[mode], m_lightPixel[mode][quality], kLightAttributes};
         }
@@ -98,8 +99,8 @@ void LightPassBinder::SetWorld(const Matrix4x4& world)
     // Three rows of the transposed matrix: x, y and z of the world position each a dot product.
     for (int row = 0; row < 3; ++row)
     {
-        m_device.SetVertexShaderVector(8 + static_cast<uint32_t>(row), world[row], world[4 + row], world[8 + row],
-                                       world[12 + row]);
+        m_device.SetVertexShaderVector(8 + static_cast<uint32_t>(row), world[row], world[4 + row],
+                                       world[8 + row], world[12 + row]);
     }
 }
 
@@ -201,8 +202,9 @@ void SceneRenderer::BeginDepthPass()
     m_device.SetRenderStateWord(0);
 }
 
-void SceneRenderer::BeginLightPass(CameraData& shadowCamera, const Vector3& shadowCameraPosition, Texture* shadowMap,
-                                   float sceneScale, float shadowTexelSize, float, const FogSettings& fog)
+void SceneRenderer::BeginLightPass(CameraData& shadowCamera, const Vector3& shadowCameraPosition,
+                                   Texture* shadowMap, float sceneScale, float shadowTexelSize, float,
+                                   const FogSettings& fog)
 {
     m_device.SetSamplerState(kShadowSampler, kShadowSamplerCompare, shadowMap);
     if (m_shadowQuality == 1)
@@ -211,32 +213,34 @@ void SceneRenderer::BeginLightPass(CameraData& shadowCamera, const Vector3& shad
     }
     const float width = shadowMap != nullptr ? static_cast<float>(shadowMap->GetWidth()) : 1.0f;
     const float height = shadowMap != nullptr ? static_cast<float>(shadowMap->GetHeight()) : 1.0f;
-    const Matrix4x4 texture(0.5f, 0.0f, 0.0f, 0.0f,       //
-                            0.0f, -0.5f, 0.0f, 0.0f,      //
-                            0.0f, 0.0f, 1.0f, 0.0f,       //
+    const Matrix4x4 texture(0.5f, 0.0f, 0.0f, 0.0f,  //
+                            0.0f, -0.5f, 0.0f, 0.0f, //
+                            0.0f, 0.0f, 1.0f, 0.0f,  //
                             0.5f + 0.5f / width, 0.5f + 0.5f / height, m_shadowDepthOffset, 1.0f);
     const Matrix4x4 projection = Matrix4x4::Multiply(
         Matrix4x4::Multiply(shadowCamera.GetView(), shadowCamera.GetProjection(&m_device)), texture);
     m_device.SetVertexShaderMatrix(16, projection);
 
     const float range = fog.rangeEnd - fog.rangeStart;
-    m_device.SetVertexShaderVector(20, Smaller(fog.rangeStart, fog.rangeEnd), Larger(fog.rangeStart, fog.rangeEnd),
-                                   fog.rangeStart, range != 0.0f ? 1.0f / range : 0.0f);
+    m_device.SetVertexShaderVector(20, Smaller(fog.rangeStart, fog.rangeEnd),
+                                   Larger(fog.rangeStart, fog.rangeEnd), fog.rangeStart,
+                                   range != 0.0f ? 1.0f / range : 0.0f);
     m_device.SetPixelShaderVector(15, fog.colour.x, fog.colour.y, fog.colour.z, 1.0f);
     Texture* fogTexture = fog.texture.Get<Texture>();
     m_device.SetSamplerState(kFogSamplerIndex, kFogSampler,
                              fogTexture != nullptr ? fogTexture : m_device.GetDefaultTexture(2));
 
     m_device.SetPixelShaderVector(14, sceneScale, shadowTexelSize, fog.falloffV, 0.0f);
-    m_device.SetVertexShaderVector(15, shadowCameraPosition.x, shadowCameraPosition.y, shadowCameraPosition.z, 0.0f);
+    m_device.SetVertexShaderVector(15, shadowCameraPosition.x, shadowCameraPosition.y, shadowCameraPosition.z,
+                                   0.0f);
     m_device.SetShaders(m_shaders->GetLightSet(m_lightingMode, m_shadowQuality));
     m_device.SetVertexDeclaration(kLightAttributes);
     m_currentBinder = m_lightBinder;
 }
 
 void SceneRenderer::SetLights(const Vector<AmbientLightData*>& ambient,
-                              const Vector<DirectionalLightData*>& directional, const Vector<PointLightData*>& point,
-                              const BoundingBox& sceneBounds)
+                              const Vector<DirectionalLightData*>& directional,
+                              const Vector<PointLightData*>& point, const BoundingBox& sceneBounds)
 {
     const Vector3 ambientColour = SumAmbientLights(ambient);
     m_device.SetPixelShaderVector(12, ambientColour.x, ambientColour.y, ambientColour.z, 1.0f);
@@ -246,8 +250,9 @@ void SceneRenderer::SetLights(const Vector<AmbientLightData*>& ambient,
     {
         const LightRecord& record = records.At(i);
         m_device.SetVertexShaderVector(i, record.position.x, record.position.y, record.position.z, 0.0f);
-        m_device.SetPixelShaderVector(3 * i, record.colour.x * record.intensity, record.colour.y * record.intensity,
-                                      record.colour.z * record.intensity, record.intensity);
+        m_device.SetPixelShaderVector(3 * i, record.colour.x * record.intensity,
+                                      record.colour.y * record.intensity, record.colour.z * record.intensity,
+                                      record.intensity);
         m_device.SetPixelShaderVector(3 * i + 1, record.attenuationConstant, record.attenuationLinear,
                                       record.attenuationQuadratic, 0.0f);
     }

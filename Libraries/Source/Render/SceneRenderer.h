@@ -77,7 +77,8 @@ public:
     void BeginDepthPass() override;
     void EndDepthPass() override { m_currentBinder = nullptr; }
     void BeginLightPass(CameraData& shadowCamera, const Vector3& shadowCameraPosition, Texture* shadowMap,
-                        float sceneScale, float shadowTexelSize, float shadowBias, const FogSettings& fog) override;
+                        float sceneScale, float shadowTexelSize, float shadowBias,
+                        const FogSettings& fog) override;
     void SetLights(const Vector<AmbientLightData*>& ambient, const Vector<DirectionalLightData*>& directional,
                    const Vector<PointLightData*>& point, const BoundingBox& sceneBounds) override;
     void EndLightPass() override;

@@ -32,7 +32,10 @@ class FrameBackend : public RecordingGlBackend
 public:
     uint32_t maxTextureSize = 8192;
     void GetMaxTextureSize(uint32_t& width, uint32_t& height) override { width = height = maxTextureSize; }
-    void Clear(uint32_t flags, uint32_t, float, uint32_t) override { Calls().push_back("Clear " + std::to_string(flags)); }
+    void Clear(uint32_t flags, uint32_t, float, uint32_t) override
+    {
+        Calls().push_back("Clear " + std::to_string(flags));
+    }
 };
 
 // Writes down the order in which each pass receives its batches; draws nothing itself.
@@ -95,7 +98,8 @@ protected:
     }
     static bool HasDraw(const std::vector<std::string>& calls)
     {
-        return std::any_of(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("DrawIndexed", 0) == 0; });
+        return std::any_of(calls.begin(), calls.end(),
+                           [](const std::string& c) { return c.rfind("DrawIndexed", 0) == 0; });
     }
     GlHandle ShadowMapHandle()
     {
@@ -123,7 +127,8 @@ TEST(BatchSorting, EqualKeysKeepSubmissionOrderAndSignedZerosOrderNegativeFirst)
     EXPECT_LT(DepthSortKey(0.5f), DepthSortKey(1.0e30f));
 
     // Keys that differ in every byte, and runs of equal ones.
-    const uint32_t keys[] = {0x80000000u, 0x01020304u, 0x80000000u, 0x7FFFFFFFu, 0x01020304u, 0xFFFFFFFFu, 0u};
+    const uint32_t keys[] = {0x80000000u, 0x01020304u, 0x80000000u, 0x7FFFFFFFu,
+                             0x01020304u, 0xFFFFFFFFu, 0u};
     std::vector<Batch> batches(std::size(keys));
     Vector<Batch*> list;
     for (std::size_t i = 0; i < batches.size(); ++i)
@@ -193,12 +198,14 @@ TEST(ShadowMapSize, ByTypeAndDeviceLimits)
         uint32_t maxSize;
         uint32_t edge;
     };
-    const Case cases[] = {{0, true, 8192, 16},    {1, true, 8192, 1536}, {1, false, 8192, 2048}, {2, true, 8192, 4096},
-                          {3, true, 8192, 0},     {-1, true, 8192, 0},   {0, true, 1024, 16},    {1, true, 1024, 1024},
-                          {1, false, 1024, 1024}, {2, true, 1024, 1024}};
+    const Case cases[] = {{0, true, 8192, 16},   {1, true, 8192, 1536}, {1, false, 8192, 2048},
+                          {2, true, 8192, 4096}, {3, true, 8192, 0},    {-1, true, 8192, 0},
+                          {0, true, 1024, 16},   {1, true, 1024, 1024}, {1, false, 1024, 1024},
+                          {2, true, 1024, 1024}};
     for (const Case& c : cases)
     {
-        EXPECT_EQ(GetShadowMapSize(c.type, c.nonPowerOfTwo, c.maxSize, c.maxSize), c.edge) << c.type << " " << c.maxSize;
+        EXPECT_EQ(GetShadowMapSize(c.type, c.nonPowerOfTwo, c.maxSize, c.maxSize), c.edge)
+            << c.type << " " << c.maxSize;
     }
 }
 
@@ -233,12 +240,10 @@ TEST_F(FrameFixture, OpaqueNearToFarThenByMaterialTranslucentFarToNear)
         float z;
         Material* material;
     };
-    const Submission submissions[] = {{"far-stone", 9.0f, stone.Get<Material>()},
-                                      {"near-moss", 1.0f, moss.Get<Material>()},
-                                      {"mid-stone", 4.0f, stone.Get<Material>()},
-                                      {"near-glass", 2.0f, glass.Get<Material>()},
-                                      {"far-glass", 8.0f, glass.Get<Material>()},
-                                      {"behind-moss", -3.0f, moss.Get<Material>()}};
+    const Submission submissions[] = {
+        {"far-stone", 9.0f, stone.Get<Material>()}, {"near-moss", 1.0f, moss.Get<Material>()},
+        {"mid-stone", 4.0f, stone.Get<Material>()}, {"near-glass", 2.0f, glass.Get<Material>()},
+        {"far-glass", 8.0f, glass.Get<Material>()}, {"behind-moss", -3.0f, moss.Get<Material>()}};
     std::vector<Matrix4x4> worlds;
     for (const Submission& s : submissions)
     {
@@ -275,7 +280,8 @@ TEST_F(FrameFixture, WithoutDirectionalLightTheShadowMapIsOnlyClearedAndStillBou
     EXPECT_TRUE(std::none_of(renderer->passes.begin(), renderer->passes.end(),
                              [](const std::string& pass) { return pass.rfind("shadow", 0) == 0; }));
     const std::vector<std::string> light = EventCalls("LightBatch");
-    EXPECT_NE(std::find(light.begin(), light.end(), "Texture5 " + std::to_string(ShadowMapHandle())), light.end());
+    EXPECT_NE(std::find(light.begin(), light.end(), "Texture5 " + std::to_string(ShadowMapHandle())),
+              light.end());
 
     // An empty opaque list still clears the depth target and opens every event.
     const std::vector<std::string>& calls = backend->Calls();
@@ -284,7 +290,8 @@ TEST_F(FrameFixture, WithoutDirectionalLightTheShadowMapIsOnlyClearedAndStillBou
         EXPECT_NE(std::find(calls.begin(), calls.end(), event), calls.end()) << event;
     }
     const auto depthEvent = std::find(calls.begin(), calls.end(), "BeginEvent DepthBatch");
-    EXPECT_NE(std::find(std::find(calls.begin(), calls.end(), "EndEvent"), depthEvent, "Clear 2"), depthEvent);
+    EXPECT_NE(std::find(std::find(calls.begin(), calls.end(), "EndEvent"), depthEvent, "Clear 2"),
+              depthEvent);
     EXPECT_FALSE(HasDraw(EventCalls("DepthBatch")));
 }
 
@@ -368,8 +375,10 @@ TEST_F(FrameFixture, LightPassRegisters)
     const Matrix4x4 view = shadowCamera.GetView();
     const Vector3 position = view.Inverse().GetTranslation();
     const float edge = 1536.0f;
-    const Matrix4x4 t(0.5f, 0, 0, 0, 0, -0.5f, 0, 0, 0, 0, 1, 0, 0.5f + 0.5f / edge, 0.5f + 0.5f / edge, -0.0035f, 1);
-    const Matrix4x4 expected = Matrix4x4::Multiply(Matrix4x4::Multiply(view, shadowCamera.GetProjection(device)), t);
+    const Matrix4x4 t(0.5f, 0, 0, 0, 0, -0.5f, 0, 0, 0, 0, 1, 0, 0.5f + 0.5f / edge, 0.5f + 0.5f / edge,
+                      -0.0035f, 1);
+    const Matrix4x4 expected =
+        Matrix4x4::Multiply(Matrix4x4::Multiply(view, shadowCamera.GetProjection(device)), t);
     // Registers hold the transposed matrix: register 16 + i is column i.
     for (int column = 0; column < 4; ++column)
     {
@@ -399,7 +408,8 @@ TEST_F(FrameFixture, LightPassRegisters)
     // The sun is light 0 at full colour times intensity; light 1 is black.
     const Vector3 sun = scene.GetSun().GetColour() * scene.GetSun().GetIntensity();
     EXPECT_NEAR(backend->pixelConstants[0][0], sun.x, 1e-6f);
-    EXPECT_EQ(backend->pixelConstants[3][0] + backend->pixelConstants[3][1] + backend->pixelConstants[3][2], 0.0f);
+    EXPECT_EQ(backend->pixelConstants[3][0] + backend->pixelConstants[3][1] + backend->pixelConstants[3][2],
+              0.0f);
     EXPECT_FLOAT_EQ(backend->pixelConstants[12][2], scene.GetSky().GetColour().z);
 }
 } // namespace

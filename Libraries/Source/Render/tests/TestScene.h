@@ -33,8 +33,8 @@ public:
         m_scene = std::make_unique<Scene>(HashedName("TestScene"), GetSceneObjectFactory());
         SceneNode* root = m_scene->GetRootNode();
 
-        auto* camera = static_cast<PerspectiveLookAtCameraNode*>(
-            root->CreateChildOfKind(static_cast<uint8_t>(SceneNodeKind::PerspectiveLookAtCamera), HashedName("Camera")));
+        auto* camera = static_cast<PerspectiveLookAtCameraNode*>(root->CreateChildOfKind(
+            static_cast<uint8_t>(SceneNodeKind::PerspectiveLookAtCamera), HashedName("Camera")));
         auto* lens = static_cast<PerspectiveLookAtCameraData*>(camera->GetCameraData());
         // The node places the camera; the lens looks from there at the target.
         camera->SetTranslation(Vector3(-1.5f, 6.5f, -10.0f));
@@ -45,8 +45,8 @@ public:
         lens->SetFar(60.0f);
         m_scene->SetActiveCamera(camera);
 
-        m_sun = static_cast<LightNode*>(
-            root->CreateChildOfKind(static_cast<uint8_t>(SceneNodeKind::DirectionalLight), HashedName("Sun")));
+        m_sun = static_cast<LightNode*>(root->CreateChildOfKind(
+            static_cast<uint8_t>(SceneNodeKind::DirectionalLight), HashedName("Sun")));
         m_sun->SetColour(Vector3(1.0f, 0.93f, 0.8f));
         m_sun->SetIntensity(0.9f);
         // The light's direction is its node's z axis.
@@ -69,7 +69,8 @@ public:
 
         AddMesh("Ground", Plane(12.0f, 8), Opaque("ground", grass), Vector3(0.0f, 0.0f, 0.0f));
         AddMesh("RedBox", Box(Vector3(1.6f, 1.6f, 1.6f)), Opaque("brick", brick), Vector3(-2.2f, 0.8f, 0.6f));
-        AddMesh("BlueBox", Box(Vector3(1.2f, 1.0f, 1.2f)), Opaque("slate", slate), Vector3(2.4f, 0.5f, -0.8f));
+        AddMesh("BlueBox", Box(Vector3(1.2f, 1.0f, 1.2f)), Opaque("slate", slate),
+                Vector3(2.4f, 0.5f, -0.8f));
         AddMesh("Pillar", Box(Vector3(0.6f, 3.0f, 0.6f)), Opaque("sand", sand), Vector3(0.4f, 1.5f, 2.6f));
         auto* pane = AddMesh("Glass", Box(Vector3(2.2f, 1.4f, 0.12f)), Translucent("glass", glass),
                              Vector3(0.6f, 0.7f, -2.6f));
@@ -119,8 +120,8 @@ private:
         level.texels = texels.data();
         GlBackend& backend = m_device.GetBackend();
         const GlHandle handle = backend.CreateTexture(TexelFormat::Rgba8, &level, 1);
-        return ResourceHandle(
-            new ResourceEntryOf<Texture>(new Texture(HashedName(name).Value(), &backend, handle, edge, edge, true)));
+        return ResourceHandle(new ResourceEntryOf<Texture>(
+            new Texture(HashedName(name).Value(), &backend, handle, edge, edge, true)));
     }
 
     ResourceHandle Texture2x2(const char* name, Rgba colour)
@@ -197,8 +198,8 @@ private:
             {
                 const Vector3 corner(-0.5f * size + step * static_cast<float>(x), 0.0f,
                                      -0.5f * size + step * static_cast<float>(z));
-                Quad(mesh, corner, Vector3(step, 0.0f, 0.0f), Vector3(0.0f, 0.0f, step), Vector3(0.0f, 1.0f, 0.0f),
-                     1.0f);
+                Quad(mesh, corner, Vector3(step, 0.0f, 0.0f), Vector3(0.0f, 0.0f, step),
+                     Vector3(0.0f, 1.0f, 0.0f), 1.0f);
             }
         }
         return mesh;
@@ -211,12 +212,18 @@ private:
         const float x = size.x;
         const float y = size.y;
         const float z = size.z;
-        Quad(mesh, Vector3(-h.x, -h.y, -h.z), Vector3(x, 0, 0), Vector3(0, y, 0), Vector3(0, 0, -1), 1.0f); // front
-        Quad(mesh, Vector3(h.x, -h.y, h.z), Vector3(-x, 0, 0), Vector3(0, y, 0), Vector3(0, 0, 1), 1.0f);   // back
-        Quad(mesh, Vector3(-h.x, -h.y, h.z), Vector3(0, 0, -z), Vector3(0, y, 0), Vector3(-1, 0, 0), 1.0f); // left
-        Quad(mesh, Vector3(h.x, -h.y, -h.z), Vector3(0, 0, z), Vector3(0, y, 0), Vector3(1, 0, 0), 1.0f);   // right
-        Quad(mesh, Vector3(-h.x, h.y, -h.z), Vector3(x, 0, 0), Vector3(0, 0, z), Vector3(0, 1, 0), 1.0f);   // top
-        Quad(mesh, Vector3(-h.x, -h.y, h.z), Vector3(x, 0, 0), Vector3(0, 0, -z), Vector3(0, -1, 0), 1.0f); // bottom
+        Quad(mesh, Vector3(-h.x, -h.y, -h.z), Vector3(x, 0, 0), Vector3(0, y, 0), Vector3(0, 0, -1),
+             1.0f); // front
+        Quad(mesh, Vector3(h.x, -h.y, h.z), Vector3(-x, 0, 0), Vector3(0, y, 0), Vector3(0, 0, 1),
+             1.0f); // back
+        Quad(mesh, Vector3(-h.x, -h.y, h.z), Vector3(0, 0, -z), Vector3(0, y, 0), Vector3(-1, 0, 0),
+             1.0f); // left
+        Quad(mesh, Vector3(h.x, -h.y, -h.z), Vector3(0, 0, z), Vector3(0, y, 0), Vector3(1, 0, 0),
+             1.0f); // right
+        Quad(mesh, Vector3(-h.x, h.y, -h.z), Vector3(x, 0, 0), Vector3(0, 0, z), Vector3(0, 1, 0),
+             1.0f); // top
+        Quad(mesh, Vector3(-h.x, -h.y, h.z), Vector3(x, 0, 0), Vector3(0, 0, -z), Vector3(0, -1, 0),
+             1.0f); // bottom
         return mesh;
     }
 
@@ -255,8 +262,8 @@ private:
     MeshInstanceNode* AddMesh(const char* name, const MeshData& data, const ResourceHandle& material,
                               const Vector3& position)
     {
-        auto* mesh = static_cast<MeshInstanceNode*>(
-            m_scene->GetRootNode()->CreateChildOfKind(static_cast<uint8_t>(SceneNodeKind::MeshInstance), HashedName(name)));
+        auto* mesh = static_cast<MeshInstanceNode*>(m_scene->GetRootNode()->CreateChildOfKind(
+            static_cast<uint8_t>(SceneNodeKind::MeshInstance), HashedName(name)));
         mesh->SetGeometry(Upload(name, data));
         mesh->AddPart(0)->SetMaterial(material);
         mesh->AssignTriangleLists();

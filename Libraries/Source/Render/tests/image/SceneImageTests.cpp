@@ -94,9 +94,10 @@ TEST_P(SceneQualities, TheTestSceneMatchesItsGolden)
     EXPECT_EQ(depthTexture.Get<Texture>()->GetWidth(), uint32_t(kWidth));
 }
 
-INSTANTIATE_TEST_SUITE_P(Scene, SceneQualities,
-                         ::testing::Values(QualityCase{0, 0, "scene_shadow0_low"}, QualityCase{0, 1, "scene_shadow0_high"},
-                                           QualityCase{1, 0, "scene_shadow1_low"}, QualityCase{1, 1, "scene_shadow1_high"},
-                                           QualityCase{2, 0, "scene_shadow2_low"}, QualityCase{2, 1, "scene_shadow2_high"}),
-                         [](const ::testing::TestParamInfo<QualityCase>& info) { return std::string(info.param.golden); });
+INSTANTIATE_TEST_SUITE_P(
+    Scene, SceneQualities,
+    ::testing::Values(QualityCase{0, 0, "scene_shadow0_low"}, QualityCase{0, 1, "scene_shadow0_high"},
+                      QualityCase{1, 0, "scene_shadow1_low"}, QualityCase{1, 1, "scene_shadow1_high"},
+                      QualityCase{2, 0, "scene_shadow2_low"}, QualityCase{2, 1, "scene_shadow2_high"}),
+    [](const ::testing::TestParamInfo<QualityCase>& info) { return std::string(info.param.golden); });
 } // namespace
