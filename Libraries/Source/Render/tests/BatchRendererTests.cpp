@@ -324,6 +324,21 @@ TEST_F(FrameFixture, OneDepthTargetPerSizeAllReleasedWhenTheMultisampleLevelChan
     pool.Release(multisampled);
 }
 
+TEST_F(FrameFixture, ALostDeviceReleasesTheTargetsAndAResetMakesTheShadowMapAgain)
+{
+    MakeRenderer();
+    Frame();
+    ASSERT_EQ(renderer->GetDepthTargetCount(), 1u);
+    renderer->OnDeviceLost(*device);
+    EXPECT_EQ(renderer->GetDepthTargetCount(), 0u);
+    EXPECT_FALSE(renderer->GetShadowMapTarget().IsLoaded());
+    renderer->OnDeviceReset(*device);
+    ASSERT_TRUE(renderer->GetShadowMapTarget().IsLoaded());
+    EXPECT_EQ(renderer->GetShadowMapTarget().Get<RenderTarget>()->GetWidth(), 1536u);
+    Frame();
+    EXPECT_EQ(renderer->GetDepthTargetCount(), 1u);
+}
+
 TEST_F(FrameFixture, SortingAllocatesNothingAfterTheLargestFrame)
 {
     MakeRenderer();
