@@ -244,11 +244,10 @@ void SceneRenderer::SetLights(const Vector<AmbientLightData*>& ambient,
 {
     const Vector3 ambientColour = SumAmbientLights(ambient);
     m_device.SetPixelShaderVector(12, ambientColour.x, ambientColour.y, ambientColour.z, 1.0f);
-    Vector<LightRecord> records;
-    PackLights(directional, point, sceneBounds, 2, records);
+    PackLights(directional, point, sceneBounds, 2, m_lightRecords);
     for (uint32_t i = 0; i < 2; ++i)
     {
-        const LightRecord& record = records.At(i);
+        const LightRecord& record = m_lightRecords.At(i);
         m_device.SetVertexShaderVector(i, record.position.x, record.position.y, record.position.z, 0.0f);
         m_device.SetPixelShaderVector(3 * i, record.colour.x * record.intensity,
                                       record.colour.y * record.intensity, record.colour.z * record.intensity,

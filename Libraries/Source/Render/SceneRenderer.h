@@ -116,6 +116,8 @@ private:
     PassBinder* m_currentBinder = nullptr;
     ResourceHandle m_shadowMapTarget;
     float m_shadowDepthOffset = -0.003f;
+    // Kept between frames so packing the lights allocates once.
+    Vector<LightRecord> m_lightRecords;
 };
 
 // The caller owns the result.
