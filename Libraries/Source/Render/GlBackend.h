@@ -73,6 +73,14 @@ enum class ShaderStage : uint8_t
     Pixel,
 };
 
+// How long the graphics library spent on the calls of one performance event.
+struct EventTiming
+{
+    // The name the event was opened with.
+    const char* name = nullptr;
+    uint64_t nanoseconds = 0;
+};
+
 // Handles are nonzero; 0 stands for none.
 using GlHandle = uint32_t;
 
@@ -200,6 +208,13 @@ public:
 
     virtual void BeginScene() = 0;
     virtual void EndScene() = 0;
+    // A named group around the calls up to the matching EndEvent, for debugging tools, timed by the
+    // graphics library. Events nest; the name must outlive the timing.
+    virtual void BeginEvent(const char* name) = 0;
+    virtual void EndEvent() = 0;
+    // The timings of the events closed since the last call, in the order they closed, waiting for the
+    // graphics library to finish them. Only the latest few hundred are kept.
+    virtual void TakeEventTimings(Vector<EventTiming>& timings) = 0;
     // Shows the back buffer in the window.
     virtual PresentResult Present() = 0;
 };

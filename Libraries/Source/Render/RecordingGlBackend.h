@@ -72,6 +72,8 @@ public:
     void DrawIndexed(GlHandle vertexBuffer, uint32_t vertexOffset, uint32_t stride, GlHandle indexBuffer,
                      uint32_t startIndex, uint32_t triangleCount) override;
     void DrawFromMemory(const void* vertices, uint32_t stride, uint32_t triangleCount) override;
+    void BeginEvent(const char* name) override;
+    void EndEvent() override;
     PresentResult Present() override { return presentResult; }
     CooperativeLevel TestCooperativeLevel() override { return cooperativeLevel; }
     GlError TakeError() override;

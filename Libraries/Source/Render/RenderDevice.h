@@ -133,6 +133,9 @@ public:
     void BeginScene();
     void EndScene();
     bool IsInScene() const { return m_inScene; }
+    // Brackets a pass for debugging tools and timing ("ShadowMap", "PostFX"...); a string literal.
+    void BeginPerformanceEvent(const char* name) { m_backend->BeginEvent(name); }
+    void EndPerformanceEvent() { m_backend->EndEvent(); }
     void GetDisplayInfo(DisplayInfo& info) const;
 
     StateBlock* CaptureStateBlock();

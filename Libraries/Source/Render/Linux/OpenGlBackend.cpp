@@ -8,8 +8,10 @@
 #include <epoxy/gl.h>
 
 #include <cstring>
+#include <deque>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -164,6 +166,14 @@ public:
             glDeleteFramebuffers(3, framebuffers);
             glDeleteBuffers(1, &m_streamBuffer);
             glDeleteSamplers(8, m_samplers);
+            for (TimedEvent& event : m_openEvents)
+            {
+                glDeleteQueries(2, event.queries);
+            }
+            for (TimedEvent& event : m_closedEvents)
+            {
+                glDeleteQueries(2, event.queries);
+            }
             SDL_GL_DeleteContext(m_context);
         }
     }
@@ -187,6 +197,7 @@ public:
         glGetIntegerv(GL_MINOR_VERSION, &minor);
         m_meetsRequirements = major > 3 || (major == 3 && minor >= 3);
         m_clipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
+        m_debugGroups = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_KHR_debug");
         if (m_clipControl)
         {
             glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
@@ -885,6 +896,59 @@ public:
     void BeginScene() override {}
     void EndScene() override {}
 
+    void BeginEvent(const char* name) override
+    {
+        if (m_context == nullptr)
+        {
+            return;
+        }
+        if (m_debugGroups)
+        {
+            glPushDebugGroup(GL_DEBUG_SOURCE_APPLICATION, 0, -1, name);
+        }
+        TimedEvent event;
+        event.name = name;
+        glGenQueries(2, event.queries);
+        glQueryCounter(event.queries[0], GL_TIMESTAMP);
+        m_openEvents.push_back(event);
+    }
+
+    void EndEvent() override
+    {
+        if (m_context == nullptr || m_openEvents.empty())
+        {
+            return;
+        }
+        TimedEvent event = m_openEvents.back();
+        m_openEvents.pop_back();
+        glQueryCounter(event.queries[1], GL_TIMESTAMP);
+        if (m_debugGroups)
+        {
+            glPopDebugGroup();
+        }
+        m_closedEvents.push_back(event);
+        // Nobody may be reading them: the oldest go.
+        if (m_closedEvents.size() > kKeptEvents)
+        {
+            glDeleteQueries(2, m_closedEvents.front().queries);
+            m_closedEvents.pop_front();
+        }
+    }
+
+    void TakeEventTimings(Vector<EventTiming>& timings) override
+    {
+        for (TimedEvent& event : m_closedEvents)
+        {
+            GLuint64 begin = 0;
+            GLuint64 end = 0;
+            glGetQueryObjectui64v(event.queries[0], GL_QUERY_RESULT, &begin);
+            glGetQueryObjectui64v(event.queries[1], GL_QUERY_RESULT, &end);
+            glDeleteQueries(2, event.queries);
+            timings.PushBack({event.name, end > begin ? end - begin : 0});
+        }
+        m_closedEvents.clear();
+    }
+
     PresentResult Present() override
     {
         if (m_context == nullptr)
@@ -1118,6 +1182,16 @@ private:
     SDL_GLContext m_context = nullptr;
     bool m_meetsRequirements = false;
     bool m_clipControl = false;
+    bool m_debugGroups = false;
+    struct TimedEvent
+    {
+        const char* name = nullptr;
+        // Time stamps at the opening and the closing.
+        GLuint queries[2] = {};
+    };
+    static constexpr std::size_t kKeptEvents = 512;
+    std::vector<TimedEvent> m_openEvents;
+    std::deque<TimedEvent> m_closedEvents;
     GLuint m_samplers[8] = {};
     uint32_t m_filters[8][3] = {};
     Blend m_blend = {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO};
