@@ -1,62 +1,32 @@
-# vellmoor_embed_shaders(<target> <header> FILES <file>...)
-#
-# Writes <header> (a bare file name) into the target's generated include folder, holding each shader
-# source as a string constant, and makes the target depend on it. The constant's name is "k" and the
-# file's name in CamelCase with its extension: Tools/Shaders/postfx/bright_pass.frag becomes
-# kBrightPassFrag. The header is rewritten whenever one of the files changes.
-#
-# Run as a script (cmake -P) it does the writing: -DOUTPUT=<path> -DFILES=<file|file...>.
+# Shader sources carried in the program: vellmoor_embed_shaders(<header> <files...>) makes a header
+# with one string constant a file, named k<Stem><Extension> (Depth.vert gives kDepthVert), rebuilt
+# whenever a source changes. Run as a script (-P) it writes the header.
 
 if(CMAKE_SCRIPT_MODE_FILE)
     set(text "// Generated from the shader sources at build time; edit those instead.\n#pragma once\n\n")
-    string(REPLACE "|" ";" files "${FILES}")
-    foreach(file ${files})
-        get_filename_component(name ${file} NAME)
-        string(REGEX REPLACE "[^A-Za-z0-9]+" ";" words "${name}")
-        set(symbol "k")
-        foreach(word ${words})
-            string(SUBSTRING ${word} 0 1 first)
-            string(SUBSTRING ${word} 1 -1 rest)
-            string(TOUPPER ${first} first)
-            string(APPEND symbol "${first}${rest}")
-        endforeach()
+    string(REPLACE "|" ";" files "${EMBED_FILES}")
+    foreach(file IN LISTS files)
+        get_filename_component(stem ${file} NAME_WE)
+        get_filename_component(extension ${file} LAST_EXT)
+        string(SUBSTRING "${extension}" 1 -1 extension)
+        string(SUBSTRING "${extension}" 0 1 first)
+        string(TOUPPER "${first}" first)
+        string(SUBSTRING "${extension}" 1 -1 rest)
         file(READ ${file} source)
-        if(source MATCHES "\\)shader\"")
-            message(FATAL_ERROR "${file} holds the closing delimiter of the embedded string")
-        endif()
-        string(APPEND text "inline constexpr char ${symbol}[] = R\"shader(${source})shader\";\n\n")
+        string(APPEND text "inline constexpr const char k${stem}${first}${rest}[] = R\"glsl(${source})glsl\";\n\n")
     endforeach()
-    # Unchanged text leaves the file's time alone, so nothing that includes it rebuilds.
-    set(current "")
-    if(EXISTS ${OUTPUT})
-        file(READ ${OUTPUT} current)
-    endif()
-    if(NOT current STREQUAL text)
-        file(WRITE ${OUTPUT} "${text}")
-    endif()
+    file(WRITE ${EMBED_HEADER}.new "${text}")
+    file(COPY_FILE ${EMBED_HEADER}.new ${EMBED_HEADER} ONLY_IF_DIFFERENT)
+    file(REMOVE ${EMBED_HEADER}.new)
     return()
 endif()
 
 set(VELLMOOR_EMBED_SHADERS_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
 
-function(vellmoor_embed_shaders target header)
-    cmake_parse_arguments(ARG "" "" "FILES" ${ARGN})
-    if(NOT ARG_FILES)
-        message(FATAL_ERROR "vellmoor_embed_shaders(${target} ${header}) needs FILES")
-    endif()
-    set(folder ${CMAKE_CURRENT_BINARY_DIR}/generated)
-    set(output ${folder}/${header})
-    set(files "")
-    foreach(file ${ARG_FILES})
-        get_filename_component(absolute ${file} ABSOLUTE)
-        list(APPEND files ${absolute})
-    endforeach()
-    # A list would be split on the command line; the script splits this one itself.
-    string(REPLACE ";" "|" file_list "${files}")
-    add_custom_command(OUTPUT ${output}
-        COMMAND ${CMAKE_COMMAND} -DOUTPUT=${output} "-DFILES=${file_list}" -P ${VELLMOOR_EMBED_SHADERS_SCRIPT}
-        DEPENDS ${files} ${VELLMOOR_EMBED_SHADERS_SCRIPT}
-        COMMENT "Embedding shaders in ${header}" VERBATIM)
-    target_sources(${target} PRIVATE ${output})
-    target_include_directories(${target} PRIVATE ${folder})
+function(vellmoor_embed_shaders header)
+    set(files ${ARGN})
+    string(REPLACE ";" "|" joined "${files}")
+    add_custom_command(OUTPUT ${header}
+        COMMAND ${CMAKE_COMMAND} -DEMBED_HEADER=${header} "-DEMBED_FILES=${joined}" -P ${VELLMOOR_EMBED_SHADERS_SCRIPT}
+        DEPENDS ${files} ${VELLMOOR_EMBED_SHADERS_SCRIPT} VERBATIM)
 endfunction()

@@ -73,14 +73,6 @@ enum class ShaderStage : uint8_t
     Pixel,
 };
 
-// How long the graphics library spent on the calls of one performance event.
-struct EventTiming
-{
-    // The name the event was opened with.
-    const char* name = nullptr;
-    uint64_t nanoseconds = 0;
-};
-
 // Handles are nonzero; 0 stands for none.
 using GlHandle = uint32_t;
 
@@ -208,13 +200,15 @@ public:
 
     virtual void BeginScene() = 0;
     virtual void EndScene() = 0;
-    // A named group around the calls up to the matching EndEvent, for debugging tools, timed by the
-    // graphics library. Events nest; the name must outlive the timing.
-    virtual void BeginEvent(const char* name) = 0;
-    virtual void EndEvent() = 0;
-    // The timings of the events closed since the last call, in the order they closed, waiting for the
-    // graphics library to finish them. Only the latest few hundred are kept.
-    virtual void TakeEventTimings(Vector<EventTiming>& timings) = 0;
+    // A named group of calls for debuggers, timed on the GPU. Groups do not nest.
+    virtual void BeginEvent(const char* name) { static_cast<void>(name); }
+    virtual void EndEvent() {}
+    // GPU nanoseconds of the last finished group of that name, waiting for the result; 0 when none.
+    virtual uint64_t TakeEventTime(const char* name)
+    {
+        static_cast<void>(name);
+        return 0;
+    }
     // Shows the back buffer in the window.
     virtual PresentResult Present() = 0;
 };

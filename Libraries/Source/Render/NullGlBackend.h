@@ -65,9 +65,6 @@ public:
 
     void BeginScene() override {}
     void EndScene() override {}
-    void BeginEvent(const char*) override {}
-    void EndEvent() override {}
-    void TakeEventTimings(Vector<EventTiming>&) override {}
     PresentResult Present() override { return PresentResult::Ok; }
 
 protected:

@@ -5,7 +5,7 @@
 #include "Render/RenderTarget.h"
 #include "Render/Texture.h"
 
-#include "PostFXShaders.h"
+#include "Render/PostFXShaders.h"
 
 namespace
 {

@@ -56,16 +56,6 @@ void RecordingGlBackend::ResetBackBuffer(uint32_t width, uint32_t height, bool v
     NullGlBackend::ResetBackBuffer(width, height, vsync);
 }
 
-void RecordingGlBackend::BeginEvent(const char* name)
-{
-    m_calls.push_back(std::string("BeginEvent ") + name);
-}
-
-void RecordingGlBackend::EndEvent()
-{
-    m_calls.push_back("EndEvent");
-}
-
 void RecordingGlBackend::SetRenderState(RenderState state, uint32_t value)
 {
     m_calls.push_back(DescribeRenderState(state, value));

@@ -72,9 +72,9 @@ public:
     void DrawIndexed(GlHandle vertexBuffer, uint32_t vertexOffset, uint32_t stride, GlHandle indexBuffer,
                      uint32_t startIndex, uint32_t triangleCount) override;
     void DrawFromMemory(const void* vertices, uint32_t stride, uint32_t triangleCount) override;
-    void BeginEvent(const char* name) override;
-    void EndEvent() override;
     PresentResult Present() override { return presentResult; }
+    void BeginEvent(const char* name) override { m_calls.push_back(std::string("BeginEvent ") + name); }
+    void EndEvent() override { m_calls.push_back("EndEvent"); }
     CooperativeLevel TestCooperativeLevel() override { return cooperativeLevel; }
     GlError TakeError() override;
 

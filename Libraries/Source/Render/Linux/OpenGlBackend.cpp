@@ -8,10 +8,8 @@
 #include <epoxy/gl.h>
 
 #include <cstring>
-#include <deque>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 namespace
 {
@@ -166,13 +164,9 @@ public:
             glDeleteFramebuffers(3, framebuffers);
             glDeleteBuffers(1, &m_streamBuffer);
             glDeleteSamplers(8, m_samplers);
-            for (TimedEvent& event : m_openEvents)
+            for (auto& [name, query] : m_eventQueries)
             {
-                glDeleteQueries(2, event.queries);
-            }
-            for (TimedEvent& event : m_closedEvents)
-            {
-                glDeleteQueries(2, event.queries);
+                glDeleteQueries(1, &query);
             }
             SDL_GL_DeleteContext(m_context);
         }
@@ -197,11 +191,11 @@ public:
         glGetIntegerv(GL_MINOR_VERSION, &minor);
         m_meetsRequirements = major > 3 || (major == 3 && minor >= 3);
         m_clipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
-        m_debugGroups = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_KHR_debug");
         if (m_clipControl)
         {
             glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
         }
+        m_debugGroups = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_KHR_debug");
         glGenSamplers(8, m_samplers);
         glGenFramebuffers(1, &m_targetFramebuffer);
         glGenFramebuffers(1, &m_readFramebuffer);
@@ -898,7 +892,7 @@ public:
 
     void BeginEvent(const char* name) override
     {
-        if (m_context == nullptr)
+        if (m_context == nullptr || m_eventOpen)
         {
             return;
         }
@@ -906,47 +900,39 @@ public:
         {
             glPushDebugGroup(GL_DEBUG_SOURCE_APPLICATION, 0, -1, name);
         }
-        TimedEvent event;
-        event.name = name;
-        glGenQueries(2, event.queries);
-        glQueryCounter(event.queries[0], GL_TIMESTAMP);
-        m_openEvents.push_back(event);
+        GLuint& query = m_eventQueries[name];
+        if (query == 0)
+        {
+            glGenQueries(1, &query);
+        }
+        glBeginQuery(GL_TIME_ELAPSED, query);
+        m_eventOpen = true;
     }
 
     void EndEvent() override
     {
-        if (m_context == nullptr || m_openEvents.empty())
+        if (!m_eventOpen)
         {
             return;
         }
-        TimedEvent event = m_openEvents.back();
-        m_openEvents.pop_back();
-        glQueryCounter(event.queries[1], GL_TIMESTAMP);
+        glEndQuery(GL_TIME_ELAPSED);
         if (m_debugGroups)
         {
             glPopDebugGroup();
         }
-        m_closedEvents.push_back(event);
-        // Nobody may be reading them: the oldest go.
-        if (m_closedEvents.size() > kKeptEvents)
-        {
-            glDeleteQueries(2, m_closedEvents.front().queries);
-            m_closedEvents.pop_front();
-        }
+        m_eventOpen = false;
     }
 
-    void TakeEventTimings(Vector<EventTiming>& timings) override
+    uint64_t TakeEventTime(const char* name) override
     {
-        for (TimedEvent& event : m_closedEvents)
+        auto found = m_eventQueries.find(name);
+        if (found == m_eventQueries.end() || m_eventOpen)
         {
-            GLuint64 begin = 0;
-            GLuint64 end = 0;
-            glGetQueryObjectui64v(event.queries[0], GL_QUERY_RESULT, &begin);
-            glGetQueryObjectui64v(event.queries[1], GL_QUERY_RESULT, &end);
-            glDeleteQueries(2, event.queries);
-            timings.PushBack({event.name, end > begin ? end - begin : 0});
+            return 0;
         }
-        m_closedEvents.clear();
+        GLuint64 nanoseconds = 0;
+        glGetQueryObjectui64v(found->second, GL_QUERY_RESULT, &nanoseconds);
+        return nanoseconds;
     }
 
     PresentResult Present() override
@@ -1183,15 +1169,8 @@ private:
     bool m_meetsRequirements = false;
     bool m_clipControl = false;
     bool m_debugGroups = false;
-    struct TimedEvent
-    {
-        const char* name = nullptr;
-        // Time stamps at the opening and the closing.
-        GLuint queries[2] = {};
-    };
-    static constexpr std::size_t kKeptEvents = 512;
-    std::vector<TimedEvent> m_openEvents;
-    std::deque<TimedEvent> m_closedEvents;
+    bool m_eventOpen = false;
+    std::unordered_map<std::string, GLuint> m_eventQueries;
     GLuint m_samplers[8] = {};
     uint32_t m_filters[8][3] = {};
     Blend m_blend = {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO};

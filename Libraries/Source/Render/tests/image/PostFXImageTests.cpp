@@ -397,7 +397,6 @@ TEST_F(PostFXImageFixture, SoftLightOfAHalfLeavesAChannelAndOfOneGivesTwiceItLes
     Open(128, 64);
     const Image scene = TestPicture(128, 64);
     const Image half = Uniform(8, 8, 0.5f);
-    const float same[3] = {0.5f, 0.5f, 0.5f};
     const Image black = Uniform(64, 32, 0.0f);
     struct Case
     {
@@ -428,7 +427,6 @@ TEST_F(PostFXImageFixture, SoftLightOfAHalfLeavesAChannelAndOfOneGivesTwiceItLes
         EXPECT_TRUE(Agrees(frame, expected.Quantised(), c.name));
         // The general reference says the same.
         EXPECT_TRUE(Agrees(frame, Composite(scene, black, half, c.tint.c1, c.tint.c2), c.name));
-        (void)same;
     }
 }
 
