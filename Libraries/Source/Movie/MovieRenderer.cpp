@@ -21,28 +21,24 @@ in vec4 colour;
 in vec2 texCoord0;
 out vec2 uv;
 out vec4 tint;
-out float layer;
 void main()
 {
-    // vc[0]: pixels to clip space; z picks the texture (0 the art page, 1 the glyph atlas).
-    layer = position.z;
+    // vc[0]: pixels to clip space.
     gl_Position = DeviceClip(vec4(position.x * vc[0].x + vc[0].z, position.y * vc[0].y + vc[0].w, 0.0, 1.0));
     uv = texCoord0;
     tint = colour;
 }
 )";
 
+// One texture a draw: the art page, or the glyph atlas (whose white block gives solid shapes).
 const char* const kPixelSource = R"(#version 330 core
 uniform sampler2D s0;
-uniform sampler2D s1;
 in vec2 uv;
 in vec4 tint;
-in float layer;
 out vec4 colour;
 void main()
 {
-    // Both read in uniform control flow, so the art's mip level is chosen as usual.
-    colour = mix(texture(s0, uv), texture(s1, uv), layer) * tint;
+    colour = texture(s0, uv) * tint;
 }
 )";
 
@@ -60,8 +56,14 @@ constexpr uint32_t kVertexStride = 24;
 // A white block at the glyph atlas's corner: solid shapes read it, so they join the text's batch.
 constexpr int kWhiteBlock = 4;
 constexpr uint32_t kQuadsPerBatch = 16383; // 16-bit indices
+// Side of a cell of the grid that finds overlapping quads, in pixels.
+constexpr int kCellSize = 16;
 constexpr int kGlyphAtlasSize = 1024;
 constexpr int kMaxPixelSize = 512;
+// A text is drawn in pieces of a line at most this wide, so a long line still fits the atlas.
+constexpr int kMaxPieceWidth = 512;
+constexpr size_t kMaxTexts = 1024;
+constexpr size_t kMaxGlyphs = 4096;
 
 uint32_t Premultiplied(uint32_t rgb, float alpha)
 {
@@ -165,12 +167,13 @@ MovieRenderer::MovieRenderer(RenderDevice& device)
     m_vertexBuffer =
         std::make_unique<DynamicBuffer>(device, false, 2 * (kQuadsPerBatch + 1) * 4 * kVertexStride);
     m_indexBuffer = std::make_unique<DynamicBuffer>(device, true, 2 * (kQuadsPerBatch + 1) * 6 * 2);
-    ClearGlyphs();
+    ClearAtlas();
 }
 
-void MovieRenderer::ClearGlyphs()
+void MovieRenderer::ClearAtlas()
 {
-    m_glyphs.clear();
+    m_texts.clear();
+    ++m_atlasGeneration;
     m_glyphTexels.assign(size_t{kGlyphAtlasSize} * kGlyphAtlasSize * 4, 0);
     for (int y = 0; y < kWhiteBlock; ++y)
     {
@@ -206,6 +209,10 @@ void MovieRenderer::Display(GFxMovieView& view)
     {
         return;
     }
+    if (m_glyphs.size() > kMaxGlyphs)
+    {
+        m_glyphs.clear();
+    }
     // Pages of movies nobody else holds any longer go.
     for (auto page = m_pages.begin(); page != m_pages.end();)
     {
@@ -235,6 +242,9 @@ void MovieRenderer::Display(GFxMovieView& view)
     device.SetVertexDeclaration(0x15);
     device.SetShaders({m_vertexShader, m_pixelShader, 0x15});
     device.SetVertexShaderVector(0, 2.0f / m_targetWidth, -2.0f / m_targetHeight, -1.0f, 1.0f);
+    m_cellColumns = std::max(1, static_cast<int>(std::ceil(m_targetWidth / kCellSize)));
+    m_cellRows = std::max(1, static_cast<int>(std::ceil(m_targetHeight / kCellSize)));
+    m_cells.assign(static_cast<size_t>(m_cellColumns) * static_cast<size_t>(m_cellRows), 0);
 
     const MovieData& data = view.GetMovieData();
     const MovieStageMapping mapping = MapStageToViewport(viewport, static_cast<float>(data.stageWidth),
@@ -418,50 +428,153 @@ const MovieRenderer::CachedGlyph* MovieRenderer::Glyph(GlyphFace& face, char32_t
     }
     GlyphBitmap bitmap;
     if (!face.Render(character, size, bitmap) || bitmap.width > kGlyphAtlasSize - 2 ||
-        bitmap.height > kGlyphAtlasSize - 2)
+        bitmap.height > kGlyphAtlasSize - 2 ||
+        bitmap.coverage.size() < static_cast<size_t>(bitmap.width) * static_cast<size_t>(bitmap.height))
     {
         return nullptr;
     }
-    if (m_shelfX + bitmap.width + 1 > kGlyphAtlasSize)
-    {
-        m_shelfX = 0;
-        m_shelfY += m_shelfHeight + 1;
-        m_shelfHeight = 0;
-    }
-    if (m_shelfY + bitmap.height + 1 > kGlyphAtlasSize)
-    {
-        // Full: draw what uses the atlas now, then start it again.
-        Flush();
-        ClearGlyphs();
-    }
     CachedGlyph glyph;
-    const int x = m_shelfX + 1;
-    const int y = m_shelfY + 1;
-    for (int row = 0; row < bitmap.height; ++row)
-    {
-        for (int column = 0; column < bitmap.width; ++column)
-        {
-            const uint8_t coverage = bitmap.coverage[static_cast<size_t>(row * bitmap.width + column)];
-            uint8_t* texel = &m_glyphTexels[(static_cast<size_t>(y + row) * kGlyphAtlasSize +
-                                             static_cast<size_t>(x + column)) *
-                                            4];
-            texel[0] = texel[1] = texel[2] = texel[3] = coverage;
-        }
-    }
-    m_shelfX += bitmap.width + 1;
-    m_shelfHeight = std::max(m_shelfHeight, bitmap.height);
     glyph.width = bitmap.width;
     glyph.height = bitmap.height;
     glyph.left = bitmap.left;
     glyph.top = bitmap.top;
     glyph.advance = bitmap.advance;
-    const float atlas = static_cast<float>(kGlyphAtlasSize);
-    glyph.u0 = static_cast<float>(x) / atlas;
-    glyph.v0 = static_cast<float>(y) / atlas;
-    glyph.u1 = static_cast<float>(x + bitmap.width) / atlas;
-    glyph.v1 = static_cast<float>(y + bitmap.height) / atlas;
+    glyph.coverage = std::move(bitmap.coverage);
+    return &m_glyphs.emplace(key, std::move(glyph)).first->second;
+}
+
+bool MovieRenderer::Allocate(int width, int height, int& x, int& y)
+{
+    if (width > kGlyphAtlasSize - 2 || height > kGlyphAtlasSize - 2)
+    {
+        return false;
+    }
+    if (m_shelfX + width + 1 > kGlyphAtlasSize)
+    {
+        m_shelfX = 0;
+        m_shelfY += m_shelfHeight + 1;
+        m_shelfHeight = 0;
+    }
+    if (m_shelfY + height + 1 > kGlyphAtlasSize)
+    {
+        // Full: draw what uses the atlas now, then start it again.
+        Flush();
+        ClearAtlas();
+    }
+    x = m_shelfX + 1;
+    y = m_shelfY + 1;
+    m_shelfX += width + 1;
+    m_shelfHeight = std::max(m_shelfHeight, height);
     m_glyphsChanged = true;
-    return &m_glyphs.emplace(key, glyph).first->second;
+    return true;
+}
+
+const std::vector<MovieRenderer::TextPiece>* MovieRenderer::TextPieces(GlyphFace& face, const WideString& text,
+                                                                       GlyphSize size, float wrapWidth, int align)
+{
+    TextKey key(&face, size.width, size.height, wrapWidth, align, std::u16string(text.Text(), text.Length()));
+    auto found = m_texts.find(key);
+    if (found != m_texts.end())
+    {
+        return &found->second;
+    }
+    std::vector<LaidOutGlyph> laid;
+    LayOut(face, text, size, wrapWidth, align, laid);
+    // Each glyph's bitmap corner in whole pixels from the field's origin, so each texel lands on
+    // one pixel of the screen; a new piece starts with each line and where a line grows too wide.
+    struct Placed
+    {
+        int left, top;
+        const CachedGlyph* glyph;
+        bool startsPiece;
+    };
+    std::vector<Placed> placed;
+    float baseline = 0.0f;
+    int pieceLeft = 0;
+    for (const LaidOutGlyph& entry : laid)
+    {
+        const CachedGlyph* glyph = Glyph(face, entry.character, size);
+        if (glyph == nullptr || glyph->width == 0 || glyph->height == 0)
+        {
+            continue;
+        }
+        const int left = static_cast<int>(std::round(entry.x)) + glyph->left;
+        const int top = static_cast<int>(entry.baseline) + glyph->top;
+        const bool starts =
+            placed.empty() || entry.baseline != baseline || left + glyph->width - pieceLeft > kMaxPieceWidth;
+        if (starts)
+        {
+            baseline = entry.baseline;
+            pieceLeft = left;
+        }
+        placed.push_back({left, top, glyph, starts});
+    }
+    std::vector<TextPiece> pieces;
+    // A full atlas starts again while the pieces are drawn; the text is then drawn again, once.
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        const uint32_t generation = m_atlasGeneration;
+        pieces.clear();
+        for (size_t first = 0; first < placed.size();)
+        {
+            size_t end = first + 1;
+            while (end < placed.size() && !placed[end].startsPiece)
+            {
+                ++end;
+            }
+            int left = placed[first].left, top = placed[first].top;
+            int right = left, bottom = top;
+            for (size_t index = first; index < end; ++index)
+            {
+                left = std::min(left, placed[index].left);
+                top = std::min(top, placed[index].top);
+                right = std::max(right, placed[index].left + placed[index].glyph->width);
+                bottom = std::max(bottom, placed[index].top + placed[index].glyph->height);
+            }
+            int x = 0, y = 0;
+            if (!Allocate(right - left, bottom - top, x, y))
+            {
+                return nullptr;
+            }
+            if (generation != m_atlasGeneration)
+            {
+                break;
+            }
+            // Glyphs that share a pixel combine as one drawn over the other would.
+            for (size_t index = first; index < end; ++index)
+            {
+                const Placed& glyph = placed[index];
+                for (int row = 0; row < glyph.glyph->height; ++row)
+                {
+                    const uint8_t* coverage = &glyph.glyph->coverage[static_cast<size_t>(row * glyph.glyph->width)];
+                    uint8_t* texel = &m_glyphTexels[(static_cast<size_t>(y + glyph.top - top + row) * kGlyphAtlasSize +
+                                                     static_cast<size_t>(x + glyph.left - left)) *
+                                                    4];
+                    for (int column = 0; column < glyph.glyph->width; ++column, texel += 4)
+                    {
+                        const uint32_t below = texel[0], above = coverage[column];
+                        const auto value = static_cast<uint8_t>(below + above - (below * above + 127) / 255);
+                        texel[0] = texel[1] = texel[2] = texel[3] = value;
+                    }
+                }
+            }
+            const float atlas = static_cast<float>(kGlyphAtlasSize);
+            pieces.push_back({static_cast<float>(left), static_cast<float>(top), static_cast<float>(right - left),
+                              static_cast<float>(bottom - top), static_cast<float>(x) / atlas,
+                              static_cast<float>(y) / atlas, static_cast<float>(x + right - left) / atlas,
+                              static_cast<float>(y + bottom - top) / atlas});
+            first = end;
+        }
+        if (generation == m_atlasGeneration)
+        {
+            if (m_texts.size() >= kMaxTexts)
+            {
+                m_texts.clear();
+            }
+            return &m_texts.emplace(std::move(key), std::move(pieces)).first->second;
+        }
+    }
+    return nullptr;
 }
 
 void MovieRenderer::LayOut(GlyphFace& face, const WideString& text, GlyphSize size, float wrapWidth,
@@ -563,23 +676,21 @@ void MovieRenderer::DrawText(const MovieClip& clip, const ClipPlacement& placeme
     {
         return;
     }
-    std::vector<LaidOutGlyph> glyphs;
-    LayOut(*face, clip.m_displayText, size, placement.width * transform.scaleX, placement.align, glyphs);
+    const std::vector<TextPiece>* pieces =
+        TextPieces(*face, clip.m_displayText, size, placement.width * transform.scaleX, placement.align);
+    if (pieces == nullptr)
+    {
+        return;
+    }
     const uint32_t colour = Premultiplied(placement.colour, transform.alpha);
     const float originX = std::round(transform.x);
     const float originY = std::round(transform.y);
-    for (const LaidOutGlyph& laid : glyphs)
+    for (const TextPiece& piece : *pieces)
     {
-        const CachedGlyph* glyph = Glyph(*face, laid.character, size);
-        if (glyph == nullptr || glyph->width == 0 || glyph->height == 0)
-        {
-            continue;
-        }
-        // Whole pixels, so each texel of the glyph lands on one pixel of the screen.
-        const float left = originX + std::round(laid.x) + static_cast<float>(glyph->left);
-        const float top = originY + laid.baseline + static_cast<float>(glyph->top);
-        Quad(nullptr, left, top, left + static_cast<float>(glyph->width),
-             top + static_cast<float>(glyph->height), glyph->u0, glyph->v0, glyph->u1, glyph->v1, colour);
+        const float left = originX + piece.left;
+        const float top = originY + piece.top;
+        Quad(nullptr, left, top, left + piece.width, top + piece.height, piece.u0, piece.v0, piece.u1, piece.v1,
+             colour);
     }
 }
 
@@ -600,21 +711,58 @@ void MovieRenderer::Quad(Texture* texture, float left, float top, float right, f
     const float du = (u1 - u0) / (right - left), dv = (v1 - v0) / (bottom - top);
     const float a0 = u0 + (cutLeft - left) * du, a1 = u0 + (cutRight - left) * du;
     const float b0 = v0 + (cutTop - top) * dv, b1 = v0 + (cutBottom - top) * dv;
-    // Glyph-atlas quads (texture null) join any batch; art quads need their page bound.
-    if ((texture != nullptr && m_batchTexture != nullptr && texture != m_batchTexture) ||
-        m_vertices.size() >= size_t{kQuadsPerBatch} * 4)
+    if (m_pendingQuads >= kQuadsPerBatch || m_batchesUsed >= 0xFFFF)
     {
         Flush();
     }
-    if (texture != nullptr)
+    // The cells under the quad, widened to whole cells.
+    const auto cell = [](float at, int count)
+    { return std::clamp(static_cast<int>(std::floor(at / static_cast<float>(kCellSize))), 0, count - 1); };
+    const int column0 = cell(cutLeft, m_cellColumns), column1 = cell(std::ceil(cutRight) - 1.0f, m_cellColumns);
+    const int row0 = cell(cutTop, m_cellRows), row1 = cell(std::ceil(cutBottom) - 1.0f, m_cellRows);
+    uint16_t below = 0; // one past the last batch under the quad
+    for (int row = row0; row <= row1; ++row)
     {
-        m_batchTexture = texture;
+        const uint16_t* cells = &m_cells[static_cast<size_t>(row) * static_cast<size_t>(m_cellColumns)];
+        for (int column = column0; column <= column1; ++column)
+        {
+            below = std::max(below, cells[column]);
+        }
     }
-    const float layer = texture == nullptr ? 1.0f : 0.0f;
-    m_vertices.push_back({cutLeft, cutTop, layer, colour, a0, b0});
-    m_vertices.push_back({cutRight, cutTop, layer, colour, a1, b0});
-    m_vertices.push_back({cutRight, cutBottom, layer, colour, a1, b1});
-    m_vertices.push_back({cutLeft, cutBottom, layer, colour, a0, b1});
+    size_t target = m_batchesUsed;
+    for (size_t index = m_batchesUsed; index > 0 && index >= below; --index)
+    {
+        if (m_batchList[index - 1].texture == texture)
+        {
+            target = index - 1;
+            break;
+        }
+    }
+    if (target == m_batchesUsed)
+    {
+        if (m_batchList.size() <= m_batchesUsed)
+        {
+            m_batchList.emplace_back();
+        }
+        Batch& batch = m_batchList[m_batchesUsed++];
+        batch.texture = texture;
+        batch.vertices.clear();
+    }
+    std::vector<Vertex>& vertices = m_batchList[target].vertices;
+    vertices.push_back({cutLeft, cutTop, 0.0f, colour, a0, b0});
+    vertices.push_back({cutRight, cutTop, 0.0f, colour, a1, b0});
+    vertices.push_back({cutRight, cutBottom, 0.0f, colour, a1, b1});
+    vertices.push_back({cutLeft, cutBottom, 0.0f, colour, a0, b1});
+    ++m_pendingQuads;
+    const auto reach = static_cast<uint16_t>(target + 1);
+    for (int row = row0; row <= row1; ++row)
+    {
+        uint16_t* cells = &m_cells[static_cast<size_t>(row) * static_cast<size_t>(m_cellColumns)];
+        for (int column = column0; column <= column1; ++column)
+        {
+            cells[column] = std::max(cells[column], reach);
+        }
+    }
 }
 
 void MovieRenderer::Solid(float left, float top, float right, float bottom, uint32_t colour)
@@ -625,7 +773,7 @@ void MovieRenderer::Solid(float left, float top, float right, float bottom, uint
 
 void MovieRenderer::Flush()
 {
-    if (m_vertices.empty())
+    if (m_pendingQuads == 0)
     {
         return;
     }
@@ -640,16 +788,22 @@ void MovieRenderer::Flush()
             std::make_unique<Texture>(0, &backend, handle, kGlyphAtlasSize, kGlyphAtlasSize, true);
         m_glyphsChanged = false;
     }
-    device.SetSamplerState(0, kMovieSampler,
-                           m_batchTexture != nullptr ? m_batchTexture : device.GetDefaultTexture(0));
-    device.SetSamplerState(1, kGlyphSampler, m_glyphTexture.get());
 
-    const uint32_t quads = static_cast<uint32_t>(m_vertices.size() / 4);
-    uint8_t* vertices = m_vertexBuffer->Lock(static_cast<uint32_t>(m_vertices.size()) * kVertexStride);
-    std::memcpy(vertices, m_vertices.data(), m_vertices.size() * kVertexStride);
+    // Every batch's vertices in one write, and one run of indices they all share: a buffer written
+    // again between draws would make the driver wait for the draws before.
+    size_t largest = 0;
+    uint8_t* out = m_vertexBuffer->Lock(static_cast<uint32_t>(m_pendingQuads * 4 * kVertexStride));
+    for (size_t index = 0; index < m_batchesUsed; ++index)
+    {
+        const std::vector<Vertex>& vertices = m_batchList[index].vertices;
+        std::memcpy(out, vertices.data(), vertices.size() * kVertexStride);
+        out += vertices.size() * kVertexStride;
+        largest = std::max(largest, vertices.size() / 4);
+    }
     m_vertexBuffer->Unlock();
-    auto* indices = reinterpret_cast<uint16_t*>(m_indexBuffer->Lock(quads * 6 * 2));
-    for (uint32_t quad = 0; quad < quads; ++quad)
+    const uint32_t vertexStart = m_vertexBuffer->GetLastOffset();
+    auto* indices = reinterpret_cast<uint16_t*>(m_indexBuffer->Lock(static_cast<uint32_t>(largest * 6 * 2)));
+    for (uint32_t quad = 0; quad < largest; ++quad)
     {
         const auto first = static_cast<uint16_t>(quad * 4);
         const uint16_t corners[6] = {first, uint16_t(first + 1), uint16_t(first + 2),
@@ -657,9 +811,28 @@ void MovieRenderer::Flush()
         std::memcpy(indices + quad * 6, corners, sizeof corners);
     }
     m_indexBuffer->Unlock();
-    backend.DrawIndexed(m_vertexBuffer->GetBuffer(), m_vertexBuffer->GetLastOffset(), kVertexStride,
-                        m_indexBuffer->GetBuffer(), m_indexBuffer->GetLastOffset() / 2, quads * 2);
-    ++m_batches;
-    m_vertices.clear();
-    m_batchTexture = nullptr;
+    const uint32_t indexStart = m_indexBuffer->GetLastOffset() / 2;
+
+    uint32_t offset = vertexStart;
+    for (size_t index = 0; index < m_batchesUsed; ++index)
+    {
+        Batch& batch = m_batchList[index];
+        const auto quads = static_cast<uint32_t>(batch.vertices.size() / 4);
+        if (batch.texture == nullptr)
+        {
+            device.SetSamplerState(0, kGlyphSampler, m_glyphTexture.get());
+        }
+        else
+        {
+            device.SetSamplerState(0, kMovieSampler, batch.texture);
+        }
+        backend.DrawIndexed(m_vertexBuffer->GetBuffer(), offset, kVertexStride, m_indexBuffer->GetBuffer(),
+                            indexStart, quads * 2);
+        offset += quads * 4 * kVertexStride;
+        ++m_batches;
+        batch.vertices.clear();
+    }
+    m_batchesUsed = 0;
+    m_pendingQuads = 0;
+    std::fill(m_cells.begin(), m_cells.end(), uint16_t{0});
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Draws movie views through the render device: atlas art (plain or nine-slice), solid shapes and
 // text, with each clip's position, scale and alpha, premultiplied, clipped to the viewport's
-// scissor rectangle. Glyphs are rendered at their on-screen pixel size into a glyph atlas.
+// scissor rectangle. Glyphs are rendered at their on-screen pixel size; each line of a text is
+// drawn from them into an atlas once and shown as one quad while it stays the same.
 // Textures are made on first use and dropped when the device is lost; the next draw makes them
 // again.
 
@@ -81,10 +82,18 @@ private:
     };
     struct CachedGlyph
     {
-        float u0 = 0.0f, v0 = 0.0f, u1 = 0.0f, v1 = 0.0f;
         int width = 0, height = 0, left = 0, top = 0;
         float advance = 0.0f;
+        std::vector<uint8_t> coverage;
     };
+    // A run of a text's glyphs drawn into the atlas as one image, placed from the field's origin in
+    // whole pixels: one quad draws it.
+    struct TextPiece
+    {
+        float left = 0.0f, top = 0.0f, width = 0.0f, height = 0.0f;
+        float u0 = 0.0f, v0 = 0.0f, u1 = 0.0f, v1 = 0.0f;
+    };
+    using TextKey = std::tuple<const GlyphFace*, int, int, float, int, std::u16string>;
     struct PageTexture
     {
         SharedPtr<const MovieData> movie;
@@ -100,6 +109,11 @@ private:
                    const Transform& transform, const GFxMovieView& view);
     void DrawText(const MovieClip& clip, const ClipPlacement& placement, const Transform& transform,
                   const GFxMovieView& view);
+    // The pieces of a text as drawn before, or drawn now; null when they do not fit the atlas.
+    const std::vector<TextPiece>* TextPieces(GlyphFace& face, const WideString& text, GlyphSize size,
+                                             float wrapWidth, int align);
+    // Room in the atlas for an image; false when the atlas started again to make it.
+    bool Allocate(int width, int height, int& x, int& y);
     GlyphFace* FindFace(const GFxMovieView& view, const std::string& font);
     const CachedGlyph* Glyph(GlyphFace& face, char32_t character, GlyphSize size);
     Texture* PageTextureFor(const GFxMovieView& view, uint32_t page, float pixelScale, float& texelScale);
@@ -109,7 +123,7 @@ private:
     // A quad of one colour, from the glyph atlas's white block.
     void Solid(float left, float top, float right, float bottom, uint32_t colour);
     void Flush();
-    void ClearGlyphs();
+    void ClearAtlas();
 
     std::unique_ptr<GlyphRasteriser> m_rasteriser;
     VertexShader* m_vertexShader = nullptr;
@@ -118,9 +132,12 @@ private:
     std::unique_ptr<DynamicBuffer> m_indexBuffer;
     std::map<const MovieAtlasPage*, PageTexture> m_pages;
 
-    // The glyph atlas: coverage as premultiplied white, packed in shelves; remade in full when it
-    // fills.
+    // Glyph coverage, kept in memory; texts are drawn from it into the atlas.
     std::map<std::tuple<const void*, char32_t, int, int>, CachedGlyph> m_glyphs;
+    // The text atlas: coverage as premultiplied white, packed in shelves; remade in full when it
+    // fills, with the texts it held.
+    std::map<TextKey, std::vector<TextPiece>> m_texts;
+    uint32_t m_atlasGeneration = 0;
     std::vector<uint8_t> m_glyphTexels;
     std::unique_ptr<Texture> m_glyphTexture;
     bool m_glyphsChanged = false;
@@ -129,8 +146,20 @@ private:
     std::vector<SharedPtr<const MovieData>> m_faceMovies;
     std::map<const std::vector<uint8_t>*, std::unique_ptr<GlyphFace>> m_faces;
 
-    std::vector<Vertex> m_vertices;
-    Texture* m_batchTexture = nullptr;
+    // Quads wait in batches, one texture each, until the movie is drawn. A quad joins the last
+    // batch of its texture when no later batch holds anything under it; the grid keeps, for each
+    // cell of the target, one past the last batch that reaches into it. Draws may so come in
+    // another order than the clips, but never where they overlap, so the picture is the same.
+    struct Batch
+    {
+        Texture* texture = nullptr; // null: the glyph atlas
+        std::vector<Vertex> vertices;
+    };
+    std::vector<Batch> m_batchList;
+    size_t m_batchesUsed = 0;
+    size_t m_pendingQuads = 0;
+    std::vector<uint16_t> m_cells;
+    int m_cellColumns = 0, m_cellRows = 0;
     float m_clipLeft = 0.0f, m_clipTop = 0.0f, m_clipRight = 0.0f, m_clipBottom = 0.0f;
     float m_targetWidth = 1.0f, m_targetHeight = 1.0f;
     uint32_t m_batches = 0;

@@ -142,6 +142,61 @@ movie.root({ children = {
     EXPECT_EQ(null.renderer.GetLastBatchCount(), 0u);
 }
 
+// Art and solid shapes come from different textures: quads that overlap keep their order, so each
+// change of texture under an overlap costs a draw; apart, quads of one texture share a draw.
+TEST(MovieRendererDraw, QuadsShareADrawOnlyWhereTheOrderCannotShow)
+{
+    struct Case
+    {
+        const char* name;
+        float boxX, boxY, secondIconX, secondIconY;
+        uint32_t draws;
+    };
+    const Case cases[] = {
+        {"apart", 100, 0, 200, 0, 2},
+        {"box over the first icon only", 10, 10, 200, 0, 2},
+        {"box between two icons", 10, 10, 20, 20, 3},
+        {"icons overlap, the box apart", 300, 0, 20, 20, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        NullDevice null;
+        Kit kit;
+        kit.loader.SetState(GFxState_RenderConfig,
+                            SharedPtr<GFxState>(new GFxRenderConfig(&null.renderer, 16)));
+        MovieAsset page;
+        page.kind = kMovieAssetAtlasPage;
+        page.name = "page";
+        page.atlas.width = 8;
+        page.atlas.height = 8;
+        page.atlas.texels.assign(8 * 8 * 4, 255);
+        MovieAsset icon;
+        icon.kind = kMovieAssetImage;
+        icon.name = "icon";
+        icon.image = {0, 0, 0, 32, 32, 0, 0, 1, 1};
+        const std::string script =
+            "movie.symbol('Box', { shapes = { 'box' } })\n"
+            "movie.symbol('Icon', { shapes = { 'icon' } })\n"
+            "movie.root({ children = {\n"
+            "  { name = 'first', symbol = 'Icon', x = 0, y = 0 },\n"
+            "  { name = 'box', symbol = 'Box', x = " + std::to_string(c.boxX) + ", y = " + std::to_string(c.boxY) + " },\n"
+            "  { name = 'second', symbol = 'Icon', x = " + std::to_string(c.secondIconX) + ", y = " +
+            std::to_string(c.secondIconY) + " },\n"
+            "} })\n";
+        MovieData data = Movie(script, 1, {Rectangle("box", 0, 0, 50, 50, 255), page, icon});
+        SharedPtr<GFxMovieView> view = kit.View(data);
+        ASSERT_TRUE(view);
+        view->SetBackgroundAlpha(0.0f);
+        GViewport viewport;
+        viewport.bufferWidth = viewport.width = 1280;
+        viewport.bufferHeight = viewport.height = 720;
+        view->SetViewport(viewport);
+        view->Display();
+        EXPECT_EQ(null.renderer.GetLastBatchCount(), c.draws);
+    }
+}
+
 TEST(MovieClipStyle, ScriptsReadAndWriteAlphaAndScaleInPercent)
 {
     Kit kit;

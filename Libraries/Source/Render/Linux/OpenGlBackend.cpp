@@ -191,6 +191,8 @@ public:
         glGetIntegerv(GL_MINOR_VERSION, &minor);
         m_meetsRequirements = major > 3 || (major == 3 && minor >= 3);
         m_clipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
+        // Asked once: the library looks an extension up by walking the whole list.
+        m_anisotropy = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic");
         if (m_clipControl)
         {
             glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
@@ -1067,7 +1069,7 @@ private:
         glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, min);
         glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, magnification == kFilterPoint ? GL_NEAREST : GL_LINEAR);
         const bool anisotropic = minification == kFilterAnisotropic || magnification == kFilterAnisotropic;
-        if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
+        if (m_anisotropy)
         {
             glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropic ? 8.0f : 1.0f);
         }
@@ -1171,6 +1173,7 @@ private:
     bool m_debugGroups = false;
     bool m_eventOpen = false;
     std::unordered_map<std::string, GLuint> m_eventQueries;
+    bool m_anisotropy = false;
     GLuint m_samplers[8] = {};
     uint32_t m_filters[8][3] = {};
     Blend m_blend = {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO};
