@@ -1177,6 +1177,9 @@ private:
     SDL_GLContext m_context = nullptr;
     bool m_meetsRequirements = false;
     bool m_clipControl = false;
+    bool m_debugGroups = false;
+    bool m_eventOpen = false;
+    std::unordered_map<std::string, GLuint> m_eventQueries;
     bool m_anisotropy = false;
     bool m_debugGroups = false;
     bool m_eventOpen = false;
