@@ -12,6 +12,7 @@
 #include "Render/ScreenQuad.h"
 #include "Render/Texture.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -141,6 +142,10 @@ Vector3 SumAmbientLights(const Vector<AmbientLightData*>& ambient)
     for (AmbientLightData* light : ambient)
     {
         Colour::AddClamped(colour, light->GetColour());
+        // The sum is an ambient colour: no channel above 1.
+        colour.x = std::min(colour.x, 1.0f);
+        colour.y = std::min(colour.y, 1.0f);
+        colour.z = std::min(colour.z, 1.0f);
     }
     return colour;
 }

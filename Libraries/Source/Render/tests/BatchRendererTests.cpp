@@ -172,21 +172,19 @@ TEST(Lights, OneDirectionalLightLeavesTheSecondRecordBlackAndAmbientColoursAddCl
     EXPECT_EQ(padding.attenuationConstant, 1.0f);
     EXPECT_EQ(padding.attenuationLinear, 0.0f);
 
+    // Each channel of the sum stops at 1; intensity is not applied.
     AmbientLightData sky;
-    sky.SetColour(Vector3(0.25f, 2.0f, 0.5f));
-    sky.SetIntensity(10.0f); // not applied
+    sky.SetColour(Vector3(0.25f, 2.0f, 0.75f));
+    sky.SetIntensity(10.0f);
     AmbientLightData bounce;
-    bounce.SetColour(Vector3(0.25f, 0.5f, 0.0f));
+    bounce.SetColour(Vector3(0.25f, 0.5f, 0.5f));
     Vector<AmbientLightData*> ambient;
     ambient.PushBack(&sky);
     ambient.PushBack(&bounce);
-    Vector3 expected(0.0f, 0.0f, 0.0f);
-    Colour::AddClamped(expected, sky.GetColour());
-    Colour::AddClamped(expected, bounce.GetColour());
     const Vector3 sum = SumAmbientLights(ambient);
-    EXPECT_FLOAT_EQ(sum.x, expected.x);
-    EXPECT_FLOAT_EQ(sum.y, expected.y);
-    EXPECT_FLOAT_EQ(sum.z, 0.5f);
+    EXPECT_FLOAT_EQ(sum.x, 0.5f);
+    EXPECT_FLOAT_EQ(sum.y, 1.0f);
+    EXPECT_FLOAT_EQ(sum.z, 1.0f);
 }
 
 TEST(ShadowMapSize, ByTypeAndDeviceLimits)
