@@ -197,6 +197,44 @@ TEST(MovieRendererDraw, QuadsShareADrawOnlyWhereTheOrderCannotShow)
     }
 }
 
+// A text too large for the glyph atlas as a whole is still shown: the atlas draws what it holds
+// each time it has to start again.
+TEST(MovieRendererDraw, TextLargerThanTheWholeAtlasIsStillShown)
+{
+    const std::vector<uint8_t> bytes = Lato();
+    ASSERT_FALSE(bytes.empty());
+    NullDevice null;
+    Kit kit;
+    kit.loader.SetState(GFxState_RenderConfig, SharedPtr<GFxState>(new GFxRenderConfig(&null.renderer, 16)));
+    MovieAsset lato;
+    lato.kind = kMovieAssetFont;
+    lato.name = "Lato Regular";
+    lato.font = bytes;
+    kit.Add("fonts.gfx", Movie("movie.root({})", 1, {lato}));
+    SharedPtr<GFxMovieDef> faces = kit.loader.CreateMovie("fonts.gfx", 0);
+    ASSERT_TRUE(faces);
+    SharedPtr<GFxFontLib> fonts(new GFxFontLib());
+    fonts->AddFontsFrom(faces.Get());
+    kit.loader.SetState(GFxState_FontLib, fonts);
+    // Six lines of glyphs 200 pixels tall, each wider than the screen.
+    MovieData data = Movie(R"(movie.root({ children = {
+    { name = "big", text = "MMMMMMMMMM\nWWWWWWWWWW\nMMMMMMMMMM\nWWWWWWWWWW\nMMMMMMMMMM\nWWWWWWWWWW",
+      size = 200, x = 0, y = 0, width = 0 },
+} }))");
+    SharedPtr<GFxMovieView> view = kit.View(data);
+    ASSERT_TRUE(view);
+    view->SetBackgroundAlpha(0.0f);
+    GViewport viewport;
+    viewport.bufferWidth = viewport.width = 1280;
+    viewport.bufferHeight = viewport.height = 720;
+    view->SetViewport(viewport);
+    view->Display();
+    EXPECT_GT(null.renderer.GetLastBatchCount(), 0u);
+    // Again, from the start of a full atlas.
+    view->Display();
+    EXPECT_GT(null.renderer.GetLastBatchCount(), 0u);
+}
+
 TEST(MovieClipStyle, ScriptsReadAndWriteAlphaAndScaleInPercent)
 {
     Kit kit;
