@@ -738,7 +738,9 @@ void MovieRenderer::Quad(Texture* texture, float left, float top, float right, f
     // Cut to the scissor rectangle, the texture coordinates in proportion.
     const float cutLeft = std::max(left, m_clipLeft), cutRight = std::min(right, m_clipRight);
     const float cutTop = std::max(top, m_clipTop), cutBottom = std::min(bottom, m_clipBottom);
-    if (cutRight <= cutLeft || cutBottom <= cutTop)
+    // Written so a corner that is not a number (clips moved and scaled past float range) drops the
+    // quad: its cells could not be found.
+    if (!(cutRight > cutLeft) || !(cutBottom > cutTop))
     {
         return;
     }

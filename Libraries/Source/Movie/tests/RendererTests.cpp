@@ -235,6 +235,36 @@ TEST(MovieRendererDraw, TextLargerThanTheWholeAtlasIsStillShown)
     EXPECT_GT(null.renderer.GetLastBatchCount(), 0u);
 }
 
+// Clips moved and scaled beyond float range give corners that are not numbers: nothing is drawn.
+TEST(MovieRendererDraw, QuadsWhoseCornersAreNotNumbersAreDropped)
+{
+    NullDevice null;
+    Kit kit;
+    kit.loader.SetState(GFxState_RenderConfig, SharedPtr<GFxState>(new GFxRenderConfig(&null.renderer, 16)));
+    MovieData data = Movie(R"(movie.symbol("Box", { shapes = { "box" } })
+movie.symbol("Inner", { children = { { name = "c", symbol = "Box" } } })
+movie.symbol("Outer", { children = { { name = "b", symbol = "Inner" } } })
+movie.root({ children = { { name = "a", symbol = "Outer" } } }))",
+                           1, {Rectangle("box", 0, 0, 50, 50, 255)});
+    SharedPtr<GFxMovieView> view = kit.View(data);
+    ASSERT_TRUE(view);
+    view->SetBackgroundAlpha(0.0f);
+    GViewport viewport;
+    viewport.bufferWidth = viewport.width = 1280;
+    viewport.bufferHeight = viewport.height = 720;
+    view->SetViewport(viewport);
+    view->Display();
+    ASSERT_EQ(null.renderer.GetLastBatchCount(), 1u);
+
+    // a at 10^4 times, b far right at 10^8 times, c far left: c's corners are infinity less infinity.
+    ASSERT_TRUE(view->SetVariable("_root.a._xscale", GFxValue(1.0e6)));
+    ASSERT_TRUE(view->SetVariable("_root.a.b._x", GFxValue(3.0e38)));
+    ASSERT_TRUE(view->SetVariable("_root.a.b._xscale", GFxValue(1.0e6)));
+    ASSERT_TRUE(view->SetVariable("_root.a.b.c._x", GFxValue(-3.0e38)));
+    view->Display();
+    EXPECT_EQ(null.renderer.GetLastBatchCount(), 0u);
+}
+
 TEST(MovieClipStyle, ScriptsReadAndWriteAlphaAndScaleInPercent)
 {
     Kit kit;
