@@ -470,9 +470,9 @@ bool MovieRenderer::Allocate(int width, int height, int& x, int& y)
     return true;
 }
 
-const std::vector<MovieRenderer::TextPiece>* MovieRenderer::TextPieces(
-    GlyphFace& face, const WideString& text, GlyphSize size, float wrapWidth, int align,
-    const std::function<void(const TextPiece&)>& show)
+const std::vector<MovieRenderer::TextPiece>*
+MovieRenderer::TextPieces(GlyphFace& face, const WideString& text, GlyphSize size, float wrapWidth, int align,
+                          const std::function<void(const TextPiece&)>& show)
 {
     TextKey key(&face, size.width, size.height, wrapWidth, align, std::u16string(text.Text(), text.Length()));
     auto found = m_texts.find(key);
@@ -534,10 +534,12 @@ const std::vector<MovieRenderer::TextPiece>* MovieRenderer::TextPieces(
             const Placed& glyph = placed[index];
             for (int row = 0; row < glyph.glyph->height; ++row)
             {
-                const uint8_t* coverage = &glyph.glyph->coverage[static_cast<size_t>(row * glyph.glyph->width)];
-                uint8_t* texel = &m_glyphTexels[(static_cast<size_t>(y + glyph.top - top + row) * kGlyphAtlasSize +
-                                                 static_cast<size_t>(x + glyph.left - left)) *
-                                                4];
+                const uint8_t* coverage =
+                    &glyph.glyph->coverage[static_cast<size_t>(row * glyph.glyph->width)];
+                uint8_t* texel =
+                    &m_glyphTexels[(static_cast<size_t>(y + glyph.top - top + row) * kGlyphAtlasSize +
+                                    static_cast<size_t>(x + glyph.left - left)) *
+                                   4];
                 for (int column = 0; column < glyph.glyph->width; ++column, texel += 4)
                 {
                     const uint32_t below = texel[0], above = coverage[column];
@@ -547,9 +549,13 @@ const std::vector<MovieRenderer::TextPiece>* MovieRenderer::TextPieces(
             }
         }
         const float atlas = static_cast<float>(kGlyphAtlasSize);
-        piece = {static_cast<float>(left), static_cast<float>(top), static_cast<float>(right - left),
-                 static_cast<float>(bottom - top), static_cast<float>(x) / atlas,
-                 static_cast<float>(y) / atlas, static_cast<float>(x + right - left) / atlas,
+        piece = {static_cast<float>(left),
+                 static_cast<float>(top),
+                 static_cast<float>(right - left),
+                 static_cast<float>(bottom - top),
+                 static_cast<float>(x) / atlas,
+                 static_cast<float>(y) / atlas,
+                 static_cast<float>(x + right - left) / atlas,
                  static_cast<float>(y + bottom - top) / atlas};
         return true;
     };
@@ -716,8 +722,8 @@ void MovieRenderer::DrawText(const MovieClip& clip, const ClipPlacement& placeme
         Quad(nullptr, left, top, left + piece.width, top + piece.height, piece.u0, piece.v0, piece.u1, piece.v1,
              colour);
     };
-    const std::vector<TextPiece>* pieces =
-        TextPieces(*face, clip.m_displayText, size, placement.width * transform.scaleX, placement.align, show);
+    const std::vector<TextPiece>* pieces = TextPieces(
+        *face, clip.m_displayText, size, placement.width * transform.scaleX, placement.align, show);
     if (pieces == nullptr)
     {
         return;
