@@ -126,10 +126,14 @@ private:
 
     ResourceHandle Texture2x2(const char* name, Rgba colour)
     {
-        std::vector<uint8_t> texels;
-        for (int i = 0; i < 4; ++i)
+        // Sized up front: GCC 12 misreads appending to an empty vector here as an overflow.
+        std::vector<uint8_t> texels(16);
+        for (std::size_t i = 0; i < texels.size(); i += 4)
         {
-            texels.insert(texels.end(), {colour.r, colour.g, colour.b, colour.a});
+            texels[i] = colour.r;
+            texels[i + 1] = colour.g;
+            texels[i + 2] = colour.b;
+            texels[i + 3] = colour.a;
         }
         return MakeTexture(name, texels, 2);
     }
