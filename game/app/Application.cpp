@@ -30,6 +30,7 @@
 #include "app/WindowMessageHook.h"
 #include "model/GameProperties.h"
 #include "ui/UiSystem.h"
+#include "world/Vegetation.h"
 
 #include <chrono>
 #include <cinttypes>
@@ -113,9 +114,6 @@ private:
 };
 
 // Services not built yet: their steps stay in the lists, in place, and do nothing.
-void RegisterVegetationProperties() {}
-void RegisterPostProcessSettingsProperties() {}
-void RegisterCameraSettingsProperties() {}
 void InitialiseParticles(RenderDevice&) {}
 void ShutdownParticles() {}
 void CreateCollisionShapeManager() {}
@@ -464,9 +462,9 @@ int RunGame(int argc, const char* const* argv)
     RegisterGamePropertyTypes();
     RegisterAudioTypes();
     RegisterInputControllerConfiguration();
-    RegisterVegetationProperties();
-    RegisterPostProcessSettingsProperties();
-    RegisterCameraSettingsProperties();
+    Vegetation::RegisterProperties();
+    PostProcessSettings::RegisterProperties();
+    CameraSettings::RegisterProperties();
     // 16.
     InitialiseParticles(*device->Get());
     CreateCollisionShapeManager();

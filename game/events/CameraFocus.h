@@ -8,9 +8,12 @@
 
 class GameEvent;
 class LevelScene;
+class Tile;
 
-// A move from where the camera is to the point from which it looks at the position along its current
-// view direction, at its current height. Without a scene the move starts and ends at the origin.
-SharedPtr<GameEvent> CreateCameraFocusOnPosition(LevelScene* scene, const Vector3& position);
+// A move from where the camera rig is to the target's ground point along the view direction, at
+// the rig's current height. Without a scene the move starts and ends at the origin.
+SharedPtr<GameEvent> CreateCameraMoveTo(LevelScene* scene, const Vector3& target);
+// The same for the tile's node; a tile without a node is taken at its grid position.
+SharedPtr<GameEvent> CreateCameraFocusOnTile(LevelScene* scene, const Tile& tile);
 // The same for the tile the level scene chooses for the player.
 SharedPtr<GameEvent> CreateCameraFocusOnTile(LevelScene* scene, int32_t player);

@@ -6,6 +6,7 @@
 #include "model/MatchSession.h"
 #include "model/Tile.h"
 #include "Render/SceneNode.h"
+#include "world/CameraMaths.h"
 #include "world/ClipPlayer.h"
 #include "world/TileNode.h"
 
@@ -62,10 +63,14 @@ void LevelScene::RemoveTile(uint32_t tileIndex)
     }
 }
 
+Vector3 LevelScene::GetCameraDirection() const
+{
+    return kViewDirection;
+}
+
 Vector3 LevelScene::GetCameraViewPoint(const Vector3& position) const
 {
-    const float distance = (m_cameraPosition.y - position.y) / -kViewDirection.y;
-    return position - kViewDirection * distance;
+    return GetCameraMoveTarget(*this, position);
 }
 
 uint32_t LevelScene::ChooseFocusTile(int32_t player) const

@@ -53,8 +53,10 @@ public:
 
     const Vector3& GetCameraPosition() const { return m_cameraPosition; }
     void SetCameraPosition(const Vector3& position) { m_cameraPosition = position; }
-    // The point from which the camera looks at the position along its current view direction,
-    // keeping its current height.
+    // The forward axis of the camera; a fixed downward view until the camera rig exists.
+    Vector3 GetCameraDirection() const;
+    // Where the rig stands to show the position: the position's ground point along the view
+    // direction, at the rig's current height.
     Vector3 GetCameraViewPoint(const Vector3& position) const;
     // The tile a turn change shows for the player: the player's first standing tile in board order
     // (tile 0 when the player has none).

@@ -5,6 +5,7 @@
 #include "Input/InputControllerConfiguration.h"
 #include "Particles/ParticleSystemConfiguration.h"
 #include "model/GameProperties.h"
+#include "world/Vegetation.h"
 
 PackerTypes::PackerTypes()
 {
@@ -14,6 +15,9 @@ PackerTypes::PackerTypes()
     RegisterGamePropertyTypes();
     RegisterAudioTypes();
     RegisterInputControllerConfiguration();
+    Vegetation::RegisterProperties();
+    PostProcessSettings::RegisterProperties();
+    CameraSettings::RegisterProperties();
     RegisterParticleTypes();
 }
 
