@@ -114,6 +114,9 @@ bool ForwardPointerToMovie(GFxMovieView& movie, const PointerFrame& pointer)
     {
         return false;
     }
+    // Tested before the events: a click that hides the content under the pointer still belongs to
+    // the movie, not to the board beneath it.
+    const bool over = movie.HitTest(pointer.x, pointer.y, HitTest_ShapesNoInvisible);
     if (pointer.moving)
     {
         SendMouse(movie, GFxEvent_MouseMove, pointer.x, pointer.y);
@@ -126,7 +129,7 @@ bool ForwardPointerToMovie(GFxMovieView& movie, const PointerFrame& pointer)
     {
         SendMouse(movie, GFxEvent_MouseUp, pointer.x, pointer.y);
     }
-    return movie.HitTest(pointer.x, pointer.y, HitTest_ShapesNoInvisible);
+    return over;
 }
 
 void ForwardMouseToMovie(GFxMovieView& movie, GameInput& input)

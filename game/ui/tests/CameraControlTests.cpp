@@ -239,6 +239,34 @@ TEST(PointerForwarding, MovesPressesAndTheInterfaceFlag)
     }
 }
 
+// A button whose press hides its panel, as a screen closing on a click does.
+class HidePanelOnPress final : public GFxFSCommandHandler
+{
+public:
+    void Callback(GFxMovieView* movie, const char* command, const char* /*argument*/) override
+    {
+        if (std::string(command) == "ButtonPressed")
+        {
+            movie->SetVariable("frmPanel._visible", GFxValue(false));
+        }
+    }
+};
+
+TEST(PointerForwarding, AClickThatHidesTheContentStillTakesThePointer)
+{
+    MovieTest::Kit kit;
+    SharedPtr<GFxMovieView> view = kit.View(MovieTest::SampleMovie());
+    view->SetState(GFxState_FSCommandHandler, SharedPtr<GFxState>(new HidePanelOnPress()));
+    view->GotoLabeledFrame("Main");
+    view->Advance(0.0f, 0);
+    PointerFrame press;
+    press.x = 150;
+    press.y = 90;
+    press.leftPressed = true;
+    EXPECT_TRUE(ForwardPointerToMovie(*view, press));
+    EXPECT_FALSE(view->HitTest(150, 90));
+}
+
 TEST(PointerForwarding, EventsOfOneFrame)
 {
     struct Case
