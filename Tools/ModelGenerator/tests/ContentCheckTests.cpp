@@ -78,17 +78,11 @@ protected:
         return FindScene(m_scope, HashText("VisualSceneNode"), HashedName(name.c_str()));
     }
 
-    // The node as the game's depth-first search finds it below the scene's root, any kind.
+    // A node "of any kind" is what the game's name search finds: a transform node, depth-first
+    // below the scene's root; a mesh or a light of that name is not found by it.
     SceneNode* FindNode(Scene* scene, const std::string& name) const
     {
-        const HashedName hashed(name.c_str());
-        for (uint32_t list = 0; list < kTypedListCount; ++list)
-        {
-            // The typed lists hold each kind apart; the first of any kind in search order wins.
-            if (SceneNode* node = FindInTypedLists(scene->GetRootNode(), list, hashed))
-                return node;
-        }
-        return nullptr;
+        return FindSceneNodeByName(scene->GetRootNode(), HashedName(name.c_str()));
     }
 
     ResourceScope* m_scope = nullptr;
