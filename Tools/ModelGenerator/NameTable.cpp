@@ -1,5 +1,6 @@
 #include "ModelGenerator/NameTable.h"
 
+#include <algorithm>
 #include <map>
 
 namespace
@@ -36,19 +37,28 @@ bool CollectWords(const std::string& text, const Sets& sets, std::vector<std::st
     return true;
 }
 
-std::string Fill(std::string text, const std::map<std::string, std::string>& values)
+// One pass over the pattern: a set's value is text, never a pattern of its own, so a value that
+// holds "{word}" stays as it is (and cannot multiply the name's length word by word).
+std::string Fill(const std::string& text, const std::map<std::string, std::string>& values)
 {
-    for (const auto& [word, value] : values)
+    std::string filled;
+    std::size_t at = 0;
+    while (at < text.size())
     {
-        const std::string key = "{" + word + "}";
-        std::size_t at = 0;
-        while ((at = text.find(key, at)) != std::string::npos)
-        {
-            text.replace(at, key.size(), value);
-            at += value.size();
-        }
+        const std::size_t open = text.find('{', at);
+        const std::size_t close = open == std::string::npos ? open : text.find('}', open);
+        if (close == std::string::npos)
+            break;
+        const auto value = values.find(text.substr(open + 1, close - open - 1));
+        filled.append(text, at, open - at);
+        if (value != values.end())
+            filled += value->second;
+        else
+            filled.append(text, open, close + 1 - open);
+        at = close + 1;
     }
-    return text;
+    filled.append(text, std::min(at, text.size()), std::string::npos);
+    return filled;
 }
 } // namespace
 
@@ -109,7 +119,15 @@ bool ReadNameTable(const std::string& file, const SourceNode& root, std::vector<
             else if (member.first == "maps" && value.kind == SourceNode::Kind::Array)
             {
                 for (const SourceNode& map : value.elements)
+                {
+                    if (map.kind != SourceNode::Kind::String ||
+                        (map.text != "diffuse" && map.text != "specular" && map.text != "self_illumination"))
+                    {
+                        error = SourceError{file, map.line, "a map is \"diffuse\", \"specular\" or \"self_illumination\""};
+                        return false;
+                    }
                     entry.maps.push_back(map.text);
+                }
             }
             else
             {

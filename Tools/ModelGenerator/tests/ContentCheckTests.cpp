@@ -78,17 +78,11 @@ protected:
         return FindScene(m_scope, HashText("VisualSceneNode"), HashedName(name.c_str()));
     }
 
-    // The node as the game's depth-first search finds it below the scene's root, any kind.
+    // A node "of any kind" is what the game's name search finds: a transform node, depth-first
+    // below the scene's root; a mesh or a light of that name is not found by it.
     SceneNode* FindNode(Scene* scene, const std::string& name) const
     {
-        const HashedName hashed(name.c_str());
-        for (uint32_t list = 0; list < kTypedListCount; ++list)
-        {
-            // The typed lists hold each kind apart; the first of any kind in search order wins.
-            if (SceneNode* node = FindInTypedLists(scene->GetRootNode(), list, hashed))
-                return node;
-        }
-        return nullptr;
+        return FindSceneNodeByName(scene->GetRootNode(), HashedName(name.c_str()));
     }
 
     ResourceScope* m_scope = nullptr;
@@ -199,4 +193,65 @@ TEST_F(ModelsPackage, LocatorsAreFoundBeforeTheNodesOfTheirModels)
         ++checked;
     }
     EXPECT_GT(checked, 0);
+}
+
+// The lookups that walk direct children, not the depth-first search: a highlight layer or indicator
+// cloned below a tile is found among the direct transform children by its name and its mesh among
+// that node's direct mesh children; a falling tile's material goes to the direct mesh children of
+// the direct transform children of "tile_ROTATE", which must reach the cracked tile's mesh and
+// every piece of the broken one.
+TEST_F(ModelsPackage, MeshesSitWhereTheDirectChildLookupsReachThem)
+{
+    auto directChild = [](SceneNode* parent, uint32_t list, const std::string& name) -> SceneNode*
+    {
+        const Vector<SceneNode*>& nodes = parent->GetTypedList(list);
+        SceneNode* const* found = FindByNameHash(nodes.Begin(), nodes.End(), HashedName(name.c_str()));
+        return found != nodes.End() ? *found : nullptr;
+    };
+    int layers = 0;
+    for (const NameEntry& entry : m_names)
+    {
+        if (entry.kind != "node" || entry.node != "mesh" || entry.name != entry.scene || entry.later)
+            continue;
+        Scene* scene = FindModel(entry.scene);
+        ASSERT_NE(scene, nullptr) << entry.scene;
+        Scene match(HashedName("match"), GetSceneObjectFactory());
+        SceneNode* tile = match.GetRootNode()->AddTransformNode(HashedName("TN_Tile"));
+        SceneNode* model = FindSceneNodeByName(scene->GetRootNode(), HashedName(entry.name.c_str()));
+        ASSERT_NE(model, nullptr) << entry.name;
+        model->Clone(tile, false);
+        SceneNode* layer = directChild(tile, 0, entry.name);
+        ASSERT_NE(layer, nullptr) << entry.name;
+        EXPECT_NE(directChild(layer, 1, entry.name), nullptr) << entry.name << ": no mesh of that name right below it";
+        ++layers;
+    }
+    EXPECT_GE(layers, 43 + 14);
+
+    const char* const prefixes[] = {"neutral", "kangaroo", "empire", "pirates", "cartel"};
+    for (const char* prefix : prefixes)
+    {
+        for (const std::string variant : {"_tile_cracked", "_tile_broken"})
+        {
+            Scene* scene = FindModel(prefix + variant);
+            ASSERT_NE(scene, nullptr) << prefix << variant;
+            TransformNode* rotate = FindSceneNodeByName(scene->GetRootNode(), HashedName("tile_ROTATE"));
+            ASSERT_NE(rotate, nullptr) << prefix << variant;
+            int meshes = 0;
+            int pieces = 0;
+            for (SceneNode* child : rotate->GetTypedList(0))
+            {
+                const int count = static_cast<int>(child->GetTypedList(1).Size());
+                meshes += count;
+                for (int i = 1; i <= 6; ++i)
+                    pieces += child->GetName() == HashedName(("tile_piece0" + std::to_string(i)).c_str()) && count > 0;
+            }
+            if (variant == "_tile_broken")
+                EXPECT_EQ(pieces, 6) << prefix << variant;
+            else
+                EXPECT_NE(directChild(directChild(rotate, 0, "tile_ANIM"), 1, std::string(prefix) + "_tile_TRANSFORM"),
+                          nullptr)
+                    << prefix << variant;
+            EXPECT_GT(meshes, 0) << prefix << variant;
+        }
+    }
 }

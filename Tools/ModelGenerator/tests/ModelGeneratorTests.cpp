@@ -332,6 +332,18 @@ TEST(NameTable, EntriesExpandOverTheirSetsAndMistakesNameTheLine)
     EXPECT_TRUE(entries[5].later);
     EXPECT_EQ(entries[5].line, 3);
 
+    // A value is filled in as text: braces in it are not expanded again (a table whose values name
+    // other sets must not multiply a name's length set by set).
+    SourceNode nested;
+    ASSERT_TRUE(ParseJsonSource("names.jsonc",
+                                "{\"sets\": {\"a\": [\"{b}{b}\"], \"b\": [\"xy\"]},\n"
+                                " \"names\": [{\"kind\": \"texture\", \"name\": \"{a}-{b}\"}]}",
+                                nested, error));
+    std::vector<NameEntry> filled;
+    ASSERT_TRUE(ReadNameTable("names.jsonc", nested, filled, error)) << error.Describe();
+    ASSERT_EQ(filled.size(), 1u);
+    EXPECT_EQ(filled[0].name, "{b}{b}-xy");
+
     const char* mistakes[][2] = {
         {"{\"sets\": {}, \"names\": [\n{\"kind\": \"texture\", \"name\": \"{g}\"}]}",
          "names.jsonc:2: \"{g}\" names no set \"g\""},
@@ -340,6 +352,8 @@ TEST(NameTable, EntriesExpandOverTheirSetsAndMistakesNameTheLine)
         {"{\"sets\": {}, \"names\": [\n{\"kind\": \"sound\", \"name\": \"a\"}]}",
          "names.jsonc:2: an entry needs a known \"kind\", a \"name\" and the place its kind is found in"},
         {"{\"sets\": {\"f\": []}, \"names\": []}", "names.jsonc:1: a set is a non-empty list of strings"},
+        {"{\"sets\": {}, \"names\": [{\"kind\": \"material\", \"group\": \"g\", \"name\": \"m\",\n\"maps\": [\"diffuse\", 1]}]}",
+         "names.jsonc:2: a map is \"diffuse\", \"specular\" or \"self_illumination\""},
     };
     for (const auto& mistake : mistakes)
     {
