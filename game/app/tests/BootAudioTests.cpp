@@ -21,15 +21,22 @@
 #include "model/GameProperties.h"
 #include "model/GeneralProperties.h"
 
-#include <chrono>
 #include <filesystem>
 #include <future>
 #include <string>
-#include <thread>
 
 namespace
 {
 using namespace AudioTestKit;
+
+// The loader runs its jobs in order, so once a job posted now has run, every bank asked for
+// before it has opened or failed, however slow the thread is.
+void DrainLoader()
+{
+    std::promise<void> ran;
+    GetAudioSystem()->GetLoader().Post([&ran] { ran.set_value(); });
+    ran.get_future().wait();
+}
 
 class BootAudio : public testing::Test
 {
@@ -58,14 +65,15 @@ protected:
         DestroySoundSystem();
     }
 
-    // Frames until the boot leaves step 1; the banks open on the loader thread meanwhile.
+    // Once the loader has opened every bank, one frame polls them out of the wait and the next
+    // moves on.
     void BootPastTheBanks()
     {
-        for (int frame = 0; frame < 20000 && m_game.GetBootStep() == 1; ++frame)
-        {
-            m_game.Update();
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
+        DrainLoader();
+        EXPECT_EQ(m_game.GetBootStep(), 1);
+        m_game.Update();
+        EXPECT_EQ(m_game.GetBootStep(), 1);
+        m_game.Update();
         ASSERT_EQ(m_game.GetBootStep(), 2);
     }
 
@@ -154,6 +162,31 @@ TEST_F(BootAudio, WithoutASoundSystemNothingHoldsTheBoot)
     EXPECT_EQ(m_game.GetBootStep(), 2);
 }
 
+TEST_F(BootAudio, OnlyTheStatesAfterTheBootRunTheSoundUpdate)
+{
+    m_track.SetUp();
+    m_game.OnPackageLoaded();
+    m_game.Update();
+    BootPastTheBanks();
+    class Counter : public SoundContainer
+    {
+    public:
+        Counter() : SoundContainer(kSoundGroupMusic) {}
+        void PlayWave(AudioSound*, const SharedPtr<PlayRequest>&) override { ++played; }
+        int played = 0;
+    } counter;
+    // A stream hands its wave over only in the sound update, once the seek has run.
+    EXPECT_FALSE(GetBankWave(kSoundBankMusicA, 0, &counter, SharedPtr<PlayRequest>(new PlayRequest)));
+    DrainLoader();
+    m_game.Update();
+    EXPECT_EQ(counter.played, 0);
+    EXPECT_EQ(GetNumPendingWaves(), 1u);
+    m_game.SetState(kGameStateFrontEnd);
+    m_game.Update();
+    EXPECT_EQ(counter.played, 1);
+    EXPECT_EQ(GetNumPendingWaves(), 0u);
+}
+
 // The package the content build writes, run from its folder as the game is: the record's bank
 // names lead to the built banks, and the boot gets past them without a word.
 TEST(BootAudioContent, TheBuiltRecordAndBanksCarryTheBootPastTheBanks)
@@ -187,11 +220,9 @@ TEST(BootAudioContent, TheBuiltRecordAndBanksCarryTheBootPastTheBanks)
     testing::internal::CaptureStderr();
     game.Update();
     EXPECT_EQ(game.GetBootStep(), 1);
-    for (int frame = 0; frame < 20000 && game.GetBootStep() == 1; ++frame)
-    {
-        game.Update();
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
+    DrainLoader();
+    game.Update();
+    game.Update();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(game.GetBootStep(), 2);
     EXPECT_EQ(GetSoundGroupVolume(kSoundGroupMusic), AudioProperties::GetMusicVolume());

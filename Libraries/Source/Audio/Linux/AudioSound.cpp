@@ -1,5 +1,6 @@
 #include "Audio/Linux/AudioSound.h"
 
+#include <exception>
 #include <fstream>
 #include <iterator>
 
@@ -50,7 +51,17 @@ void OpenBank(AudioBankState& state)
         FailBank(state, "cannot be read");
         return;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    try
+    {
+        // A read error (a folder by that name, say) throws from the buffer, past the stream's flags.
+        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    catch (const std::exception&)
+    {
+        FailBank(state, "cannot be read");
+        return;
+    }
     if (file.bad())
     {
         FailBank(state, "cannot be read");

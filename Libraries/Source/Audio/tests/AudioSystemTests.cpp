@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 using namespace AudioTestKit;
@@ -215,6 +216,11 @@ TEST(AudioSystem, BanksThatCannotOpenEndInTheErrorState)
     AudioSound* missing = system.CreateSound("/nonexistent/vellmoor.bank", kAudioMode2D);
     WaitWhile(missing, kAudioOpenStateLoading);
     EXPECT_EQ(missing->GetOpenState(), kAudioOpenStateError);
+    // A name that leads to a folder opens but cannot be read; the loader must not die on it.
+    AudioSound* folder = system.CreateSound(std::filesystem::temp_directory_path().string(), kAudioMode2D);
+    WaitWhile(folder, kAudioOpenStateLoading);
+    EXPECT_EQ(folder->GetOpenState(), kAudioOpenStateError);
+    EXPECT_EQ(folder->GetError(), "cannot be read");
 }
 
 TEST(AudioSystem, TheSilentOutputRunsTheSameLogic)
