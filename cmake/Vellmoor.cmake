@@ -115,6 +115,8 @@ function(vellmoor_library name)
             get_filename_component(stem ${source} NAME_WE)
             add_executable(bench_${stem} ${source})
             target_link_libraries(bench_${stem} PRIVATE ${name} ${ARG_TEST_LIBRARIES} benchmark::benchmark)
+            # Where the built content lies, for benchmarks over the shipped data.
+            target_compile_definitions(bench_${stem} PRIVATE VELLMOOR_BINARY_DIR="${CMAKE_BINARY_DIR}")
         endforeach()
     endif()
 endfunction()

@@ -1,5 +1,7 @@
 #include "app/Game.h"
 
+#include "Audio/AudioProperties.h"
+#include "Audio/SoundSystem.h"
 #include "Core/Timer.h"
 #include "Input/GameInput.h"
 #include "Render/RenderDevice.h"
@@ -7,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "model/GeneralProperties.h"
 #include "online/GameSetup.h"
 #include "ui/ScreenManager.h"
 
@@ -45,6 +48,70 @@ void Game::Update()
         // The interface sets it again later in the frame while the pointer is over it.
         m_gameInput->SetMouseOverUi(false);
     }
+    if (m_state == kGameStateBoot)
+    {
+        UpdateBoot();
+    }
+    else
+    {
+        // A long or broken frame counts as one second.
+        const float delta = m_frameTimer != nullptr ? m_frameTimer->GetDelta() : 0.0f;
+        UpdateSound(delta <= 1.0f ? delta : 1.0f);
+    }
+}
+
+void Game::OnPackageLoaded()
+{
+    m_sceneReady = true;
+}
+
+void Game::UpdateBoot()
+{
+    switch (m_bootStep)
+    {
+    case 0:
+        if (m_sceneReady && !AudioProperties::IsPending())
+        {
+            AudioProperties::Apply();
+            StartAudio();
+        }
+        break;
+    case 1:
+        // A bank that fails to open leaves the wait with a log line, so the boot never hangs on it.
+        if (AreSoundBanksLoading())
+        {
+            PollSoundBanks();
+        }
+        else
+        {
+            LoadMenuAndHudMovies();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Game::StartAudio()
+{
+    m_bootStep = 1;
+    const float ratio = GetGeneralInitialVolumeSettingRatio();
+    InitialiseSoundVolumes(AudioProperties::GetMasterVolume(), AudioProperties::GetSoundVolume() * ratio,
+                           AudioProperties::GetMusicVolume() * ratio,
+                           AudioProperties::GetAmbienceVolume() * ratio);
+    // Without a record there are no banks to name; the game runs silent.
+    if (AudioProperties::Get() != nullptr)
+    {
+        LoadWaveBank1D(AudioProperties::GetWaveBank1DName());
+        LoadWaveBank3D(AudioProperties::GetWaveBank3DName());
+        LoadMusicBank(AudioProperties::GetMusicBankName());
+    }
+}
+
+void Game::LoadMenuAndHudMovies()
+{
+    // The menu and HUD movies are not loaded yet; the boot stops here until they are.
+    m_bootStep = 2;
 }
 
 void Game::Draw()

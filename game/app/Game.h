@@ -72,6 +72,13 @@ public:
     GameState GetState() const { return m_state; }
     void SetState(GameState state) { m_state = state; }
 
+    // The end of the root package's load: the scene set-up runs there, then the boot may start
+    // the audio.
+    void OnPackageLoaded();
+    bool IsSceneReady() const { return m_sceneReady; }
+    // 0 waits for the scene and the audio record, 1 for the sound banks; 2 on wait for the menus.
+    int32_t GetBootStep() const { return m_bootStep; }
+
     // In a match these enter the leaving state (the teardown comes with the next state update); in
     // the front end they switch the menu screen; elsewhere they do nothing.
     void LeaveToMainMenu();
@@ -131,6 +138,9 @@ public:
 
 private:
     void Leave(GameState inMatch, int32_t frontEndScreen);
+    void UpdateBoot();
+    void StartAudio();
+    void LoadMenuAndHudMovies();
 
     RenderDevice* m_device = nullptr;
     uint32_t m_backBufferWidth = 0;
@@ -142,6 +152,8 @@ private:
     uint64_t m_lobbyToJoin = 0;
     int32_t m_pendingRequest = 0;
     GameState m_state = kGameStateBoot;
+    int32_t m_bootStep = 0;
+    bool m_sceneReady = false;
     int32_t m_tutorialLesson = 0;
     GameSetup* m_postGameSetup = nullptr;
     std::atomic<float> m_aiTimeLimit{0.0f};

@@ -200,6 +200,15 @@ public:
 
     virtual void BeginScene() = 0;
     virtual void EndScene() = 0;
+    // A named group of calls for debuggers, timed on the GPU. Groups do not nest.
+    virtual void BeginEvent(const char* name) { static_cast<void>(name); }
+    virtual void EndEvent() {}
+    // GPU nanoseconds of the last finished group of that name, waiting for the result; 0 when none.
+    virtual uint64_t TakeEventTime(const char* name)
+    {
+        static_cast<void>(name);
+        return 0;
+    }
     // Shows the back buffer in the window.
     virtual PresentResult Present() = 0;
 };

@@ -8,6 +8,8 @@
 #include "Render/RenderStates.h"
 #include "Render/Texture.h"
 
+#include <atomic>
+
 namespace
 {
 MaterialManager* s_materialManager = nullptr;
@@ -27,6 +29,12 @@ SamplerBinding MaterialMap::GetSamplerBinding() const
     binding.word = m_samplerWord;
     binding.texture = m_texture.IsLoaded() ? m_texture.Get<Texture>() : nullptr;
     return binding;
+}
+
+Material::Material(uint64_t name) : m_name(name)
+{
+    static std::atomic<uint32_t> s_nextSerial{1};
+    m_serial = s_nextSerial.fetch_add(1, std::memory_order_relaxed);
 }
 
 Material::~Material()

@@ -59,7 +59,7 @@ private:
 class Material
 {
 public:
-    explicit Material(uint64_t name) : m_name(name) {}
+    explicit Material(uint64_t name);
     virtual ~Material();
     Material(const Material&) = delete;
     Material& operator=(const Material&) = delete;
@@ -68,6 +68,8 @@ public:
     static const char* GetMapName(uint32_t index);
 
     virtual uint64_t GetName() const { return m_name; }
+    // Unique to this material for the run: the light pass groups batches by it.
+    uint32_t GetSerial() const { return m_serial; }
     // One record of kMaterialRecordSize bytes. Each map is replaced: empty for a name 0, else a new
     // map whose texture request {slot, name, group 0} is appended to the fix-ups. False, with the
     // material untouched, when the reader holds less than a record.
@@ -102,6 +104,7 @@ private:
     }
 
     uint64_t m_name;
+    uint32_t m_serial;
     MaterialMap* m_maps[kMaterialMapCount] = {};
     float m_shininess = 0.0f;
     uint32_t m_flags = 0;

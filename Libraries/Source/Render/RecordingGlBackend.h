@@ -73,6 +73,8 @@ public:
                      uint32_t startIndex, uint32_t triangleCount) override;
     void DrawFromMemory(const void* vertices, uint32_t stride, uint32_t triangleCount) override;
     PresentResult Present() override { return presentResult; }
+    void BeginEvent(const char* name) override { m_calls.push_back(std::string("BeginEvent ") + name); }
+    void EndEvent() override { m_calls.push_back("EndEvent"); }
     CooperativeLevel TestCooperativeLevel() override { return cooperativeLevel; }
     GlError TakeError() override;
 

@@ -132,6 +132,9 @@ public:
     void Clear(const Colour& colour, uint32_t flags);
     void BeginScene();
     void EndScene();
+    // Performance events: named, GPU-timed groups of calls; they do not nest.
+    void BeginPerformanceEvent(const char* name) { m_backend->BeginEvent(name); }
+    void EndPerformanceEvent() { m_backend->EndEvent(); }
     bool IsInScene() const { return m_inScene; }
     void GetDisplayInfo(DisplayInfo& info) const;
 

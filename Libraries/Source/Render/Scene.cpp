@@ -109,13 +109,6 @@ ResourceHandle Scene::Submit(BatchRenderer& renderer)
     return RenderBatchesAndClear(renderer, m_root->GetBounds());
 }
 
-ResourceHandle RenderBatchesAndClear(BatchRenderer& renderer, const BoundingBox& bounds)
-{
-    ResourceHandle texture = renderer.RenderFrame(bounds);
-    renderer.ClearBatches();
-    return texture;
-}
-
 ResourceHandle SceneGroup::CreateScene(HashedName name, const SceneObjectFactory& objectFactory)
 {
     ResourceHandle handle(new ResourceEntryOf<Scene>(new Scene(name, objectFactory)));

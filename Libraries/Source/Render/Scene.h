@@ -88,8 +88,6 @@ private:
     TransformNode* m_root;
 };
 
-ResourceHandle RenderBatchesAndClear(BatchRenderer& renderer, const BoundingBox& bounds);
-
 class SceneGroup : public ResourceGroup
 {
 public:

@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
 
 using namespace AudioTestKit;
@@ -89,6 +91,37 @@ void ThreeBanksOpen(benchmark::State& state)
     SetSoundOutputProvider(nullptr);
 }
 BENCHMARK(ThreeBanksOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The three banks the content build writes, as the boot opens them.
+void ShippedBanksOpen(benchmark::State& state)
+{
+    const std::string folder = std::string(VELLMOOR_BINARY_DIR) + "/data/Audio/";
+    const String wave1D((folder + "sounds_1d.bank").c_str());
+    const String wave3D((folder + "sounds_3d.bank").c_str());
+    const String music((folder + "music.bank").c_str());
+    if (!std::ifstream(music.Text()).good())
+    {
+        state.SkipWithError("the content is not built");
+        return;
+    }
+    LoopbackProvider provider;
+    SetSoundOutputProvider(&provider);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        CreateSoundSystem();
+        state.ResumeTiming();
+        LoadWaveBank1D(wave1D);
+        LoadWaveBank3D(wave3D);
+        LoadMusicBank(music);
+        WaitForBanks();
+        state.PauseTiming();
+        DestroySoundSystem();
+        state.ResumeTiming();
+    }
+    SetSoundOutputProvider(nullptr);
+}
+BENCHMARK(ShippedBanksOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 BENCHMARK_MAIN();

@@ -306,32 +306,43 @@ TEST(SoundSystem, AStreamedWaveThatWillNotDecodeFailsEveryRequestForIt)
 TEST(SoundSystem, LoadingEndsWhenAllFourBanksReportAndAMissingBankIsLoggedOnce)
 {
     TempFile wave1D("1d.bank", Bank({Tone(5, 2, 440.0f, 0.5f)}));
+    TempFile wave3D("3d.bank", Bank({Tone(5, 1, 440.0f, 0.5f)}));
     TempFile music("m.bank", Bank({Tone(5, 2, 440.0f, 0.5f)}));
-    LoopbackProvider provider;
-    SoundSystemScope scope(provider);
-    LoadWaveBank1D(String(wave1D.Path().c_str()));
-    LoadWaveBank3D(String("/nonexistent/vellmoor_3d.bank"));
-    LoadMusicBank(String(music.Path().c_str()));
-    EXPECT_TRUE(AreSoundBanksLoading());
-    testing::internal::CaptureStderr();
-    while (AreSoundBanksLoading())
+    for (const bool missing3D : {false, true})
     {
-        PollSoundBanks();
-        // Whenever the list is empty, every bank has reported.
-        if (!AreSoundBanksLoading())
+        LoopbackProvider provider;
+        SoundSystemScope scope(provider);
+        // The music streams and the 1-D bank open; the 3-D bank waits behind a held job.
+        LoadMusicBank(String(music.Path().c_str()));
+        LoadWaveBank1D(String(wave1D.Path().c_str()));
+        std::promise<void> release;
+        std::shared_future<void> held = release.get_future().share();
+        GetAudioSystem()->GetLoader().Post([held] { held.wait(); });
+        LoadWaveBank3D(String(missing3D ? "/nonexistent/vellmoor_3d.bank" : wave3D.Path().c_str()));
+        EXPECT_TRUE(AreSoundBanksLoading());
+        RecordingContainer early;
+        while (!GetBankWave(kSoundBankWave1D, 0, &early, SharedPtr<PlayRequest>(new PlayRequest)))
         {
-            break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Three of four have reported, and the walk drops them whatever their place in the list.
+        for (int poll = 0; poll < 5; ++poll)
+        {
+            PollSoundBanks();
+        }
+        EXPECT_TRUE(AreSoundBanksLoading()) << missing3D;
+        release.set_value();
+        testing::internal::CaptureStderr();
+        WaitForBanks();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log, missing3D ? "Sound bank \"/nonexistent/vellmoor_3d.bank\" not opened: cannot be read\n" : "");
+        RecordingContainer container;
+        EXPECT_EQ(GetBankWave(kSoundBankWave3D, 0, &container, SharedPtr<PlayRequest>(new PlayRequest)), !missing3D);
+        EXPECT_TRUE(GetBankWave(kSoundBankWave1D, 0, &container, SharedPtr<PlayRequest>(new PlayRequest)));
+        EXPECT_EQ(container.failures, missing3D ? 1 : 0);
+        EXPECT_EQ(ReleaseWaveBank1D(), 0);
+        EXPECT_FALSE(GetBankWave(kSoundBankWave1D, 0, &container, SharedPtr<PlayRequest>(new PlayRequest)));
     }
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(log, "Sound bank \"/nonexistent/vellmoor_3d.bank\" not opened: cannot be read\n");
-    RecordingContainer container;
-    EXPECT_FALSE(GetBankWave(kSoundBankWave3D, 0, &container, SharedPtr<PlayRequest>(new PlayRequest)));
-    EXPECT_TRUE(GetBankWave(kSoundBankWave1D, 0, &container, SharedPtr<PlayRequest>(new PlayRequest)));
-    EXPECT_EQ(container.failures, 1);
-    EXPECT_EQ(ReleaseWaveBank1D(), 0);
-    EXPECT_FALSE(GetBankWave(kSoundBankWave1D, 0, &container, SharedPtr<PlayRequest>(new PlayRequest)));
 }
 
 TEST(SoundSystem, TheListenerStandsAtTheCameraLessTheOffsetButNotBelowTheFloor)

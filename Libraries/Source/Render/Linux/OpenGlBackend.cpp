@@ -164,6 +164,10 @@ public:
             glDeleteFramebuffers(3, framebuffers);
             glDeleteBuffers(1, &m_streamBuffer);
             glDeleteSamplers(8, m_samplers);
+            for (auto& [name, query] : m_eventQueries)
+            {
+                glDeleteQueries(1, &query);
+            }
             SDL_GL_DeleteContext(m_context);
         }
     }
@@ -193,6 +197,7 @@ public:
         {
             glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
         }
+        m_debugGroups = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_KHR_debug");
         glGenSamplers(8, m_samplers);
         glGenFramebuffers(1, &m_targetFramebuffer);
         glGenFramebuffers(1, &m_readFramebuffer);
@@ -894,6 +899,51 @@ public:
     void BeginScene() override {}
     void EndScene() override {}
 
+    void BeginEvent(const char* name) override
+    {
+        if (m_context == nullptr || m_eventOpen)
+        {
+            return;
+        }
+        if (m_debugGroups)
+        {
+            glPushDebugGroup(GL_DEBUG_SOURCE_APPLICATION, 0, -1, name);
+        }
+        GLuint& query = m_eventQueries[name];
+        if (query == 0)
+        {
+            glGenQueries(1, &query);
+        }
+        glBeginQuery(GL_TIME_ELAPSED, query);
+        m_eventOpen = true;
+    }
+
+    void EndEvent() override
+    {
+        if (!m_eventOpen)
+        {
+            return;
+        }
+        glEndQuery(GL_TIME_ELAPSED);
+        if (m_debugGroups)
+        {
+            glPopDebugGroup();
+        }
+        m_eventOpen = false;
+    }
+
+    uint64_t TakeEventTime(const char* name) override
+    {
+        auto found = m_eventQueries.find(name);
+        if (found == m_eventQueries.end() || m_eventOpen)
+        {
+            return 0;
+        }
+        GLuint64 nanoseconds = 0;
+        glGetQueryObjectui64v(found->second, GL_QUERY_RESULT, &nanoseconds);
+        return nanoseconds;
+    }
+
     PresentResult Present() override
     {
         if (m_context == nullptr)
@@ -1127,6 +1177,9 @@ private:
     SDL_GLContext m_context = nullptr;
     bool m_meetsRequirements = false;
     bool m_clipControl = false;
+    bool m_debugGroups = false;
+    bool m_eventOpen = false;
+    std::unordered_map<std::string, GLuint> m_eventQueries;
     bool m_anisotropy = false;
     GLuint m_samplers[8] = {};
     uint32_t m_filters[8][3] = {};

@@ -17,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -296,9 +298,11 @@ TEST(Lights, DirectionsPositionsAndClones)
     EXPECT_EQ(FindDirectionalLightByName(root, HashedName("sun")), sun);
 }
 
+// Notes what the scene submits; the frame itself draws nothing.
 class RecordingRenderer : public BatchRenderer
 {
 public:
+    explicit RecordingRenderer(RenderDevice& device) : BatchRenderer(device) {}
     void SetCamera(CameraData* camera) override { Note("camera", camera); }
     void SetWorldMatrix(const Matrix4x4& world) override
     {
@@ -309,13 +313,29 @@ public:
     void AddPointLight(PointLightData* light) override { Note("point", light); }
     void SetMaterial(Material* material) override { Note("material", material); }
     void AddBatch(TriangleList* triangles) override { Note("batch", triangles); }
-    ResourceHandle RenderFrame(const BoundingBox& bounds) override
+    void RenderFrame(ResourceHandle&, const BoundingBox& bounds) override
     {
         frameBounds = bounds;
         calls.push_back("frame");
-        return ResourceHandle();
     }
     void ClearBatches() override { calls.push_back("clear"); }
+    ScreenQuad& GetScreenQuad() override { std::abort(); }
+    void ClearShadowMap() override {}
+    void BeginShadowPass(CameraData&, const Vector3&, float, float) override {}
+    void EndShadowPass() override {}
+    void BeginDepthPass() override {}
+    void EndDepthPass() override {}
+    void BeginLightPass(CameraData&, const Vector3&, Texture*, float, float, float, const FogSettings&) override {}
+    void SetLights(const Vector<AmbientLightData*>&, const Vector<DirectionalLightData*>&,
+                   const Vector<PointLightData*>&, const BoundingBox&) override
+    {
+    }
+    void EndLightPass() override {}
+    void DrawShadowBatches(const Vector<Batch*>&) override {}
+    void DrawDepthBatches(const Vector<Batch*>&) override {}
+    void DrawLightBatches(const Vector<Batch*>&) override {}
+    void DrawDrawable(TriangleList&) override {}
+    ResourceHandle GetShadowMapTarget() override { return ResourceHandle(); }
 
     void Note(const char* what, const void* object)
     {
@@ -356,13 +376,14 @@ protected:
         mesh->AssignTriangleLists();
         return mesh;
     }
+    std::unique_ptr<RenderDevice> device{CreateRenderDevice(RenderDeviceSettings(), CreateNullGlBackend())};
     GeometryGroup geometries{nullptr};
     MaterialGroup materials;
     ResourceHandle geometry;
     TriangleList* lists[3];
     ResourceHandle stone;
     ResourceHandle moss;
-    RecordingRenderer renderer;
+    RecordingRenderer renderer{*device};
 };
 
 TEST_F(MeshScene, SubmissionOrderAndHiddenMeshesInTheBounds)

@@ -1,0 +1,36 @@
+// The model generator: tile, building, walker and carrier models with their materials, and the
+// textures they wear, as packer sources (scene, geometry, material) and PNG images, all in memory
+// until every piece has been made.
+#pragma once
+
+#include "ModelGenerator/Parameters.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct GeneratedTexture
+{
+    std::string name; // the name the game looks the texture up by
+    std::string file; // the image, relative to the output folder
+};
+
+struct GeneratedContent
+{
+    std::map<std::string, std::string> files; // relative path -> bytes
+    std::vector<std::string> geometry;         // geometry sources, in order
+    std::vector<std::string> scenes;           // scene sources
+    std::vector<std::string> materials;        // material sources
+    std::vector<GeneratedTexture> textures;
+};
+
+// The faction's tile colour and the others the players must tell apart, in a fixed order: the four
+// faction colours, then the neutral tile's colour.
+std::vector<uint32_t> GetBoardColours(const ModelParameters& parameters);
+
+void GenerateContent(const ModelParameters& parameters, GeneratedContent& content);
+
+// The packer's manifest of the generated sources (textures, geometry, materials, scenes), naming
+// each file by the folder followed by its path.
+std::string WriteManifest(const GeneratedContent& content, const std::string& folder);

@@ -1,0 +1,352 @@
+// The generator's pieces: colour differences, the parameters' errors, the shapes and images it
+// makes, and that it makes the same bytes every time.
+
+#include "ModelGenerator/Colour.h"
+#include "ModelGenerator/Generator.h"
+#include "ModelGenerator/NameTable.h"
+#include "ModelGenerator/Parameters.h"
+#include "ModelGenerator/Textures.h"
+#include "Packer/JsonSource.h"
+
+#include <gtest/gtest.h>
+
+// A system header: its own warnings stay out of ours.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+const std::string kParameters = std::string(VELLMOOR_SOURCE_DIR) + "/content/models/models.jsonc";
+
+ModelParameters ShippedParameters()
+{
+    SourceNode root;
+    SourceError error;
+    ModelParameters parameters;
+    EXPECT_TRUE(ReadJsonSource(kParameters, root, error)) << error.Describe();
+    EXPECT_TRUE(ReadModelParameters(kParameters, root, parameters, error)) << error.Describe();
+    return parameters;
+}
+
+std::string ShippedText()
+{
+    std::string text;
+    EXPECT_TRUE(ReadTextFile(kParameters, text));
+    return text;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+int LineOf(const std::string& text, const std::string& what)
+{
+    const std::size_t at = text.find(what);
+    int line = 1;
+    for (std::size_t i = 0; i < at && i < text.size(); ++i)
+        line += text[i] == '\n' ? 1 : 0;
+    return line;
+}
+} // namespace
+
+// Pairs from the published CIEDE2000 test data (Sharma, Wu and Dalal), with their differences.
+TEST(Colour, Ciede2000MatchesThePublishedPairs)
+{
+    struct Case
+    {
+        Lab a;
+        Lab b;
+        double expected;
+    };
+    const Case cases[] = {
+        {{50.0, 2.6772, -79.7751}, {50.0, 0.0, -82.7485}, 2.0425},
+        {{50.0, -1.3802, -84.2814}, {50.0, 0.0, -82.7485}, 1.0000},
+        {{50.0, 2.5, 0.0}, {73.0, 25.0, -18.0}, 27.1492},
+        {{50.0, 2.5, 0.0}, {50.0, 0.0, -2.5}, 4.3065},
+        {{60.2574, -34.0099, 36.2677}, {60.4626, -34.1751, 39.4387}, 1.2644},
+        {{22.7233, 20.0904, -46.6940}, {23.0331, 14.9730, -42.5619}, 2.0373},
+        {{90.9257, -0.5406, -0.9208}, {88.6381, -0.8985, -0.7239}, 1.5381},
+        {{2.0776, 0.0795, -1.1350}, {0.9033, -0.0636, -0.5514}, 0.9082},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_NEAR(Ciede2000(c.a, c.b), c.expected, 0.0001) << c.expected;
+        EXPECT_NEAR(Ciede2000(c.b, c.a), c.expected, 0.0001) << c.expected;
+    }
+}
+
+TEST(Colour, SimulatedVisionKeepsGreysAndMovesTheConfusedHues)
+{
+    const Rgb grey = RgbFromHex(0x808080);
+    for (Vision vision : {Vision::Protanopia, Vision::Deuteranopia, Vision::Tritanopia})
+    {
+        const Rgb seen = SimulateVision(grey, vision);
+        EXPECT_NEAR(seen.r, grey.r, 0.01);
+        EXPECT_NEAR(seen.g, grey.g, 0.01);
+        EXPECT_NEAR(seen.b, grey.b, 0.01);
+    }
+    // Red and green, far apart in normal vision, come close without the red or the green cones.
+    const Lab red = LabFromRgb(RgbFromHex(0xCC3333));
+    const Lab green = LabFromRgb(RgbFromHex(0x339933));
+    EXPECT_GT(Ciede2000(red, green), 40.0);
+    for (Vision vision : {Vision::Protanopia, Vision::Deuteranopia})
+    {
+        const double seen = Ciede2000(LabFromRgb(SimulateVision(RgbFromHex(0xCC3333), vision)),
+                                      LabFromRgb(SimulateVision(RgbFromHex(0x339933), vision)));
+        EXPECT_LT(seen, 25.0);
+    }
+}
+
+// The four faction colours and the neutral tile colour stay apart for every player.
+TEST(Colour, BoardColoursDifferByAtLeastTwentyInEveryVision)
+{
+    const std::vector<uint32_t> colours = GetBoardColours(ShippedParameters());
+    ASSERT_EQ(colours.size(), 5u);
+    const char* names[] = {"normal", "protanopia", "deuteranopia", "tritanopia"};
+    for (Vision vision : {Vision::Normal, Vision::Protanopia, Vision::Deuteranopia, Vision::Tritanopia})
+    {
+        for (std::size_t i = 0; i < colours.size(); ++i)
+        {
+            for (std::size_t j = i + 1; j < colours.size(); ++j)
+            {
+                const Lab a = LabFromRgb(SimulateVision(RgbFromHex(colours[i]), vision));
+                const Lab b = LabFromRgb(SimulateVision(RgbFromHex(colours[j]), vision));
+                EXPECT_GE(Ciede2000(a, b), 20.0)
+                    << names[static_cast<int>(vision)] << ": colours " << i << " and " << j;
+            }
+        }
+    }
+}
+
+TEST(Parameters, AMistakeNamesItsFileLineAndWhat)
+{
+    const std::string shipped = ShippedText();
+    struct Case
+    {
+        const char* from;
+        const char* to;
+        const char* where; // text on the line the error names
+        const char* what;
+    };
+    const Case cases[] = {
+        {"\"colour\": \"#E54902\"", "\"colour\": \"E54902\"", "\"colour\": \"E54902\"",
+         "\"colour\" is a colour \"#RRGGBB\""},
+        {"\"silhouette\": \"tower\"", "\"silhouette\": \"dome\"", "\"silhouette\": \"dome\"",
+         "\"silhouette\" is one of round, tower, hull, block"},
+        {"\"band\": 6", "\"band\": 0", "\"band\": 0", "\"band\" is a number from 0.5 to 20"},
+        {"\"rim\": 1.6", "\"rim\": 1.6, \"bevel\": 2", "\"bevel\"", "unknown key \"bevel\""},
+        {"\"name\": \"empire\"", "\"name\": \"cartel\"", "\"name\": \"cartel\"", "\"name\" is \"empire\" here (the factions in faction order)"},
+        {"\"trails\": 2", "\"trails\": 2.5", "\"trails\": 2.5", "\"trails\" is a whole number"},
+        {"\"folder\": \"Graphics/Textures/Cartel/\"", "\"folder\": \"Graphics/Textures/Cartel\"",
+         "\"folder\": \"Graphics/Textures/Cartel\"", "\"folder\" ends with \"/\""},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string text = Replace(shipped, c.from, c.to);
+        SourceNode root;
+        SourceError error;
+        ASSERT_TRUE(ParseJsonSource("models.jsonc", text, root, error)) << error.Describe();
+        ModelParameters parameters;
+        EXPECT_FALSE(ReadModelParameters("models.jsonc", root, parameters, error)) << c.to;
+        EXPECT_EQ(error.Describe(), "models.jsonc:" + std::to_string(LineOf(text, c.where)) + ": " + c.what);
+    }
+    // Only three factions.
+    SourceNode root;
+    SourceError error;
+    ModelParameters parameters;
+    ASSERT_TRUE(ParseJsonSource("m.jsonc", "{\"factions\": [{}, {}, {}],\n \"neutral\": {}, \"tile\": {}, \"scale\": {}}", root, error));
+    EXPECT_FALSE(ReadModelParameters("m.jsonc", root, parameters, error));
+    EXPECT_EQ(error.Describe(), "m.jsonc:1: \"factions\" lists the four factions in faction order");
+}
+
+TEST(Generator, TheSameParametersGiveTheSameBytes)
+{
+    const ModelParameters parameters = ShippedParameters();
+    GeneratedContent first;
+    GeneratedContent second;
+    GenerateContent(parameters, first);
+    GenerateContent(parameters, second);
+    EXPECT_EQ(first.files, second.files);
+    EXPECT_EQ(WriteManifest(first, "/a/"), WriteManifest(second, "/a/"));
+    // Every written source is one the packer can read.
+    for (const auto& [path, bytes] : first.files)
+    {
+        if (path.rfind(".json") != path.size() - 5)
+            continue;
+        SourceNode root;
+        SourceError error;
+        EXPECT_TRUE(ParseJsonSource(path, bytes, root, error)) << error.Describe();
+    }
+    SourceNode manifest;
+    SourceError error;
+    EXPECT_TRUE(ParseJsonSource("manifest.json", WriteManifest(first, "/a/"), manifest, error)) << error.Describe();
+}
+
+// The tile: a hexagonal prism 27 across the flats along z, corners along x, its top at the root
+// and its sides reaching the depth below it.
+TEST(Generator, TileMeshIsTheBoardsHexagon)
+{
+    GeneratedContent content;
+    GenerateContent(ShippedParameters(), content);
+    for (const char* name : {"geometry/neutral_tile_mesh.json", "geometry/cartel_tile_cracked_mesh.json"})
+    {
+        ASSERT_EQ(content.files.count(name), 1u) << name;
+        SourceNode root;
+        SourceError error;
+        ASSERT_TRUE(ParseJsonSource(name, content.files[name], root, error));
+        double low[3] = {1e9, 1e9, 1e9};
+        double high[3] = {-1e9, -1e9, -1e9};
+        for (const SourceNode& vertex : root.Find("vertices")->elements)
+        {
+            for (int i = 0; i < 3; ++i)
+            {
+                float v = 0.0f;
+                ASSERT_TRUE(ReadFloat(vertex.elements[static_cast<std::size_t>(i)], v));
+                low[i] = std::min(low[i], static_cast<double>(v));
+                high[i] = std::max(high[i], static_cast<double>(v));
+            }
+        }
+        EXPECT_NEAR(high[0], 13.5 / std::cos(3.14159265358979 / 6.0), 0.001) << name;
+        EXPECT_NEAR(low[0], -13.5 / std::cos(3.14159265358979 / 6.0), 0.001) << name;
+        EXPECT_NEAR(high[2], 13.5, 0.001) << name;
+        EXPECT_NEAR(low[2], -13.5, 0.001) << name;
+        EXPECT_LE(high[1], 0.5) << name;
+        EXPECT_NEAR(low[1], -36.0, 0.001) << name;
+        // The sides face outwards and the rim faces up.
+        for (const SourceNode& vertex : root.Find("vertices")->elements)
+        {
+            float v[6] = {};
+            for (int i = 0; i < 6; ++i)
+                ReadFloat(vertex.elements[static_cast<std::size_t>(i)], v[i]);
+            if (std::fabs(v[4]) < 0.5f)
+            {
+                EXPECT_GT(v[0] * v[3] + v[2] * v[5], 0.0f) << name << " side at " << v[0] << "," << v[1] << "," << v[2];
+            }
+            else if (v[1] > -0.01f && std::hypot(v[0], v[2]) > 14.5f)
+            {
+                EXPECT_GT(v[4], 0.0f) << name << " rim at " << v[0] << "," << v[2];
+            }
+        }
+    }
+}
+
+// Every triangle is wound counter-clockwise seen from the side its normal points to, so a renderer
+// that culls back faces keeps the faces players see.
+TEST(Generator, TrianglesAreWoundAsTheirNormalsPoint)
+{
+    GeneratedContent content;
+    GenerateContent(ShippedParameters(), content);
+    int meshes = 0;
+    for (const std::string& path : content.geometry)
+    {
+        SourceNode root;
+        SourceError error;
+        ASSERT_TRUE(ParseJsonSource(path, content.files[path], root, error));
+        const std::vector<SourceNode>& vertices = root.Find("vertices")->elements;
+        auto at = [&vertices](uint64_t index, int member)
+        {
+            float f = 0.0f;
+            ReadFloat(vertices[static_cast<std::size_t>(index)].elements[static_cast<std::size_t>(member)], f);
+            return static_cast<double>(f);
+        };
+        const std::vector<SourceNode>& list = root.Find("lists")->elements[0].elements;
+        int wrong = 0;
+        for (std::size_t t = 0; t + 2 < list.size(); t += 3)
+        {
+            const uint64_t a = list[t].unsignedValue + static_cast<uint64_t>(list[t].integerValue);
+            const uint64_t b = list[t + 1].unsignedValue + static_cast<uint64_t>(list[t + 1].integerValue);
+            const uint64_t c = list[t + 2].unsignedValue + static_cast<uint64_t>(list[t + 2].integerValue);
+            double u[3];
+            double w[3];
+            for (int i = 0; i < 3; ++i)
+            {
+                u[i] = at(b, i) - at(a, i);
+                w[i] = at(c, i) - at(a, i);
+            }
+            const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+            const double dot = n[0] * at(a, 3) + n[1] * at(a, 4) + n[2] * at(a, 5);
+            wrong += dot < 0.0 ? 1 : 0;
+        }
+        EXPECT_EQ(wrong, 0) << path;
+        ++meshes;
+    }
+    EXPECT_GT(meshes, 0);
+}
+
+TEST(Textures, Palette444CellHoldsItsTwelveBitColour)
+{
+    const std::string png = EncodePng(Palette444Image());
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(png.data()),
+                                                  static_cast<int>(png.size()), &width, &height, &channels, 4);
+    ASSERT_NE(pixels, nullptr);
+    ASSERT_EQ(width, 64);
+    ASSERT_EQ(height, 64);
+    struct Case
+    {
+        int x;
+        int y;
+        unsigned char r, g, b;
+    };
+    // (5, 3): 3 × 64 + 5 = 197 = 0x0C5; (63, 63): 0xFFF; (0, 16): 1024 = 0x400; (17, 40): 2577 = 0xA11.
+    const Case cases[] = {{5, 3, 0, 204, 85}, {63, 63, 255, 255, 255}, {0, 16, 68, 0, 0}, {17, 40, 170, 17, 17}};
+    for (const Case& c : cases)
+    {
+        const unsigned char* p = pixels + (c.y * 64 + c.x) * 4;
+        EXPECT_EQ(p[0], c.r) << c.x << "," << c.y;
+        EXPECT_EQ(p[1], c.g) << c.x << "," << c.y;
+        EXPECT_EQ(p[2], c.b) << c.x << "," << c.y;
+        EXPECT_EQ(p[3], 255);
+    }
+    stbi_image_free(pixels);
+}
+
+TEST(NameTable, EntriesExpandOverTheirSetsAndMistakesNameTheLine)
+{
+    SourceNode root;
+    SourceError error;
+    ASSERT_TRUE(ParseJsonSource("names.jsonc",
+                                "{\"sets\": {\"f\": [\"a\", \"b\"], \"t\": [\"\", \"_snow\"]},\n"
+                                " \"names\": [{\"kind\": \"texture\", \"name\": \"x/{f}{t}.tga\"},\n"
+                                "  {\"kind\": \"node\", \"scene\": \"{f}_tile\", \"name\": \"n\", \"node\": \"any\", "
+                                "\"later\": true}]}",
+                                root, error));
+    std::vector<NameEntry> entries;
+    ASSERT_TRUE(ReadNameTable("names.jsonc", root, entries, error)) << error.Describe();
+    ASSERT_EQ(entries.size(), 6u);
+    EXPECT_EQ(entries[0].name, "x/a.tga");
+    EXPECT_EQ(entries[1].name, "x/a_snow.tga");
+    EXPECT_EQ(entries[2].name, "x/b.tga");
+    EXPECT_EQ(entries[3].name, "x/b_snow.tga");
+    EXPECT_EQ(entries[5].scene, "b_tile");
+    EXPECT_TRUE(entries[5].later);
+    EXPECT_EQ(entries[5].line, 3);
+
+    const char* mistakes[][2] = {
+        {"{\"sets\": {}, \"names\": [\n{\"kind\": \"texture\", \"name\": \"{g}\"}]}",
+         "names.jsonc:2: \"{g}\" names no set \"g\""},
+        {"{\"sets\": {}, \"names\": [\n{\"kind\": \"node\", \"name\": \"a\"}]}",
+         "names.jsonc:2: an entry needs a known \"kind\", a \"name\" and the place its kind is found in"},
+        {"{\"sets\": {}, \"names\": [\n{\"kind\": \"sound\", \"name\": \"a\"}]}",
+         "names.jsonc:2: an entry needs a known \"kind\", a \"name\" and the place its kind is found in"},
+        {"{\"sets\": {\"f\": []}, \"names\": []}", "names.jsonc:1: a set is a non-empty list of strings"},
+    };
+    for (const auto& mistake : mistakes)
+    {
+        SourceNode table;
+        ASSERT_TRUE(ParseJsonSource("names.jsonc", mistake[0], table, error));
+        std::vector<NameEntry> read;
+        EXPECT_FALSE(ReadNameTable("names.jsonc", table, read, error));
+        EXPECT_EQ(error.Describe(), mistake[1]);
+    }
+}

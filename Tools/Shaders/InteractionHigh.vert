@@ -1,0 +1,32 @@
+#version 330 core
+// Light pass, lighting per pixel. c0-c1 light positions, c4-c7 world-view-projection, c8-c10 world,
+// c12 diffuse/specular UV transform, c13 opacity UV transform, c14 camera position, c15 projector,
+// c16-c19 shadow projection, c20 fog range.
+in vec3 position;
+in vec3 normal;
+in vec2 texCoord0;
+in vec2 texCoord1;
+uniform vec4 vc[24];
+out vec4 normalAndFog;
+out vec3 view;
+out vec2 uv;
+out vec2 opacityUv;
+out vec4 shadowCoordinate;
+out vec3 light0;
+out vec3 light1;
+out vec3 projector;
+void main()
+{
+    vec4 p = vec4(position, 1.0);
+    gl_Position = DeviceClip(vec4(dot(p, vc[4]), dot(p, vc[5]), dot(p, vc[6]), dot(p, vc[7])));
+    vec4 world = vec4(dot(p, vc[8]), dot(p, vc[9]), dot(p, vc[10]), 1.0);
+    shadowCoordinate = vec4(dot(world, vc[16]), dot(world, vc[17]), dot(world, vc[18]), dot(world, vc[19]));
+    uv = texCoord0 * vc[12].xy + vc[12].zw;
+    opacityUv = texCoord1 * vc[13].xy + vc[13].zw;
+    vec3 n = normalize(vec3(dot(normal, vc[8].xyz), dot(normal, vc[9].xyz), dot(normal, vc[10].xyz)));
+    normalAndFog = vec4(n, (clamp(world.y, vc[20].x, vc[20].y) - vc[20].z) * vc[20].w);
+    view = normalize(vc[14].xyz - world.xyz);
+    light0 = vc[0].xyz - world.xyz;
+    light1 = vc[1].xyz - world.xyz;
+    projector = vc[15].xyz - world.xyz;
+}

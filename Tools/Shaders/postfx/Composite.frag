@@ -1,0 +1,24 @@
+#version 330 core
+// Scene plus bloom, then tinted by the two colours in pc[1] and pc[2] and by the vignette. Soft light
+// with 0.5 leaves a channel as it is; above it brightens, below it darkens.
+uniform vec4 pc[16];
+uniform sampler2D s0;
+uniform sampler2D s2;
+uniform sampler2D s3;
+in vec2 uv;
+in vec2 noiseUv;
+out vec4 colour;
+
+vec3 SoftLight(vec3 a, vec3 b)
+{
+    return (1.0 - a) * a * b + a * (1.0 - (1.0 - a) * (1.0 - b));
+}
+
+void main()
+{
+    vec3 base = clamp(texture(s0, uv).rgb + texture(s2, uv).rgb, 0.0, 1.0);
+    base = SoftLight(base, pc[1].rgb);
+    base = SoftLight(base, pc[2].rgb);
+    base = SoftLight(base, vec3(texture(s3, uv).r));
+    colour = vec4(base, 1.0);
+}

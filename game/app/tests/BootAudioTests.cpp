@@ -1,0 +1,227 @@
+// The boot's audio steps: they wait for the scene and the audio record, start the groups at the
+// record's volumes, hold the boot while a bank opens, and let a bank that cannot open go with one
+// log line.
+
+#include <gtest/gtest.h>
+
+#include "Audio/AudioProperties.h"
+#include "Audio/Linux/AudioSystem.h"
+#include "Audio/SoundContainer.h"
+#include "Audio/SoundSystem.h"
+#include "Audio/tests/AudioTestKit.h"
+#include "Core/Delegate.h"
+#include "Core/FileSystem.h"
+#include "Core/HashedName.h"
+#include "Core/PackageLoader.h"
+#include "Core/ResourceScope.h"
+#include "Core/Serialisable.h"
+#include "Core/StringTable.h"
+#include "Core/tests/PumpFileSystem.h"
+#include "app/Game.h"
+#include "model/GameProperties.h"
+#include "model/GeneralProperties.h"
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <thread>
+
+namespace
+{
+using namespace AudioTestKit;
+
+class BootAudio : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CreateSoundSystem(SoundOutput::Silent);
+        m_general.m_initialVolumeSettingRatio = 0.5f;
+        g_generalProperties = &m_general;
+        m_record.m_masterVolume = 0.9f;
+        m_record.m_soundVolume = 0.8f;
+        m_record.m_musicVolume = 0.6f;
+        m_record.m_ambienceVolume = 0.4f;
+        m_record.m_wave1DBankFileName = String(m_wave1D.Path().c_str());
+        m_record.m_wave3DBankFileName = String(m_wave3D.Path().c_str());
+        m_record.m_musicBankFileName = String(m_music.Path().c_str());
+        m_track.SetName(String("music_boot"));
+        m_record.m_music.PushBack(&m_track);
+        AudioProperties::Set(&m_record);
+    }
+
+    void TearDown() override
+    {
+        AudioProperties::Set(nullptr);
+        g_generalProperties = nullptr;
+        DestroySoundSystem();
+    }
+
+    // Frames until the boot leaves step 1; the banks open on the loader thread meanwhile.
+    void BootPastTheBanks()
+    {
+        for (int frame = 0; frame < 20000 && m_game.GetBootStep() == 1; ++frame)
+        {
+            m_game.Update();
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        ASSERT_EQ(m_game.GetBootStep(), 2);
+    }
+
+    TempFile m_wave1D{"boot_1d.bank", Bank({Tone(5, 2, 440.0f, 0.5f)})};
+    TempFile m_wave3D{"boot_3d.bank", Bank({Tone(5, 1, 440.0f, 0.5f)})};
+    TempFile m_music{"boot_music.bank", Bank({Tone(5, 2, 220.0f, 0.5f)})};
+    GeneralProperties m_general;
+    MusicTrack m_track;
+    AudioProperties m_record;
+    Game m_game;
+};
+
+TEST_F(BootAudio, WaitsForTheSceneAndTheRecordThenForEveryBank)
+{
+    // Without the scene nothing starts; with it, a track still being set up holds the boot too.
+    m_track.SetUp();
+    m_game.Update();
+    EXPECT_EQ(m_game.GetBootStep(), 0);
+    MusicTrack late;
+    late.SetName(String("music_late"));
+    m_record.m_music.PushBack(&late);
+    m_game.OnPackageLoaded();
+    m_game.Update();
+    EXPECT_EQ(m_game.GetBootStep(), 0);
+    EXPECT_FALSE(AreSoundBanksLoading());
+    EXPECT_EQ(GetSoundGroupVolume(kSoundGroupMaster), 1.0f);
+
+    // The loader is held, so the banks cannot have opened however long the frames take.
+    std::promise<void> release;
+    std::shared_future<void> held = release.get_future().share();
+    GetAudioSystem()->GetLoader().Post([held] { held.wait(); });
+    late.SetUp();
+    m_game.Update();
+    EXPECT_EQ(m_game.GetBootStep(), 1);
+    EXPECT_TRUE(AudioProperties::IsApplied());
+    EXPECT_EQ(GetSoundGroupVolume(kSoundGroupMaster), 0.9f);
+    EXPECT_EQ(GetSoundGroupVolume(kSoundGroupSound), 0.8f * 0.5f);
+    EXPECT_EQ(GetSoundGroupVolume(kSoundGroupMusic), 0.6f * 0.5f);
+    EXPECT_EQ(GetSoundGroupVolume(kSoundGroupAmbience), 0.4f * 0.5f);
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        m_game.Update();
+    }
+    EXPECT_EQ(m_game.GetBootStep(), 1);
+    EXPECT_TRUE(AreSoundBanksLoading());
+
+    release.set_value();
+    testing::internal::CaptureStderr();
+    BootPastTheBanks();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(AreSoundBanksLoading());
+}
+
+TEST_F(BootAudio, AMissingBankIsLoggedAndTheBootGoesOn)
+{
+    m_record.m_wave3DBankFileName = String("/nonexistent/vellmoor_boot_3d.bank");
+    m_track.SetUp();
+    m_game.OnPackageLoaded();
+    testing::internal::CaptureStderr();
+    m_game.Update();
+    BootPastTheBanks();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Sound bank \"/nonexistent/vellmoor_boot_3d.bank\" not opened: cannot be read\n");
+}
+
+TEST_F(BootAudio, WithoutARecordTheBootGoesOnSilent)
+{
+    AudioProperties::Set(nullptr);
+    m_game.OnPackageLoaded();
+    m_game.Update();
+    EXPECT_EQ(m_game.GetBootStep(), 1);
+    EXPECT_FALSE(AreSoundBanksLoading());
+    EXPECT_EQ(GetSoundGroupVolume(kSoundGroupMaster), 0.0f);
+    m_game.Update();
+    EXPECT_EQ(m_game.GetBootStep(), 2);
+}
+
+TEST_F(BootAudio, WithoutASoundSystemNothingHoldsTheBoot)
+{
+    // Every call is a no-op and nothing is opened, so there is nothing to wait for.
+    DestroySoundSystem();
+    m_track.SetUp();
+    m_game.OnPackageLoaded();
+    m_game.Update();
+    m_game.Update();
+    EXPECT_EQ(m_game.GetBootStep(), 2);
+}
+
+// The package the content build writes, run from its folder as the game is: the record's bank
+// names lead to the built banks, and the boot gets past them without a word.
+TEST(BootAudioContent, TheBuiltRecordAndBanksCarryTheBootPastTheBanks)
+{
+    const std::filesystem::path data = std::filesystem::path(VELLMOOR_BINARY_DIR) / "data";
+    ASSERT_TRUE(std::filesystem::exists(data / "KZRGame.OstrinResourcePC_Linux")) << "built by the content target";
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(data);
+    FileSystem::Create();
+    StringTableManager::Create();
+    SerialisableManager::Create();
+    RegisterGamePropertyTypes();
+    RegisterAudioTypes();
+    ResourceScope* scope = ResourceScope::Create(HashedName("Game").Value());
+    struct Loaded
+    {
+        void OnLoaded() { done = true; }
+        bool done = false;
+    } loaded;
+    LoadPackage(scope, "KZRGame.OstrinResourcePC_Linux", MakeDelegate(&loaded, &Loaded::OnLoaded), nullptr);
+    ASSERT_TRUE(PumpFileSystemUntil([&] { return loaded.done; }));
+    AudioProperties::Request(scope);
+    ASSERT_NE(AudioProperties::Get(), nullptr);
+    GeneralProperties general;
+    general.m_initialVolumeSettingRatio = 1.0f;
+    g_generalProperties = &general;
+    CreateSoundSystem(SoundOutput::Silent);
+
+    Game game;
+    game.OnPackageLoaded();
+    testing::internal::CaptureStderr();
+    game.Update();
+    EXPECT_EQ(game.GetBootStep(), 1);
+    for (int frame = 0; frame < 20000 && game.GetBootStep() == 1; ++frame)
+    {
+        game.Update();
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(game.GetBootStep(), 2);
+    EXPECT_EQ(GetSoundGroupVolume(kSoundGroupMusic), AudioProperties::GetMusicVolume());
+    // The last description of each kind finds its wave in the bank its kind selects.
+    const struct
+    {
+        int32_t bank;
+        int32_t index;
+    } lasts[] = {{kSoundBankWave1D, AudioProperties::GetSound1DEnd()[-1]->GetWaves()[0]->GetBankIndex()},
+                 {kSoundBankWave3D, AudioProperties::GetSound3DEnd()[-1]->GetWaves()[0]->GetBankIndex()}};
+    for (const auto& last : lasts)
+    {
+        class Keeper : public SoundContainer
+        {
+        public:
+            Keeper() : SoundContainer(kSoundGroupGameWorld) {}
+            void PlayWave(AudioSound*, const SharedPtr<PlayRequest>&) override { ++played; }
+            int played = 0;
+        } keeper;
+        EXPECT_TRUE(GetBankWave(last.bank, last.index, &keeper, SharedPtr<PlayRequest>(new PlayRequest)));
+        EXPECT_EQ(keeper.played, 1) << last.bank;
+    }
+
+    DestroySoundSystem();
+    g_generalProperties = nullptr;
+    AudioProperties::Set(nullptr);
+    delete scope;
+    SerialisableManager::Destroy();
+    StringTableManager::Destroy();
+    FileSystem::Destroy();
+    std::filesystem::current_path(before);
+}
+} // namespace
