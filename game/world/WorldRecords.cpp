@@ -6,6 +6,7 @@
 #include "Core/String.h"
 #include "Particles/BezierCurve.h"
 #include "model/Names.h"
+#include "ui/CameraControl.h"
 #include "world/WorldLog.h"
 
 #include <cmath>
@@ -59,18 +60,8 @@ void CameraSettings::RegisterProperties()
 
 float CameraSettings::ScrollSpeed(int32_t demand, float maxSpeed) const
 {
-    if (demand == 0 || m_curveWidth == 0.0f)
-    {
-        return 0.0f;
-    }
-    const float magnitude = static_cast<float>(demand < 0 ? -demand : demand);
-    float response = std::pow(magnitude / m_curveWidth, m_curveDepth);
-    if (demand < 0)
-    {
-        response = -response;
-    }
-    response = response < -1.0f ? -1.0f : (response > 1.0f ? 1.0f : response);
-    return maxSpeed * response;
+    // The in-match scrolling owns the response curve.
+    return CameraScrollSpeed(static_cast<float>(demand), m_curveWidth, m_curveDepth, maxSpeed);
 }
 
 TypeDescriptor& LightCurve::Descriptor()

@@ -27,7 +27,7 @@ public:
     float GetCurveDepth() const { return m_curveDepth; }
     void SetCurveDepth(float value) { m_curveDepth = value; }
 
-    // The scroll speed on one axis for a demand of s steps; a zero width gives no scrolling.
+    // The scroll speed on one axis for a demand of s steps; a width not above 0 gives no scrolling.
     float ScrollSpeed(int32_t demand, float maxSpeed) const;
 
 private:

@@ -114,5 +114,13 @@ TEST(CameraSettings, ScrollResponseFollowsTheCurveAndAZeroWidthStops)
     {
         EXPECT_FLOAT_EQ(settings.ScrollSpeed(c.demand, 50.0f), c.speed) << c.demand;
     }
+
+    // A damaged record with a negative width scrolls nowhere rather than at a speed of NaN.
+    settings.SetCurveWidth(-4.0f);
+    settings.SetCurveDepth(0.5f);
+    for (int32_t demand : {-2, 1, 3})
+    {
+        EXPECT_EQ(settings.ScrollSpeed(demand, 50.0f), 0.0f) << demand;
+    }
 }
 } // namespace
