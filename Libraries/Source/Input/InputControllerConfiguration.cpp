@@ -45,7 +45,7 @@ std::vector<std::string> KeyboardNames()
     }
     for (int n = 0; n <= 9; ++n)
     {
-        names.push_back("numpad" + std::to_string(n));
+        names.push_back(std::string("numpad").append(std::to_string(n)));
     }
     for (const char* name : {"multiply", "add", "separator", "subtract", "decimal", "divide"})
     {
@@ -53,7 +53,8 @@ std::vector<std::string> KeyboardNames()
     }
     for (int n = 1; n <= 12; ++n)
     {
-        names.push_back("f" + std::to_string(n));
+        // Appended, not added: GCC 12 warns falsely about operator+ on a short literal.
+        names.push_back(std::string("f").append(std::to_string(n)));
     }
     for (const char* name : {"numlock", "scrolllock", "left_shift", "right_shift", "left_control", "right_control",
                              "left_alt", "right_alt"})
