@@ -1181,9 +1181,6 @@ private:
     bool m_eventOpen = false;
     std::unordered_map<std::string, GLuint> m_eventQueries;
     bool m_anisotropy = false;
-    bool m_debugGroups = false;
-    bool m_eventOpen = false;
-    std::unordered_map<std::string, GLuint> m_eventQueries;
     GLuint m_samplers[8] = {};
     uint32_t m_filters[8][3] = {};
     Blend m_blend = {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO};
