@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace
 {
@@ -469,8 +470,9 @@ bool MovieRenderer::Allocate(int width, int height, int& x, int& y)
     return true;
 }
 
-const std::vector<MovieRenderer::TextPiece>* MovieRenderer::TextPieces(GlyphFace& face, const WideString& text,
-                                                                       GlyphSize size, float wrapWidth, int align)
+const std::vector<MovieRenderer::TextPiece>*
+MovieRenderer::TextPieces(GlyphFace& face, const WideString& text, GlyphSize size, float wrapWidth, int align,
+                          const std::function<void(const TextPiece&)>& show)
 {
     TextKey key(&face, size.width, size.height, wrapWidth, align, std::u16string(text.Text(), text.Length()));
     auto found = m_texts.find(key);
@@ -509,6 +511,63 @@ const std::vector<MovieRenderer::TextPiece>* MovieRenderer::TextPieces(GlyphFace
         }
         placed.push_back({left, top, glyph, starts});
     }
+    // Draws glyphs [first, end) into the atlas as one piece; false when it does not fit the atlas.
+    const auto drawPiece = [&](size_t first, size_t end, TextPiece& piece)
+    {
+        int left = placed[first].left, top = placed[first].top;
+        int right = left, bottom = top;
+        for (size_t index = first; index < end; ++index)
+        {
+            left = std::min(left, placed[index].left);
+            top = std::min(top, placed[index].top);
+            right = std::max(right, placed[index].left + placed[index].glyph->width);
+            bottom = std::max(bottom, placed[index].top + placed[index].glyph->height);
+        }
+        int x = 0, y = 0;
+        if (!Allocate(right - left, bottom - top, x, y))
+        {
+            return false;
+        }
+        // Glyphs that share a pixel combine as one drawn over the other would.
+        for (size_t index = first; index < end; ++index)
+        {
+            const Placed& glyph = placed[index];
+            for (int row = 0; row < glyph.glyph->height; ++row)
+            {
+                const uint8_t* coverage =
+                    &glyph.glyph->coverage[static_cast<size_t>(row * glyph.glyph->width)];
+                uint8_t* texel =
+                    &m_glyphTexels[(static_cast<size_t>(y + glyph.top - top + row) * kGlyphAtlasSize +
+                                    static_cast<size_t>(x + glyph.left - left)) *
+                                   4];
+                for (int column = 0; column < glyph.glyph->width; ++column, texel += 4)
+                {
+                    const uint32_t below = texel[0], above = coverage[column];
+                    const auto value = static_cast<uint8_t>(below + above - (below * above + 127) / 255);
+                    texel[0] = texel[1] = texel[2] = texel[3] = value;
+                }
+            }
+        }
+        const float atlas = static_cast<float>(kGlyphAtlasSize);
+        piece = {static_cast<float>(left),
+                 static_cast<float>(top),
+                 static_cast<float>(right - left),
+                 static_cast<float>(bottom - top),
+                 static_cast<float>(x) / atlas,
+                 static_cast<float>(y) / atlas,
+                 static_cast<float>(x + right - left) / atlas,
+                 static_cast<float>(y + bottom - top) / atlas};
+        return true;
+    };
+    const auto pieceEnd = [&](size_t first)
+    {
+        size_t end = first + 1;
+        while (end < placed.size() && !placed[end].startsPiece)
+        {
+            ++end;
+        }
+        return end;
+    };
     std::vector<TextPiece> pieces;
     // A full atlas starts again while the pieces are drawn; the text is then drawn again, once.
     for (int attempt = 0; attempt < 2; ++attempt)
@@ -517,22 +576,9 @@ const std::vector<MovieRenderer::TextPiece>* MovieRenderer::TextPieces(GlyphFace
         pieces.clear();
         for (size_t first = 0; first < placed.size();)
         {
-            size_t end = first + 1;
-            while (end < placed.size() && !placed[end].startsPiece)
-            {
-                ++end;
-            }
-            int left = placed[first].left, top = placed[first].top;
-            int right = left, bottom = top;
-            for (size_t index = first; index < end; ++index)
-            {
-                left = std::min(left, placed[index].left);
-                top = std::min(top, placed[index].top);
-                right = std::max(right, placed[index].left + placed[index].glyph->width);
-                bottom = std::max(bottom, placed[index].top + placed[index].glyph->height);
-            }
-            int x = 0, y = 0;
-            if (!Allocate(right - left, bottom - top, x, y))
+            const size_t end = pieceEnd(first);
+            TextPiece piece;
+            if (!drawPiece(first, end, piece))
             {
                 return nullptr;
             }
@@ -540,29 +586,7 @@ const std::vector<MovieRenderer::TextPiece>* MovieRenderer::TextPieces(GlyphFace
             {
                 break;
             }
-            // Glyphs that share a pixel combine as one drawn over the other would.
-            for (size_t index = first; index < end; ++index)
-            {
-                const Placed& glyph = placed[index];
-                for (int row = 0; row < glyph.glyph->height; ++row)
-                {
-                    const uint8_t* coverage = &glyph.glyph->coverage[static_cast<size_t>(row * glyph.glyph->width)];
-                    uint8_t* texel = &m_glyphTexels[(static_cast<size_t>(y + glyph.top - top + row) * kGlyphAtlasSize +
-                                                     static_cast<size_t>(x + glyph.left - left)) *
-                                                    4];
-                    for (int column = 0; column < glyph.glyph->width; ++column, texel += 4)
-                    {
-                        const uint32_t below = texel[0], above = coverage[column];
-                        const auto value = static_cast<uint8_t>(below + above - (below * above + 127) / 255);
-                        texel[0] = texel[1] = texel[2] = texel[3] = value;
-                    }
-                }
-            }
-            const float atlas = static_cast<float>(kGlyphAtlasSize);
-            pieces.push_back({static_cast<float>(left), static_cast<float>(top), static_cast<float>(right - left),
-                              static_cast<float>(bottom - top), static_cast<float>(x) / atlas,
-                              static_cast<float>(y) / atlas, static_cast<float>(x + right - left) / atlas,
-                              static_cast<float>(y + bottom - top) / atlas});
+            pieces.push_back(piece);
             first = end;
         }
         if (generation == m_atlasGeneration)
@@ -573,6 +597,18 @@ const std::vector<MovieRenderer::TextPiece>* MovieRenderer::TextPieces(GlyphFace
             }
             return &m_texts.emplace(std::move(key), std::move(pieces)).first->second;
         }
+    }
+    // More than a whole atlas holds: each piece is shown as soon as it is drawn, so a full atlas
+    // draws what it holds before it starts again. Nothing is kept.
+    for (size_t first = 0; first < placed.size();)
+    {
+        const size_t end = pieceEnd(first);
+        TextPiece piece;
+        if (drawPiece(first, end, piece))
+        {
+            show(piece);
+        }
+        first = end;
     }
     return nullptr;
 }
@@ -676,21 +712,25 @@ void MovieRenderer::DrawText(const MovieClip& clip, const ClipPlacement& placeme
     {
         return;
     }
-    const std::vector<TextPiece>* pieces =
-        TextPieces(*face, clip.m_displayText, size, placement.width * transform.scaleX, placement.align);
-    if (pieces == nullptr)
-    {
-        return;
-    }
     const uint32_t colour = Premultiplied(placement.colour, transform.alpha);
     const float originX = std::round(transform.x);
     const float originY = std::round(transform.y);
-    for (const TextPiece& piece : *pieces)
+    const auto show = [&](const TextPiece& piece)
     {
         const float left = originX + piece.left;
         const float top = originY + piece.top;
         Quad(nullptr, left, top, left + piece.width, top + piece.height, piece.u0, piece.v0, piece.u1, piece.v1,
              colour);
+    };
+    const std::vector<TextPiece>* pieces = TextPieces(
+        *face, clip.m_displayText, size, placement.width * transform.scaleX, placement.align, show);
+    if (pieces == nullptr)
+    {
+        return;
+    }
+    for (const TextPiece& piece : *pieces)
+    {
+        show(piece);
     }
 }
 
@@ -704,7 +744,9 @@ void MovieRenderer::Quad(Texture* texture, float left, float top, float right, f
     // Cut to the scissor rectangle, the texture coordinates in proportion.
     const float cutLeft = std::max(left, m_clipLeft), cutRight = std::min(right, m_clipRight);
     const float cutTop = std::max(top, m_clipTop), cutBottom = std::min(bottom, m_clipBottom);
-    if (cutRight <= cutLeft || cutBottom <= cutTop)
+    // Written so a corner that is not a number (clips moved and scaled past float range) drops the
+    // quad: its cells could not be found.
+    if (!(cutRight > cutLeft) || !(cutBottom > cutTop))
     {
         return;
     }

@@ -12,6 +12,7 @@
 #include "Core/WideString.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -109,9 +110,11 @@ private:
                    const Transform& transform, const GFxMovieView& view);
     void DrawText(const MovieClip& clip, const ClipPlacement& placement, const Transform& transform,
                   const GFxMovieView& view);
-    // The pieces of a text as drawn before, or drawn now; null when they do not fit the atlas.
+    // The pieces of a text as drawn before, or drawn now. Null when they do not fit the atlas
+    // together: each piece that fits is then given to show as soon as it is drawn.
     const std::vector<TextPiece>* TextPieces(GlyphFace& face, const WideString& text, GlyphSize size,
-                                             float wrapWidth, int align);
+                                             float wrapWidth, int align,
+                                             const std::function<void(const TextPiece&)>& show);
     // Room in the atlas for an image; false when the atlas started again to make it.
     bool Allocate(int width, int height, int& x, int& y);
     GlyphFace* FindFace(const GFxMovieView& view, const std::string& font);

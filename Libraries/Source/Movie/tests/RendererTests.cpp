@@ -197,6 +197,74 @@ TEST(MovieRendererDraw, QuadsShareADrawOnlyWhereTheOrderCannotShow)
     }
 }
 
+// A text too large for the glyph atlas as a whole is still shown: the atlas draws what it holds
+// each time it has to start again.
+TEST(MovieRendererDraw, TextLargerThanTheWholeAtlasIsStillShown)
+{
+    const std::vector<uint8_t> bytes = Lato();
+    ASSERT_FALSE(bytes.empty());
+    NullDevice null;
+    Kit kit;
+    kit.loader.SetState(GFxState_RenderConfig, SharedPtr<GFxState>(new GFxRenderConfig(&null.renderer, 16)));
+    MovieAsset lato;
+    lato.kind = kMovieAssetFont;
+    lato.name = "Lato Regular";
+    lato.font = bytes;
+    kit.Add("fonts.gfx", Movie("movie.root({})", 1, {lato}));
+    SharedPtr<GFxMovieDef> faces = kit.loader.CreateMovie("fonts.gfx", 0);
+    ASSERT_TRUE(faces);
+    SharedPtr<GFxFontLib> fonts(new GFxFontLib());
+    fonts->AddFontsFrom(faces.Get());
+    kit.loader.SetState(GFxState_FontLib, fonts);
+    // Six lines of glyphs 200 pixels tall, each wider than the screen.
+    MovieData data = Movie(R"(movie.root({ children = {
+    { name = "big", text = "MMMMMMMMMM\nWWWWWWWWWW\nMMMMMMMMMM\nWWWWWWWWWW\nMMMMMMMMMM\nWWWWWWWWWW",
+      size = 200, x = 0, y = 0, width = 0 },
+} }))");
+    SharedPtr<GFxMovieView> view = kit.View(data);
+    ASSERT_TRUE(view);
+    view->SetBackgroundAlpha(0.0f);
+    GViewport viewport;
+    viewport.bufferWidth = viewport.width = 1280;
+    viewport.bufferHeight = viewport.height = 720;
+    view->SetViewport(viewport);
+    view->Display();
+    EXPECT_GT(null.renderer.GetLastBatchCount(), 0u);
+    // Again, from the start of a full atlas.
+    view->Display();
+    EXPECT_GT(null.renderer.GetLastBatchCount(), 0u);
+}
+
+// Clips moved and scaled beyond float range give corners that are not numbers: nothing is drawn.
+TEST(MovieRendererDraw, QuadsWhoseCornersAreNotNumbersAreDropped)
+{
+    NullDevice null;
+    Kit kit;
+    kit.loader.SetState(GFxState_RenderConfig, SharedPtr<GFxState>(new GFxRenderConfig(&null.renderer, 16)));
+    MovieData data = Movie(R"(movie.symbol("Box", { shapes = { "box" } })
+movie.symbol("Inner", { children = { { name = "c", symbol = "Box" } } })
+movie.symbol("Outer", { children = { { name = "b", symbol = "Inner" } } })
+movie.root({ children = { { name = "a", symbol = "Outer" } } }))",
+                           1, {Rectangle("box", 0, 0, 50, 50, 255)});
+    SharedPtr<GFxMovieView> view = kit.View(data);
+    ASSERT_TRUE(view);
+    view->SetBackgroundAlpha(0.0f);
+    GViewport viewport;
+    viewport.bufferWidth = viewport.width = 1280;
+    viewport.bufferHeight = viewport.height = 720;
+    view->SetViewport(viewport);
+    view->Display();
+    ASSERT_EQ(null.renderer.GetLastBatchCount(), 1u);
+
+    // a at 10^4 times, b far right at 10^8 times, c far left: c's corners are infinity less infinity.
+    ASSERT_TRUE(view->SetVariable("_root.a._xscale", GFxValue(1.0e6)));
+    ASSERT_TRUE(view->SetVariable("_root.a.b._x", GFxValue(3.0e38)));
+    ASSERT_TRUE(view->SetVariable("_root.a.b._xscale", GFxValue(1.0e6)));
+    ASSERT_TRUE(view->SetVariable("_root.a.b.c._x", GFxValue(-3.0e38)));
+    view->Display();
+    EXPECT_EQ(null.renderer.GetLastBatchCount(), 0u);
+}
+
 TEST(MovieClipStyle, ScriptsReadAndWriteAlphaAndScaleInPercent)
 {
     Kit kit;

@@ -6,6 +6,7 @@
 #include "../MovieTestSupport.h"
 
 #include "Movie/GFxFont.h"
+#include "Movie/GlyphRasteriser.h"
 #include "Movie/MovieRenderer.h"
 
 #include "Core/Colour.h"
@@ -321,4 +322,51 @@ TEST_F(MovieImage, TheMenuLaysOutAgainAtEachWindowShape)
         }
     }
 }
+// A text larger than the whole glyph atlas is drawn in turns, the atlas starting again between
+// them: it looks as its lines do drawn as texts of their own.
+TEST_F(MovieImage, TextLargerThanTheAtlasLooksAsItsLinesDrawnApart)
+{
+    SKIP_WITHOUT_DISPLAY();
+    Open(1280, 720);
+    const auto* fonts = static_cast<const GFxFontLib*>(kit.loader.GetState(GFxState_FontLib));
+    const MovieAsset* lato = fonts->FindFace("Lato Regular");
+    ASSERT_NE(lato, nullptr);
+    std::unique_ptr<GlyphRasteriser> rasteriser = CreateGlyphRasteriser();
+    std::unique_ptr<GlyphFace> face = rasteriser->OpenFace(lato->font);
+    ASSERT_NE(face, nullptr);
+    FaceMetrics metrics;
+    ASSERT_TRUE(face->GetMetrics({200, 200}, metrics));
+    const int step = static_cast<int>(std::lround(metrics.lineHeight));
+
+    const char* const lines[] = {"MWMWMWMWMW", "WMWMWMWMWM", "MMMMMMMMMM", "WWWWWWWWWW",
+                                 "MWWMMWWMMW", "WMMWWMMWWM", "MMWWMMWWMM", "WWMMWWMMWW"};
+    std::string whole, apart;
+    for (size_t line = 0; line < std::size(lines); ++line)
+    {
+        const std::string text = std::string(lines[line]) + lines[line];
+        whole += (line == 0 ? "$" : "\\n") + text;
+        apart += "{ name = 'line" + std::to_string(line) + "', text = '$" + text +
+                 "', size = 200, x = 0, y = " + std::to_string(static_cast<int>(line) * step) + " },\n";
+    }
+    const auto show = [&](const std::string& children, const char* path)
+    {
+        MovieData data = Movie("movie.root({ children = {\n" + children + "} })");
+        kit.opener->files[path] = WriteMovieFile(data);
+        SharedPtr<GFxMovieView> view = Load(path);
+        EXPECT_TRUE(view);
+        Begin(Colour(0.06f, 0.09f, 0.11f, 1.0f));
+        if (view)
+        {
+            DisplayIsolated(*view);
+        }
+        return Frame();
+    };
+    const std::vector<uint8_t> separate = show(apart, "apart.gfx");
+    const std::vector<uint8_t> together =
+        show("{ name = 'all', text = '" + whole + "', size = 200 },\n", "whole.gfx");
+    EXPECT_GT(renderer->GetLastBatchCount(), 1u);
+    EXPECT_GT(renderer->GetGlyphCount(), 1u);
+    EXPECT_TRUE(together == separate);
+}
+
 } // namespace
