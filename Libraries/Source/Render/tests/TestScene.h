@@ -126,10 +126,11 @@ private:
 
     ResourceHandle Texture2x2(const char* name, Rgba colour)
     {
-        std::vector<uint8_t> texels;
-        for (int i = 0; i < 4; ++i)
+        const uint8_t texel[4] = {colour.r, colour.g, colour.b, colour.a};
+        std::vector<uint8_t> texels(16);
+        for (std::size_t i = 0; i < texels.size(); ++i)
         {
-            texels.insert(texels.end(), {colour.r, colour.g, colour.b, colour.a});
+            texels[i] = texel[i % 4];
         }
         return MakeTexture(name, texels, 2);
     }
