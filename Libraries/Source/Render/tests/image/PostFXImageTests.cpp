@@ -3,11 +3,14 @@
 
 #include "GoldenImage.h"
 
+#include "../TestScene.h"
+
 #include "Core/Vector2.h"
 #include "Render/GpuBuffers.h"
 #include "Render/PostFX.h"
 #include "Render/RenderDevice.h"
 #include "Render/RenderTarget.h"
+#include "Render/SceneRenderer.h"
 #include "Render/ScreenQuad.h"
 #include "Render/Texture.h"
 
@@ -16,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace
@@ -453,6 +457,65 @@ TEST_F(PostFXImageFixture, TheTestPictureWithTheEffectOnOffAndWithoutBloom)
     // The sun's glow reaches past its edge only with bloom.
     const std::size_t nearSun = (static_cast<std::size_t>(56) * width + 236 + 28) * 4;
     EXPECT_GT(on[nearSun], noBloom[nearSun] + 10);
+}
+
+TEST_F(PostFXImageFixture, TheTestSceneWithTheEffectOnOffAndWithoutBloom)
+{
+    SKIP_WITHOUT_DISPLAY();
+    Open(480, 270);
+    std::unique_ptr<SceneRenderer> renderer(CreateSceneRenderer(*device));
+    auto scene = std::make_unique<TestScene>(*device, 480.0f / 270.0f);
+    // The scene is drawn into a texture of the back buffer's size, as the level does before its effect.
+    ResourceHandle target = device->GetRenderTargetPool()->Acquire(NewRandomId(), 480, 270, kTargetFormatRgba8, 0, 1);
+    auto* sceneTarget = target.Get<RenderTargetTexture>();
+    sceneTarget->Bind(*device);
+    device->Clear(Colour(0.55f, 0.7f, 0.85f, 1.0f), 3);
+    ResourceHandle depth = scene->GetScene().Submit(*renderer);
+    if (device->GetBoundRenderTarget() != nullptr)
+    {
+        device->GetBoundRenderTarget()->Unbind(*device);
+    }
+    Texture* sceneTexture = sceneTarget->GetTexture().Get<Texture>();
+
+    // A warm evening grade: the sunlit sand and the glass bloom, the corners darken.
+    const Tint tint = {{0.58f, 0.52f, 0.46f}, {0.48f, 0.5f, 0.56f}};
+    const Image vignette = Vignette(64);
+    effect->SetTextures(Upload(Noise(64)), Upload(vignette));
+    auto draw = [&](float bloom) {
+        device->GetBackBufferTarget().Bind(*device);
+        device->Clear(Colour(1, 0, 1, 1), 3);
+        effect->Render(sceneTexture, bloom, 0.08f, 0.1f, Vector3(tint.c1[0], tint.c1[1], tint.c1[2]),
+                       Vector3(tint.c2[0], tint.c2[1], tint.c2[2]));
+        return ReadBackFrame(*device, width, height);
+    };
+    const std::vector<uint8_t> on = draw(1.2f);
+    EXPECT_TRUE(MatchesGolden("postfx_scene_on", on, width, height));
+    const std::vector<uint8_t> noBloom = draw(0.0f);
+    EXPECT_TRUE(MatchesGolden("postfx_scene_bloom_0", noBloom, width, height));
+
+    // Off: the scene texture copied to the back buffer as it stands.
+    quad = new ScreenQuad(*device);
+    device->GetBackBufferTarget().Bind(*device);
+    quad->DrawTexture(Vector2(-1, 1), Vector2(2, 2), sceneTexture, 0);
+    const std::vector<uint8_t> off = ReadBackFrame(*device, width, height);
+    EXPECT_TRUE(MatchesGolden("postfx_scene_off", off, width, height));
+
+    // Bloom only adds light; without it the frame is the graded scene alone.
+    int brighter = 0;
+    for (std::size_t i = 0; i < on.size(); ++i)
+    {
+        if (i % 4 != 3)
+        {
+            EXPECT_GE(on[i] + 1, noBloom[i]) << i;
+            brighter += on[i] > noBloom[i] + 8 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(brighter, 0);
+
+    depth.Reset();
+    device->GetRenderTargetPool()->Release(target);
+    scene.reset();
+    renderer.reset();
 }
 
 TEST_F(PostFXImageFixture, AnOddBackBufferGivesTargetsOfHalfItsWidthRoundedDown)
