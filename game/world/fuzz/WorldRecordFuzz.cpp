@@ -71,51 +71,18 @@ void ReadRecords(const ResourceScope* scope)
         }
     }
 }
-} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+void RegisterKinds()
 {
-    using namespace PackageFuzz;
-    FILE* out = std::fopen(FilePath().c_str(), "wb");
-    if (out == nullptr)
-    {
-        std::abort();
-    }
-    std::fwrite(data, 1, size, out);
-    std::fclose(out);
-
-    __lsan_disable();
-    SetFatalErrorHandler(&Stop);
-    FileSystem::Create();
-    StringTableManager::Create();
-    SerialisableManager::Create();
     Vegetation::RegisterProperties();
     PostProcessSettings::RegisterProperties();
     CameraSettings::RegisterProperties();
     RegisterParticleTypes();
-    ResourceScope* scope = ResourceScope::Create(HashText("Game"));
-    Completion completion;
-    try
-    {
-        LoadPackage(scope, FilePath().c_str(), MakeDelegate(&completion, &Completion::OnLoaded), nullptr);
-        auto start = std::chrono::steady_clock::now();
-        while (!completion.done)
-        {
-            FileSystem::Update();
-            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10))
-            {
-                std::abort();
-            }
-        }
-        ReadRecords(scope);
-    }
-    catch (const FatalStop&)
-    {
-    }
-    delete scope;
-    SerialisableManager::Destroy();
-    StringTableManager::Destroy();
-    FileSystem::Destroy();
-    __lsan_enable();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    PackageFuzz::LoadBytesWith(nullptr, 0, data, size, &RegisterKinds, &ReadRecords);
     return 0;
 }

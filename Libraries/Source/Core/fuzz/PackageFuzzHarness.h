@@ -55,7 +55,10 @@ inline const std::string& FilePath()
     return path;
 }
 
-inline void LoadBytes(const uint8_t* prefix, size_t prefixSize, const uint8_t* data, size_t size)
+// Registers the record kinds, loads the bytes (after the prefix) and, when the load ends without a
+// fatal error, hands the scope to `read` for whatever the records drive.
+inline void LoadBytesWith(const uint8_t* prefix, size_t prefixSize, const uint8_t* data, size_t size,
+                          void (*registerKinds)(), void (*read)(const ResourceScope*))
 {
     FILE* out = std::fopen(FilePath().c_str(), "wb");
     if (out == nullptr)
@@ -71,7 +74,7 @@ inline void LoadBytes(const uint8_t* prefix, size_t prefixSize, const uint8_t* d
     FileSystem::Create();
     StringTableManager::Create();
     SerialisableManager::Create();
-    TestRecord::Register();
+    registerKinds();
     ResourceScope* scope = ResourceScope::Create(HashText("Game"));
     Completion completion;
     try
@@ -87,6 +90,10 @@ inline void LoadBytes(const uint8_t* prefix, size_t prefixSize, const uint8_t* d
                 std::abort();
             }
         }
+        if (read != nullptr)
+        {
+            read(scope);
+        }
     }
     catch (const FatalStop&)
     {
@@ -96,6 +103,11 @@ inline void LoadBytes(const uint8_t* prefix, size_t prefixSize, const uint8_t* d
     StringTableManager::Destroy();
     FileSystem::Destroy();
     __lsan_enable();
+}
+
+inline void LoadBytes(const uint8_t* prefix, size_t prefixSize, const uint8_t* data, size_t size)
+{
+    LoadBytesWith(prefix, prefixSize, data, size, &TestRecord::Register, nullptr);
 }
 } // namespace PackageFuzz
 
