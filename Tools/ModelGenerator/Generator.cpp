@@ -1101,11 +1101,21 @@ void BuildTextures(Builder& b)
 }
 } // namespace
 
+namespace
+{
+// An owned top is the owner's colour itself, so the colour check covers what the board shows; the
+// darker trim outlines it against neighbours of any colour.
+TileLook FactionTileLook(const FactionStyle& faction)
+{
+    return TileLook{faction.colour, faction.dark, faction.dark};
+}
+} // namespace
+
 std::vector<uint32_t> GetBoardColours(const ModelParameters& parameters)
 {
     std::vector<uint32_t> colours;
     for (const FactionStyle& f : parameters.factions)
-        colours.push_back(f.colour);
+        colours.push_back(FactionTileLook(f).top);
     colours.push_back(parameters.neutralColour);
     return colours;
 }
@@ -1119,8 +1129,7 @@ void GenerateContent(const ModelParameters& parameters, GeneratedContent& conten
     for (std::size_t i = 0; i < parameters.factions.size(); ++i)
     {
         const FactionStyle& f = parameters.factions[i];
-        // The owner's colour on the rim and the top edge; the top itself a tint of it.
-        BuildTiles(b, f.name, TileLook{Mix(parameters.neutralColour, f.colour, 0.35), f.colour, f.colour});
+        BuildTiles(b, f.name, FactionTileLook(f));
     }
     for (int faction = 0; faction < static_cast<int>(parameters.factions.size()); ++faction)
         BuildFactionModels(b, faction);

@@ -25,8 +25,7 @@ struct GeneratedContent
     std::vector<GeneratedTexture> textures;
 };
 
-// The faction's tile colour and the others the players must tell apart, in a fixed order: the four
-// faction colours, then the neutral tile's colour.
+// The colours of the tile tops: each faction's owned top, then the neutral top.
 std::vector<uint32_t> GetBoardColours(const ModelParameters& parameters);
 
 void GenerateContent(const ModelParameters& parameters, GeneratedContent& content);
