@@ -6,7 +6,6 @@
 #include "Core/String.h"
 #include "Particles/BezierCurve.h"
 #include "model/Names.h"
-#include "ui/CameraControl.h"
 #include "world/WorldLog.h"
 
 #include <cmath>
@@ -56,12 +55,6 @@ void CameraSettings::RegisterProperties()
     PropertyRegistrar<C>()
         .Value("CurveWidth", &C::GetCurveWidth, &C::SetCurveWidth)
         .Value("CurveDepth", &C::GetCurveDepth, &C::SetCurveDepth);
-}
-
-float CameraSettings::ScrollSpeed(int32_t demand, float maxSpeed) const
-{
-    // The in-match scrolling owns the response curve.
-    return CameraScrollSpeed(static_cast<float>(demand), m_curveWidth, m_curveDepth, maxSpeed);
 }
 
 TypeDescriptor& LightCurve::Descriptor()

@@ -27,9 +27,6 @@ public:
     float GetCurveDepth() const { return m_curveDepth; }
     void SetCurveDepth(float value) { m_curveDepth = value; }
 
-    // The scroll speed on one axis for a demand of s steps; a width not above 0 gives no scrolling.
-    float ScrollSpeed(int32_t demand, float maxSpeed) const;
-
 private:
     float m_curveWidth = 0.0f;
     float m_curveDepth = 0.0f;

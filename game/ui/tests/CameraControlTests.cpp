@@ -122,6 +122,25 @@ TEST(CameraScroll, LeftHeldAtTheEdgeFollowsTheCurveUpToTheTopSpeed)
     EXPECT_FLOAT_EQ(CameraScrollSpeed(2.0f, 4.0f, 0.5f, kMaxSpeed), std::sqrt(0.5f) * kMaxSpeed);
 }
 
+TEST(CameraScroll, SpeedFollowsTheCurveAndAWidthNotAboveZeroStops)
+{
+    struct Case
+    {
+        float demand;
+        float width;
+        float depth;
+        float speed;
+    };
+    for (const Case& c : {Case{2, 0, 2, 0}, Case{0, 4, 2, 0}, Case{1, 4, 2, 50.0f / 16.0f}, Case{2, 4, 2, 12.5f},
+                          Case{-2, 4, 2, -12.5f}, Case{4, 4, 2, 50}, Case{9, 4, 2, 50}, Case{-9, 4, 2, -50},
+                          // A damaged record with a negative width scrolls nowhere rather than at NaN.
+                          Case{-2, -4, 0.5f, 0}, Case{1, -4, 0.5f, 0}, Case{3, -4, 0.5f, 0}})
+    {
+        EXPECT_FLOAT_EQ(CameraScrollSpeed(c.demand, c.width, c.depth, 50.0f), c.speed)
+            << c.demand << " " << c.width << " " << c.depth;
+    }
+}
+
 TEST(CameraScroll, MenusMasksFollowingAndTheViewSwitch)
 {
     const std::string spaceAtEdge = "frame 2 pointer 1 240\nframe 2 key down Space\n";

@@ -51,13 +51,6 @@ void ReadRecords(const ResourceScope* scope)
                     light->Evaluate(time, rgb, value);
                 }
             }
-            if (auto* camera = ReflectedCast<CameraSettings>(object))
-            {
-                for (int32_t demand = -3; demand <= 3; ++demand)
-                {
-                    camera->ScrollSpeed(demand, 40.0f);
-                }
-            }
             if (auto* vegetation = ReflectedCast<Vegetation>(object))
             {
                 const VegetationMappingTable& table = vegetation->GetMappingTable();

@@ -95,32 +95,10 @@ TEST(CameraMaths, AHorizontalViewLeavesThePointWhereItIs)
     }
 }
 
-TEST(CameraSettings, ScrollResponseFollowsTheCurveAndAZeroWidthStops)
+TEST(CameraSettings, CurveValuesStartAtZero)
 {
     CameraSettings settings;
     EXPECT_EQ(settings.GetCurveWidth(), 0.0f);
     EXPECT_EQ(settings.GetCurveDepth(), 0.0f);
-    EXPECT_EQ(settings.ScrollSpeed(2, 50.0f), 0.0f);
-
-    settings.SetCurveWidth(4.0f);
-    settings.SetCurveDepth(2.0f);
-    struct Case
-    {
-        int32_t demand;
-        float speed;
-    };
-    for (const Case& c : {Case{0, 0.0f}, Case{1, 50.0f / 16.0f}, Case{2, 12.5f}, Case{-2, -12.5f}, Case{4, 50.0f},
-                          Case{9, 50.0f}, Case{-9, -50.0f}})
-    {
-        EXPECT_FLOAT_EQ(settings.ScrollSpeed(c.demand, 50.0f), c.speed) << c.demand;
-    }
-
-    // A damaged record with a negative width scrolls nowhere rather than at a speed of NaN.
-    settings.SetCurveWidth(-4.0f);
-    settings.SetCurveDepth(0.5f);
-    for (int32_t demand : {-2, 1, 3})
-    {
-        EXPECT_EQ(settings.ScrollSpeed(demand, 50.0f), 0.0f) << demand;
-    }
 }
 } // namespace
