@@ -3,6 +3,7 @@
 #include "Core/Random.h"
 #include "Render/Geometry.h"
 #include "Render/RenderTarget.h"
+#include "Render/ScreenQuad.h"
 #include "Render/Texture.h"
 
 #include "Render/PostFXShaders.h"
@@ -22,36 +23,9 @@ constexpr float kMaxNoiseOffset = 0.3f;
 // A quad over the whole target, shifted by (-dx, dy); set 1, when the mask has it, gets its own corners.
 ResourceHandle MakeQuad(GeometryGroup& group, uint32_t mask, float dx, float dy, const TextureCoordinate (&set1)[4])
 {
-    GeometryParameters parameters;
-    parameters.vertexCapacity = 4;
-    parameters.attributeMask = mask;
-    parameters.usage = kUsageStatic;
-    parameters.allocate = 1;
-    ResourceHandle handle = group.CreateGeometry(NewRandomId(), parameters);
-    Geometry* geometry = handle.Get<Geometry>();
-    VertexData& vertices = geometry->GetVertexData();
     const Vector3 corners[4] = {Vector3(-1 - dx, 1 + dy, 0), Vector3(1 - dx, 1 + dy, 0), Vector3(1 - dx, -1 + dy, 0),
                                 Vector3(-1 - dx, -1 + dy, 0)};
-    static constexpr TextureCoordinate kSet0[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (uint32_t i = 0; i < 4; ++i)
-    {
-        vertices.GetPositions()[i] = corners[i];
-        vertices.GetTextureCoordinates(0)[i] = kSet0[i];
-        if ((mask & kVertexTextureCoordinates1) != 0)
-        {
-            vertices.GetTextureCoordinates(1)[i] = set1[i];
-        }
-    }
-    group.UploadVertexData(vertices);
-    TriangleList* list = geometry->AddTriangleList(2, kUsageStatic, 1);
-    static constexpr uint16_t kIndices[6] = {0, 1, 2, 0, 2, 3};
-    for (uint32_t i = 0; i < 6; ++i)
-    {
-        list->GetIndexData().GetIndices()[i] = kIndices[i];
-    }
-    group.UploadIndexData(list->GetIndexData());
-    geometry->ComputeBoundingBox();
-    return handle;
+    return MakeQuadGeometry(group, mask, corners, set1);
 }
 
 void ReleaseQuad(RenderDevice& device, ResourceHandle& quad)

@@ -51,7 +51,22 @@ constexpr uint32_t kPointClamp = 0xA480;
 constexpr uint32_t kLinearClamp = 0xA495;
 constexpr uint32_t kSamplerAfterDraw = 0x8015;
 
-ResourceHandle MakeQuad(GeometryGroup& group, uint32_t mask, const Vector3 (&positions)[4])
+void DrawLists(RenderDevice& device, const ResourceHandle& quad)
+{
+    Geometry* geometry = quad.Get<Geometry>();
+    if (geometry == nullptr)
+    {
+        return;
+    }
+    for (TriangleList* list : geometry->GetTriangleLists())
+    {
+        device.DrawTriangleList(*list);
+    }
+}
+} // namespace
+
+ResourceHandle MakeQuadGeometry(GeometryGroup& group, uint32_t mask, const Vector3 (&positions)[4],
+                                const TextureCoordinate* set1)
 {
     GeometryParameters parameters;
     parameters.vertexCapacity = 4;
@@ -69,6 +84,10 @@ ResourceHandle MakeQuad(GeometryGroup& group, uint32_t mask, const Vector3 (&pos
         {
             vertices.GetTextureCoordinates(0)[i] = kCorners[i];
         }
+        if ((mask & kVertexTextureCoordinates1) != 0 && set1 != nullptr)
+        {
+            vertices.GetTextureCoordinates(1)[i] = set1[i];
+        }
     }
     group.UploadVertexData(vertices);
     TriangleList* list = geometry->AddTriangleList(2, kUsageStatic, 1);
@@ -82,27 +101,13 @@ ResourceHandle MakeQuad(GeometryGroup& group, uint32_t mask, const Vector3 (&pos
     return handle;
 }
 
-void DrawLists(RenderDevice& device, const ResourceHandle& quad)
-{
-    Geometry* geometry = quad.Get<Geometry>();
-    if (geometry == nullptr)
-    {
-        return;
-    }
-    for (TriangleList* list : geometry->GetTriangleLists())
-    {
-        device.DrawTriangleList(*list);
-    }
-}
-} // namespace
-
 ScreenQuad::ScreenQuad(RenderDevice& device) : m_device(device)
 {
     GeometryGroup& group = *device.GetGeometryGroup();
     const Vector3 texturedCorners[4] = {Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(1, -1, 0), Vector3(0, -1, 0)};
     const Vector3 fillCorners[4] = {Vector3(-1, 1, 0), Vector3(1, 1, 0), Vector3(1, -1, 0), Vector3(-1, -1, 0)};
-    m_texturedQuad = MakeQuad(group, kVertexPositions | kVertexTextureCoordinates0, texturedCorners);
-    m_fillQuad = MakeQuad(group, kVertexPositions, fillCorners);
+    m_texturedQuad = MakeQuadGeometry(group, kVertexPositions | kVertexTextureCoordinates0, texturedCorners);
+    m_fillQuad = MakeQuadGeometry(group, kVertexPositions, fillCorners);
     m_textured = {device.CreateVertexShader(kTexturedVertexSource), device.CreatePixelShader(kTexturedPixelSource),
                   kVertexPositions | kVertexTextureCoordinates0};
     m_fill = {device.CreateVertexShader(kFillVertexSource), device.CreatePixelShader(kFillPixelSource),

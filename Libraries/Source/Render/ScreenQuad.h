@@ -6,11 +6,19 @@
 #include "Core/Matrix4x4.h"
 #include "Core/ResourceManager.h"
 #include "Core/Vector2.h"
+#include "Core/Vector3.h"
 #include "Render/RenderDevice.h"
 
 #include <cstdint>
 
+class GeometryGroup;
 class Texture;
+struct TextureCoordinate;
+
+// A static quad of four corners (clockwise from the top left) with indices 0 1 2 0 2 3; set 0 runs
+// from (0, 0) to (1, 1) when the mask has it, set 1 takes the given corners when the mask has it.
+ResourceHandle MakeQuadGeometry(GeometryGroup& group, uint32_t mask, const Vector3 (&positions)[4],
+                                const TextureCoordinate* set1 = nullptr);
 
 class ScreenQuad
 {
