@@ -1159,6 +1159,7 @@ std::string WriteManifest(const GeneratedContent& content, const std::string& fo
                 "\n        ]},\n        {\"kind\": \"materials\", \"files\": [\n            " +
                 files(content.materials) + "\n        ]},\n        {\"kind\": \"scenes\", \"files\": [\n            " +
                 files(content.scenes) + "\n        ]},\n        {\"kind\": \"animations\", \"files\": [\n            " +
-                files(content.animations) + "\n        ]}\n    ]\n}\n";
+                files(content.animations) + "\n        ]},\n        {\"kind\": \"records\", \"files\": [\n            " +
+                files(content.records) + "\n        ]}\n    ]\n}\n";
     return manifest;
 }

@@ -23,6 +23,7 @@ struct GeneratedContent
     std::vector<std::string> scenes;           // scene sources
     std::vector<std::string> materials;        // material sources
     std::vector<std::string> animations;       // animation clip sources
+    std::vector<std::string> records;          // record sources (the particle effects)
     std::vector<GeneratedTexture> textures;
 };
 

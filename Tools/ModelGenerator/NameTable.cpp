@@ -92,7 +92,7 @@ bool ReadNameTable(const std::string& file, const SourceNode& root, std::vector<
             values.push_back(value.text);
         }
     }
-    static const char* const kKinds[] = {"scene", "node", "locator", "material", "texture", "clip"};
+    static const char* const kKinds[] = {"scene", "node", "locator", "material", "texture", "clip", "effect"};
     for (const SourceNode& item : names->elements)
     {
         NameEntry entry;

@@ -9,10 +9,10 @@
 
 struct NameEntry
 {
-    std::string kind;     // "scene", "node", "locator", "material", "texture" or "clip"
+    std::string kind;     // "scene", "node", "locator", "material", "texture", "clip" or "effect"
     std::string name;
     std::string scene;    // node, locator and clip entries: the model scene searched
-    std::string group;    // material entries
+    std::string group;    // material entries; effect entries (empty: the group named like the effect)
     std::string node;     // node entries: "transform", "mesh", "any", a light or camera kind; clip
                           // entries: the node of the scene the clip moves (it and what is below
                           // it), empty for the whole scene

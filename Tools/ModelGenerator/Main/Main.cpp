@@ -1,7 +1,9 @@
-// vellmoor-models: writes the generated models, materials and textures as packer sources, and the
-// package manifest that names them.
-//   vellmoor-models <models.jsonc> <output folder> <manifest>
-// A mistake in the parameters is reported as file:line: what, and nothing is written.
+// vellmoor-models: writes the generated models, materials, textures, clips and particle effects as
+// packer sources, and the package manifest that names them.
+//   vellmoor-models <models.jsonc> <output folder> <manifest> [<effects.jsonc>]
+// A mistake in the parameters or the effect designs is reported as file:line: what, and nothing is
+// written.
+#include "ModelGenerator/Effects.h"
 #include "ModelGenerator/Generator.h"
 #include "ModelGenerator/Parameters.h"
 #include "Packer/JsonSource.h"
@@ -31,9 +33,9 @@ bool WriteFile(const std::string& path, const std::string& bytes)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4)
+    if (argc != 4 && argc != 5)
     {
-        std::fprintf(stderr, "usage: vellmoor-models <models.jsonc> <output folder> <manifest>\n");
+        std::fprintf(stderr, "usage: vellmoor-models <models.jsonc> <output folder> <manifest> [<effects.jsonc>]\n");
         return 2;
     }
     SourceNode root;
@@ -44,8 +46,20 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", error.Describe().c_str());
         return 1;
     }
+    EffectDesigns effects;
+    if (argc == 5)
+    {
+        SourceNode designs;
+        if (!ReadJsonSource(argv[4], designs, error) || !ReadEffectDesigns(argv[4], designs, effects, error))
+        {
+            std::fprintf(stderr, "%s\n", error.Describe().c_str());
+            return 1;
+        }
+    }
     GeneratedContent content;
     GenerateContent(parameters, content);
+    if (argc == 5)
+        GenerateEffects(effects, content);
     std::string folder = argv[2];
     if (!folder.empty() && folder.back() != '/')
         folder += '/';

@@ -1,4 +1,5 @@
-// The model parameters and the name table are the generator's outside input.
+// The model parameters, the name table and the effect designs are the generator's outside input.
+#include "ModelGenerator/Effects.h"
 #include "ModelGenerator/NameTable.h"
 #include "ModelGenerator/Parameters.h"
 #include "Packer/JsonSource.h"
@@ -17,5 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ReadModelParameters("fuzz.jsonc", root, parameters, error);
     std::vector<NameEntry> entries;
     ReadNameTable("fuzz.jsonc", root, entries, error);
+    EffectDesigns designs;
+    if (ReadEffectDesigns("fuzz.jsonc", root, designs, error))
+        ListEffects(designs);
     return 0;
 }

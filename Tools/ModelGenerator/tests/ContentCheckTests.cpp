@@ -17,6 +17,8 @@
 #include "events/HarvestSounds.h"
 #include "world/TileNode.h"
 #include "Packer/JsonSource.h"
+#include "Particles/ParticleSystem.h"
+#include "Particles/ParticleSystemConfiguration.h"
 #include "Render/Animation.h"
 #include "Render/AnimationManager.h"
 #include "Render/Camera.h"
@@ -58,6 +60,7 @@ protected:
         CreateMaterialManager();
         CreateSceneManager();
         CreateAnimationManager();
+        RegisterParticleTypes();
         m_device = CreateRenderDevice(RenderDeviceSettings(), CreateNullGlBackend());
         m_device->CreateResourceManagers();
         m_scope = ResourceScope::Create(HashText("Game"));
@@ -103,6 +106,13 @@ protected:
     {
         ResourceHandle clip = FindAnimation(m_scope, HashText(name.c_str()));
         return clip.IsLoaded() ? clip.Get<Animation>() : nullptr;
+    }
+
+    ParticleSystemConfiguration* FindEffect(const NameEntry& entry) const
+    {
+        const std::string& group = entry.group.empty() ? entry.name : entry.group;
+        ResourceHandle found = FindSerialisableObject(m_scope, HashText(entry.name.c_str()), HashText(group.c_str()));
+        return ReflectedCast<ParticleSystemConfiguration>(GetSerialisableObject(found));
     }
 
     ResourceScope* m_scope = nullptr;
@@ -216,6 +226,10 @@ TEST_F(ModelsPackage, EveryNameOfTheTableIsThereWithItsKind)
         else if (entry.kind == "clip")
         {
             found = FindClip(entry.name) != nullptr;
+        }
+        else if (entry.kind == "effect")
+        {
+            found = FindEffect(entry) != nullptr;
         }
         if (entry.later)
         {
@@ -574,4 +588,88 @@ TEST_F(ModelsPackage, TheCarrierAndTheCameraCrossTheLargestBoardInTheStatedTimes
     ASSERT_LT(rampDistance, deep);
     EXPECT_NEAR(most / push + (deep - rampDistance) / most, 1.67, 0.01);
     EXPECT_NEAR(most / push, 0.5, 1e-9); // full speed in half a second
+}
+
+// Every effect is whole: each emitter (children too) has all its curves, every curve is a valid
+// Bézier list sampled at the emitter's one interval, its sprite is there, and a child neither loops
+// (it would outlive its parent particle) nor belongs to two parents. Every effect shows particles in
+// its first half second; the ones that do not loop run out.
+TEST_F(ModelsPackage, EffectsAreWholeAndRun)
+{
+    std::set<const ParticleEmitterConfiguration*> children;
+    int effects = 0;
+    for (const NameEntry& entry : m_names)
+    {
+        if (entry.kind != "effect" || entry.later)
+            continue;
+        const std::string where = kNames + ":" + std::to_string(entry.line) + ": effect \"" + entry.name + "\"";
+        ParticleSystemConfiguration* configuration = FindEffect(entry);
+        if (configuration == nullptr)
+            continue; // reported by the name check
+        ++effects;
+        bool loops = false;
+        std::vector<std::pair<const ParticleEmitterConfiguration*, bool>> open;
+        for (const ParticleEmitterConfiguration* emitter : configuration->GetEmitterList())
+            open.push_back({emitter, false});
+        EXPECT_FALSE(open.empty()) << where;
+        while (!open.empty())
+        {
+            const auto [emitter, child] = open.back();
+            open.pop_back();
+            ASSERT_TRUE(emitter->HasAllCurves()) << where;
+            loops = loops || emitter->GetShouldLoop();
+            if (child)
+            {
+                EXPECT_FALSE(emitter->GetShouldLoop()) << where << ": a looping child";
+                EXPECT_TRUE(children.insert(emitter).second) << where << ": a child of two parents";
+            }
+            EXPECT_TRUE(emitter->GetTexture().IsLoaded()) << where << ": no sprite";
+            const ColourCurve& colour = *emitter->GetColourOverLife();
+            std::vector<const VariationCurve*> scatters = {
+                emitter->GetInitialPosition()->GetX(),   emitter->GetInitialPosition()->GetY(),
+                emitter->GetInitialPosition()->GetZ(),   emitter->GetInitialDirection()->GetYaw(),
+                emitter->GetInitialDirection()->GetPitch(), emitter->GetInitialColour()->GetRed(),
+                emitter->GetInitialColour()->GetGreen(), emitter->GetInitialColour()->GetBlue(),
+                emitter->GetInitialColour()->GetAlpha(), emitter->GetInitialSize(),
+                emitter->GetInitialRotation(),          emitter->GetInitialRotationRate(),
+                emitter->GetInitialSpeed(),             emitter->GetParticleLifeTime(),
+                emitter->GetSpawnRate()};
+            std::vector<const BezierCurve*> curves = {
+                colour.GetRed(), colour.GetGreen(), colour.GetBlue(), colour.GetAlpha(),
+                emitter->GetInitialDirectionSpreadAngle(), emitter->GetRotationOverLife(),
+                emitter->GetSizeOverLife(), emitter->GetSpeedOverLife()};
+            for (const VariationCurve* scatter : scatters)
+            {
+                curves.push_back(scatter->GetValue());
+                curves.push_back(scatter->GetVariation());
+            }
+            for (const BezierCurve* curve : curves)
+            {
+                ASSERT_NE(curve, nullptr) << where;
+                EXPECT_TRUE(BezierCurve::IsValid(curve->GetControlPoints())) << where;
+                EXPECT_EQ(curve->GetSampleInterval(), curves[0]->GetSampleInterval()) << where << ": two intervals";
+            }
+            for (const ParticleEmitterConfiguration* next : emitter->GetChildList())
+                open.push_back({next, true});
+        }
+        ParticleSystem system(configuration);
+        uint32_t most = 0;
+        for (int frame = 0; frame < 15; ++frame)
+        {
+            system.Update(1.0f / 30.0f);
+            most = std::max(most, system.GetParticleCount());
+        }
+        EXPECT_GT(most, 0u) << where << " shows nothing in its first half second";
+        if (!loops)
+        {
+            int frames = 0;
+            while (system.IsAlive() && frames < 30 * 60)
+            {
+                system.Update(1.0f / 30.0f);
+                ++frames;
+            }
+            EXPECT_FALSE(system.IsAlive()) << where << " never ends";
+        }
+    }
+    EXPECT_EQ(effects, 78);
 }
