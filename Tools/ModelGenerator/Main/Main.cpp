@@ -1,10 +1,11 @@
 // vellmoor-models: writes the generated models, materials, textures, clips and particle effects as
 // packer sources, and the package manifest that names them.
-//   vellmoor-models <models.jsonc> <output folder> <manifest> [<effects.jsonc>]
-// A mistake in the parameters or the effect designs is reported as file:line: what, and nothing is
-// written.
+//   vellmoor-models <models.jsonc> <output folder> <manifest> [<effects.jsonc> <look.jsonc>]
+// A mistake in the parameters, the effect designs or the look is reported as file:line: what, and
+// nothing is written.
 #include "ModelGenerator/Effects.h"
 #include "ModelGenerator/Generator.h"
+#include "ModelGenerator/Look.h"
 #include "ModelGenerator/Parameters.h"
 #include "Packer/JsonSource.h"
 
@@ -33,9 +34,10 @@ bool WriteFile(const std::string& path, const std::string& bytes)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 && argc != 5)
+    if (argc != 4 && argc != 6)
     {
-        std::fprintf(stderr, "usage: vellmoor-models <models.jsonc> <output folder> <manifest> [<effects.jsonc>]\n");
+        std::fprintf(stderr,
+                     "usage: vellmoor-models <models.jsonc> <output folder> <manifest> [<effects.jsonc> <look.jsonc>]\n");
         return 2;
     }
     SourceNode root;
@@ -47,10 +49,13 @@ int main(int argc, char** argv)
         return 1;
     }
     EffectDesigns effects;
-    if (argc == 5)
+    WorldLook look;
+    if (argc == 6)
     {
         SourceNode designs;
-        if (!ReadJsonSource(argv[4], designs, error) || !ReadEffectDesigns(argv[4], designs, effects, error))
+        SourceNode looks;
+        if (!ReadJsonSource(argv[4], designs, error) || !ReadEffectDesigns(argv[4], designs, effects, error) ||
+            !ReadJsonSource(argv[5], looks, error) || !ReadWorldLook(argv[5], looks, look, error))
         {
             std::fprintf(stderr, "%s\n", error.Describe().c_str());
             return 1;
@@ -58,8 +63,11 @@ int main(int argc, char** argv)
     }
     GeneratedContent content;
     GenerateContent(parameters, content);
-    if (argc == 5)
+    if (argc == 6)
+    {
         GenerateEffects(effects, content);
+        GenerateWorldLook(look, content);
+    }
     std::string folder = argv[2];
     if (!folder.empty() && folder.back() != '/')
         folder += '/';

@@ -16,6 +16,8 @@
 #include "events/FireShellAction.h"
 #include "events/HarvestSounds.h"
 #include "world/TileNode.h"
+#include "world/Vegetation.h"
+#include "world/WorldRecords.h"
 #include "Packer/JsonSource.h"
 #include "Particles/ParticleSystem.h"
 #include "Particles/ParticleSystemConfiguration.h"
@@ -61,6 +63,9 @@ protected:
         CreateSceneManager();
         CreateAnimationManager();
         RegisterParticleTypes();
+        Vegetation::RegisterProperties();
+        PostProcessSettings::RegisterProperties();
+        CameraSettings::RegisterProperties();
         m_device = CreateRenderDevice(RenderDeviceSettings(), CreateNullGlBackend());
         m_device->CreateResourceManagers();
         m_scope = ResourceScope::Create(HashText("Game"));
@@ -672,4 +677,74 @@ TEST_F(ModelsPackage, EffectsAreWholeAndRun)
         }
     }
     EXPECT_EQ(effects, 78);
+}
+
+// The day's look of each theme is whole (every curve there and valid, each light with both curves),
+// wraps without a jump, and keeps the night playable: the ambient and the moon stay bright enough
+// for owners and layer bands to read. The camera's scroll curve has a width; each theme's plants map
+// all six vegetation locators to models that exist.
+TEST_F(ModelsPackage, TheDaysLookTheCameraAndThePlantsAreWhole)
+{
+    for (int32_t theme = 0; theme < 3; ++theme)
+    {
+        SCOPED_TRACE(theme);
+        const PostProcessSettings* look = FindPostProcessSettings(m_scope, theme);
+        ASSERT_NE(look, nullptr);
+        std::vector<const BezierCurve*> curves = {look->GetBloomIntensityCurve(), look->GetBrightPassTresholdCurve(),
+                                                  look->GetNoiseIntensityCurve()};
+        for (const ColourCurve* colour : {look->GetSoftLightBlendColour1Curve(), look->GetSoftLightBlendColour2Curve(),
+                                          look->GetFogColourCurve(), look->GetCloudColourCurve()})
+        {
+            ASSERT_NE(colour, nullptr);
+            curves.insert(curves.end(), {colour->GetRed(), colour->GetGreen(), colour->GetBlue(), colour->GetAlpha()});
+        }
+        for (const LightCurve* light : {look->GetSunLight(), look->GetFillLight(), look->GetAmbientLight()})
+        {
+            ASSERT_NE(light, nullptr);
+            ASSERT_NE(light->GetLightColour(), nullptr);
+            const ColourCurve* colour = light->GetLightColour();
+            curves.insert(curves.end(), {light->GetLightIntensity(), colour->GetRed(), colour->GetGreen(), colour->GetBlue()});
+        }
+        EXPECT_EQ(curves.size(), 3u + 16u + 12u);
+        for (const BezierCurve* curve : curves)
+        {
+            ASSERT_NE(curve, nullptr);
+            EXPECT_TRUE(BezierCurve::IsValid(curve->GetControlPoints()));
+            const Vector<FloatPair>& points = curve->GetControlPoints();
+            EXPECT_EQ(points[0].first, 0.0f);
+            EXPECT_EQ(points[points.Size() - 1].first, 1.0f);
+            EXPECT_EQ(points[0].second, points[points.Size() - 1].second) << "the day does not wrap";
+        }
+        // Midnight on the lights' clock.
+        Vector3 colour;
+        float ambient = 0.0f, moon = 0.0f;
+        ASSERT_TRUE(look->GetAmbientLight()->Evaluate(0.86f, colour, ambient));
+        ASSERT_TRUE(look->GetSunLight()->Evaluate(0.86f, colour, moon));
+        EXPECT_GE(ambient, 0.45f);
+        EXPECT_GE(moon, 0.3f);
+
+        const Vegetation* plants = FindVegetation(m_scope, theme);
+        ASSERT_NE(plants, nullptr);
+        EXPECT_EQ(plants->GetMappingTable().Count(), 6u);
+        for (int spot = 1; spot <= 6; ++spot)
+        {
+            const std::string locator = "vegetation_spot0" + std::to_string(spot) + "_TRANSFORM";
+            ASSERT_NE(FindNode(FindModel("neutral_tile"), locator), nullptr) << locator;
+            EXPECT_TRUE(plants->GetMappingTable().Contains(HashedName(locator.c_str()))) << locator;
+        }
+        for (const VegetationConfiguration* configuration : plants->GetVegetationConfigurations())
+        {
+            ASSERT_NE(configuration, nullptr);
+            for (const VegetationModel* model : configuration->GetVegetationModels())
+            {
+                ASSERT_NE(model, nullptr);
+                Scene* scene = FindModel(model->GetModel().Text());
+                ASSERT_NE(scene, nullptr) << model->GetModel().Text();
+                EXPECT_NE(FindNode(scene, "vegetation_TRANSFORM"), nullptr) << model->GetModel().Text();
+            }
+        }
+    }
+    const CameraSettings* camera = FindCameraSettings(m_scope);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_GT(camera->GetCurveWidth(), 0.0f);
 }

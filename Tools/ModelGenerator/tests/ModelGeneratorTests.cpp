@@ -4,6 +4,7 @@
 #include "ModelGenerator/Colour.h"
 #include "ModelGenerator/Effects.h"
 #include "ModelGenerator/Generator.h"
+#include "ModelGenerator/Look.h"
 #include "ModelGenerator/NameTable.h"
 #include "ModelGenerator/Parameters.h"
 #include "ModelGenerator/Textures.h"
@@ -412,6 +413,47 @@ TEST(EffectDesigns, FactionEffectsExpandAndMistakesNameTheLine)
         SourceNode bad;
         ASSERT_TRUE(ParseJsonSource("effects.jsonc", text, bad, error)) << text;
         EXPECT_FALSE(ReadEffectDesigns("effects.jsonc", bad, designs, error)) << text;
+        EXPECT_EQ(error.Describe(), message);
+    }
+}
+
+// The look's mistakes name their line: a key time that turns back, a light without its intensity, a
+// theme missing a curve, plants naming no configuration.
+TEST(WorldLook, MistakesNameTheLine)
+{
+    const std::string curves = "\"bloom\": [[0, 1]], \"bright_pass\": [[0, 1]], \"noise\": [[0, 0]],\n"
+                               "\"soft_light_1\": [[0, \"#FFFFFF\"]], \"soft_light_2\": [[0, \"#FFFFFF\"]],\n"
+                               "\"sun\": [[0, \"#FFFFFF\", 1]], \"fill\": [[0, \"#FFFFFF\", 1]], "
+                               "\"ambient\": [[0, \"#FFFFFF\", 1]],\n\"fog\": [[0, \"#FFFFFF\"]], "
+                               "\"cloud\": [[0, \"#FFFFFF\", 1]]";
+    auto look = [](const std::string& theme, const std::string& plants)
+    {
+        return "{\"sample_interval\": 0.01, \"camera\": {\"curve_width\": 1, \"curve_depth\": 1},\n"
+               "\"themes\": {\"\": {" + theme + "}},\n\"vegetation\": {\"grove\": [[\"tree01\", 1, 1, 1]]},\n"
+               "\"plants\": {\"\": {" + plants + "}}}";
+    };
+    SourceNode root;
+    SourceError error;
+    WorldLook parsed;
+    ASSERT_TRUE(ParseJsonSource("look.jsonc", look(curves, "\"spot\": \"grove\""), root, error));
+    ASSERT_TRUE(ReadWorldLook("look.jsonc", root, parsed, error)) << error.Describe();
+    EXPECT_EQ(parsed.plants[""]["spot"], "grove");
+
+    std::string turnsBack = curves;
+    turnsBack.replace(turnsBack.find("[[0, 1]]"), 8, "[[0, 1], [0.5, 2], [0.4, 1]]");
+    std::string noIntensity = curves;
+    noIntensity.replace(noIntensity.find("[[0, \"#FFFFFF\", 1]]"), 19, "[[0, \"#FFFFFF\"]]");
+    const std::pair<std::string, std::string> mistakes[] = {
+        {look(turnsBack, "\"spot\": \"grove\""), "look.jsonc:2: \"bloom\": times start at 0 and rise"},
+        {look(noIntensity, "\"spot\": \"grove\""), "look.jsonc:4: \"sun\" keys are [time, \"#RRGGBB\", number]"},
+        {look("\"bloom\": [[0, 1]]", "\"spot\": \"grove\""), "look.jsonc:2: theme \"\" has no \"bright_pass\""},
+        {look(curves, "\"spot\": \"forest\""), "look.jsonc:7: \"spot\" names no configuration"},
+    };
+    for (const auto& [text, message] : mistakes)
+    {
+        SourceNode bad;
+        ASSERT_TRUE(ParseJsonSource("look.jsonc", text, bad, error)) << text;
+        EXPECT_FALSE(ReadWorldLook("look.jsonc", bad, parsed, error)) << text;
         EXPECT_EQ(error.Describe(), message);
     }
 }
