@@ -33,6 +33,22 @@ enum TileEffect : uint32_t
     kNumTileEffects,
 };
 
+// The building lights the level scene switches at dusk and dawn.
+enum TileLight : uint32_t
+{
+    kTileLightHarvester = 0,
+    kTileLightCannonBarrack = 1,
+    kTileLightWalker = 2,
+};
+
+// A place on a neutral tile where leaves blow off; interval -1 until first used.
+struct LeavesSpawnPoint
+{
+    SceneNode* node = nullptr;
+    float elapsed = 0.0f;
+    float interval = -1.0f;
+};
+
 constexpr uint32_t kNumTileClipKinds = 39;
 constexpr int32_t kNoActionHighlight = -1;
 
@@ -106,6 +122,16 @@ public:
     uint32_t GetEffectCount(TileEffect effect) const { return m_effectCounts[effect]; }
     int32_t GetEffectFaction(TileEffect effect) const { return m_effectFactions[effect]; }
 
+    bool IsLightOn(TileLight light) const { return m_lightsOn[light]; }
+    void SetLightOn(TileLight light, bool on) { m_lightsOn[light] = on; }
+    Vector<LeavesSpawnPoint>& GetLeavesSpawnPoints() { return m_leavesPoints; }
+    void SpawnLeavesEffect(uint32_t point)
+    {
+        static_cast<void>(point);
+        ++m_leavesSpawned;
+    }
+    uint32_t GetLeavesSpawned() const { return m_leavesSpawned; }
+
     uint32_t GetRebuildCount() const { return m_rebuilds; }
     uint32_t GetWalkerRefreshes() const { return m_walkerRefreshes; }
     // The soldiers the walker model showed at its last refresh.
@@ -135,6 +161,9 @@ private:
     uint32_t m_harvesterModels = 0;
     uint32_t m_buildingModels = 0;
     SharedPtr<ClipPlayer> m_clips[kNumTileClipKinds];
+    bool m_lightsOn[3] = {false, false, false};
+    Vector<LeavesSpawnPoint> m_leavesPoints;
+    uint32_t m_leavesSpawned = 0;
     uint32_t m_effectCounts[kNumTileEffects] = {};
     int32_t m_effectFactions[kNumTileEffects] = {};
 };
