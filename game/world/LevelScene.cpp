@@ -2,6 +2,7 @@
 
 #include "Audio/MusicPlayer.h"
 #include "Core/Timer.h"
+#include "Particles/EffectNode.h"
 #include "Particles/ParticleModule.h"
 #include "Particles/ParticleScene.h"
 #include "Particles/ParticleSystem.h"
@@ -431,6 +432,23 @@ void LevelScene::SetUpScene(int32_t visualTheme, float dayNightCycleOffset, cons
     m_levelMap = root->AddTransformNode(HashedName("TN_LevelMap"));
     m_tileContainer = m_levelMap->AddTransformNode(HashedName("TN_TileContainer"));
 
+    const String clouds = MakeThemedName("Clouds{0}", m_visualTheme);
+    EffectNode* cloudDeck =
+        AddEffectNode(root, HashedName("cloud_deck"), scope,
+                      ParticleConfigurationName{HashText("Clouds"), HashText(clouds.Text())}, m_particles);
+    if (cloudDeck->GetParticleSystem() == nullptr)
+    {
+        // An effect without a system leaves the tree at once.
+        LogMissingOnce("Particle system", clouds.Text());
+        cloudDeck->Remove();
+    }
+    else
+    {
+        m_clouds = cloudDeck;
+        m_clouds->SetTranslation(Vector3(-25.0f, 0.0f, 0.0f));
+        m_clouds->Invalidate();
+    }
+
     MatchSession* session = m_controller != nullptr ? m_controller->GetMatchSession() : nullptr;
     const Board* board = session != nullptr && session->HasBoard() ? session->GetBoard() : nullptr;
     if (board != nullptr)
@@ -471,6 +489,11 @@ void LevelScene::SetUpScene(int32_t visualTheme, float dayNightCycleOffset, cons
     }
 
     UpdateSceneBounds();
+    // Looping effects are already under way when the first frame is drawn.
+    for (int i = 0; i < 3; ++i)
+    {
+        UpdateParticles(0.033333335f);
+    }
     m_setUp = true;
 }
 
@@ -577,11 +600,7 @@ void LevelScene::Update()
     // 10. Debug lines: none yet. 11.
     m_scene->UpdateTransforms();
     // 12. Particles. 13. Leaves. 14. Bounds.
-    const Vector<ParticleSystem*>& systems = m_particles->GetSystems();
-    for (uint32_t i = 0; i < systems.Size(); ++i)
-    {
-        systems.At(i)->Update(dt);
-    }
+    UpdateParticles(dt);
     UpdateLeaves();
     UpdateSceneBounds();
     // 15. Player-left dialog.
@@ -595,6 +614,15 @@ void LevelScene::Update()
     // 16. End-turn button. 17. HUD.
     UpdateEndTurnButton();
     m_hud->UpdateHud();
+}
+
+void LevelScene::UpdateParticles(float dt)
+{
+    const Vector<ParticleSystem*>& systems = m_particles->GetSystems();
+    for (uint32_t i = 0; i < systems.Size(); ++i)
+    {
+        systems.At(i)->Update(dt);
+    }
 }
 
 float LevelScene::GetTimeOfDay() const
@@ -621,7 +649,7 @@ void LevelScene::UpdateLighting(float timeOfDay)
         Colour cloud;
         if (settings->GetCloudColour(timeOfDay, cloud))
         {
-            m_cloudColour = cloud;
+            static_cast<EffectNode*>(m_clouds)->GetParticleSystem()->SetColour(cloud);
         }
     }
 

@@ -251,6 +251,7 @@ private:
     void RemoveLight(LevelSceneLightKind kind, uint32_t tile);
     TileNode* FindStandingNode(uint32_t tile);
     void UpdateEndTurnButton();
+    void UpdateParticles(float dt);
 
     MatchController* m_controller;
     UiSystem* m_ui;
@@ -300,7 +301,6 @@ private:
     bool m_setUp = false;
     SharedPtr<ParticleScene> m_particles;
     SceneNode* m_clouds = nullptr;
-    Colour m_cloudColour;
     Vector3 m_fogColour = Vector3(1.0f, 1.0f, 1.0f);
     float m_fogTop = 0.0f;
     float m_fogBottom = 0.0f;
