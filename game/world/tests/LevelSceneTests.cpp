@@ -6,6 +6,9 @@
 #include "Core/ResourceScope.h"
 #include "Core/WideString.h"
 #include "Render/AnimationManager.h"
+#include "Render/RecordingGlBackend.h"
+#include "Render/RenderDevice.h"
+#include "Render/SceneRenderer.h"
 #include "Render/Scene.h"
 #include "Render/SceneNode.h"
 #include "Render/tests/AnimationRecord.h"
@@ -477,5 +480,60 @@ TEST(LevelSceneRender, TheAntialiasedCopyStartsHalfATexelUpAndLeft)
     const Vector2 p = GetCopyQuadPosition(1280, 720);
     EXPECT_FLOAT_EQ(p.x, -1.00078125f);
     EXPECT_FLOAT_EQ(p.y, 1.0013889f);
+}
+} // namespace
+
+namespace
+{
+// The scene drawn on a back end that writes down its calls.
+class RenderFixture : public SceneFixture
+{
+protected:
+    void SetUp() override
+    {
+        SceneFixture::SetUp();
+        RenderDeviceSettings settings;
+        settings.width = 1280;
+        settings.height = 720;
+        backend = new RecordingGlBackend();
+        device = CreateRenderDevice(settings, backend);
+        device->CreateResourceManagers();
+        renderer.reset(CreateSceneRenderer(*device));
+    }
+    void TearDown() override
+    {
+        SceneFixture::TearDown();
+        renderer.reset();
+        device->ReleaseResourceManagers();
+        delete device;
+    }
+
+    RecordingGlBackend* backend = nullptr;
+    RenderDevice* device = nullptr;
+    std::unique_ptr<SceneRenderer> renderer;
+};
+
+TEST_F(RenderFixture, ADisabledSceneDrawsNothing)
+{
+    MakeBoard(3, 3);
+    LevelScene& level = SetUpScene();
+    level.SetFrameCounting(true);
+    level.SetRenderEnabled(false);
+    backend->Calls().clear();
+    level.Render(renderer.get(), device);
+    EXPECT_TRUE(backend->Calls().empty());
+    EXPECT_EQ(level.GetRenderedFrameCount(), 0u);
+
+    level.SetRenderEnabled(true);
+    for (bool postEffects : {false, true})
+    {
+        level.SetGraphicsSettings(postEffects, 1, 2, 1, 0);
+        backend->Calls().clear();
+        level.Render(renderer.get(), device);
+        EXPECT_FALSE(backend->Calls().empty());
+    }
+    EXPECT_EQ(level.GetRenderedFrameCount(), 2u);
+    EXPECT_EQ(renderer->GetShadowQuality(), 2);
+    EXPECT_EQ(renderer->GetLightingMode(), 1);
 }
 } // namespace
