@@ -8,6 +8,7 @@
 #include "Particles/ParticleSystem.h"
 #include "Render/BatchRenderer.h"
 #include "Render/Camera.h"
+#include "Render/CollisionWorld.h"
 #include "Render/Light.h"
 #include "Render/PostFX.h"
 #include "Render/RenderDevice.h"
@@ -261,7 +262,7 @@ bool StepLeavesPoint(float& elapsed, float& interval, float& sharedDelay, float 
 LevelScene::LevelScene(MatchController* controller, UiSystem* ui)
     : m_controller(controller), m_ui(ui), m_shakeFadeTimer(new FrameClockTimer(controller)),
       m_delayedHudTimer(new FrameClockTimer(controller)), m_errorDialogTimer(new FrameClockTimer(controller)),
-      m_particles(new ParticleScene())
+      m_particles(new ParticleScene()), m_collisionWorld(new CollisionWorld())
 {
     m_sceneBounds = BoundingBox();
 }
@@ -279,6 +280,7 @@ LevelScene::~LevelScene()
     m_dayNight.Reset();
     m_tileNodes = Vector<SharedPtr<TileNode>>();
     delete m_scene;
+    delete m_collisionWorld;
 }
 
 HashedName LevelScene::MakeTileLocationName(uint32_t row, uint32_t column)
@@ -301,6 +303,16 @@ Vector3 LevelScene::GetTileLayoutPosition(uint32_t row, uint32_t column)
 Vector3 LevelScene::GetTileLayoutPosition(const Tile& tile)
 {
     return GetTileLayoutPosition(tile.GetPosition().column, tile.GetPosition().row);
+}
+
+const ResourceScope* LevelScene::GetResourceScope() const
+{
+    return m_controller != nullptr ? m_controller->GetResourceScope() : nullptr;
+}
+
+MatchSession* LevelScene::GetMatchSession() const
+{
+    return m_controller != nullptr ? m_controller->GetMatchSession() : nullptr;
 }
 
 float LevelScene::GetFrameTime() const

@@ -15,6 +15,7 @@
 #include "Core/Vector3.h"
 #include "world/ClipPlayer.h"
 #include "world/LevelSceneHost.h"
+#include "world/LevelSceneServices.h"
 #include "world/SelectionVisuals.h"
 
 #include <cstdint>
@@ -22,6 +23,8 @@
 
 class AmbientLightNode;
 class CameraNode;
+class CollisionWorld;
+class MatchSession;
 class DirectionalLightNode;
 class GameSettings;
 class ParticleScene;
@@ -95,11 +98,11 @@ enum LevelSceneLightKind : uint32_t
     kWalkerLights = 2,
 };
 
-class LevelScene
+class LevelScene : public LevelSceneServices
 {
 public:
     LevelScene(MatchController* controller, UiSystem* ui);
-    ~LevelScene();
+    ~LevelScene() override;
     LevelScene(const LevelScene&) = delete;
     LevelScene& operator=(const LevelScene&) = delete;
 
@@ -117,7 +120,13 @@ public:
     static Vector3 GetTileLayoutPosition(uint32_t row, uint32_t column);
     static Vector3 GetTileLayoutPosition(const Tile& tile);
 
-    Scene* GetScene() const { return m_scene; }
+    Scene* GetScene() const override { return m_scene; }
+    ParticleScene* GetParticleScene() const override { return m_particles.Get(); }
+    const ResourceScope* GetResourceScope() const override;
+    CollisionWorld* GetCollisionWorld() const override { return m_collisionWorld; }
+    const Vegetation* GetVegetation() const override { return m_vegetation; }
+    MatchSession* GetMatchSession() const override;
+    float GetFrameSeconds() const override { return GetFrameTime(); }
     SceneNode* GetLevelMapNode() const { return m_levelMap; }
     SceneNode* GetCameraTransformNode() const { return m_cameraTransform; }
     CameraNode* GetCameraNode() const { return m_cameraNode; }
@@ -142,12 +151,12 @@ public:
     void SwitchHarvesterLightsOff(float fraction) { SwitchKindOff(kHarvesterLights, fraction); }
     void SwitchCannonBarrackLightsOff(float fraction) { SwitchKindOff(kCannonBarrackLights, fraction); }
     void SwitchWalkerLightsOff(float fraction) { SwitchKindOff(kWalkerLights, fraction); }
-    void AddHarvesterLight(uint32_t tile) { AddLight(kHarvesterLights, tile); }
-    void AddCannonBarrackLight(uint32_t tile) { AddLight(kCannonBarrackLights, tile); }
-    void AddWalkerLight(uint32_t tile) { AddLight(kWalkerLights, tile); }
-    void RemoveHarvesterLight(uint32_t tile) { RemoveLight(kHarvesterLights, tile); }
-    void RemoveCannonBarrackLight(uint32_t tile) { RemoveLight(kCannonBarrackLights, tile); }
-    void RemoveWalkerLight(uint32_t tile) { RemoveLight(kWalkerLights, tile); }
+    void AddHarvesterLight(uint32_t tile) override { AddLight(kHarvesterLights, tile); }
+    void AddCannonBarrackLight(uint32_t tile) override { AddLight(kCannonBarrackLights, tile); }
+    void AddWalkerLight(uint32_t tile) override { AddLight(kWalkerLights, tile); }
+    void RemoveHarvesterLight(uint32_t tile) override { RemoveLight(kHarvesterLights, tile); }
+    void RemoveCannonBarrackLight(uint32_t tile) override { RemoveLight(kCannonBarrackLights, tile); }
+    void RemoveWalkerLight(uint32_t tile) override { RemoveLight(kWalkerLights, tile); }
     const Vector<uint32_t>& GetLightList(LevelSceneLightKind kind) const { return m_lightLists[kind]; }
 
     void UpdateCameraShake();
@@ -234,7 +243,7 @@ public:
     // highlight of the build menu's selected action.
     void RefreshTargetHighlights();
 
-    int32_t GetVisualTheme() const { return m_visualTheme; }
+    int32_t GetVisualTheme() const override { return m_visualTheme; }
     float GetDayNightCycleOffset() const { return m_dayNightCycleOffset; }
     UiSystem* GetUiSystem() const { return m_ui; }
     uint32_t GetUpdateCount() const { return m_updates; }
@@ -300,6 +309,8 @@ private:
     bool m_endTurnWanted = false;
     bool m_setUp = false;
     SharedPtr<ParticleScene> m_particles;
+    // The pick shapes of the tiles; the scene keeps the match's collision world.
+    CollisionWorld* m_collisionWorld = nullptr;
     SceneNode* m_clouds = nullptr;
     Vector3 m_fogColour = Vector3(1.0f, 1.0f, 1.0f);
     float m_fogTop = 0.0f;
