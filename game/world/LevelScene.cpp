@@ -1004,9 +1004,7 @@ void LevelScene::UpdateSceneBounds()
     {
         if (TileNode* node = m_tileNodes.At(i).Get())
         {
-            positions.PushBack(
-                GetTileWorldPosition(*m_controller->GetMatchSession()->GetBoard()->GetTile(i)));
-            static_cast<void>(node);
+            positions.PushBack(node->GetWorldPosition());
         }
     }
     m_sceneBounds = ComputeSceneBounds(positions);
@@ -1152,6 +1150,11 @@ void LevelScene::RenderScene(SceneRenderer& renderer, RenderTarget* target, Rend
 
 Vector3 LevelScene::GetTileWorldPosition(const Tile& tile) const
 {
+    const uint32_t index = tile.GetIndex();
+    if (index < m_tileNodes.Size() && m_tileNodes.At(index).Get() != nullptr)
+    {
+        return m_tileNodes.At(index)->GetWorldPosition();
+    }
     const Vector3 layout = GetTileLayoutPosition(tile);
     const Vector3 origin =
         m_tileContainer != nullptr ? m_tileContainer->GetTranslation() : Vector3(0.0f, 0.0f, 0.0f);

@@ -189,7 +189,7 @@ public:
     void SetGraphicsSettings(bool postEffects, int32_t antialiasing, int32_t shadows, int32_t lighting,
                              int32_t particles);
 
-    // The tile node's position; without nodes, the tile's grid position on the ground (y 0).
+    // The tile node's position; a tile without a node lies at its place below the tile container.
     Vector3 GetTileWorldPosition(const Tile& tile) const;
 
     // With no camera clip loaded the intro flight is over at once.

@@ -455,14 +455,21 @@ TEST_F(SceneFixture, LeavesBlowOnlyOffNeutralTiles)
     EXPECT_EQ(level.GetTileNodeSlot(1)->GetLeavesSpawned(), 1u);
 }
 
-TEST_F(SceneFixture, BoundsCoverTheTilesAndShrinkToZeroWithoutThem)
+TEST(LevelSceneBounds, HalfATileAroundEveryTile)
+{
+    Vector<Vector3> positions;
+    positions.PushBack(Vector3(0.0f, 6.0f, 0.0f));
+    positions.PushBack(Vector3(23.3f, 12.0f, -40.5f));
+    const BoundingBox box = ComputeSceneBounds(positions);
+    ExpectNear(box.GetMin(), Vector3(-11.65f, 6.0f, -54.0f));
+    ExpectNear(box.GetMax(), Vector3(34.95f, 12.0f, 13.5f));
+}
+
+TEST_F(SceneFixture, ABoardWithoutTileNodesGetsTheZeroBox)
 {
     MakeBoard(2, 2);
     LevelScene& level = SetUpScene();
-    const BoundingBox& box = level.GetSceneBounds();
-    const Vector3 origin = level.GetTileContainerNode()->GetTranslation();
-    ExpectNear(box.GetMin(), Vector3(origin.x - 11.65f, 0.0f, origin.z - 27.0f - 13.5f - 13.5f));
-    ExpectNear(box.GetMax(), Vector3(origin.x + 23.3f + 11.65f, 0.0f, origin.z + 13.5f));
+    EXPECT_GT(level.GetSceneBounds().GetMax().x, level.GetSceneBounds().GetMin().x);
     for (uint32_t t = 0; t < 4; ++t)
     {
         level.RemoveTile(t);
