@@ -43,8 +43,25 @@ TileNode* LevelScene::GetTileNodeSlot(uint32_t tileIndex)
         for (uint32_t i = 0; i < board.GetNumTiles(); ++i)
         {
             const bool standing = board.GetTile(i)->GetState() != kTileCollapsed;
-            m_tileNodes.PushBack(standing ? new TileNode(m_controller, i) : nullptr);
+            TileNode* node = nullptr;
+            if (standing)
+            {
+                Tile* tile = board.GetTile(i);
+                const TilePosition& position = tile->GetPosition();
+                TransformNode* root = m_tileContainer->AddTransformNode(HashedName("TN_TileNode"));
+                root->SetTranslation(Vector3(static_cast<float>(position.column), 0.0f, static_cast<float>(position.row)));
+                node = new TileNode(*this, tile, root);
+            }
+            m_tileNodes.PushBack(node);
         }
+        for (uint32_t i = 0; i < m_tileNodes.Size(); ++i)
+        {
+            if (m_tileNodes.At(i) != nullptr)
+            {
+                m_tileNodes.At(i)->RebuildTile();
+            }
+        }
+        m_tileContainer->UpdateWorld(Matrix4x4(), true);
     }
     return tileIndex < m_tileNodes.Size() ? m_tileNodes.At(tileIndex) : nullptr;
 }
@@ -61,6 +78,21 @@ void LevelScene::RemoveTile(uint32_t tileIndex)
         delete m_tileNodes.At(tileIndex);
         m_tileNodes.At(tileIndex) = nullptr;
     }
+}
+
+const ResourceScope* LevelScene::GetResourceScope() const
+{
+    return m_controller != nullptr ? m_controller->GetResourceScope() : nullptr;
+}
+
+MatchSession* LevelScene::GetMatchSession() const
+{
+    return m_controller != nullptr ? m_controller->GetMatchSession() : nullptr;
+}
+
+float LevelScene::GetFrameSeconds() const
+{
+    return m_controller != nullptr ? m_controller->GetFrameSeconds() : 0.0f;
 }
 
 Vector3 LevelScene::GetCameraDirection() const
@@ -169,9 +201,10 @@ void LevelScene::Update()
     {
         if (m_tileNodes.At(i) != nullptr)
         {
-            m_tileNodes.At(i)->UpdateClips(seconds);
+            m_tileNodes.At(i)->Update();
         }
     }
+    m_tileContainer->UpdateWorld(Matrix4x4(), false);
     if (m_shake.Get() != nullptr)
     {
         m_shake->Update(seconds);

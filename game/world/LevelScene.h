@@ -5,6 +5,8 @@
 #include "Core/SharedPtr.h"
 #include "Core/Vector.h"
 #include "Core/Vector3.h"
+#include "world/LevelSceneOverlay.h"
+#include "world/LevelSceneServices.h"
 #include "world/SelectionVisuals.h"
 
 #include <cstdint>
@@ -17,11 +19,11 @@ class MatchController;
 class Tile;
 class UiSystem;
 
-class LevelScene
+class LevelScene : public LevelSceneServices
 {
 public:
     LevelScene(MatchController* controller, UiSystem* ui);
-    ~LevelScene();
+    ~LevelScene() override;
     LevelScene(const LevelScene&) = delete;
     LevelScene& operator=(const LevelScene&) = delete;
 
@@ -71,7 +73,9 @@ public:
     PlayerSelectionVisual& GetPlayerSelectionVisual(uint32_t player) { return m_selection[player < 5 ? player : 4]; }
     void RefreshActionMenu() { ++m_actionMenuRefreshes; }
     uint32_t GetActionMenuRefreshes() const { return m_actionMenuRefreshes; }
-    bool IsNotificationActive() const { return false; }
+    // The program's notification queue: a message is showing or waiting.
+    static bool IsNotificationActive() { return GetNotificationQueue().IsActive(); }
+    static void QueueNotification(const WideString& text) { GetNotificationQueue().Queue(text); }
     void ShowRangeInfo(uint32_t type, uint32_t tileIndex);
     uint32_t GetShownRangeType() const { return m_rangeType; }
     uint32_t GetRangeInfoShows() const { return m_rangeShows; }
@@ -79,10 +83,25 @@ public:
     // highlight of the build menu's selected action.
     void RefreshTargetHighlights();
 
-    int32_t GetVisualTheme() const { return m_visualTheme; }
     float GetDayNightCycleOffset() const { return m_dayNightCycleOffset; }
     UiSystem* GetUiSystem() const { return m_ui; }
     uint32_t GetUpdateCount() const { return m_updates; }
+
+    // What the tile nodes reach of the scene; no scene graph, effects or pick shapes yet.
+    Scene* GetScene() const override { return nullptr; }
+    ParticleScene* GetParticleScene() const override { return nullptr; }
+    const ResourceScope* GetResourceScope() const override;
+    CollisionWorld* GetCollisionWorld() const override { return nullptr; }
+    Vegetation* GetVegetation() const override { return nullptr; }
+    int32_t GetVisualTheme() const override { return m_visualTheme; }
+    MatchSession* GetMatchSession() const override;
+    float GetFrameSeconds() const override;
+    void AddHarvesterLight(uint32_t) override {}
+    void RemoveHarvesterLight(uint32_t) override {}
+    void AddCannonBarrackLight(uint32_t) override {}
+    void RemoveCannonBarrackLight(uint32_t) override {}
+    void AddWalkerLight(uint32_t) override {}
+    void RemoveWalkerLight(uint32_t) override {}
 
 private:
     MatchController* m_controller;
