@@ -67,17 +67,11 @@ bool IsLoopingClip(uint32_t key)
     return key == 21;
 }
 
-// Somewhere in the subtree a node has a child that is drawn or lit (a mesh, light or effect), not
-// a plain transform node.
-bool HoldsContent(const SceneNode* node)
+bool IsSpawnLocator(HashedName name)
 {
-    if (node->GetNumChildren() > node->GetTransformNodes().Size())
+    for (const char* spawn : kSpawnLocators)
     {
-        return true;
-    }
-    for (SceneNode* child : node->GetTransformNodes())
-    {
-        if (HoldsContent(child))
+        if (name == HashedName(spawn))
         {
             return true;
         }
@@ -85,11 +79,18 @@ bool HoldsContent(const SceneNode* node)
     return false;
 }
 
-bool IsSpawnLocator(HashedName name)
+// Somewhere in the subtree a node has a child that is drawn or lit (a mesh, light or effect), not
+// a plain transform node, or an effect locator stands there: a locator keeps the branch above it,
+// or a model whose locators share an empty parent would lose its collapse effects.
+bool HoldsContent(const SceneNode* node)
 {
-    for (const char* spawn : kSpawnLocators)
+    if (node->GetNumChildren() > node->GetTransformNodes().Size() || IsSpawnLocator(node->GetName()))
     {
-        if (name == HashedName(spawn))
+        return true;
+    }
+    for (SceneNode* child : node->GetTransformNodes())
+    {
+        if (HoldsContent(child))
         {
             return true;
         }
@@ -339,6 +340,7 @@ void TileNode::RefreshStructures()
             m_walkerObject->GetWorld()->RemoveObject(m_walkerObject);
         }
         m_walkerClip.Reset();
+        m_services.RemoveWalkerLight(GetTileIndex());
     }
     m_harvesterState = 0;
     m_cannonState = 0;
@@ -582,7 +584,7 @@ void TileNode::PruneEmptyBranches()
     {
         SceneNode* node = pending.At(pending.Size() - 1);
         pending.Resize(pending.Size() - 1);
-        if (!HoldsContent(node) && !IsSpawnLocator(node->GetName()))
+        if (!HoldsContent(node))
         {
             scene->ScheduleRemoval(node);
             continue;

@@ -71,6 +71,18 @@ protected:
         {
             AddTileModel(name);
         }
+        // The broken model keeps its pieces beside "tile_ANIM", which holds only locators.
+        Scene& broken = *group->CreateScene(HashedName("neutral_tile_broken"), GetSceneObjectFactory()).Get<Scene>();
+        SceneNode* rotate = broken.GetRootNode()
+                                ->AddTransformNode(HashedName("tile_TRANSFORM"))
+                                ->AddTransformNode(HashedName("tile_ROTATE"));
+        rotate->AddTransformNode(HashedName("tile_piece01"))
+            ->CreateChildOfKind(static_cast<uint8_t>(SceneNodeKind::MeshInstance), HashedName("piece_MESH"));
+        SceneNode* brokenAnim = rotate->AddTransformNode(HashedName("tile_ANIM"));
+        for (const char* locator : kLocators)
+        {
+            brokenAnim->AddTransformNode(HashedName(locator));
+        }
         Scene& walker = *group->CreateScene(HashedName("kangaroo_walker"), GetSceneObjectFactory()).Get<Scene>();
         walker.GetRootNode()
             ->AddTransformNode(HashedName("walker_TRANSFORM"))
@@ -277,6 +289,14 @@ TEST_F(TileNodeFixture, EmptyLocatorsOfANeutralTileLeaveAndTheEffectLocatorsStay
     {
         EXPECT_NE(Find(neutral, kept), nullptr) << kept;
     }
+
+    // The break detaches at once; the effect locators keep their otherwise empty parent.
+    neutral.BreakTile(0, 10);
+    for (const char* kept : {"particle_SPAWN01", "particle_SPAWN04", "tile_ANIM", "tile_piece01", "piece_MESH"})
+    {
+        EXPECT_NE(Find(neutral, kept), nullptr) << kept;
+    }
+    EXPECT_EQ(Find(neutral, "walker_TRANSFORM"), nullptr);
 }
 
 TEST_F(TileNodeFixture, AnAnimationLeavesInTheFrameItEndsAndTheNewerOfAKeyAnswers)
