@@ -91,6 +91,39 @@ GeneralValues ReadGeneralValues()
     return values;
 }
 
+bool IsTileLightOn(const TileNode& node, LevelSceneLightKind kind)
+{
+    switch (kind)
+    {
+    case kHarvesterLights:
+        return node.IsHarvesterNight();
+    case kCannonBarrackLights:
+        return node.IsCannonBarrackNight();
+    default:
+        return node.IsWalkerNight();
+    }
+}
+
+void SetTileLight(TileNode& node, LevelSceneLightKind kind, bool on)
+{
+    if (kind == kHarvesterLights)
+    {
+        on ? node.SetHarvesterNight() : node.ClearHarvesterNight();
+    }
+    else if (kind == kCannonBarrackLights)
+    {
+        on ? node.SetCannonBarrackNight() : node.ClearCannonBarrackNight();
+    }
+    else if (on)
+    {
+        node.SetWalkerNight();
+    }
+    else
+    {
+        node.ClearWalkerNight();
+    }
+}
+
 int32_t RandomIndex(std::minstd_rand& random, uint32_t count)
 {
     return static_cast<int32_t>(std::uniform_int_distribution<uint32_t>(0, count - 1)(random));
@@ -334,25 +367,37 @@ void LevelScene::BuildTileGrid()
     {
         m_tileNodes.PushBack(SharedPtr<TileNode>());
     }
+    // Before set-up (a scene only the actions reach) the nodes hang below a container of their own.
+    if (m_tileContainer == nullptr)
+    {
+        m_detachedContainer.reset(new TransformNode(HashedName("TN_TileContainer")));
+        m_tileContainer = m_detachedContainer.get();
+    }
     for (uint32_t column = 0; column < board.GetNumColumns(); ++column)
     {
         for (uint32_t row = 0; row < board.GetNumRows(); ++row)
         {
-            const Tile& tile = *board.GetTileAt(TilePosition{column, row});
-            if (tile.GetState() != kTileStanding)
+            Tile* tile = board.GetTileAt(TilePosition{column, row});
+            if (tile->GetState() != kTileStanding)
             {
                 continue;
             }
-            if (m_tileContainer != nullptr)
-            {
-                TransformNode* location =
-                    m_tileContainer->AddTransformNode(MakeTileLocationName(column, row));
-                location->SetTranslation(GetTileLayoutPosition(column, row));
-                location->Invalidate();
-            }
-            m_tileNodes.At(tile.GetIndex()) =
-                SharedPtr<TileNode>(new TileNode(m_controller, tile.GetIndex()));
+            TransformNode* location = m_tileContainer->AddTransformNode(MakeTileLocationName(column, row));
+            location->SetTranslation(GetTileLayoutPosition(column, row));
+            location->Invalidate();
+            m_tileNodes.At(tile->GetIndex()) = SharedPtr<TileNode>(new TileNode(*this, tile, location));
         }
+    }
+    if (!m_setUp && m_detachedContainer)
+    {
+        for (uint32_t i = 0; i < m_tileNodes.Size(); ++i)
+        {
+            if (TileNode* node = m_tileNodes.At(i).Get())
+            {
+                node->RebuildTile();
+            }
+        }
+        m_tileContainer->UpdateWorld(Matrix4x4(), true);
     }
 }
 
@@ -558,13 +603,16 @@ void LevelScene::Update()
     if (!m_setUp)
     {
         // Before set-up only the clips the actions started run.
-        const float seconds = GetFrameTime();
         for (uint32_t i = 0; i < m_tileNodes.Size(); ++i)
         {
             if (TileNode* node = m_tileNodes.At(i).Get())
             {
-                node->UpdateClips(seconds);
+                node->Update();
             }
+        }
+        if (m_detachedContainer)
+        {
+            m_tileContainer->UpdateWorld(Matrix4x4(), false);
         }
         return;
     }
@@ -575,7 +623,7 @@ void LevelScene::Update()
     {
         if (TileNode* node = m_tileNodes.At(i).Get())
         {
-            node->UpdateClips(dt);
+            node->Update();
         }
     }
     // 2. Intro camera.
@@ -761,7 +809,7 @@ void LevelScene::SwitchKindOn(LevelSceneLightKind kind, float fraction)
     for (uint32_t i = 0; i < n; ++i)
     {
         TileNode* node = FindStandingNode(list.At(i));
-        if (node != nullptr && !node->IsLightOn(static_cast<TileLight>(kind)))
+        if (node != nullptr && !IsTileLightOn(*node, kind))
         {
             candidates.PushBack(node);
         }
@@ -774,7 +822,7 @@ void LevelScene::SwitchKindOn(LevelSceneLightKind kind, float fraction)
     for (uint32_t i = alreadyOn; i < k && candidates.Size() > 0; ++i)
     {
         const int32_t pick = RandomIndex(m_random, candidates.Size());
-        candidates.At(static_cast<uint32_t>(pick))->SetLightOn(static_cast<TileLight>(kind), true);
+        SetTileLight(*candidates.At(static_cast<uint32_t>(pick)), kind, true);
         candidates.Erase(candidates.Begin() + pick);
     }
 }
@@ -793,7 +841,7 @@ void LevelScene::SwitchKindOff(LevelSceneLightKind kind, float fraction)
     for (uint32_t i = 0; i < n; ++i)
     {
         TileNode* node = FindStandingNode(list.At(i));
-        if (node != nullptr && node->IsLightOn(static_cast<TileLight>(kind)))
+        if (node != nullptr && IsTileLightOn(*node, kind))
         {
             candidates.PushBack(node);
         }
@@ -807,7 +855,7 @@ void LevelScene::SwitchKindOff(LevelSceneLightKind kind, float fraction)
     for (uint32_t i = alreadyOff; i < k; ++i)
     {
         const int32_t pick = RandomIndex(m_random, candidates.Size());
-        candidates.At(static_cast<uint32_t>(pick))->SetLightOn(static_cast<TileLight>(kind), false);
+        SetTileLight(*candidates.At(static_cast<uint32_t>(pick)), kind, false);
     }
 }
 
@@ -826,7 +874,7 @@ void LevelScene::AddLight(LevelSceneLightKind kind, uint32_t tile)
     {
         if (TileNode* node = GetTileNodeSlot(tile))
         {
-            node->SetLightOn(static_cast<TileLight>(kind), true);
+            SetTileLight(*node, kind, true);
         }
     }
 }
@@ -985,13 +1033,13 @@ void LevelScene::UpdateLeaves()
         {
             continue;
         }
-        Vector<LeavesSpawnPoint>& points = node->GetLeavesSpawnPoints();
-        for (uint32_t p = 0; p < points.Size(); ++p)
+        for (uint32_t p = 0; p < node->GetTreeCount(); ++p)
         {
-            LeavesSpawnPoint& point = points.At(p);
-            if (StepLeavesPoint(point.elapsed, point.interval, m_leavesDelay, dt, timing, m_random))
+            TreeEntry& tree = *node->GetTree(p);
+            if (StepLeavesPoint(tree.elapsed, tree.interval, m_leavesDelay, dt, timing, m_random))
             {
-                node->SpawnLeavesEffect(p);
+                // The leaves effect itself belongs to the world effects; the scene counts the falls.
+                ++m_leavesFalls;
             }
         }
     }

@@ -15,10 +15,12 @@
 #include "Core/Vector3.h"
 #include "world/ClipPlayer.h"
 #include "world/LevelSceneHost.h"
+#include "world/LevelSceneOverlay.h"
 #include "world/LevelSceneServices.h"
 #include "world/SelectionVisuals.h"
 
 #include <cstdint>
+#include <memory>
 #include <random>
 
 class AmbientLightNode;
@@ -112,7 +114,7 @@ public:
     void Render(SceneRenderer* renderer, RenderDevice* device);
 
     // The services above the world; the null forms until the owner of the match sets them.
-    void SetHud(LevelSceneHud* hud) { m_hud = hud != nullptr ? hud : &m_nullHud; }
+    void SetHudHooks(LevelSceneHudHooks* hud) { m_hud = hud != nullptr ? hud : &m_nullHud; }
     void SetDisplay(LevelSceneDisplay* display) { m_display = display != nullptr ? display : &m_nullDisplay; }
 
     static HashedName MakeTileLocationName(uint32_t row, uint32_t column);
@@ -124,7 +126,7 @@ public:
     ParticleScene* GetParticleScene() const override { return m_particles.Get(); }
     const ResourceScope* GetResourceScope() const override;
     CollisionWorld* GetCollisionWorld() const override { return m_collisionWorld; }
-    const Vegetation* GetVegetation() const override { return m_vegetation; }
+    Vegetation* GetVegetation() const override { return m_vegetation; }
     MatchSession* GetMatchSession() const override;
     float GetFrameSeconds() const override { return GetFrameTime(); }
     SceneNode* GetLevelMapNode() const { return m_levelMap; }
@@ -178,6 +180,8 @@ public:
     void UpdateLeaves();
     void UpdateSceneBounds();
     bool IsEndTurnWanted() const { return m_endTurnWanted; }
+    // Leaves falls so far (the trees of neutral tiles whose time came with the delay passed).
+    uint32_t GetLeavesFalls() const { return m_leavesFalls; }
 
     void SetRenderEnabled(bool enabled) { m_renderEnabled = enabled; }
     bool IsRenderEnabled() const { return m_renderEnabled; }
@@ -235,7 +239,9 @@ public:
     }
     void RefreshActionMenu() { ++m_actionMenuRefreshes; }
     uint32_t GetActionMenuRefreshes() const { return m_actionMenuRefreshes; }
-    bool IsNotificationActive() const { return false; }
+    // The program's notification queue: a message is showing or waiting.
+    static bool IsNotificationActive() { return GetNotificationQueue().IsActive(); }
+    static void QueueNotification(const WideString& text) { GetNotificationQueue().Queue(text); }
     void ShowRangeInfo(uint32_t type, uint32_t tileIndex);
     uint32_t GetShownRangeType() const { return m_rangeType; }
     uint32_t GetRangeInfoShows() const { return m_rangeShows; }
@@ -264,9 +270,9 @@ private:
 
     MatchController* m_controller;
     UiSystem* m_ui;
-    LevelSceneHud m_nullHud;
+    LevelSceneHudHooks m_nullHud;
     LevelSceneDisplay m_nullDisplay;
-    LevelSceneHud* m_hud = &m_nullHud;
+    LevelSceneHudHooks* m_hud = &m_nullHud;
     LevelSceneDisplay* m_display = &m_nullDisplay;
 
     ScreenQuad* m_screenQuad = nullptr;
@@ -303,6 +309,8 @@ private:
     int32_t m_delayedHudValue = 0;
     Timer* m_errorDialogTimer = nullptr;
     float m_leavesDelay = 0.0f;
+    uint32_t m_leavesFalls = 0;
+    std::unique_ptr<TransformNode> m_detachedContainer;
     bool m_renderEnabled = true;
     bool m_frameCounting = false;
     uint32_t m_renderedFrames = 0;

@@ -12,10 +12,10 @@
 class PostEffect;
 class RenderTarget;
 
-class LevelSceneHud
+class LevelSceneHudHooks
 {
 public:
-    virtual ~LevelSceneHud() = default;
+    virtual ~LevelSceneHudHooks() = default;
     virtual void InitialiseHud() {}
     virtual void UpdateHud() {}
     virtual void HideErrorDialog() {}

@@ -26,7 +26,7 @@ public:
     // The match's collision world, which the pick shapes of the tiles join.
     virtual CollisionWorld* GetCollisionWorld() const = 0;
     // The level's vegetation record; null when the level has none (tiles then stay bare).
-    virtual const Vegetation* GetVegetation() const = 0;
+    virtual Vegetation* GetVegetation() const = 0;
     // 0, 1 or 2: the material suffix empty, "_snow" or "_rock".
     virtual int32_t GetVisualTheme() const = 0;
     // Owners, factions, the current player and the build menu of the running match.

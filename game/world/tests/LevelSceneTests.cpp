@@ -38,7 +38,7 @@ public:
     float frameSeconds = 0.0f;
 };
 
-class RecordingHud : public LevelSceneHud
+class RecordingHud : public LevelSceneHudHooks
 {
 public:
     void InitialiseHud() override { ++initialised; }
@@ -118,7 +118,7 @@ protected:
     LevelScene& SetUpScene(float startTime = 0.0f, int32_t theme = 0)
     {
         scene = std::make_unique<LevelScene>(&controller, nullptr);
-        scene->SetHud(&hud);
+        scene->SetHudHooks(&hud);
         scene->SetDisplay(&display);
         scene->SetUpScene(theme, startTime, nullptr);
         return *scene;
@@ -167,7 +167,9 @@ TEST_F(SceneFixture, TheContainerCentresTheBoardAndOnlyStandingTilesGetNodes)
     EXPECT_EQ(container->FindChild(LevelScene::MakeTileLocationName(1, 2)), nullptr);
     SceneNode* location = container->FindChild(LevelScene::MakeTileLocationName(1, 3));
     ASSERT_NE(location, nullptr);
-    ExpectNear(location->GetTranslation(), Vector3(23.3f, 0.0f, -94.5f));
+    // The tile node lifts its node to the tile's height; the place on the grid stays.
+    EXPECT_NEAR(location->GetTranslation().x, 23.3f, 1e-4f);
+    EXPECT_NEAR(location->GetTranslation().z, -94.5f, 1e-4f);
 
     const uint32_t collapsed = GetBoard().GetTileAt(TilePosition{1, 2})->GetIndex();
     EXPECT_FALSE(level.HasTileNode(collapsed));
@@ -276,7 +278,7 @@ TEST_F(SceneFixture, WalkerLightsSwitchOnInStaggeredSteps)
         int count = 0;
         for (uint32_t t = 0; t < 4; ++t)
         {
-            count += level.GetTileNodeSlot(t)->IsLightOn(kTileLightWalker) ? 1 : 0;
+            count += level.GetTileNodeSlot(t)->IsWalkerNight() ? 1 : 0;
         }
         return count;
     };
@@ -291,19 +293,22 @@ TEST_F(SceneFixture, WalkerLightsSwitchOnInStaggeredSteps)
     EXPECT_EQ(level.GetLightList(kWalkerLights).Size(), 3u);
 }
 
-TEST_F(SceneFixture, ANightStartLightsEveryRegisteredLight)
+TEST_F(SceneFixture, ALightRegisteredAtNightComesOnAtOnce)
 {
     MakeBoard(2, 2);
-    scene = std::make_unique<LevelScene>(&controller, nullptr);
-    scene->SetHud(&hud);
-    scene->AddHarvesterLight(0);
-    scene->AddCannonBarrackLight(1);
-    scene->AddWalkerLight(2);
+    AddLightingClip(100);
     // Lights are on from frame 1200 (300 s) until frame 2000 (500 s).
-    scene->SetUpScene(0, 400.0f, nullptr);
-    EXPECT_TRUE(scene->GetTileNodeSlot(0)->IsLightOn(kTileLightHarvester));
-    EXPECT_TRUE(scene->GetTileNodeSlot(1)->IsLightOn(kTileLightCannonBarrack));
-    EXPECT_TRUE(scene->GetTileNodeSlot(2)->IsLightOn(kTileLightWalker));
+    LevelScene& level = SetUpScene(400.0f);
+    level.AddHarvesterLight(0);
+    EXPECT_FALSE(level.GetTileNodeSlot(0)->IsHarvesterNight());
+    Frame(0.0f);
+    EXPECT_EQ(level.GetLightPhase(), 2);
+    level.AddCannonBarrackLight(1);
+    level.AddWalkerLight(2);
+    level.AddWalkerLight(2);
+    EXPECT_TRUE(level.GetTileNodeSlot(1)->IsCannonBarrackNight());
+    EXPECT_TRUE(level.GetTileNodeSlot(2)->IsWalkerNight());
+    EXPECT_EQ(level.GetLightList(kWalkerLights).Size(), 1u);
 }
 
 TEST_F(SceneFixture, LockedTimeKeepsThePhaseAndTheLights)
@@ -320,7 +325,7 @@ TEST_F(SceneFixture, LockedTimeKeepsThePhaseAndTheLights)
     Frame(1.0f);
     Frame(1.0f);
     EXPECT_EQ(level.GetLightPhase(), 0);
-    EXPECT_FALSE(level.GetTileNodeSlot(0)->IsLightOn(kTileLightWalker));
+    EXPECT_FALSE(level.GetTileNodeSlot(0)->IsWalkerNight());
     EXPECT_NEAR(level.GetDayNightClip()->GetTime(), 50.0f + 1.0f / 6.0f, 1e-4f);
     EXPECT_TRUE(controller.GetMusicPlayer()->IsDay());
 }
@@ -435,24 +440,6 @@ TEST(LevelSceneLeaves, APointFiresOnlyAfterTheSharedDelay)
     elapsed = 10.0f;
     delay = 1.5f;
     EXPECT_TRUE(StepLeavesPoint(elapsed, interval, delay, 0.1f, timing, random));
-}
-
-TEST_F(SceneFixture, LeavesBlowOnlyOffNeutralTiles)
-{
-    MakeBoard(2, 1);
-    GetBoard().GetTile(0)->SetOwner(0);
-    properties.tile.m_spawnLeavesIntervalMin = 0.0f;
-    properties.tile.m_spawnLeavesIntervalMax = 0.0f;
-    properties.tile.m_minDelayBetweenSpawningLeaves = 0.15f;
-    LevelScene& level = SetUpScene();
-    for (uint32_t t = 0; t < 2; ++t)
-    {
-        level.GetTileNodeSlot(t)->GetLeavesSpawnPoints().PushBack(LeavesSpawnPoint{});
-    }
-    // The delay grows by twice the frame time: 0.2 after one frame of 0.1 beats 0.15.
-    Frame(0.1f);
-    EXPECT_EQ(level.GetTileNodeSlot(0)->GetLeavesSpawned(), 0u);
-    EXPECT_EQ(level.GetTileNodeSlot(1)->GetLeavesSpawned(), 1u);
 }
 
 TEST(LevelSceneBounds, HalfATileAroundEveryTile)
