@@ -2,7 +2,12 @@
 
 #include "Audio/AudioProperties.h"
 #include "Audio/SoundSystem.h"
+#include "Core/ResourceScope.h"
 #include "Core/Timer.h"
+#include "Particles/ParticleRenderer.h"
+#include "Render/PostFX.h"
+#include "online/OnlineSystem.h"
+#include "world/WorldRecords.h"
 #include "Input/GameInput.h"
 #include "Render/RenderDevice.h"
 #include "ai/AiThreadJob.h"
@@ -60,10 +65,6 @@ void Game::Update()
     }
 }
 
-void Game::OnPackageLoaded()
-{
-    m_sceneReady = true;
-}
 
 void Game::UpdateBoot()
 {
@@ -151,6 +152,17 @@ Game::~Game()
         job->DetachFromGame();
     }
     delete m_postGameSetup;
+    m_postFX = OwnedPtr<PostFX>();
+    m_particleRenderer = OwnedPtr<ParticleRenderer>();
+    m_arrowGeometry.Reset();
+    m_arrowMaterials.Reset();
+    m_redArrowMaterials.Reset();
+    // Drops everything the root package and the set-up filed under it.
+    delete m_rootScope;
+    m_rootScope = nullptr;
+    m_scene.Reset();
+    m_onlineSystem = nullptr;
+    m_ownedOnlineSystem = OwnedPtr<OnlineSystem>();
     delete m_frameTimer;
 }
 
