@@ -10,6 +10,8 @@
 #include "world/WorldRecords.h"
 #include "Input/GameInput.h"
 #include "Render/RenderDevice.h"
+#include "Render/RenderTarget.h"
+#include "menus/QueueHudController.h"
 #include "ai/AiThreadJob.h"
 #include <chrono>
 #include <thread>
@@ -33,6 +35,36 @@ Game::Game(RenderDevice* device, uint32_t backBufferWidth, uint32_t backBufferHe
     m_backBufferWidth = backBufferWidth;
     m_backBufferHeight = backBufferHeight;
     m_frameTimer = CreateTimer(false);
+    CreateRenderTargets();
+}
+
+void Game::CreateRenderTargets()
+{
+    RenderTargetPool* pool = m_device != nullptr ? m_device->GetRenderTargetPool() : nullptr;
+    if (pool == nullptr)
+    {
+        return;
+    }
+    const RenderTarget& backBuffer = m_device->GetBackBufferTarget();
+    m_renderTarget = pool->Acquire(NewRandomId(), backBuffer.GetWidth(), backBuffer.GetHeight(), kTargetFormatRgba8,
+                                   static_cast<uint32_t>(m_multisampleType), 1);
+}
+
+void Game::ReleaseRenderTargets()
+{
+    RenderTargetPool* pool = m_device != nullptr ? m_device->GetRenderTargetPool() : nullptr;
+    if (pool != nullptr && m_renderTarget.IsLoaded())
+    {
+        pool->Release(m_renderTarget);
+    }
+    m_renderTarget.Reset();
+}
+
+void Game::OnMatchStartReceived(PendingMatchStart*& start)
+{
+    m_pendingMatchStart = OwnedPtr<PendingMatchStart>(start);
+    start = nullptr;
+    m_pendingRequest = 2;
 }
 
 namespace
@@ -151,6 +183,9 @@ Game::~Game()
     {
         job->DetachFromGame();
     }
+    QueueHudController::Destroy();
+    OnlineQueue::DestroyInstance();
+    ReleaseRenderTargets();
     delete m_postGameSetup;
     m_postFX = OwnedPtr<PostFX>();
     m_particleRenderer = OwnedPtr<ParticleRenderer>();

@@ -12,6 +12,7 @@
 #include "ai/AiHost.h"
 #include "ai/MotherBrain.h"
 #include "events/MatchServices.h"
+#include "online/OnlineQueue.h"
 
 #include <atomic>
 #include <cstdint>
@@ -49,7 +50,7 @@ enum GameState : int32_t
 
 // The Game is the listener of its five brains: its tick bounds every plan by the AI time limit
 // offline and by the evaluation budget online.
-class Game : public MotherBrainListener, public AiHost, public MatchServices
+class Game : public MotherBrainListener, public AiHost, public MatchServices, public MatchStartListener
 {
 public:
     static constexpr uint32_t kNumBrains = 5;
@@ -148,7 +149,7 @@ public:
     void SetScreenManager(ScreenManager* screens) { m_screenManager = screens; }
     GameInput* GetGameInput() const override { return m_gameInput; }
     void SetGameInput(GameInput* input) { m_gameInput = input; }
-    RenderTarget* GetSceneRenderTarget() const { return m_sceneRenderTarget; }
+    RenderTarget* GetSceneRenderTarget() const { return m_renderTarget.Get<RenderTarget>(); }
 
     SceneRenderer* GetSceneRenderer() const { return m_sceneRenderer; }
     void SetSceneRenderer(SceneRenderer* renderer) { m_sceneRenderer = renderer; }
@@ -167,11 +168,19 @@ public:
     void SetMultisample(int32_t type);
     int32_t GetMultisample() const { return m_multisampleType; }
 
+    // The online queue's started match: the Game keeps it (a newer one replaces it) and asks the
+    // front end to build it.
+    void OnMatchStartReceived(PendingMatchStart*& start) override;
+    PendingMatchStart* GetPendingMatchStart() const { return m_pendingMatchStart.Get(); }
+
 private:
     void Leave(GameState inMatch, int32_t frontEndScreen);
     void UpdateBoot();
     void StartAudio();
     void LoadMenuAndHudMovies();
+    // The back-buffer-size target the level scene renders into, from the device's pool.
+    void CreateRenderTargets();
+    void ReleaseRenderTargets();
 
     RenderDevice* m_device = nullptr;
     uint32_t m_backBufferWidth = 0;
@@ -202,7 +211,8 @@ private:
     UiSystem* m_uiSystem = nullptr;
     ScreenManager* m_screenManager = nullptr;
     GameInput* m_gameInput = nullptr;
-    RenderTarget* m_sceneRenderTarget = nullptr;
+    ResourceHandle m_renderTarget;
+    OwnedPtr<PendingMatchStart> m_pendingMatchStart;
 
     // Made by the scene set-up once the root package is in.
     SceneRenderer* m_sceneRenderer = nullptr;
