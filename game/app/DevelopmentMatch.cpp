@@ -206,6 +206,8 @@ void DevelopmentMatch::Update()
             break;
         }
         const bool limit = m_transcript->AfterUpdate(m_game, kMaxTurns);
+        // Each turn's line as it ends, for whoever watches the run.
+        std::fflush(m_out);
         const MatchSession& session = *match->GetMatchSession();
         if (limit || (IsMatchOver(session) && match->GetEventQueue()->IsCurrentPlayerIdle()))
         {

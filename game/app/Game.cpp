@@ -37,7 +37,7 @@ namespace
 // shows the loading screen.
 uint32_t g_loadingFramesDrawn = 0;
 constexpr uint32_t kClearAll = 7;
-constexpr uint32_t kTargetFormatColour = 0;
+constexpr uint32_t kTargetFormatColour = kTargetFormatRgba8;
 } // namespace
 
 // The device's reset and loss, handed on to the game.
