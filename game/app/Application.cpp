@@ -9,12 +9,14 @@
 #include "Platform/PlatformServices.h"
 #include "Render/AnimationManager.h"
 #include "Render/Camera.h"
+#include "Render/CollisionShape.h"
 #include "Render/DebugText.h"
 #include "Render/Geometry.h"
 #include "Render/Material.h"
 #include "Render/RenderDevice.h"
 #include "Render/RenderTarget.h"
 #include "Render/Scene.h"
+#include "Render/SceneRenderer.h"
 #include "Input/GameInput.h"
 #include "Input/InputControllerConfiguration.h"
 #include "Input/InputManager.h"
@@ -116,12 +118,38 @@ private:
 // Services not built yet: their steps stay in the lists, in place, and do nothing.
 void InitialiseParticles(RenderDevice&) {}
 void ShutdownParticles() {}
-void CreateCollisionShapeManager() {}
-void DestroyCollisionShapeManager() {}
 void CreateOnScreenLog(uint32_t) {}
 void DestroyOnScreenLog() {}
-void CreateSceneRenderer(RenderDevice&) {}
-void DestroySceneRenderer() {}
+SceneRenderer* g_sceneRenderer = nullptr;
+void DestroySceneRenderer()
+{
+    delete g_sceneRenderer;
+    g_sceneRenderer = nullptr;
+}
+
+// The game runs from the data folder the content build writes beside its bin folder, where the
+// root package and everything it names are read from. Elsewhere it stays where it was started.
+void EnterDataFolder()
+{
+    char program[4096];
+    const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+    if (length <= 0)
+    {
+        return;
+    }
+    program[length] = '\0';
+    std::string folder(program);
+    const size_t slash = folder.rfind('/');
+    if (slash == std::string::npos)
+    {
+        return;
+    }
+    folder = folder.substr(0, slash) + "/../data";
+    if (chdir(folder.c_str()) != 0)
+    {
+        DebugPrint("No data folder beside the program; running from the current folder.\n");
+    }
+}
 
 // The interface system lives from start-up until after the game is gone. A failed set-up leaves
 // it not ready: movies still load and run, and nothing of them is drawn.
@@ -415,6 +443,7 @@ int RunGame(int argc, const char* const* argv)
     // 2. The platform services (the profile; fatal 2000 when no home folder can be written).
     StartPlatform();
     // 3.
+    EnterDataFolder();
     FileSystem::Create();
     // 4.
     CreateSoundSystem();
@@ -480,7 +509,7 @@ int RunGame(int argc, const char* const* argv)
     // 17.
     CreateOnScreenLog((*device)->GetBackBufferTarget().GetHeight());
     // 18.
-    CreateSceneRenderer(*device->Get());
+    g_sceneRenderer = CreateSceneRenderer(*device->Get());
     // 19.
     CreateUiSystem(*device->Get());
     // 20.
@@ -491,7 +520,7 @@ int RunGame(int argc, const char* const* argv)
     BackBufferTarget& backBuffer = (*device)->GetBackBufferTarget();
     const BackBufferSize backBufferSize{static_cast<int32_t>(backBuffer.GetWidth()),
                                         static_cast<int32_t>(backBuffer.GetHeight())};
-    Game* game = new Game(device->Get(), nullptr, rootPackage, g_uiSystem, nullptr, nullptr, backBufferSize);
+    Game* game = new Game(device->Get(), g_sceneRenderer, rootPackage, g_uiSystem, nullptr, nullptr, backBufferSize);
     std::unique_ptr<DevelopmentMatch> developmentMatch;
     if (matchOptions.requested)
     {

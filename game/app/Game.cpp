@@ -8,10 +8,15 @@
 #include "Core/Random.h"
 #include "Core/ResourceManager.h"
 #include "Core/Timer.h"
+#include "Particles/ParticleRenderer.h"
+#include "Render/PostFX.h"
+#include "online/OnlineSystem.h"
+#include "world/WorldRecords.h"
 #include "Input/GameInput.h"
 #include "Movie/GFxMovieView.h"
 #include "Render/RenderDevice.h"
 #include "Render/RenderTarget.h"
+#include "menus/QueueHudController.h"
 #include "ai/AiThreadJob.h"
 #include "model/MatchController.h"
 #include "online/AchievementManager.h"
@@ -37,7 +42,6 @@ namespace
 // shows the loading screen.
 uint32_t g_loadingFramesDrawn = 0;
 constexpr uint32_t kClearAll = 7;
-constexpr uint32_t kTargetFormatColour = kTargetFormatRgba8;
 } // namespace
 
 // The device's reset and loss, handed on to the game.
@@ -78,6 +82,29 @@ Game::Game(RenderDevice* device, uint32_t backBufferWidth, uint32_t backBufferHe
 {
     m_device = device;
     m_backBufferSize = BackBufferSize{static_cast<int32_t>(backBufferWidth), static_cast<int32_t>(backBufferHeight)};
+    CreateRenderTargets();
+}
+
+void Game::CreateRenderTargets()
+{
+    RenderTargetPool* pool = m_device != nullptr ? m_device->GetRenderTargetPool() : nullptr;
+    if (pool == nullptr)
+    {
+        return;
+    }
+    const RenderTarget& backBuffer = m_device->GetBackBufferTarget();
+    m_renderTarget = pool->Acquire(NewRandomId(), backBuffer.GetWidth(), backBuffer.GetHeight(), kTargetFormatRgba8,
+                                   static_cast<uint32_t>(m_multisampleType), 1);
+}
+
+void Game::ReleaseRenderTargets()
+{
+    RenderTargetPool* pool = m_device != nullptr ? m_device->GetRenderTargetPool() : nullptr;
+    if (pool != nullptr && m_renderTarget.IsLoaded())
+    {
+        pool->Release(m_renderTarget);
+    }
+    m_renderTarget.Reset();
 }
 
 Game::Game(RenderDevice* renderDevice, SceneRenderer* sceneRenderer, const String& packageName, UiSystem* uiSystem,
@@ -89,7 +116,7 @@ Game::Game(RenderDevice* renderDevice, SceneRenderer* sceneRenderer, const Strin
         m_deviceHooks = OwnedPtr<DeviceHooks>(new DeviceHooks(*renderDevice, *this));
     }
     m_device = renderDevice;
-    m_renderer = sceneRenderer;
+    m_sceneRenderer = sceneRenderer;
     m_packageName = packageName;
     m_sceneReady = false;
     // 2.
@@ -168,9 +195,13 @@ Game::~Game()
     {
         SaveManager::DestroyInstance();
         AchievementManager::Subscribe(AchievementManager::StatsListener());
-        // 1.
-        OnlineQueue::DestroyInstance();
-        // 2.
+    }
+    // 1.
+    QueueHudController::Destroy();
+    OnlineQueue::DestroyInstance();
+    // 2.
+    if (full)
+    {
         ReleaseWaveBank1D();
         ReleaseWaveBank3D();
         ReleaseMusicBanks();
@@ -181,10 +212,15 @@ Game::~Game()
     ReleaseRenderTargets();
     // 4.
     m_moviePlayer = OwnedPtr<MoviePlayer>();
-    delete m_pendingMatchStart;
-    m_pendingMatchStart = nullptr;
+    m_pendingMatchStart = OwnedPtr<PendingMatchStart>();
     delete m_postGameSetup;
     m_postGameSetup = nullptr;
+    m_postFX = OwnedPtr<PostFX>();
+    m_particleRenderer = OwnedPtr<ParticleRenderer>();
+    // 5.
+    m_redArrowMaterials.Reset();
+    m_arrowMaterials.Reset();
+    m_arrowGeometry.Reset();
     // 6.
     m_screenManager = nullptr;
     m_ownedScreens = OwnedPtr<ScreenManager>();
@@ -194,11 +230,14 @@ Game::~Game()
     {
         brain = OwnedPtr<MotherBrain>();
     }
-    // 7. Drops everything loaded under the root scope.
+    // 7. Drops everything the root package and the set-up filed under it.
     delete m_rootScope;
     m_rootScope = nullptr;
+    m_scene.Reset();
     m_loadingMovie = SharedPtr<GFxMovieView>();
     // 8.
+    m_onlineSystem = nullptr;
+    m_ownedOnlineSystem = OwnedPtr<OnlineSystem>();
     delete m_frameTimer;
     m_frameTimer = nullptr;
     m_deviceHooks = OwnedPtr<DeviceHooks>();
@@ -394,32 +433,9 @@ void Game::OnMatchStartReceived(PendingMatchStart*& start)
     {
         m_onlineSystem->SetEnabled(false);
     }
-    delete m_pendingMatchStart;
-    m_pendingMatchStart = start;
+    m_pendingMatchStart = OwnedPtr<PendingMatchStart>(start);
     start = nullptr;
     m_pendingRequest = 2;
-}
-
-void Game::CreateRenderTargets()
-{
-    if (m_device == nullptr || m_device->GetRenderTargetPool() == nullptr)
-    {
-        return;
-    }
-    const BackBufferTarget& back = m_device->GetBackBufferTarget();
-    m_renderTarget = m_device->GetRenderTargetPool()->Acquire(NewRandomId(), back.GetWidth(), back.GetHeight(),
-                                                              kTargetFormatColour, static_cast<uint32_t>(m_multisampleType), 1);
-    m_sceneRenderTarget = static_cast<RenderTarget*>(m_renderTarget.GetObject());
-}
-
-void Game::ReleaseRenderTargets()
-{
-    if (m_device != nullptr && m_device->GetRenderTargetPool() != nullptr && !m_renderTarget.IsEmpty())
-    {
-        m_device->GetRenderTargetPool()->Release(m_renderTarget);
-    }
-    m_renderTarget = ResourceHandle();
-    m_sceneRenderTarget = nullptr;
 }
 
 void Game::SetViewport()

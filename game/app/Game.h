@@ -28,6 +28,9 @@ class MatchController;
 class MoviePlayer;
 class VideoPlayer;
 struct MatchSetupRecord;
+class CameraSettings;
+class ParticleRenderer;
+class PostFX;
 class GameInput;
 class GameSetup;
 class OnlineSystem;
@@ -106,9 +109,13 @@ public:
     // Makes the root scope "Game" (a previous one is destroyed) and starts loading the package into
     // it; OnPackageLoaded follows when it has loaded.
     void LoadPackage(const String& packageFileName);
-    // The end of the root package's load: the scene set-up runs there, then the boot may start
-    // the audio.
+    // The scene set-up, then the scene is ready for the boot.
     void OnPackageLoaded();
+    // Everything the menus and the match expect once the root package is in, in a fixed order.
+    void SetUpScene();
+    void SetUpParticleRenderer(ResourceScope* scope);
+    // The picking shapes of tiles, walkers and cannons in the root scope's default group.
+    void SetUpCollisionShapes();
     bool IsSceneReady() const { return m_sceneReady; }
     // 0 waits for the scene and the audio record, 1 for the sound banks; 2 on wait for the menus.
     int32_t GetBootStep() const { return m_bootStep; }
@@ -223,7 +230,26 @@ public:
     void SetScreenManager(ScreenManager* screens) { m_screenManager = screens; }
     GameInput* GetGameInput() const override { return m_gameInput; }
     void SetGameInput(GameInput* input) { m_gameInput = input; }
-    RenderTarget* GetSceneRenderTarget() const { return m_sceneRenderTarget; }
+    RenderTarget* GetSceneRenderTarget() const { return m_renderTarget.Get<RenderTarget>(); }
+
+    SceneRenderer* GetSceneRenderer() const { return m_sceneRenderer; }
+    void SetSceneRenderer(SceneRenderer* renderer) { m_sceneRenderer = renderer; }
+    ResourceScope* const* GetRootScope() const { return &m_rootScope; }
+    CameraSettings* GetCameraSettings() const { return m_cameraSettings; }
+    PostFX* GetPostFX() const { return m_postFX.Get(); }
+    ParticleRenderer* GetParticleRenderer() const { return m_particleRenderer.Get(); }
+    const Vector3* GetFogColour() const { return &m_fogColour; }
+    void SetFogColour(const Vector3& colour) { m_fogColour = colour; }
+    // New references.
+    ResourceHandle GetScene() const { return m_scene; }
+    ResourceHandle GetArrowGeometry() const { return m_arrowGeometry; }
+    ResourceHandle GetArrowMaterials() const { return m_arrowMaterials; }
+    ResourceHandle GetRedArrowMaterials() const { return m_redArrowMaterials; }
+    // 0 or 2; a new value re-creates the scene's render target.
+    void SetMultisample(int32_t type);
+    int32_t GetMultisample() const { return m_multisampleType; }
+
+    PendingMatchStart* GetPendingMatchStart() const { return m_pendingMatchStart.Get(); }
 
 private:
     class DeviceHooks;
@@ -246,22 +272,16 @@ private:
     void DrawLoadingMovie();
 
     // Set by the full constructor.
-    SceneRenderer* m_renderer = nullptr;
     String m_packageName;
     GameSettings* m_settings = nullptr;
     OwnedPtr<DeviceHooks> m_deviceHooks;
     OwnedPtr<GameInput> m_ownedInput;
     OwnedPtr<ScreenManager> m_ownedScreens;
     SharedPtr<GFxMovieView> m_loadingMovie;
-    ResourceHandle m_renderTarget;
     BackBufferSize m_backBufferSize{0, 0};
 
-    ResourceScope* m_rootScope = nullptr;
-    Vector3 m_fogColour{0.0f, 0.0f, 0.0f};
-    int32_t m_multisampleType = 0;
     OwnedPtr<MatchController> m_matchController;
     OwnedPtr<MoviePlayer> m_moviePlayer;
-    PendingMatchStart* m_pendingMatchStart = nullptr;
     bool m_matchStarted = false;
     bool m_skipIntro = false;
     bool m_statsReceived = false;
@@ -300,5 +320,21 @@ private:
     UiSystem* m_uiSystem = nullptr;
     ScreenManager* m_screenManager = nullptr;
     GameInput* m_gameInput = nullptr;
-    RenderTarget* m_sceneRenderTarget = nullptr;
+    ResourceHandle m_renderTarget;
+    OwnedPtr<PendingMatchStart> m_pendingMatchStart;
+
+    // Made by the scene set-up once the root package is in.
+    SceneRenderer* m_sceneRenderer = nullptr;
+    int32_t m_multisampleType = 0;
+    ResourceHandle m_scene;
+    Vector3 m_fogColour{0.0f, 0.0f, 0.0f};
+    ResourceScope* m_rootScope = nullptr;
+    ResourceHandle m_arrowGeometry;
+    ResourceHandle m_arrowMaterials;
+    ResourceHandle m_redArrowMaterials;
+    OwnedPtr<ParticleRenderer> m_particleRenderer;
+    CameraSettings* m_cameraSettings = nullptr;
+    OwnedPtr<PostFX> m_postFX;
+    // The one the set-up makes; m_onlineSystem points at it unless a runner set its own.
+    OwnedPtr<OnlineSystem> m_ownedOnlineSystem;
 };

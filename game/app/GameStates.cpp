@@ -336,7 +336,7 @@ void Game::HandlePendingRequest()
             m_screenManager->SwitchScreen(kScreenAcceptInvite);
         }
     }
-    else if (m_pendingRequest == 2 && m_pendingMatchStart != nullptr)
+    else if (m_pendingRequest == 2 && m_pendingMatchStart.Get() != nullptr)
     {
         // 3.
         if (m_screenManager != nullptr && m_screenManager->IsActive())
@@ -349,20 +349,21 @@ void Game::HandlePendingRequest()
             m_onlineSystem->SetEnabled(true);
         }
         // Every peer draws the same theme and start time, in this order.
-        PendingMatchStart* start = m_pendingMatchStart;
-        m_pendingMatchStart = nullptr;
-        Core::srand(static_cast<uint32_t>(start->matchIdentifier));
+        OwnedPtr<PendingMatchStart> start = std::move(m_pendingMatchStart);
+        Core::srand(static_cast<uint32_t>(start->GetMatchId()));
         const int32_t theme = RandomInt(0, 2);
         const float duration = GetGeneralDayNightCycleDuration();
         const float startTime = RandomFloat(0.0f, duration);
         const MatchSetupRecord record{kGameModeOnline, theme, startTime};
+        Vector<int32_t> order;
+        for (uint32_t i = 0; i < start->GetSlotOrder().Size(); ++i)
+        {
+            order.PushBack(static_cast<int32_t>(start->GetSlotOrder()[i]));
+        }
         OwnedPtr<MatchController> match;
-        GameSetup* setup = start->gameSetup;
-        start->gameSetup = nullptr;
-        MakeMatchController(match, setup, start->slotOrder, start->localSlot, record, start->localHost,
-                            start->matchIdentifier, 0, 0, 0);
+        MakeMatchController(match, start->TakeGameSetup(), order, start->GetLocalSlot(), record, start->IsLocalHost(),
+                            start->GetMatchId(), 0, 0, 0);
         StartMatch(match);
-        delete start;
     }
     // 4. Any other request does nothing here. 5.
     m_pendingRequest = 0;

@@ -4,42 +4,37 @@
 
 namespace
 {
-OnlineQueue* g_queue = nullptr;
+OnlineQueue* s_instance = nullptr;
 } // namespace
+
+PendingMatchStart::PendingMatchStart(uint64_t matchId, GameSetup* setup, const Vector<uint32_t>& slotOrder,
+                                     uint32_t localSlot, bool localHost)
+    : m_matchId(matchId), m_setup(setup), m_slotOrder(slotOrder), m_localSlot(localSlot), m_localHost(localHost)
+{
+}
 
 PendingMatchStart::~PendingMatchStart()
 {
-    delete gameSetup;
+    delete m_setup;
 }
 
-void OnlineQueue::CreateInstance(OnlineSystem* onlineSystem, MatchStartListener* listener)
+void OnlineQueue::CreateInstance(OnlineSystem& onlineSystem, MatchStartListener& listener)
 {
-    delete g_queue;
-    g_queue = new OnlineQueue(onlineSystem, listener);
+    DestroyInstance();
+    s_instance = new OnlineQueue(onlineSystem, listener);
 }
 
 OnlineQueue* OnlineQueue::Instance()
 {
-    return g_queue;
+    return s_instance;
 }
 
 void OnlineQueue::DestroyInstance()
 {
-    delete g_queue;
-    g_queue = nullptr;
+    delete s_instance;
+    s_instance = nullptr;
 }
 
-void OnlineQueue::Update(float seconds)
+void OnlineQueue::Update(float)
 {
-    (void)seconds;
-    (void)m_onlineSystem;
-}
-
-void OnlineQueue::DeliverMatchStart(PendingMatchStart* start)
-{
-    if (m_listener != nullptr)
-    {
-        m_listener->OnMatchStartReceived(start);
-    }
-    delete start;
 }

@@ -1,4 +1,6 @@
 // The --match option's values, and the Game built whole and taken down.
+#include "Audio/SoundSystem.h"
+#include "Core/Timer.h"
 #include "Input/GameInput.h"
 #include "Input/InputManager.h"
 #include "Input/ScriptedInput.h"
@@ -6,17 +8,34 @@
 #include "app/CommandLineOptions.h"
 #include "app/DevelopmentMatch.h"
 #include "app/Game.h"
+#include "model/MatchController.h"
 #include "online/OnlineQueue.h"
+#include "online/OnlineSystem.h"
 #include "progress/SaveManager.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiSystem.h"
 
+#include "RootPackageGame.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace
 {
+// Frames of 50 ms whatever the machine's speed.
+class SteadyTimer final : public Timer
+{
+public:
+    SteadyTimer() { SetRunning(true); }
+
+protected:
+    void RestartBaseline() override {}
+    float Advance(float t) override { return t + 0.05f; }
+};
+
 TEST(DevelopmentMatchOptions, ReadsLevelSeatsAndSeedAndRefusesWhatDoesNotFit)
 {
     const struct
@@ -73,33 +92,66 @@ TEST(DevelopmentMatchOptions, AreKnownKeysAndInTheHelp)
     EXPECT_NE(std::string(kCommandLineHelp).find("--match level=<n> seats=ai<l>"), std::string::npos);
 }
 
-// What the whole Game makes at construction and takes down again.
-TEST(GameLifetime, MakesItsInputMenusAndLoadingScreenAndTakesThemDown)
+// The whole Game on the root package: what it makes at construction, the boot to the front end,
+// a tutorial lesson and the next one through state 3, and what it takes down.
+TEST(GameLifetime, BootsOnTheRootPackageAndRunsTheNextLessonThroughStateThree)
 {
-    Window window(String("test"), 640, 480, 0);
+    RootPackageServices services;
+    CreateSoundSystem(SoundOutput::Silent);
+    Window window(String("test"), 320, 240, 0);
     ScriptedInput source(InputScript(), &window);
     CreateInputManager(&window, &source);
     UiSystem ui;
     {
-        Game game(nullptr, nullptr, String("no-such-package"), &ui, nullptr, nullptr, BackBufferSize{1280, 720});
+        Game game(services.device, nullptr, String(RootPackageServices::PackagePath().c_str()), &ui, nullptr, nullptr,
+                  BackBufferSize{320, 240});
         EXPECT_EQ(game.GetState(), kGameStateBoot);
-        EXPECT_EQ(game.GetBootStep(), 0);
         ASSERT_NE(game.GetInput(), nullptr);
-        EXPECT_EQ(game.GetInput()->GetWidth(), 1280u);
-        EXPECT_EQ(game.GetInput()->GetHeight(), 720u);
-        EXPECT_NE(game.GetScreenManager(), nullptr);
+        EXPECT_EQ(game.GetInput()->GetWidth(), 320u);
+        ASSERT_NE(game.GetScreenManager(), nullptr);
         EXPECT_NE(game.GetLoadingMovie(), nullptr);
-        EXPECT_EQ(game.GetBackBufferSize()->width, 1280);
+        EXPECT_NE(game.GetSceneRenderTarget(), nullptr);
         EXPECT_TRUE(game.AreCloudsEnabled());
         EXPECT_FALSE(game.GetDebugAddress().IsEmpty());
-        // The statistics asked for at construction arrive with the first update.
-        game.Update();
+        ASSERT_TRUE(RootPackageServices::PumpUntilSceneReady(game));
+        game.SetFrameTimer(new SteadyTimer());
+
+        // The boot runs to the front end (the statistics arrive with the first update; the logo's
+        // 184 frames, one an update).
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (game.GetState() != kGameStateFrontEnd && std::chrono::steady_clock::now() < deadline)
+        {
+            game.Update();
+            // The banks open on the loader thread.
+            if (game.GetBootStep() == 1)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        ASSERT_EQ(game.GetState(), kGameStateFrontEnd);
         EXPECT_EQ(game.GetStatsResult(), 1);
-        OnlineQueue::CreateInstance(nullptr, &game);
-        SaveManager::CreateInstance();
+        EXPECT_NE(SaveManager::Instance(), nullptr);
+        EXPECT_TRUE(game.GetScreenManager()->IsActive());
+
+        // A lesson from the front end; the next one from inside the match, with no menu between.
+        game.StartTutorial(0);
+        game.Update();
+        ASSERT_EQ(game.GetState(), kGameStateInMatch);
+        ASSERT_TRUE(game.HasMatchController());
+        EXPECT_EQ(game.GetMatchController()->GetMapIndex(), 0);
+        EXPECT_EQ(game.GetMatchController()->GetGameMode(), kGameModeTutorial);
+        game.StartTutorial(1);
+        EXPECT_EQ(game.GetState(), kGameStateLeaveToTutorialLesson);
+        game.Update();
+        EXPECT_FALSE(game.GetScreenManager()->IsActive());
+        game.Update();
+        EXPECT_EQ(game.GetState(), kGameStateInMatch);
+        ASSERT_TRUE(game.HasMatchController());
+        EXPECT_EQ(game.GetMatchController()->GetMapIndex(), 1);
     }
     EXPECT_EQ(OnlineQueue::Instance(), nullptr);
     EXPECT_EQ(SaveManager::Instance(), nullptr);
     DestroyInputManager();
+    DestroySoundSystem();
 }
 } // namespace

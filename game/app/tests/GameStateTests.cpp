@@ -293,9 +293,7 @@ TEST_F(GameStates, AMatchStartShowsTheEmptyScreenAndDrawsTheThemeAndTimeFromItsI
     {
         m_game.SetState(kGameStateFrontEnd);
         m_screens.Activate();
-        auto* start = new PendingMatchStart();
-        start->matchIdentifier = identifier;
-        start->gameSetup = new GameSetup();
+        auto* start = new PendingMatchStart(identifier, new GameSetup(), Vector<uint32_t>(), 0, true);
         m_game.OnMatchStartReceived(start);
         EXPECT_EQ(start, nullptr);
         EXPECT_EQ(m_game.GetPendingRequest(), 2);
