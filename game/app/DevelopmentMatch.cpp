@@ -205,6 +205,12 @@ void DevelopmentMatch::Update()
         {
             break;
         }
+        // The timing runs wait for this line.
+        if (!m_noted)
+        {
+            std::fputs("Match started.\n", m_err);
+            m_noted = true;
+        }
         const bool limit = m_transcript->AfterUpdate(m_game, kMaxTurns);
         // Each turn's line as it ends, for whoever watches the run.
         std::fflush(m_out);

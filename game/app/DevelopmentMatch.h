@@ -50,6 +50,7 @@ private:
     std::unique_ptr<MatchTranscript> m_transcript;
     bool m_started = false;
     bool m_left = false;
+    bool m_noted = false;
     int m_exitStatus = 0;
     double m_startSeconds = 0.0;
 };

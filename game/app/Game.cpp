@@ -351,6 +351,10 @@ void Game::DrawFrame()
     {
         m_screenManager->Display();
     }
+    if (QueueHudController* overlay = QueueHudController::Instance())
+    {
+        overlay->Display();
+    }
 }
 
 void Game::DrawLoadingMovie()

@@ -10,6 +10,7 @@
 #include "Input/GameInput.h"
 #include "Movie/GFxMovieView.h"
 #include "Platform/PlatformHelpers.h"
+#include "menus/QueueHudController.h"
 #include "model/GeneralProperties.h"
 #include "model/LevelRecords.h"
 #include "model/MatchController.h"
@@ -181,6 +182,10 @@ void Game::UpdateState()
     if (OnlineQueue* queue = OnlineQueue::Instance())
     {
         queue->Update(dt);
+    }
+    if (QueueHudController* overlay = QueueHudController::Instance())
+    {
+        overlay->Update(dt);
     }
     // 2.
     if (m_matchStarted)
