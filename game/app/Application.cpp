@@ -23,6 +23,7 @@
 #include "Input/ScriptedInput.h"
 #include "Render/Window.h"
 #include "app/CommandLineOptions.h"
+#include "app/DevelopmentMatch.h"
 #include "app/DisplayModeRequest.h"
 #include "app/FatalErrorBox.h"
 #include "app/Game.h"
@@ -105,8 +106,7 @@ public:
             char line[64];
             std::snprintf(line, sizeof line, "Another start asked to join room %" PRIu64 ".\n", message.lobby);
             DebugPrint(line);
-            m_game.SetLobbyToJoin(message.lobby);
-            m_game.SetPendingRequest(1);
+            m_game.OnLobbyJoinRequested(message.lobby);
         }
     }
 
@@ -171,8 +171,8 @@ void DestroyVideoPlayer() {}
 class ProgramShutdown final : public ShutdownSteps
 {
 public:
-    ProgramShutdown(Game* game, GameInput* gameInput, RenderDeviceHolder* device, Window* window)
-        : m_game(game), m_gameInput(gameInput), m_device(device), m_window(window)
+    ProgramShutdown(Game* game, RenderDeviceHolder* device, Window* window)
+        : m_game(game), m_device(device), m_window(window)
     {
     }
 
@@ -191,8 +191,6 @@ public:
             SetInstanceMessageListener(InstanceMessageListener());
             delete m_game;
             m_game = nullptr;
-            delete m_gameInput;
-            m_gameInput = nullptr;
             break;
         case ShutdownStep::DeleteVideoPlayer:
             DestroyVideoPlayer();
@@ -268,7 +266,6 @@ public:
 
 private:
     Game* m_game;
-    GameInput* m_gameInput;
     RenderDeviceHolder* m_device;
     Window* m_window;
 };
@@ -412,6 +409,18 @@ int RunGame(int argc, const char* const* argv)
         }
     }
 
+    // A development option: a computer match once booted (read now, so a bad value stops at once).
+    DevelopmentMatchOptions matchOptions;
+    {
+        String error;
+        if (check == CommandLineCheck::Run && !ReadDevelopmentMatchOptions(matchOptions, error))
+        {
+            std::fprintf(stderr, "vellmoor: %s\n%s", error.Text(), kCommandLineUsage);
+            CommandLineOptions::Clear();
+            return kExitStatusUsage;
+        }
+    }
+
     // Single-instance guard: a later start hands over to the first and ends, whatever else its
     // command line holds.
     if (StartInstanceGuard() == SingleInstance::Start::HandedOver)
@@ -509,20 +518,21 @@ int RunGame(int argc, const char* const* argv)
     const String rootPackage(Format("KZRGame.{0}").Arg("OstrinResourcePC_Linux").Text());
     // 22.
     BackBufferTarget& backBuffer = (*device)->GetBackBufferTarget();
-    Game* game = new Game(device->Get(), backBuffer.GetWidth(), backBuffer.GetHeight());
-    GameInput* gameInput = new GameInput(backBuffer.GetWidth(), backBuffer.GetHeight());
-    game->SetGameInput(gameInput);
-    game->SetUiSystem(g_uiSystem);
-    game->SetSceneRenderer(g_sceneRenderer);
-    game->LoadPackage(rootPackage);
+    const BackBufferSize backBufferSize{static_cast<int32_t>(backBuffer.GetWidth()),
+                                        static_cast<int32_t>(backBuffer.GetHeight())};
+    Game* game = new Game(device->Get(), g_sceneRenderer, rootPackage, g_uiSystem, nullptr, nullptr, backBufferSize);
+    std::unique_ptr<DevelopmentMatch> developmentMatch;
+    if (matchOptions.requested)
+    {
+        developmentMatch = std::make_unique<DevelopmentMatch>(matchOptions, *game, stdout, stderr);
+    }
     InstanceMessages instanceMessages(window, *game);
     SetInstanceMessageListener(MakeDelegate(&instanceMessages, &InstanceMessages::OnMessage));
     // 23.
     uint64_t lobby = 0;
     if (GetLobbyToJoinOption(lobby))
     {
-        game->SetLobbyToJoin(lobby);
-        game->SetPendingRequest(1);
+        game->OnLobbyJoinRequested(lobby);
     }
     // 24.
     (*device)->Clear(game->GetClearColour(), kClearTargetAndDepth);
@@ -535,12 +545,18 @@ int RunGame(int argc, const char* const* argv)
         {
             scriptedInput->BeginFrame();
         }
+        if (developmentMatch != nullptr)
+        {
+            developmentMatch->Update();
+        }
         if (!RunMainLoopPass(*device->Get(), *game, hooks))
         {
             break;
         }
     }
-
-    ProgramShutdown shutdown(game, gameInput, device, window);
-    return RunShutdown(game->GetState(), shutdown);
+    const int matchStatus = developmentMatch != nullptr ? developmentMatch->GetExitStatus() : 0;
+    developmentMatch.reset();
+    ProgramShutdown shutdown(game, device, window);
+    const int status = RunShutdown(game->GetState(), shutdown);
+    return matchStatus != 0 ? matchStatus : status;
 }

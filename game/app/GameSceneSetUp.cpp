@@ -123,7 +123,11 @@ void Game::LoadPackage(const String& packageFileName)
 
 void Game::OnPackageLoaded()
 {
-    SetUpScene();
+    // The bare form (tests) loads nothing: its records are set by hand.
+    if (m_rootScope != nullptr)
+    {
+        SetUpScene();
+    }
     m_sceneReady = true;
 }
 

@@ -24,6 +24,13 @@ public:
     // Its low 32 bits seed the runtime library's generator before the match is built.
     uint64_t GetMatchId() const { return m_matchId; }
     GameSetup* GetGameSetup() const { return m_setup; }
+    // Hands the game setup to the caller and keeps none.
+    GameSetup* TakeGameSetup()
+    {
+        GameSetup* setup = m_setup;
+        m_setup = nullptr;
+        return setup;
+    }
     const Vector<uint32_t>& GetSlotOrder() const { return m_slotOrder; }
     uint32_t GetLocalSlot() const { return m_localSlot; }
     bool IsLocalHost() const { return m_localHost; }

@@ -5,7 +5,9 @@
 #include "model/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Tile.h"
+#include "Render/DebugText.h"
 #include "Render/SceneNode.h"
+#include "world/BoardText.h"
 #include "world/CameraMaths.h"
 #include "world/ClipPlayer.h"
 #include "world/TileNode.h"
@@ -213,5 +215,34 @@ void LevelScene::ToggleCameraView()
     if (session != nullptr)
     {
         session->SetCameraView(session->GetCameraView() == 0 ? 1 : 0);
+    }
+}
+
+void LevelScene::Render()
+{
+    const MatchSession* session = m_controller != nullptr ? m_controller->GetMatchSession() : nullptr;
+    if (session == nullptr || session->GetBoard() == nullptr || GetDebugText() == nullptr)
+    {
+        return;
+    }
+    const std::string board = DescribeBoard(*session);
+    const float size = 0.6f;
+    const float lineHeight = GetDebugTextLineHeight(size);
+    float y = 0.03f;
+    size_t start = 0;
+    while (start < board.size())
+    {
+        size_t end = board.find('\n', start);
+        if (end == std::string::npos)
+        {
+            end = board.size();
+        }
+        if (end > start)
+        {
+            DrawDebugText(String(board.substr(start, end - start).c_str()), Colour(0.9f, 0.95f, 1.0f, 1.0f), size,
+                          Vector2(0.03f, y), 0, 0, Vector2(), 0, 0);
+        }
+        y += lineHeight;
+        start = end + 1;
     }
 }

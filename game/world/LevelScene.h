@@ -81,6 +81,12 @@ public:
 
     int32_t GetVisualTheme() const { return m_visualTheme; }
     float GetDayNightCycleOffset() const { return m_dayNightCycleOffset; }
+    // Until the scene draws, the board as text (the headless runner's board) with the debug text.
+    void Render();
+    // The match's nodes go before its controller does.
+    void DeleteSceneNodes() {}
+    void SetCameraAspect(float aspect) { m_cameraAspect = aspect; }
+    float GetCameraAspect() const { return m_cameraAspect; }
     UiSystem* GetUiSystem() const { return m_ui; }
     uint32_t GetUpdateCount() const { return m_updates; }
 
@@ -106,4 +112,5 @@ private:
     uint32_t m_actionMenuRefreshes = 0;
     uint32_t m_rangeType = 0;
     uint32_t m_rangeShows = 0;
+    float m_cameraAspect = 16.0f / 9.0f;
 };
