@@ -13,6 +13,7 @@
 #include "ai/AiWorldState.h"
 #include "ai/MotherBrain.h"
 #include "app/Game.h"
+#include "app/MatchTranscript.h"
 #include "events/EventQueue.h"
 #include "events/GameCommandFactory.h"
 #include "model/Board.h"
@@ -115,89 +116,6 @@ private:
     float m_frameSeconds = 0.0f;
 };
 
-class TurnWatcher : public GameEventListener
-{
-public:
-    explicit TurnWatcher(const MatchSession& session) : m_session(session) {}
-    void OnTurnStarted(int32_t player) override
-    {
-        started = true;
-        nextPlayer = player;
-        // A player whose last tiles sank in the turn before gets a turn start, then is eliminated
-        // without playing.
-        nextPlays = !IsPlayerDefeated(m_session, player);
-    }
-    bool started = false;
-    int32_t nextPlayer = 0;
-    bool nextPlays = true;
-
-private:
-    const MatchSession& m_session;
-};
-
-// A hash of what the rules decide on the board and of the players: layers, owners, soldiers,
-// structures, shells, credits and carriers.
-uint64_t BoardHash(const MatchSession& session)
-{
-    uint64_t hash = 1469598103934665603ull;
-    auto mix = [&hash](uint64_t value) {
-        for (int i = 0; i < 8; ++i)
-        {
-            hash ^= (value >> (8 * i)) & 0xFF;
-            hash *= 1099511628211ull;
-        }
-    };
-    const Board& board = *session.GetBoard();
-    for (uint32_t t = 0; t < board.GetNumTiles(); ++t)
-    {
-        const Tile& tile = *board.GetTile(t);
-        mix(static_cast<uint64_t>(tile.GetState()));
-        mix(tile.GetNumLayers());
-        mix(static_cast<uint64_t>(tile.HasOwner() ? tile.GetOwner() + 1 : 0));
-        mix(tile.GetNumTotalSoldiers());
-        mix((tile.HasBarrack() ? 1u : 0u) | (tile.HasCannon() ? 2u : 0u) | (tile.HasHarvester() ? 4u : 0u));
-        mix(tile.HasCannon() ? tile.GetNumTotalShells() : 0u);
-    }
-    for (uint32_t p = 0; p < session.GetNumPlayers(); ++p)
-    {
-        const Player& player = *session.GetPlayer(p);
-        mix(static_cast<uint64_t>(player.GetCredits()));
-        mix(static_cast<uint64_t>(player.GetNumTaxis()));
-        mix(player.IsEliminated() ? 1u : 0u);
-    }
-    return hash;
-}
-
-void DrawBoard(const MatchSession& session, std::FILE* err)
-{
-    const Board& board = *session.GetBoard();
-    for (uint32_t r = 0; r < board.GetNumRows(); ++r)
-    {
-        std::fputs(r % 2 != 0 ? "  " : "", err);
-        for (uint32_t c = 0; c < board.GetNumColumns(); ++c)
-        {
-            const Tile& tile = *board.GetTileAt(TilePosition{c, r});
-            if (tile.GetState() != kTileStanding || tile.GetNumLayers() == 0)
-            {
-                std::fputs("  .  ", err);
-                continue;
-            }
-            const char owner = tile.HasOwner() ? static_cast<char>('A' + tile.GetOwner()) : '-';
-            const char building = tile.HasCannon() ? 'c' : tile.HasBarrack() ? 'b' : tile.HasHarvester() ? 'h' : ' ';
-            std::fprintf(err, "%c%u%c%-2u", owner, tile.GetNumLayers(), building, tile.GetNumTotalSoldiers());
-        }
-        std::fputc('\n', err);
-    }
-    for (uint32_t p = 0; p < session.GetNumPlayers(); ++p)
-    {
-        const Player& player = *session.GetPlayer(p);
-        if (!player.IsEliminated())
-            std::fprintf(err, "%c: %d credits, %u carriers  ", static_cast<char>('A' + p), static_cast<int>(player.GetCredits()),
-                         static_cast<unsigned>(player.GetNumTaxis()));
-    }
-    std::fputs("\n\n", err);
-}
-
 std::string DefaultPackage(const char* programPath)
 {
     std::string path = programPath != nullptr ? programPath : "";
@@ -210,11 +128,6 @@ struct MatchResult
 {
     int32_t winner = -1;
     uint32_t turns = 0;
-    // The first turn end whose position (board, players and the player who ended) had been seen
-    // before, and that earlier turn; 0 when none. Plans depend only on the position, so from then on
-    // the match goes round in the same circle.
-    uint32_t repeatOf = 0;
-    uint32_t repeatAt = 0;
 };
 
 class PackageLoad
@@ -372,57 +285,18 @@ MatchResult PlayMatch(const SimOptions& options, uint32_t gameIndex, uint64_t se
     }
     controller.SetAiPausesEnabled(false);
     MatchSession& session = *controller.GetMatchSession();
-    auto* watcher = new TurnWatcher(session);
-    controller.GetListenerGroup()->Add(SharedPtr<GameEventListener>(watcher));
+    MatchTranscript transcript(controller, options.ai, gameIndex, options.watch, out, err);
 
     FrameClock clock(options.fps, options.jitter, seed);
-    uint32_t turnsEnded = 0;
-    int32_t player = -1;
-    bool plays = false;
-    std::unordered_map<uint64_t, uint32_t> positions;
     // Generous: a turn's frames are few, but a plan may think for seconds of real time.
     const uint64_t frameLimit = 2000000ull * options.maxTurns;
     for (uint64_t frame = 0; frame < frameLimit; ++frame)
     {
         controller.SetFrameSeconds(clock.Next());
         controller.Update();
-        if (watcher->started)
+        if (transcript.AfterUpdate(game, options.maxTurns))
         {
-            watcher->started = false;
-            if (player >= 0 && plays)
-            {
-                ++turnsEnded;
-                const uint64_t hash = BoardHash(session);
-                std::fprintf(out, "{\"game\":%u,\"turn\":%u,\"player\":%d,\"hash\":\"%016llx\"}\n", gameIndex,
-                             turnsEnded, player, static_cast<unsigned long long>(hash));
-                const auto [seen, isNew] =
-                    positions.try_emplace(hash ^ (static_cast<uint64_t>(player) * 0x9E3779B97F4A7C15ull), turnsEnded);
-                if (!isNew && result.repeatAt == 0)
-                {
-                    result.repeatOf = seen->second;
-                    result.repeatAt = turnsEnded;
-                }
-                MotherBrain* brain = game.GetBrain(static_cast<uint32_t>(player));
-                if (brain != nullptr && brain->GetElapsedSeconds() > aiSecondsMax)
-                {
-                    aiSecondsMax = brain->GetElapsedSeconds();
-                }
-                if (brain != nullptr && stats != nullptr)
-                {
-                    stats->plans.push_back({options.ai[static_cast<size_t>(player) % options.ai.size()],
-                                            brain->GetEvaluationCount(), brain->GetElapsedSeconds()});
-                }
-                if (options.watch)
-                {
-                    DrawBoard(session, err);
-                }
-            }
-            player = watcher->nextPlayer;
-            plays = watcher->nextPlays;
-            if (turnsEnded >= options.maxTurns)
-            {
-                break;
-            }
+            break;
         }
         if (IsMatchOver(session) && controller.GetEventQueue()->IsCurrentPlayerIdle())
         {
@@ -434,31 +308,13 @@ MatchResult PlayMatch(const SimOptions& options, uint32_t gameIndex, uint64_t se
             std::this_thread::yield();
         }
     }
-    if (player >= 0 && plays && IsMatchOver(session))
+    transcript.Finish();
+    result.turns = transcript.GetTurns();
+    result.winner = transcript.GetWinner();
+    aiSecondsMax = transcript.GetAiSecondsMax();
+    if (stats != nullptr)
     {
-        ++turnsEnded;
-        std::fprintf(out, "{\"game\":%u,\"turn\":%u,\"player\":%d,\"hash\":\"%016llx\"}\n", gameIndex, turnsEnded,
-                     player, static_cast<unsigned long long>(BoardHash(session)));
-        if (options.watch)
-        {
-            DrawBoard(session, err);
-        }
-    }
-    result.turns = turnsEnded;
-    result.winner = IsMatchOver(session) ? GetLastPlayerLeft(session) : -1;
-    std::string placings;
-    for (uint32_t p = 0; p < session.GetNumPlayers(); ++p)
-    {
-        const Player& seat = *session.GetPlayer(p);
-        const int32_t placing = static_cast<int32_t>(p) == result.winner ? 0 : seat.GetPlacing();
-        placings.append(p == 0 ? "" : ",");
-        placings.append(std::to_string(placing));
-    }
-    std::fprintf(out, "{\"game\":%u,\"winner\":%d,\"placings\":[%s],\"turns\":%u", gameIndex, result.winner,
-                 placings.c_str(), result.turns);
-    if (result.winner < 0 && result.repeatAt != 0)
-    {
-        std::fprintf(out, ",\"repeat\":[%u,%u]", result.repeatOf, result.repeatAt);
+        stats->plans.insert(stats->plans.end(), transcript.GetPlans().begin(), transcript.GetPlans().end());
     }
     return result;
 }

@@ -2,6 +2,7 @@
 // Computer-only matches played headless through the real match controller, with simulated frame
 // times, reported one JSON object per line.
 #include "Core/String.h"
+#include "app/MatchTranscript.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -28,12 +29,7 @@ bool ParseSimOptions(int argc, const char* const* argv, SimOptions& options, Str
 const char* GetSimUsage();
 
 // What the matches cost, for the timing report.
-struct SimPlan
-{
-    int32_t computerLevel;
-    uint32_t evaluations;
-    float seconds;
-};
+using SimPlan = TranscriptPlan;
 struct SimStats
 {
     std::vector<SimPlan> plans;

@@ -9,18 +9,21 @@
 #include "Platform/PlatformServices.h"
 #include "Render/AnimationManager.h"
 #include "Render/Camera.h"
+#include "Render/CollisionShape.h"
 #include "Render/DebugText.h"
 #include "Render/Geometry.h"
 #include "Render/Material.h"
 #include "Render/RenderDevice.h"
 #include "Render/RenderTarget.h"
 #include "Render/Scene.h"
+#include "Render/SceneRenderer.h"
 #include "Input/GameInput.h"
 #include "Input/InputControllerConfiguration.h"
 #include "Input/InputManager.h"
 #include "Input/ScriptedInput.h"
 #include "Render/Window.h"
 #include "app/CommandLineOptions.h"
+#include "app/DevelopmentMatch.h"
 #include "app/DisplayModeRequest.h"
 #include "app/FatalErrorBox.h"
 #include "app/Game.h"
@@ -103,8 +106,7 @@ public:
             char line[64];
             std::snprintf(line, sizeof line, "Another start asked to join room %" PRIu64 ".\n", message.lobby);
             DebugPrint(line);
-            m_game.SetLobbyToJoin(message.lobby);
-            m_game.SetPendingRequest(1);
+            m_game.OnLobbyJoinRequested(message.lobby);
         }
     }
 
@@ -116,12 +118,38 @@ private:
 // Services not built yet: their steps stay in the lists, in place, and do nothing.
 void InitialiseParticles(RenderDevice&) {}
 void ShutdownParticles() {}
-void CreateCollisionShapeManager() {}
-void DestroyCollisionShapeManager() {}
 void CreateOnScreenLog(uint32_t) {}
 void DestroyOnScreenLog() {}
-void CreateSceneRenderer(RenderDevice&) {}
-void DestroySceneRenderer() {}
+SceneRenderer* g_sceneRenderer = nullptr;
+void DestroySceneRenderer()
+{
+    delete g_sceneRenderer;
+    g_sceneRenderer = nullptr;
+}
+
+// The game runs from the data folder the content build writes beside its bin folder, where the
+// root package and everything it names are read from. Elsewhere it stays where it was started.
+void EnterDataFolder()
+{
+    char program[4096];
+    const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+    if (length <= 0)
+    {
+        return;
+    }
+    program[length] = '\0';
+    std::string folder(program);
+    const size_t slash = folder.rfind('/');
+    if (slash == std::string::npos)
+    {
+        return;
+    }
+    folder = folder.substr(0, slash) + "/../data";
+    if (chdir(folder.c_str()) != 0)
+    {
+        DebugPrint("No data folder beside the program; running from the current folder.\n");
+    }
+}
 
 // The interface system lives from start-up until after the game is gone. A failed set-up leaves
 // it not ready: movies still load and run, and nothing of them is drawn.
@@ -143,8 +171,8 @@ void DestroyVideoPlayer() {}
 class ProgramShutdown final : public ShutdownSteps
 {
 public:
-    ProgramShutdown(Game* game, GameInput* gameInput, RenderDeviceHolder* device, Window* window)
-        : m_game(game), m_gameInput(gameInput), m_device(device), m_window(window)
+    ProgramShutdown(Game* game, RenderDeviceHolder* device, Window* window)
+        : m_game(game), m_device(device), m_window(window)
     {
     }
 
@@ -163,8 +191,6 @@ public:
             SetInstanceMessageListener(InstanceMessageListener());
             delete m_game;
             m_game = nullptr;
-            delete m_gameInput;
-            m_gameInput = nullptr;
             break;
         case ShutdownStep::DeleteVideoPlayer:
             DestroyVideoPlayer();
@@ -240,7 +266,6 @@ public:
 
 private:
     Game* m_game;
-    GameInput* m_gameInput;
     RenderDeviceHolder* m_device;
     Window* m_window;
 };
@@ -384,6 +409,18 @@ int RunGame(int argc, const char* const* argv)
         }
     }
 
+    // A development option: a computer match once booted (read now, so a bad value stops at once).
+    DevelopmentMatchOptions matchOptions;
+    {
+        String error;
+        if (check == CommandLineCheck::Run && !ReadDevelopmentMatchOptions(matchOptions, error))
+        {
+            std::fprintf(stderr, "vellmoor: %s\n%s", error.Text(), kCommandLineUsage);
+            CommandLineOptions::Clear();
+            return kExitStatusUsage;
+        }
+    }
+
     // Single-instance guard: a later start hands over to the first and ends, whatever else its
     // command line holds.
     if (StartInstanceGuard() == SingleInstance::Start::HandedOver)
@@ -406,6 +443,7 @@ int RunGame(int argc, const char* const* argv)
     // 2. The platform services (the profile; fatal 2000 when no home folder can be written).
     StartPlatform();
     // 3.
+    EnterDataFolder();
     FileSystem::Create();
     // 4.
     CreateSoundSystem();
@@ -471,7 +509,7 @@ int RunGame(int argc, const char* const* argv)
     // 17.
     CreateOnScreenLog((*device)->GetBackBufferTarget().GetHeight());
     // 18.
-    CreateSceneRenderer(*device->Get());
+    g_sceneRenderer = CreateSceneRenderer(*device->Get());
     // 19.
     CreateUiSystem(*device->Get());
     // 20.
@@ -480,18 +518,21 @@ int RunGame(int argc, const char* const* argv)
     const String rootPackage(Format("KZRGame.{0}").Arg("OstrinResourcePC_Linux").Text());
     // 22.
     BackBufferTarget& backBuffer = (*device)->GetBackBufferTarget();
-    Game* game = new Game(device->Get(), backBuffer.GetWidth(), backBuffer.GetHeight());
-    GameInput* gameInput = new GameInput(backBuffer.GetWidth(), backBuffer.GetHeight());
-    game->SetGameInput(gameInput);
-    game->SetUiSystem(g_uiSystem);
+    const BackBufferSize backBufferSize{static_cast<int32_t>(backBuffer.GetWidth()),
+                                        static_cast<int32_t>(backBuffer.GetHeight())};
+    Game* game = new Game(device->Get(), g_sceneRenderer, rootPackage, g_uiSystem, nullptr, nullptr, backBufferSize);
+    std::unique_ptr<DevelopmentMatch> developmentMatch;
+    if (matchOptions.requested)
+    {
+        developmentMatch = std::make_unique<DevelopmentMatch>(matchOptions, *game, stdout, stderr);
+    }
     InstanceMessages instanceMessages(window, *game);
     SetInstanceMessageListener(MakeDelegate(&instanceMessages, &InstanceMessages::OnMessage));
     // 23.
     uint64_t lobby = 0;
     if (GetLobbyToJoinOption(lobby))
     {
-        game->SetLobbyToJoin(lobby);
-        game->SetPendingRequest(1);
+        game->OnLobbyJoinRequested(lobby);
     }
     // 24.
     (*device)->Clear(game->GetClearColour(), kClearTargetAndDepth);
@@ -504,13 +545,18 @@ int RunGame(int argc, const char* const* argv)
         {
             scriptedInput->BeginFrame();
         }
+        if (developmentMatch != nullptr)
+        {
+            developmentMatch->Update();
+        }
         if (!RunMainLoopPass(*device->Get(), *game, hooks))
         {
             break;
         }
     }
-    (void)rootPackage;
-
-    ProgramShutdown shutdown(game, gameInput, device, window);
-    return RunShutdown(game->GetState(), shutdown);
+    const int matchStatus = developmentMatch != nullptr ? developmentMatch->GetExitStatus() : 0;
+    developmentMatch.reset();
+    ProgramShutdown shutdown(game, device, window);
+    const int status = RunShutdown(game->GetState(), shutdown);
+    return matchStatus != 0 ? matchStatus : status;
 }

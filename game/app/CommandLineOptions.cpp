@@ -4,12 +4,13 @@ namespace
 {
 Vector<CommandLineOption>* g_options = nullptr;
 
-const char* const kKnownKeys[] = {"ScreenWidth", "ScreenHeight", "Fullscreen", "connect_lobby", "input", "help"};
+const char* const kKnownKeys[] = {"ScreenWidth", "ScreenHeight", "Fullscreen", "connect_lobby", "input",
+                                  "match",       "level",        "seats",      "seed",          "help"};
 } // namespace
 
 const char kCommandLineUsage[] =
     "usage: vellmoor [-ScreenWidth=<pixels>] [-ScreenHeight=<pixels>] [-Fullscreen=0|1] "
-    "[+connect_lobby <room id>] [--input=<file>] [--help]\n";
+    "[+connect_lobby <room id>] [--input=<file>] [--match level=<n> seats=ai<l>,... [seed=<s>]] [--help]\n";
 
 const char kCommandLineHelp[] =
     "usage: vellmoor [options]\n"
@@ -21,6 +22,11 @@ const char kCommandLineHelp[] =
     "  +connect_lobby <room id>   join that game room once the main menu is reached\n"
     "  --input=<file>             play keys, buttons and the pointer from a script of timed lines\n"
     "                             (for testing; no \"-\" in the path)\n"
+    "  --match level=<n> seats=ai<l>,ai<l>,... [seed=<s>]\n"
+    "                             after the boot (intro skipped) play a local match of computer\n"
+    "                             seats, one computer level 0, 1 or 2 per player of level <n>, with\n"
+    "                             match identifier <s> (default 1); print vellmoor-sim --online's\n"
+    "                             JSON lines and quit when the match is left (for development)\n"
     "  --help                     this text\n"
     "\n"
     "Every \"-\" reads as a blank, so values cannot be negative.\n"
@@ -28,7 +34,8 @@ const char kCommandLineHelp[] =
     "\n"
     "Exit status:\n"
     "  0  normal end, or handed over to the game already running\n"
-    "  2  an unknown option, or an input script that does not read\n"
+    "  2  an unknown option, an input script that does not read, or a --match value that\n"
+    "     is malformed or does not fit the level\n"
     "  3  a fatal error (the message names its code)\n";
 
 void CommandLineOptions::Parse(const String& commandLine)

@@ -1,17 +1,71 @@
 #include "app/Game.h"
 
 #include "Audio/AudioProperties.h"
+#include "Audio/MoviePlayer.h"
 #include "Audio/SoundSystem.h"
+#include "Core/Delegate.h"
+#include "Core/ResourceScope.h"
+#include "Core/Random.h"
+#include "Core/ResourceManager.h"
 #include "Core/Timer.h"
+#include "Particles/ParticleRenderer.h"
+#include "Render/PostFX.h"
+#include "online/OnlineSystem.h"
+#include "world/WorldRecords.h"
 #include "Input/GameInput.h"
+#include "Movie/GFxMovieView.h"
 #include "Render/RenderDevice.h"
+#include "Render/RenderTarget.h"
+#include "menus/QueueHudController.h"
 #include "ai/AiThreadJob.h"
+#include "model/MatchController.h"
+#include "online/AchievementManager.h"
+#include "online/OnlineSystem.h"
+#include "progress/SaveManager.h"
+#include "world/LevelScene.h"
+
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <thread>
 
 #include "model/GeneralProperties.h"
 #include "online/GameSetup.h"
+#include "ui/LimitTo30Fps.h"
 #include "ui/ScreenManager.h"
+#include "ui/UiSystem.h"
+
+namespace
+{
+// Loading-screen frames drawn since the intro movie was asked for: the first frame after it still
+// shows the loading screen.
+uint32_t g_loadingFramesDrawn = 0;
+constexpr uint32_t kClearAll = 7;
+} // namespace
+
+// The device's reset and loss, handed on to the game.
+class Game::DeviceHooks final : public DeviceListener
+{
+public:
+    DeviceHooks(RenderDevice& device, Game& game) : DeviceListener(device), m_game(game) {}
+    void OnDeviceReset(RenderDevice&) override { m_game.CreateRenderTargets(); }
+    void OnDeviceRestored(RenderDevice&) override { m_game.SetViewport(); }
+    void OnDeviceLost(RenderDevice&) override { m_game.ReleaseRenderTargets(); }
+
+private:
+    Game& m_game;
+};
+
+uint32_t Game::GetLoadingFramesDrawn()
+{
+    return g_loadingFramesDrawn;
+}
+
+void Game::ResetLoadingFramesDrawn()
+{
+    g_loadingFramesDrawn = 0;
+}
 
 Game::Game()
 {
@@ -20,122 +74,108 @@ Game::Game()
         brain = OwnedPtr<MotherBrain>(new MotherBrain());
         brain->SetListener(this);
     }
+    m_moviePlayer = OwnedPtr<MoviePlayer>(new MoviePlayer(nullptr, nullptr));
+    m_frameTimer = CreateTimer(false);
 }
 
 Game::Game(RenderDevice* device, uint32_t backBufferWidth, uint32_t backBufferHeight) : Game()
 {
     m_device = device;
-    m_backBufferWidth = backBufferWidth;
-    m_backBufferHeight = backBufferHeight;
-    m_frameTimer = CreateTimer(false);
+    m_backBufferSize = BackBufferSize{static_cast<int32_t>(backBufferWidth), static_cast<int32_t>(backBufferHeight)};
+    CreateRenderTargets();
 }
 
-namespace
+void Game::CreateRenderTargets()
 {
-// Frame-timer time of the last frame the boot limiter let through.
-float g_lastBootFrame = 0.0f;
-} // namespace
-
-void Game::Update()
-{
-    if (m_frameTimer != nullptr)
-    {
-        m_frameTimer->Tick();
-    }
-    if (m_gameInput != nullptr)
-    {
-        m_gameInput->Forward(m_frameTimer != nullptr ? m_frameTimer->GetDelta() : 0.0f);
-        // The interface sets it again later in the frame while the pointer is over it.
-        m_gameInput->SetMouseOverUi(false);
-    }
-    if (m_state == kGameStateBoot)
-    {
-        UpdateBoot();
-    }
-    else
-    {
-        // A long or broken frame counts as one second.
-        const float delta = m_frameTimer != nullptr ? m_frameTimer->GetDelta() : 0.0f;
-        UpdateSound(delta <= 1.0f ? delta : 1.0f);
-    }
-}
-
-void Game::OnPackageLoaded()
-{
-    m_sceneReady = true;
-}
-
-void Game::UpdateBoot()
-{
-    switch (m_bootStep)
-    {
-    case 0:
-        if (m_sceneReady && !AudioProperties::IsPending())
-        {
-            AudioProperties::Apply();
-            StartAudio();
-        }
-        break;
-    case 1:
-        // A bank that fails to open leaves the wait with a log line, so the boot never hangs on it.
-        if (AreSoundBanksLoading())
-        {
-            PollSoundBanks();
-        }
-        else
-        {
-            LoadMenuAndHudMovies();
-        }
-        break;
-    default:
-        break;
-    }
-}
-
-void Game::StartAudio()
-{
-    m_bootStep = 1;
-    const float ratio = GetGeneralInitialVolumeSettingRatio();
-    InitialiseSoundVolumes(AudioProperties::GetMasterVolume(), AudioProperties::GetSoundVolume() * ratio,
-                           AudioProperties::GetMusicVolume() * ratio,
-                           AudioProperties::GetAmbienceVolume() * ratio);
-    // Without a record there are no banks to name; the game runs silent.
-    if (AudioProperties::Get() != nullptr)
-    {
-        LoadWaveBank1D(AudioProperties::GetWaveBank1DName());
-        LoadWaveBank3D(AudioProperties::GetWaveBank3DName());
-        LoadMusicBank(AudioProperties::GetMusicBankName());
-    }
-}
-
-void Game::LoadMenuAndHudMovies()
-{
-    // The menu and HUD movies are not loaded yet; the boot stops here until they are.
-    m_bootStep = 2;
-}
-
-void Game::Draw()
-{
-    m_frameRendered = true;
-    if (m_state == kGameStateBoot && m_frameTimer != nullptr)
-    {
-        const float now = m_frameTimer->GetTime();
-        m_frameRendered = now - g_lastBootFrame >= 0.033333335f;
-        if (m_frameRendered)
-        {
-            g_lastBootFrame = now;
-        }
-    }
-    if (!m_frameRendered || m_device == nullptr)
+    RenderTargetPool* pool = m_device != nullptr ? m_device->GetRenderTargetPool() : nullptr;
+    if (pool == nullptr)
     {
         return;
     }
-    m_device->BeginScene();
-    if (m_state == kGameStateBoot)
+    const RenderTarget& backBuffer = m_device->GetBackBufferTarget();
+    m_renderTarget = pool->Acquire(NewRandomId(), backBuffer.GetWidth(), backBuffer.GetHeight(), kTargetFormatRgba8,
+                                   static_cast<uint32_t>(m_multisampleType), 1);
+}
+
+void Game::ReleaseRenderTargets()
+{
+    RenderTargetPool* pool = m_device != nullptr ? m_device->GetRenderTargetPool() : nullptr;
+    if (pool != nullptr && m_renderTarget.IsLoaded())
     {
-        m_frameTimer->Tick();
+        pool->Release(m_renderTarget);
     }
-    m_device->EndScene();
+    m_renderTarget.Reset();
+}
+
+Game::Game(RenderDevice* renderDevice, SceneRenderer* sceneRenderer, const String& packageName, UiSystem* uiSystem,
+           GameSettings* settings, VideoPlayer* videoPlayer, const BackBufferSize& backBufferSize)
+{
+    // 1.
+    if (renderDevice != nullptr)
+    {
+        m_deviceHooks = OwnedPtr<DeviceHooks>(new DeviceHooks(*renderDevice, *this));
+    }
+    m_device = renderDevice;
+    m_sceneRenderer = sceneRenderer;
+    m_packageName = packageName;
+    m_sceneReady = false;
+    // 2.
+    m_frameTimer = CreateTimer(true);
+    // 3. The fields start at their initial values; 4. the brains.
+    m_uiSystem = uiSystem;
+    for (OwnedPtr<MotherBrain>& brain : m_brains)
+    {
+        brain = OwnedPtr<MotherBrain>(new MotherBrain());
+    }
+    // 5.
+    m_moviePlayer = OwnedPtr<MoviePlayer>(new MoviePlayer(videoPlayer, uiSystem));
+    m_debugAddress = String("127.0.0.1");
+    // 6.
+    m_settings = settings;
+    m_aiTimeLimit.store(0.0f);
+    m_cloudsEnabled = true;
+    // 7. There is no platform overlay to accept invitations: a second start hands its room over
+    // through the instance guard instead, into OnLobbyJoinRequested.
+    // 8.
+    m_lobbyToJoin = 0;
+    m_statsReceived = false;
+    m_statsResult = 0;
+    m_backBufferSize = backBufferSize;
+    m_logoTime = 0.0f;
+    m_logoFrame = 1;
+    // 9.
+    CreateRenderTargets();
+    // 10.
+    m_frameTimer->SetRunning(true);
+    // 11. Folder and file of the same name.
+    if (m_uiSystem != nullptr)
+    {
+        m_loadingMovie = m_uiSystem->LoadMovie(String("loadingScreen/loadingScreen"));
+    }
+    // 12.
+    uint32_t width = static_cast<uint32_t>(backBufferSize.width);
+    uint32_t height = static_cast<uint32_t>(backBufferSize.height);
+    if (m_device != nullptr)
+    {
+        width = m_device->GetBackBufferTarget().GetWidth();
+        height = m_device->GetBackBufferTarget().GetHeight();
+    }
+    m_ownedInput = OwnedPtr<GameInput>(new GameInput(width, height));
+    m_gameInput = m_ownedInput.Get();
+    // 13.
+    LoadPackage(m_packageName);
+    // 14.
+    m_ownedScreens = OwnedPtr<ScreenManager>(new ScreenManager());
+    m_screenManager = m_ownedScreens.Get();
+    // 15.
+    Core::srand(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    for (OwnedPtr<MotherBrain>& brain : m_brains)
+    {
+        brain->SetListener(this);
+    }
+    Core::srand(static_cast<unsigned>(std::time(nullptr)));
+    // 16.
+    AchievementManager::Subscribe(MakeDelegate(this, &Game::OnStatsReceived));
 }
 
 Game::~Game()
@@ -150,8 +190,191 @@ Game::~Game()
     {
         job->DetachFromGame();
     }
+    const bool full = m_ownedScreens.Get() != nullptr;
+    if (full)
+    {
+        SaveManager::DestroyInstance();
+        AchievementManager::Subscribe(AchievementManager::StatsListener());
+    }
+    // 1.
+    QueueHudController::Destroy();
+    OnlineQueue::DestroyInstance();
+    // 2.
+    if (full)
+    {
+        ReleaseWaveBank1D();
+        ReleaseWaveBank3D();
+        ReleaseMusicBanks();
+    }
+    // 3.
+    OwnedPtr<MatchController> match = std::move(m_matchController);
+    match = OwnedPtr<MatchController>();
+    ReleaseRenderTargets();
+    // 4.
+    m_moviePlayer = OwnedPtr<MoviePlayer>();
+    m_pendingMatchStart = OwnedPtr<PendingMatchStart>();
     delete m_postGameSetup;
+    m_postGameSetup = nullptr;
+    m_postFX = OwnedPtr<PostFX>();
+    m_particleRenderer = OwnedPtr<ParticleRenderer>();
+    // 5.
+    m_redArrowMaterials.Reset();
+    m_arrowMaterials.Reset();
+    m_arrowGeometry.Reset();
+    // 6.
+    m_screenManager = nullptr;
+    m_ownedScreens = OwnedPtr<ScreenManager>();
+    m_gameInput = nullptr;
+    m_ownedInput = OwnedPtr<GameInput>();
+    for (OwnedPtr<MotherBrain>& brain : m_brains)
+    {
+        brain = OwnedPtr<MotherBrain>();
+    }
+    // 7. Drops everything the root package and the set-up filed under it.
+    delete m_rootScope;
+    m_rootScope = nullptr;
+    m_scene.Reset();
+    m_loadingMovie = SharedPtr<GFxMovieView>();
+    // 8.
+    m_onlineSystem = nullptr;
+    m_ownedOnlineSystem = OwnedPtr<OnlineSystem>();
     delete m_frameTimer;
+    m_frameTimer = nullptr;
+    m_deviceHooks = OwnedPtr<DeviceHooks>();
+}
+
+float Game::GetFrameTime() const
+{
+    const float delta = m_frameTimer != nullptr ? m_frameTimer->GetDelta() : 0.0f;
+    // Not a number, or a stall: one second.
+    return delta <= 1.0f ? delta : 1.0f;
+}
+
+void Game::SetFrameTimer(Timer* timer)
+{
+    delete m_frameTimer;
+    m_frameTimer = timer;
+}
+
+void Game::Update()
+{
+    // 1.
+    const float dt = GetFrameTime();
+    // 2. The interface sets the flag again later in the frame while the pointer is over it.
+    if (m_gameInput != nullptr)
+    {
+        m_gameInput->Forward(dt);
+        m_gameInput->SetMouseOverUi(false);
+    }
+    // 3.
+    if (m_state == kGameStateBoot)
+    {
+        UpdateBoot();
+    }
+    else
+    {
+        UpdateState();
+    }
+    // 4.
+    AchievementManager::Update();
+    // 5.
+    if (m_frameTimer != nullptr)
+    {
+        m_frameTimer->Tick();
+    }
+}
+
+void Game::Draw()
+{
+    // 1.-2.
+    m_frameRendered = LimitTo30Fps(m_frameTimer != nullptr ? m_frameTimer->GetTime() : 0.0f, m_state == kGameStateBoot);
+    if (!m_frameRendered)
+    {
+        return;
+    }
+    // 3.
+    if (m_device != nullptr)
+    {
+        m_device->BeginScene();
+    }
+    // 4.
+    switch (m_state)
+    {
+    case kGameStateBoot:
+        if (m_frameTimer != nullptr)
+        {
+            m_frameTimer->Tick();
+        }
+        DrawLoadingMovie();
+        break;
+    case kGameStateFrontEnd:
+    case kGameStateIntroMovie:
+        if (g_loadingFramesDrawn == 0)
+        {
+            g_loadingFramesDrawn = 1;
+            DrawLoadingMovie();
+        }
+        else
+        {
+            DrawFrame();
+        }
+        break;
+    default:
+        m_clearColour = Colour(m_fogColour.x, m_fogColour.y, m_fogColour.z, 1.0f);
+        DrawFrame();
+        break;
+    }
+    // 5.
+    if (m_device != nullptr)
+    {
+        m_device->EndScene();
+    }
+}
+
+void Game::DrawFrame()
+{
+    if (m_state == kGameStateIntroMovie)
+    {
+        if (!m_skipIntro)
+        {
+            m_moviePlayer->Draw(m_device);
+        }
+    }
+    else if (m_state != kGameStateFrontEnd && m_matchController.Get() != nullptr)
+    {
+        if (LevelScene* scene = m_matchController->GetLevelScene())
+        {
+            scene->DrawBoardText();
+        }
+    }
+    if (m_screenManager != nullptr && m_screenManager->IsActive())
+    {
+        m_screenManager->Display();
+    }
+    if (QueueHudController* overlay = QueueHudController::Instance())
+    {
+        overlay->Display();
+    }
+}
+
+void Game::DrawLoadingMovie()
+{
+    if (m_loadingMovie.Get() == nullptr)
+    {
+        return;
+    }
+    StateBlock* block = m_device != nullptr ? m_device->CaptureStateBlock() : nullptr;
+    m_loadingMovie->Display();
+    if (block != nullptr)
+    {
+        m_device->ApplyStateBlock(block);
+        m_device->ReleaseStateBlock(block);
+    }
+}
+
+GFxMovieView* Game::GetLoadingMovie() const
+{
+    return m_loadingMovie.Get();
 }
 
 void Game::OnThinkStarted(MotherBrain&)
@@ -196,53 +419,78 @@ void Game::RemoveAiJob(AiThreadJob* job)
     }
 }
 
-void Game::Leave(GameState inMatch, int32_t frontEndScreen)
+void Game::OnStatsReceived(int32_t result)
 {
-    if (m_state == kGameStateInMatch)
+    m_statsReceived = true;
+    m_statsResult = result;
+}
+
+void Game::OnLobbyJoinRequested(uint64_t lobby)
+{
+    m_lobbyToJoin = lobby;
+    m_pendingRequest = 1;
+}
+
+void Game::OnMatchStartReceived(PendingMatchStart*& start)
+{
+    if (m_onlineSystem != nullptr)
     {
-        m_state = inMatch;
+        m_onlineSystem->SetEnabled(false);
     }
-    else if (m_state == kGameStateFrontEnd && m_screenManager != nullptr)
+    m_pendingMatchStart = OwnedPtr<PendingMatchStart>(start);
+    start = nullptr;
+    m_pendingRequest = 2;
+}
+
+void Game::SetViewport()
+{
+    if (m_device == nullptr)
     {
-        m_screenManager->SwitchScreen(static_cast<ScreenId>(frontEndScreen));
+        return;
     }
-}
-
-void Game::LeaveToMainMenu()
-{
-    Leave(kGameStateLeaveToMainMenu, kScreenMainMenu);
-}
-
-void Game::LeaveToCredits()
-{
-    Leave(kGameStateLeaveToCredits, kScreenCredits);
-}
-
-void Game::LeaveToCampaign()
-{
-    Leave(kGameStateLeaveToCampaign, kScreenCampaign);
-}
-
-void Game::LeaveToTutorial()
-{
-    Leave(kGameStateLeaveToTutorialMenu, kScreenTutorialMenu);
-}
-
-void Game::StartTutorial(int32_t lesson)
-{
-    if (m_state == kGameStateInMatch)
+    const int w = static_cast<int>(m_device->GetBackBufferTarget().GetWidth());
+    const int h = static_cast<int>(m_device->GetBackBufferTarget().GetHeight());
+    const float aspect = static_cast<float>(w) / static_cast<float>(h);
+    // 1.
+    GViewport viewport;
+    viewport.bufferWidth = w;
+    viewport.bufferHeight = h;
+    viewport.width = w;
+    viewport.height = h;
+    viewport.scale = 1.0f;
+    viewport.aspectRatio = 1.0f;
+    // 2.
+    if (m_loadingMovie.Get() != nullptr)
     {
-        m_tutorialLesson = lesson;
-        m_state = kGameStateLeaveToTutorialLesson;
+        m_loadingMovie->SetViewport(viewport);
     }
-}
-
-void Game::LeaveToPostGame(GameSetup* setup)
-{
-    if (setup != m_postGameSetup)
+    if (m_uiSystem != nullptr && m_uiSystem->HasHudMovie())
     {
-        delete m_postGameSetup;
-        m_postGameSetup = setup;
+        GFxMovieView* hud = m_uiSystem->GetHudMovie();
+        hud->SetViewport(viewport);
+        hud->Invoke("_root.SetViewPort", nullptr, "%d, %d, %d %d", 0, 0, w, h);
+        hud->Invoke("_root.UpdatePanelPositions", nullptr, "");
     }
-    m_state = kGameStateLeaveToPostGame;
+    // 3.
+    if (m_gameInput != nullptr)
+    {
+        m_gameInput->SetViewportSize(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
+    }
+    // 4.
+    if (m_state == kGameStateInMatch && m_matchController.Get() != nullptr)
+    {
+        if (LevelScene* scene = m_matchController->GetLevelScene())
+        {
+            scene->SetCameraAspect(aspect);
+        }
+    }
+    // 5. One black frame after every reset, on the back buffer.
+    if (m_device->HasBoundRenderTarget())
+    {
+        m_device->EndRenderTarget();
+    }
+    m_device->BeginScene();
+    m_device->Clear(Colour(0.0f, 0.0f, 0.0f, 0.0f), kClearAll);
+    m_device->EndScene();
+    m_device->Present();
 }

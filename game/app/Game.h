@@ -1,15 +1,20 @@
 #pragma once
-// The application object. Holds so far only what a running match reaches through it: the
-// top-level state with the routes out of a match, the AI limits, the pending-request block and the
-// services WinMain and the scene set-up hand it.
+// The application object: the top-level states with the boot, the intro and the routes in and out
+// of a match, the frame timer, the AI limits and the services WinMain and the scene set-up hand it.
+// WinMain builds it with every service; the headless runner and the tests build the bare form and
+// set what they need.
 
 #include "Core/Colour.h"
 #include "Core/Mutex.h"
 #include "Core/OwnedPtr.h"
+#include "Core/ResourceEntry.h"
+#include "Core/SharedPtr.h"
 #include "Core/String.h"
+#include "Core/Vector3.h"
 #include "ai/AiHost.h"
 #include "ai/MotherBrain.h"
 #include "events/MatchServices.h"
+#include "online/OnlineQueue.h"
 
 #include <atomic>
 #include <cstdint>
@@ -17,11 +22,22 @@
 #include <vector>
 
 class AiThreadJob;
+class GameSettings;
+class GFxMovieView;
+class MatchController;
+class MoviePlayer;
+class VideoPlayer;
+struct MatchSetupRecord;
+class CameraSettings;
+class ParticleRenderer;
+class PostFX;
 class GameInput;
 class GameSetup;
 class OnlineSystem;
 class RenderDevice;
 class RenderTarget;
+class ResourceScope;
+class SceneRenderer;
 class Timer;
 class ScreenManager;
 class UiSystem;
@@ -40,24 +56,42 @@ enum GameState : int32_t
     kGameStateIntroMovie = 9,
 };
 
+struct BackBufferSize
+{
+    int32_t width;
+    int32_t height;
+};
+
 // The Game is the listener of its five brains: its tick bounds every plan by the AI time limit
 // offline and by the evaluation budget online.
-class Game : public MotherBrainListener, public AiHost, public MatchServices
+class Game : public MotherBrainListener, public AiHost, public MatchServices, public MatchStartListener
 {
 public:
     static constexpr uint32_t kNumBrains = 5;
+    // About 23.1 logo frames a second; the animation's last frame.
+    static constexpr float kLogoFrameInterval = 0.043243244f;
+    static constexpr int32_t kLogoLastFrame = 185;
 
+    // The bare form: no device, no services, the frame timer running.
     Game();
-    // What start-up hands the game so far: the device it draws with and the back-buffer size.
+    // The bare form drawing with a device (main-loop tests).
     Game(RenderDevice* device, uint32_t backBufferWidth, uint32_t backBufferHeight);
+    // What start-up makes the game with; it then owns the input and the menus and starts loading
+    // the root package.
+    Game(RenderDevice* renderDevice, SceneRenderer* sceneRenderer, const String& packageName, UiSystem* uiSystem,
+         GameSettings* settings, VideoPlayer* videoPlayer, const BackBufferSize& backBufferSize);
     ~Game() override;
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
-    // One main-loop pass: the frame time, then the frame timer ticks.
+    // One main-loop pass: input, the boot or state step, the statistics, then the frame timer ticks.
     void Update();
     // Renders a frame when the state lets one through (in boot at most 30 a second).
     void Draw();
+    // The frame timer's step capped at 1 s; a step that is not a number counts 1 s.
+    float GetFrameTime() const;
+    // Replaces the frame timer (the game owns the new one); for scripted runs.
+    void SetFrameTimer(Timer* timer);
     bool IsFrameRendered() const { return m_frameRendered; }
     const Colour& GetClearColour() const { return m_clearColour; }
     bool IsQuitRequested() const { return m_quitRequested; }
@@ -72,9 +106,16 @@ public:
     GameState GetState() const { return m_state; }
     void SetState(GameState state) { m_state = state; }
 
-    // The end of the root package's load: the scene set-up runs there, then the boot may start
-    // the audio.
+    // Makes the root scope "Game" (a previous one is destroyed) and starts loading the package into
+    // it; OnPackageLoaded follows when it has loaded.
+    void LoadPackage(const String& packageFileName);
+    // The scene set-up, then the scene is ready for the boot.
     void OnPackageLoaded();
+    // Everything the menus and the match expect once the root package is in, in a fixed order.
+    void SetUpScene();
+    void SetUpParticleRenderer(ResourceScope* scope);
+    // The picking shapes of tiles, walkers and cannons in the root scope's default group.
+    void SetUpCollisionShapes();
     bool IsSceneReady() const { return m_sceneReady; }
     // 0 waits for the scene and the audio record, 1 for the sound banks; 2 on wait for the menus.
     int32_t GetBootStep() const { return m_bootStep; }
@@ -85,14 +126,66 @@ public:
     void LeaveToCredits();
     void LeaveToCampaign();
     void LeaveToTutorial();
-    // In a match: stores the lesson and enters state 3. Elsewhere nothing yet.
+    // In a match: stores the lesson and enters state 3. In the front end: starts the lesson.
     void StartTutorial(int32_t lesson);
     int32_t GetTutorialLesson() const { return m_tutorialLesson; }
     // Takes the setup (which may be null) in every state and enters state 5.
     void LeaveToPostGame(GameSetup* setup);
     GameSetup* GetPostGameSetup() const { return m_postGameSetup; }
 
-    void SetAiTimeLimit(float seconds) override { m_aiTimeLimit.store(seconds, std::memory_order_relaxed); }
+    // Builds a match controller into out (the caller owns it) and sets it up from the setup, which
+    // it takes over.
+    void MakeMatchController(OwnedPtr<MatchController>& out, GameSetup* setup, const Vector<int32_t>& slotOrder,
+                             uint32_t localSlot, const MatchSetupRecord& record, bool localHost,
+                             uint64_t matchIdentifier, int32_t hostSlot, int32_t campaignMapIndex,
+                             int32_t storyPhase);
+    // Takes the controller from owner; the next update enters the match.
+    void StartMatch(OwnedPtr<MatchController>& owner);
+    MatchController* GetMatchController() const { return m_matchController.Get(); }
+    bool HasMatchController() const { return m_matchController.Get() != nullptr; }
+    // State 9: the intro movie, after one more frame of the loading screen.
+    void PlayIntroMovie();
+    // Loading-screen frames drawn since the intro movie was asked for (0 or 1).
+    static uint32_t GetLoadingFramesDrawn();
+    MoviePlayer& GetMoviePlayer() { return *m_moviePlayer; }
+    bool IsIntroSkipped() const { return m_skipIntro; }
+    void SetIntroSkipped() { m_skipIntro = true; }
+    int32_t GetLogoFrame() const { return m_logoFrame; }
+    // The loading screen's movie (empty in the bare form).
+    GFxMovieView* GetLoadingMovie() const;
+
+    // The user statistics arrived (the boot waits for them).
+    void OnStatsReceived(int32_t result);
+    int32_t GetStatsResult() const { return m_statsResult; }
+    // A friend's room invitation accepted in the platform's overlay.
+    void OnLobbyJoinRequested(uint64_t lobby);
+    // The online queue's hand-over: request 2 builds the match once the front end runs.
+    void OnMatchStartReceived(PendingMatchStart*& start) override;
+    bool HasUnblockedRequest() const { return m_pendingRequest != 0 && !m_pendingRequestBlocked; }
+
+    int32_t GetDebugValue() const { return m_debugValue; }
+    void SetDebugValue(int32_t value) { m_debugValue = value; }
+    bool IsRestrictedNoticeShown() const { return m_restrictedNoticeShown; }
+    void SetRestrictedNoticeShown() { m_restrictedNoticeShown = true; }
+    bool AreCloudsEnabled() const { return m_cloudsEnabled; }
+    const BackBufferSize* GetBackBufferSize() const { return &m_backBufferSize; }
+    RenderDevice* GetRenderDevice() const { return m_device; }
+    UiSystem* GetUi() const { return m_uiSystem; }
+    GameInput* GetInput() const { return m_gameInput; }
+
+    // A development run: plans stop at the online evaluation budget whatever the match, so a run of
+    // the same match repeats.
+    void SetRepeatablePlans(bool on) { m_repeatablePlans = on; }
+
+    // The device's reset hooks: the scene's target again, then the viewports and a black frame.
+    void CreateRenderTargets();
+    void ReleaseRenderTargets();
+    void SetViewport();
+
+    void SetAiTimeLimit(float seconds) override
+    {
+        m_aiTimeLimit.store(m_repeatablePlans ? 1e9f : seconds, std::memory_order_relaxed);
+    }
     float GetAiTimeLimit() const { return m_aiTimeLimit.load(std::memory_order_relaxed); }
 
     // The brain of a player index 0..4 (null beyond).
@@ -103,7 +196,10 @@ public:
     Mutex& GetAiMutex() override { return m_aiMutex; }
     void SetAiEvaluationBudget(int32_t budget) override { m_aiBudget.store(budget, std::memory_order_relaxed); }
     int32_t GetAiEvaluationBudget() const { return m_aiBudget.load(std::memory_order_relaxed); }
-    void SetOnlineAi(bool online) override { m_onlineAi.store(online, std::memory_order_relaxed); }
+    void SetOnlineAi(bool online) override
+    {
+        m_onlineAi.store(online || m_repeatablePlans, std::memory_order_relaxed);
+    }
     bool IsOnlineAi() const { return m_onlineAi.load(std::memory_order_relaxed); }
     // The 1 ms sleep per evaluation of a plan's first three seconds keeps a drawing main thread
     // smooth; a run without drawing switches it off.
@@ -134,17 +230,70 @@ public:
     void SetScreenManager(ScreenManager* screens) { m_screenManager = screens; }
     GameInput* GetGameInput() const override { return m_gameInput; }
     void SetGameInput(GameInput* input) { m_gameInput = input; }
-    RenderTarget* GetSceneRenderTarget() const { return m_sceneRenderTarget; }
+    RenderTarget* GetSceneRenderTarget() const { return m_renderTarget.Get<RenderTarget>(); }
+
+    SceneRenderer* GetSceneRenderer() const { return m_sceneRenderer; }
+    void SetSceneRenderer(SceneRenderer* renderer) { m_sceneRenderer = renderer; }
+    ResourceScope* const* GetRootScope() const { return &m_rootScope; }
+    CameraSettings* GetCameraSettings() const { return m_cameraSettings; }
+    PostFX* GetPostFX() const { return m_postFX.Get(); }
+    ParticleRenderer* GetParticleRenderer() const { return m_particleRenderer.Get(); }
+    const Vector3* GetFogColour() const { return &m_fogColour; }
+    void SetFogColour(const Vector3& colour) { m_fogColour = colour; }
+    // New references.
+    ResourceHandle GetScene() const { return m_scene; }
+    ResourceHandle GetArrowGeometry() const { return m_arrowGeometry; }
+    ResourceHandle GetArrowMaterials() const { return m_arrowMaterials; }
+    ResourceHandle GetRedArrowMaterials() const { return m_redArrowMaterials; }
+    // 0 or 2; a new value re-creates the scene's render target.
+    void SetMultisample(int32_t type);
+    int32_t GetMultisample() const { return m_multisampleType; }
+
+    PendingMatchStart* GetPendingMatchStart() const { return m_pendingMatchStart.Get(); }
 
 private:
+    class DeviceHooks;
+
+    // The loading screen shows once more after the intro movie is asked for.
+    static void ResetLoadingFramesDrawn();
+
     void Leave(GameState inMatch, int32_t frontEndScreen);
     void UpdateBoot();
     void StartAudio();
     void LoadMenuAndHudMovies();
+    void ShowLogo();
+    void UpdateLogo();
+    void UpdateState();
+    void DeleteMatchController();
+    void FinishLeavingMatch();
+    void HandlePendingRequest();
+    void StartTutorialLesson(int32_t lesson);
+    void DrawFrame();
+    void DrawLoadingMovie();
+
+    // Set by the full constructor.
+    String m_packageName;
+    GameSettings* m_settings = nullptr;
+    OwnedPtr<DeviceHooks> m_deviceHooks;
+    OwnedPtr<GameInput> m_ownedInput;
+    OwnedPtr<ScreenManager> m_ownedScreens;
+    SharedPtr<GFxMovieView> m_loadingMovie;
+    BackBufferSize m_backBufferSize{0, 0};
+
+    OwnedPtr<MatchController> m_matchController;
+    OwnedPtr<MoviePlayer> m_moviePlayer;
+    bool m_matchStarted = false;
+    bool m_skipIntro = false;
+    bool m_statsReceived = false;
+    int32_t m_statsResult = 0;
+    float m_logoTime = 0.0f;
+    int32_t m_logoFrame = 1;
+    int32_t m_debugValue = 0;
+    bool m_restrictedNoticeShown = false;
+    bool m_cloudsEnabled = true;
+    bool m_repeatablePlans = false;
 
     RenderDevice* m_device = nullptr;
-    uint32_t m_backBufferWidth = 0;
-    uint32_t m_backBufferHeight = 0;
     Timer* m_frameTimer = nullptr;
     bool m_frameRendered = false;
     bool m_quitRequested = false;
@@ -171,5 +320,21 @@ private:
     UiSystem* m_uiSystem = nullptr;
     ScreenManager* m_screenManager = nullptr;
     GameInput* m_gameInput = nullptr;
-    RenderTarget* m_sceneRenderTarget = nullptr;
+    ResourceHandle m_renderTarget;
+    OwnedPtr<PendingMatchStart> m_pendingMatchStart;
+
+    // Made by the scene set-up once the root package is in.
+    SceneRenderer* m_sceneRenderer = nullptr;
+    int32_t m_multisampleType = 0;
+    ResourceHandle m_scene;
+    Vector3 m_fogColour{0.0f, 0.0f, 0.0f};
+    ResourceScope* m_rootScope = nullptr;
+    ResourceHandle m_arrowGeometry;
+    ResourceHandle m_arrowMaterials;
+    ResourceHandle m_redArrowMaterials;
+    OwnedPtr<ParticleRenderer> m_particleRenderer;
+    CameraSettings* m_cameraSettings = nullptr;
+    OwnedPtr<PostFX> m_postFX;
+    // The one the set-up makes; m_onlineSystem points at it unless a runner set its own.
+    OwnedPtr<OnlineSystem> m_ownedOnlineSystem;
 };

@@ -32,7 +32,13 @@ public:
 
     OnlineEventHub& GetEventHub() { return m_hub; }
 
+    // Per frame; does nothing while switched off (a match start waits to be built).
+    virtual void Update(float seconds) { (void)seconds; }
+    void SetEnabled(bool enabled) { m_enabled = enabled; }
+    bool IsEnabled() const { return m_enabled; }
+
 private:
+    bool m_enabled = true;
     OnlineEventHub m_hub;
     uint32_t m_leaveRequests = 0;
 };

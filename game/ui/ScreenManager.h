@@ -12,6 +12,7 @@ enum ScreenId : int32_t
 {
     kScreenNone = -1,
     kScreenMainMenu = 1,
+    kScreenGameRoom = 2,
     kScreenCredits = 10,
     kScreenPostGameInProgress = 11,
     kScreenPostGameFinished = 12,
@@ -21,6 +22,7 @@ enum ScreenId : int32_t
     kScreenEmpty = 16,
     kScreenTutorialMenu = 17,
     kScreenTutorialInfo = 18,
+    kScreenAcceptInvite = 19,
     kScreenTutorialFail = 21,
 };
 
@@ -41,6 +43,14 @@ public:
     uint32_t GetScreenSwitches() const { return m_switches; }
     // Null while no menu movie is loaded.
     GFxMovieView* GetMovie() const { return nullptr; }
+    bool HasMovie() const { return GetMovie() != nullptr; }
+    // The menu movie is not built yet: asking for it reports it loaded at once.
+    void LoadMenuMovie() { m_movieLoaded = true; }
+    bool IsMovieLoaded() const { return m_movieLoaded; }
+    void CreateScreens() { m_screensCreated = true; }
+    bool AreScreensCreated() const { return m_screensCreated; }
+    void Update(float seconds) { (void)seconds; }
+    void Display() {}
 
     void ConnectReleased(const ButtonListener& listener) { m_released.Connect(listener); }
     void DisconnectReleased(const ButtonListener& listener) { m_released.Disconnect(listener); }
@@ -49,6 +59,8 @@ public:
 
 private:
     bool m_active = false;
+    bool m_movieLoaded = false;
+    bool m_screensCreated = false;
     ScreenId m_screen = kScreenNone;
     uint32_t m_switches = 0;
     Signal<const String&> m_released;

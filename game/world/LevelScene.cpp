@@ -28,6 +28,8 @@
 #include "model/Player.h"
 #include "model/Tile.h"
 #include "model/TileProperties.h"
+#include "Render/DebugText.h"
+#include "world/BoardText.h"
 #include "world/CameraMaths.h"
 #include "world/ClipPlayer.h"
 #include "world/SceneInstancing.h"
@@ -1302,5 +1304,34 @@ void LevelScene::RefreshTargetHighlights()
         {
             refresh(tiles.At(i));
         }
+    }
+}
+
+void LevelScene::DrawBoardText()
+{
+    const MatchSession* session = m_controller != nullptr ? m_controller->GetMatchSession() : nullptr;
+    if (session == nullptr || session->GetBoard() == nullptr || GetDebugText() == nullptr)
+    {
+        return;
+    }
+    const std::string board = DescribeBoard(*session);
+    const float size = 0.6f;
+    const float lineHeight = GetDebugTextLineHeight(size);
+    float y = 0.03f;
+    size_t start = 0;
+    while (start < board.size())
+    {
+        size_t end = board.find('\n', start);
+        if (end == std::string::npos)
+        {
+            end = board.size();
+        }
+        if (end > start)
+        {
+            DrawDebugText(String(board.substr(start, end - start).c_str()), Colour(0.9f, 0.95f, 1.0f, 1.0f), size,
+                          Vector2(0.03f, y), 0, 0, Vector2(), 0, 0);
+        }
+        y += lineHeight;
+        start = end + 1;
     }
 }

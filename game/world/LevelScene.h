@@ -251,6 +251,12 @@ public:
 
     int32_t GetVisualTheme() const override { return m_visualTheme; }
     float GetDayNightCycleOffset() const { return m_dayNightCycleOffset; }
+    // The board as text (the headless runner's board) with the debug text, while the game has no scene renderer.
+    void DrawBoardText();
+    // The match's nodes go before its controller does.
+    void DeleteSceneNodes() {}
+    void SetCameraAspect(float aspect) { m_cameraAspect = aspect; }
+    float GetCameraAspect() const { return m_cameraAspect; }
     UiSystem* GetUiSystem() const { return m_ui; }
     uint32_t GetUpdateCount() const { return m_updates; }
 
@@ -344,4 +350,5 @@ private:
     uint32_t m_actionMenuRefreshes = 0;
     uint32_t m_rangeType = 0;
     uint32_t m_rangeShows = 0;
+    float m_cameraAspect = 16.0f / 9.0f;
 };

@@ -109,9 +109,10 @@ ResourceHandle Scene::Submit(BatchRenderer& renderer)
     return RenderBatchesAndClear(renderer, m_root->GetBounds());
 }
 
-ResourceHandle SceneGroup::CreateScene(HashedName name, const SceneObjectFactory& objectFactory)
+ResourceHandle SceneGroup::CreateScene(HashedName name, const SceneObjectFactory& objectFactory,
+                                       const ParticleSystemFactory* particleFactory)
 {
-    ResourceHandle handle(new ResourceEntryOf<Scene>(new Scene(name, objectFactory)));
+    ResourceHandle handle(new ResourceEntryOf<Scene>(new Scene(name, objectFactory, particleFactory)));
     Store(name.Value(), handle);
     return handle;
 }

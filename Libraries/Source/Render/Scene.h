@@ -92,7 +92,8 @@ class SceneGroup : public ResourceGroup
 {
 public:
     SceneGroup() : ResourceGroup(25) {}
-    ResourceHandle CreateScene(HashedName name, const SceneObjectFactory& objectFactory);
+    ResourceHandle CreateScene(HashedName name, const SceneObjectFactory& objectFactory,
+                               const ParticleSystemFactory* particleFactory = nullptr);
 };
 
 class SceneManager : public ResourceManager

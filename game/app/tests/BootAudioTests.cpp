@@ -20,6 +20,7 @@
 #include "app/Game.h"
 #include "model/GameProperties.h"
 #include "model/GeneralProperties.h"
+#include "app/tests/RootPackageGame.h"
 
 #include <filesystem>
 #include <future>
@@ -65,6 +66,16 @@ protected:
         DestroySoundSystem();
     }
 
+    // The root package loads and the scene is set up; the test's own record and "general" values
+    // then stand in for the package's.
+    void LoadScene(AudioProperties* record)
+    {
+        m_game.LoadPackage(String(RootPackageServices::PackagePath().c_str()));
+        ASSERT_TRUE(RootPackageServices::PumpUntilSceneReady(m_game));
+        AudioProperties::Set(record);
+        g_generalProperties = &m_general;
+    }
+
     // Once the loader has opened every bank, one frame polls them out of the wait and the next
     // moves on.
     void BootPastTheBanks()
@@ -77,6 +88,7 @@ protected:
         ASSERT_EQ(m_game.GetBootStep(), 2);
     }
 
+    RootPackageServices m_services;
     TempFile m_wave1D{"boot_1d.bank", Bank({Tone(5, 2, 440.0f, 0.5f)})};
     TempFile m_wave3D{"boot_3d.bank", Bank({Tone(5, 1, 440.0f, 0.5f)})};
     TempFile m_music{"boot_music.bank", Bank({Tone(5, 2, 220.0f, 0.5f)})};
@@ -95,7 +107,7 @@ TEST_F(BootAudio, WaitsForTheSceneAndTheRecordThenForEveryBank)
     MusicTrack late;
     late.SetName(String("music_late"));
     m_record.m_music.PushBack(&late);
-    m_game.OnPackageLoaded();
+    LoadScene(&m_record);
     m_game.Update();
     EXPECT_EQ(m_game.GetBootStep(), 0);
     EXPECT_FALSE(AreSoundBanksLoading());
@@ -131,7 +143,7 @@ TEST_F(BootAudio, AMissingBankIsLoggedAndTheBootGoesOn)
 {
     m_record.m_wave3DBankFileName = String("/nonexistent/vellmoor_boot_3d.bank");
     m_track.SetUp();
-    m_game.OnPackageLoaded();
+    LoadScene(&m_record);
     testing::internal::CaptureStderr();
     m_game.Update();
     BootPastTheBanks();
@@ -141,8 +153,7 @@ TEST_F(BootAudio, AMissingBankIsLoggedAndTheBootGoesOn)
 
 TEST_F(BootAudio, WithoutARecordTheBootGoesOnSilent)
 {
-    AudioProperties::Set(nullptr);
-    m_game.OnPackageLoaded();
+    LoadScene(nullptr);
     m_game.Update();
     EXPECT_EQ(m_game.GetBootStep(), 1);
     EXPECT_FALSE(AreSoundBanksLoading());
@@ -156,7 +167,7 @@ TEST_F(BootAudio, WithoutASoundSystemNothingHoldsTheBoot)
     // Every call is a no-op and nothing is opened, so there is nothing to wait for.
     DestroySoundSystem();
     m_track.SetUp();
-    m_game.OnPackageLoaded();
+    LoadScene(&m_record);
     m_game.Update();
     m_game.Update();
     EXPECT_EQ(m_game.GetBootStep(), 2);
@@ -165,7 +176,7 @@ TEST_F(BootAudio, WithoutASoundSystemNothingHoldsTheBoot)
 TEST_F(BootAudio, OnlyTheStatesAfterTheBootRunTheSoundUpdate)
 {
     m_track.SetUp();
-    m_game.OnPackageLoaded();
+    LoadScene(&m_record);
     m_game.Update();
     BootPastTheBanks();
     class Counter : public SoundContainer
@@ -195,28 +206,17 @@ TEST(BootAudioContent, TheBuiltRecordAndBanksCarryTheBootPastTheBanks)
     ASSERT_TRUE(std::filesystem::exists(data / "KZRGame.OstrinResourcePC_Linux")) << "built by the content target";
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(data);
-    FileSystem::Create();
-    StringTableManager::Create();
-    SerialisableManager::Create();
-    RegisterGamePropertyTypes();
-    RegisterAudioTypes();
-    ResourceScope* scope = ResourceScope::Create(HashedName("Game").Value());
-    struct Loaded
-    {
-        void OnLoaded() { done = true; }
-        bool done = false;
-    } loaded;
-    LoadPackage(scope, "KZRGame.OstrinResourcePC_Linux", MakeDelegate(&loaded, &Loaded::OnLoaded), nullptr);
-    ASSERT_TRUE(PumpFileSystemUntil([&] { return loaded.done; }));
-    AudioProperties::Request(scope);
+    RootPackageServices services;
+    // The game asks for the record as its scene is set up.
+    Game game;
+    game.LoadPackage(String("KZRGame.OstrinResourcePC_Linux"));
+    ASSERT_TRUE(RootPackageServices::PumpUntilSceneReady(game));
     ASSERT_NE(AudioProperties::Get(), nullptr);
     GeneralProperties general;
     general.m_initialVolumeSettingRatio = 1.0f;
     g_generalProperties = &general;
     CreateSoundSystem(SoundOutput::Silent);
 
-    Game game;
-    game.OnPackageLoaded();
     testing::internal::CaptureStderr();
     game.Update();
     EXPECT_EQ(game.GetBootStep(), 1);
@@ -247,12 +247,6 @@ TEST(BootAudioContent, TheBuiltRecordAndBanksCarryTheBootPastTheBanks)
     }
 
     DestroySoundSystem();
-    g_generalProperties = nullptr;
-    AudioProperties::Set(nullptr);
-    delete scope;
-    SerialisableManager::Destroy();
-    StringTableManager::Destroy();
-    FileSystem::Destroy();
     std::filesystem::current_path(before);
 }
 } // namespace

@@ -1,0 +1,232 @@
+#include "app/DevelopmentMatch.h"
+
+#include "Core/Random.h"
+#include "app/CommandLineOptions.h"
+#include "app/Game.h"
+#include "events/EventQueue.h"
+#include "model/GeneralProperties.h"
+#include "model/LevelRecords.h"
+#include "model/MatchController.h"
+#include "model/MatchSession.h"
+#include "model/Rules.h"
+#include "online/GameSetup.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+// The headless runner's turn limit.
+constexpr uint32_t kMaxTurns = 200;
+
+bool ParseUnsigned(const String& text, uint64_t maximum, uint64_t& value)
+{
+    const char* c = text.Text();
+    if (*c == '\0')
+    {
+        return false;
+    }
+    uint64_t result = 0;
+    for (; *c != '\0'; ++c)
+    {
+        if (*c < '0' || *c > '9')
+        {
+            return false;
+        }
+        result = result * 10 + static_cast<uint64_t>(*c - '0');
+        if (result > maximum)
+        {
+            return false;
+        }
+    }
+    value = result;
+    return true;
+}
+
+double Now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+bool ReadDevelopmentMatchOptions(DevelopmentMatchOptions& options, String& error)
+{
+    options = DevelopmentMatchOptions();
+    options.requested = CommandLineOptions::Has(String("match"));
+    const String* level = CommandLineOptions::Get(String("level"));
+    const String* seats = CommandLineOptions::Get(String("seats"));
+    const String* seed = CommandLineOptions::Get(String("seed"));
+    if (!options.requested)
+    {
+        if (level != nullptr || seats != nullptr || seed != nullptr)
+        {
+            error = String("level, seats and seed go with --match");
+            return false;
+        }
+        return true;
+    }
+    uint64_t number = 0;
+    if (level == nullptr || !ParseUnsigned(*level, 1000, number))
+    {
+        error = String("--match needs level=N, a level index");
+        return false;
+    }
+    options.level = static_cast<int32_t>(number);
+    if (seats == nullptr)
+    {
+        error = String("--match needs seats=aiL,aiL,... with a computer level 0, 1 or 2 per seat");
+        return false;
+    }
+    const std::string list = seats->Text();
+    size_t start = 0;
+    while (true)
+    {
+        const size_t comma = list.find(',', start);
+        const std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (item.size() != 3 || item[0] != 'a' || item[1] != 'i' || item[2] < '0' || item[2] > '2')
+        {
+            error = String(("seats takes ai0, ai1 or ai2 per seat, separated by commas, not '" + list + "'").c_str());
+            return false;
+        }
+        options.seats.push_back(item[2] - '0');
+        if (comma == std::string::npos)
+        {
+            break;
+        }
+        start = comma + 1;
+    }
+    if (options.seats.size() < 2 || options.seats.size() > 4)
+    {
+        error = String("seats needs 2 to 4 seats");
+        return false;
+    }
+    if (seed != nullptr)
+    {
+        if (!ParseUnsigned(*seed, 0xFFFFFFFFull, number))
+        {
+            error = String("seed takes a number 0 to 4294967295");
+            return false;
+        }
+        options.seed = number;
+    }
+    return true;
+}
+
+DevelopmentMatch::DevelopmentMatch(const DevelopmentMatchOptions& options, Game& game, std::FILE* out, std::FILE* err)
+    : m_options(options), m_game(game), m_out(out), m_err(err)
+{
+    m_game.SetRepeatablePlans(true);
+}
+
+DevelopmentMatch::~DevelopmentMatch() = default;
+
+void DevelopmentMatch::Start()
+{
+    m_started = true;
+    if (g_levelsInfo == nullptr)
+    {
+        std::fprintf(m_err, "vellmoor: the root package holds no level list\n");
+        m_exitStatus = 1;
+        m_game.RequestQuit();
+        return;
+    }
+    const Vector<LevelMapProperties*>& levels = GetLevels();
+    if (m_options.level < 0 || static_cast<size_t>(m_options.level) >= levels.Size())
+    {
+        std::fprintf(m_err, "vellmoor: level %d is not a level (there are %zu)\n", m_options.level, levels.Size());
+        m_exitStatus = kExitStatusUsage;
+        m_game.RequestQuit();
+        return;
+    }
+    const LevelMapProperties* level = levels[static_cast<uint32_t>(m_options.level)];
+    if (level != nullptr && static_cast<size_t>(level->GetNumPlayers()) != m_options.seats.size())
+    {
+        std::fprintf(m_err, "vellmoor: level %d is for %d players, but seats gives %zu\n", m_options.level,
+                     static_cast<int>(level->GetNumPlayers()), m_options.seats.size());
+        m_exitStatus = kExitStatusUsage;
+        m_game.RequestQuit();
+        return;
+    }
+    auto* setup = new GameSetup();
+    setup->SetMap(m_options.level);
+    setup->SetTimeLimit(kTimeLimitUnlimited);
+    Vector<int32_t> order;
+    for (size_t seat = 0; seat < m_options.seats.size(); ++seat)
+    {
+        const int32_t s = static_cast<int32_t>(seat);
+        SharedPtr<GameSetupSlot> slot = CreateOccupiedSlot(s, s + 1, WideString(u"computer"), 26);
+        slot->SetKind(kSlotComputerBeginner + m_options.seats[seat]);
+        slot->GetPlayer()->GetDetails().SetReady(true);
+        setup->SetSlot(static_cast<uint32_t>(seat), slot);
+        order.PushBack(s);
+    }
+    // The theme and the start time come from the match identifier, as every peer draws them.
+    Core::srand(static_cast<uint32_t>(m_options.seed));
+    const int32_t theme = RandomInt(0, 2);
+    const float startTime = RandomFloat(0.0f, GetGeneralDayNightCycleDuration());
+    OwnedPtr<MatchController> match;
+    m_game.MakeMatchController(match, setup, order, 0, MatchSetupRecord{kGameModeLocal, theme, startTime}, true,
+                               m_options.seed, 0, 0, 0);
+    if (match.Get() == nullptr || !match->IsConstructed())
+    {
+        std::fprintf(m_err, "vellmoor: level %d does not make a match for %zu players\n", m_options.level,
+                     m_options.seats.size());
+        m_exitStatus = 1;
+        m_game.RequestQuit();
+        return;
+    }
+    m_transcript = std::make_unique<MatchTranscript>(*match, m_options.seats, 0, false, m_out, m_err);
+    m_startSeconds = Now();
+    m_game.StartMatch(match);
+}
+
+void DevelopmentMatch::Update()
+{
+    switch (m_game.GetState())
+    {
+    case kGameStateIntroMovie:
+        m_game.SetIntroSkipped();
+        break;
+    case kGameStateFrontEnd:
+        if (!m_started)
+        {
+            Start();
+        }
+        else if (m_left)
+        {
+            m_game.RequestQuit();
+        }
+        break;
+    case kGameStateInMatch:
+    {
+        MatchController* match = m_game.GetMatchController();
+        if (m_transcript == nullptr || match == nullptr || m_left)
+        {
+            break;
+        }
+        // The timing runs wait for this line.
+        if (!m_noted)
+        {
+            std::fputs("Match started.\n", m_err);
+            m_noted = true;
+        }
+        const bool limit = m_transcript->AfterUpdate(m_game, kMaxTurns);
+        // Each turn's line as it ends, for whoever watches the run.
+        std::fflush(m_out);
+        const MatchSession& session = *match->GetMatchSession();
+        if (limit || (IsMatchOver(session) && match->GetEventQueue()->IsCurrentPlayerIdle()))
+        {
+            m_transcript->Finish();
+            std::fprintf(m_out, ",\"seconds\":%.3f,\"ai_seconds_max\":%.3f}\n", Now() - m_startSeconds,
+                         m_transcript->GetAiSecondsMax());
+            std::fflush(m_out);
+            m_left = true;
+            match->Exit(kExitToMainMenu);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}

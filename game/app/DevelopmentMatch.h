@@ -1,0 +1,56 @@
+#pragma once
+// The development option "--match level=N seats=ai2,ai1,... seed=S": once the game has booted
+// (intro skipped), a local match of those computer seats on level N with match identifier S, told
+// as JSON lines on standard output; the game quits when the match is left. Plans stop at the online
+// evaluation budget, so a run repeats.
+
+#include "Core/OwnedPtr.h"
+#include "Core/String.h"
+#include "app/MatchTranscript.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+class Game;
+
+struct DevelopmentMatchOptions
+{
+    bool requested = false;
+    int32_t level = 0;
+    // A computer level 0, 1 or 2 per seat.
+    std::vector<int32_t> seats;
+    uint64_t seed = 1;
+};
+
+// From the parsed command line (keys match, level, seats, seed). False with a message when a value
+// is missing or malformed, or level, seats or seed come without match.
+bool ReadDevelopmentMatchOptions(DevelopmentMatchOptions& options, String& error);
+
+class DevelopmentMatch
+{
+public:
+    DevelopmentMatch(const DevelopmentMatchOptions& options, Game& game, std::FILE* out, std::FILE* err);
+    ~DevelopmentMatch();
+
+    // Before every main-loop pass.
+    void Update();
+    // 0, or 2 when the level does not make a match for the seats.
+    int GetExitStatus() const { return m_exitStatus; }
+    bool HasStarted() const { return m_started; }
+
+private:
+    void Start();
+
+    DevelopmentMatchOptions m_options;
+    Game& m_game;
+    std::FILE* m_out;
+    std::FILE* m_err;
+    std::unique_ptr<MatchTranscript> m_transcript;
+    bool m_started = false;
+    bool m_left = false;
+    bool m_noted = false;
+    int m_exitStatus = 0;
+    double m_startSeconds = 0.0;
+};

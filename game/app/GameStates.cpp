@@ -1,0 +1,506 @@
+// The top-level states: the boot steps behind the loading screen, the logo, the intro movie, the
+// front end, the match and the one-frame routes out of it.
+#include "app/Game.h"
+
+#include "Audio/AudioProperties.h"
+#include "Audio/MoviePlayer.h"
+#include "Audio/MusicPlayer.h"
+#include "Audio/SoundSystem.h"
+#include "Core/Random.h"
+#include "Input/GameInput.h"
+#include "Movie/GFxMovieView.h"
+#include "Platform/PlatformHelpers.h"
+#include "menus/QueueHudController.h"
+#include "model/GeneralProperties.h"
+#include "model/LevelRecords.h"
+#include "model/MatchController.h"
+#include "online/GameSetup.h"
+#include "online/OnlineSystem.h"
+#include "progress/SaveManager.h"
+#include "ui/ScreenManager.h"
+#include "ui/UiSystem.h"
+#include "world/LevelScene.h"
+
+#include <cstdlib>
+
+namespace
+{
+// The shell's input actions: 37 the left mouse button; 0 and 33 the confirm and skip actions.
+constexpr uint32_t kActionLeftMouse = 37;
+constexpr uint32_t kActionConfirm = 0;
+constexpr uint32_t kActionSkip = 33;
+
+bool SkipInput(const GameInput* input)
+{
+    return input != nullptr && (input->IsActionPressed(kActionLeftMouse) || input->IsActionDown(kActionSkip) ||
+                                input->IsActionDown(kActionConfirm));
+}
+
+// Where the menu music lives until the menus own it.
+MenuMusic& GetMenuMusic()
+{
+    static MenuMusic music;
+    return music;
+}
+} // namespace
+
+void Game::UpdateBoot()
+{
+    const float dt = GetFrameTime();
+    // 1. The platform never asks for the disclaimer.
+    if (m_loadingMovie.Get() != nullptr)
+    {
+        m_loadingMovie->SetVariable("_root.disclaimer._visible", GFxValue(false));
+        // 2.
+        m_loadingMovie->Advance(dt, 0);
+    }
+    // 3.
+    switch (m_bootStep)
+    {
+    case 0:
+        if (m_sceneReady && !AudioProperties::IsPending())
+        {
+            AudioProperties::Apply();
+            StartAudio();
+        }
+        break;
+    case 1:
+        // A bank that fails to open leaves the wait with a log line, so the boot never hangs on it.
+        if (AreSoundBanksLoading())
+        {
+            PollSoundBanks();
+        }
+        else
+        {
+            LoadMenuAndHudMovies();
+        }
+        break;
+    case 2:
+        if (m_statsReceived)
+        {
+            m_bootStep = 3;
+        }
+        break;
+    case 3:
+    {
+        const bool hud = m_uiSystem == nullptr || m_uiSystem->IsHudMovieLoaded();
+        const bool menus = m_screenManager == nullptr || m_screenManager->IsMovieLoaded();
+        if (hud && menus)
+        {
+            ShowLogo();
+        }
+        break;
+    }
+    case 4:
+        UpdateLogo();
+        break;
+    default:
+        break;
+    }
+}
+
+void Game::StartAudio()
+{
+    m_bootStep = 1;
+    const float ratio = GetGeneralInitialVolumeSettingRatio();
+    InitialiseSoundVolumes(AudioProperties::GetMasterVolume(), AudioProperties::GetSoundVolume() * ratio,
+                           AudioProperties::GetMusicVolume() * ratio,
+                           AudioProperties::GetAmbienceVolume() * ratio);
+    // Without a record there are no banks to name; the game runs silent.
+    if (AudioProperties::Get() != nullptr)
+    {
+        LoadWaveBank1D(AudioProperties::GetWaveBank1DName());
+        LoadWaveBank3D(AudioProperties::GetWaveBank3DName());
+        LoadMusicBank(AudioProperties::GetMusicBankName());
+    }
+}
+
+void Game::LoadMenuAndHudMovies()
+{
+    if (m_screenManager != nullptr)
+    {
+        m_screenManager->LoadMenuMovie();
+    }
+    if (m_uiSystem != nullptr)
+    {
+        m_uiSystem->LoadHudMovie();
+    }
+    m_bootStep = 2;
+}
+
+void Game::ShowLogo()
+{
+    m_logoTime = 0.0f;
+    m_logoFrame = 1;
+    if (m_loadingMovie.Get() != nullptr)
+    {
+        m_loadingMovie->Invoke("_root.gotoAndStop", nullptr, "%s", "logoScreen");
+    }
+    m_bootStep = 4;
+}
+
+void Game::UpdateLogo()
+{
+    // 1.
+    m_logoTime += GetFrameTime();
+    // 2. One frame a call at most, however long the call was.
+    if (m_logoTime >= kLogoFrameInterval)
+    {
+        ++m_logoFrame;
+        m_logoTime -= kLogoFrameInterval;
+        if (m_loadingMovie.Get() != nullptr)
+        {
+            m_loadingMovie->Invoke("logoAnimation.gotoAndStop", nullptr, "%d", m_logoFrame);
+        }
+    }
+    // 3.
+    if (m_logoFrame >= kLogoLastFrame || SkipInput(m_gameInput))
+    {
+        // 4.
+        SaveManager::CreateInstance();
+        PlayIntroMovie();
+    }
+}
+
+void Game::PlayIntroMovie()
+{
+    ResetLoadingFramesDrawn();
+    m_state = kGameStateIntroMovie;
+    m_moviePlayer->Open(String("kzr_intro_movie"), GetGameLanguage());
+    m_moviePlayer->Play();
+    m_moviePlayer->Update(0.0f);
+}
+
+void Game::UpdateState()
+{
+    const float dt = GetFrameTime();
+    // 1.
+    if (m_onlineSystem != nullptr && m_onlineSystem->IsEnabled())
+    {
+        m_onlineSystem->Update(dt);
+    }
+    if (OnlineQueue* queue = OnlineQueue::Instance())
+    {
+        queue->Update(dt);
+    }
+    if (QueueHudController* overlay = QueueHudController::Instance())
+    {
+        overlay->Update(dt);
+    }
+    // 2.
+    if (m_matchStarted)
+    {
+        if (m_screenManager != nullptr)
+        {
+            m_screenManager->Deactivate();
+        }
+        m_state = kGameStateInMatch;
+        m_matchStarted = false;
+    }
+    // 3.
+    switch (m_state)
+    {
+    case kGameStateInMatch:
+        if (m_matchController.Get() != nullptr)
+        {
+            m_matchController->Update();
+        }
+        if (HasUnblockedRequest() && m_matchController.Get() != nullptr)
+        {
+            m_matchController->QuitForPendingRequest();
+        }
+        break;
+    case kGameStateFrontEnd:
+        if (HasUnblockedRequest())
+        {
+            HandlePendingRequest();
+        }
+        break;
+    case kGameStateIntroMovie:
+        m_moviePlayer->Update(dt);
+        if (!m_moviePlayer->IsPlaying() || m_skipIntro)
+        {
+            m_moviePlayer->Stop();
+            if (m_screenManager != nullptr)
+            {
+                m_screenManager->CreateScreens();
+            }
+            m_state = kGameStateFrontEnd;
+            if (m_screenManager != nullptr)
+            {
+                m_screenManager->Activate();
+            }
+            GetMenuMusic().Start();
+        }
+        // The skip takes effect in the next frame.
+        if (SkipInput(m_gameInput))
+        {
+            m_skipIntro = true;
+        }
+        break;
+    case kGameStateLeaveToMainMenu:
+    case kGameStateLeaveToTutorialLesson:
+    case kGameStateLeaveToPostGame:
+    case kGameStateLeaveToCampaign:
+    case kGameStateLeaveToTutorialMenu:
+    case kGameStateLeaveToCredits:
+    {
+        const GameState leaving = m_state;
+        bool wasLocalHost = false;
+        int32_t localSlot = 0;
+        if (m_matchController.Get() != nullptr)
+        {
+            wasLocalHost = m_matchController->WasLocalHost();
+            localSlot = m_matchController->GetPostGameValue();
+            if (LevelScene* scene = m_matchController->GetLevelScene())
+            {
+                scene->DeleteSceneNodes();
+            }
+        }
+        DeleteMatchController();
+        ScreenId screen = kScreenNone;
+        switch (leaving)
+        {
+        case kGameStateLeaveToMainMenu:
+            screen = kScreenMainMenu;
+            break;
+        case kGameStateLeaveToPostGame:
+            // The game room screen is not built yet; the menus show its place with what the match
+            // left: the post-game set-up, whether this side hosted and its seat.
+            (void)wasLocalHost;
+            (void)localSlot;
+            screen = kScreenGameRoom;
+            break;
+        case kGameStateLeaveToCampaign:
+            screen = kScreenCampaign;
+            break;
+        case kGameStateLeaveToTutorialMenu:
+            screen = kScreenTutorialMenu;
+            break;
+        case kGameStateLeaveToCredits:
+            screen = kScreenCredits;
+            break;
+        default:
+            break;
+        }
+        FinishLeavingMatch();
+        if (leaving == kGameStateLeaveToTutorialLesson)
+        {
+            // The menus stay inactive; the next frame enters the match.
+            StartTutorialLesson(m_tutorialLesson);
+        }
+        else
+        {
+            if (m_screenManager != nullptr)
+            {
+                m_screenManager->Activate();
+                m_screenManager->SwitchScreen(screen);
+            }
+            GetMenuMusic().Start();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    // 4.
+    if (m_screenManager != nullptr && m_screenManager->IsActive())
+    {
+        m_screenManager->Update(dt);
+    }
+    // 5.
+    UpdateSound(dt);
+}
+
+void Game::DeleteMatchController()
+{
+    OwnedPtr<MatchController> match = std::move(m_matchController);
+}
+
+void Game::FinishLeavingMatch()
+{
+    if (HasUnblockedRequest())
+    {
+        HandlePendingRequest();
+    }
+    else
+    {
+        m_state = kGameStateFrontEnd;
+    }
+}
+
+void Game::HandlePendingRequest()
+{
+    // 1.
+    m_state = kGameStateFrontEnd;
+    if (m_pendingRequest == 1)
+    {
+        // 2. That screen joins the stored room.
+        if (m_screenManager != nullptr)
+        {
+            m_screenManager->SwitchScreen(kScreenAcceptInvite);
+        }
+    }
+    else if (m_pendingRequest == 2 && m_pendingMatchStart.Get() != nullptr)
+    {
+        // 3.
+        if (m_screenManager != nullptr && m_screenManager->IsActive())
+        {
+            HideLargeDialog(m_screenManager->GetMovie());
+            m_screenManager->SwitchScreen(kScreenEmpty);
+        }
+        if (m_onlineSystem != nullptr)
+        {
+            m_onlineSystem->SetEnabled(true);
+        }
+        // Every peer draws the same theme and start time, in this order.
+        OwnedPtr<PendingMatchStart> start = std::move(m_pendingMatchStart);
+        Core::srand(static_cast<uint32_t>(start->GetMatchId()));
+        const int32_t theme = RandomInt(0, 2);
+        const float duration = GetGeneralDayNightCycleDuration();
+        const float startTime = RandomFloat(0.0f, duration);
+        const MatchSetupRecord record{kGameModeOnline, theme, startTime};
+        Vector<int32_t> order;
+        for (uint32_t i = 0; i < start->GetSlotOrder().Size(); ++i)
+        {
+            order.PushBack(static_cast<int32_t>(start->GetSlotOrder()[i]));
+        }
+        OwnedPtr<MatchController> match;
+        MakeMatchController(match, start->TakeGameSetup(), order, start->GetLocalSlot(), record, start->IsLocalHost(),
+                            start->GetMatchId(), 0, 0, 0);
+        StartMatch(match);
+    }
+    // 4. Any other request does nothing here. 5.
+    m_pendingRequest = 0;
+}
+
+void Game::MakeMatchController(OwnedPtr<MatchController>& out, GameSetup* setup, const Vector<int32_t>& slotOrder,
+                               uint32_t localSlot, const MatchSetupRecord& record, bool localHost,
+                               uint64_t matchIdentifier, int32_t hostSlot, int32_t campaignMapIndex,
+                               int32_t storyPhase)
+{
+    out = OwnedPtr<MatchController>(new MatchController(record, storyPhase, campaignMapIndex));
+    out->SetUpFromGameSetup(this, setup, slotOrder, static_cast<int32_t>(localSlot), localHost, matchIdentifier,
+                            hostSlot, campaignMapIndex);
+}
+
+void Game::StartMatch(OwnedPtr<MatchController>& owner)
+{
+    DeleteMatchController();
+    m_matchController = std::move(owner);
+    GetMenuMusic().FadeOut();
+    if (m_matchController.Get() != nullptr && m_matchController->GetMusicPlayer() != nullptr)
+    {
+        m_matchController->GetMusicPlayer()->BuildPlaylists(m_matchController->GetStartData().visualTheme);
+    }
+    m_matchStarted = true;
+}
+
+void Game::StartTutorialLesson(int32_t lesson)
+{
+    // The tutorial's set-up: the lesson's level, the local user in the seat of faction 0 and the
+    // computer in every other.
+    if (g_tutorialInfo == nullptr || g_levelsInfo == nullptr)
+    {
+        return;
+    }
+    const Vector<TutorialMap*>& lessons = GetTutorialMaps();
+    if (lesson < 0 || static_cast<size_t>(lesson) >= lessons.Size() || lessons[static_cast<uint32_t>(lesson)] == nullptr)
+    {
+        return;
+    }
+    const TutorialMap& map = *lessons[static_cast<uint32_t>(lesson)];
+    const Vector<LevelMapProperties*>& levels = GetLevels();
+    int32_t levelIndex = -1;
+    for (uint32_t i = 0; i < levels.Size(); ++i)
+    {
+        if (levels[i] == map.GetLevel())
+        {
+            levelIndex = static_cast<int32_t>(i);
+        }
+    }
+    if (levelIndex < 0 || map.GetLevel() == nullptr)
+    {
+        return;
+    }
+    auto* setup = new GameSetup();
+    setup->SetMap(levelIndex);
+    Vector<int32_t> order;
+    int32_t localSlot = 0;
+    const int32_t players = map.GetLevel()->GetNumPlayers();
+    for (int32_t seat = 0; seat < players && seat < 4; ++seat)
+    {
+        const int32_t faction = static_cast<uint32_t>(seat) < map.m_factionAssignments.Size() ? map.GetFactionAssignment(seat) : 0;
+        SharedPtr<GameSetupSlot> slot =
+            CreateOccupiedSlot(seat, FactionToCharacter(faction), WideString(u"Label_CpuPlayer"), 26);
+        if (faction == 0)
+        {
+            localSlot = seat;
+        }
+        else
+        {
+            slot->SetKind(kSlotComputerBeginner);
+        }
+        setup->SetSlot(static_cast<uint32_t>(seat), slot);
+        order.PushBack(seat);
+    }
+    const MatchSetupRecord record{kGameModeTutorial, map.GetVisualTheme(), map.GetDayNightCycleOffset()};
+    OwnedPtr<MatchController> match;
+    MakeMatchController(match, setup, order, static_cast<uint32_t>(localSlot), record, true, 0, localSlot, lesson, 0);
+    StartMatch(match);
+}
+
+void Game::StartTutorial(int32_t lesson)
+{
+    if (m_state == kGameStateInMatch)
+    {
+        m_tutorialLesson = lesson;
+        m_state = kGameStateLeaveToTutorialLesson;
+    }
+    else if (m_state == kGameStateFrontEnd)
+    {
+        StartTutorialLesson(lesson);
+    }
+}
+
+void Game::Leave(GameState inMatch, int32_t frontEndScreen)
+{
+    if (m_state == kGameStateInMatch)
+    {
+        m_state = inMatch;
+    }
+    else if (m_state == kGameStateFrontEnd && m_screenManager != nullptr)
+    {
+        m_screenManager->SwitchScreen(static_cast<ScreenId>(frontEndScreen));
+    }
+}
+
+void Game::LeaveToMainMenu()
+{
+    Leave(kGameStateLeaveToMainMenu, kScreenMainMenu);
+}
+
+void Game::LeaveToCredits()
+{
+    Leave(kGameStateLeaveToCredits, kScreenCredits);
+}
+
+void Game::LeaveToCampaign()
+{
+    Leave(kGameStateLeaveToCampaign, kScreenCampaign);
+}
+
+void Game::LeaveToTutorial()
+{
+    Leave(kGameStateLeaveToTutorialMenu, kScreenTutorialMenu);
+}
+
+void Game::LeaveToPostGame(GameSetup* setup)
+{
+    if (setup != m_postGameSetup)
+    {
+        delete m_postGameSetup;
+        m_postGameSetup = setup;
+    }
+    m_state = kGameStateLeaveToPostGame;
+}

@@ -1,0 +1,157 @@
+// The --match option's values, and the Game built whole and taken down.
+#include "Audio/SoundSystem.h"
+#include "Core/Timer.h"
+#include "Input/GameInput.h"
+#include "Input/InputManager.h"
+#include "Input/ScriptedInput.h"
+#include "Render/Window.h"
+#include "app/CommandLineOptions.h"
+#include "app/DevelopmentMatch.h"
+#include "app/Game.h"
+#include "model/MatchController.h"
+#include "online/OnlineQueue.h"
+#include "online/OnlineSystem.h"
+#include "progress/SaveManager.h"
+#include "ui/ScreenManager.h"
+#include "ui/UiSystem.h"
+
+#include "RootPackageGame.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace
+{
+// Frames of 50 ms whatever the machine's speed.
+class SteadyTimer final : public Timer
+{
+public:
+    SteadyTimer() { SetRunning(true); }
+
+protected:
+    void RestartBaseline() override {}
+    float Advance(float t) override { return t + 0.05f; }
+};
+
+TEST(DevelopmentMatchOptions, ReadsLevelSeatsAndSeedAndRefusesWhatDoesNotFit)
+{
+    const struct
+    {
+        const char* line;
+        bool ok;
+        bool requested;
+        int32_t level;
+        std::vector<int32_t> seats;
+        uint64_t seed;
+    } cases[] = {
+        {"--match level=24 seats=ai2,ai1,ai2,ai0 seed=7", true, true, 24, {2, 1, 2, 0}, 7},
+        {"--match seats=ai0,ai2 level=3", true, true, 3, {0, 2}, 1},
+        {"-Fullscreen=0", true, false, 0, {}, 1},
+        {"--match seed=4294967295 level=0 seats=ai1,ai1", true, true, 0, {1, 1}, 4294967295ull},
+        {"--match seats=ai2,ai1", false, true, 0, {}, 0},
+        {"--match level=x seats=ai2,ai1", false, true, 0, {}, 0},
+        {"--match level=1 seats=ai3,ai1", false, true, 0, {}, 0},
+        {"--match level=1 seats=ai1", false, true, 0, {}, 0},
+        {"--match level=1 seats=ai1,ai1,ai1,ai1,ai1", false, true, 0, {}, 0},
+        {"--match level=1 seats=ai1,,ai1", false, true, 0, {}, 0},
+        {"--match level=1 seats=ai1,ai1 seed=4294967296", false, true, 0, {}, 0},
+        {"--match level=1001 seats=ai1,ai1", false, true, 0, {}, 0},
+        {"level=2", false, false, 0, {}, 0},
+    };
+    for (const auto& c : cases)
+    {
+        CommandLineOptions::Parse(String(c.line));
+        DevelopmentMatchOptions options;
+        String error;
+        const bool ok = ReadDevelopmentMatchOptions(options, error);
+        EXPECT_EQ(ok, c.ok) << c.line;
+        if (ok)
+        {
+            EXPECT_EQ(options.requested, c.requested) << c.line;
+            EXPECT_EQ(options.level, c.level) << c.line;
+            EXPECT_EQ(options.seats, c.seats) << c.line;
+            EXPECT_EQ(options.seed, c.seed) << c.line;
+        }
+        else
+        {
+            EXPECT_FALSE(error.IsEmpty()) << c.line;
+        }
+    }
+    CommandLineOptions::Clear();
+}
+
+TEST(DevelopmentMatchOptions, AreKnownKeysAndInTheHelp)
+{
+    CommandLineOptions::Parse(String("--match level=24 seats=ai2,ai1,ai2,ai0 seed=7"));
+    String unknown;
+    EXPECT_EQ(CheckCommandLineOptions(unknown), CommandLineCheck::Run);
+    CommandLineOptions::Clear();
+    EXPECT_NE(std::string(kCommandLineHelp).find("--match level=<n> seats=ai<l>"), std::string::npos);
+}
+
+// The whole Game on the root package: what it makes at construction, the boot to the front end,
+// a tutorial lesson and the next one through state 3, and what it takes down.
+TEST(GameLifetime, BootsOnTheRootPackageAndRunsTheNextLessonThroughStateThree)
+{
+    RootPackageServices services;
+    CreateSoundSystem(SoundOutput::Silent);
+    Window window(String("test"), 320, 240, 0);
+    ScriptedInput source(InputScript(), &window);
+    CreateInputManager(&window, &source);
+    UiSystem ui;
+    {
+        Game game(services.device, nullptr, String(RootPackageServices::PackagePath().c_str()), &ui, nullptr, nullptr,
+                  BackBufferSize{320, 240});
+        EXPECT_EQ(game.GetState(), kGameStateBoot);
+        ASSERT_NE(game.GetInput(), nullptr);
+        EXPECT_EQ(game.GetInput()->GetWidth(), 320u);
+        ASSERT_NE(game.GetScreenManager(), nullptr);
+        EXPECT_NE(game.GetLoadingMovie(), nullptr);
+        EXPECT_NE(game.GetSceneRenderTarget(), nullptr);
+        EXPECT_TRUE(game.AreCloudsEnabled());
+        EXPECT_FALSE(game.GetDebugAddress().IsEmpty());
+        ASSERT_TRUE(RootPackageServices::PumpUntilSceneReady(game));
+        game.SetFrameTimer(new SteadyTimer());
+
+        // The boot runs to the front end (the statistics arrive with the first update; the logo's
+        // 184 frames, one an update).
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (game.GetState() != kGameStateFrontEnd && std::chrono::steady_clock::now() < deadline)
+        {
+            game.Update();
+            // The banks open on the loader thread.
+            if (game.GetBootStep() == 1)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        ASSERT_EQ(game.GetState(), kGameStateFrontEnd);
+        EXPECT_EQ(game.GetStatsResult(), 1);
+        EXPECT_NE(SaveManager::Instance(), nullptr);
+        EXPECT_TRUE(game.GetScreenManager()->IsActive());
+
+        // A lesson from the front end; the next one from inside the match, with no menu between.
+        game.StartTutorial(0);
+        game.Update();
+        ASSERT_EQ(game.GetState(), kGameStateInMatch);
+        ASSERT_TRUE(game.HasMatchController());
+        EXPECT_EQ(game.GetMatchController()->GetMapIndex(), 0);
+        EXPECT_EQ(game.GetMatchController()->GetGameMode(), kGameModeTutorial);
+        game.StartTutorial(1);
+        EXPECT_EQ(game.GetState(), kGameStateLeaveToTutorialLesson);
+        game.Update();
+        EXPECT_FALSE(game.GetScreenManager()->IsActive());
+        game.Update();
+        EXPECT_EQ(game.GetState(), kGameStateInMatch);
+        ASSERT_TRUE(game.HasMatchController());
+        EXPECT_EQ(game.GetMatchController()->GetMapIndex(), 1);
+    }
+    EXPECT_EQ(OnlineQueue::Instance(), nullptr);
+    EXPECT_EQ(SaveManager::Instance(), nullptr);
+    DestroyInputManager();
+    DestroySoundSystem();
+}
+} // namespace

@@ -1,0 +1,330 @@
+// The Game's frame time, drawing and top-level states, on a scripted frame timer.
+#include "Audio/MoviePlayer.h"
+#include "Audio/SoundSystem.h"
+#include "Core/Random.h"
+#include "Core/Timer.h"
+#include "Input/GameInput.h"
+#include "Input/InputManager.h"
+#include "Input/ScriptedInput.h"
+#include "Render/Window.h"
+#include "app/Game.h"
+#include "model/GeneralProperties.h"
+#include "model/MatchController.h"
+#include "online/GameSetup.h"
+#include "progress/SaveManager.h"
+#include "ui/LimitTo30Fps.h"
+#include "ui/ScreenManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+namespace
+{
+// Every tick advances by the step, whatever real time passed.
+class ScriptedTimer final : public Timer
+{
+public:
+    ScriptedTimer() { SetRunning(true); }
+    float step = 0.02f;
+
+protected:
+    void RestartBaseline() override {}
+    float Advance(float t) override { return t + step; }
+};
+
+class GameStates : public testing::Test
+{
+protected:
+    GameStates()
+    {
+        CreateSoundSystem(SoundOutput::Silent);
+        m_general.m_dayNightCycleDuration = 240.0f;
+        g_generalProperties = &m_general;
+        ResetLimitTo30Fps();
+        m_game.SetFrameTimer(m_timer);
+        m_game.SetScreenManager(&m_screens);
+    }
+    ~GameStates() override
+    {
+        SaveManager::DestroyInstance();
+        g_generalProperties = nullptr;
+        DestroySoundSystem();
+    }
+
+    // Boot steps 0 to 3 with nothing to wait for: the scene is in, no audio record, no banks.
+    void BootToLogo()
+    {
+        m_game.OnPackageLoaded();
+        m_game.Update();
+        m_game.Update();
+        m_game.OnStatsReceived(1);
+        m_game.Update();
+        m_game.Update();
+        ASSERT_EQ(m_game.GetBootStep(), 4);
+    }
+
+    void BootToFrontEnd()
+    {
+        BootToLogo();
+        m_timer->step = 1.0f;
+        for (int update = 0; update < 200 && m_game.GetState() != kGameStateFrontEnd; ++update)
+        {
+            m_game.Update();
+        }
+        ASSERT_EQ(m_game.GetState(), kGameStateFrontEnd);
+        m_timer->step = 0.02f;
+    }
+
+    GeneralProperties m_general;
+    ScriptedTimer* m_timer = new ScriptedTimer();
+    ScreenManager m_screens;
+    Game m_game;
+};
+
+TEST_F(GameStates, AStallOrABrokenDeltaCountsOneSecond)
+{
+    const struct
+    {
+        float step;
+        float frameTime;
+    } cases[] = {{0.02f, 0.02f}, {1.0f, 1.0f}, {2.5f, 1.0f}, {std::numeric_limits<float>::quiet_NaN(), 1.0f}};
+    for (const auto& c : cases)
+    {
+        m_timer->step = c.step;
+        m_game.Update();
+        EXPECT_EQ(m_game.GetFrameTime(), c.frameTime) << c.step;
+    }
+}
+
+TEST(LimitTo30Fps, LetsAFrameThroughOnceAThirtiethOfASecondHasPassed)
+{
+    ResetLimitTo30Fps();
+    EXPECT_TRUE(LimitTo30Fps(0.1f, true));
+    EXPECT_FALSE(LimitTo30Fps(0.12f, true));
+    EXPECT_TRUE(LimitTo30Fps(0.14f, true));
+    EXPECT_TRUE(LimitTo30Fps(0.141f, false));
+    EXPECT_FALSE(LimitTo30Fps(0.15f, true));
+}
+
+TEST_F(GameStates, BootDrawsOneOfTwoFramesTenMillisecondsApartAndTheFrontEndBoth)
+{
+    // Past the first thirtieth of a second; a boot frame that renders ticks the timer once more.
+    m_timer->step = 0.05f;
+    m_game.Update();
+    m_timer->step = 0.01f;
+    m_game.Draw();
+    EXPECT_TRUE(m_game.IsFrameRendered());
+    m_game.Draw();
+    EXPECT_FALSE(m_game.IsFrameRendered());
+
+    m_game.SetState(kGameStateFrontEnd);
+    m_game.Draw();
+    EXPECT_TRUE(m_game.IsFrameRendered());
+    m_game.Draw();
+    EXPECT_TRUE(m_game.IsFrameRendered());
+}
+
+TEST_F(GameStates, TheIntroShowsTheLoadingScreenForOneMoreFrame)
+{
+    m_game.PlayIntroMovie();
+    EXPECT_EQ(m_game.GetState(), kGameStateIntroMovie);
+    EXPECT_EQ(Game::GetLoadingFramesDrawn(), 0u);
+    m_game.Draw();
+    EXPECT_EQ(Game::GetLoadingFramesDrawn(), 1u);
+    m_game.Draw();
+    EXPECT_EQ(Game::GetLoadingFramesDrawn(), 1u);
+}
+
+TEST_F(GameStates, BootStepsRunInOrderAndTheLogoAdvancesOneFrameAnUpdate)
+{
+    m_game.Update();
+    EXPECT_EQ(m_game.GetBootStep(), 0);
+    m_game.OnPackageLoaded();
+    m_game.Update();
+    EXPECT_EQ(m_game.GetBootStep(), 1);
+    m_game.Update();
+    EXPECT_EQ(m_game.GetBootStep(), 2);
+    EXPECT_TRUE(m_screens.IsMovieLoaded());
+    m_game.Update();
+    m_game.Update();
+    EXPECT_EQ(m_game.GetBootStep(), 2) << "waits for the statistics";
+    m_game.OnStatsReceived(1);
+    m_game.Update();
+    EXPECT_EQ(m_game.GetBootStep(), 3);
+    // However long the frames, one logo frame an update: frame 185 ends it after 184 updates.
+    m_timer->step = 1.0f;
+    m_game.Update();
+    EXPECT_EQ(m_game.GetBootStep(), 4);
+    EXPECT_EQ(m_game.GetLogoFrame(), 1);
+
+    for (int update = 1; update < 184; ++update)
+    {
+        m_game.Update();
+        ASSERT_EQ(m_game.GetLogoFrame(), 1 + update);
+        ASSERT_EQ(m_game.GetState(), kGameStateBoot);
+    }
+    m_game.Update();
+    EXPECT_EQ(m_game.GetLogoFrame(), 185);
+    EXPECT_EQ(m_game.GetState(), kGameStateIntroMovie);
+    EXPECT_NE(SaveManager::Instance(), nullptr);
+}
+
+TEST_F(GameStates, APressOfTheLeftButtonEndsTheLogoAndTheIntroAFrameLater)
+{
+    Window window(String("test"), 640, 480, 0);
+    InputScript script;
+    std::string error;
+    const char text[] = "frame 1 button down left\nframe 2 button up left\nframe 3 button down left\n";
+    ASSERT_TRUE(ParseInputScript(text, sizeof text - 1, "skip", script, error)) << error;
+    ScriptedInput source(std::move(script), &window);
+    CreateInputManager(&window, &source);
+    {
+        GameInput input(640, 480);
+        m_game.SetGameInput(&input);
+        BootToLogo();
+        m_game.GetMoviePlayer().SetLength(100.0f);
+
+        // Frame 1: the press ends the logo at once.
+        source.BeginFrame();
+        m_game.Update();
+        EXPECT_EQ(m_game.GetState(), kGameStateIntroMovie);
+        EXPECT_EQ(m_game.GetLogoFrame(), 1);
+        source.BeginFrame();
+        m_game.Update();
+        EXPECT_FALSE(m_game.IsIntroSkipped());
+        // Frame 3: pressed again, the skip is noted; the movie stops in the next frame.
+        source.BeginFrame();
+        m_game.Update();
+        EXPECT_TRUE(m_game.IsIntroSkipped());
+        EXPECT_EQ(m_game.GetState(), kGameStateIntroMovie);
+        source.BeginFrame();
+        m_game.Update();
+        EXPECT_EQ(m_game.GetState(), kGameStateFrontEnd);
+        EXPECT_TRUE(m_screens.IsActive());
+        EXPECT_TRUE(m_screens.AreScreensCreated());
+        m_game.SetGameInput(nullptr);
+    }
+    DestroyInputManager();
+}
+
+TEST_F(GameStates, LeaveOperationsReachTheirStateThenTheFrontEndWithTheirScreen)
+{
+    BootToFrontEnd();
+    const struct
+    {
+        void (Game::*leave)();
+        GameState leaving;
+        ScreenId screen;
+    } cases[] = {
+        {&Game::LeaveToMainMenu, kGameStateLeaveToMainMenu, kScreenMainMenu},
+        {&Game::LeaveToCredits, kGameStateLeaveToCredits, kScreenCredits},
+        {&Game::LeaveToCampaign, kGameStateLeaveToCampaign, kScreenCampaign},
+        {&Game::LeaveToTutorial, kGameStateLeaveToTutorialMenu, kScreenTutorialMenu},
+    };
+    for (const auto& c : cases)
+    {
+        // In the front end the screen switches at once.
+        m_screens.SwitchScreen(kScreenEmpty);
+        (m_game.*c.leave)();
+        EXPECT_EQ(m_game.GetState(), kGameStateFrontEnd);
+        EXPECT_EQ(m_screens.GetCurrentScreen(), c.screen);
+
+        // In a match: the leaving state, then the front end with the screen and the menus on.
+        m_game.SetState(kGameStateInMatch);
+        m_screens.Deactivate();
+        m_screens.SwitchScreen(kScreenEmpty);
+        (m_game.*c.leave)();
+        EXPECT_EQ(m_game.GetState(), c.leaving);
+        m_game.Update();
+        EXPECT_EQ(m_game.GetState(), kGameStateFrontEnd);
+        EXPECT_EQ(m_screens.GetCurrentScreen(), c.screen);
+        EXPECT_TRUE(m_screens.IsActive());
+
+        // Elsewhere nothing happens.
+        m_game.SetState(kGameStateIntroMovie);
+        m_screens.SwitchScreen(kScreenEmpty);
+        (m_game.*c.leave)();
+        EXPECT_EQ(m_game.GetState(), kGameStateIntroMovie);
+        EXPECT_EQ(m_screens.GetCurrentScreen(), kScreenEmpty);
+        m_game.SetState(kGameStateFrontEnd);
+    }
+
+    // The post-game route acts in every state.
+    for (GameState state : {kGameStateBoot, kGameStateIntroMovie, kGameStateFrontEnd, kGameStateInMatch})
+    {
+        m_game.SetState(state);
+        m_game.LeaveToPostGame(new GameSetup());
+        EXPECT_EQ(m_game.GetState(), kGameStateLeaveToPostGame);
+    }
+    m_game.Update();
+    EXPECT_EQ(m_game.GetState(), kGameStateFrontEnd);
+    EXPECT_EQ(m_screens.GetCurrentScreen(), kScreenGameRoom);
+    EXPECT_NE(m_game.GetPostGameSetup(), nullptr);
+}
+
+TEST_F(GameStates, AnInvitationWaitsForTheFrontEndAndOpensTheInvitationScreen)
+{
+    m_game.SetState(kGameStateInMatch);
+    m_game.OnLobbyJoinRequested(42);
+    m_game.SetPendingRequestBlocked(true);
+    m_game.Update();
+    EXPECT_EQ(m_screens.GetCurrentScreen(), kScreenNone);
+    m_game.SetState(kGameStateFrontEnd);
+    m_game.Update();
+    EXPECT_EQ(m_screens.GetCurrentScreen(), kScreenNone) << "blocked";
+    m_game.SetPendingRequestBlocked(false);
+    m_game.Update();
+    EXPECT_EQ(m_screens.GetCurrentScreen(), kScreenAcceptInvite);
+    EXPECT_EQ(m_game.GetLobbyToJoin(), 42u);
+    EXPECT_EQ(m_game.GetPendingRequest(), 0);
+}
+
+TEST_F(GameStates, AMatchStartShowsTheEmptyScreenAndDrawsTheThemeAndTimeFromItsIdentifier)
+{
+    const uint64_t identifier = 0x123456789ABCDEF0ull;
+    Core::srand(static_cast<uint32_t>(identifier));
+    const int32_t theme = RandomInt(0, 2);
+    const float time = RandomFloat(0.0f, GetGeneralDayNightCycleDuration());
+    for (int run = 0; run < 2; ++run)
+    {
+        m_game.SetState(kGameStateFrontEnd);
+        m_screens.Activate();
+        auto* start = new PendingMatchStart(identifier, new GameSetup(), Vector<uint32_t>(), 0, true);
+        m_game.OnMatchStartReceived(start);
+        EXPECT_EQ(start, nullptr);
+        EXPECT_EQ(m_game.GetPendingRequest(), 2);
+        Core::srand(99);
+        m_game.Update();
+        EXPECT_EQ(m_screens.GetCurrentScreen(), kScreenEmpty);
+        ASSERT_TRUE(m_game.HasMatchController());
+        EXPECT_EQ(m_game.GetMatchController()->GetStartData().gameMode, kGameModeOnline);
+        EXPECT_EQ(m_game.GetMatchController()->GetStartData().visualTheme, theme);
+        EXPECT_EQ(m_game.GetMatchController()->GetStartData().dayNightCycleOffset, time);
+        // The next frame enters the match with the menus off.
+        m_game.Update();
+        EXPECT_EQ(m_game.GetState(), kGameStateInMatch);
+        EXPECT_FALSE(m_screens.IsActive());
+        m_game.LeaveToMainMenu();
+        m_game.Update();
+        EXPECT_FALSE(m_game.HasMatchController());
+        m_screens.SwitchScreen(kScreenNone);
+    }
+}
+
+TEST_F(GameStates, ATutorialLessonAskedForDuringAMatchLeavesThroughStateThree)
+{
+    m_game.SetState(kGameStateInMatch);
+    m_game.StartTutorial(3);
+    EXPECT_EQ(m_game.GetState(), kGameStateLeaveToTutorialLesson);
+    EXPECT_EQ(m_game.GetTutorialLesson(), 3);
+    m_game.Update();
+    // No menu in between (there is no lesson 3 without the root package: the front end stays).
+    EXPECT_FALSE(m_screens.IsActive());
+    EXPECT_EQ(m_screens.GetCurrentScreen(), kScreenNone);
+    EXPECT_EQ(m_game.GetState(), kGameStateFrontEnd);
+}
+} // namespace
