@@ -6,6 +6,8 @@
 #include "Particles/EmitterUpdate.h"
 #include "Particles/ParticleEmitterConfiguration.h"
 #include "Particles/ParticleModule.h"
+#include "Particles/ParticleRenderer.h"
+#include "Render/Texture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -214,6 +216,30 @@ void ParticleEmitter::Gather(Vector<ParticleEmitter*>& list, int32_t blendMode, 
         m_configuration->GetUseLowResolutionRenderer() == lowResolution)
     {
         list.PushBack(this);
+    }
+}
+
+void ParticleEmitter::Render(const CameraData& camera, ParticleRendererBase& renderer)
+{
+    if (m_configuration == nullptr || m_configuration->IsUnbound())
+    {
+        return;
+    }
+    const ParticleRenderView view = m_particles.GetRenderView();
+    const ResourceHandle texture = m_configuration->GetTexture();
+    Texture* object = texture.IsLoaded() ? texture.Get<Texture>() : nullptr;
+    const int32_t blendMode = m_configuration->GetBlendMode();
+    switch (m_configuration->GetRenderMode())
+    {
+    case 0:
+        renderer.DrawPlain(view, object, blendMode, camera);
+        break;
+    case 1:
+        renderer.DrawSoft(view, object, blendMode, camera, m_configuration->GetContrastPower(),
+                          m_configuration->GetFallOffDistance());
+        break;
+    default:
+        break;
     }
 }
 

@@ -9,7 +9,9 @@
 
 #include <cstdint>
 
+class CameraData;
 class ParticleEmitterConfiguration;
+class ParticleRendererBase;
 
 // A spawn frame: a system's root anchor, or one that follows a parent emitter's particle.
 struct ParticleAnchor
@@ -105,6 +107,9 @@ public:
     // Appends this emitter when its blend mode and low-resolution path match.
     void Gather(Vector<ParticleEmitter*>& list, int32_t blendMode, bool lowResolution);
     bool IsAlive() const;
+    // Hands the particles to the renderer's plain (render mode 0) or soft (1) draw; other modes draw
+    // nothing.
+    void Render(const CameraData& camera, ParticleRendererBase& renderer);
     // False without a resolved texture or for a render mode other than plain (0) or soft (1).
     bool IsDrawable() const;
 
