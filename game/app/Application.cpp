@@ -6,6 +6,7 @@
 #include "Core/Format.h"
 #include "Core/Serialisable.h"
 #include "Core/StringTable.h"
+#include "Particles/ParticleModule.h"
 #include "Platform/PlatformServices.h"
 #include "Render/AnimationManager.h"
 #include "Render/Camera.h"
@@ -114,8 +115,6 @@ private:
 };
 
 // Services not built yet: their steps stay in the lists, in place, and do nothing.
-void InitialiseParticles(RenderDevice&) {}
-void ShutdownParticles() {}
 void CreateCollisionShapeManager() {}
 void DestroyCollisionShapeManager() {}
 void CreateOnScreenLog(uint32_t) {}

@@ -212,7 +212,7 @@ void ParticleEmitter::Render(const CameraData& camera, ParticleRendererInterface
         return;
     }
     const ResourceHandle texture = m_configuration->GetTexture();
-    Texture& object = *texture.Get<Texture>();
+    Texture* object = texture.Get<Texture>();
     const ParticleRenderView view = m_particles.GetRenderView();
     const int32_t blendMode = m_configuration->GetBlendMode();
     if (m_configuration->GetRenderMode() == 0)

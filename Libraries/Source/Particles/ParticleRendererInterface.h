@@ -14,8 +14,8 @@ class ResourceHandle;
 class Texture;
 struct ParticleRenderView;
 
-// Draws one of the scene's emitter lists with the renderer; an empty SharedPtr is no list.
-using ParticleDrawCallback = Delegate<void(ParticleRendererInterface&)>;
+// Draws one of the scene's emitter lists with the renderer; empty when it holds no object.
+using ParticleDrawCallback = SharedPtr<Delegate<void(ParticleRendererInterface&)>>;
 
 class ParticleRendererInterface
 {
@@ -26,13 +26,14 @@ public:
     // the depth texture is the world pass's. The low-resolution callback draws into the small target
     // composited over the frame; then the additive callback and the main callback draw at full
     // resolution. Each callback runs when present.
-    virtual void RenderFrame(RenderTarget& target, const SharedPtr<ParticleDrawCallback>& additive,
-                             const SharedPtr<ParticleDrawCallback>& lowResolution,
-                             const SharedPtr<ParticleDrawCallback>& main, const ResourceHandle& depthTexture) = 0;
-    // One emitter's particles as camera-facing quads; called from inside the callbacks.
-    virtual void DrawPlain(const ParticleRenderView& view, Texture& texture, int32_t blendMode,
+    virtual void RenderFrame(RenderTarget& target, const ParticleDrawCallback& additive,
+                             const ParticleDrawCallback& lowResolution, const ParticleDrawCallback& main,
+                             const ResourceHandle& depthTexture) = 0;
+    // One emitter's particles as camera-facing quads; called from inside the callbacks. Emitters
+    // never hand over a missing texture.
+    virtual void DrawPlain(const ParticleRenderView& view, Texture* texture, int blendMode,
                            const CameraData& camera) = 0;
     // The same, faded where the particles come near the scene behind them.
-    virtual void DrawSoft(const ParticleRenderView& view, Texture& texture, int32_t blendMode, const CameraData& camera,
+    virtual void DrawSoft(const ParticleRenderView& view, Texture* texture, int blendMode, const CameraData& camera,
                           float contrastPower, float fallOffDistance) = 0;
 };

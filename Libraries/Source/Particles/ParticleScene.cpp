@@ -81,9 +81,9 @@ void ParticleScene::Render(ParticleRendererInterface& renderer, RenderTarget& ta
     SortEmittersByPriority(m_mainList);
     SortEmittersByPriority(m_lowResolutionBlendedList);
 
-    SharedPtr<ParticleDrawCallback> additive;
-    SharedPtr<ParticleDrawCallback> lowResolution;
-    SharedPtr<ParticleDrawCallback> main;
+    ParticleDrawCallback additive;
+    ParticleDrawCallback lowResolution;
+    ParticleDrawCallback main;
     const int quality = GetParticleQuality();
     if (quality == 0 || quality == 1)
     {

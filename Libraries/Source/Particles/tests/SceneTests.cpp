@@ -45,8 +45,8 @@ struct TextureScope
 class RecordingRenderer : public ParticleRendererInterface
 {
 public:
-    void RenderFrame(RenderTarget&, const SharedPtr<ParticleDrawCallback>& additive,
-                     const SharedPtr<ParticleDrawCallback>& lowResolution, const SharedPtr<ParticleDrawCallback>& main,
+    void RenderFrame(RenderTarget&, const ParticleDrawCallback& additive,
+                     const ParticleDrawCallback& lowResolution, const ParticleDrawCallback& main,
                      const ResourceHandle&) override
     {
         lines.push_back(std::string("frame") + (additive ? " additive" : "") + (lowResolution ? " low" : "") +
@@ -55,15 +55,15 @@ public:
         Run("additive", additive);
         Run("main", main);
     }
-    void DrawPlain(const ParticleRenderView& view, Texture&, int32_t blendMode, const CameraData& camera) override
+    void DrawPlain(const ParticleRenderView& view, Texture* texture, int blendMode, const CameraData& camera) override
     {
-        Draw("plain", view, blendMode, camera);
+        Draw("plain", view, texture, blendMode, camera);
     }
-    void DrawSoft(const ParticleRenderView& view, Texture&, int32_t blendMode, const CameraData& camera,
+    void DrawSoft(const ParticleRenderView& view, Texture* texture, int blendMode, const CameraData& camera,
                   float contrastPower, float fallOffDistance) override
     {
         Draw("soft " + std::to_string(int(contrastPower)) + " " + std::to_string(int(fallOffDistance)), view,
-             blendMode, camera);
+             texture, blendMode, camera);
     }
 
     std::map<const float*, std::string> names;
@@ -71,7 +71,7 @@ public:
     Lines lines;
 
 private:
-    void Run(const char* what, const SharedPtr<ParticleDrawCallback>& callback)
+    void Run(const char* what, const ParticleDrawCallback& callback)
     {
         if (callback)
         {
@@ -79,9 +79,11 @@ private:
             callback->Invoke(*this);
         }
     }
-    void Draw(const std::string& how, const ParticleRenderView& view, int32_t blendMode, const CameraData& camera)
+    void Draw(const std::string& how, const ParticleRenderView& view, Texture* texture, int blendMode,
+              const CameraData& camera)
     {
         EXPECT_EQ(&camera, expectedCamera);
+        EXPECT_NE(texture, nullptr);
         lines.push_back("  " + names[view.positionX] + " " + how + " blend " + std::to_string(blendMode));
     }
 };
