@@ -229,6 +229,18 @@ TEST_F(Scenes, EmittersChooseTheirDrawAndHiddenSystemsDrawNothing)
     EXPECT_EQ(Render(2), (Lines{"frame main", "main"}));
 }
 
+TEST_F(Scenes, OnlyBoundTexturedEmittersReachTheRenderer)
+{
+    ParticleSystem* system = AddSystem({{"drawn", 3, 0, false}, {"untextured", 3, 0, false}});
+    system->GetEmitters()[1]->GetConfiguration()->SetParticleTexture(HashText("missing.tga"));
+    // Waiting for its package: alive, but neither run nor drawn.
+    ParticleEmitterConfiguration* waiting = m_records.Emitter();
+    m_names[waiting] = "waiting";
+    m_scene.Add(new ParticleSystem(m_records.System({waiting})));
+    EXPECT_EQ(Render(2), (Lines{"frame main", "main", "  drawn plain blend 3"}));
+    EXPECT_TRUE(m_scene.GetSystems()[1]->IsAlive());
+}
+
 TEST(EmitterPriority, NegativePrioritiesLastEqualOnesInOrder)
 {
     ParticleRecords records;
