@@ -6,7 +6,7 @@
 #include "Particles/EmitterUpdate.h"
 #include "Particles/ParticleEmitterConfiguration.h"
 #include "Particles/ParticleModule.h"
-#include "Particles/ParticleRenderer.h"
+#include "Particles/ParticleRendererInterface.h"
 #include "Render/Texture.h"
 
 #include <algorithm>
@@ -205,6 +205,27 @@ bool ParticleEmitter::IsDrawable() const
     return (mode == 0 || mode == 1) && m_configuration->GetTexture().IsLoaded();
 }
 
+void ParticleEmitter::Render(const CameraData& camera, ParticleRendererInterface& renderer)
+{
+    if (!IsDrawable() || !IsAlive())
+    {
+        return;
+    }
+    const ResourceHandle texture = m_configuration->GetTexture();
+    Texture* object = texture.Get<Texture>();
+    const ParticleRenderView view = m_particles.GetRenderView();
+    const int32_t blendMode = m_configuration->GetBlendMode();
+    if (m_configuration->GetRenderMode() == 0)
+    {
+        renderer.DrawPlain(view, object, blendMode, camera);
+    }
+    else
+    {
+        renderer.DrawSoft(view, object, blendMode, camera, m_configuration->GetContrastPower(),
+                          m_configuration->GetFallOffDistance());
+    }
+}
+
 int32_t ParticleEmitter::GetSortingPriority() const
 {
     return m_configuration != nullptr ? m_configuration->GetSortingPriority() : 0;
@@ -216,30 +237,6 @@ void ParticleEmitter::Gather(Vector<ParticleEmitter*>& list, int32_t blendMode, 
         m_configuration->GetUseLowResolutionRenderer() == lowResolution)
     {
         list.PushBack(this);
-    }
-}
-
-void ParticleEmitter::Render(const CameraData& camera, ParticleRendererBase& renderer)
-{
-    if (m_configuration == nullptr || m_configuration->IsUnbound())
-    {
-        return;
-    }
-    const ParticleRenderView view = m_particles.GetRenderView();
-    const ResourceHandle texture = m_configuration->GetTexture();
-    Texture* object = texture.IsLoaded() ? texture.Get<Texture>() : nullptr;
-    const int32_t blendMode = m_configuration->GetBlendMode();
-    switch (m_configuration->GetRenderMode())
-    {
-    case 0:
-        renderer.DrawPlain(view, object, blendMode, camera);
-        break;
-    case 1:
-        renderer.DrawSoft(view, object, blendMode, camera, m_configuration->GetContrastPower(),
-                          m_configuration->GetFallOffDistance());
-        break;
-    default:
-        break;
     }
 }
 

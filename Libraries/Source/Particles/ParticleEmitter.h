@@ -11,7 +11,7 @@
 
 class CameraData;
 class ParticleEmitterConfiguration;
-class ParticleRendererBase;
+class ParticleRendererInterface;
 
 // A spawn frame: a system's root anchor, or one that follows a parent emitter's particle.
 struct ParticleAnchor
@@ -104,12 +104,12 @@ public:
     ParticleEmitter& operator=(const ParticleEmitter&) = delete;
 
     void Update(float dt);
+    // Hands the particles to the renderer's plain or soft draw by the render mode; nothing while
+    // unbound, not alive or without a texture.
+    void Render(const CameraData& camera, ParticleRendererInterface& renderer);
     // Appends this emitter when its blend mode and low-resolution path match.
     void Gather(Vector<ParticleEmitter*>& list, int32_t blendMode, bool lowResolution);
     bool IsAlive() const;
-    // Hands the particles to the renderer's plain (render mode 0) or soft (1) draw; other modes draw
-    // nothing.
-    void Render(const CameraData& camera, ParticleRendererBase& renderer);
     // False without a resolved texture or for a render mode other than plain (0) or soft (1).
     bool IsDrawable() const;
 

@@ -315,7 +315,7 @@ void ParticleRenderer::RenderLowResolutionPass(const ResourceHandle& depthTextur
     // A colour-only target: the copied depth stays bound, so these particles test against it.
     colourTarget->Bind(m_device);
     m_device.Clear(Colour(0.0f, 0.0f, 0.0f, 0.0f), 1);
-    if (Delegate<void(ParticleRenderer&)>* draw = lowResolution.Get())
+    if (Delegate<void(ParticleRendererInterface&)>* draw = lowResolution.Get())
     {
         draw->Invoke(*this);
     }
@@ -337,7 +337,7 @@ void ParticleRenderer::RenderFullResolutionPass(RenderTarget& target, const Reso
     }
     for (const ParticleDrawCallback* callback : {&additive, &main})
     {
-        if (Delegate<void(ParticleRenderer&)>* draw = callback->Get())
+        if (Delegate<void(ParticleRendererInterface&)>* draw = callback->Get())
         {
             draw->Invoke(*this);
         }

@@ -10,6 +10,7 @@
 #include "Core/Vector.h"
 #include "Particles/ParticleDepthSort.h"
 #include "Particles/ParticleQuadBuilder.h"
+#include "Particles/ParticleRendererInterface.h"
 #include "Render/RenderDevice.h"
 
 #include <cstdint>
@@ -22,9 +23,6 @@ class ScreenQuad;
 class Texture;
 class TriangleList;
 struct ParticleRenderView;
-
-// One list of emitters drawn by the scene; empty when it holds no object.
-using ParticleDrawCallback = SharedPtr<Delegate<void(ParticleRenderer&)>>;
 
 // The mesh's room: 80,000 vertices, but a draw reaches only the 65,536 its 16-bit indices can name,
 // so a batch holds at most 16,384 quads.
@@ -47,22 +45,19 @@ struct ParticleSamplerStages
     uint32_t count;
 };
 
-class ParticleRendererBase
+class ParticleRendererBase : public ParticleRendererInterface
 {
 public:
     ParticleRendererBase(GeometryGroup& group);
-    virtual ~ParticleRendererBase();
+    ~ParticleRendererBase() override;
     ParticleRendererBase(const ParticleRendererBase&) = delete;
     ParticleRendererBase& operator=(const ParticleRendererBase&) = delete;
 
     virtual RenderDevice& GetDevice() const = 0;
-    virtual void DrawPlain(const ParticleRenderView& view, Texture* texture, int blendMode, const CameraData& camera);
-    virtual void RenderFrame(RenderTarget& target, const ParticleDrawCallback& additive,
-                             const ParticleDrawCallback& lowResolution, const ParticleDrawCallback& main,
-                             const ResourceHandle& depthTexture) = 0;
+    void DrawPlain(const ParticleRenderView& view, Texture* texture, int blendMode, const CameraData& camera) override;
     // The contrast power is handed on but does not shape the fade, which is always squared.
-    virtual void DrawSoft(const ParticleRenderView& view, Texture* texture, int blendMode, const CameraData& camera,
-                          float contrastPower, float fallOffDistance);
+    void DrawSoft(const ParticleRenderView& view, Texture* texture, int blendMode, const CameraData& camera,
+                  float contrastPower, float fallOffDistance) override;
     virtual void BindPlainProgram(const CameraData& camera) = 0;
     virtual void BindSoftProgram(const CameraData& camera, float contrastPower, float fallOffDistance) = 0;
     virtual void AfterSoftDraw() = 0;

@@ -58,11 +58,11 @@ public:
 };
 
 // A callback of the scene's kind around a function.
-class Callback : public Delegate<void(ParticleRenderer&)>
+class Callback : public Delegate<void(ParticleRendererInterface&)>
 {
 public:
     explicit Callback(std::function<void(ParticleRenderer&)> body) : m_body(std::move(body)) {}
-    void Invoke(ParticleRenderer& renderer) override { m_body(renderer); }
+    void Invoke(ParticleRendererInterface& renderer) override { m_body(static_cast<ParticleRenderer&>(renderer)); }
 
 private:
     std::function<void(ParticleRenderer&)> m_body;
@@ -358,21 +358,17 @@ TEST_F(RendererFixture, BatchesHoldAtMost16384QuadsSortedOrNot)
     }
 }
 
-TEST_F(RendererFixture, EmittersChooseThePlainOrSoftDrawByRenderMode)
+// Which draw an emitter asks for is the scene tests'; here each draw binds its own program.
+TEST_F(RendererFixture, PlainAndSoftDrawsBindTheirPrograms)
 {
     MakeRenderer();
-    const VertexShader* plain = GetPlainShaderPair().vertexShader;
-    const VertexShader* soft = GetSoftShaderPair().vertexShader;
-    const std::pair<int32_t, const VertexShader*> cases[] = {{0, plain}, {1, soft}, {2, nullptr}};
-    for (const auto& [mode, program] : cases)
-    {
-        SCOPED_TRACE(mode);
-        device->SetShaders(ShaderSet());
-        ParticleEmitterConfiguration* configuration = records.BoundEmitter();
-        configuration->SetRenderMode(mode);
-        ParticleEmitter emitter(configuration);
-        emitter.Render(camera, *renderer);
-        EXPECT_EQ(device->GetShaders().vertexShader, program);
-    }
+    const Particles particles(4);
+    device->SetShaders(ShaderSet());
+    renderer->DrawPlain(particles.View(), texture, 3, camera);
+    EXPECT_EQ(device->GetShaders().vertexShader, GetPlainShaderPair().vertexShader);
+    device->SetShaders(ShaderSet());
+    renderer->DrawSoft(particles.View(), texture, 3, camera, 1.0f, 5.0f);
+    EXPECT_EQ(device->GetShaders().vertexShader, GetSoftShaderPair().vertexShader);
+    EXPECT_NE(GetPlainShaderPair().vertexShader, GetSoftShaderPair().vertexShader);
 }
 } // namespace
