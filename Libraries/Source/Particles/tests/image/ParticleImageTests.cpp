@@ -64,11 +64,11 @@ void main()
 }
 )";
 
-class Callback : public Delegate<void(ParticleRenderer&)>
+class Callback : public Delegate<void(ParticleRendererInterface&)>
 {
 public:
     explicit Callback(std::function<void(ParticleRenderer&)> body) : m_body(std::move(body)) {}
-    void Invoke(ParticleRenderer& renderer) override { m_body(renderer); }
+    void Invoke(ParticleRendererInterface& renderer) override { m_body(static_cast<ParticleRenderer&>(renderer)); }
 
 private:
     std::function<void(ParticleRenderer&)> m_body;
