@@ -6,6 +6,7 @@
 #include "Core/Format.h"
 #include "Core/Serialisable.h"
 #include "Core/StringTable.h"
+#include "Particles/ParticleModule.h"
 #include "Platform/PlatformServices.h"
 #include "Render/AnimationManager.h"
 #include "Render/Camera.h"
@@ -116,8 +117,6 @@ private:
 };
 
 // Services not built yet: their steps stay in the lists, in place, and do nothing.
-void InitialiseParticles(RenderDevice&) {}
-void ShutdownParticles() {}
 void CreateOnScreenLog(uint32_t) {}
 void DestroyOnScreenLog() {}
 SceneRenderer* g_sceneRenderer = nullptr;

@@ -221,7 +221,9 @@ void Game::SetUpParticleRenderer(ResourceScope* scope)
     }
     auto* group = static_cast<GeometryGroup*>(geometry->GetGroup(scope->GetId(), groupId));
     m_particleRenderer = OwnedPtr<ParticleRenderer>();
-    m_particleRenderer = OwnedPtr<ParticleRenderer>(CreateParticleRenderer(*m_device, *group));
+    ParticleRenderer* renderer = nullptr;
+    CreateParticleRenderer(renderer, *m_device, *group);
+    m_particleRenderer = OwnedPtr<ParticleRenderer>(renderer);
 }
 
 void Game::SetUpCollisionShapes()

@@ -6,6 +6,8 @@
 #include "Particles/EmitterUpdate.h"
 #include "Particles/ParticleEmitterConfiguration.h"
 #include "Particles/ParticleModule.h"
+#include "Particles/ParticleRendererInterface.h"
+#include "Render/Texture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -201,6 +203,27 @@ bool ParticleEmitter::IsDrawable() const
     }
     const int32_t mode = m_configuration->GetRenderMode();
     return (mode == 0 || mode == 1) && m_configuration->GetTexture().IsLoaded();
+}
+
+void ParticleEmitter::Render(const CameraData& camera, ParticleRendererInterface& renderer)
+{
+    if (!IsDrawable() || !IsAlive())
+    {
+        return;
+    }
+    const ResourceHandle texture = m_configuration->GetTexture();
+    Texture* object = texture.Get<Texture>();
+    const ParticleRenderView view = m_particles.GetRenderView();
+    const int32_t blendMode = m_configuration->GetBlendMode();
+    if (m_configuration->GetRenderMode() == 0)
+    {
+        renderer.DrawPlain(view, object, blendMode, camera);
+    }
+    else
+    {
+        renderer.DrawSoft(view, object, blendMode, camera, m_configuration->GetContrastPower(),
+                          m_configuration->GetFallOffDistance());
+    }
 }
 
 int32_t ParticleEmitter::GetSortingPriority() const

@@ -9,7 +9,9 @@
 
 #include <cstdint>
 
+class CameraData;
 class ParticleEmitterConfiguration;
+class ParticleRendererInterface;
 
 // A spawn frame: a system's root anchor, or one that follows a parent emitter's particle.
 struct ParticleAnchor
@@ -102,6 +104,9 @@ public:
     ParticleEmitter& operator=(const ParticleEmitter&) = delete;
 
     void Update(float dt);
+    // Hands the particles to the renderer's plain or soft draw by the render mode; nothing while
+    // unbound, not alive or without a texture.
+    void Render(const CameraData& camera, ParticleRendererInterface& renderer);
     // Appends this emitter when its blend mode and low-resolution path match.
     void Gather(Vector<ParticleEmitter*>& list, int32_t blendMode, bool lowResolution);
     bool IsAlive() const;

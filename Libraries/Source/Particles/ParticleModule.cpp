@@ -1,6 +1,8 @@
 #include "Particles/ParticleModule.h"
 
 #include "Core/MathsFunctions.h"
+#include "Particles/ParticleShaders.h"
+#include "Particles/ParticleSystemConfiguration.h"
 
 #include <cmath>
 
@@ -9,6 +11,7 @@ namespace
 int g_particleQuality = 0;
 ParticleShaderPair g_plainPair;
 ParticleShaderPair g_softPair;
+RenderDevice* g_shaderDevice = nullptr;
 
 constexpr float kPi = 3.1415927f;
 constexpr float kTwoPiValue = 6.2831855f;
@@ -48,6 +51,46 @@ void SetPlainShaderPair(const ParticleShaderPair& pair)
 void SetSoftShaderPair(const ParticleShaderPair& pair)
 {
     g_softPair = pair;
+}
+
+void LinkShaderPairNow(RenderDevice& device, const ShaderSet& pair)
+{
+    const ShaderSet previous = device.GetShaders();
+    device.SetShaders(pair);
+    device.SetShaders(previous);
+}
+
+void InitialiseParticles(RenderDevice& device)
+{
+    RegisterParticleTypes();
+    g_shaderDevice = &device;
+    SetPlainShaderPair({device.CreateVertexShader(kParticleVert), device.CreatePixelShader(kParticleFrag),
+                        kParticleAttributeMask});
+    LinkShaderPairNow(device, g_plainPair);
+    SetSoftShaderPair({device.CreateVertexShader(kSoftParticleVert), device.CreatePixelShader(kSoftParticleFrag),
+                       kParticleAttributeMask});
+    LinkShaderPairNow(device, g_softPair);
+}
+
+void ShutdownParticles()
+{
+    if (g_shaderDevice == nullptr)
+    {
+        return;
+    }
+    for (ParticleShaderPair* pair : {&g_plainPair, &g_softPair})
+    {
+        // The device must not keep drawing with programs that are gone.
+        if (g_shaderDevice->GetShaders().vertexShader == pair->vertexShader)
+        {
+            g_shaderDevice->SetShaders(ShaderSet());
+        }
+        g_shaderDevice->ReleaseShader(pair->vertexShader);
+        g_shaderDevice->ReleaseShader(pair->pixelShader);
+        pair->vertexShader = nullptr;
+        pair->pixelShader = nullptr;
+    }
+    g_shaderDevice = nullptr;
 }
 
 float ParticleSin(float x)
