@@ -1,5 +1,5 @@
-# A mistake in the model parameters stops the generator with "file:line: what" and writes nothing.
-# Run by ctest with PARAMETERS, GENERATOR and WORK set.
+# A mistake in the model parameters or the effect designs stops the generator with "file:line: what"
+# and writes nothing. Run by ctest with PARAMETERS, EFFECTS, LOOK, GENERATOR and WORK set.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 file(READ ${PARAMETERS} text)
@@ -15,4 +15,36 @@ if(NOT error MATCHES "models.jsonc:[0-9]+: \"band\" is a number")
 endif()
 if(EXISTS ${WORK}/manifest.json OR EXISTS ${WORK}/sources)
     message(FATAL_ERROR "the generator wrote output for a source with a mistake")
+endif()
+
+# A looping child emitter in the effect designs.
+file(READ ${EFFECTS} text)
+string(REPLACE "\"loop\": false, // child" "\"loop\": true, // child" text "${text}")
+file(WRITE ${WORK}/effects.jsonc "${text}")
+execute_process(COMMAND ${GENERATOR} ${PARAMETERS} ${WORK}/sources ${WORK}/manifest.json ${WORK}/effects.jsonc ${LOOK}
+                RESULT_VARIABLE result ERROR_VARIABLE error)
+if(result EQUAL 0)
+    message(FATAL_ERROR "the generator accepted a looping child emitter")
+endif()
+if(NOT error MATCHES "effects.jsonc:[0-9]+: design \"[a-z_]+\" is a child of \"[a-z_]+\" and may not loop")
+    message(FATAL_ERROR "unexpected message: ${error}")
+endif()
+if(EXISTS ${WORK}/manifest.json OR EXISTS ${WORK}/sources)
+    message(FATAL_ERROR "the generator wrote output for designs with a mistake")
+endif()
+
+# A camera scroll curve of no width.
+file(READ ${LOOK} text)
+string(REPLACE "\"curve_width\": 1.0," "\"curve_width\": 0," text "${text}")
+file(WRITE ${WORK}/look.jsonc "${text}")
+execute_process(COMMAND ${GENERATOR} ${PARAMETERS} ${WORK}/sources ${WORK}/manifest.json ${EFFECTS} ${WORK}/look.jsonc
+                RESULT_VARIABLE result ERROR_VARIABLE error)
+if(result EQUAL 0)
+    message(FATAL_ERROR "the generator accepted a scroll curve of no width")
+endif()
+if(NOT error MATCHES "look.jsonc:[0-9]+: \"curve_width\" is a number from 0.01 to 100")
+    message(FATAL_ERROR "unexpected message: ${error}")
+endif()
+if(EXISTS ${WORK}/manifest.json OR EXISTS ${WORK}/sources)
+    message(FATAL_ERROR "the generator wrote output for a look with a mistake")
 endif()

@@ -1,8 +1,9 @@
 # Generates the models again into a folder of its own, packs them, and fails unless the package is
 # byte for byte what the build wrote. Run by ctest with PARAMETERS, GENERATOR, PACKER, BUILT (the
-# built models package) and WORK set.
+# built models package), EFFECTS, LOOK and WORK set.
 file(REMOVE_RECURSE ${WORK})
-execute_process(COMMAND ${GENERATOR} ${PARAMETERS} ${WORK}/sources ${WORK}/manifest.json RESULT_VARIABLE result)
+execute_process(COMMAND ${GENERATOR} ${PARAMETERS} ${WORK}/sources ${WORK}/manifest.json ${EFFECTS} ${LOOK}
+                RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "the models were not generated")
 endif()

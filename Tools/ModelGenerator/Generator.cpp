@@ -1,5 +1,6 @@
 #include "ModelGenerator/Generator.h"
 
+#include "ModelGenerator/Clips.h"
 #include "ModelGenerator/Mesh.h"
 #include "ModelGenerator/Textures.h"
 
@@ -1135,6 +1136,7 @@ void GenerateContent(const ModelParameters& parameters, GeneratedContent& conten
         BuildFactionModels(b, faction);
     BuildHighlights(b);
     BuildScenery(b);
+    GenerateClips(parameters, content);
 }
 
 std::string WriteManifest(const GeneratedContent& content, const std::string& folder)
@@ -1156,6 +1158,8 @@ std::string WriteManifest(const GeneratedContent& content, const std::string& fo
     manifest += "        ]},\n        {\"kind\": \"geometry\", \"files\": [\n            " + files(content.geometry) +
                 "\n        ]},\n        {\"kind\": \"materials\", \"files\": [\n            " +
                 files(content.materials) + "\n        ]},\n        {\"kind\": \"scenes\", \"files\": [\n            " +
-                files(content.scenes) + "\n        ]}\n    ]\n}\n";
+                files(content.scenes) + "\n        ]},\n        {\"kind\": \"animations\", \"files\": [\n            " +
+                files(content.animations) + "\n        ]},\n        {\"kind\": \"records\", \"files\": [\n            " +
+                files(content.records) + "\n        ]}\n    ]\n}\n";
     return manifest;
 }

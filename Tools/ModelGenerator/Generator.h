@@ -1,6 +1,6 @@
-// The model generator: tile, building, walker and carrier models with their materials, and the
-// textures they wear, as packer sources (scene, geometry, material) and PNG images, all in memory
-// until every piece has been made.
+// The model generator: tile, building, walker and carrier models with their materials, the textures
+// they wear and the clips that move them, as packer sources (scene, geometry, material, animation)
+// and PNG images, all in memory until every piece has been made.
 #pragma once
 
 #include "ModelGenerator/Parameters.h"
@@ -22,6 +22,8 @@ struct GeneratedContent
     std::vector<std::string> geometry;         // geometry sources, in order
     std::vector<std::string> scenes;           // scene sources
     std::vector<std::string> materials;        // material sources
+    std::vector<std::string> animations;       // animation clip sources
+    std::vector<std::string> records;          // record sources (the particle effects)
     std::vector<GeneratedTexture> textures;
 };
 

@@ -92,7 +92,7 @@ bool ReadNameTable(const std::string& file, const SourceNode& root, std::vector<
             values.push_back(value.text);
         }
     }
-    static const char* const kKinds[] = {"scene", "node", "locator", "material", "texture"};
+    static const char* const kKinds[] = {"scene", "node", "locator", "material", "texture", "clip", "effect"};
     for (const SourceNode& item : names->elements)
     {
         NameEntry entry;
@@ -138,7 +138,7 @@ bool ReadNameTable(const std::string& file, const SourceNode& root, std::vector<
         bool known = false;
         for (const char* kind : kKinds)
             known = known || entry.kind == kind;
-        const bool needsScene = entry.kind == "node" || entry.kind == "locator";
+        const bool needsScene = entry.kind == "node" || entry.kind == "locator" || entry.kind == "clip";
         if (!known || entry.name.empty() || (needsScene && entry.scene.empty()) ||
             (entry.kind == "material" && entry.group.empty()) || (entry.kind == "locator" && entry.model.empty()))
         {
@@ -148,7 +148,7 @@ bool ReadNameTable(const std::string& file, const SourceNode& root, std::vector<
         }
         std::vector<std::string> words;
         std::string problem;
-        for (const std::string* text : {&entry.name, &entry.scene, &entry.group, &entry.model})
+        for (const std::string* text : {&entry.name, &entry.scene, &entry.group, &entry.model, &entry.node})
         {
             if (!CollectWords(*text, sets, words, problem))
             {
@@ -179,6 +179,7 @@ bool ReadNameTable(const std::string& file, const SourceNode& root, std::vector<
             expanded.scene = Fill(entry.scene, values);
             expanded.group = Fill(entry.group, values);
             expanded.model = Fill(entry.model, values);
+            expanded.node = Fill(entry.node, values);
             entries.push_back(expanded);
             std::size_t i = words.size();
             while (i > 0 && ++index[i - 1] == sets[words[i - 1]].size())

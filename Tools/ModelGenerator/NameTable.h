@@ -9,11 +9,13 @@
 
 struct NameEntry
 {
-    std::string kind;     // "scene", "node", "locator", "material" or "texture"
+    std::string kind;     // "scene", "node", "locator", "material", "texture", "clip" or "effect"
     std::string name;
-    std::string scene;    // node and locator entries: the model scene searched
-    std::string group;    // material entries
-    std::string node;     // node entries: "transform", "mesh", "any", a light or camera kind
+    std::string scene;    // node, locator and clip entries: the model scene searched
+    std::string group;    // material entries; effect entries (empty: the group named like the effect)
+    std::string node;     // node entries: "transform", "mesh", "any", a light or camera kind; clip
+                          // entries: the node of the scene the clip moves (it and what is below
+                          // it), empty for the whole scene
     std::string model;    // locator entries: the model scene cloned below the locator
     std::vector<std::string> maps; // material entries: maps the material must have
     bool later = false;   // made by a later generator step

@@ -269,7 +269,7 @@ bool BuildSoldiersAction::Apply(MatchSession& session)
     }
     if (TileNode* node = TileNodeOf(*this, tile))
     {
-        node->GetWalkerNode();
+        node->SyncWalkerModel();
         node->SpawnBuildWalkerEffect(BuyerFaction(*buyer));
     }
     tile->SetSoldiersBuiltThisTurn(tile->GetSoldiersBuiltThisTurn() + count);

@@ -127,7 +127,7 @@ void DebugSoldiersAction::Begin()
         }
         if (TileNode* node = TileNodeOf(*this, tile))
         {
-            node->GetWalkerNode();
+            node->SyncWalkerModel();
         }
     }
     Finish();

@@ -72,7 +72,7 @@ void TileLayerDropAction::Begin()
     m_clipKind = ChooseClip();
     if (TileNode* node = TileNodeOf(*this, tile))
     {
-        m_dropClip = node->PlayCollapse(m_clipKind);
+        m_dropClip = node->PlayTileAnimation(m_clipKind);
     }
     MarkBegun();
 }

@@ -528,7 +528,7 @@ void FireShellAction::Impact(MatchSession& session)
         }
         if (node != nullptr)
         {
-            node->GetWalkerNode();
+            node->SyncWalkerModel();
         }
         hitFaction = OwnerFaction(*this, target);
     }

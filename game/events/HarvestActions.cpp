@@ -180,7 +180,7 @@ void HarvestTileAction::Begin()
     m_faction = FactionOfOwner(*this, *harvester);
     if (TileNode* node = TileNodeOf(*this, harvester))
     {
-        node->PlayCollapse(kHarvestClip);
+        node->PlayTileAnimation(kHarvestClip);
     }
     PlayShakeUnlessPlaying(*this, FactionShake(m_faction, "_camshake_harvest"), false);
     if (m_sounds != nullptr)
@@ -470,7 +470,7 @@ void ManualHarvestAction::Pump(MatchSession& session, Tile& tile)
     {
         if (node != nullptr)
         {
-            node->PlayCollapse(kPowerHarvestClip);
+            node->PlayTileAnimation(kPowerHarvestClip);
         }
         m_firstPump = 0;
     }

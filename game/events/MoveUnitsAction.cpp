@@ -248,7 +248,7 @@ void MoveUnitsAction::Depart()
     }
     if (TileNode* node = TileNodeOf(*this, &source))
     {
-        node->GetWalkerNode();
+        node->SyncWalkerModel();
         if (m_byCarrier != 0)
         {
             node->SpawnTaxiPickupEffect(ClampFactionIndex(player.GetFaction()));
@@ -482,7 +482,7 @@ void MoveUnitsAction::Land()
         }
         if (node != nullptr)
         {
-            node->GetWalkerNode();
+            node->SyncWalkerModel();
         }
         transition = kTransitionWin;
     }
@@ -503,7 +503,7 @@ void MoveUnitsAction::Land()
         }
         if (node != nullptr)
         {
-            node->GetWalkerNode();
+            node->SyncWalkerModel();
             if (byCarrier)
             {
                 node->SpawnTaxiDropoffEffect(faction);
@@ -523,7 +523,7 @@ void MoveUnitsAction::Land()
             }
             if (node != nullptr)
             {
-                node->GetWalkerNode();
+                node->SyncWalkerModel();
             }
         }
         else

@@ -148,7 +148,7 @@ void DeselectUnitsAction::Begin()
     }
     if (TileNode* node = TileNodeOf(*this, source))
     {
-        node->GetWalkerNode();
+        node->SyncWalkerModel();
     }
     if (PlayerSelectionVisual* selection = SelectionOf(*this, *player))
     {

@@ -307,6 +307,14 @@ void MatchController::Construct()
     SaveManager* saves = SaveManager::Instance();
     m_levelScene->SetUpScene(m_setupRecord.visualTheme, m_setupRecord.dayNightCycleOffset,
                              saves != nullptr ? &saves->GetSettings() : nullptr);
+    if (saves != nullptr)
+    {
+        // The world may not read the saved settings itself.
+        const GameSettings& settings = saves->GetSettings();
+        m_levelScene->SetGraphicsSettings(settings.GetPostEffect() == 1, settings.GetAntialiasing(),
+                                          settings.GetShadow(), settings.GetLighting(),
+                                          settings.GetParticle());
+    }
 
     const Board* board = m_session->GetBoard();
     if (board != nullptr && board->GetNumTiles() > 0)

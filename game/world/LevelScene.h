@@ -1,38 +1,203 @@
 #pragma once
-// The 3-D presentation of a running match. The scene itself (tiles, camera rig, lighting) is not
-// built yet: the scene keeps the state the match controller and the session reach.
+// The 3-D presentation of a running match: the board's tile nodes in the shared scene, the lighting
+// scene with its day-night clip, the camera rig, and the frame's update and drawing.
+//
+// Grid axes: the board's columns run along x (23.3 apart, odd columns 13.5 further along -z) and
+// its rows along -z (27 apart); a grid slot is the board's tile index.
 
+#include "Core/BoundingBox.h"
+#include "Core/Colour.h"
+#include "Core/HashedName.h"
 #include "Core/SharedPtr.h"
+#include "Core/String.h"
 #include "Core/Vector.h"
+#include "Core/Vector2.h"
 #include "Core/Vector3.h"
+#include "world/ClipPlayer.h"
+#include "world/LevelSceneHost.h"
+#include "world/LevelSceneOverlay.h"
+#include "world/LevelSceneServices.h"
 #include "world/SelectionVisuals.h"
 
 #include <cstdint>
+#include <memory>
+#include <random>
 
-class ClipPlayer;
+class AmbientLightNode;
+class CameraNode;
+class CollisionWorld;
+class MatchSession;
+class DirectionalLightNode;
 class GameSettings;
+class ParticleScene;
+class PostProcessSettings;
+class RenderDevice;
+class RenderTarget;
+class ResourceScope;
+class Scene;
 class SceneNode;
+class SceneRenderer;
+class ScreenQuad;
 class TileNode;
 class MatchController;
 class Tile;
+class Timer;
+class TransformNode;
 class UiSystem;
+class Vegetation;
 
-class LevelScene
+// The debug override 0 keeps the level's theme; 1 to 3 force themes 0 to 2.
+int32_t ResolveVisualTheme(int32_t debugOverride, int32_t levelTheme);
+// The name with "{0}" replaced by the theme's suffix.
+String MakeThemedName(const char* pattern, int32_t theme);
+
+// Day-night arithmetic: the clip is measured at 24 frames a second, 2400 frames a cycle.
+// The start time less whole cycles while it exceeds one (a time equal to a cycle stays).
+float WrapStartTime(float startTime, float cycleSeconds);
+// (int(clip time x 24) mod 2400) / 2400.
+float TimeOfDayFromClipTime(float clipSeconds);
+
+// Light phases: 0 not known, 1 switching on, 2 on, 3 switching off, 4 off.
+struct LightPhaseFrames
+{
+    float onStart;
+    float onEnd;
+    float offStart;
+    float offEnd;
+};
+// The phase for frame e of the cycle, and the switching fraction (0 outside phases 1 and 3);
+// keeps the current phase where no rule applies.
+int32_t ComputeLightPhase(float frame, const LightPhaseFrames& frames, int32_t current, float& fraction);
+
+// One step of the camera pan towards the target velocity, limited by acceleration x dt.
+void StepPanVelocity(float targetX, float targetZ, float acceleration, float dt, float& velocityX,
+                     float& velocityZ);
+// The position kept a tile's width inside the bounds; on a narrow board the lower bound wins.
+Vector3 ClampCameraToBounds(const Vector3& position, const BoundingBox& bounds);
+// The box of the tile positions, grown by half a tile on x and z; the zero box without tiles.
+BoundingBox ComputeSceneBounds(const Vector<Vector3>& tilePositions);
+
+// Where the copy of a w x h scene target starts in normalised device coordinates: half a texel
+// left and up, so texel centres land on pixel centres.
+Vector2 GetCopyQuadPosition(uint32_t width, uint32_t height);
+
+// One leaves spawn point's clock: the shared delay grows by twice the frame time per frame (once in
+// BeginLeavesFrame); a point whose time is up fires only when the delay has passed the minimum.
+struct LeavesTiming
+{
+    float intervalMin;
+    float intervalMax;
+    float minDelay;
+};
+// True when the point fires its leaves effect this frame.
+bool StepLeavesPoint(float& elapsed, float& interval, float& sharedDelay, float dt,
+                     const LeavesTiming& timing, std::minstd_rand& random);
+
+enum LevelSceneLightKind : uint32_t
+{
+    kHarvesterLights = 0,
+    kCannonBarrackLights = 1,
+    kWalkerLights = 2,
+};
+
+class LevelScene : public LevelSceneServices
 {
 public:
     LevelScene(MatchController* controller, UiSystem* ui);
-    ~LevelScene();
+    ~LevelScene() override;
     LevelScene(const LevelScene&) = delete;
     LevelScene& operator=(const LevelScene&) = delete;
 
     void SetUpScene(int32_t visualTheme, float dayNightCycleOffset, const GameSettings* settings);
     void Update();
+    // Draws nothing while rendering is disabled.
+    void Render(SceneRenderer* renderer, RenderDevice* device);
 
-    // The tile node's position; without nodes, the tile's grid position on the ground (y 0).
+    // The services above the world; the null forms until the owner of the match sets them.
+    void SetHudHooks(LevelSceneHudHooks* hud) { m_hud = hud != nullptr ? hud : &m_nullHud; }
+    void SetDisplay(LevelSceneDisplay* display) { m_display = display != nullptr ? display : &m_nullDisplay; }
+
+    static HashedName MakeTileLocationName(uint32_t row, uint32_t column);
+    // In the tile container's space: (row, column) are the grid's outer and inner coordinates.
+    static Vector3 GetTileLayoutPosition(uint32_t row, uint32_t column);
+    static Vector3 GetTileLayoutPosition(const Tile& tile);
+
+    Scene* GetScene() const override { return m_scene; }
+    ParticleScene* GetParticleScene() const override { return m_particles.Get(); }
+    const ResourceScope* GetResourceScope() const override;
+    CollisionWorld* GetCollisionWorld() const override { return m_collisionWorld; }
+    Vegetation* GetVegetation() const override { return m_vegetation; }
+    MatchSession* GetMatchSession() const override;
+    float GetFrameSeconds() const override { return GetFrameTime(); }
+    SceneNode* GetLevelMapNode() const { return m_levelMap; }
+    SceneNode* GetCameraTransformNode() const { return m_cameraTransform; }
+    CameraNode* GetCameraNode() const { return m_cameraNode; }
+    PostProcessSettings* GetPostProcessSettings() const { return m_postProcess; }
+    // Set-up finds the record in the level's package; a level without one draws without curves.
+    void SetPostProcessSettings(PostProcessSettings* settings) { m_postProcess = settings; }
+    ClipPlayer* GetDayNightClip() const { return m_dayNight.Get(); }
+    ClipPlayer* GetCameraViewClip() const { return m_cameraView.Get(); }
+    float GetWrappedStartTime() const { return m_wrappedStartTime; }
+    const BoundingBox& GetSceneBounds() const { return m_sceneBounds; }
+
+    // Time of day in [0, 1) from the day-night clip; 0 without one.
+    float GetTimeOfDay() const;
+    void UpdateLighting(float timeOfDay);
+    void UpdateLightPhase();
+    int32_t GetLightPhase() const { return m_lightPhase; }
+    void SwitchLightsOn(float fraction);
+    void SwitchLightsOff(float fraction);
+    void SwitchHarvesterLightsOn(float fraction) { SwitchKindOn(kHarvesterLights, fraction); }
+    void SwitchCannonBarrackLightsOn(float fraction) { SwitchKindOn(kCannonBarrackLights, fraction); }
+    void SwitchWalkerLightsOn(float fraction) { SwitchKindOn(kWalkerLights, fraction); }
+    void SwitchHarvesterLightsOff(float fraction) { SwitchKindOff(kHarvesterLights, fraction); }
+    void SwitchCannonBarrackLightsOff(float fraction) { SwitchKindOff(kCannonBarrackLights, fraction); }
+    void SwitchWalkerLightsOff(float fraction) { SwitchKindOff(kWalkerLights, fraction); }
+    void AddHarvesterLight(uint32_t tile) override { AddLight(kHarvesterLights, tile); }
+    void AddCannonBarrackLight(uint32_t tile) override { AddLight(kCannonBarrackLights, tile); }
+    void AddWalkerLight(uint32_t tile) override { AddLight(kWalkerLights, tile); }
+    void RemoveHarvesterLight(uint32_t tile) override { RemoveLight(kHarvesterLights, tile); }
+    void RemoveCannonBarrackLight(uint32_t tile) override { RemoveLight(kCannonBarrackLights, tile); }
+    void RemoveWalkerLight(uint32_t tile) override { RemoveLight(kWalkerLights, tile); }
+    const Vector<uint32_t>& GetLightList(LevelSceneLightKind kind) const { return m_lightLists[kind]; }
+
+    void UpdateCameraShake();
+    void UpdateCameraPan();
+    void SetCameraPanVelocity(float x, float z)
+    {
+        m_panTargetX = x;
+        m_panTargetZ = z;
+    }
+    uint32_t GetCameraControlMask() const { return 3; }
+    float GetShakeStrength() const { return m_shakeStrength; }
+
+    // Mode 1 starts (or continues) a 2 s hold keeping the value; mode 0 outside a hold passes the
+    // value on at once, inside one only keeps it.
+    void SetDelayedHudValue(int32_t mode, int32_t value);
+    void CancelDelayedHudValue();
+    void UpdateDelayedHudValue();
+    bool IsDelayedHudHeld() const { return m_delayedHudHold != 0; }
+    void UpdateLeaves();
+    void UpdateSceneBounds();
+    bool IsEndTurnWanted() const { return m_endTurnWanted; }
+    // Leaves falls so far (the trees of neutral tiles whose time came with the delay passed).
+    uint32_t GetLeavesFalls() const { return m_leavesFalls; }
+
+    void SetRenderEnabled(bool enabled) { m_renderEnabled = enabled; }
+    bool IsRenderEnabled() const { return m_renderEnabled; }
+    void SetFrameCounting(bool on) { m_frameCounting = on; }
+    uint32_t GetRenderedFrameCount() const { return m_renderedFrames; }
+    bool ArePostEffectsOn() const { return m_postEffectsOn; }
+    int32_t GetAntialiasingValue() const { return m_antialiasing; }
+    // The user's settings as set-up reads them (the tests and the settings screen set them again).
+    void SetGraphicsSettings(bool postEffects, int32_t antialiasing, int32_t shadows, int32_t lighting,
+                             int32_t particles);
+
+    // The tile node's position; a tile without a node lies at its place below the tile container.
     Vector3 GetTileWorldPosition(const Tile& tile) const;
 
     // With no camera clip loaded the intro flight is over at once.
-    bool IsIntroCameraFinished() const { return m_introFinished; }
+    bool IsIntroCameraFinished() const;
     void FinishIntroCamera();
     bool IsReady() const { return m_ready; }
 
@@ -68,10 +233,15 @@ public:
     uint32_t GetCameraShakesPlayed() const { return m_shakesPlayed; }
 
     // Player indices 0 to 4.
-    PlayerSelectionVisual& GetPlayerSelectionVisual(uint32_t player) { return m_selection[player < 5 ? player : 4]; }
+    PlayerSelectionVisual& GetPlayerSelectionVisual(uint32_t player)
+    {
+        return m_selection[player < 5 ? player : 4];
+    }
     void RefreshActionMenu() { ++m_actionMenuRefreshes; }
     uint32_t GetActionMenuRefreshes() const { return m_actionMenuRefreshes; }
-    bool IsNotificationActive() const { return false; }
+    // The program's notification queue: a message is showing or waiting.
+    static bool IsNotificationActive() { return GetNotificationQueue().IsActive(); }
+    static void QueueNotification(const WideString& text) { GetNotificationQueue().Queue(text); }
     void ShowRangeInfo(uint32_t type, uint32_t tileIndex);
     uint32_t GetShownRangeType() const { return m_rangeType; }
     uint32_t GetRangeInfoShows() const { return m_rangeShows; }
@@ -79,28 +249,96 @@ public:
     // highlight of the build menu's selected action.
     void RefreshTargetHighlights();
 
-    int32_t GetVisualTheme() const { return m_visualTheme; }
+    int32_t GetVisualTheme() const override { return m_visualTheme; }
     float GetDayNightCycleOffset() const { return m_dayNightCycleOffset; }
     UiSystem* GetUiSystem() const { return m_ui; }
     uint32_t GetUpdateCount() const { return m_updates; }
 
 private:
+    float GetFrameTime() const;
+    void SetUpLighting(const ResourceScope* scope, float startTime);
+    void BuildTileGrid();
+    void RenderScene(SceneRenderer& renderer, RenderTarget* target, RenderDevice& device);
+    void ApplyLightPhaseChange(int32_t oldPhase, int32_t newPhase);
+    void SwitchKindOn(LevelSceneLightKind kind, float fraction);
+    void SwitchKindOff(LevelSceneLightKind kind, float fraction);
+    void AddLight(LevelSceneLightKind kind, uint32_t tile);
+    void RemoveLight(LevelSceneLightKind kind, uint32_t tile);
+    TileNode* FindStandingNode(uint32_t tile);
+    void UpdateEndTurnButton();
+    void UpdateParticles(float dt);
+
     MatchController* m_controller;
     UiSystem* m_ui;
+    LevelSceneHudHooks m_nullHud;
+    LevelSceneDisplay m_nullDisplay;
+    LevelSceneHudHooks* m_hud = &m_nullHud;
+    LevelSceneDisplay* m_display = &m_nullDisplay;
+
+    ScreenQuad* m_screenQuad = nullptr;
+    bool m_postEffectsOn = false;
+    int32_t m_particleSetting = 0;
+    int32_t m_shadowSetting = 0;
+    int32_t m_lightingSetting = 0;
+    int32_t m_antialiasing = 0;
+    Scene* m_scene = nullptr;
+    SceneNode* m_levelMap = nullptr;
+    SceneNode* m_cameraTransform = nullptr;
+    CameraNode* m_cameraNode = nullptr;
+    AmbientLightNode* m_ambientLight = nullptr;
+    DirectionalLightNode* m_sunLight = nullptr;
+    DirectionalLightNode* m_fillLight = nullptr;
+    ClipPlayerPtr m_dayNight;
+    ClipPlayerPtr m_cameraView;
+    ClipPlayerPtr m_introCamera;
+    float m_wrappedStartTime = 0.0f;
+    PostProcessSettings* m_postProcess = nullptr;
+    Vegetation* m_vegetation = nullptr;
+    BoundingBox m_sceneBounds;
+    Vector<uint32_t> m_lightLists[3];
+    int32_t m_lightPhase = 0;
+    Timer* m_shakeFadeTimer = nullptr;
+    float m_shakeFadeStart = 0.0f;
+    float m_shakeFadeDuration = 0.0f;
+    float m_panTargetX = 0.0f;
+    float m_panTargetZ = 0.0f;
+    float m_panVelocityX = 0.0f;
+    float m_panVelocityZ = 0.0f;
+    int32_t m_delayedHudHold = 0;
+    Timer* m_delayedHudTimer = nullptr;
+    int32_t m_delayedHudValue = 0;
+    Timer* m_errorDialogTimer = nullptr;
+    float m_leavesDelay = 0.0f;
+    uint32_t m_leavesFalls = 0;
+    std::unique_ptr<TransformNode> m_detachedContainer;
+    bool m_renderEnabled = true;
+    bool m_frameCounting = false;
+    uint32_t m_renderedFrames = 0;
+    bool m_endTurnWanted = false;
+    bool m_setUp = false;
+    SharedPtr<ParticleScene> m_particles;
+    // The pick shapes of the tiles; the scene keeps the match's collision world.
+    CollisionWorld* m_collisionWorld = nullptr;
+    SceneNode* m_clouds = nullptr;
+    Vector3 m_fogColour = Vector3(1.0f, 1.0f, 1.0f);
+    float m_fogTop = 0.0f;
+    float m_fogBottom = 0.0f;
+    ResourceHandle m_fogTexture;
+    ResourceHandle m_depthTexture;
+    // Presentation randomness of its own, so the shared stream the match draws from is untouched.
+    std::minstd_rand m_random{1};
     int32_t m_visualTheme = 0;
     float m_dayNightCycleOffset = 0.0f;
-    bool m_introFinished = true;
     bool m_ready = false;
     uint32_t m_playerLeftNotices = 0;
     uint64_t m_lastPlayerLeftId = 0;
     uint32_t m_updates = 0;
-    Vector<TileNode*> m_tileNodes;
+    Vector<SharedPtr<TileNode>> m_tileNodes;
     bool m_tileNodesMade = false;
-    SceneNode* m_tileContainer;
-    SceneNode* m_camera;
+    SceneNode* m_tileContainer = nullptr;
     Vector3 m_cameraPosition = Vector3(0.0f, 40.0f, -30.0f);
-    SharedPtr<ClipPlayer> m_shake;
-    float m_shakeStrength = 0.0f;
+    ClipPlayerPtr m_shake;
+    float m_shakeStrength = 1.0f;
     uint32_t m_shakesPlayed = 0;
     PlayerSelectionVisual m_selection[5];
     uint32_t m_actionMenuRefreshes = 0;

@@ -1,15 +1,21 @@
 #include "world/TileNode.h"
 
-#include "Core/HashedName.h"
+#include "Core/Quaternion.h"
 #include "Core/Random.h"
-#include "model/Board.h"
 #include "model/BuildMenu.h"
-#include "model/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Names.h"
+#include "model/Player.h"
 #include "model/Tile.h"
+#include "Render/CollisionWorld.h"
+#include "Render/Scene.h"
 #include "Render/SceneNode.h"
-#include "world/ClipPlayer.h"
+#include "world/LevelSceneServices.h"
+#include "world/SceneInstancing.h"
+#include "world/WorldLog.h"
+
+#include <cstring>
+#include <initializer_list>
 
 namespace
 {
@@ -22,10 +28,93 @@ const char* const kDropClips[4] = {"_tile_drop", "_tile_drop_neighbour", "_tile_
                                    "_tile_powerharvest_neighbour"};
 const char* const kDropFactions[4] = {"cartel", "empire", "kangaroo", "pirates"};
 
-// The power harvest repeats its strike until the action stops it.
-bool IsLoopingClip(uint32_t kind)
+const char* const kModelKinds[7][2] = {
+    {"tile", "tile_TRANSFORM"},       {"tile_cracked", "tile_TRANSFORM"},
+    {"cannon", "cannon_TRANSFORM"},   {"barrack", "barrack_TRANSFORM"},
+    {"cannonbarrack", "cannonbarrack_TRANSFORM"}, {"harvester", "harvester_TRANSFORM"},
+    {"walker", "walker_TRANSFORM"},
+};
+enum : uint32_t
 {
-    return kind == 21;
+    kModelCannon = 2,
+    kModelBarrack = 3,
+    kModelCannonBarrack = 4,
+    kModelHarvester = 5,
+    kModelWalker = 6,
+};
+
+const char* const kSpawnLocators[4] = {"particle_SPAWN01", "particle_SPAWN02", "particle_SPAWN03",
+                                       "particle_SPAWN04"};
+
+// 60 degrees in radians, rounded to single precision before the step count scales it.
+const float kSixthOfATurn = 60.0f * (2.0f * 3.14159265358979f / 360.0f);
+
+// The walker of a tile whose soldiers may still move this turn, and any other walker.
+uint64_t WalkerGroup()
+{
+    static const uint64_t name = HashText("WalkerCollisionGroup");
+    return name;
+}
+uint64_t ImmovableWalkerGroup()
+{
+    static const uint64_t name = HashText("ImmovableWalkerCollisionGroup");
+    return name;
+}
+
+// The power harvest repeats its strike until the tile breaks.
+bool IsLoopingClip(uint32_t key)
+{
+    return key == 21;
+}
+
+bool IsSpawnLocator(HashedName name)
+{
+    for (const char* spawn : kSpawnLocators)
+    {
+        if (name == HashedName(spawn))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Somewhere in the subtree a node has a child that is drawn or lit (a mesh, light or effect), not
+// a plain transform node, or an effect locator stands there: a locator keeps the branch above it,
+// or a model whose locators share an empty parent would lose its collapse effects.
+bool HoldsContent(const SceneNode* node)
+{
+    if (node->GetNumChildren() > node->GetTransformNodes().Size() || IsSpawnLocator(node->GetName()))
+    {
+        return true;
+    }
+    for (SceneNode* child : node->GetTransformNodes())
+    {
+        if (HoldsContent(child))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Takes the direct transform child of that name, with its subtree, out of the parent.
+void RemoveTransformChild(SceneNode* parent, HashedName name)
+{
+    const Vector<SceneNode*>& children = parent->GetTransformNodes();
+    for (uint32_t i = 0; i < children.Size(); ++i)
+    {
+        if (children.At(i)->GetName() == name)
+        {
+            parent->RemoveTransformNode(i);
+            return;
+        }
+    }
+}
+
+void SetRotationAboutUp(SceneNode* node, float angle)
+{
+    node->SetRotation(Quaternion::FromAxisAngle(angle, Vector3(0.0f, 1.0f, 0.0f)));
 }
 } // namespace
 
@@ -59,93 +148,648 @@ String GetTileClipName(uint32_t kind, int32_t faction)
     return name;
 }
 
-TileNode::TileNode(MatchController* controller, uint32_t tileIndex)
-    : m_controller(controller), m_tileIndex(tileIndex), m_rotationSteps(Core::rand() % 6)
+TileNode::TileNode(LevelSceneServices& services, Tile* tile, TransformNode* rootNode)
+    : m_services(services), m_tile(tile), m_rootNode(rootNode)
 {
-    m_tileTransform = new TransformNode(HashedName("TN_Tile"));
-    m_harvesterTransform = m_tileTransform->AddChild(new TransformNode(HashedName("harvester_TRANSFORM")));
-    m_buildingTransform = m_tileTransform->AddChild(new TransformNode(HashedName("building_TRANSFORM")));
-    m_walkerNode = m_tileTransform->AddChild(new TransformNode(HashedName("walker_TRANSFORM")));
-    m_tileTransform->SetTranslation(GetWorldPosition());
+    if (Vegetation* vegetation = m_services.GetVegetation())
+    {
+        for (auto it = vegetation->GetMappingTable().begin(); it != vegetation->GetMappingTable().end(); ++it)
+        {
+            Vector<VegetationPlacement> placements;
+            vegetation->ChooseModels(placements, it.Key());
+            m_vegetation.Insert(it.Key(), placements);
+        }
+    }
+    m_rotationSteps = RandomInt(0, 5);
+    m_angle = static_cast<float>(m_rotationSteps) * kSixthOfATurn;
+
+    const TilePosition& position = m_tile->GetPosition();
+    for (uint32_t kind = 0; kind < 4; ++kind)
+    {
+        m_tags[kind] = {kind, static_cast<int32_t>(position.column), static_cast<int32_t>(position.row)};
+    }
+    const ResourceScope* scope = m_services.GetResourceScope();
+    const Vector<uint64_t> none;
+    m_toppingObject = CreateCollisionObject(scope, HashText("TileToppingCollisionShape"),
+                                            HashText("ToppingCollisionGroup"), none, true);
+    m_pillarObject = CreateCollisionObject(scope, HashText("TilePillarCollisionShape"),
+                                           HashText("PillarCollisionGroup"), none, true);
+    m_walkerObject = CreateCollisionObject(scope, HashText("WalkerCollisionShape"), 0, none, true);
+    m_cannonBarrackObject = CreateCollisionObject(scope, HashText("CannonBarrackCollisionShape"),
+                                                  HashText("CannonBarrackCollisionGroup"), none, true);
+    CollisionObject* objects[4] = {m_toppingObject, m_pillarObject, m_walkerObject, m_cannonBarrackObject};
+    for (uint32_t kind = 0; kind < 4; ++kind)
+    {
+        if (objects[kind] != nullptr)
+        {
+            objects[kind]->SetUserData(reinterpret_cast<uintptr_t>(&m_tags[kind]));
+        }
+    }
+    if (CollisionWorld* world = m_services.GetCollisionWorld())
+    {
+        if (m_toppingObject != nullptr)
+        {
+            world->AddObject(m_toppingObject);
+        }
+        if (m_pillarObject != nullptr)
+        {
+            world->AddObject(m_pillarObject);
+        }
+    }
+    HideAllHighlights();
 }
 
 TileNode::~TileNode()
 {
-    // Clip players bind to the nodes, so they go first.
-    for (SharedPtr<ClipPlayer>& clip : m_clips)
-    {
-        clip = SharedPtr<ClipPlayer>();
-    }
-    delete m_tileTransform;
+    DestroyCollisionObjects();
+    // Clip players bind to scene nodes the scene still owns; they go before the nodes do.
+    m_walkerClip.Reset();
+    m_harvesterIdleClip.Reset();
+    m_animations.Clear();
 }
 
-Tile* TileNode::FindTile() const
+void TileNode::DestroyCollisionObjects()
 {
-    const MatchSession* session = m_controller != nullptr ? m_controller->GetMatchSession() : nullptr;
-    const Board* board = session != nullptr && session->HasBoard() ? session->GetBoard() : nullptr;
-    return board != nullptr && m_tileIndex < board->GetNumTiles() ? board->GetTile(m_tileIndex) : nullptr;
+    // Each object leaves its world as it goes.
+    for (CollisionObject** object : {&m_cannonBarrackObject, &m_walkerObject, &m_pillarObject, &m_toppingObject})
+    {
+        delete *object;
+        *object = nullptr;
+    }
+}
+
+uint32_t TileNode::GetTileIndex() const
+{
+    return m_tile->GetIndex();
+}
+
+int32_t TileNode::GetOwnerFaction() const
+{
+    const MatchSession* session = m_services.GetMatchSession();
+    if (!m_tile->HasOwner() || session == nullptr ||
+        !session->IsValidPlayerIndex(static_cast<uint32_t>(m_tile->GetOwner())))
+    {
+        return kFactionNeutral;
+    }
+    return session->GetPlayer(static_cast<uint32_t>(m_tile->GetOwner()))->GetFaction();
+}
+
+String TileNode::GetModelPrefix() const
+{
+    const int32_t faction = GetOwnerFaction();
+    return faction == kFactionNeutral ? String("neutral") : GetFactionName(faction);
+}
+
+SceneNode* TileNode::FindBelowRoot(const char* name) const
+{
+    return FindSceneNodeByName(m_rootNode, HashedName(name));
+}
+
+SceneNode* TileNode::FindTileTransform() const
+{
+    return FindBelowRoot("TN_Tile");
 }
 
 Vector3 TileNode::GetWorldPosition() const
 {
-    const Tile* tile = FindTile();
-    if (tile == nullptr)
+    const SceneNode* anim = FindBelowRoot("tile_ANIM");
+    return (anim != nullptr ? anim : m_rootNode)->GetWorldMatrix().GetTranslation();
+}
+
+BoundingBox TileNode::GetBoundingBox() const
+{
+    const SceneNode* tile = FindTileTransform();
+    const Vector3 c = (tile != nullptr ? tile : m_rootNode)->GetWorldMatrix().GetTranslation();
+    return BoundingBox(Vector3(c.x - 11.65f, c.y, c.z - 13.5f), Vector3(c.x + 11.65f, c.y, c.z + 13.5f));
+}
+
+void TileNode::PlaceTileModel(const String& sceneName)
+{
+    RemoveTransformChild(m_rootNode, HashedName("TN_Tile"));
+    TransformNode* tileNode = m_rootNode->AddTransformNode(HashedName("TN_Tile"));
+    InstantiateVisualSceneNode(m_services.GetResourceScope(), tileNode, sceneName.Text(), "tile_TRANSFORM");
+    if (SceneNode* rotate = FindSceneNodeByName(tileNode, HashedName("tile_ROTATE")))
     {
-        return Vector3();
+        SetRotationAboutUp(rotate, m_angle);
     }
-    const TilePosition& position = tile->GetPosition();
-    return Vector3(static_cast<float>(position.column), m_height, static_cast<float>(position.row));
+    else
+    {
+        LogMissingOnce("Tile model node tile_ROTATE in", sceneName.Text());
+    }
 }
 
 void TileNode::RebuildTile()
 {
-    ++m_rebuilds;
-    const Tile* tile = FindTile();
-    if (tile != nullptr)
+    m_services.RemoveHarvesterLight(GetTileIndex());
+    m_services.RemoveCannonBarrackLight(GetTileIndex());
+    m_services.RemoveWalkerLight(GetTileIndex());
+    m_harvesterNight = 0;
+    m_cannonBarrackNight = 0;
+    m_walkerNight = 0;
+
+    const bool cracked = m_tile->GetState() == kTileCollapsing || m_tile->GetNumLayers() == 1;
+    String sceneName = GetModelPrefix();
+    sceneName.Append(cracked ? "_tile_cracked" : "_tile");
+    PlaceTileModel(sceneName);
+
+    const bool neutral = !m_tile->HasOwner();
+    if (neutral)
     {
-        SetTileHeight(tile->GetNumLayers(), 0.0f);
+        PlaceAllVegetation();
+    }
+    RefreshStructures();
+    if (neutral)
+    {
+        PruneEmptyBranches();
+    }
+}
+
+void TileNode::RefreshStructures()
+{
+    SetTileHeight(m_tile->GetNumLayers(), 0.0f);
+    ApplyLayerMaterial();
+    m_hasHarvester = false;
+    m_hasCannon = false;
+    m_hasBarrack = false;
+    m_hasWalker = false;
+    if (m_tile->HasHarvester())
+    {
+        AddHarvesterModel();
+    }
+    if (m_tile->HasCannon() && m_tile->HasBarrack())
+    {
+        AddCannonBarrackModel();
+    }
+    else if (m_tile->HasCannon())
+    {
+        AddCannonModel();
+    }
+    else if (m_tile->HasBarrack())
+    {
+        AddBarrackModel();
+    }
+    if (m_tile->GetNumTotalSoldiers() > 0)
+    {
+        AddWalkerModel();
+    }
+    else
+    {
+        // The old walker model went with the tile model: nothing may still pick it or play on it.
+        if (m_walkerObject != nullptr && m_walkerObject->GetWorld() != nullptr)
+        {
+            m_walkerObject->GetWorld()->RemoveObject(m_walkerObject);
+        }
+        m_walkerClip.Reset();
+        m_services.RemoveWalkerLight(GetTileIndex());
+    }
+    m_harvesterState = 0;
+    m_cannonState = 0;
+    m_barrackState = 0;
+    m_walkerState = 0;
+    RebindAnimations();
+}
+
+void TileNode::RebindAnimations()
+{
+    SceneNode* tileNode = FindTileTransform();
+    SceneNode* harvester = FindHarvesterTransform();
+    for (TileAnimation& animation : m_animations)
+    {
+        SceneNode* node = animation.key == 20 || animation.key == 21 ? harvester : tileNode;
+        if (node != nullptr)
+        {
+            animation.player->Rebind(node);
+        }
+    }
+    if (m_hasHarvester && m_harvesterIdleClip.Get() != nullptr && harvester != nullptr)
+    {
+        m_harvesterIdleClip->Rebind(harvester);
+    }
+    SceneNode* walker = FindWalkerLocator();
+    if (m_hasWalker && m_walkerClip.Get() != nullptr && walker != nullptr)
+    {
+        m_walkerClip->Rebind(walker);
+    }
+}
+
+void TileNode::MoveObjectTo(CollisionObject* object, const char* nodeName)
+{
+    const SceneNode* node = nodeName != nullptr ? FindBelowRoot(nodeName) : m_rootNode;
+    if (object != nullptr && node != nullptr)
+    {
+        const Vector3 at = node->GetWorldMatrix().GetTranslation();
+        object->SetPosition(at.x, at.y, at.z);
+    }
+}
+
+void TileNode::Update()
+{
+    const float seconds = m_services.GetFrameSeconds();
+    for (auto it = m_animations.begin(); it != m_animations.end();)
+    {
+        auto entry = it;
+        ++it;
+        entry->player->Update(seconds);
+        if (entry->player->IsFinished())
+        {
+            m_animations.Erase(entry);
+        }
+    }
+
+    if (m_hasHarvester && m_tile->HasHarvester() && m_tile->IsHarvesterActive() && IsAnimationIdle(20) &&
+        IsAnimationIdle(21) && m_harvesterIdleClip.Get() != nullptr)
+    {
+        m_harvesterIdleClip->Update(seconds);
+    }
+    if (m_walkerClip.Get() != nullptr && m_hasWalker)
+    {
+        m_walkerClip->Update(seconds);
+    }
+
+    if (m_walkerObject != nullptr)
+    {
+        const MatchSession* session = m_services.GetMatchSession();
+        const bool movable = m_tile->HasOwner() && session != nullptr &&
+                             static_cast<uint32_t>(m_tile->GetOwner()) == session->GetCurrentPlayer() &&
+                             m_tile->GetNumActiveSoldiers() > 0;
+        const uint64_t group = movable ? WalkerGroup() : ImmovableWalkerGroup();
+        if (m_walkerObject->GetGroupName() != group)
+        {
+            m_walkerObject->SetCollisionGroup(group);
+        }
+        if (m_hasWalker)
+        {
+            MoveObjectTo(m_walkerObject, "TN_Walker");
+        }
+    }
+    MoveObjectTo(m_toppingObject, nullptr);
+    MoveObjectTo(m_pillarObject, nullptr);
+    if (m_cannonBarrackObject != nullptr && m_hasCannon)
+    {
+        MoveObjectTo(m_cannonBarrackObject, "TN_CannonBarrack");
     }
 }
 
 void TileNode::SetTileHeight(uint32_t layers, float extra)
 {
-    m_height = (static_cast<float>(layers) + extra) * 6.0f;
-    Vector3 translation = m_tileTransform->GetTranslation();
-    translation.y = m_height;
-    m_tileTransform->SetTranslation(translation);
+    Vector3 translation = m_rootNode->GetTranslation();
+    translation.y = (static_cast<float>(layers) + extra) * 6.0f;
+    m_rootNode->SetTranslation(translation);
 }
 
-SceneNode* TileNode::GetWalkerNode()
+float TileNode::GetHeight() const
 {
-    ++m_walkerRefreshes;
-    const Tile* tile = FindTile();
-    m_shownSoldiers = tile != nullptr ? tile->GetNumTotalSoldiers() : 0;
-    return m_walkerNode;
+    return m_rootNode->GetTranslation().y;
+}
+
+SharedPtr<ClipPlayer> TileNode::PlayTileAnimation(uint32_t key)
+{
+    // Keys beyond the table name no clip: nothing starts.
+    if (key >= kNumTileClipKinds)
+    {
+        return SharedPtr<ClipPlayer>();
+    }
+    SceneNode* node = key == 20 || key == 21 ? FindHarvesterTransform() : FindTileTransform();
+    if (node == nullptr)
+    {
+        node = m_rootNode;
+    }
+    SharedPtr<ClipPlayer> player(new ClipPlayer(m_services.GetResourceScope(), node,
+                                                HashedName(GetTileClipName(key, GetOwnerFaction())), 1.0f, 1.0f,
+                                                IsLoopingClip(key), false));
+    m_animations.PushBack({static_cast<int32_t>(key), player});
+    player->Start();
+    return player;
+}
+
+bool TileNode::IsAnimationIdle(uint32_t key) const
+{
+    for (const TileAnimation& animation : m_animations)
+    {
+        if (animation.key == static_cast<int32_t>(key))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+float TileNode::GetAnimationTime(uint32_t key) const
+{
+    float time = 0.0f;
+    for (const TileAnimation& animation : m_animations)
+    {
+        if (animation.key == static_cast<int32_t>(key))
+        {
+            time = animation.player->GetTime();
+        }
+    }
+    return time;
+}
+
+float TileNode::GetAnimationEndTime(uint32_t key) const
+{
+    float time = 0.0f;
+    for (const TileAnimation& animation : m_animations)
+    {
+        if (animation.key == static_cast<int32_t>(key))
+        {
+            time = animation.player->GetEndTime();
+        }
+    }
+    return time;
+}
+
+uint32_t TileNode::GetAnimationCount() const
+{
+    uint32_t count = 0;
+    for (auto it = m_animations.begin(); it != m_animations.end(); ++it)
+    {
+        ++count;
+    }
+    return count;
+}
+
+void TileNode::BreakTile(uint32_t firstKey, uint32_t secondKey)
+{
+    m_broken = true;
+    String sceneName = GetModelPrefix();
+    sceneName.Append("_tile_broken");
+    PlaceTileModel(sceneName);
+    RefreshStructures();
+    if (!m_tile->HasOwner())
+    {
+        PlaceAllVegetation();
+        PruneEmptyBranches();
+        if (Scene* scene = m_services.GetScene())
+        {
+            scene->UpdateTransforms();
+        }
+    }
+    PlayTileAnimation(firstKey);
+    PlayTileAnimation(secondKey);
+    DestroyCollisionObjects();
+}
+
+void TileNode::PlaceAllVegetation()
+{
+    m_trees = Vector<TreeEntry>();
+    for (auto it = m_vegetation.begin(); it != m_vegetation.end(); ++it)
+    {
+        PlaceVegetation(it.Key());
+    }
+}
+
+const Vector<VegetationPlacement>* TileNode::GetVegetationChoice(HashedName key) const
+{
+    return m_vegetation.Contains(key) ? &m_vegetation.Get(key) : nullptr;
+}
+
+void TileNode::PlaceVegetation(HashedName key)
+{
+    SceneNode* locator = FindSceneNodeByName(m_rootNode, key);
+    if (locator == nullptr || !m_vegetation.Contains(key))
+    {
+        return;
+    }
+    const Vector<VegetationPlacement>& placements = m_vegetation.Get(key);
+    for (uint32_t i = 0; i < placements.Size(); ++i)
+    {
+        const VegetationPlacement& placement = placements.At(i);
+        InstantiateVisualSceneNode(m_services.GetResourceScope(), locator, placement.model.Text(),
+                                   "vegetation_TRANSFORM");
+        locator->SetScale(Vector3(placement.scale, placement.scale, placement.scale));
+        SetRotationAboutUp(locator, placement.angle);
+        if (std::strcmp(placement.model.Text(), "tree01") == 0)
+        {
+            m_trees.PushBack({locator, 0.0f, -1.0f});
+        }
+    }
+}
+
+void TileNode::PruneEmptyBranches()
+{
+    Scene* scene = m_services.GetScene();
+    SceneNode* tileNode = FindTileTransform();
+    if (scene == nullptr || tileNode == nullptr)
+    {
+        return;
+    }
+    Vector<SceneNode*> pending;
+    for (SceneNode* child : tileNode->GetTransformNodes())
+    {
+        pending.PushBack(child);
+    }
+    while (!pending.IsEmpty())
+    {
+        SceneNode* node = pending.At(pending.Size() - 1);
+        pending.Resize(pending.Size() - 1);
+        if (!HoldsContent(node))
+        {
+            scene->ScheduleRemoval(node);
+            continue;
+        }
+        for (SceneNode* child : node->GetTransformNodes())
+        {
+            pending.PushBack(child);
+        }
+    }
+}
+
+void TileNode::InstantiateModel(SceneNode* parent, uint32_t kind)
+{
+    if (kind >= 7)
+    {
+        return;
+    }
+    String sceneName = GetFactionName(GetOwnerFaction());
+    sceneName.Append("_");
+    sceneName.Append(kModelKinds[kind][0]);
+    InstantiateVisualSceneNode(m_services.GetResourceScope(), parent, sceneName.Text(), kModelKinds[kind][1]);
+}
+
+SceneNode* TileNode::FindHarvesterTransform() const
+{
+    return FindBelowRoot("harvester_TRANSFORM");
+}
+
+SceneNode* TileNode::FindCannonBarrackTransform() const
+{
+    return FindBelowRoot("cannonbarrack_TRANSFORM");
+}
+
+SceneNode* TileNode::FindWalkerLocator() const
+{
+    return FindBelowRoot("walker_TRANSFORM");
 }
 
 const char* TileNode::GetBuildingName() const
 {
-    const Tile* tile = FindTile();
-    if (tile != nullptr && tile->HasCannon() && tile->HasBarrack())
+    if (!m_hasCannon)
     {
-        return "cannonbarrack";
+        return "barrack";
     }
-    return tile != nullptr && tile->HasCannon() ? "cannon" : "barrack";
+    return m_hasBarrack ? "cannonbarrack" : "cannon";
 }
 
-bool TileNode::HasBarrackModel() const
+SceneNode* TileNode::FindBuildingTransform() const
 {
-    const Tile* tile = FindTile();
-    return tile != nullptr && tile->HasBarrack();
+    String name(GetBuildingName());
+    name.Append("_TRANSFORM");
+    return FindBelowRoot(name.Text());
+}
+
+void TileNode::AddHarvesterModel()
+{
+    SceneNode* locator = FindHarvesterTransform();
+    if (locator == nullptr)
+    {
+        LogMissingOnce("Tile model locator", "harvester_TRANSFORM");
+    }
+    else
+    {
+        InstantiateModel(locator->AddTransformNode(HashedName("TN_Harvester")), kModelHarvester);
+    }
+    m_hasHarvester = true;
+    m_services.AddHarvesterLight(GetTileIndex());
+
+    String clipName = GetFactionName(GetOwnerFaction());
+    clipName.Append("_harvester_idle_anim");
+    m_harvesterIdleClip.Reset(new ClipPlayer(m_services.GetResourceScope(), locator != nullptr ? locator : m_rootNode,
+                                             HashedName(clipName), 1.0f, 1.0f, true, false));
+    m_harvesterIdleClip->SetTime(RandomFloat(0.0f, m_harvesterIdleClip->GetEndTime()));
+    m_harvesterIdleClip->Start();
+}
+
+void TileNode::AddCannonBarrackModel()
+{
+    SceneNode* locator = FindCannonBarrackTransform();
+    if (locator == nullptr)
+    {
+        LogMissingOnce("Tile model locator", "cannonbarrack_TRANSFORM");
+    }
+    else
+    {
+        if (m_hasBarrack || m_hasCannon)
+        {
+            RemoveTransformChild(locator, HashedName("TN_CannonBarrack"));
+        }
+        InstantiateModel(locator->AddTransformNode(HashedName("TN_CannonBarrack")), kModelCannonBarrack);
+    }
+    m_hasCannon = true;
+    m_hasBarrack = true;
+    if (m_cannonBarrackObject != nullptr && m_services.GetCollisionWorld() != nullptr)
+    {
+        m_services.GetCollisionWorld()->AddObject(m_cannonBarrackObject);
+    }
+    m_services.AddCannonBarrackLight(GetTileIndex());
+}
+
+void TileNode::AddCannonModel()
+{
+    if (m_hasBarrack)
+    {
+        AddCannonBarrackModel();
+    }
+    else
+    {
+        if (SceneNode* locator = FindCannonBarrackTransform())
+        {
+            InstantiateModel(locator->AddTransformNode(HashedName("TN_CannonBarrack")), kModelCannon);
+        }
+        else
+        {
+            LogMissingOnce("Tile model locator", "cannonbarrack_TRANSFORM");
+        }
+        if (m_cannonBarrackObject != nullptr && m_services.GetCollisionWorld() != nullptr)
+        {
+            m_services.GetCollisionWorld()->AddObject(m_cannonBarrackObject);
+        }
+    }
+    m_hasCannon = true;
+    m_services.AddCannonBarrackLight(GetTileIndex());
+}
+
+void TileNode::AddBarrackModel()
+{
+    if (m_hasCannon)
+    {
+        AddCannonBarrackModel();
+    }
+    else if (SceneNode* locator = FindCannonBarrackTransform())
+    {
+        InstantiateModel(locator->AddTransformNode(HashedName("TN_CannonBarrack")), kModelBarrack);
+    }
+    else
+    {
+        LogMissingOnce("Tile model locator", "cannonbarrack_TRANSFORM");
+    }
+    m_hasBarrack = true;
+    m_services.AddCannonBarrackLight(GetTileIndex());
+}
+
+void TileNode::AddWalkerModel()
+{
+    SceneNode* locator = FindWalkerLocator();
+    SceneNode* walker = nullptr;
+    if (locator == nullptr)
+    {
+        LogMissingOnce("Tile model locator", "walker_TRANSFORM");
+    }
+    else
+    {
+        walker = locator->AddTransformNode(HashedName("TN_Walker"));
+        InstantiateModel(walker, kModelWalker);
+    }
+    if (m_walkerObject != nullptr && m_services.GetCollisionWorld() != nullptr)
+    {
+        m_services.GetCollisionWorld()->AddObject(m_walkerObject);
+        if (walker != nullptr)
+        {
+            walker->UpdateWorld(locator->GetWorldMatrix(), true);
+            const Vector3 at = walker->GetWorldMatrix().GetTranslation();
+            m_walkerObject->SetPosition(at.x, at.y, at.z);
+        }
+    }
+    m_hasWalker = true;
+    m_services.AddWalkerLight(GetTileIndex());
+}
+
+void TileNode::RemoveWalkerModel()
+{
+    if (SceneNode* locator = FindWalkerLocator())
+    {
+        RemoveTransformChild(locator, HashedName("TN_Walker"));
+    }
+    if (m_walkerObject != nullptr && m_walkerObject->GetWorld() != nullptr)
+    {
+        m_walkerObject->GetWorld()->RemoveObject(m_walkerObject);
+    }
+    m_hasWalker = false;
+    m_walkerClip.Reset();
+    m_services.RemoveWalkerLight(GetTileIndex());
+}
+
+void TileNode::SyncWalkerModel()
+{
+    const bool soldiers = m_tile->GetNumTotalSoldiers() > 0;
+    if (soldiers && !m_hasWalker)
+    {
+        AddWalkerModel();
+    }
+    else if (!soldiers && m_hasWalker)
+    {
+        RemoveWalkerModel();
+    }
 }
 
 void TileNode::SetHighlightsEnabled(bool enabled)
 {
-    m_highlightsEnabled = enabled;
     if (!enabled)
     {
-        m_actionHighlight = kNoActionHighlight;
+        HideAllHighlights();
     }
+    m_highlightsEnabled = enabled;
 }
 
 void TileNode::HideAllHighlights()
@@ -156,66 +800,16 @@ void TileNode::HideAllHighlights()
 void TileNode::UpdateActionHighlight(int32_t kind)
 {
     ++m_highlightRefreshes;
-    m_actionHighlight = m_highlightsEnabled ? kind : kNoActionHighlight;
+    if (m_selectionMode == 1 && m_highlightsEnabled)
+    {
+        m_actionHighlight = kind;
+    }
 }
 
 void TileNode::RefreshActionHighlight()
 {
-    const MatchSession* session = m_controller != nullptr ? m_controller->GetMatchSession() : nullptr;
+    const MatchSession* session = m_services.GetMatchSession();
     UpdateActionHighlight(session != nullptr ? session->GetBuildMenu().GetSelectedAction() : kNoActionHighlight);
-}
-
-SharedPtr<ClipPlayer> TileNode::PlayCollapse(uint32_t kind)
-{
-    if (kind >= kNumTileClipKinds)
-    {
-        return SharedPtr<ClipPlayer>();
-    }
-    const Tile* tile = FindTile();
-    const MatchSession* session = m_controller != nullptr ? m_controller->GetMatchSession() : nullptr;
-    int32_t faction = kFactionNeutral;
-    if (tile != nullptr && tile->HasOwner() && session != nullptr && session->IsValidPlayerIndex(static_cast<uint32_t>(tile->GetOwner())))
-    {
-        faction = session->GetPlayer(static_cast<uint32_t>(tile->GetOwner()))->GetFaction();
-    }
-    SharedPtr<ClipPlayer> clip(new ClipPlayer(m_controller != nullptr ? m_controller->GetResourceScope() : nullptr,
-                                              m_tileTransform, HashedName(GetTileClipName(kind, faction)), 1.0f, 1.0f, IsLoopingClip(kind), false));
-    clip->Start();
-    m_clips[kind] = clip;
-    return clip;
-}
-
-bool TileNode::IsAnimationIdle(uint32_t kind) const
-{
-    return kind >= kNumTileClipKinds || m_clips[kind].Get() == nullptr || m_clips[kind]->IsFinished();
-}
-
-float TileNode::GetAnimationTime(uint32_t kind) const
-{
-    return kind < kNumTileClipKinds && m_clips[kind].Get() != nullptr ? m_clips[kind]->GetTime() : 0.0f;
-}
-
-float TileNode::GetAnimationEndTime(uint32_t kind) const
-{
-    return kind < kNumTileClipKinds && m_clips[kind].Get() != nullptr ? m_clips[kind]->GetEndTime() : 0.0f;
-}
-
-void TileNode::BreakTile(uint32_t collapseClip, uint32_t assetClip)
-{
-    m_broken = true;
-    PlayCollapse(collapseClip);
-    PlayCollapse(assetClip);
-}
-
-void TileNode::UpdateClips(float seconds)
-{
-    for (SharedPtr<ClipPlayer>& clip : m_clips)
-    {
-        if (clip.Get() != nullptr)
-        {
-            clip->Update(seconds);
-        }
-    }
 }
 
 void TileNode::SpawnEffect(TileEffect effect, int32_t faction)

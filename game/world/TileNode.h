@@ -1,20 +1,27 @@
 #pragma once
-// The scene presence of one board tile: its model, highlights, clips and effects. The models and
-// particle effects are not drawn yet: the node keeps what was asked of it (rebuilds, highlights,
-// heights, effects by kind), and its clips play through ClipPlayer, lasting as long as their loaded
-// animations (zero when none is loaded).
+// The scene presence of one board tile: its model below the tile's own node, the models of its
+// structures and walker, its vegetation, its playing tile animations and the shapes that make it
+// pickable. The level scene makes one for each standing tile and reaches it every frame; the node
+// reaches the scene back only through LevelSceneServices.
 
+#include "Core/BoundingBox.h"
+#include "Core/HashMap.h"
+#include "Core/HashedName.h"
+#include "Core/List.h"
 #include "Core/SharedPtr.h"
 #include "Core/String.h"
 #include "Core/Vector.h"
 #include "Core/Vector3.h"
+#include "world/ClipPlayer.h"
+#include "world/Vegetation.h"
 
 #include <cstdint>
 
-class ClipPlayer;
-class MatchController;
+class CollisionObject;
+class LevelSceneServices;
 class SceneNode;
 class Tile;
+class TransformNode;
 
 enum TileEffect : uint32_t
 {
@@ -36,39 +43,142 @@ enum TileEffect : uint32_t
 constexpr uint32_t kNumTileClipKinds = 39;
 constexpr int32_t kNoActionHighlight = -1;
 
-// The clip name of a TileClipKind (0 to 38); faction is used by the harvester clips 20 and 21.
+// The clip name of a tile animation key (0 to 38); faction is used by the harvester clips 20 and 21.
 String GetTileClipName(uint32_t kind, int32_t faction);
+
+struct TileAnimation
+{
+    int32_t key = 0;
+    SharedPtr<ClipPlayer> player;
+};
+
+// A locator that received a "tree01"; the level scene drops its leaves.
+struct TreeEntry
+{
+    SceneNode* locator = nullptr;
+    float elapsed = 0.0f;
+    // Below 0 until the scene chose one.
+    float interval = -1.0f;
+};
+
+// The user data of a tile's pick shapes: which part was hit and the tile's two board coordinates,
+// in the order of the tile's position.
+struct TileCollisionTag
+{
+    enum : uint32_t
+    {
+        kTopping = 0,
+        kPillar = 1,
+        kWalker = 2,
+        kCannonBarrack = 3,
+    };
+    uint32_t kind = 0;
+    int32_t first = 0;
+    int32_t second = 0;
+};
 
 class TileNode
 {
 public:
-    TileNode(MatchController* controller, uint32_t tileIndex);
+    // The root node is the tile's own node below the scene's tile container (not owned). The tile
+    // model is built by the first RebuildTile, once the scene has made every node.
+    TileNode(LevelSceneServices& services, Tile* tile, TransformNode* rootNode);
     ~TileNode();
     TileNode(const TileNode&) = delete;
     TileNode& operator=(const TileNode&) = delete;
 
-    uint32_t GetTileIndex() const { return m_tileIndex; }
-    SceneNode* FindTileTransform() const { return m_tileTransform; }
-    SceneNode* FindHarvesterTransform() const { return m_harvesterTransform; }
-    SceneNode* FindBuildingTransform() const { return m_buildingTransform; }
-    Vector3 GetWorldPosition() const;
-    // The model's rotation in sixths of a turn, chosen at random when the node is built.
-    int32_t GetRotationSteps() const { return m_rotationSteps; }
+    Tile* GetTile() const { return m_tile; }
+    uint32_t GetTileIndex() const;
+    TransformNode* GetRootNode() const { return m_rootNode; }
 
+    // Replaces the tile model after any change of the tile.
     void RebuildTile();
-    void ApplyLayerMaterial() { ++m_layerMaterials; }
-    // Node height (layers + extra) x 6.
+    // Height, layer material, structure and walker models again from the tile record.
+    void RefreshStructures();
+    // Once per frame, before the scene's other work.
+    void Update();
+
+    // Where the tile stands now, following a drop or collapse.
+    Vector3 GetWorldPosition() const;
+    // Flat in y, one layout cell around the tile model's node.
+    BoundingBox GetBoundingBox() const;
+    SceneNode* FindTileTransform() const;
+
+    // The model's turn in sixths of a turn and in radians, chosen once for the match.
+    int32_t GetRotationSteps() const { return m_rotationSteps; }
+    float GetAngle() const { return m_angle; }
+
+    // Root node height (layers + extra) x 6.
     void SetTileHeight(uint32_t layers, float extra);
-    float GetHeight() const { return m_height; }
-    // Refreshes the walker model for the tile's soldiers and answers its node.
-    SceneNode* GetWalkerNode();
+    float GetHeight() const;
+    void ApplyLayerMaterial() { ++m_layerMaterials; }
+
+    // Tile animations, by key (0 to 38); the newest entry of a key answers.
+    SharedPtr<ClipPlayer> PlayTileAnimation(uint32_t key);
+    bool IsAnimationIdle(uint32_t key) const;
+    float GetAnimationTime(uint32_t key) const;
+    float GetAnimationEndTime(uint32_t key) const;
+    uint32_t GetAnimationCount() const;
+    // After the model changed: every clip plays on the new nodes, keeping its time.
+    void RebindAnimations();
+    // The broken model: both clips start; the tile can no longer be picked.
+    void BreakTile(uint32_t firstKey, uint32_t secondKey);
+    bool IsBroken() const { return m_broken; }
+
+    void PlaceAllVegetation();
+    void PlaceVegetation(HashedName key);
+    const Vector<VegetationPlacement>* GetVegetationChoice(HashedName key) const;
+    uint32_t GetTreeCount() const { return static_cast<uint32_t>(m_trees.Size()); }
+    TreeEntry* GetTree(uint32_t index) { return &m_trees[index]; }
+    // Empty locators of a neutral tile leave at the scene's next transform update; the effect
+    // locators stay.
+    void PruneEmptyBranches();
+
+    // Structures and walker. A locator the model lacks is logged once and the model skipped.
+    void InstantiateModel(SceneNode* parent, uint32_t kind);
+    void AddHarvesterModel();
+    void AddCannonModel();
+    void AddBarrackModel();
+    void AddCannonBarrackModel();
+    void AddWalkerModel();
+    void RemoveWalkerModel();
+    // Builds or removes the walker model as the tile's soldier count asks.
+    void SyncWalkerModel();
+    bool HasHarvesterModel() const { return m_hasHarvester; }
+    bool HasCannonModel() const { return m_hasCannon; }
+    bool HasBarrackModel() const { return m_hasBarrack; }
+    bool HasWalkerModel() const { return m_hasWalker; }
     const char* GetBuildingName() const;
-    bool HasBarrackModel() const;
-    void AddHarvesterModel() { ++m_harvesterModels; }
-    void AddBarrackModel() { ++m_buildingModels; }
-    void AddCannonModel() { ++m_buildingModels; }
+    SceneNode* FindBuildingTransform() const;
+    SceneNode* FindCannonBarrackTransform() const;
+    SceneNode* FindHarvesterTransform() const;
+    SceneNode* FindWalkerLocator() const;
     void RotateTurret(float rotation) { m_turretRotation = rotation; }
     void RotateBarrel(float rotation) { m_barrelRotation = rotation; }
+    ClipPlayer* GetHarvesterIdleClip() const { return m_harvesterIdleClip.Get(); }
+    ClipPlayer* GetWalkerClip() const { return m_walkerClip.Get(); }
+    void SetWalkerClip(ClipPlayer* clip) { m_walkerClip.Reset(clip); }
+
+    CollisionObject* GetToppingObject() const { return m_toppingObject; }
+    CollisionObject* GetPillarObject() const { return m_pillarObject; }
+    CollisionObject* GetWalkerObject() const { return m_walkerObject; }
+    CollisionObject* GetCannonBarrackObject() const { return m_cannonBarrackObject; }
+
+    // Lights of the structures; a setter writes only a changed value.
+    void SetHarvesterNight() { m_harvesterNight = 1; }
+    void ClearHarvesterNight() { m_harvesterNight = 0; }
+    bool IsHarvesterNight() const { return m_harvesterNight != 0; }
+    void SetCannonBarrackNight() { m_cannonBarrackNight = 1; }
+    void ClearCannonBarrackNight() { m_cannonBarrackNight = 0; }
+    bool IsCannonBarrackNight() const { return m_cannonBarrackNight != 0; }
+    // Answers 1.
+    int32_t SetWalkerNight()
+    {
+        m_walkerNight = 1;
+        return 1;
+    }
+    void ClearWalkerNight() { m_walkerNight = 0; }
+    bool IsWalkerNight() const { return m_walkerNight != 0; }
 
     void SetHighlightsEnabled(bool enabled);
     bool AreHighlightsEnabled() const { return m_highlightsEnabled; }
@@ -78,17 +188,6 @@ public:
     void RefreshActionHighlight();
     int32_t GetActionHighlight() const { return m_actionHighlight; }
     uint32_t GetHighlightRefreshes() const { return m_highlightRefreshes; }
-
-    // Starts the clip of the kind on the tile and keeps it under that kind.
-    SharedPtr<ClipPlayer> PlayCollapse(uint32_t kind);
-    bool IsAnimationIdle(uint32_t kind) const;
-    float GetAnimationTime(uint32_t kind) const;
-    float GetAnimationEndTime(uint32_t kind) const;
-    // The broken model: both clips start; the node keeps them.
-    void BreakTile(uint32_t collapseClip, uint32_t assetClip);
-    bool IsBroken() const { return m_broken; }
-    // Advances every playing clip by the frame time.
-    void UpdateClips(float seconds);
 
     void SpawnEffect(TileEffect effect, int32_t faction);
     void SpawnTakeoverEffect(int32_t faction) { SpawnEffect(kTileEffectTakeover, faction); }
@@ -106,35 +205,49 @@ public:
     uint32_t GetEffectCount(TileEffect effect) const { return m_effectCounts[effect]; }
     int32_t GetEffectFaction(TileEffect effect) const { return m_effectFactions[effect]; }
 
-    uint32_t GetRebuildCount() const { return m_rebuilds; }
-    uint32_t GetWalkerRefreshes() const { return m_walkerRefreshes; }
-    // The soldiers the walker model showed at its last refresh.
-    uint32_t GetShownSoldiers() const { return m_shownSoldiers; }
-
 private:
-    Tile* FindTile() const;
+    // "neutral" or the owner's faction name.
+    String GetModelPrefix() const;
+    int32_t GetOwnerFaction() const;
+    SceneNode* FindBelowRoot(const char* name) const;
+    void PlaceTileModel(const String& sceneName);
+    void MoveObjectTo(CollisionObject* object, const char* nodeName);
+    void DestroyCollisionObjects();
 
-    MatchController* m_controller;
-    uint32_t m_tileIndex;
-    SceneNode* m_tileTransform;
-    SceneNode* m_harvesterTransform;
-    SceneNode* m_buildingTransform;
-    SceneNode* m_walkerNode;
-    int32_t m_rotationSteps;
-    float m_height = 0.0f;
-    float m_turretRotation = 0.0f;
-    float m_barrelRotation = 0.0f;
+    LevelSceneServices& m_services;
+    Tile* m_tile;
+    TransformNode* m_rootNode;
+    bool m_hasHarvester = false;
+    bool m_hasCannon = false;
+    bool m_hasBarrack = false;
+    bool m_hasWalker = false;
+    List<TileAnimation> m_animations;
+    HashMap<HashedName, Vector<VegetationPlacement>> m_vegetation;
+    int32_t m_rotationSteps = 0;
+    float m_angle = 0.0f;
+    uint32_t m_harvesterNight = 0;
+    uint32_t m_cannonBarrackNight = 0;
+    uint32_t m_walkerNight = 0;
+    uint32_t m_harvesterState = 1;
+    uint32_t m_cannonState = 1;
+    uint32_t m_barrackState = 1;
+    uint32_t m_walkerState = 1;
+    ClipPlayerPtr m_harvesterIdleClip;
+    ClipPlayerPtr m_walkerClip;
+    Vector<TreeEntry> m_trees;
+    CollisionObject* m_toppingObject = nullptr;
+    CollisionObject* m_pillarObject = nullptr;
+    CollisionObject* m_walkerObject = nullptr;
+    CollisionObject* m_cannonBarrackObject = nullptr;
+    TileCollisionTag m_tags[4];
+    uint32_t m_selectionMode = 1;
     bool m_highlightsEnabled = true;
     bool m_broken = false;
+    float m_turretRotation = 0.0f;
+    float m_barrelRotation = 0.0f;
     int32_t m_actionHighlight = kNoActionHighlight;
     uint32_t m_highlightRefreshes = 0;
-    uint32_t m_rebuilds = 0;
     uint32_t m_layerMaterials = 0;
-    uint32_t m_walkerRefreshes = 0;
-    uint32_t m_shownSoldiers = 0;
-    uint32_t m_harvesterModels = 0;
-    uint32_t m_buildingModels = 0;
-    SharedPtr<ClipPlayer> m_clips[kNumTileClipKinds];
     uint32_t m_effectCounts[kNumTileEffects] = {};
     int32_t m_effectFactions[kNumTileEffects] = {};
 };

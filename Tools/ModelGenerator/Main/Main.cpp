@@ -1,8 +1,11 @@
-// vellmoor-models: writes the generated models, materials and textures as packer sources, and the
-// package manifest that names them.
-//   vellmoor-models <models.jsonc> <output folder> <manifest>
-// A mistake in the parameters is reported as file:line: what, and nothing is written.
+// vellmoor-models: writes the generated models, materials, textures, clips and particle effects as
+// packer sources, and the package manifest that names them.
+//   vellmoor-models <models.jsonc> <output folder> <manifest> [<effects.jsonc> <look.jsonc>]
+// A mistake in the parameters, the effect designs or the look is reported as file:line: what, and
+// nothing is written.
+#include "ModelGenerator/Effects.h"
 #include "ModelGenerator/Generator.h"
+#include "ModelGenerator/Look.h"
 #include "ModelGenerator/Parameters.h"
 #include "Packer/JsonSource.h"
 
@@ -31,9 +34,10 @@ bool WriteFile(const std::string& path, const std::string& bytes)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4)
+    if (argc != 4 && argc != 6)
     {
-        std::fprintf(stderr, "usage: vellmoor-models <models.jsonc> <output folder> <manifest>\n");
+        std::fprintf(stderr,
+                     "usage: vellmoor-models <models.jsonc> <output folder> <manifest> [<effects.jsonc> <look.jsonc>]\n");
         return 2;
     }
     SourceNode root;
@@ -44,8 +48,26 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", error.Describe().c_str());
         return 1;
     }
+    EffectDesigns effects;
+    WorldLook look;
+    if (argc == 6)
+    {
+        SourceNode designs;
+        SourceNode looks;
+        if (!ReadJsonSource(argv[4], designs, error) || !ReadEffectDesigns(argv[4], designs, effects, error) ||
+            !ReadJsonSource(argv[5], looks, error) || !ReadWorldLook(argv[5], looks, look, error))
+        {
+            std::fprintf(stderr, "%s\n", error.Describe().c_str());
+            return 1;
+        }
+    }
     GeneratedContent content;
     GenerateContent(parameters, content);
+    if (argc == 6)
+    {
+        GenerateEffects(effects, content);
+        GenerateWorldLook(look, content);
+    }
     std::string folder = argv[2];
     if (!folder.empty() && folder.back() != '/')
         folder += '/';

@@ -6,6 +6,8 @@
 #include "Core/ResourceScope.h"
 #include "Core/Serialisable.h"
 #include "Core/StringTable.h"
+#include "Particles/ParticleSystemConfiguration.h"
+#include "Render/AnimationManager.h"
 #include "Render/GlBackend.h"
 #include "Render/Geometry.h"
 #include "Render/Material.h"
@@ -41,6 +43,8 @@ void BM_LoadModelsPackage(benchmark::State& state)
     CreateGeometryAndTextureManagers();
     CreateMaterialManager();
     CreateSceneManager();
+    CreateAnimationManager();
+    RegisterParticleTypes();
     RenderDevice* device = CreateRenderDevice(RenderDeviceSettings(), CreateNullGlBackend());
     device->CreateResourceManagers();
     const std::string package = PackagePath();
@@ -59,6 +63,7 @@ void BM_LoadModelsPackage(benchmark::State& state)
     }
     device->ReleaseResourceManagers();
     delete device;
+    DestroyAnimationManager();
     DestroySceneManager();
     DestroyMaterialManager();
     DestroyGeometryAndTextureManagers();

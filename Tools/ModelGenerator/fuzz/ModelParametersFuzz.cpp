@@ -1,4 +1,7 @@
-// The model parameters and the name table are the generator's outside input.
+// The model parameters, the name table, the effect designs and the look are the generator's
+// outside input.
+#include "ModelGenerator/Effects.h"
+#include "ModelGenerator/Look.h"
 #include "ModelGenerator/NameTable.h"
 #include "ModelGenerator/Parameters.h"
 #include "Packer/JsonSource.h"
@@ -17,5 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ReadModelParameters("fuzz.jsonc", root, parameters, error);
     std::vector<NameEntry> entries;
     ReadNameTable("fuzz.jsonc", root, entries, error);
+    EffectDesigns designs;
+    if (ReadEffectDesigns("fuzz.jsonc", root, designs, error))
+        ListEffects(designs);
+    WorldLook look;
+    ReadWorldLook("fuzz.jsonc", root, look, error);
     return 0;
 }

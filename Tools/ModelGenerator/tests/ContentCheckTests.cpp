@@ -1,7 +1,9 @@
 // The content check of the models package as the build wrote it: every name of the name table is
 // there with its kind, found by the game's own lookups (scenes by name in "VisualSceneNode", nodes
 // depth-first below a scene's root, materials by name and group, textures by name), and each
-// structure locator is found before the node of the same name in the model cloned below it.
+// structure locator is found before the node of the same name in the model cloned below it. Clips
+// are there under every name the game's code builds, move only nodes of the models they play on, and
+// keep time with the game: harvests strike at their impact, cannons fire at the record's frame.
 
 #include "Core/FileSystem.h"
 #include "Core/HashedName.h"
@@ -11,7 +13,16 @@
 #include "Core/StringTable.h"
 #include "Core/tests/PumpFileSystem.h"
 #include "ModelGenerator/NameTable.h"
+#include "events/FireShellAction.h"
+#include "events/HarvestSounds.h"
+#include "world/TileNode.h"
+#include "world/Vegetation.h"
+#include "world/WorldRecords.h"
 #include "Packer/JsonSource.h"
+#include "Particles/ParticleSystem.h"
+#include "Particles/ParticleSystemConfiguration.h"
+#include "Render/Animation.h"
+#include "Render/AnimationManager.h"
 #include "Render/Camera.h"
 #include "Render/GlBackend.h"
 #include "Render/Geometry.h"
@@ -25,7 +36,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +61,11 @@ protected:
         CreateGeometryAndTextureManagers();
         CreateMaterialManager();
         CreateSceneManager();
+        CreateAnimationManager();
+        RegisterParticleTypes();
+        Vegetation::RegisterProperties();
+        PostProcessSettings::RegisterProperties();
+        CameraSettings::RegisterProperties();
         m_device = CreateRenderDevice(RenderDeviceSettings(), CreateNullGlBackend());
         m_device->CreateResourceManagers();
         m_scope = ResourceScope::Create(HashText("Game"));
@@ -63,6 +84,7 @@ protected:
         delete m_scope;
         m_device->ReleaseResourceManagers();
         delete m_device;
+        DestroyAnimationManager();
         DestroySceneManager();
         DestroyMaterialManager();
         DestroyGeometryAndTextureManagers();
@@ -85,11 +107,69 @@ protected:
         return FindSceneNodeByName(scene->GetRootNode(), HashedName(name.c_str()));
     }
 
+    const Animation* FindClip(const std::string& name) const
+    {
+        ResourceHandle clip = FindAnimation(m_scope, HashText(name.c_str()));
+        return clip.IsLoaded() ? clip.Get<Animation>() : nullptr;
+    }
+
+    ParticleSystemConfiguration* FindEffect(const NameEntry& entry) const
+    {
+        const std::string& group = entry.group.empty() ? entry.name : entry.group;
+        ResourceHandle found = FindSerialisableObject(m_scope, HashText(entry.name.c_str()), HashText(group.c_str()));
+        return ReflectedCast<ParticleSystemConfiguration>(GetSerialisableObject(found));
+    }
+
     ResourceScope* m_scope = nullptr;
     RenderDevice* m_device = nullptr;
     bool m_loaded = false;
     std::vector<NameEntry> m_names;
 };
+
+// A clip's keys of one property of one node, each as up to four numbers; empty without that track.
+std::vector<std::array<float, 4>> Keys(const Animation& clip, const std::string& node, const char* property)
+{
+    std::vector<std::array<float, 4>> keys;
+    const uint64_t id = HashCombine(HashText(node.c_str()), HashText(property));
+    if (!clip.HasTrack(id))
+        return keys;
+    const AnimationTrack* track = clip.GetTrack(id);
+    const uint32_t width = std::min<uint32_t>(track->GetValueSize() / 4, 4);
+    for (uint32_t k = 0; k < clip.GetKeyCount(); ++k)
+    {
+        std::array<float, 4> key{};
+        std::memcpy(key.data(), track->GetKey(k), width * 4);
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+// A number of a record source, found by its key anywhere in the file.
+double RecordValue(const std::string& file, const std::string& key)
+{
+    SourceNode root;
+    SourceError error;
+    EXPECT_TRUE(ReadJsonSource(std::string(VELLMOOR_SOURCE_DIR) + "/content/records/" + file, root, error))
+        << error.Describe();
+    std::vector<const SourceNode*> open = {&root};
+    while (!open.empty())
+    {
+        const SourceNode* node = open.back();
+        open.pop_back();
+        for (const SourceMember& member : node->members)
+        {
+            if (member.first == key && member.second.IsNumber())
+                return member.second.kind == SourceNode::Kind::Float      ? member.second.floatValue
+                       : member.second.kind == SourceNode::Kind::Integer ? double(member.second.integerValue)
+                                                                          : double(member.second.unsignedValue);
+            open.push_back(&member.second);
+        }
+        for (const SourceNode& element : node->elements)
+            open.push_back(&element);
+    }
+    ADD_FAILURE() << file << " has no number \"" << key << "\"";
+    return 0.0;
+}
 
 uint32_t ListOfKind(const std::string& kind)
 {
@@ -147,6 +227,14 @@ TEST_F(ModelsPackage, EveryNameOfTheTableIsThereWithItsKind)
         else if (entry.kind == "texture")
         {
             found = FindTexture(m_scope, HashText(entry.name.c_str()), 0).IsLoaded();
+        }
+        else if (entry.kind == "clip")
+        {
+            found = FindClip(entry.name) != nullptr;
+        }
+        else if (entry.kind == "effect")
+        {
+            found = FindEffect(entry) != nullptr;
         }
         if (entry.later)
         {
@@ -254,4 +342,409 @@ TEST_F(ModelsPackage, MeshesSitWhereTheDirectChildLookupsReachThem)
             EXPECT_GT(meshes, 0) << prefix << variant;
         }
     }
+}
+
+// Every clip name the game's code builds: the tile clips of every kind for every faction, and the
+// firing clip of each faction's cannon and cannon-barrack at every whole degree.
+TEST_F(ModelsPackage, EveryClipNameTheCodeBuildsIsThere)
+{
+    std::set<std::string> names;
+    for (int32_t faction = 0; faction < 4; ++faction)
+    {
+        for (uint32_t kind = 0; kind < kNumTileClipKinds; ++kind)
+            names.insert(GetTileClipName(kind, faction).Text());
+        for (int degrees = 0; degrees < 360; ++degrees)
+        {
+            names.insert(GetCannonFireClipName(faction, "cannon", false, float(degrees)).Text());
+            names.insert(GetCannonFireClipName(faction, "cannonbarrack", true, float(degrees)).Text());
+        }
+    }
+    for (const std::string& name : names)
+        EXPECT_NE(FindClip(name), nullptr) << name;
+    // 20 collapse clips, the impact, 16 drops, 8 harvests and 16 firing clips.
+    EXPECT_EQ(names.size(), 20u + 1u + 16u + 8u + 16u);
+}
+
+// A clip drives nodes by name below the node it plays on: a track naming anything else moves
+// nothing, and a clip of a model starts from that model's pose, so it begins without a jump.
+TEST_F(ModelsPackage, ClipsMoveOnlyTheNodesOfTheirModelsFromTheirPose)
+{
+    const char* const properties[] = {"Translation", "Rotation", "Scale", "visibility"};
+    int checked = 0;
+    for (const NameEntry& entry : m_names)
+    {
+        if (entry.kind != "clip" || entry.later)
+            continue;
+        const std::string where = kNames + ":" + std::to_string(entry.line) + ": clip \"" + entry.name + "\" on \"" +
+                                  entry.scene + "\" " + entry.node;
+        const Animation* clip = FindClip(entry.name);
+        Scene* scene = FindModel(entry.scene);
+        if (clip == nullptr || scene == nullptr)
+            continue; // reported by the name check
+        SceneNode* start = entry.node.empty() ? scene->GetRootNode() : FindNode(scene, entry.node);
+        ASSERT_NE(start, nullptr) << where;
+        EXPECT_GE(clip->GetKeyCount(), 2u) << where << ": a clip of one key has no length";
+        std::set<uint64_t> reachable;
+        std::vector<SceneNode*> open = {start};
+        std::vector<SceneNode*> nodes;
+        while (!open.empty())
+        {
+            SceneNode* node = open.back();
+            open.pop_back();
+            nodes.push_back(node);
+            for (const char* property : properties)
+                reachable.insert(HashCombine(node->GetName().Value(), HashText(property)));
+            for (uint32_t i = 0; i < node->GetNumChildren(); ++i)
+                open.push_back(node->GetChild(i));
+        }
+        for (uint64_t id : clip->GetTrackIds())
+            EXPECT_TRUE(reachable.count(id) != 0) << where << ": a track moves no node below it";
+        // The camera's clips and the day start where they must, not at the rig's pose; the power
+        // harvest loops from mid-stroke.
+        const bool fromPose = entry.scene != "camera_out" && entry.scene.rfind("lighting", 0) != 0 &&
+                              entry.name.find("powerharvest_anim") == std::string::npos;
+        for (SceneNode* node : nodes)
+        {
+            const uint64_t name = node->GetName().Value();
+            const uint64_t translation = HashCombine(name, HashText("Translation"));
+            const uint64_t rotation = HashCombine(name, HashText("Rotation"));
+            if (fromPose && clip->HasTrack(translation))
+            {
+                float key[3];
+                std::memcpy(key, clip->GetTrack(translation)->GetKey(0), sizeof key);
+                const Vector3& rest = node->GetTranslation();
+                EXPECT_NEAR(key[0], rest.x, 1e-3f) << where;
+                EXPECT_NEAR(key[1], rest.y, 1e-3f) << where;
+                EXPECT_NEAR(key[2], rest.z, 1e-3f) << where;
+            }
+            if (fromPose && clip->HasTrack(rotation))
+            {
+                float key[4];
+                std::memcpy(key, clip->GetTrack(rotation)->GetKey(0), sizeof key);
+                const Quaternion& rest = node->GetRotation();
+                const float dot = key[0] * rest.w + key[1] * rest.x + key[2] * rest.y + key[3] * rest.z;
+                EXPECT_NEAR(std::fabs(dot), 1.0f, 1e-3f) << where;
+            }
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
+}
+
+// A looping clip ends on the pose it starts with; the day lasts 2,400 frames at 24 a second.
+TEST_F(ModelsPackage, LoopingClipsHaveNoSeamAndTheDayLastsItsFrames)
+{
+    std::vector<std::string> loops = {"bird_fly_anim", "camshake_sequenced_collapse", "lighting", "lighting_snow",
+                                      "lighting_rock"};
+    for (const char* faction : {"kangaroo", "empire", "pirates", "cartel"})
+        for (const char* suffix : {"_harvester_idle_anim", "_harvester_powerharvest_anim", "_walker_idle_anim",
+                                   "_walker_active_anim", "_taxi_fly_anim"})
+            loops.push_back(std::string(faction) + suffix);
+    for (const std::string& name : loops)
+    {
+        const Animation* clip = FindClip(name);
+        ASSERT_NE(clip, nullptr) << name;
+        for (uint64_t id : clip->GetTrackIds())
+        {
+            const AnimationTrack* track = clip->GetTrack(id);
+            EXPECT_EQ(std::memcmp(track->GetKey(0), track->GetKey(clip->GetKeyCount() - 1), track->GetValueSize()), 0)
+                << name;
+        }
+    }
+    for (const char* day : {"lighting", "lighting_snow", "lighting_rock"})
+    {
+        const Animation* clip = FindClip(day);
+        ASSERT_NE(clip, nullptr) << day;
+        EXPECT_EQ(clip->GetKeysPerSecond(), 24u) << day;
+        EXPECT_FLOAT_EQ(clip->GetDuration() * 24.0f, 2400.0f) << day;
+    }
+}
+
+// The harvest pays at its impact and the power harvest strikes at the moments the game listens for:
+// the head is at its lowest exactly then. A power-harvest loop shorter than its last moment would
+// never strike, and a one-layer power harvest would never collapse.
+TEST_F(ModelsPackage, HarvestClipsStrikeWhenTheGamePaysTheHarvest)
+{
+    const char* const factions[] = {"kangaroo", "empire", "pirates", "cartel"};
+    const size_t strikes[] = {1, 1, 1, 3};
+    for (int32_t faction = 0; faction < 4; ++faction)
+    {
+        const std::string prefix = factions[faction];
+        const Animation* harvest = FindClip(prefix + "_harvester_harvest_anim");
+        ASSERT_NE(harvest, nullptr) << prefix;
+        const float impact = GetFactionImpactTime(faction);
+        EXPECT_GE(harvest->GetDuration(), impact) << prefix;
+        const auto keys = Keys(*harvest, "harvester_ANIM", "Translation");
+        ASSERT_FALSE(keys.empty()) << prefix;
+        const size_t lowest = size_t(std::min_element(keys.begin(), keys.end(), [](auto& a, auto& b) { return a[1] < b[1]; }) -
+                                     keys.begin());
+        EXPECT_EQ(lowest, size_t(std::lround(impact * float(harvest->GetKeysPerSecond())))) << prefix;
+
+        const Animation* power = FindClip(prefix + "_harvester_powerharvest_anim");
+        ASSERT_NE(power, nullptr) << prefix;
+        const float end = power->GetDuration();
+        const auto strokes = Keys(*power, "harvester_ANIM", "Translation");
+        ASSERT_FALSE(strokes.empty()) << prefix;
+        float deepest = 0.0f;
+        for (const auto& key : strokes)
+            deepest = std::min(deepest, key[1]);
+        // Two loops at 60 frames a second (past the first second, where Kartel's first moment
+        // counts): every moment is passed once a loop, with the head down.
+        const float step = 1.0f / 60.0f;
+        size_t heard = 0;
+        for (float t = 1.0f + end; t < 1.0f + 3.0f * end; t += step)
+        {
+            if (!IsPowerHarvestImpact(faction, t, end, step))
+                continue;
+            ++heard;
+            const float phase = t - std::floor(t / end) * end;
+            // The strike landed within the frame just played.
+            float low = 1e9f;
+            for (float back = 0.0f; back <= step + 1e-6f; back += step / 4.0f)
+            {
+                const float at = std::max(0.0f, phase - back) * float(power->GetKeysPerSecond());
+                low = std::min(low, strokes[size_t(std::lround(at)) % strokes.size()][1]);
+            }
+            EXPECT_NEAR(low, deepest, 0.05f) << prefix << " at " << phase << " s";
+        }
+        EXPECT_EQ(heard, 2 * strikes[faction]) << prefix;
+    }
+}
+
+// The cannon's clips run at the record's animation rate, stay still until the record's firing frame
+// and last until the barrel is back.
+TEST_F(ModelsPackage, CannonClipsFireAtTheRecordsFrame)
+{
+    const double fps = RecordValue("general.jsonc", "animation_fps");
+    const double fire = RecordValue("cannon.jsonc", "fire_begin_frame");
+    const double back = RecordValue("cannon.jsonc", "barrel_return_end_frame");
+    int checked = 0;
+    for (const NameEntry& entry : m_names)
+    {
+        if (entry.kind != "clip" || entry.name.find("_fire_anim") == std::string::npos)
+            continue;
+        const Animation* clip = FindClip(entry.name);
+        ASSERT_NE(clip, nullptr) << entry.name;
+        EXPECT_EQ(double(clip->GetKeysPerSecond()), fps) << entry.name;
+        EXPECT_GE(double(clip->GetKeyCount() - 1), back) << entry.name;
+        const auto keys = Keys(*clip, "cannon_base", "Translation");
+        ASSERT_GT(keys.size(), size_t(fire) + 1) << entry.name;
+        for (size_t k = 1; k <= size_t(fire); ++k)
+            EXPECT_EQ(keys[k], keys[0]) << entry.name << " moves before it fires, at frame " << k;
+        EXPECT_NE(keys[size_t(fire) + 1], keys[0]) << entry.name << " does not kick at its firing frame";
+        ++checked;
+    }
+    EXPECT_EQ(checked, 16);
+}
+
+// The carrier's whole flight and the camera's pan across the largest board (11 × 11), derived from
+// the records and the stop clip as the game flies them: the airship appears 100 units before its
+// source, stops 23 before each tile's centre, plays the stop clip there and carries on from where the
+// clip left it, and leaves until it is 350 from its target. The records' comments state these seconds.
+TEST_F(ModelsPackage, TheCarrierAndTheCameraCrossTheLargestBoardInTheStatedTimes)
+{
+    const double speed = RecordValue("taxi.jsonc", "speed");
+    const Animation* stop = FindClip("kangaroo_taxi_pickup_anim");
+    ASSERT_NE(stop, nullptr);
+    const double clip = stop->GetDuration();
+    const auto keys = Keys(*stop, "taxi_ANIM", "Translation");
+    ASSERT_GE(keys.size(), 2u);
+    // Along the heading (local -x): in at cruising speed, and no farther than a neighbour's stop.
+    const double travel = -keys.back()[0];
+    const double neighbour = std::hypot(23.3, 13.5);
+    EXPECT_LE(travel, neighbour);
+    EXPECT_NEAR(-(keys[1][0] - keys[0][0]) * stop->GetKeysPerSecond(), speed, 0.1 * speed);
+    for (const char* faction : {"empire", "pirates", "cartel"})
+    {
+        const Animation* other = FindClip(std::string(faction) + "_taxi_pickup_anim");
+        ASSERT_NE(other, nullptr) << faction;
+        EXPECT_EQ(Keys(*other, "taxi_ANIM", "Translation"), keys) << faction;
+    }
+
+    // Tile (row, column) lies at x = row × 23.3, z = -(column × 27), odd rows 13.5 further.
+    const double deep = 10 * 27.0 + 13.5;
+    const double corner = std::hypot(10 * 23.3, deep);
+    struct Move
+    {
+        const char* what;
+        double distance;
+        double untilDown; // seconds until the soldiers are set down
+        double inAll;     // until the airship is gone
+    };
+    const Move moves[] = {
+        {"to a neighbour", neighbour, 3.64, 6.53},
+        {"across the board", deep, 5.78, 8.67},
+        {"corner to corner", corner, 6.48, 9.36},
+    };
+    for (const Move& m : moves)
+    {
+        const double approach = (100.0 - 23.0) / speed;
+        const double across = (m.distance - travel) / speed;
+        const double away = (350.0 - (travel - 23.0)) / speed;
+        EXPECT_NEAR(approach + clip + across + clip, m.untilDown, 0.01) << m.what;
+        EXPECT_NEAR(approach + clip + across + clip + away, m.inAll, 0.01) << m.what;
+    }
+    EXPECT_NEAR(corner, 367.0, 0.1);
+
+    // The camera from rest to full speed, then at full speed.
+    const double most = RecordValue("general.jsonc", "camera_max_speed");
+    const double push = RecordValue("general.jsonc", "camera_max_acceleration");
+    const double rampDistance = most * most / (2.0 * push);
+    ASSERT_LT(rampDistance, deep);
+    EXPECT_NEAR(most / push + (deep - rampDistance) / most, 1.67, 0.01);
+    EXPECT_NEAR(most / push, 0.5, 1e-9); // full speed in half a second
+}
+
+// Every effect is whole: each emitter (children too) has all its curves, every curve is a valid
+// Bézier list sampled at the emitter's one interval, its sprite is there, and a child neither loops
+// (it would outlive its parent particle) nor belongs to two parents. Every effect shows particles in
+// its first half second; the ones that do not loop run out.
+TEST_F(ModelsPackage, EffectsAreWholeAndRun)
+{
+    std::set<const ParticleEmitterConfiguration*> children;
+    int effects = 0;
+    for (const NameEntry& entry : m_names)
+    {
+        if (entry.kind != "effect" || entry.later)
+            continue;
+        const std::string where = kNames + ":" + std::to_string(entry.line) + ": effect \"" + entry.name + "\"";
+        ParticleSystemConfiguration* configuration = FindEffect(entry);
+        if (configuration == nullptr)
+            continue; // reported by the name check
+        ++effects;
+        bool loops = false;
+        std::vector<std::pair<const ParticleEmitterConfiguration*, bool>> open;
+        for (const ParticleEmitterConfiguration* emitter : configuration->GetEmitterList())
+            open.push_back({emitter, false});
+        EXPECT_FALSE(open.empty()) << where;
+        while (!open.empty())
+        {
+            const auto [emitter, child] = open.back();
+            open.pop_back();
+            ASSERT_TRUE(emitter->HasAllCurves()) << where;
+            loops = loops || emitter->GetShouldLoop();
+            if (child)
+            {
+                EXPECT_FALSE(emitter->GetShouldLoop()) << where << ": a looping child";
+                EXPECT_TRUE(children.insert(emitter).second) << where << ": a child of two parents";
+            }
+            EXPECT_TRUE(emitter->GetTexture().IsLoaded()) << where << ": no sprite";
+            const ColourCurve& colour = *emitter->GetColourOverLife();
+            std::vector<const VariationCurve*> scatters = {
+                emitter->GetInitialPosition()->GetX(),   emitter->GetInitialPosition()->GetY(),
+                emitter->GetInitialPosition()->GetZ(),   emitter->GetInitialDirection()->GetYaw(),
+                emitter->GetInitialDirection()->GetPitch(), emitter->GetInitialColour()->GetRed(),
+                emitter->GetInitialColour()->GetGreen(), emitter->GetInitialColour()->GetBlue(),
+                emitter->GetInitialColour()->GetAlpha(), emitter->GetInitialSize(),
+                emitter->GetInitialRotation(),          emitter->GetInitialRotationRate(),
+                emitter->GetInitialSpeed(),             emitter->GetParticleLifeTime(),
+                emitter->GetSpawnRate()};
+            std::vector<const BezierCurve*> curves = {
+                colour.GetRed(), colour.GetGreen(), colour.GetBlue(), colour.GetAlpha(),
+                emitter->GetInitialDirectionSpreadAngle(), emitter->GetRotationOverLife(),
+                emitter->GetSizeOverLife(), emitter->GetSpeedOverLife()};
+            for (const VariationCurve* scatter : scatters)
+            {
+                curves.push_back(scatter->GetValue());
+                curves.push_back(scatter->GetVariation());
+            }
+            for (const BezierCurve* curve : curves)
+            {
+                ASSERT_NE(curve, nullptr) << where;
+                EXPECT_TRUE(BezierCurve::IsValid(curve->GetControlPoints())) << where;
+                EXPECT_EQ(curve->GetSampleInterval(), curves[0]->GetSampleInterval()) << where << ": two intervals";
+            }
+            for (const ParticleEmitterConfiguration* next : emitter->GetChildList())
+                open.push_back({next, true});
+        }
+        ParticleSystem system(configuration);
+        uint32_t most = 0;
+        for (int frame = 0; frame < 15; ++frame)
+        {
+            system.Update(1.0f / 30.0f);
+            most = std::max(most, system.GetParticleCount());
+        }
+        EXPECT_GT(most, 0u) << where << " shows nothing in its first half second";
+        if (!loops)
+        {
+            int frames = 0;
+            while (system.IsAlive() && frames < 30 * 60)
+            {
+                system.Update(1.0f / 30.0f);
+                ++frames;
+            }
+            EXPECT_FALSE(system.IsAlive()) << where << " never ends";
+        }
+    }
+    EXPECT_EQ(effects, 78);
+}
+
+// The day's look of each theme is whole (every curve there and valid, each light with both curves),
+// wraps without a jump, and keeps the night playable: the ambient and the moon stay bright enough
+// for owners and layer bands to read. The camera's scroll curve has a width; each theme's plants map
+// all six vegetation locators to models that exist.
+TEST_F(ModelsPackage, TheDaysLookTheCameraAndThePlantsAreWhole)
+{
+    for (int32_t theme = 0; theme < 3; ++theme)
+    {
+        SCOPED_TRACE(theme);
+        const PostProcessSettings* look = FindPostProcessSettings(m_scope, theme);
+        ASSERT_NE(look, nullptr);
+        std::vector<const BezierCurve*> curves = {look->GetBloomIntensityCurve(), look->GetBrightPassTresholdCurve(),
+                                                  look->GetNoiseIntensityCurve()};
+        for (const ColourCurve* colour : {look->GetSoftLightBlendColour1Curve(), look->GetSoftLightBlendColour2Curve(),
+                                          look->GetFogColourCurve(), look->GetCloudColourCurve()})
+        {
+            ASSERT_NE(colour, nullptr);
+            curves.insert(curves.end(), {colour->GetRed(), colour->GetGreen(), colour->GetBlue(), colour->GetAlpha()});
+        }
+        for (const LightCurve* light : {look->GetSunLight(), look->GetFillLight(), look->GetAmbientLight()})
+        {
+            ASSERT_NE(light, nullptr);
+            ASSERT_NE(light->GetLightColour(), nullptr);
+            const ColourCurve* colour = light->GetLightColour();
+            curves.insert(curves.end(), {light->GetLightIntensity(), colour->GetRed(), colour->GetGreen(), colour->GetBlue()});
+        }
+        EXPECT_EQ(curves.size(), 3u + 16u + 12u);
+        for (const BezierCurve* curve : curves)
+        {
+            ASSERT_NE(curve, nullptr);
+            EXPECT_TRUE(BezierCurve::IsValid(curve->GetControlPoints()));
+            const Vector<FloatPair>& points = curve->GetControlPoints();
+            EXPECT_EQ(points[0].first, 0.0f);
+            EXPECT_EQ(points[points.Size() - 1].first, 1.0f);
+            EXPECT_EQ(points[0].second, points[points.Size() - 1].second) << "the day does not wrap";
+        }
+        // Midnight on the lights' clock.
+        Vector3 colour;
+        float ambient = 0.0f, moon = 0.0f;
+        ASSERT_TRUE(look->GetAmbientLight()->Evaluate(0.86f, colour, ambient));
+        ASSERT_TRUE(look->GetSunLight()->Evaluate(0.86f, colour, moon));
+        EXPECT_GE(ambient, 0.45f);
+        EXPECT_GE(moon, 0.3f);
+
+        const Vegetation* plants = FindVegetation(m_scope, theme);
+        ASSERT_NE(plants, nullptr);
+        EXPECT_EQ(plants->GetMappingTable().Count(), 6u);
+        for (int spot = 1; spot <= 6; ++spot)
+        {
+            const std::string locator = "vegetation_spot0" + std::to_string(spot) + "_TRANSFORM";
+            ASSERT_NE(FindNode(FindModel("neutral_tile"), locator), nullptr) << locator;
+            EXPECT_TRUE(plants->GetMappingTable().Contains(HashedName(locator.c_str()))) << locator;
+        }
+        for (const VegetationConfiguration* configuration : plants->GetVegetationConfigurations())
+        {
+            ASSERT_NE(configuration, nullptr);
+            for (const VegetationModel* model : configuration->GetVegetationModels())
+            {
+                ASSERT_NE(model, nullptr);
+                Scene* scene = FindModel(model->GetModel().Text());
+                ASSERT_NE(scene, nullptr) << model->GetModel().Text();
+                EXPECT_NE(FindNode(scene, "vegetation_TRANSFORM"), nullptr) << model->GetModel().Text();
+            }
+        }
+    }
+    const CameraSettings* camera = FindCameraSettings(m_scope);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_GT(camera->GetCurveWidth(), 0.0f);
 }

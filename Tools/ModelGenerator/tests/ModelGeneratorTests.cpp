@@ -2,7 +2,9 @@
 // makes, and that it makes the same bytes every time.
 
 #include "ModelGenerator/Colour.h"
+#include "ModelGenerator/Effects.h"
 #include "ModelGenerator/Generator.h"
+#include "ModelGenerator/Look.h"
 #include "ModelGenerator/NameTable.h"
 #include "ModelGenerator/Parameters.h"
 #include "ModelGenerator/Textures.h"
@@ -362,5 +364,96 @@ TEST(NameTable, EntriesExpandOverTheirSetsAndMistakesNameTheLine)
         std::vector<NameEntry> read;
         EXPECT_FALSE(ReadNameTable("names.jsonc", table, read, error));
         EXPECT_EQ(error.Describe(), mistake[1]);
+    }
+}
+
+// Effect designs: a name with {faction} is made once per faction, in the table's order; a mistake
+// names its file and line.
+TEST(EffectDesigns, FactionEffectsExpandAndMistakesNameTheLine)
+{
+    const std::string head = "{\"factions\": {\"Red\": \"#FF0000\", \"Blue\": \"#0000FF\"}, \"tint\": \"#FFFFFF\",\n"
+                             " \"sample_interval\": 0.02,\n";
+    const std::string spark = "\"spark\": {\"texture\": \"Graphics/Textures/Effects/particle_soft.tga\"}";
+    SourceNode root;
+    SourceError error;
+    ASSERT_TRUE(ParseJsonSource("effects.jsonc",
+                                head + " \"designs\": {" + spark + "},\n \"effects\": [{\"name\": \"Hit_{faction}\", "
+                                       "\"emitters\": [\"spark\"]}, {\"name\": \"Rain\", \"group\": \"Sky\", "
+                                       "\"emitters\": [{\"design\": \"spark\", \"scale\": 2}]}]}",
+                                root, error));
+    EffectDesigns designs;
+    ASSERT_TRUE(ReadEffectDesigns("effects.jsonc", root, designs, error)) << error.Describe();
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Hit_Red", "Hit_Red"}, {"Hit_Blue", "Hit_Blue"}, {"Rain", "Sky"}};
+    EXPECT_EQ(ListEffects(designs), expected);
+
+    const std::string loops = "\"spark\": {\"texture\": \"Graphics/Textures/Effects/particle_soft.tga\", "
+                              "\"children\": [\"tail\"]},\n\"tail\": {\"texture\": "
+                              "\"Graphics/Textures/Effects/particle_soft.tga\", \"loop\": true}";
+    const std::string effect = "\"effects\": [{\"name\": \"A\", \"emitters\": [\"spark\"]}]}";
+    const std::pair<std::string, std::string> mistakes[] = {
+        {head + " \"designs\": {" + loops + "},\n" + effect,
+         "effects.jsonc:4: design \"tail\" is a child of \"spark\" and may not loop"},
+        {head + " \"designs\": {\"spark\": {\"texture\": \"Graphics/Textures/Effects/particle_soft.tga\",\n"
+                "\"blend\": 0, \"low_resolution\": true}},\n" + effect,
+         "effects.jsonc:3: design \"spark\" is drawn at low resolution, which takes blend 1 or 3 only"},
+        {head + " \"designs\": {\"spark\": {\"texture\": \"Graphics/Textures/Effects/particle_soft.tga\",\n"
+                "\"alpha_over_life\": [[0, 1], [0, 0]]}},\n" + effect,
+         "effects.jsonc:4: \"alpha_over_life\": times start at 0 and rise, up to 1"},
+        {head + " \"designs\": {" + spark + "},\n\"effects\": [{\"name\": \"A\", \"emitters\": [\"smoke\"]}]}",
+         "effects.jsonc:4: no design \"smoke\""},
+        {head + " \"designs\": {" + spark + "},\n\"effects\": [{\"name\": \"A\", \"emitters\": [\"spark\"]},\n"
+                "{\"name\": \"A\", \"emitters\": [\"spark\"]}]}",
+         "effects.jsonc:4: effect \"A\" of group \"A\" is made twice"},
+        {head + " \"designs\": {\"spark\": {\"texture\": \"spark.png\"}},\n" + effect,
+         "effects.jsonc:3: \"texture\" is one of the generated sprites (particle_soft, particle_chip, particle_leaf)"},
+    };
+    for (const auto& [text, message] : mistakes)
+    {
+        SourceNode bad;
+        ASSERT_TRUE(ParseJsonSource("effects.jsonc", text, bad, error)) << text;
+        EXPECT_FALSE(ReadEffectDesigns("effects.jsonc", bad, designs, error)) << text;
+        EXPECT_EQ(error.Describe(), message);
+    }
+}
+
+// The look's mistakes name their line: a key time that turns back, a light without its intensity, a
+// theme missing a curve, plants naming no configuration.
+TEST(WorldLook, MistakesNameTheLine)
+{
+    const std::string curves = "\"bloom\": [[0, 1]], \"bright_pass\": [[0, 1]], \"noise\": [[0, 0]],\n"
+                               "\"soft_light_1\": [[0, \"#FFFFFF\"]], \"soft_light_2\": [[0, \"#FFFFFF\"]],\n"
+                               "\"sun\": [[0, \"#FFFFFF\", 1]], \"fill\": [[0, \"#FFFFFF\", 1]], "
+                               "\"ambient\": [[0, \"#FFFFFF\", 1]],\n\"fog\": [[0, \"#FFFFFF\"]], "
+                               "\"cloud\": [[0, \"#FFFFFF\", 1]]";
+    auto look = [](const std::string& theme, const std::string& plants)
+    {
+        return "{\"sample_interval\": 0.01, \"camera\": {\"curve_width\": 1, \"curve_depth\": 1},\n"
+               "\"themes\": {\"\": {" + theme + "}},\n\"vegetation\": {\"grove\": [[\"tree01\", 1, 1, 1]]},\n"
+               "\"plants\": {\"\": {" + plants + "}}}";
+    };
+    SourceNode root;
+    SourceError error;
+    WorldLook parsed;
+    ASSERT_TRUE(ParseJsonSource("look.jsonc", look(curves, "\"spot\": \"grove\""), root, error));
+    ASSERT_TRUE(ReadWorldLook("look.jsonc", root, parsed, error)) << error.Describe();
+    EXPECT_EQ(parsed.plants[""]["spot"], "grove");
+
+    std::string turnsBack = curves;
+    turnsBack.replace(turnsBack.find("[[0, 1]]"), 8, "[[0, 1], [0.5, 2], [0.4, 1]]");
+    std::string noIntensity = curves;
+    noIntensity.replace(noIntensity.find("[[0, \"#FFFFFF\", 1]]"), 19, "[[0, \"#FFFFFF\"]]");
+    const std::pair<std::string, std::string> mistakes[] = {
+        {look(turnsBack, "\"spot\": \"grove\""), "look.jsonc:2: \"bloom\": times start at 0 and rise"},
+        {look(noIntensity, "\"spot\": \"grove\""), "look.jsonc:4: \"sun\" keys are [time, \"#RRGGBB\", number]"},
+        {look("\"bloom\": [[0, 1]]", "\"spot\": \"grove\""), "look.jsonc:2: theme \"\" has no \"bright_pass\""},
+        {look(curves, "\"spot\": \"forest\""), "look.jsonc:7: \"spot\" names no configuration"},
+    };
+    for (const auto& [text, message] : mistakes)
+    {
+        SourceNode bad;
+        ASSERT_TRUE(ParseJsonSource("look.jsonc", text, bad, error)) << text;
+        EXPECT_FALSE(ReadWorldLook("look.jsonc", bad, parsed, error)) << text;
+        EXPECT_EQ(error.Describe(), message);
     }
 }

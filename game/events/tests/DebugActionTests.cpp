@@ -100,7 +100,7 @@ TEST_F(DebugFlow, ValueEdits)
     EXPECT_EQ(match.ui.GetTileTotalShells(5), 2u);
     EXPECT_EQ(match.At(5).GetNumActiveSoldiers(), 7u);
     EXPECT_EQ(match.At(5).GetNumTotalSoldiers(), 9u);
-    EXPECT_EQ(match.Node(5).GetShownSoldiers(), 9u);
+    EXPECT_TRUE(match.Node(5).HasWalkerModel());
     EXPECT_FALSE(match.At(5).IsDestructible());
 }
 } // namespace

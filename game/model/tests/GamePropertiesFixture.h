@@ -81,8 +81,8 @@ private:
     // Keep in step with content/records/*.jsonc (the content check compares the two).
     void FillShippedValues()
     {
-        general.m_cameraMaxSpeed = 30.0f;
-        general.m_cameraMaxAcceleration = 60.0f;
+        general.m_cameraMaxSpeed = 200.0f;
+        general.m_cameraMaxAcceleration = 400.0f;
         general.m_cameraFovZoomInactive = 45.0f;
         general.m_cameraFovZoomActive = 40.0f;
         general.m_timeToSetMinUnits = 0.2f;
@@ -101,8 +101,8 @@ private:
         general.m_animationFps = 30.0f;
         general.m_birdsSpawnIntervalMin = 8.0f;
         general.m_birdsSpawnIntervalMax = 20.0f;
-        general.m_birdsSpeedMin = 3.0f;
-        general.m_birdsSpeedMax = 6.0f;
+        general.m_birdsSpeedMin = 20.0f;
+        general.m_birdsSpeedMax = 35.0f;
         general.m_gameRoomCountdownDuration = 5.0f;
         general.m_initialVolumeSettingRatio = 0.8f;
 
@@ -164,7 +164,7 @@ private:
 
         taxi.m_price = 50;
         taxi.m_timeForBuild = 2.0f;
-        taxi.m_speed = 8.0f;
+        taxi.m_speed = 120.0f;
         taxi.m_volumeForTransitionSound = 0.7f;
 
         barrack.m_price = 10;
