@@ -17,12 +17,14 @@
 #include "Core/Serialisable.h"
 #include "Core/StringTable.h"
 #include "Core/tests/PumpFileSystem.h"
+#include "Render/NullRenderServices.h"
 #include "app/Game.h"
 #include "model/GameProperties.h"
 #include "model/GeneralProperties.h"
 
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <string>
 
 namespace
@@ -200,13 +202,16 @@ TEST(BootAudioContent, TheBuiltRecordAndBanksCarryTheBootPastTheBanks)
     SerialisableManager::Create();
     RegisterGamePropertyTypes();
     RegisterAudioTypes();
+    // The package's models load as records over the null device.
+    auto render = std::make_unique<NullRenderServices>();
     ResourceScope* scope = ResourceScope::Create(HashedName("Game").Value());
     struct Loaded
     {
         void OnLoaded() { done = true; }
         bool done = false;
     } loaded;
-    LoadPackage(scope, "KZRGame.OstrinResourcePC_Linux", MakeDelegate(&loaded, &Loaded::OnLoaded), nullptr);
+    LoadPackage(scope, "KZRGame.OstrinResourcePC_Linux", MakeDelegate(&loaded, &Loaded::OnLoaded),
+                render->GetDevice());
     ASSERT_TRUE(PumpFileSystemUntil([&] { return loaded.done; }));
     AudioProperties::Request(scope);
     ASSERT_NE(AudioProperties::Get(), nullptr);
@@ -250,6 +255,7 @@ TEST(BootAudioContent, TheBuiltRecordAndBanksCarryTheBootPastTheBanks)
     g_generalProperties = nullptr;
     AudioProperties::Set(nullptr);
     delete scope;
+    render.reset();
     SerialisableManager::Destroy();
     StringTableManager::Destroy();
     FileSystem::Destroy();
