@@ -10,6 +10,7 @@
 #include "Core/Serialisable.h"
 #include "Core/StringTable.h"
 #include "Input/GameInput.h"
+#include "Render/NullRenderServices.h"
 #include "ai/AiWorldState.h"
 #include "ai/MotherBrain.h"
 #include "app/Game.h"
@@ -34,6 +35,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -341,9 +343,11 @@ int RunSimulation(const SimOptions& options, const char* programPath, std::FILE*
     RegisterAudioTypes();
     RegisterCommandTypes();
     SaveManager::CreateInstance();
+    // The package's models, materials and textures load as records; nothing is drawn.
+    auto render = std::make_unique<NullRenderServices>();
     ResourceScope* scope = ResourceScope::Create(HashedName("Game").Value());
     PackageLoad load;
-    LoadPackage(scope, package.c_str(), MakeDelegate(&load, &PackageLoad::OnLoaded), nullptr);
+    LoadPackage(scope, package.c_str(), MakeDelegate(&load, &PackageLoad::OnLoaded), render->GetDevice());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!load.loaded && std::chrono::steady_clock::now() < deadline)
     {
@@ -426,6 +430,7 @@ int RunSimulation(const SimOptions& options, const char* programPath, std::FILE*
     }
     SaveManager::DestroyInstance();
     delete scope;
+    render.reset();
     SerialisableManager::Destroy();
     StringTableManager::Destroy();
     FileSystem::Destroy();

@@ -195,11 +195,26 @@ public:
     }
 
     const ModelParameters& P() const { return m_parameters; }
+    // The tiles' colours (the tile layer textures) and those of the highlights and the scenery.
+    ColourPalette& TilePalette() { return m_tilePalette; }
+    ColourPalette& SceneryPalette() { return m_sceneryPalette; }
+
+    // A mesh coloured by a palette texture: its texture coordinates point at its colours' cells.
+    void AddPalettedGeometry(const std::string& name, Mesh mesh, ColourPalette& palette)
+    {
+        Palettise(mesh, palette);
+        AddGeometry(name, mesh);
+    }
 
 private:
     const ModelParameters& m_parameters;
     GeneratedContent& m_content;
+    ColourPalette m_tilePalette;
+    ColourPalette m_sceneryPalette;
 };
+
+// The texture of the highlights and the scenery: a cell for each of their colours.
+const char* const kSceneryPalette = "Graphics/Textures/World/scenery_palette.tga";
 
 // ---- tiles ------------------------------------------------------------------------------------
 
@@ -209,25 +224,6 @@ struct TileLook
     uint32_t rim = 0;
     uint32_t edge = 0; // the band's top strip
 };
-
-// Texture coordinates of a tile: planar on the top, wrapped round the sides, one texture band per
-// layer, so the layer textures show the layers.
-void MapTile(Mesh& mesh, double across, double band)
-{
-    for (MeshVertex& v : mesh.vertices)
-    {
-        if (v.normal.y > 0.5)
-        {
-            v.u = v.position.x / across + 0.5;
-            v.v = v.position.z / across + 0.5;
-        }
-        else
-        {
-            v.u = (std::atan2(v.position.z, v.position.x) + kPi) / (2.0 * kPi) * 6.0;
-            v.v = -v.position.y / band;
-        }
-    }
-}
 
 // The sides of a hexagonal slab in layer bands, from the top down to the depth.
 void AddTileSides(Mesh& mesh, const std::vector<Vec3>& outline, const ModelParameters& p, const TileLook& look,
@@ -321,8 +317,7 @@ void BuildTiles(Builder& b, const std::string& prefix, const TileLook& look)
         Mesh mesh;
         AddTileTop(mesh, outline, p, look, cracked);
         AddTileSides(mesh, outline, p, look, 0.0);
-        MapTile(mesh, p.acrossFlats, p.band);
-        b.AddGeometry(scene + "_mesh", mesh);
+        b.AddPalettedGeometry(scene + "_mesh", mesh, b.TilePalette());
         Node root = Transform("tile_TRANSFORM");
         Node& anim = root.Add(Transform("tile_ROTATE")).Add(Transform("tile_ANIM"));
         anim.Add(MeshNode(prefix + "_tile_TRANSFORM", scene + "_mesh", material));
@@ -359,9 +354,8 @@ void BuildTiles(Builder& b, const std::string& prefix, const TileLook& look)
                           Opaque(layer % 2 == 0 ? p.earth[0] : p.earth[1]), 0, Opaque(p.rock), 0, 1.0,
                           (layer + 1) * p.band >= p.depth, false);
         }
-        MapTile(mesh, p.acrossFlats, p.band);
         const std::string piece = "tile_piece0" + std::to_string(i + 1);
-        b.AddGeometry(scene + "_" + piece, mesh);
+        b.AddPalettedGeometry(scene + "_" + piece, mesh, b.TilePalette());
         Node& holder = rotate.Add(Transform(piece, centre));
         holder.Add(MeshNode(prefix + "_" + piece, scene + "_" + piece, material));
     }
@@ -782,7 +776,7 @@ Mesh HighlightMesh(const std::string& name, double radius)
 // A scene whose root node, and the mesh below it, bear the scene's name.
 void AddNamedModel(Builder& b, const std::string& name, const Mesh& mesh, const std::string& texture)
 {
-    b.AddGeometry(name + "_mesh", mesh);
+    b.AddPalettedGeometry(name + "_mesh", mesh, b.SceneryPalette());
     Node root = Transform(name);
     root.Add(MeshNode(name, name + "_mesh", "highlight_shader"));
     b.AddScene(name, {root});
@@ -793,7 +787,7 @@ void AddNamedModel(Builder& b, const std::string& name, const Mesh& mesh, const 
 void BuildHighlights(Builder& b)
 {
     const double radius = b.P().acrossFlats / 2.0 / std::cos(kPi / 6.0);
-    const std::string white = "Graphics/Textures/World/highlight.tga";
+    const std::string white = kSceneryPalette;
     for (const char* layer : kLayers)
         AddNamedModel(b, layer, HighlightMesh(layer, radius), white);
 
@@ -856,7 +850,7 @@ void BuildScenery(Builder& b)
 {
     const ModelParameters& p = b.P();
     const std::string specular = "Graphics/Textures/World/emissive_off.tga";
-    const std::string white = "Graphics/Textures/World/highlight.tga";
+    const std::string white = kSceneryPalette;
 
     // The cannon shell: a dark iron ball.
     {
@@ -871,7 +865,7 @@ void BuildScenery(Builder& b)
             v.normal = Vec3{v.normal.x, -v.normal.y, -v.normal.z};
         }
         mesh.Append(lower, {});
-        b.AddGeometry("neutral_shell_mesh", mesh);
+        b.AddPalettedGeometry("neutral_shell_mesh", mesh, b.SceneryPalette());
         Node root = Transform("shell_TRANSFORM");
         root.Add(MeshNode("neutral_shell_ball", "neutral_shell_mesh", "shell_shader"));
         b.AddScene("neutral_shell", {root});
@@ -910,7 +904,7 @@ void BuildScenery(Builder& b)
             mesh.AddPrism(RegularOutline(5, 1.2, 0.0, 0.0, 0.3), 0.0, 0.9, Opaque(p.rock), 0,
                           Opaque(Mix(p.rock, 0xFFFFFF, 0.2)), 0, 0.55);
         }
-        b.AddGeometry(std::string(plant.name) + "_mesh", mesh);
+        b.AddPalettedGeometry(std::string(plant.name) + "_mesh", mesh, b.SceneryPalette());
         Node root = Transform("vegetation_TRANSFORM");
         root.Add(MeshNode(std::string(plant.name) + "_plant", std::string(plant.name) + "_mesh", "vegetation_shader"));
         b.AddScene(plant.name, {root});
@@ -934,9 +928,9 @@ void BuildScenery(Builder& b)
         }
         for (std::size_t t = 0; t + 2 < other.indices.size(); t += 3)
             std::swap(other.indices[t + 1], other.indices[t + 2]);
-        b.AddGeometry("bird_body", body);
-        b.AddGeometry("bird_wing_left", wing);
-        b.AddGeometry("bird_wing_right", other);
+        b.AddPalettedGeometry("bird_body", body, b.SceneryPalette());
+        b.AddPalettedGeometry("bird_wing_left", wing, b.SceneryPalette());
+        b.AddPalettedGeometry("bird_wing_right", other, b.SceneryPalette());
         Node root = Transform("bird_TRANSFORM");
         root.Add(Transform("bird_body_part")).Add(MeshNode("bird_body_mesh", "bird_body", "bird_shader"));
         root.Add(Transform("bird_wing_left_part", {0.0, 0.1, -0.2})).Add(MeshNode("bird_wing_left_mesh", "bird_wing_left", "bird_shader"));
@@ -966,7 +960,7 @@ void BuildScenery(Builder& b)
         for (const Vec3& c : outline)
             plane.push_back(Vec3{c.x, 2.0, c.z});
         sea.AddFlatFace(plane, Opaque(t == 1 ? Mix(p.sea, 0xFFFFFF, 0.15) : p.sea), 0);
-        b.AddGeometry(scene + "_sea", sea);
+        b.AddPalettedGeometry(scene + "_sea", sea, b.SceneryPalette());
         std::vector<Node> nodes;
         Node ambient;
         ambient.kind = "ambient_light";
@@ -976,38 +970,46 @@ void BuildScenery(Builder& b)
         Node sun;
         sun.kind = "directional_light";
         sun.name = "sun";
-        sun.extra = ", \"rotation\": [-0.4, 0.3, 0.15, 0.853], \"intensity\": 1.0, \"colour\": [1.0, 0.92, 0.78]";
+        // A light shines along its node's z axis: the sun travels (-0.39, -0.77, -0.5), down and away
+        // from the camera's side, so the faces the default camera sees are lit.
+        sun.extra = ", \"rotation\": [0.7729, -0.3915, 0, 0.4994], \"intensity\": 1.0, \"colour\": [1.0, 0.92, 0.78]";
         nodes.push_back(sun);
         Node fill;
         fill.kind = "directional_light";
         fill.name = "directionalLight2";
-        fill.extra = ", \"rotation\": [-0.299, -0.698, -0.299, 0.578], \"intensity\": 0.35, \"colour\": [0.62, 0.72, 0.95]";
+        // The fill travels (0.63, -0.76, 0.15): down, from the other side.
+        fill.extra = ", \"rotation\": [0.5018, 0.416, 0, 0.7584], \"intensity\": 0.35, \"colour\": [0.62, 0.72, 0.95]";
         nodes.push_back(fill);
         Node shadow;
         shadow.kind = "orthographic_camera";
         shadow.name = "ShadowCamera";
-        shadow.extra = ", \"rotation\": [-0.4, 0.3, 0.15, 0.853], \"translation\": [0, 300, 0], \"near\": 1, "
+        // Looking along the sun from 400 units up its beam.
+        shadow.extra = ", \"rotation\": [0.7729, -0.3915, 0, 0.4994], \"translation\": [156.4, 308.8, 200.5], \"near\": 1, "
                        "\"far\": 800, \"width\": 420, \"height\": 420";
         nodes.push_back(shadow);
         nodes.push_back(Transform("sea_TRANSFORM"));
         nodes.back().Add(MeshNode("sea", scene + "_sea", "sea_shader"));
         b.AddScene(scene, nodes);
-        b.AddMaterials(scene, {Material{"sea_shader", scene, white, "Graphics/Textures/World/highlight.tga", 48.0}});
+        // A dull sea: a white specular map made it a glare that drowned the board.
+        b.AddMaterials(scene, {Material{"sea_shader", scene, white, specular, 48.0}});
     }
 
     // The camera rig: the default view of the largest board (11 × 11) at 1280 × 720, looking down
-    // at 52 degrees at a point a little nearer than the centre, so the near row (whose tiles rise
-    // towards the camera) stays in view; the shake node between the rig and the camera.
+    // at 60 degrees (steep enough that a tile two layers taller in front leaves the centre of the
+    // top behind it in view) at a point a little nearer than the centre, so the near row stays in
+    // view; the shake node between the rig and the camera.
     {
-        Node rig = Transform("camera_TRANSFORM", {0.0, 362.5, 298.4});
-        const double pitch = -52.0 * kPi / 180.0;
-        rig.extra = ", \"rotation\": [" + FormatNumber(std::sin(pitch / 2.0)) + ", 0, 0, " +
-                    FormatNumber(std::cos(pitch / 2.0)) + "]";
+        // A camera looks along its node's z axis: half a turn about y faces it towards -z, where the
+        // board lies, then 60 degrees down.
+        Node rig = Transform("camera_TRANSFORM", {0.0, 461.6, 281.7});
+        const double pitch = 60.0 * kPi / 180.0;
+        rig.extra = ", \"rotation\": [0, " + FormatNumber(std::cos(pitch / 2.0)) + ", " +
+                    FormatNumber(-std::sin(pitch / 2.0)) + ", 0]";
         Node& shake = rig.Add(Transform("camera_SHAKE"));
         Node camera;
         camera.kind = "perspective_camera";
         camera.name = "Camera";
-        camera.extra = ", \"near\": 5, \"far\": 2000, \"field_of_view\": 0.8";
+        camera.extra = ", \"near\": 5, \"far\": 2000, \"field_of_view\": 0.7";
         shake.Add(camera);
         b.AddScene("camera_out", {rig});
     }
@@ -1078,9 +1080,6 @@ void BuildTextures(Builder& b)
     for (int t = 0; t < 3; ++t)
     {
         const std::string s = themes[t];
-        const uint32_t base = t == 1 ? 0xF4F8FC : t == 2 ? 0xD8D2C8 : 0xFFFFFF;
-        b.AddTexture("Graphics/Textures/World/tile_layer_1" + s + ".tga", NoiseImage(64, base, 0.22, 11u + t));
-        b.AddTexture("Graphics/Textures/World/tile_layer_2" + s + ".tga", NoiseImage(64, base, 0.10, 23u + t));
         b.AddTexture("Graphics/Textures/World/tile_layer_specular" + s + ".tga", NoiseImage(64, 0x404040, 0.3, 37u + t));
         b.AddTexture("Graphics/Textures/World/tile_layer_cracked_specular" + s + ".tga",
                      NoiseImage(64, 0x202020, 0.3, 41u + t));
@@ -1121,6 +1120,31 @@ std::vector<uint32_t> GetBoardColours(const ModelParameters& parameters)
     return colours;
 }
 
+// Tile layer colours by theme: snow lightens, rock greys; the cracked layer is a little darker.
+uint32_t Plain(uint32_t rgb) { return rgb; }
+uint32_t Snowy(uint32_t rgb) { return Mix(rgb, 0xFFFFFF, 0.15); }
+uint32_t Rocky(uint32_t rgb) { return Mix(rgb, 0x8A847A, 0.15); }
+uint32_t Cracked(uint32_t rgb) { return Mix(rgb, 0x000000, 0.15); }
+uint32_t CrackedSnowy(uint32_t rgb) { return Cracked(Snowy(rgb)); }
+uint32_t CrackedRocky(uint32_t rgb) { return Cracked(Rocky(rgb)); }
+
+// Once every paletted mesh is made: the textures of their palettes.
+void BuildPaletteTextures(Builder& b)
+{
+    const char* themes[3] = {"", "_snow", "_rock"};
+    uint32_t (*normal[3])(uint32_t) = {Plain, Snowy, Rocky};
+    uint32_t (*cracked[3])(uint32_t) = {Cracked, CrackedSnowy, CrackedRocky};
+    for (int t = 0; t < 3; ++t)
+    {
+        const std::string s = themes[t];
+        b.AddTexture("Graphics/Textures/World/tile_layer_1" + s + ".tga",
+                     ColourPaletteImage(b.TilePalette().colours, cracked[t]));
+        b.AddTexture("Graphics/Textures/World/tile_layer_2" + s + ".tga",
+                     ColourPaletteImage(b.TilePalette().colours, normal[t]));
+    }
+    b.AddTexture(kSceneryPalette, ColourPaletteImage(b.SceneryPalette().colours, Plain));
+}
+
 void GenerateContent(const ModelParameters& parameters, GeneratedContent& content)
 {
     Builder b(parameters, content);
@@ -1136,6 +1160,7 @@ void GenerateContent(const ModelParameters& parameters, GeneratedContent& conten
         BuildFactionModels(b, faction);
     BuildHighlights(b);
     BuildScenery(b);
+    BuildPaletteTextures(b);
     GenerateClips(parameters, content);
 }
 

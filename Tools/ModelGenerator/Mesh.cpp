@@ -43,6 +43,47 @@ void PaletteCell(int cell, double& u, double& v)
     v = ((cell / 8) + 0.5) / 8.0;
 }
 
+int ColourPalette::CellOf(uint32_t colour)
+{
+    for (std::size_t i = 0; i < colours.size(); ++i)
+    {
+        if (colours[i] == colour)
+            return static_cast<int>(i);
+    }
+    if (colours.size() < static_cast<std::size_t>(kSide * kSide))
+    {
+        colours.push_back(colour);
+        return static_cast<int>(colours.size() - 1);
+    }
+    int nearest = 0;
+    long best = -1;
+    for (std::size_t i = 0; i < colours.size(); ++i)
+    {
+        long distance = 0;
+        for (int shift = 0; shift <= 24; shift += 8)
+        {
+            const long d = static_cast<long>((colours[i] >> shift) & 0xFF) - static_cast<long>((colour >> shift) & 0xFF);
+            distance += d * d;
+        }
+        if (best < 0 || distance < best)
+        {
+            best = distance;
+            nearest = static_cast<int>(i);
+        }
+    }
+    return nearest;
+}
+
+void Palettise(Mesh& mesh, ColourPalette& palette)
+{
+    for (MeshVertex& v : mesh.vertices)
+    {
+        const int cell = palette.CellOf(v.colour);
+        v.u = ((cell % ColourPalette::kSide) + 0.5) / ColourPalette::kSide;
+        v.v = ((cell / ColourPalette::kSide) + 0.5) / ColourPalette::kSide;
+    }
+}
+
 void Mesh::AddFace(const std::vector<Vec3>& corners, uint32_t colour, int cell)
 {
     const Vec3 normal = Normalised(Cross(Sub(corners[1], corners[0]), Sub(corners[2], corners[0])));
@@ -160,21 +201,26 @@ std::string FormatNumber(double value)
 
 std::string WriteGeometrySource(const std::string& name, const std::string& group, const Mesh& mesh)
 {
-    std::string out = "{\"group\": \"" + group + "\", \"name\": \"" + name + "\", \"mask\": 23,\n\"vertices\": [\n";
+    // Positions, normals and texture coordinates: the scene renderer takes colours from the
+    // textures alone, so the meshes carry no vertex colours.
+    std::string out = "{\"group\": \"" + group + "\", \"name\": \"" + name + "\", \"mask\": 7,\n\"vertices\": [\n";
     for (std::size_t i = 0; i < mesh.vertices.size(); ++i)
     {
         const MeshVertex& v = mesh.vertices[i];
-        char colour[16];
-        std::snprintf(colour, sizeof colour, "\"0x%08X\"", v.colour);
         out += "[" + FormatNumber(v.position.x) + ", " + FormatNumber(v.position.y) + ", " +
                FormatNumber(v.position.z) + ", " + FormatNumber(v.normal.x) + ", " + FormatNumber(v.normal.y) +
-               ", " + FormatNumber(v.normal.z) + ", " + colour + ", " + FormatNumber(v.u) + ", " +
+               ", " + FormatNumber(v.normal.z) + ", " + FormatNumber(v.u) + ", " +
                FormatNumber(v.v) + "]";
         out += i + 1 < mesh.vertices.size() ? ",\n" : "\n";
     }
+    // The meshes are built counter-clockwise seen from outside; the renderer's world is left-handed
+    // and keeps faces that run clockwise from where they are seen, so each triangle is turned over.
     out += "],\n\"lists\": [[";
     for (std::size_t i = 0; i < mesh.indices.size(); ++i)
-        out += (i == 0 ? "" : ", ") + std::to_string(mesh.indices[i]);
+    {
+        const std::size_t corner = i % 3 == 0 ? i : i % 3 == 1 ? i + 1 : i - 1;
+        out += (i == 0 ? "" : ", ") + std::to_string(mesh.indices[corner]);
+    }
     out += "]]}\n";
     return out;
 }

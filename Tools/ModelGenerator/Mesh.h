@@ -49,6 +49,18 @@ std::vector<Vec3> RegularOutline(int corners, double radius, double cx, double c
 // The cell's centre in a palette texture of 8 × 8 cells.
 void PaletteCell(int cell, double& u, double& v);
 
+// The colours of meshes that a palette texture colours: the scene renderer takes a face's colour
+// from its diffuse texture, never from its vertex colours, so each colour gets a cell of its own.
+struct ColourPalette
+{
+    static constexpr int kSide = 16; // cells per row and per column
+    std::vector<uint32_t> colours;   // 0xAARRGGBB, at most kSide × kSide
+    // The colour's cell, added when new; a colour beyond the last cell takes the nearest one held.
+    int CellOf(uint32_t colour);
+};
+// Points every vertex at the cell of its own colour.
+void Palettise(Mesh& mesh, ColourPalette& palette);
+
 // The geometry source the packer reads (positions, normals, colours, texture coordinates).
 std::string WriteGeometrySource(const std::string& name, const std::string& group, const Mesh& mesh);
 // A number as the sources write it: the same text for the same value on every build.

@@ -96,6 +96,21 @@ Image PaletteImage(const std::array<uint32_t, 64>& cells)
     return image;
 }
 
+Image ColourPaletteImage(const std::vector<uint32_t>& colours, uint32_t (*shade)(uint32_t rgb))
+{
+    Image image = Blank(64, 64);
+    for (int y = 0; y < 64; ++y)
+    {
+        for (int x = 0; x < 64; ++x)
+        {
+            const std::size_t cell = static_cast<std::size_t>((y / 4) * 16 + x / 4);
+            const uint32_t colour = cell < colours.size() ? colours[cell] : 0xFFFFFFFFu;
+            Put(image, x, y, shade(colour & 0xFFFFFFu), static_cast<uint8_t>(colour >> 24));
+        }
+    }
+    return image;
+}
+
 Image NoiseImage(int size, uint32_t colour, double amount, uint32_t seed)
 {
     Image image = Blank(size, size);

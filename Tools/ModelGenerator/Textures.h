@@ -16,6 +16,9 @@ struct Image
 // 64 × 64 pixels of 8 × 8 cells, cell i = row i / 8, column i % 8, each cell one 0xRRGGBB colour.
 Image PaletteImage(const std::array<uint32_t, 64>& cells);
 // size × size pixels of the colour darkened by up to amount by a value noise of its own seed.
+// A 64 × 64 image of 16 × 16 cells of four texels, cell i holding colours[i] (0xAARRGGBB, alpha
+// kept) passed through the shade function; cells past the last colour are white.
+Image ColourPaletteImage(const std::vector<uint32_t>& colours, uint32_t (*shade)(uint32_t rgb));
 Image NoiseImage(int size, uint32_t colour, double amount, uint32_t seed);
 // A vertical gradient from transparent at the top to the opaque colour at the bottom.
 Image GradientImage(int size, uint32_t colour);

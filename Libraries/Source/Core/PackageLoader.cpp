@@ -24,6 +24,10 @@ void ResolveReferences(Vector<DeferredReference>& references, ResourceManager* m
         if (manager != nullptr)
         {
             *reference.slot = manager->Find(scope, reference.resourceId, reference.groupId);
+            if (!reference.slot->IsLoaded() && reference.lastGroupId != 0)
+            {
+                *reference.slot = manager->Find(scope, reference.resourceId, reference.lastGroupId);
+            }
         }
         if (reference.notification.Get() != nullptr)
         {

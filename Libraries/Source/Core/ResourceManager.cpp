@@ -132,6 +132,11 @@ ResourceGroup* ResourceManager::CreateGroup(uint64_t scopeId, uint64_t groupId)
 ResourceHandle ResourceManager::Find(const ResourceScope* scope, uint64_t resourceId, uint64_t groupId) const
 {
     ResourceHandle handle;
+    // A caller without a scope (a match with no package behind it) finds nothing.
+    if (scope == nullptr)
+    {
+        return handle;
+    }
     if (Contains(scope->GetId(), groupId))
     {
         handle = GetGroup(scope->GetId(), groupId)->Find(resourceId);

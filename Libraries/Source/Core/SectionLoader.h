@@ -32,6 +32,8 @@ struct DeferredReference
     ResourceHandle* slot = nullptr;
     uint64_t resourceId = 0;
     uint64_t groupId = 0;
+    // A group tried when the lookup in groupId (with its fallbacks) finds nothing; 0 for none.
+    uint64_t lastGroupId = 0;
     SharedPtr<Delegate<void()>> notification; // may be empty
     // The object the slot lives in, kept alive until the slot is filled in; may be empty.
     ResourceHandle owner;

@@ -19,6 +19,7 @@ bool MeshPart::Read(ByteReader& reader, SceneReadContext& context)
         reference.slot = &m_material;
         reference.resourceId = name;
         reference.groupId = context.groupId;
+        reference.lastGroupId = context.sceneName;
         context.materialReferences->PushBack(reference);
     }
     return true;

@@ -215,6 +215,7 @@ void SceneSectionLoader::OnRecord(ByteReader& reader, const DirectoryEntry& entr
     auto* group = static_cast<SceneGroup*>(g_sceneManager->GetGroup(GetScopeId(), entry.groupId));
     SceneReadContext context;
     context.groupId = entry.groupId;
+    context.sceneName = entry.resourceId;
     context.geometryReferences = GetContext().geometryReferences;
     context.materialReferences = GetContext().materialReferences;
     const char* problem = ReadSceneRecord(*group, entry.resourceId, reader.GetData(), reader.GetSize(), context);

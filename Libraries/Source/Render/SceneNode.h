@@ -43,6 +43,9 @@ constexpr uint32_t kMaxSceneRecordDepth = 64;
 struct SceneReadContext
 {
     uint64_t groupId = 0;
+    // The scene's name: a mesh's material not found in the scene's group is looked for in the
+    // group of that name, where a model keeps its own materials.
+    uint64_t sceneName = 0;
     Vector<DeferredReference>* geometryReferences = nullptr;
     Vector<DeferredReference>* materialReferences = nullptr;
     uint32_t depth = 0;

@@ -240,8 +240,8 @@ TEST(Generator, TileMeshIsTheBoardsHexagon)
     }
 }
 
-// Every triangle is wound counter-clockwise seen from the side its normal points to, so a renderer
-// that culls back faces keeps the faces players see.
+// Every triangle is wound clockwise seen from the side its normal points to (its right-handed cross
+// product points against the normal), as the left-handed renderer keeps the faces players see.
 TEST(Generator, TrianglesAreWoundAsTheirNormalsPoint)
 {
     GeneratedContent content;
@@ -275,7 +275,7 @@ TEST(Generator, TrianglesAreWoundAsTheirNormalsPoint)
             }
             const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
             const double dot = n[0] * at(a, 3) + n[1] * at(a, 4) + n[2] * at(a, 5);
-            wrong += dot < 0.0 ? 1 : 0;
+            wrong += dot > 0.0 ? 1 : 0;
         }
         EXPECT_EQ(wrong, 0) << path;
         ++meshes;

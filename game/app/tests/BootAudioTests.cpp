@@ -17,6 +17,7 @@
 #include "Core/Serialisable.h"
 #include "Core/StringTable.h"
 #include "Core/tests/PumpFileSystem.h"
+#include "Render/NullRenderServices.h"
 #include "app/Game.h"
 #include "model/GameProperties.h"
 #include "model/GeneralProperties.h"
@@ -24,6 +25,7 @@
 
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <string>
 
 namespace

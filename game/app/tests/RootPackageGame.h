@@ -7,6 +7,7 @@
 #include "Core/Serialisable.h"
 #include "Core/StringTable.h"
 #include "Core/tests/PumpFileSystem.h"
+#include "Render/AnimationManager.h"
 #include "Render/CollisionShape.h"
 #include "Render/Geometry.h"
 #include "Render/GlBackend.h"
@@ -46,6 +47,7 @@ public:
         SerialisableManager::Create();
         CreateGeometryAndTextureManagers();
         CreateMaterialManager();
+        CreateAnimationManager();
         CreateSceneManager();
         CreateCollisionShapeManager();
         RegisterGamePropertyTypes();
@@ -66,6 +68,7 @@ public:
         delete device;
         DestroyCollisionShapeManager();
         DestroySceneManager();
+        DestroyAnimationManager();
         DestroyMaterialManager();
         DestroyGeometryAndTextureManagers();
         SerialisableManager::Destroy();

@@ -130,12 +130,12 @@ TEST_F(SceneSetUp, TheLoadedPackageGetsEverythingTheMenusAndTheMatchExpect)
     EXPECT_EQ(fog.rangeEnd, GetGeneralFogPlaneBottom());
     EXPECT_EQ(renderer->GetShadowBias(), GetGeneralShadowBias());
 
-    // The package holds no fog, noise or vignette texture: the texture manager's answer for an
-    // unknown name (none) goes through, and the post effect falls back to the device's white.
-    EXPECT_TRUE(fog.texture.IsEmpty());
+    // The package's fog, noise and vignette textures reach the renderer and the post effect.
+    EXPECT_FALSE(fog.texture.IsEmpty());
     ASSERT_NE(game->GetPostFX(), nullptr);
-    EXPECT_EQ(game->GetPostFX()->GetNoiseTexture(), services.device->GetDefaultTexture(0));
-    EXPECT_EQ(game->GetPostFX()->GetVignetteTexture(), services.device->GetDefaultTexture(0));
+    EXPECT_NE(game->GetPostFX()->GetNoiseTexture(), services.device->GetDefaultTexture(0));
+    EXPECT_NE(game->GetPostFX()->GetVignetteTexture(), services.device->GetDefaultTexture(0));
+    EXPECT_NE(game->GetPostFX()->GetNoiseTexture(), game->GetPostFX()->GetVignetteTexture());
     // Nor a "CameraSettings" object.
     EXPECT_EQ(game->GetCameraSettings(), nullptr);
 

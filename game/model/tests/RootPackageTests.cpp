@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -23,6 +24,7 @@
 #include "Core/StringTable.h"
 #include "Core/tests/PumpFileSystem.h"
 #include "GamePropertiesFixture.h"
+#include "Render/NullRenderServices.h"
 #include "ModelTestSupport.h"
 #include "model/Board.h"
 #include "model/GameProperties.h"
@@ -49,12 +51,15 @@ protected:
         RegisterGamePropertyTypes();
         // The package holds the audio record too: every class in it must be known to load it.
         RegisterAudioTypes();
+        // So are the render sections: the models, their materials and textures.
+        m_render = std::make_unique<NullRenderServices>();
         m_scope = ResourceScope::Create(HashedName("Game").Value());
     }
 
     void TearDown() override
     {
         delete m_scope;
+        m_render.reset();
         SerialisableManager::Destroy();
         StringTableManager::Destroy();
         FileSystem::Destroy();
@@ -77,11 +82,12 @@ protected:
     void Load(const std::string& path)
     {
         ASSERT_TRUE(std::filesystem::exists(path)) << path << " (built by the content target)";
-        LoadPackage(m_scope, path.c_str(), MakeDelegate(this, &RootPackage::OnLoaded), nullptr);
+        LoadPackage(m_scope, path.c_str(), MakeDelegate(this, &RootPackage::OnLoaded), m_render->GetDevice());
         PumpFileSystemUntil([&] { return m_loaded; });
         ASSERT_TRUE(m_loaded);
     }
 
+    std::unique_ptr<NullRenderServices> m_render;
     ResourceScope* m_scope = nullptr;
     bool m_loaded = false;
 };

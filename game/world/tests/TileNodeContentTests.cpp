@@ -22,6 +22,9 @@
 #include "Render/Texture.h"
 #include "world/LevelSceneServices.h"
 #include "world/TileNode.h"
+#include "world/Vegetation.h"
+#include "world/WorldRecords.h"
+#include "Particles/ParticleSystemConfiguration.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +71,11 @@ protected:
         CreateMaterialManager();
         CreateSceneManager();
         CreateAnimationManager();
+        // The models package also holds the effects and the day's look.
+        RegisterParticleTypes();
+        Vegetation::RegisterProperties();
+        PostProcessSettings::RegisterProperties();
+        CameraSettings::RegisterProperties();
         m_device = CreateRenderDevice(RenderDeviceSettings(), CreateNullGlBackend());
         m_device->CreateResourceManagers();
         m_scope = ResourceScope::Create(HashText("Game"));

@@ -78,6 +78,7 @@ TEST(ResourceManager, FindFallsBackToGroupZeroThenToTheParent)
         {other, D, 9, -200}, // nothing loaded and no group 0: the unloaded entry
         {root, B, 7, -100},  // nothing at all: empty
         {child, D, 9, -100}, // group 0 exists, so its empty result replaces anything earlier
+        {nullptr, A, 0, -100}, // no scope: empty
     };
     for (const Case& c : cases)
     {

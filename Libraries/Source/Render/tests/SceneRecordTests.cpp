@@ -10,6 +10,7 @@
 #include "Render/Geometry.h"
 #include "Render/GeometrySectionLoader.h"
 #include "Render/Light.h"
+#include "Render/Material.h"
 #include "Render/MeshInstanceNode.h"
 #include "Render/RecordingGlBackend.h"
 #include "Render/RenderDevice.h"
@@ -349,6 +350,7 @@ protected:
     {
         PackageFixture::SetUp();
         CreateGeometryAndTextureManagers();
+        CreateMaterialManager();
         CreateSceneManager();
         RenderDeviceSettings settings;
         device = CreateRenderDevice(settings, new RecordingGlBackend());
@@ -361,6 +363,7 @@ protected:
         device->ReleaseResourceManagers();
         delete device;
         DestroySceneManager();
+        DestroyMaterialManager();
         DestroyGeometryAndTextureManagers();
         PackageFixture::TearDown();
     }
@@ -423,5 +426,69 @@ TEST_F(ScenePackage, TheGeometryResolvesAfterThePackageAndThenPairsTheLists)
     match.UpdateTransforms();
     EXPECT_EQ(match.GetRootNode()->GetBounds().GetMin().x, 9.0f);
     EXPECT_EQ(match.GetRootNode()->GetBounds().GetMax().z, 3.0f);
+}
+
+// A material record without maps; its shininess tells the copies apart.
+Bytes MaterialRecord(float shininess)
+{
+    Bytes b;
+    PutU32(b, 0);
+    PutBytes(b, Floats({1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f}));
+    for (int i = 0; i < 5; ++i)
+    {
+        PutU64(b, 0);
+    }
+    PutFloat(b, shininess);
+    return b;
+}
+
+Bytes MeshOfMaterials(std::initializer_list<const char*> materials)
+{
+    Bytes mesh;
+    PutU64(mesh, HashedName("rock").Value());
+    PutU32(mesh, static_cast<uint32_t>(materials.size()));
+    for (const char* material : materials)
+    {
+        PutU64(mesh, HashedName(material).Value());
+    }
+    return mesh;
+}
+
+// A model keeps its materials in the group named after its scene: a part's material is looked for
+// in the scene's group (then group 0), and only where that finds nothing in the scene's own group.
+TEST_F(ScenePackage, AMaterialNotInTheScenesGroupIsFoundInTheGroupNamedAfterTheScene)
+{
+    const uint64_t models = HashText("Models");
+    const uint64_t boulder = HashText("boulder");
+    const Bytes package = BuildPackage(
+        {{1,
+          {{models, boulder, Record(1, {Node(1, "rock", MeshOfMaterials({"stone", "moss", "sand", "clay"}), 0)})},
+           {models, HashText("hut"), Record(1, {Node(1, "wall", MeshOfMaterials({"moss"}), 0)})}}},
+         {kMaterialSection,
+          {{models, HashText("stone"), MaterialRecord(1.0f)},
+           {boulder, HashText("stone"), MaterialRecord(2.0f)},
+           {boulder, HashText("moss"), MaterialRecord(3.0f)},
+           {0, HashText("sand"), MaterialRecord(4.0f)},
+           {boulder, HashText("sand"), MaterialRecord(5.0f)},
+           {HashText("other"), HashText("clay"), MaterialRecord(6.0f)}}}});
+    Load(Write(package));
+    Scene* scene = FindScene(m_scope, models, HashedName("boulder"));
+    ASSERT_NE(scene, nullptr);
+    MeshPart* const* parts = static_cast<MeshInstanceNode*>(scene->GetRootNode()->GetChild(0))->PartsBegin();
+    const struct
+    {
+        const char* material;
+        float shininess; // 0: none found
+    } expected[] = {{"stone", 1.0f}, {"moss", 3.0f}, {"sand", 4.0f}, {"clay", 0.0f}};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        const ResourceHandle material = parts[i]->GetMaterial();
+        EXPECT_EQ(material.IsLoaded() ? material.Get<Material>()->GetShininess() : 0.0f, expected[i].shininess)
+            << expected[i].material;
+    }
+    // Another model does not see the boulder's own materials.
+    Scene* hut = FindScene(m_scope, models, HashedName("hut"));
+    ASSERT_NE(hut, nullptr);
+    EXPECT_FALSE(static_cast<MeshInstanceNode*>(hut->GetRootNode()->GetChild(0))->PartsBegin()[0]->GetMaterial().IsLoaded());
 }
 } // namespace

@@ -1,0 +1,628 @@
+// Pictures of the generated models through the game's scene renderer, lit by the "lighting" scene:
+// the contact sheet of every model by day and by night, the board preview of a computer match of
+// vellmoor-sim at turns 1, 15 and 30 from the default camera, and every tile top of the largest
+// board in view. Whole sheets and previews go to <build>/pictures/ for people to look at; small
+// strips of them are compared with goldens.
+
+#include "GoldenImage.h"
+
+#include "Core/Colour.h"
+#include "Core/FileSystem.h"
+#include "Core/HashedName.h"
+#include "Core/Matrix4x4.h"
+#include "Core/PackageLoader.h"
+#include "Core/ResourceEntry.h"
+#include "Core/ResourceScope.h"
+#include "Core/Serialisable.h"
+#include "Core/StringTable.h"
+#include "Core/Vector4.h"
+#include "Core/tests/PumpFileSystem.h"
+#include "ModelGenerator/NameTable.h"
+#include "Packer/JsonSource.h"
+#include "Particles/ParticleSystemConfiguration.h"
+#include "Render/AnimationManager.h"
+#include "Render/Camera.h"
+#include "Render/Geometry.h"
+#include "Render/Light.h"
+#include "Render/Material.h"
+#include "Render/MeshInstanceNode.h"
+#include "Render/RenderDevice.h"
+#include "Render/RenderTarget.h"
+#include "Render/Scene.h"
+#include "Render/SceneNode.h"
+#include "Render/SceneRenderer.h"
+#include "Render/Texture.h"
+#include "world/Vegetation.h"
+#include "world/WorldRecords.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+const std::string kPackage = std::string(VELLMOOR_BINARY_DIR) + "/data/Models.OstrinResourcePC_Linux";
+const std::string kNames = std::string(VELLMOOR_SOURCE_DIR) + "/content/models/names.jsonc";
+const std::string kPictures = std::string(VELLMOOR_BINARY_DIR) + "/pictures";
+const std::string kSim = std::string(VELLMOOR_BINARY_DIR) + "/bin/vellmoor-sim";
+
+constexpr int kCellWidth = 160;
+constexpr int kCellHeight = 120;
+constexpr int kBoardWidth = 1280;
+constexpr int kBoardHeight = 720;
+constexpr float kPi = 3.14159265f;
+// Faction prefixes by faction index; the preview gives player n the faction n.
+const char* const kFactions[4] = {"kangaroo", "empire", "pirates", "cartel"};
+
+struct Picture
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+
+    Picture(int w, int h) : width(w), height(h), rgba(static_cast<std::size_t>(w) * h * 4, 0) {}
+    Picture(int w, int h, std::vector<uint8_t> bytes) : width(w), height(h), rgba(std::move(bytes)) {}
+
+    void Blit(const Picture& from, int x, int y)
+    {
+        for (int row = 0; row < from.height && y + row < height; ++row)
+        {
+            for (int column = 0; column < from.width && x + column < width; ++column)
+            {
+                for (int c = 0; c < 4; ++c)
+                {
+                    rgba[(static_cast<std::size_t>(y + row) * width + x + column) * 4 + c] =
+                        from.rgba[(static_cast<std::size_t>(row) * from.width + column) * 4 + c];
+                }
+            }
+        }
+    }
+    const uint8_t* At(int x, int y) const { return &rgba[(static_cast<std::size_t>(y) * width + x) * 4]; }
+    void Write(const std::string& name) const
+    {
+        std::filesystem::create_directories(kPictures);
+        const std::string path = kPictures + "/" + name + ".png";
+        EXPECT_NE(stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4), 0) << path;
+    }
+};
+
+// One tile of a board as vellmoor-sim --watch draws it: owner ('A'.. or '-'), layers, building
+// ('c' cannon, 'b' barracks, 'h' harvester, ' ' none) and soldiers; layers 0 where no tile stands.
+struct BoardTile
+{
+    int owner = -1;
+    int layers = 0;
+    char building = ' ';
+    int soldiers = 0;
+};
+struct BoardState
+{
+    std::vector<std::vector<BoardTile>> rows;
+};
+
+// The boards of a --watch run, one per ended turn: rows of five-character cells, odd rows shifted
+// two characters, then the players' line and an empty line.
+std::vector<BoardState> ReadWatchedBoards(const std::string& text)
+{
+    std::vector<BoardState> boards;
+    BoardState board;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+    {
+        if (line.empty())
+        {
+            if (!board.rows.empty())
+            {
+                boards.push_back(board);
+            }
+            board.rows.clear();
+            continue;
+        }
+        // Other lines (the players' line, warnings) are not the board's.
+        const std::size_t start = board.rows.size() % 2 == 1 ? 2 : 0;
+        std::vector<BoardTile> row;
+        bool cells = line.size() > start;
+        for (std::size_t at = start; cells && at < line.size(); at += 5)
+        {
+            const std::string cell = line.substr(at, 5);
+            BoardTile tile;
+            if (cell.rfind("  .", 0) == 0)
+            {
+                row.push_back(tile);
+                continue;
+            }
+            cells = cell.size() >= 4 && (cell[0] == '-' || (cell[0] >= 'A' && cell[0] <= 'D')) && cell[1] >= '1' &&
+                    cell[1] <= '9';
+            if (cells)
+            {
+                tile.owner = cell[0] == '-' ? -1 : cell[0] - 'A';
+                tile.layers = cell[1] - '0';
+                tile.building = cell[2];
+                tile.soldiers = std::atoi(cell.substr(3).c_str());
+                row.push_back(tile);
+            }
+        }
+        if (cells)
+        {
+            board.rows.push_back(row);
+        }
+    }
+    return boards;
+}
+
+std::string RunSim(const std::string& arguments)
+{
+    const std::string command = kSim + " " + arguments + " --watch 2>&1 >/dev/null";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    std::string text;
+    if (pipe == nullptr)
+    {
+        return text;
+    }
+    char buffer[4096];
+    std::size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+    {
+        text.append(buffer, read);
+    }
+    pclose(pipe);
+    return text;
+}
+
+class ModelPictures : public ::testing::Test
+{
+protected:
+    void Open(int width, int height)
+    {
+        FileSystem::Create();
+        StringTableManager::Create();
+        SerialisableManager::Create();
+        CreateGeometryAndTextureManagers();
+        CreateMaterialManager();
+        CreateAnimationManager();
+        CreateSceneManager();
+        // The models package also holds the clips, the effects and the day's look.
+        RegisterParticleTypes();
+        Vegetation::RegisterProperties();
+        PostProcessSettings::RegisterProperties();
+        CameraSettings::RegisterProperties();
+        m_device = CreateImageTestDevice(width, height);
+        m_renderer.reset(CreateSceneRenderer(*m_device));
+        m_scope = ResourceScope::Create(HashText("Game"));
+        ASSERT_TRUE(std::filesystem::exists(kPackage)) << kPackage << " (built by the content target)";
+        LoadPackage(m_scope, kPackage.c_str(), MakeDelegate(this, &ModelPictures::OnLoaded), m_device);
+        ASSERT_TRUE(PumpFileSystemUntil([&] { return m_loaded; }));
+        m_width = width;
+        m_height = height;
+    }
+
+    void TearDown() override
+    {
+        if (m_device == nullptr)
+        {
+            return;
+        }
+        m_stage.reset();
+        m_flatForTile.clear();
+        m_flat.reset();
+        m_textures.clear();
+        m_renderer.reset();
+        delete m_scope;
+        m_device->ReleaseResourceManagers();
+        delete m_device;
+        DestroySceneManager();
+        DestroyAnimationManager();
+        DestroyMaterialManager();
+        DestroyGeometryAndTextureManagers();
+        SerialisableManager::Destroy();
+        StringTableManager::Destroy();
+        FileSystem::Destroy();
+        SDL_Quit();
+    }
+
+    void OnLoaded() { m_loaded = true; }
+
+    Scene* Model(const std::string& name) const
+    {
+        return FindScene(m_scope, HashText("VisualSceneNode"), HashedName(name.c_str()));
+    }
+
+    // A fresh stage lit by the day lighting or by a night of dark blue light and a dim moon.
+    void NewStage(bool night, bool sea)
+    {
+        m_stage = std::make_unique<Scene>(HashedName("stage"), GetSceneObjectFactory());
+        Scene* lighting = Model("lighting");
+        ASSERT_NE(lighting, nullptr);
+        for (SceneNode* child : lighting->GetRootNode()->GetChildren())
+        {
+            if (sea || child->GetName() != HashedName("sea_TRANSFORM"))
+            {
+                child->Clone(m_stage->GetRootNode(), false);
+            }
+        }
+        if (night)
+        {
+            for (LightNode* light : m_stage->GetLights())
+            {
+                if (light->GetName() == HashedName("sun"))
+                {
+                    light->SetColour(Vector3(0.55f, 0.65f, 0.95f));
+                    light->SetIntensity(0.3f);
+                }
+                else if (light->GetName() == HashedName("directionalLight2"))
+                {
+                    light->SetIntensity(0.12f);
+                }
+                else
+                {
+                    light->SetColour(Vector3(0.35f, 0.42f, 0.75f));
+                }
+            }
+        }
+    }
+
+    // A look-at camera at 52 degrees above the horizon, from the +z side like the game's.
+    void LookAt(const Vector3& target, float distance, float aspect)
+    {
+        auto* camera = static_cast<PerspectiveLookAtCameraNode*>(m_stage->GetRootNode()->CreateChildOfKind(
+            static_cast<uint8_t>(SceneNodeKind::PerspectiveLookAtCamera), HashedName("SheetCamera")));
+        auto* lens = static_cast<PerspectiveLookAtCameraData*>(camera->GetCameraData());
+        const float pitch = 52.0f * kPi / 180.0f;
+        camera->SetTranslation(target + Vector3(0.0f, std::sin(pitch), std::cos(pitch)) * distance);
+        lens->SetTarget(target);
+        lens->SetFieldOfView(0.8f);
+        lens->SetAspectRatio(aspect);
+        lens->SetNear(std::max(1.0f, distance * 0.2f));
+        lens->SetFar(distance * 4.0f + 100.0f);
+        m_stage->SetActiveCamera(camera);
+    }
+
+    // The default camera: the "camera_out" rig with its "Camera".
+    void DefaultCamera()
+    {
+        Scene* rig = Model("camera_out");
+        ASSERT_NE(rig, nullptr);
+        for (SceneNode* child : rig->GetRootNode()->GetChildren())
+        {
+            child->Clone(m_stage->GetRootNode(), false);
+        }
+        auto* camera = static_cast<CameraNode*>(FindInTypedLists(m_stage->GetRootNode(), 5, HashedName("Camera")));
+        ASSERT_NE(camera, nullptr);
+        camera->SetAspectRatio(float(m_width) / float(m_height));
+        m_stage->SetActiveCamera(camera);
+    }
+
+    // Clones every root child of a model below the parent; false when there is no such model.
+    bool Place(const std::string& name, SceneNode* parent)
+    {
+        Scene* model = Model(name);
+        if (model == nullptr)
+        {
+            return false;
+        }
+        for (SceneNode* child : model->GetRootNode()->GetChildren())
+        {
+            child->Clone(parent, false);
+        }
+        return true;
+    }
+
+    // Clones one node of a model (found by name) below the parent.
+    bool PlaceNode(const std::string& model, const std::string& node, SceneNode* parent)
+    {
+        Scene* scene = Model(model);
+        SceneNode* found = scene != nullptr ? FindSceneNodeByName(scene->GetRootNode(), HashedName(node.c_str())) : nullptr;
+        if (found == nullptr)
+        {
+            return false;
+        }
+        found->Clone(parent, false);
+        return true;
+    }
+
+    Picture Draw(const Colour& clear)
+    {
+        m_stage->UpdateTransforms();
+        BackBufferTarget& back = m_device->GetBackBufferTarget();
+        back.SetViewportRect({0, 0, m_width, m_height});
+        back.Bind(*m_device);
+        m_device->Clear(clear, 3);
+        m_stage->Submit(*m_renderer);
+        EXPECT_EQ(m_device->Present(), PresentResult::Ok);
+        return Picture(m_width, m_height, ReadBackFrame(*m_device, m_width, m_height));
+    }
+
+    // One model alone, framed by its bounds.
+    Picture DrawModel(const std::string& name, bool night)
+    {
+        NewStage(night, false);
+        TransformNode* holder = m_stage->GetRootNode()->AddTransformNode(HashedName("model"));
+        Place(name, holder);
+        m_stage->UpdateTransforms();
+        const BoundingBox& bounds = holder->GetBounds();
+        Vector3 centre = (bounds.GetMin() + bounds.GetMax()) * 0.5f;
+        float radius = (bounds.GetMax() - bounds.GetMin()).Length() * 0.5f;
+        if (!(radius > 0.01f) || !(radius < 1.0e5f))
+        {
+            centre = Vector3();
+            radius = 20.0f;
+        }
+        LookAt(centre, radius / std::sin(0.4f) * 1.05f, float(m_width) / float(m_height));
+        return Draw(night ? Colour(0.05f, 0.07f, 0.14f, 1.0f) : Colour(0.62f, 0.72f, 0.78f, 1.0f));
+    }
+
+    // Every standing tile of the board, with its buildings and walkers, laid out as the level scene
+    // does: rows along x (23.3 apart), columns along -z (27 apart, odd rows half a column further),
+    // the container centring the board; a tile stands at its layers × 6.
+    void BuildBoard(const BoardState& board, std::vector<std::pair<SceneNode*, Vector3>>* tops = nullptr)
+    {
+        const int rows = static_cast<int>(board.rows.size());
+        int columns = 0;
+        for (const auto& row : board.rows)
+        {
+            columns = std::max(columns, static_cast<int>(row.size()));
+        }
+        TransformNode* container = m_stage->GetRootNode()->AddTransformNode(HashedName("tiles"));
+        container->SetTranslation(Vector3(-(rows * 0.5f) * 23.3f, 0.0f, (columns * 0.5f) * 27.0f));
+        for (int r = 0; r < rows; ++r)
+        {
+            for (int c = 0; c < static_cast<int>(board.rows[r].size()); ++c)
+            {
+                const BoardTile& tile = board.rows[r][c];
+                if (tile.layers == 0)
+                {
+                    continue;
+                }
+                const std::string location = "TN_TileLocation_" + std::to_string(r) + "_" + std::to_string(c);
+                TransformNode* node = container->AddTransformNode(HashedName(location.c_str()));
+                const Vector3 at(r * 23.3f, tile.layers * 6.0f, -(c * 27.0f) - (r % 2 == 1 ? 13.5f : 0.0f));
+                node->SetTranslation(at);
+                const std::string faction = tile.owner >= 0 && tile.owner < 4 ? kFactions[tile.owner] : "neutral";
+                const std::size_t before = m_stage->GetMeshInstances().Size();
+                EXPECT_TRUE(Place(faction + "_tile" + (tile.layers == 1 ? "_cracked" : ""), node)) << location;
+                if (tops != nullptr)
+                {
+                    for (std::size_t m = before; m < m_stage->GetMeshInstances().Size(); ++m)
+                    {
+                        tops->emplace_back(m_stage->GetMeshInstances()[static_cast<uint32_t>(m)],
+                                           container->GetTranslation() + at);
+                    }
+                }
+                if (tile.owner < 0 || tile.owner >= 4)
+                {
+                    continue;
+                }
+                const char* kind = tile.building == 'c' ? "cannon" : tile.building == 'b' ? "barrack"
+                                                                   : tile.building == 'h' ? "harvester" : nullptr;
+                if (kind != nullptr)
+                {
+                    SceneNode* locator = FindSceneNodeByName(
+                        node, HashedName(tile.building == 'h' ? "harvester_TRANSFORM" : "cannonbarrack_TRANSFORM"));
+                    EXPECT_NE(locator, nullptr) << location;
+                    if (locator != nullptr)
+                    {
+                        EXPECT_TRUE(PlaceNode(faction + "_" + kind, std::string(kind) + "_TRANSFORM", locator));
+                    }
+                }
+                if (tile.soldiers > 0)
+                {
+                    SceneNode* locator = FindSceneNodeByName(node, HashedName("walker_TRANSFORM"));
+                    if (locator != nullptr)
+                    {
+                        EXPECT_TRUE(PlaceNode(faction + "_walker", "walker_TRANSFORM", locator));
+                    }
+                }
+            }
+        }
+    }
+
+    // A material of one flat colour: drawn under a white ambient light alone, it shows that colour.
+    ResourceHandle FlatMaterial(uint8_t r, uint8_t g, uint8_t b)
+    {
+        std::vector<uint8_t> texels(16);
+        for (std::size_t i = 0; i < texels.size(); i += 4)
+        {
+            texels[i] = r;
+            texels[i + 1] = g;
+            texels[i + 2] = b;
+            texels[i + 3] = 255;
+        }
+        TextureLevel level;
+        level.width = 2;
+        level.height = 2;
+        level.texels = texels.data();
+        GlBackend& backend = m_device->GetBackend();
+        const GlHandle handle = backend.CreateTexture(TexelFormat::Rgba8, &level, 1);
+        const std::string name = "flat" + std::to_string(m_textures.size());
+        m_textures.emplace_back(new ResourceEntryOf<Texture>(
+            new Texture(HashedName(name.c_str()).Value(), &backend, handle, 2, 2, true)));
+        ResourceHandle material = m_flat->CreateMaterial(HashedName(name.c_str()).Value());
+        material.Get<Material>()->CreateMap(kMapDiffuse)->SetTexture(m_textures.back());
+        return material;
+    }
+
+    // Where a world point lands on the frame, in pixels from the top left.
+    bool Project(const Vector3& point, float& x, float& y) const
+    {
+        CameraData* camera = m_stage->GetActiveCamera()->GetCameraData();
+        const Matrix4x4 viewProjection = Matrix4x4::Multiply(camera->GetView(), camera->GetProjection(m_device));
+        const Vector4 clip = TransformVector4(Vector4(point.x, point.y, point.z, 1.0f), viewProjection);
+        if (clip.w <= 0.0f)
+        {
+            return false;
+        }
+        x = (clip.x / clip.w + 1.0f) * 0.5f * float(m_width);
+        y = (1.0f - clip.y / clip.w) * 0.5f * float(m_height);
+        return true;
+    }
+
+    RenderDevice* m_device = nullptr;
+    std::unique_ptr<SceneRenderer> m_renderer;
+    ResourceScope* m_scope = nullptr;
+    std::unique_ptr<Scene> m_stage;
+    std::unique_ptr<MaterialGroup> m_flat = std::make_unique<MaterialGroup>();
+    std::vector<ResourceHandle> m_textures;
+    std::vector<ResourceHandle> m_flatForTile;
+    bool m_loaded = false;
+    int m_width = 0;
+    int m_height = 0;
+};
+
+std::vector<std::string> ModelNames()
+{
+    SourceNode root;
+    SourceError error;
+    std::vector<NameEntry> names;
+    EXPECT_TRUE(ReadJsonSource(kNames, root, error)) << error.Describe();
+    EXPECT_TRUE(ReadNameTable(kNames, root, names, error)) << error.Describe();
+    std::vector<std::string> models;
+    for (const NameEntry& entry : names)
+    {
+        // The lighting scenes, the camera rig and the bird routes are not models to look at.
+        if (entry.kind == "scene" && entry.name.rfind("lighting", 0) != 0 && entry.name != "camera_out" &&
+            entry.name != "bird_locators")
+        {
+            models.push_back(entry.name);
+        }
+    }
+    return models;
+}
+} // namespace
+
+// Every model by day and by night, ten to a row, in the name table's order (listed beside the
+// sheets); the tiles and the barracks of the four factions are the goldens.
+TEST_F(ModelPictures, ContactSheetsOfEveryModelByDayAndNight)
+{
+    SKIP_WITHOUT_DISPLAY();
+    Open(kCellWidth, kCellHeight);
+    const std::vector<std::string> models = ModelNames();
+    ASSERT_FALSE(models.empty());
+    const int columns = 10;
+    const int rows = (static_cast<int>(models.size()) + columns - 1) / columns;
+    std::ofstream index(kPictures + "/contact_sheet.txt");
+    for (std::size_t i = 0; i < models.size(); ++i)
+    {
+        index << i / columns << "," << i % columns << " " << models[i] << "\n";
+    }
+    for (bool night : {false, true})
+    {
+        Picture sheet(columns * kCellWidth, rows * kCellHeight);
+        for (std::size_t i = 0; i < models.size(); ++i)
+        {
+            sheet.Blit(DrawModel(models[i], night), static_cast<int>(i % columns) * kCellWidth,
+                       static_cast<int>(i / columns) * kCellHeight);
+        }
+        sheet.Write(night ? "contact_sheet_night" : "contact_sheet_day");
+
+        const std::vector<std::string> strips[2] = {
+            {"neutral_tile", "kangaroo_tile", "empire_tile", "pirates_tile", "cartel_tile"},
+            {"kangaroo_barrack", "empire_barrack", "pirates_barrack", "cartel_barrack", "neutral_tile_cracked"}};
+        const char* stripNames[2] = {"tiles", "barracks"};
+        for (int s = 0; s < 2; ++s)
+        {
+            Picture strip(5 * kCellWidth, kCellHeight);
+            for (int i = 0; i < 5; ++i)
+            {
+                strip.Blit(DrawModel(strips[s][i], night), i * kCellWidth, 0);
+            }
+            const std::string name = std::string(stripNames[s]) + (night ? "_night" : "_day");
+            EXPECT_TRUE(MatchesGolden(name.c_str(), strip.rgba, strip.width, strip.height));
+        }
+    }
+}
+
+// A four-player match of vellmoor-sim on the largest board (level 35, 11 × 11 with 82 tiles), at turns 1, 15 and 30, by
+// noon and by night from the default camera.
+TEST_F(ModelPictures, BoardPreviewOfASimulatedMatch)
+{
+    SKIP_WITHOUT_DISPLAY();
+    Open(kBoardWidth, kBoardHeight);
+    const std::vector<BoardState> boards = ReadWatchedBoards(RunSim("--level 35 --ai 1,1,1,1 --seed 3 --max-turns 30"));
+    ASSERT_GE(boards.size(), 30u) << "vellmoor-sim gave " << boards.size() << " boards";
+    for (std::size_t turn : {1u, 15u, 30u})
+    {
+        for (bool night : {false, true})
+        {
+            NewStage(night, true);
+            DefaultCamera();
+            BuildBoard(boards[turn - 1]);
+            const Picture frame = Draw(night ? Colour(0.03f, 0.05f, 0.1f, 1.0f) : Colour(0.55f, 0.7f, 0.8f, 1.0f));
+            frame.Write("board_turn" + std::to_string(turn) + (night ? "_night" : "_noon"));
+        }
+    }
+}
+
+// Each tile of the largest board (level 35) drawn in a colour of its own, under a white ambient light alone,
+// from the default camera at 1280 × 720: the pixel at the projection of each tile's top centre is
+// that tile's colour, so no top is hidden by a taller one in front or left outside the frame.
+TEST_F(ModelPictures, EveryTileTopOfTheLargestBoardShowsAtItsCentre)
+{
+    SKIP_WITHOUT_DISPLAY();
+    Open(kBoardWidth, kBoardHeight);
+    const std::vector<BoardState> boards = ReadWatchedBoards(RunSim("--level 35 --ai 0,0,0,0 --max-turns 1"));
+    ASSERT_FALSE(boards.empty());
+    NewStage(false, true);
+    for (LightNode* light : m_stage->GetLights())
+    {
+        const bool ambient = light->GetName() == HashedName("neutral_tile_ambientLight1");
+        light->SetColour(ambient ? Vector3(1.0f, 1.0f, 1.0f) : Vector3());
+        light->SetIntensity(ambient ? 1.0f : 0.0f);
+    }
+    DefaultCamera();
+    // The tiles alone: a building stands on the top's centre.
+    BoardState tiles = boards.front();
+    for (auto& row : tiles.rows)
+    {
+        for (BoardTile& tile : row)
+        {
+            tile.building = ' ';
+            tile.soldiers = 0;
+        }
+    }
+    std::vector<std::pair<SceneNode*, Vector3>> meshes;
+    BuildBoard(tiles, &meshes);
+    // One colour per tile, in the order the tiles were placed.
+    std::vector<Vector3> centres;
+    std::vector<std::array<uint8_t, 3>> colours;
+    for (const auto& [mesh, centre] : meshes)
+    {
+        if (centres.empty() || centres.back().x != centre.x || centres.back().z != centre.z)
+        {
+            const int i = static_cast<int>(centres.size());
+            colours.push_back({static_cast<uint8_t>(20 + (i % 12) * 19), static_cast<uint8_t>(20 + (i / 12) * 19), 90});
+            centres.push_back(centre);
+            m_flatForTile.push_back(FlatMaterial(colours.back()[0], colours.back()[1], colours.back()[2]));
+        }
+        auto* instance = static_cast<MeshInstanceNode*>(mesh);
+        for (MeshPart* const* part = instance->PartsBegin(); part != instance->PartsEnd(); ++part)
+        {
+            (*part)->SetMaterial(m_flatForTile.back());
+        }
+    }
+    const Picture frame = Draw(Colour(0.0f, 0.0f, 0.0f, 1.0f));
+    frame.Write("tile_tops");
+    for (std::size_t i = 0; i < centres.size(); ++i)
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+        ASSERT_TRUE(Project(centres[i], x, y)) << "tile " << i;
+        ASSERT_TRUE(x >= 0.0f && x < kBoardWidth && y >= 0.0f && y < kBoardHeight) << "tile " << i << " at " << x << ", " << y;
+        const uint8_t* pixel = frame.At(static_cast<int>(x), static_cast<int>(y));
+        EXPECT_TRUE(std::abs(pixel[0] - colours[i][0]) <= 2 && std::abs(pixel[1] - colours[i][1]) <= 2 &&
+                    std::abs(pixel[2] - colours[i][2]) <= 2)
+            << "tile " << i << " at " << x << ", " << y << " shows " << int(pixel[0]) << " " << int(pixel[1]) << " "
+            << int(pixel[2]);
+    }
+}
