@@ -14,8 +14,11 @@ namespace
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kRadians = kPi / 180.0;
 const char* const kFactionWord = "{faction}";
+const char* const kPlainName = "a name is not empty and holds no quote, backslash or control character";
 // Deeper than any effect needs; a loop of children is a mistake, not a design.
 constexpr int kMaxChildDepth = 4;
+// Each child is written out once per parent emitter, so a fan of children multiplies the records.
+constexpr int kMaxDesignEmitters = 64;
 
 // The sprites the emitters draw: white, so the tint and colour curves give them their colour.
 struct Sprite
@@ -267,13 +270,17 @@ bool ReadDesign(Reader& r, const std::string& name, const SourceNode& node, Emit
     return r.ok;
 }
 
-// Child designs exist, never loop (a looping child would outlive its parent particle) and nest no
-// deeper than kMaxChildDepth.
-bool CheckChildren(Reader& r, const EffectDesigns& designs, const std::string& name, int depth)
+// Child designs exist, never loop (a looping child would outlive its parent particle), nest no
+// deeper than kMaxChildDepth and make no more than kMaxDesignEmitters emitters in all.
+bool CheckChildren(Reader& r, const EffectDesigns& designs, const std::string& root, const std::string& name, int depth,
+                   int& emitters)
 {
     const EmitterDesign& d = designs.designs.at(name);
     for (const std::string& child : d.children)
     {
+        if (++emitters > kMaxDesignEmitters)
+            return r.Fail(designs.designs.at(root).line, "design \"" + root + "\" makes more than " +
+                                                             std::to_string(kMaxDesignEmitters) + " emitters with its children");
         auto found = designs.designs.find(child);
         if (found == designs.designs.end())
             return r.Fail(d.line, "design \"" + name + "\" names no design \"" + child + "\"");
@@ -281,7 +288,7 @@ bool CheckChildren(Reader& r, const EffectDesigns& designs, const std::string& n
             return r.Fail(found->second.line, "design \"" + child + "\" is a child of \"" + name + "\" and may not loop");
         if (depth >= kMaxChildDepth)
             return r.Fail(d.line, "design \"" + name + "\" nests its children too deep (a loop?)");
-        if (!CheckChildren(r, designs, child, depth + 1))
+        if (!CheckChildren(r, designs, root, child, depth + 1, emitters))
             return false;
     }
     return true;
@@ -429,6 +436,8 @@ bool ReadEffectDesigns(const std::string& file, const SourceNode& root, EffectDe
     for (const SourceMember& member : factions->members)
     {
         uint32_t tint = 0;
+        if (member.first.empty() || !IsPlainRecordText(member.first))
+            return r.Fail(member.second.line, kPlainName);
         if (!r.Colour(member.second, tint, "\"" + member.first + "\""))
             return false;
         designs.factions.push_back({member.first, tint});
@@ -440,14 +449,19 @@ bool ReadEffectDesigns(const std::string& file, const SourceNode& root, EffectDe
         return false;
     for (const SourceMember& member : list->members)
     {
+        if (member.first.empty() || !IsPlainRecordText(member.first))
+            return r.Fail(member.second.line, kPlainName);
         if (designs.designs.count(member.first) != 0)
             return r.Fail(member.second.line, "design \"" + member.first + "\" is given twice");
         if (!ReadDesign(r, member.first, member.second, designs.designs[member.first]))
             return false;
     }
     for (const auto& [name, design] : designs.designs)
-        if (!CheckChildren(r, designs, name, 0))
+    {
+        int emitters = 1;
+        if (!CheckChildren(r, designs, name, name, 0, emitters))
             return false;
+    }
     std::set<std::pair<std::string, std::string>> seen;
     for (const SourceNode& item : effects->elements)
     {
@@ -461,6 +475,13 @@ bool ReadEffectDesigns(const std::string& file, const SourceNode& root, EffectDe
             emitters->kind != SourceNode::Kind::Array || emitters->elements.empty() || item.members.size() != 2u + (group != nullptr))
             return r.Fail(item.line, "an effect is {\"name\", \"group\"?, \"emitters\": [design or {\"design\", "
                                      "\"scale\"?, \"colour\"?}, ...]}");
+        if (!IsPlainRecordText(name->text) ||
+            (group != nullptr && (group->text.empty() || !IsPlainRecordText(group->text))))
+            return r.Fail(item.line, kPlainName);
+        // A group made per faction needs an effect made per faction, else it silently takes the first.
+        if (group != nullptr && group->text.find(kFactionWord) != std::string::npos &&
+            name->text.find(kFactionWord) == std::string::npos)
+            return r.Fail(group->line, "\"group\" holds {faction} only where the effect's name does");
         entry.name = name->text;
         entry.group = group != nullptr ? group->text : std::string();
         for (const SourceNode& e : emitters->elements)

@@ -1164,6 +1164,14 @@ void GenerateContent(const ModelParameters& parameters, GeneratedContent& conten
     GenerateClips(parameters, content);
 }
 
+bool IsPlainRecordText(const std::string& name)
+{
+    for (const char c : name)
+        if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20)
+            return false;
+    return true;
+}
+
 std::string WriteManifest(const GeneratedContent& content, const std::string& folder)
 {
     auto files = [&folder](const std::vector<std::string>& paths)

@@ -35,3 +35,7 @@ void GenerateContent(const ModelParameters& parameters, GeneratedContent& conten
 // The packer's manifest of the generated sources (textures, geometry, materials, scenes), naming
 // each file by the folder followed by its path.
 std::string WriteManifest(const GeneratedContent& content, const std::string& folder);
+
+// Text the generated records can carry as it stands: no quote, backslash or control character (the
+// records are written as JSON text without escapes).
+bool IsPlainRecordText(const std::string& name);

@@ -8,6 +8,8 @@
 
 namespace
 {
+const char* const kPlainName = "a name holds no quote, backslash or control character";
+
 struct CurveKind
 {
     const char* key;
@@ -169,6 +171,8 @@ bool ReadWorldLook(const std::string& file, const SourceNode& root, WorldLook& l
         return false;
     for (const SourceMember& theme : themes->members)
     {
+        if (!IsPlainRecordText(theme.first))
+            return r.Fail(theme.second.line, kPlainName);
         if (theme.second.kind != SourceNode::Kind::Object)
             return r.Fail(theme.second.line, "a theme is an object of curves");
         ThemeLook& t = look.themes[theme.first];
@@ -185,6 +189,8 @@ bool ReadWorldLook(const std::string& file, const SourceNode& root, WorldLook& l
     }
     for (const SourceMember& configuration : configurations->members)
     {
+        if (configuration.first.empty() || !IsPlainRecordText(configuration.first))
+            return r.Fail(configuration.second.line, kPlainName);
         std::vector<VegetationChoice>& choices = look.configurations[configuration.first];
         if (configuration.second.kind != SourceNode::Kind::Array)
             return r.Fail(configuration.second.line, "a configuration is a list of [model, chance, smallest, largest scale]");
@@ -194,6 +200,8 @@ bool ReadWorldLook(const std::string& file, const SourceNode& root, WorldLook& l
             if (item.kind != SourceNode::Kind::Array || item.elements.size() != 4 ||
                 item.elements[0].kind != SourceNode::Kind::String || item.elements[0].text.empty())
                 return r.Fail(item.line, "a configuration is a list of [model, chance, smallest, largest scale]");
+            if (!IsPlainRecordText(item.elements[0].text))
+                return r.Fail(item.line, kPlainName);
             choice.model = item.elements[0].text;
             if (!r.Number(item.elements[1], choice.chance, 0.0, 1.0, "a chance") ||
                 !r.Number(item.elements[2], choice.scaleMin, 0.1, 5.0, "a scale") ||
@@ -212,6 +220,8 @@ bool ReadWorldLook(const std::string& file, const SourceNode& root, WorldLook& l
         {
             if (spot.second.kind != SourceNode::Kind::String || look.configurations.count(spot.second.text) == 0)
                 return r.Fail(spot.second.line, "\"" + spot.first + "\" names no configuration");
+            if (spot.first.empty() || !IsPlainRecordText(spot.first))
+                return r.Fail(spot.second.line, kPlainName);
             if (spot.first.find(';') != std::string::npos)
                 return r.Fail(spot.second.line, "a locator name holds no \";\"");
             look.plants[theme.first][spot.first] = spot.second.text;

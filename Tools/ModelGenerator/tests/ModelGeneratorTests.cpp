@@ -391,6 +391,15 @@ TEST(EffectDesigns, FactionEffectsExpandAndMistakesNameTheLine)
                               "\"children\": [\"tail\"]},\n\"tail\": {\"texture\": "
                               "\"Graphics/Textures/Effects/particle_soft.tga\", \"loop\": true}";
     const std::string effect = "\"effects\": [{\"name\": \"A\", \"emitters\": [\"spark\"]}]}";
+    std::string fan;
+    for (char level = 'a'; level <= 'c'; ++level)
+    {
+        fan += std::string("\"") + level + "\": {\"texture\": \"Graphics/Textures/Effects/particle_soft.tga\", \"children\": [";
+        for (int i = 0; i < 8; ++i)
+            fan += std::string(i == 0 ? "\"" : ", \"") + static_cast<char>(level + 1) + "\"";
+        fan += "]}, ";
+    }
+    fan += "\"d\": {\"texture\": \"Graphics/Textures/Effects/particle_soft.tga\"}";
     const std::pair<std::string, std::string> mistakes[] = {
         {head + " \"designs\": {" + loops + "},\n" + effect,
          "effects.jsonc:4: design \"tail\" is a child of \"spark\" and may not loop"},
@@ -407,6 +416,15 @@ TEST(EffectDesigns, FactionEffectsExpandAndMistakesNameTheLine)
          "effects.jsonc:4: effect \"A\" of group \"A\" is made twice"},
         {head + " \"designs\": {\"spark\": {\"texture\": \"spark.png\"}},\n" + effect,
          "effects.jsonc:3: \"texture\" is one of the generated sprites (particle_soft, particle_chip, particle_leaf)"},
+        // Children are written out under every parent: eight of eight of eight would make 585 emitters.
+        {head + " \"designs\": {" + fan + "},\n" + effect,
+         "effects.jsonc:3: design \"a\" makes more than 64 emitters with its children"},
+        {head + " \"designs\": {" + spark + "},\n\"effects\": [{\"name\": \"Rain\", \"group\": \"Sky_{faction}\", "
+                "\"emitters\": [\"spark\"]}]}",
+         "effects.jsonc:4: \"group\" holds {faction} only where the effect's name does"},
+        // The records are written as JSON text: a quote in a name would break them past the source.
+        {head + " \"designs\": {" + spark + "},\n\"effects\": [{\"name\": \"A\\\"B\", \"emitters\": [\"spark\"]}]}",
+         "effects.jsonc:4: a name is not empty and holds no quote, backslash or control character"},
     };
     for (const auto& [text, message] : mistakes)
     {
@@ -448,6 +466,7 @@ TEST(WorldLook, MistakesNameTheLine)
         {look(noIntensity, "\"spot\": \"grove\""), "look.jsonc:4: \"sun\" keys are [time, \"#RRGGBB\", number]"},
         {look("\"bloom\": [[0, 1]]", "\"spot\": \"grove\""), "look.jsonc:2: theme \"\" has no \"bright_pass\""},
         {look(curves, "\"spot\": \"forest\""), "look.jsonc:7: \"spot\" names no configuration"},
+        {look(curves, "\"sp\\\\ot\": \"grove\""), "look.jsonc:7: a name holds no quote, backslash or control character"},
     };
     for (const auto& [text, message] : mistakes)
     {
