@@ -98,13 +98,16 @@ function(vellmoor_library name)
         gtest_discover_tests(${ARG_LABEL}_image_tests DISCOVERY_MODE PRE_TEST)
         # Discovery passes properties on as flat words, which splits lists; a second script, run
         # after the discovered tests are defined, gives them both labels and the environment.
+        # The leak check skips thread-local storage: the sanitiser's record of a graphics driver's
+        # dynamic TLS outlives the driver's unloading and the check then read unmapped memory and
+        # died at exit. Fewer roots can only report more, never hide a leak.
         set(image_properties ${CMAKE_CURRENT_BINARY_DIR}/${ARG_LABEL}_image_tests_properties.cmake)
         file(WRITE ${image_properties}
             "if(${ARG_LABEL}_image_tests_TESTS)\n"
             "  set_tests_properties(\${${ARG_LABEL}_image_tests_TESTS} PROPERTIES\n"
             "      LABELS \"${ARG_LABEL};image\" RESOURCE_LOCK display\n"
             "      ENVIRONMENT \"LIBGL_ALWAYS_SOFTWARE=1;GALLIUM_DRIVER=llvmpipe;"
-            "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/image-tests.supp\")\n"
+            "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/image-tests.supp:use_tls=0\")\n"
             "endif()\n")
         set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${image_properties})
     endif()

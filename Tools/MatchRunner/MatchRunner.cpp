@@ -260,8 +260,9 @@ bool ParseSimOptions(int argc, const char* const* argv, SimOptions& options, Str
 
 namespace
 {
-MatchResult PlayMatch(const SimOptions& options, uint32_t gameIndex, uint64_t seed, Game& game, std::FILE* out,
-                      std::FILE* err, double& aiSecondsMax, SimStats* stats)
+MatchResult PlayMatch(const SimOptions& options, uint32_t gameIndex, uint64_t seed, Game& game,
+                      const ResourceScope* scope, std::FILE* out, std::FILE* err, double& aiSecondsMax,
+                      SimStats* stats)
 {
     MatchResult result;
     auto* setup = new GameSetup();
@@ -278,6 +279,7 @@ MatchResult PlayMatch(const SimOptions& options, uint32_t gameIndex, uint64_t se
         order.PushBack(s);
     }
     SimController controller(options.online ? kGameModeOnline : kGameModeLocal);
+    controller.SetResourceScope(scope);
     if (!controller.SetUpFromGameSetup(&game, setup, order, -1, true, seed, 0, 0))
     {
         std::fprintf(err, "vellmoor-sim: level %d does not make a match for %zu players\n", options.level,
@@ -398,7 +400,7 @@ int RunSimulation(const SimOptions& options, const char* programPath, std::FILE*
             game.SetAiYields(false);
             double aiSecondsMax = 0.0;
             const auto start = std::chrono::steady_clock::now();
-            const MatchResult result = PlayMatch(options, g, options.seed + g, game, out, err, aiSecondsMax, stats);
+            const MatchResult result = PlayMatch(options, g, options.seed + g, game, scope, out, err, aiSecondsMax, stats);
             if (result.winner == -2)
             {
                 code = 1;

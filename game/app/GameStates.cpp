@@ -380,6 +380,8 @@ void Game::MakeMatchController(OwnedPtr<MatchController>& out, GameSetup* setup,
                                int32_t storyPhase)
 {
     out = OwnedPtr<MatchController>(new MatchController(record, storyPhase, campaignMapIndex));
+    // The level scene finds its models, clips and settings in the root package.
+    out->SetResourceScope(m_rootScope);
     out->SetUpFromGameSetup(this, setup, slotOrder, static_cast<int32_t>(localSlot), localHost, matchIdentifier,
                             hostSlot, campaignMapIndex);
 }

@@ -19,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -151,6 +154,73 @@ TEST(GameLifetime, BootsOnTheRootPackageAndRunsTheNextLessonThroughStateThree)
     }
     EXPECT_EQ(OnlineQueue::Instance(), nullptr);
     EXPECT_EQ(SaveManager::Instance(), nullptr);
+    DestroyInputManager();
+    DestroySoundSystem();
+}
+// The development match tells the same turns as the headless runner's online mode for that level,
+// seats and seed (the runner's lines for the first turns are kept beside this test).
+TEST(DevelopmentMatch, TellsTheHeadlessRunnersTurnsForTheSameLevelSeatsAndSeed)
+{
+    constexpr size_t kTurns = 2;
+    std::ifstream golden(std::string(VELLMOOR_SOURCE_DIR) + "/game/app/tests/golden/level24-ai2120-seed7.jsonl");
+    ASSERT_TRUE(golden.good());
+    std::string expected;
+    for (std::string line; expected.size() < 100000 && std::getline(golden, line);)
+    {
+        expected += line + "\n";
+    }
+
+    RootPackageServices services;
+    CreateSoundSystem(SoundOutput::Silent);
+    Window window(String("test"), 320, 240, 0);
+    ScriptedInput source(InputScript(), &window);
+    CreateInputManager(&window, &source);
+    UiSystem ui;
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    std::string lines;
+    {
+        Game game(services.device, nullptr, String(RootPackageServices::PackagePath().c_str()), &ui, nullptr, nullptr,
+                  BackBufferSize{320, 240});
+        ASSERT_TRUE(RootPackageServices::PumpUntilSceneReady(game));
+        game.SetFrameTimer(new SteadyTimer());
+        DevelopmentMatchOptions options;
+        options.requested = true;
+        options.level = 24;
+        options.seats = {2, 1, 2, 0};
+        options.seed = 7;
+        DevelopmentMatch match(options, game, out, stderr);
+
+        // Only a safety net: the match paces its turns by its own clock (about 25 s a turn).
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+        size_t told = 0;
+        while (told < kTurns && !game.IsQuitRequested() && std::chrono::steady_clock::now() < deadline)
+        {
+            match.Update();
+            game.Update();
+            if (game.GetBootStep() == 1 || game.GetState() == kGameStateInMatch)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            std::fflush(out);
+            lines.resize(static_cast<size_t>(std::ftell(out)));
+            std::rewind(out);
+            lines.resize(std::fread(lines.data(), 1, lines.size(), out));
+            std::fseek(out, 0, SEEK_END);
+            told = static_cast<size_t>(std::count(lines.begin(), lines.end(), '\n'));
+        }
+        EXPECT_EQ(match.GetExitStatus(), 0);
+    }
+    std::fclose(out);
+    ASSERT_GE(std::count(lines.begin(), lines.end(), '\n'), static_cast<long>(kTurns));
+    std::string first;
+    for (size_t i = 0, start = 0; i < kTurns; ++i)
+    {
+        const size_t end = lines.find('\n', start) + 1;
+        first += lines.substr(start, end - start);
+        start = end;
+    }
+    EXPECT_EQ(first, expected);
     DestroyInputManager();
     DestroySoundSystem();
 }
