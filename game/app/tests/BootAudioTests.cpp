@@ -189,7 +189,12 @@ TEST_F(BootAudio, OnlyTheStatesAfterTheBootRunTheSoundUpdate)
         int played = 0;
     } counter;
     // A stream hands its wave over only in the sound update, once the seek has run.
+    // The loader is held, so the seek cannot finish before the request is left pending.
+    std::promise<void> release;
+    std::shared_future<void> held = release.get_future().share();
+    GetAudioSystem()->GetLoader().Post([held] { held.wait(); });
     EXPECT_FALSE(GetBankWave(kSoundBankMusicA, 0, &counter, SharedPtr<PlayRequest>(new PlayRequest)));
+    release.set_value();
     DrainLoader();
     m_game.Update();
     EXPECT_EQ(counter.played, 0);
