@@ -123,7 +123,7 @@ public:
     static Vector3 GetTileLayoutPosition(const Tile& tile);
 
     Scene* GetScene() const override { return m_scene; }
-    ParticleScene* GetParticleScene() const override { return m_particles.Get(); }
+    SharedPtr<ParticleScene> GetParticleScene() const override { return m_particles; }
     const ResourceScope* GetResourceScope() const override;
     CollisionWorld* GetCollisionWorld() const override { return m_collisionWorld; }
     Vegetation* GetVegetation() const override { return m_vegetation; }

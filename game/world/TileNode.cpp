@@ -7,13 +7,18 @@
 #include "model/Names.h"
 #include "model/Player.h"
 #include "model/Tile.h"
+#include "Particles/EffectNode.h"
+#include "Particles/ParticleScene.h"
 #include "Render/CollisionWorld.h"
+#include "Render/Material.h"
+#include "Render/MeshInstanceNode.h"
 #include "Render/Scene.h"
 #include "Render/SceneNode.h"
 #include "world/LevelSceneServices.h"
 #include "world/SceneInstancing.h"
 #include "world/WorldLog.h"
 
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 
@@ -28,26 +33,14 @@ const char* const kDropClips[4] = {"_tile_drop", "_tile_drop_neighbour", "_tile_
                                    "_tile_powerharvest_neighbour"};
 const char* const kDropFactions[4] = {"cartel", "empire", "kangaroo", "pirates"};
 
-const char* const kModelKinds[7][2] = {
-    {"tile", "tile_TRANSFORM"},       {"tile_cracked", "tile_TRANSFORM"},
-    {"cannon", "cannon_TRANSFORM"},   {"barrack", "barrack_TRANSFORM"},
-    {"cannonbarrack", "cannonbarrack_TRANSFORM"}, {"harvester", "harvester_TRANSFORM"},
-    {"walker", "walker_TRANSFORM"},
-};
-enum : uint32_t
-{
-    kModelCannon = 2,
-    kModelBarrack = 3,
-    kModelCannonBarrack = 4,
-    kModelHarvester = 5,
-    kModelWalker = 6,
-};
-
 const char* const kSpawnLocators[4] = {"particle_SPAWN01", "particle_SPAWN02", "particle_SPAWN03",
                                        "particle_SPAWN04"};
+const char* const kCollapseEffects[4] = {"tile_collapse_01", "tile_collapse_02", "tile_collapse_03",
+                                         "tile_collapse_04"};
 
 // 60 degrees in radians, rounded to single precision before the step count scales it.
 const float kSixthOfATurn = 60.0f * (2.0f * 3.14159265358979f / 360.0f);
+const float kTwoPi = 2.0f * 3.14159265358979f;
 
 // The walker of a tile whose soldiers may still move this turn, and any other walker.
 uint64_t WalkerGroup()
@@ -98,24 +91,11 @@ bool HoldsContent(const SceneNode* node)
     return false;
 }
 
-// Takes the direct transform child of that name, with its subtree, out of the parent.
-void RemoveTransformChild(SceneNode* parent, HashedName name)
-{
-    const Vector<SceneNode*>& children = parent->GetTransformNodes();
-    for (uint32_t i = 0; i < children.Size(); ++i)
-    {
-        if (children.At(i)->GetName() == name)
-        {
-            parent->RemoveTransformNode(i);
-            return;
-        }
-    }
-}
-
 void SetRotationAboutUp(SceneNode* node, float angle)
 {
     node->SetRotation(Quaternion::FromAxisAngle(angle, Vector3(0.0f, 1.0f, 0.0f)));
 }
+
 } // namespace
 
 String GetTileClipName(uint32_t kind, int32_t faction)
@@ -160,8 +140,7 @@ TileNode::TileNode(LevelSceneServices& services, Tile* tile, TransformNode* root
             m_vegetation.Insert(it.Key(), placements);
         }
     }
-    m_rotationSteps = RandomInt(0, 5);
-    m_angle = static_cast<float>(m_rotationSteps) * kSixthOfATurn;
+    m_angle = static_cast<float>(RandomInt(0, 5)) * kSixthOfATurn;
 
     const TilePosition& position = m_tile->GetPosition();
     for (uint32_t kind = 0; kind < 4; ++kind)
@@ -346,6 +325,9 @@ void TileNode::RefreshStructures()
     m_cannonState = 0;
     m_barrackState = 0;
     m_walkerState = 0;
+    ApplyHarvesterMaterial();
+    ApplyCannonBarrackMaterial();
+    ApplyWalkerMaterials();
     RebindAnimations();
 }
 
@@ -395,6 +377,9 @@ void TileNode::Update()
             m_animations.Erase(entry);
         }
     }
+    ApplyHarvesterMaterial();
+    ApplyCannonBarrackMaterial();
+    ApplyWalkerMaterials();
 
     if (m_hasHarvester && m_tile->HasHarvester() && m_tile->IsHarvesterActive() && IsAnimationIdle(20) &&
         IsAnimationIdle(21) && m_harvesterIdleClip.Get() != nullptr)
@@ -435,6 +420,62 @@ void TileNode::SetTileHeight(uint32_t layers, float extra)
     Vector3 translation = m_rootNode->GetTranslation();
     translation.y = (static_cast<float>(layers) + extra) * 6.0f;
     m_rootNode->SetTranslation(translation);
+}
+
+int32_t TileNode::GetRotationSteps() const
+{
+    const float degrees = m_angle * 360.0f / kTwoPi;
+    return static_cast<int32_t>(std::ceil(degrees / 60.0f));
+}
+
+String TileNode::GetLayerMaterialName() const
+{
+    String name(m_tile->GetNumLayers() == 1 ? "cracked_tile_material" : "non_cracked_tile_material");
+    name.Append(GetVisualThemeSuffix(m_services.GetVisualTheme()).Text());
+    return name;
+}
+
+HashedName TileNode::GetTileMeshName() const
+{
+    String name = GetModelPrefix();
+    name.Append("_tile_TRANSFORM");
+    return HashedName(name);
+}
+
+void TileNode::ApplyLayerMaterial()
+{
+    static const uint64_t group = HashText("TileLayerTextures");
+    const ResourceHandle material =
+        FindMaterial(m_services.GetResourceScope(), HashText(GetLayerMaterialName().Text()), group);
+    SceneNode* rotate = FindBelowRoot("tile_ROTATE");
+    if (rotate == nullptr)
+    {
+        LogMissingOnce("Tile model node", "tile_ROTATE");
+        return;
+    }
+    if (m_tile->GetState() == kTileCollapsing)
+    {
+        // The pieces of a broken or cracked falling tile each carry their own mesh.
+        for (SceneNode* piece : rotate->GetTransformNodes())
+        {
+            for (SceneNode* mesh : piece->GetMeshInstanceNodes())
+            {
+                SetMeshPartMaterials(mesh, material);
+            }
+        }
+        return;
+    }
+    const HashedName meshName = GetTileMeshName();
+    if (SceneNode* mesh = FindInTypedLists(rotate, 1, meshName))
+    {
+        SetMeshPartMaterials(mesh, material);
+    }
+    else
+    {
+        String name = GetModelPrefix();
+        name.Append("_tile_TRANSFORM");
+        LogMissingOnce("Tile mesh", name.Text());
+    }
 }
 
 float TileNode::GetHeight() const
@@ -526,9 +567,32 @@ void TileNode::BreakTile(uint32_t firstKey, uint32_t secondKey)
             scene->UpdateTransforms();
         }
     }
+    SpawnCollapseEffects(FindTileTransform());
     PlayTileAnimation(firstKey);
     PlayTileAnimation(secondKey);
     DestroyCollisionObjects();
+}
+
+void TileNode::SpawnCollapseEffects(SceneNode* tileNode)
+{
+    const SharedPtr<ParticleScene> particles = m_services.GetParticleScene();
+    if (tileNode == nullptr || particles.Get() == nullptr)
+    {
+        return;
+    }
+    const ParticleConfigurationName configuration{HashText("Tile_Collapse"), HashText("Tile_Collapse")};
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        if (SceneNode* spawn = FindSceneNodeByName(tileNode, HashedName(kSpawnLocators[i])))
+        {
+            AddEffectNode(spawn, HashedName(kCollapseEffects[i]), m_services.GetResourceScope(), configuration,
+                          particles);
+        }
+        else
+        {
+            LogMissingOnce("Tile model locator", kSpawnLocators[i]);
+        }
+    }
 }
 
 void TileNode::PlaceAllVegetation()
@@ -593,193 +657,6 @@ void TileNode::PruneEmptyBranches()
         {
             pending.PushBack(child);
         }
-    }
-}
-
-void TileNode::InstantiateModel(SceneNode* parent, uint32_t kind)
-{
-    if (kind >= 7)
-    {
-        return;
-    }
-    String sceneName = GetFactionName(GetOwnerFaction());
-    sceneName.Append("_");
-    sceneName.Append(kModelKinds[kind][0]);
-    InstantiateVisualSceneNode(m_services.GetResourceScope(), parent, sceneName.Text(), kModelKinds[kind][1]);
-}
-
-SceneNode* TileNode::FindHarvesterTransform() const
-{
-    return FindBelowRoot("harvester_TRANSFORM");
-}
-
-SceneNode* TileNode::FindCannonBarrackTransform() const
-{
-    return FindBelowRoot("cannonbarrack_TRANSFORM");
-}
-
-SceneNode* TileNode::FindWalkerLocator() const
-{
-    return FindBelowRoot("walker_TRANSFORM");
-}
-
-const char* TileNode::GetBuildingName() const
-{
-    if (!m_hasCannon)
-    {
-        return "barrack";
-    }
-    return m_hasBarrack ? "cannonbarrack" : "cannon";
-}
-
-SceneNode* TileNode::FindBuildingTransform() const
-{
-    String name(GetBuildingName());
-    name.Append("_TRANSFORM");
-    return FindBelowRoot(name.Text());
-}
-
-void TileNode::AddHarvesterModel()
-{
-    SceneNode* locator = FindHarvesterTransform();
-    if (locator == nullptr)
-    {
-        LogMissingOnce("Tile model locator", "harvester_TRANSFORM");
-    }
-    else
-    {
-        InstantiateModel(locator->AddTransformNode(HashedName("TN_Harvester")), kModelHarvester);
-    }
-    m_hasHarvester = true;
-    m_services.AddHarvesterLight(GetTileIndex());
-
-    String clipName = GetFactionName(GetOwnerFaction());
-    clipName.Append("_harvester_idle_anim");
-    m_harvesterIdleClip.Reset(new ClipPlayer(m_services.GetResourceScope(), locator != nullptr ? locator : m_rootNode,
-                                             HashedName(clipName), 1.0f, 1.0f, true, false));
-    m_harvesterIdleClip->SetTime(RandomFloat(0.0f, m_harvesterIdleClip->GetEndTime()));
-    m_harvesterIdleClip->Start();
-}
-
-void TileNode::AddCannonBarrackModel()
-{
-    SceneNode* locator = FindCannonBarrackTransform();
-    if (locator == nullptr)
-    {
-        LogMissingOnce("Tile model locator", "cannonbarrack_TRANSFORM");
-    }
-    else
-    {
-        if (m_hasBarrack || m_hasCannon)
-        {
-            RemoveTransformChild(locator, HashedName("TN_CannonBarrack"));
-        }
-        InstantiateModel(locator->AddTransformNode(HashedName("TN_CannonBarrack")), kModelCannonBarrack);
-    }
-    m_hasCannon = true;
-    m_hasBarrack = true;
-    if (m_cannonBarrackObject != nullptr && m_services.GetCollisionWorld() != nullptr)
-    {
-        m_services.GetCollisionWorld()->AddObject(m_cannonBarrackObject);
-    }
-    m_services.AddCannonBarrackLight(GetTileIndex());
-}
-
-void TileNode::AddCannonModel()
-{
-    if (m_hasBarrack)
-    {
-        AddCannonBarrackModel();
-    }
-    else
-    {
-        if (SceneNode* locator = FindCannonBarrackTransform())
-        {
-            InstantiateModel(locator->AddTransformNode(HashedName("TN_CannonBarrack")), kModelCannon);
-        }
-        else
-        {
-            LogMissingOnce("Tile model locator", "cannonbarrack_TRANSFORM");
-        }
-        if (m_cannonBarrackObject != nullptr && m_services.GetCollisionWorld() != nullptr)
-        {
-            m_services.GetCollisionWorld()->AddObject(m_cannonBarrackObject);
-        }
-    }
-    m_hasCannon = true;
-    m_services.AddCannonBarrackLight(GetTileIndex());
-}
-
-void TileNode::AddBarrackModel()
-{
-    if (m_hasCannon)
-    {
-        AddCannonBarrackModel();
-    }
-    else if (SceneNode* locator = FindCannonBarrackTransform())
-    {
-        InstantiateModel(locator->AddTransformNode(HashedName("TN_CannonBarrack")), kModelBarrack);
-    }
-    else
-    {
-        LogMissingOnce("Tile model locator", "cannonbarrack_TRANSFORM");
-    }
-    m_hasBarrack = true;
-    m_services.AddCannonBarrackLight(GetTileIndex());
-}
-
-void TileNode::AddWalkerModel()
-{
-    SceneNode* locator = FindWalkerLocator();
-    SceneNode* walker = nullptr;
-    if (locator == nullptr)
-    {
-        LogMissingOnce("Tile model locator", "walker_TRANSFORM");
-    }
-    else
-    {
-        walker = locator->AddTransformNode(HashedName("TN_Walker"));
-        InstantiateModel(walker, kModelWalker);
-    }
-    if (m_walkerObject != nullptr && m_services.GetCollisionWorld() != nullptr)
-    {
-        m_services.GetCollisionWorld()->AddObject(m_walkerObject);
-        if (walker != nullptr)
-        {
-            walker->UpdateWorld(locator->GetWorldMatrix(), true);
-            const Vector3 at = walker->GetWorldMatrix().GetTranslation();
-            m_walkerObject->SetPosition(at.x, at.y, at.z);
-        }
-    }
-    m_hasWalker = true;
-    m_services.AddWalkerLight(GetTileIndex());
-}
-
-void TileNode::RemoveWalkerModel()
-{
-    if (SceneNode* locator = FindWalkerLocator())
-    {
-        RemoveTransformChild(locator, HashedName("TN_Walker"));
-    }
-    if (m_walkerObject != nullptr && m_walkerObject->GetWorld() != nullptr)
-    {
-        m_walkerObject->GetWorld()->RemoveObject(m_walkerObject);
-    }
-    m_hasWalker = false;
-    m_walkerClip.Reset();
-    m_services.RemoveWalkerLight(GetTileIndex());
-}
-
-void TileNode::SyncWalkerModel()
-{
-    const bool soldiers = m_tile->GetNumTotalSoldiers() > 0;
-    if (soldiers && !m_hasWalker)
-    {
-        AddWalkerModel();
-    }
-    else if (!soldiers && m_hasWalker)
-    {
-        RemoveWalkerModel();
     }
 }
 

@@ -8,6 +8,8 @@
 #include "Core/HashMap.h"
 #include "Core/HashedName.h"
 #include "Core/List.h"
+#include "Core/Quaternion.h"
+#include "Core/ResourceEntry.h"
 #include "Core/SharedPtr.h"
 #include "Core/String.h"
 #include "Core/Vector.h"
@@ -77,6 +79,14 @@ struct TileCollisionTag
     int32_t second = 0;
 };
 
+// Every part of the mesh instance takes the material.
+void SetMeshPartMaterials(SceneNode* mesh, const ResourceHandle& material);
+// Takes the direct transform child of that name, with its subtree, out of the parent.
+void RemoveTransformChild(SceneNode* parent, HashedName name);
+// Every part of every mesh instance directly below the node takes the material (an empty one leaves
+// them without), then each child in order, recursively.
+void ApplyMaterialRecursive(SceneNode* node, const ResourceHandle& material);
+
 class TileNode
 {
 public:
@@ -104,14 +114,25 @@ public:
     BoundingBox GetBoundingBox() const;
     SceneNode* FindTileTransform() const;
 
-    // The model's turn in sixths of a turn and in radians, chosen once for the match.
-    int32_t GetRotationSteps() const { return m_rotationSteps; }
+    // The model's turn in sixths of a turn (0 to 5, read back from the angle) and in radians,
+    // chosen once for the match.
+    int32_t GetRotationSteps() const;
     float GetAngle() const { return m_angle; }
 
-    // Root node height (layers + extra) x 6.
+    // Root node height (layers + extra) x 6; only y changes.
     void SetTileHeight(uint32_t layers, float extra);
     float GetHeight() const;
-    void ApplyLayerMaterial() { ++m_layerMaterials; }
+    // The cracked or whole layer material of the level's theme on the tile model.
+    void ApplyLayerMaterial();
+    // "cracked_tile_material" or "non_cracked_tile_material", then the theme suffix.
+    String GetLayerMaterialName() const;
+
+    // "neutral" or the owner's faction name.
+    String GetModelPrefix() const;
+    // The owner's faction; neutral for a tile without owner.
+    int32_t GetOwnerFaction() const;
+    // The model prefix followed by "_tile_TRANSFORM": the mesh that wears the layer material.
+    HashedName GetTileMeshName() const;
 
     // Tile animations, by key (0 to 38); the newest entry of a key answers.
     SharedPtr<ClipPlayer> PlayTileAnimation(uint32_t key);
@@ -152,9 +173,22 @@ public:
     SceneNode* FindBuildingTransform() const;
     SceneNode* FindCannonBarrackTransform() const;
     SceneNode* FindHarvesterTransform() const;
+    SceneNode* FindHarvesterLocator() const { return FindHarvesterTransform(); }
     SceneNode* FindWalkerLocator() const;
-    void RotateTurret(float rotation) { m_turretRotation = rotation; }
-    void RotateBarrel(float rotation) { m_barrelRotation = rotation; }
+    SceneNode* FindShellSpawnBegin() const;
+    SceneNode* FindShellSpawnEnd() const;
+    // Replaces the rotation the cannon model stored for its turret or barrel node; holds until the
+    // next call or a rebuild. Nothing without a cannon model.
+    void RotateTurret(const Quaternion& rotation);
+    void RotateBarrel(const Quaternion& rotation);
+    // The turret turns about the vertical axis: the angle in radians.
+    void RotateTurret(float angle) { RotateTurret(Quaternion::FromAxisAngle(angle, Vector3(0.0f, 1.0f, 0.0f))); }
+
+    // The day, night or inactive look of the structures and walker; every frame and after a
+    // rebuild. The walker's clip switches only when its soldiers' state changes.
+    void ApplyHarvesterMaterial();
+    void ApplyCannonBarrackMaterial();
+    void ApplyWalkerMaterials();
     ClipPlayer* GetHarvesterIdleClip() const { return m_harvesterIdleClip.Get(); }
     ClipPlayer* GetWalkerClip() const { return m_walkerClip.Get(); }
     void SetWalkerClip(ClipPlayer* clip) { m_walkerClip.Reset(clip); }
@@ -206,10 +240,10 @@ public:
     int32_t GetEffectFaction(TileEffect effect) const { return m_effectFactions[effect]; }
 
 private:
-    // "neutral" or the owner's faction name.
-    String GetModelPrefix() const;
-    int32_t GetOwnerFaction() const;
     SceneNode* FindBelowRoot(const char* name) const;
+    void RotateCodeNode(const char* name, const Quaternion& rotation);
+    void StartWalkerClip(const char* suffix);
+    void SpawnCollapseEffects(SceneNode* tileNode);
     void PlaceTileModel(const String& sceneName);
     void MoveObjectTo(CollisionObject* object, const char* nodeName);
     void DestroyCollisionObjects();
@@ -223,11 +257,13 @@ private:
     bool m_hasWalker = false;
     List<TileAnimation> m_animations;
     HashMap<HashedName, Vector<VegetationPlacement>> m_vegetation;
-    int32_t m_rotationSteps = 0;
     float m_angle = 0.0f;
     uint32_t m_harvesterNight = 0;
     uint32_t m_cannonBarrackNight = 0;
     uint32_t m_walkerNight = 0;
+    uint32_t m_appliedHarvesterNight = 0;
+    uint32_t m_appliedCannonBarrackNight = 0;
+    uint32_t m_appliedWalkerNight = 0;
     uint32_t m_harvesterState = 1;
     uint32_t m_cannonState = 1;
     uint32_t m_barrackState = 1;
@@ -243,11 +279,8 @@ private:
     uint32_t m_selectionMode = 1;
     bool m_highlightsEnabled = true;
     bool m_broken = false;
-    float m_turretRotation = 0.0f;
-    float m_barrelRotation = 0.0f;
     int32_t m_actionHighlight = kNoActionHighlight;
     uint32_t m_highlightRefreshes = 0;
-    uint32_t m_layerMaterials = 0;
     uint32_t m_effectCounts[kNumTileEffects] = {};
     int32_t m_effectFactions[kNumTileEffects] = {};
 };

@@ -23,8 +23,12 @@
 #include "world/LevelSceneServices.h"
 #include "world/TileNode.h"
 #include "world/Vegetation.h"
+#include "world/WorldMaterials.h"
 #include "world/WorldRecords.h"
+#include "Particles/ParticleScene.h"
+#include "Particles/ParticleSystem.h"
 #include "Particles/ParticleSystemConfiguration.h"
+#include "Render/MeshInstanceNode.h"
 
 #include <gtest/gtest.h>
 
@@ -40,11 +44,11 @@ class PackageScene : public LevelSceneServices
 {
 public:
     Scene* GetScene() const override { return scene; }
-    ParticleScene* GetParticleScene() const override { return nullptr; }
+    SharedPtr<ParticleScene> GetParticleScene() const override { return particles; }
     const ResourceScope* GetResourceScope() const override { return scope; }
     CollisionWorld* GetCollisionWorld() const override { return nullptr; }
     Vegetation* GetVegetation() const override { return nullptr; }
-    int32_t GetVisualTheme() const override { return 0; }
+    int32_t GetVisualTheme() const override { return theme; }
     MatchSession* GetMatchSession() const override { return session; }
     float GetFrameSeconds() const override { return 0.0f; }
     void AddHarvesterLight(uint32_t) override {}
@@ -57,6 +61,8 @@ public:
     Scene* scene = nullptr;
     const ResourceScope* scope = nullptr;
     MatchSession* session = nullptr;
+    int32_t theme = 0;
+    SharedPtr<ParticleScene> particles;
 };
 
 class TileModels : public testing::Test
@@ -97,6 +103,7 @@ protected:
     void TearDown() override
     {
         m_level.reset();
+        m_services.particles = SharedPtr<ParticleScene>();
         m_session.reset();
         delete m_scope;
         m_device->ReleaseResourceManagers();
@@ -190,5 +197,41 @@ TEST_F(TileModels, EveryTileModelCarriesItsNodesAndNeutralPruningKeepsTheMesh)
             EXPECT_NE(FindSceneNodeByName(root, HashedName("particle_SPAWN04")), nullptr) << label;
         }
     }
+}
+
+TEST_F(TileModels, AKartelSnowTileWearsItsLayerMaterialAndItsBreakRunsTheCollapseEffect)
+{
+    CreateTileLayerMaterials(m_scope);
+    m_services.theme = 1;
+    m_services.particles = SharedPtr<ParticleScene>(new ParticleScene());
+    Tile tile(0, TilePosition{0, 0});
+    tile.SetNumLayers(3);
+    tile.SetOwner(3);
+    TransformNode* root = m_level->GetRootNode()->AddTransformNode(HashedName("TN_TileRoot"));
+    TileNode node(m_services, &tile, root);
+    node.RebuildTile();
+
+    const ResourceHandle snow =
+        FindMaterial(m_scope, HashText("non_cracked_tile_material_snow"), HashText("TileLayerTextures"));
+    ASSERT_TRUE(snow.IsLoaded());
+    const auto* mesh = static_cast<const MeshInstanceNode*>(FindAny(root, HashedName("cartel_tile_TRANSFORM")));
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_GT(mesh->GetNumParts(), 0u);
+    for (MeshPart* const* part = mesh->PartsBegin(); part != mesh->PartsEnd(); ++part)
+    {
+        EXPECT_EQ((*part)->GetMaterialHandle().GetEntry(), snow.GetEntry());
+    }
+
+    tile.SetState(kTileCollapsing);
+    node.BreakTile(7, 15);
+    const Vector<ParticleSystem*>& systems = m_services.particles->GetSystems();
+    ASSERT_EQ(systems.Size(), 4u);
+    for (ParticleSystem* system : systems)
+    {
+        EXPECT_NE(system->GetConfiguration(), nullptr);
+    }
+    EXPECT_EQ(node.GetAnimationCount(), 2u);
+    EXPECT_GT(node.GetAnimationEndTime(7), 0.0f);
+    EXPECT_GT(node.GetAnimationEndTime(15), 0.0f);
 }
 } // namespace
