@@ -141,6 +141,7 @@ TileNode::TileNode(LevelSceneServices& services, Tile* tile, TransformNode* root
         }
     }
     m_angle = static_cast<float>(RandomInt(0, 5)) * kSixthOfATurn;
+    InstantiateHighlightLayers();
 
     const TilePosition& position = m_tile->GetPosition();
     for (uint32_t kind = 0; kind < 4; ++kind)
@@ -658,35 +659,6 @@ void TileNode::PruneEmptyBranches()
             pending.PushBack(child);
         }
     }
-}
-
-void TileNode::SetHighlightsEnabled(bool enabled)
-{
-    if (!enabled)
-    {
-        HideAllHighlights();
-    }
-    m_highlightsEnabled = enabled;
-}
-
-void TileNode::HideAllHighlights()
-{
-    m_actionHighlight = kNoActionHighlight;
-}
-
-void TileNode::UpdateActionHighlight(int32_t kind)
-{
-    ++m_highlightRefreshes;
-    if (m_selectionMode == 1 && m_highlightsEnabled)
-    {
-        m_actionHighlight = kind;
-    }
-}
-
-void TileNode::RefreshActionHighlight()
-{
-    const MatchSession* session = m_services.GetMatchSession();
-    UpdateActionHighlight(session != nullptr ? session->GetBuildMenu().GetSelectedAction() : kNoActionHighlight);
 }
 
 void TileNode::SpawnEffect(TileEffect effect, int32_t faction)
