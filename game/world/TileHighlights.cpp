@@ -113,7 +113,7 @@ bool IsActionEnabled(const MatchSession* session, int32_t action)
 uint32_t ChooseBuildRangeLayer(const MatchSession* session, const Tile& source, uint32_t action,
                                uint32_t available, uint32_t unavailable)
 {
-    const bool can = IsActionEnabled(session, static_cast<int32_t>(action)) &&
+    const bool can = IsActionEnabled(session, static_cast<int32_t>(action)) && GetCurrentPlayer(session) != nullptr &&
                      CanPerformAction(*session, source, action);
     return can ? available : unavailable;
 }
