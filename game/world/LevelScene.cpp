@@ -422,25 +422,6 @@ bool LevelScene::HasTileNode(uint32_t tileIndex)
     return GetTileNodeSlot(tileIndex) != nullptr;
 }
 
-void LevelScene::RemoveTile(uint32_t tileIndex)
-{
-    if (GetTileNodeSlot(tileIndex) != nullptr)
-    {
-        m_tileNodes.At(tileIndex) = SharedPtr<TileNode>();
-    }
-    for (Vector<uint32_t>& list : m_lightLists)
-    {
-        for (uint32_t i = 0; i < list.Size(); ++i)
-        {
-            if (list.At(i) == tileIndex)
-            {
-                list.Erase(list.Begin() + i);
-                break;
-            }
-        }
-    }
-}
-
 Vector3 LevelScene::GetCameraPosition() const
 {
     return m_cameraTransform != nullptr ? m_cameraTransform->GetTranslation() : m_cameraPosition;
@@ -472,25 +453,6 @@ Vector3 LevelScene::GetCameraDirection() const
 Vector3 LevelScene::GetCameraViewPoint(const Vector3& position) const
 {
     return GetCameraMoveTarget(*this, position);
-}
-
-uint32_t LevelScene::ChooseFocusTile(int32_t player) const
-{
-    const MatchSession* session = m_controller != nullptr ? m_controller->GetMatchSession() : nullptr;
-    if (session == nullptr || !session->HasBoard())
-    {
-        return 0;
-    }
-    const Board& board = *session->GetBoard();
-    for (uint32_t i = 0; i < board.GetNumTiles(); ++i)
-    {
-        const Tile& tile = *board.GetTile(i);
-        if (tile.GetState() == kTileStanding && tile.HasOwner() && tile.GetOwner() == player)
-        {
-            return i;
-        }
-    }
-    return 0;
 }
 
 // ---- Set-up ----
@@ -1325,47 +1287,6 @@ void LevelScene::ToggleCameraView()
                                           HashedName(view == 0 ? "camera_out" : "camera_in"), 1.0f, 1.0f,
                                           false, false));
         m_cameraView->Start();
-    }
-}
-
-void LevelScene::ShowRangeInfo(uint32_t type, uint32_t tileIndex)
-{
-    (void)tileIndex;
-    m_rangeType = type;
-    ++m_rangeShows;
-}
-
-void LevelScene::RefreshTargetHighlights()
-{
-    MatchSession* session = m_controller != nullptr ? m_controller->GetMatchSession() : nullptr;
-    if (session == nullptr)
-    {
-        return;
-    }
-    const int32_t action = session->GetBuildMenu().GetSelectedAction();
-    auto refresh = [&](uint32_t tileIndex)
-    {
-        if (TileNode* node = GetTileNodeSlot(tileIndex))
-        {
-            node->SetHighlightsEnabled(true);
-            node->UpdateActionHighlight(action);
-        }
-    };
-    if (session->HasActionTargets())
-    {
-        auto& targets = const_cast<ActionTargetSet&>(*session->GetActionTargets());
-        for (auto it = targets.begin(); it != targets.end(); ++it)
-        {
-            refresh(it.Key());
-        }
-    }
-    if (session->HasOutOfRangeTiles())
-    {
-        const Vector<uint32_t>& tiles = *session->GetOutOfRangeTiles();
-        for (uint32_t i = 0; i < tiles.Size(); ++i)
-        {
-            refresh(tiles.At(i));
-        }
     }
 }
 

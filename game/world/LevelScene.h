@@ -243,9 +243,14 @@ public:
     // Where the rig stands to show the position: the position's ground point along the view
     // direction, at the rig's current height.
     Vector3 GetCameraViewPoint(const Vector3& position) const;
-    // The tile a turn change shows for the player: the player's first standing tile in board order
-    // (tile 0 when the player has none).
-    uint32_t ChooseFocusTile(int32_t player) const;
+    // The tile node a turn change shows for the player: the one nearest the middle of the player's
+    // largest region; none for a player without tiles.
+    SharedPtr<TileNode> FindPlayerFocusTileNode(int32_t player);
+    SharedPtr<TileNode> FindNearestTileNode(const Vector<Tile*>& tiles, const Vector3& centre);
+    // The tiles' box as the scene bounds are built; the zero box without tile nodes.
+    BoundingBox GetTileBounds(const Vector<Tile*>& tiles);
+    // The greatest height of the tile nodes' "TN_Tile"; 0 without tile nodes.
+    float GetHighestTileHeight();
     // Replaces a running shake; a shake whose clip is not loaded ends at once.
     void PlayCameraShake(const char* clipName, bool loop, float strength);
     bool IsCameraShakePlaying() const;
@@ -262,12 +267,25 @@ public:
     // The program's notification queue: a message is showing or waiting.
     static bool IsNotificationActive() { return GetNotificationQueue().IsActive(); }
     static void QueueNotification(const WideString& text) { GetNotificationQueue().Queue(text); }
-    void ShowRangeInfo(uint32_t type, uint32_t tileIndex);
-    uint32_t GetShownRangeType() const { return m_rangeType; }
-    uint32_t GetRangeInfoShows() const { return m_rangeShows; }
-    // Every tile of the session's action targets and out-of-range list: highlights on, and the
-    // highlight of the build menu's selected action.
+    // Range displays of an action's targets from the source tile (modes 1 to 7).
+    void ShowActionTargets(uint32_t sourceTile, int32_t mode, int32_t player);
+    // Every tile of the session's action targets and out-of-range list back to the build menu's
+    // highlight.
     void RefreshTargetHighlights();
+    // Every tile of the session's out-of-range list shows "out_of_range".
+    void RefreshOutOfRangeTiles();
+
+    // User settings as the settings screen reads and writes them.
+    bool GetAntialiasing() const { return m_antialiasing == 2; }
+    void SetAntialiasing(int32_t setting) { m_antialiasing = setting == 1 ? 2 : 0; }
+    int32_t GetShadowSetting() const { return m_shadowSetting; }
+    void SetShadowSetting(int32_t setting) { m_shadowSetting = setting; }
+    int32_t GetParticleSetting() const { return m_particleSetting; }
+    void SetParticleSetting(int32_t setting) { m_particleSetting = setting; }
+    int32_t GetLightingSetting() const { return m_lightingSetting; }
+    void SetLightingSetting(int32_t setting) { m_lightingSetting = setting; }
+    bool IsPostEffectsEnabled() const { return m_postEffectsOn; }
+    void SetPostEffects(int32_t setting) { m_postEffectsOn = setting == 1; }
 
     int32_t GetVisualTheme() const override { return m_visualTheme; }
     float GetDayNightCycleOffset() const { return m_dayNightCycleOffset; }
@@ -371,7 +389,5 @@ private:
     uint32_t m_shakesPlayed = 0;
     PlayerSelectionVisual m_selection[5];
     uint32_t m_actionMenuRefreshes = 0;
-    uint32_t m_rangeType = 0;
-    uint32_t m_rangeShows = 0;
     float m_cameraAspect = 16.0f / 9.0f;
 };
