@@ -4,11 +4,15 @@
 #include "Core/Timer.h"
 #include "Particles/EffectNode.h"
 #include "Particles/ParticleModule.h"
+#include "Particles/ParticleRendererInterface.h"
 #include "Particles/ParticleScene.h"
 #include "Particles/ParticleSystem.h"
 #include "Render/BatchRenderer.h"
 #include "Render/Camera.h"
 #include "Render/CollisionWorld.h"
+#include "Render/DebugLineHelper.h"
+#include "Render/Geometry.h"
+#include "Render/Material.h"
 #include "Render/Light.h"
 #include "Render/PostFX.h"
 #include "Render/RenderDevice.h"
@@ -308,6 +312,7 @@ LevelScene::~LevelScene()
     delete m_errorDialogTimer;
     delete m_delayedHudTimer;
     delete m_shakeFadeTimer;
+    m_debugLines.reset();
     // Clip players bind to scene nodes, so they go before the scene.
     m_introCamera.Reset();
     m_shake.Reset();
@@ -553,6 +558,14 @@ void LevelScene::SetUpScene(int32_t visualTheme, float dayNightCycleOffset, cons
     {
         UpdateParticles(0.033333335f);
     }
+    m_debugLines.reset();
+    // The lines' geometry and material live in the render library's managers; a scene made without
+    // them (the model-level tests) has no debug lines.
+    if (scope != nullptr && GetGeometryManager() != nullptr && GetMaterialManager() != nullptr)
+    {
+        m_debugLines = std::make_unique<DebugLineHelper>(m_scene, scope, m_display->GetRenderDevice(),
+                                                         "Graphics/Textures/ColourPalette444.jpg");
+    }
     m_setUp = true;
 }
 
@@ -659,7 +672,11 @@ void LevelScene::Update()
     UpdateCameraShake();
     UpdateCameraPan();
     UpdateDelayedHudValue();
-    // 10. Debug lines: none yet. 11.
+    // 10. Debug lines. 11. Transforms.
+    if (m_debugLines != nullptr)
+    {
+        m_debugLines->Update();
+    }
     m_scene->UpdateTransforms();
     // 12. Particles. 13. Leaves. 14. Bounds.
     UpdateParticles(dt);
@@ -680,11 +697,7 @@ void LevelScene::Update()
 
 void LevelScene::UpdateParticles(float dt)
 {
-    const Vector<ParticleSystem*>& systems = m_particles->GetSystems();
-    for (uint32_t i = 0; i < systems.Size(); ++i)
-    {
-        systems.At(i)->Update(dt);
-    }
+    m_particles->Update(dt);
 }
 
 float LevelScene::GetTimeOfDay() const
@@ -1098,7 +1111,7 @@ void LevelScene::SetGraphicsSettings(bool postEffects, int32_t antialiasing, int
     m_particleSetting = particles;
 }
 
-void LevelScene::Render(SceneRenderer* renderer, RenderDevice* device)
+void LevelScene::Render(SceneRenderer* renderer, ParticleRendererInterface* particles, RenderDevice* device)
 {
     if (!m_renderEnabled || !m_setUp || renderer == nullptr || device == nullptr)
     {
@@ -1132,7 +1145,7 @@ void LevelScene::Render(SceneRenderer* renderer, RenderDevice* device)
         {
             t = m_postProcess->GetLockedTime();
         }
-        RenderScene(*renderer, sceneTarget, *device);
+        RenderScene(*renderer, *sceneTarget, particles, *device);
         back.Bind(*device);
         float bloom = 0.0f;
         float threshold = 0.0f;
@@ -1158,7 +1171,7 @@ void LevelScene::Render(SceneRenderer* renderer, RenderDevice* device)
         }
         if (m_antialiasing != 0 && sceneTarget != nullptr)
         {
-            RenderScene(*renderer, sceneTarget, *device);
+            RenderScene(*renderer, *sceneTarget, particles, *device);
             back.Bind(*device);
             auto* texture = static_cast<RenderTargetTexture*>(sceneTarget)->GetTexture().Get<Texture>();
             m_screenQuad->DrawTexture(GetCopyQuadPosition(sceneTarget->GetWidth(), sceneTarget->GetHeight()),
@@ -1167,13 +1180,19 @@ void LevelScene::Render(SceneRenderer* renderer, RenderDevice* device)
         else
         {
             back.Bind(*device);
-            RenderScene(*renderer, nullptr, *device);
+            RenderScene(*renderer, back, particles, *device);
         }
     }
+    DrawOverlay(renderer, device);
 }
 
-void LevelScene::RenderScene(SceneRenderer& renderer, RenderTarget* target, RenderDevice& device)
+void LevelScene::RenderScene(SceneRenderer& renderer, RenderTarget& target, ParticleRendererInterface* particles,
+                             RenderDevice& device)
 {
+    if (m_collisionDebugDraw && m_debugLines != nullptr)
+    {
+        m_collisionWorld->DrawDebug(*m_debugLines);
+    }
     CameraNode* camera = m_scene->GetActiveCamera();
     OrthographicCameraData* shadow = dynamic_cast<OrthographicCameraData*>(renderer.GetShadowCamera());
     if (camera != nullptr && shadow != nullptr)
@@ -1182,20 +1201,40 @@ void LevelScene::RenderScene(SceneRenderer& renderer, RenderTarget* target, Rend
         const Vector3 hi(m_sceneBounds.GetMax().x, 50.0f, m_sceneBounds.GetMax().z);
         FitShadowCamera(*camera->GetCameraData(), &device, lo, hi, *shadow);
     }
-    if (target != nullptr)
-    {
-        target->Bind(device);
-    }
+    target.Bind(device);
     device.Clear(m_display->GetClearColour(), 3);
     m_depthTexture = m_scene->Submit(renderer);
-    if (target != nullptr)
+    target.Unbind(device);
+    if (particles != nullptr && camera != nullptr)
     {
-        target->Unbind(device);
+        m_particles->Render(*particles, target, *camera->GetCameraData(), m_depthTexture);
     }
-    if (m_frameCounting)
+    m_overlay.CountRenderedFrame();
+}
+
+void LevelScene::DrawOverlay(SceneRenderer* renderer, RenderDevice* device)
+{
+    static_cast<void>(renderer);
+    static_cast<void>(device);
+    OverlayFrame frame;
+    MatchSession* session = GetMatchSession();
+    if (m_controller != nullptr)
     {
-        ++m_renderedFrames;
+        frame.timeLimit = m_controller->GetTimeLimit();
     }
+    if (session != nullptr)
+    {
+        frame.turnTimeLeft = session->GetTurnTimeLeft();
+        frame.board = session->HasBoard() ? session->GetBoard() : nullptr;
+    }
+    else
+    {
+        frame.timeLimit = kTimeLimitUnlimited;
+    }
+    frame.frameSeconds = GetFrameTime();
+    frame.aiTiming = m_display->GetAiTiming(frame.aiPlanningSeconds, frame.aiSearchDepth);
+    frame.hudShown = m_ready;
+    m_overlay.Draw(frame, *m_overlayHud);
 }
 
 Vector3 LevelScene::GetTileWorldPosition(const Tile& tile) const

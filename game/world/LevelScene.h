@@ -15,6 +15,7 @@
 #include "Core/Vector3.h"
 #include "world/ClipPlayer.h"
 #include "world/LevelSceneHost.h"
+#include "world/LevelSceneHud.h"
 #include "world/LevelSceneOverlay.h"
 #include "world/LevelSceneServices.h"
 #include "world/SelectionVisuals.h"
@@ -26,9 +27,11 @@
 class AmbientLightNode;
 class CameraNode;
 class CollisionWorld;
+class DebugLineHelper;
 class MatchSession;
 class DirectionalLightNode;
 class GameSettings;
+class ParticleRendererInterface;
 class ParticleScene;
 class PostProcessSettings;
 class RenderDevice;
@@ -110,12 +113,16 @@ public:
 
     void SetUpScene(int32_t visualTheme, float dayNightCycleOffset, const GameSettings* settings);
     void Update();
-    // Draws nothing while rendering is disabled.
-    void Render(SceneRenderer* renderer, RenderDevice* device);
+    // Draws nothing while rendering is disabled; without a particle renderer the particles are left
+    // out.
+    void Render(SceneRenderer* renderer, ParticleRendererInterface* particles, RenderDevice* device);
+    // After the world: turn timer, frame rate, debug lines of text, HUD movie, notifications.
+    void DrawOverlay(SceneRenderer* renderer, RenderDevice* device);
 
     // The services above the world; the null forms until the owner of the match sets them.
     void SetHudHooks(LevelSceneHudHooks* hud) { m_hud = hud != nullptr ? hud : &m_nullHud; }
     void SetDisplay(LevelSceneDisplay* display) { m_display = display != nullptr ? display : &m_nullDisplay; }
+    void SetOverlayHud(LevelSceneHud* hud) { m_overlayHud = hud != nullptr ? hud : &NullLevelSceneHud::Instance(); }
 
     static HashedName MakeTileLocationName(uint32_t row, uint32_t column);
     // In the tile container's space: (row, column) are the grid's outer and inner coordinates.
@@ -185,8 +192,19 @@ public:
 
     void SetRenderEnabled(bool enabled) { m_renderEnabled = enabled; }
     bool IsRenderEnabled() const { return m_renderEnabled; }
-    void SetFrameCounting(bool on) { m_frameCounting = on; }
-    uint32_t GetRenderedFrameCount() const { return m_renderedFrames; }
+    bool GetFrameCounting() const { return m_overlay.GetFrameCounting(); }
+    void SetFrameCounting(bool on) { m_overlay.SetFrameCounting(on); }
+    void ResetFrameCount() { m_overlay.ResetFrameCount(); }
+    uint32_t GetRenderedFrameCount() const { return m_overlay.GetRenderedFrameCount(); }
+    void SetAiFrameCounting(bool on) { m_overlay.SetAiFrameCounting(on); }
+    void ResetAiFrameCount() { m_overlay.ResetAiFrameCount(); }
+    uint32_t GetAiFrameCount() const { return m_overlay.GetAiFrameCount(); }
+    bool GetShowRemainingTiles() const { return m_overlay.GetShowRemainingTiles(); }
+    void SetShowRemainingTiles(bool on) { m_overlay.SetShowRemainingTiles(on); }
+    LevelSceneOverlay& GetOverlay() { return m_overlay; }
+    bool GetCollisionDebugDraw() const { return m_collisionDebugDraw; }
+    void SetCollisionDebugDraw(bool on) { m_collisionDebugDraw = on; }
+    DebugLineHelper* GetDebugLineHelper() const { return m_debugLines.get(); }
     bool ArePostEffectsOn() const { return m_postEffectsOn; }
     int32_t GetAntialiasingValue() const { return m_antialiasing; }
     // The user's settings as set-up reads them (the tests and the settings screen set them again).
@@ -264,7 +282,8 @@ private:
     float GetFrameTime() const;
     void SetUpLighting(const ResourceScope* scope, float startTime);
     void BuildTileGrid();
-    void RenderScene(SceneRenderer& renderer, RenderTarget* target, RenderDevice& device);
+    void RenderScene(SceneRenderer& renderer, RenderTarget& target, ParticleRendererInterface* particles,
+                     RenderDevice& device);
     void ApplyLightPhaseChange(int32_t oldPhase, int32_t newPhase);
     void SwitchKindOn(LevelSceneLightKind kind, float fraction);
     void SwitchKindOff(LevelSceneLightKind kind, float fraction);
@@ -280,6 +299,10 @@ private:
     LevelSceneDisplay m_nullDisplay;
     LevelSceneHudHooks* m_hud = &m_nullHud;
     LevelSceneDisplay* m_display = &m_nullDisplay;
+    LevelSceneHud* m_overlayHud = &NullLevelSceneHud::Instance();
+    LevelSceneOverlay m_overlay;
+    std::unique_ptr<DebugLineHelper> m_debugLines;
+    bool m_collisionDebugDraw = false;
 
     ScreenQuad* m_screenQuad = nullptr;
     bool m_postEffectsOn = false;
@@ -318,8 +341,6 @@ private:
     uint32_t m_leavesFalls = 0;
     std::unique_ptr<TransformNode> m_detachedContainer;
     bool m_renderEnabled = true;
-    bool m_frameCounting = false;
-    uint32_t m_renderedFrames = 0;
     bool m_endTurnWanted = false;
     bool m_setUp = false;
     SharedPtr<ParticleScene> m_particles;
