@@ -375,7 +375,7 @@ void Game::DrawFrame()
     {
         if (LevelScene* scene = m_matchController->GetLevelScene())
         {
-            scene->Render(m_sceneRenderer, m_device);
+            scene->Render(m_sceneRenderer, m_particleRenderer.Get(), m_device);
         }
     }
     if (m_screenManager != nullptr && m_screenManager->IsActive())
