@@ -422,9 +422,32 @@ bool LevelScene::HasTileNode(uint32_t tileIndex)
     return GetTileNodeSlot(tileIndex) != nullptr;
 }
 
+Vector3 LevelScene::GetCameraPosition() const
+{
+    return m_cameraTransform != nullptr ? m_cameraTransform->GetTranslation() : m_cameraPosition;
+}
+
+void LevelScene::SetCameraPosition(const Vector3& position)
+{
+    m_cameraPosition = position;
+    if (m_cameraTransform != nullptr)
+    {
+        m_cameraTransform->SetTranslation(position);
+        m_cameraTransform->Invalidate();
+    }
+}
+
 Vector3 LevelScene::GetCameraDirection() const
 {
-    return kViewDirection;
+    if (m_cameraNode == nullptr)
+    {
+        return kViewDirection;
+    }
+    // A camera looks along its node's z axis.
+    const Matrix4x4& world = m_cameraNode->GetWorldMatrix();
+    Vector3 forward(world[8], world[9], world[10]);
+    const float length = forward.Length();
+    return length > 0.0f ? forward * (1.0f / length) : kViewDirection;
 }
 
 Vector3 LevelScene::GetCameraViewPoint(const Vector3& position) const
@@ -1177,8 +1200,8 @@ void LevelScene::RenderScene(SceneRenderer& renderer, RenderTarget& target, Part
 void LevelScene::DrawOverlay(SceneRenderer* renderer, RenderDevice* device)
 {
     static_cast<void>(renderer);
-    static_cast<void>(device);
     OverlayFrame frame;
+    frame.device = device;
     MatchSession* session = GetMatchSession();
     if (m_controller != nullptr)
     {

@@ -234,8 +234,10 @@ public:
     SceneNode* GetTileContainerNode() const { return m_tileContainer; }
     void RemoveTile(uint32_t tileIndex);
 
-    const Vector3& GetCameraPosition() const { return m_cameraPosition; }
-    void SetCameraPosition(const Vector3& position) { m_cameraPosition = position; }
+    // The rig's translation: the point on the sea the camera looks over (a position of its own
+    // before set-up finds the rig).
+    Vector3 GetCameraPosition() const;
+    void SetCameraPosition(const Vector3& position);
     // The forward axis of the camera; a fixed downward view until the camera rig exists.
     Vector3 GetCameraDirection() const;
     // Where the rig stands to show the position: the position's ground point along the view

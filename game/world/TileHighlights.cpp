@@ -10,6 +10,7 @@
 #include "Render/SceneNode.h"
 #include "world/LevelSceneServices.h"
 #include "world/SceneInstancing.h"
+#include "world/TileHighlights.h"
 #include "world/TileNode.h"
 
 namespace
@@ -112,7 +113,7 @@ bool IsActionEnabled(const MatchSession* session, int32_t action)
 uint32_t ChooseBuildRangeLayer(const MatchSession* session, const Tile& source, uint32_t action,
                                uint32_t available, uint32_t unavailable)
 {
-    const bool can = IsActionEnabled(session, static_cast<int32_t>(action)) &&
+    const bool can = IsActionEnabled(session, static_cast<int32_t>(action)) && GetCurrentPlayer(session) != nullptr &&
                      CanPerformAction(*session, source, action);
     return can ? available : unavailable;
 }
@@ -121,6 +122,44 @@ uint32_t ChooseBuildRangeLayer(const MatchSession* session, const Tile& source, 
 const char* GetHighlightLayerName(uint32_t index)
 {
     return index < kNumHighlightLayers ? kLayerNames[index] : kLayerNames[0];
+}
+
+int32_t ChooseActionHighlight(const HighlightSituation& situation)
+{
+    if (situation.enabled && !situation.localHuman)
+    {
+        // What another player is doing: their source, then target, then focus.
+        const bool move = situation.action == static_cast<int32_t>(kActionMove);
+        if (situation.source)
+        {
+            return move ? 39 : 41;
+        }
+        if (situation.target)
+        {
+            return move ? 40 : 42;
+        }
+        return situation.focussed ? 38 : -1;
+    }
+    if (situation.action < 0 || static_cast<uint32_t>(situation.action) >= kActionCount)
+    {
+        return -1;
+    }
+    // An action the menu does not enable shows as not usable.
+    const bool usable = situation.enabled && situation.usable;
+    const ActionLayers& row = kActionLayers[situation.action];
+    if (situation.source && row.source >= 0)
+    {
+        return row.source;
+    }
+    if (situation.target && row.target >= 0)
+    {
+        return row.target;
+    }
+    if (situation.focussed)
+    {
+        return usable ? row.focussedUsable : row.focussedUnusable;
+    }
+    return usable ? row.usable : -1;
 }
 
 void TileNode::InstantiateHighlightLayers()
@@ -211,67 +250,19 @@ void TileNode::UpdateActionHighlight(int32_t action)
     }
     HideAllHighlights();
     const MatchSession* session = m_services.GetMatchSession();
-    if (!IsActionEnabled(session, action))
-    {
-        ShowActionLayer(action, false);
-        return;
-    }
     const Player* player = GetCurrentPlayer(session);
-    if (player == nullptr)
-    {
-        return;
-    }
-    if (!player->IsLocalHuman())
-    {
-        // What another player is doing: their source, then target, then focus.
-        const uint32_t index = GetTileIndex();
-        const bool move = action == static_cast<int32_t>(kActionMove);
-        if (IsSameTile(player->GetSourceTile(), index))
-        {
-            SetHighlightVisible(move ? 39 : 41, true);
-        }
-        else if (IsSameTile(player->GetTargetTile(), index))
-        {
-            SetHighlightVisible(move ? 40 : 42, true);
-        }
-        else if (IsSameTile(player->GetFocussedTile(), index))
-        {
-            SetHighlightVisible(38, true);
-        }
-        return;
-    }
-    ShowActionLayer(action, CanPerformAction(*session, *m_tile, static_cast<uint32_t>(action)));
-}
-
-void TileNode::ShowActionLayer(int32_t action, bool usable)
-{
-    if (action < 0 || static_cast<uint32_t>(action) >= kActionCount)
-    {
-        return;
-    }
-    const Player* player = GetCurrentPlayer(m_services.GetMatchSession());
     const uint32_t index = GetTileIndex();
-    const bool source = player != nullptr && IsSameTile(player->GetSourceTile(), index);
-    const bool target = player != nullptr && IsSameTile(player->GetTargetTile(), index);
-    const bool focussed = player != nullptr && IsSameTile(player->GetFocussedTile(), index);
-    const ActionLayers& row = kActionLayers[action];
-    int32_t layer = -1;
-    if (source && row.source >= 0)
-    {
-        layer = row.source;
-    }
-    else if (target && row.target >= 0)
-    {
-        layer = row.target;
-    }
-    else if (focussed)
-    {
-        layer = usable ? row.focussedUsable : row.focussedUnusable;
-    }
-    else if (usable)
-    {
-        layer = row.usable;
-    }
+    HighlightSituation situation;
+    situation.action = action;
+    situation.enabled = IsActionEnabled(session, action);
+    situation.localHuman = player != nullptr && player->IsLocalHuman();
+    situation.source = player != nullptr && IsSameTile(player->GetSourceTile(), index);
+    situation.target = player != nullptr && IsSameTile(player->GetTargetTile(), index);
+    situation.focussed = player != nullptr && IsSameTile(player->GetFocussedTile(), index);
+    // Asked only where it decides the layer.
+    situation.usable = situation.enabled && situation.localHuman &&
+                       CanPerformAction(*session, *m_tile, static_cast<uint32_t>(action));
+    const int32_t layer = ChooseActionHighlight(situation);
     if (layer >= 0)
     {
         SetHighlightVisible(static_cast<uint32_t>(layer), true);

@@ -270,7 +270,6 @@ private:
     void MoveObjectTo(CollisionObject* object, const char* nodeName);
     void DestroyCollisionObjects();
     void InstantiateHighlightLayers();
-    void ShowActionLayer(int32_t action, bool usable);
     void ShowRangeLayer(uint32_t index);
 
     LevelSceneServices& m_services;
