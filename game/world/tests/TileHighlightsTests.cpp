@@ -142,7 +142,7 @@ class StubScene : public LevelSceneServices
 {
 public:
     Scene* GetScene() const override { return scene; }
-    ParticleScene* GetParticleScene() const override { return nullptr; }
+    SharedPtr<ParticleScene> GetParticleScene() const override { return SharedPtr<ParticleScene>(); }
     const ResourceScope* GetResourceScope() const override { return scope; }
     CollisionWorld* GetCollisionWorld() const override { return nullptr; }
     Vegetation* GetVegetation() const override { return nullptr; }
