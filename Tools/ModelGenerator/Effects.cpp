@@ -1,6 +1,7 @@
 #include "ModelGenerator/Effects.h"
 
 #include "ModelGenerator/Mesh.h"
+#include "ModelGenerator/SourceReader.h"
 #include "ModelGenerator/Textures.h"
 
 #include <cctype>
@@ -79,57 +80,8 @@ Image SpriteImage(int kind)
 
 // ---- reading ----------------------------------------------------------------------------------
 
-struct Reader
+struct Reader : SourceReader
 {
-    const std::string& file;
-    SourceError& error;
-    bool ok = true;
-
-    bool Fail(int line, const std::string& text)
-    {
-        if (ok)
-            error = SourceError{file, line, text};
-        ok = false;
-        return false;
-    }
-
-    bool Number(const SourceNode& node, double& value, double low, double high, const std::string& what)
-    {
-        float read = 0.0f;
-        if (!ReadFloat(node, read) || read < low || read > high)
-        {
-            char range[64];
-            std::snprintf(range, sizeof range, " is a number from %g to %g", low, high);
-            return Fail(node.line, what + range);
-        }
-        value = read;
-        return true;
-    }
-
-    bool Colour(const SourceNode& node, uint32_t& value, const std::string& what)
-    {
-        const std::string& text = node.text;
-        bool good = node.kind == SourceNode::Kind::String && text.size() == 7 && text[0] == '#';
-        for (std::size_t i = 1; good && i < text.size(); ++i)
-            good = std::isxdigit(static_cast<unsigned char>(text[i])) != 0;
-        if (!good)
-            return Fail(node.line, what + " is a colour \"#RRGGBB\"");
-        value = static_cast<uint32_t>(std::strtoul(text.c_str() + 1, nullptr, 16));
-        return true;
-    }
-
-    // A list of exactly count numbers within the range.
-    bool Numbers(const SourceNode& node, double* values, std::size_t count, double low, double high,
-                 const std::string& what)
-    {
-        if (node.kind != SourceNode::Kind::Array || node.elements.size() != count)
-            return Fail(node.line, what + " is a list of " + std::to_string(count) + " numbers");
-        for (std::size_t i = 0; i < count; ++i)
-            if (!Number(node.elements[i], values[i], low, high, what))
-                return false;
-        return true;
-    }
-
     // A constant, or [[time, value], ...] with times rising from 0 to 1 (over a life) or to the
     // emitter's life (over it).
     bool Curve(const SourceNode& node, CurvePoints& points, double low, double high, double end, const std::string& what)
@@ -421,7 +373,7 @@ std::string WriteEmitter(Writer& w, const EffectDesigns& designs, const std::str
 
 bool ReadEffectDesigns(const std::string& file, const SourceNode& root, EffectDesigns& designs, SourceError& error)
 {
-    Reader r{file, error};
+    Reader r{{file, error}};
     designs = EffectDesigns();
     const SourceNode* factions = root.Find("factions");
     const SourceNode* neutral = root.Find("tint");

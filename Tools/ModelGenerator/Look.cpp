@@ -1,6 +1,7 @@
 #include "ModelGenerator/Look.h"
 
 #include "ModelGenerator/Mesh.h"
+#include "ModelGenerator/SourceReader.h"
 
 #include <cctype>
 #include <cstdio>
@@ -19,42 +20,13 @@ const CurveKind kCurves[] = {{"bloom", 1},   {"bright_pass", 1}, {"noise", 1},  
                              {"soft_light_2", 3}, {"sun", 4},   {"fill", 4},   {"ambient", 4},
                              {"fog", 3},     {"cloud", 4}};
 
-struct Reader
+struct Reader : SourceReader
 {
-    const std::string& file;
-    SourceError& error;
-    bool ok = true;
-
-    bool Fail(int line, const std::string& text)
-    {
-        if (ok)
-            error = SourceError{file, line, text};
-        ok = false;
-        return false;
-    }
-
-    bool Number(const SourceNode& node, double& value, double low, double high, const std::string& what)
-    {
-        float read = 0.0f;
-        if (!ReadFloat(node, read) || read < low || read > high)
-        {
-            char range[64];
-            std::snprintf(range, sizeof range, " is a number from %g to %g", low, high);
-            return Fail(node.line, what + range);
-        }
-        value = read;
-        return true;
-    }
-
     bool Colour(const SourceNode& node, double* rgb, const std::string& what)
     {
-        const std::string& text = node.text;
-        bool good = node.kind == SourceNode::Kind::String && text.size() == 7 && text[0] == '#';
-        for (std::size_t i = 1; good && i < text.size(); ++i)
-            good = std::isxdigit(static_cast<unsigned char>(text[i])) != 0;
-        if (!good)
-            return Fail(node.line, what + " is a colour \"#RRGGBB\"");
-        const unsigned long value = std::strtoul(text.c_str() + 1, nullptr, 16);
+        uint32_t value = 0;
+        if (!SourceReader::Colour(node, value, what))
+            return false;
         for (int c = 0; c < 3; ++c)
             rgb[c] = ((value >> (16 - 8 * c)) & 0xFF) / 255.0;
         return true;
@@ -146,7 +118,7 @@ struct Writer
 
 bool ReadWorldLook(const std::string& file, const SourceNode& root, WorldLook& look, SourceError& error)
 {
-    Reader r{file, error};
+    Reader r{{file, error}};
     look = WorldLook();
     const SourceNode* interval = root.Find("sample_interval");
     const SourceNode* camera = root.Find("camera");

@@ -4,7 +4,6 @@
 #include "SoundBank/WaveFile.h"
 
 #include <fstream>
-#include <iterator>
 
 bool BuildWaveBank(const std::vector<std::string>& inputs, const BankBuildOptions& options,
                    std::vector<uint8_t>& bank, std::string& error)
@@ -13,8 +12,14 @@ bool BuildWaveBank(const std::vector<std::string>& inputs, const BankBuildOption
     for (size_t i = 0; i < inputs.size(); ++i)
     {
         std::ifstream file(inputs[i], std::ios::binary);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                         std::istreambuf_iterator<char>());
+        // Read in blocks: through a stream iterator, a byte at a time, reading the music took most
+        // of a bank's build in the sanitised tree.
+        std::vector<uint8_t> bytes;
+        char block[1 << 16];
+        while (file.read(block, sizeof block), file.gcount() > 0)
+        {
+            bytes.insert(bytes.end(), block, block + file.gcount());
+        }
         if (!file.good() && !file.eof())
         {
             error = inputs[i] + ": cannot be read";

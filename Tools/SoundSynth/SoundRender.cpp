@@ -430,9 +430,16 @@ std::vector<uint8_t> WriteWave(const RenderedSound& sound)
     u16(16);
     text("data");
     u32(data);
+    // Sized once and written through a pointer: a byte at a time through push_back was most of the
+    // time a long sound took in the unoptimised build.
+    const std::size_t header = out.size();
+    out.resize(header + data);
+    uint8_t* at = out.data() + header;
     for (int16_t x : sound.samples)
     {
-        u16(static_cast<uint16_t>(x));
+        const auto v = static_cast<uint16_t>(x);
+        *at++ = static_cast<uint8_t>(v);
+        *at++ = static_cast<uint8_t>(v >> 8);
     }
     return out;
 }

@@ -165,6 +165,11 @@ TEST(SimTool, OnlyPlayedTurnsAreReported)
         int player = -1;
         ASSERT_EQ(std::sscanf(lines.c_str() + lines.find("\"player\"", last), "\"player\":%d", &player), 1);
         EXPECT_EQ(player, winner) << arguments;
+        // A match that is won goes round no position: the circling match below is the other case.
+        if (std::string(arguments) == "--level 0 --ai 2,2 --seed 1")
+        {
+            EXPECT_EQ(run.out.find("\"repeat\""), std::string::npos);
+        }
     }
 }
 
@@ -236,8 +241,4 @@ TEST(SimTool, ACirclingMatchReportsItsFirstRepeatedPosition)
             EXPECT_NE(TurnLine(run.out, turn), TurnLine(run.out, again)) << "turn " << turn;
         }
     }
-
-    const ToolRun won = RunTool("--level 0 --ai 2,2 --seed 1 --online --max-turns 400");
-    ASSERT_EQ(won.code, 0);
-    EXPECT_EQ(won.out.find("\"repeat\""), std::string::npos);
 }

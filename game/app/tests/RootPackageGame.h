@@ -20,6 +20,7 @@
 #include "model/BarrackProperties.h"
 #include "model/CannonProperties.h"
 #include "model/GameProperties.h"
+#include "model/tests/GamePropertiesFixture.h"
 #include "model/GeneralProperties.h"
 #include "model/HarvesterProperties.h"
 #include "model/LevelRecords.h"
@@ -77,18 +78,7 @@ public:
         StringTableManager::Destroy();
         FileSystem::Destroy();
         AudioProperties::Set(nullptr);
-        g_levelsInfo = nullptr;
-        g_campaignInfo = nullptr;
-        g_tutorialInfo = nullptr;
-        g_generalProperties = nullptr;
-        g_sessionProperties = nullptr;
-        g_tileProperties = nullptr;
-        g_harvesterProperties = nullptr;
-        g_taxiProperties = nullptr;
-        g_barrackProperties = nullptr;
-        g_cannonProperties = nullptr;
-        g_soldierProperties = nullptr;
-        g_scoreBoardTitleProperties = nullptr;
+        ForgetLoadedGameProperties();
     }
 
     RootPackageServices(const RootPackageServices&) = delete;

@@ -13,11 +13,30 @@
 #include "model/CannonProperties.h"
 #include "model/GeneralProperties.h"
 #include "model/HarvesterProperties.h"
+#include "model/LevelRecords.h"
 #include "model/ScoreBoardTitleProperties.h"
 #include "model/SessionProperties.h"
 #include "model/SoldierProperties.h"
 #include "model/TaxiProperties.h"
 #include "model/TileProperties.h"
+
+// For a test that loaded the records into a scope and destroyed it: the current records and level
+// lists pointed into that scope.
+inline void ForgetLoadedGameProperties()
+{
+    g_levelsInfo = nullptr;
+    g_campaignInfo = nullptr;
+    g_tutorialInfo = nullptr;
+    g_generalProperties = nullptr;
+    g_sessionProperties = nullptr;
+    g_tileProperties = nullptr;
+    g_harvesterProperties = nullptr;
+    g_taxiProperties = nullptr;
+    g_barrackProperties = nullptr;
+    g_cannonProperties = nullptr;
+    g_soldierProperties = nullptr;
+    g_scoreBoardTitleProperties = nullptr;
+}
 
 class ScopedGameProperties
 {

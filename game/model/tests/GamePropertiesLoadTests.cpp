@@ -63,18 +63,7 @@ public:
     {
         delete m_scope;
         SerialisableManager::Destroy();
-        g_levelsInfo = nullptr;
-        g_campaignInfo = nullptr;
-        g_tutorialInfo = nullptr;
-        g_generalProperties = nullptr;
-        g_sessionProperties = nullptr;
-        g_tileProperties = nullptr;
-        g_harvesterProperties = nullptr;
-        g_taxiProperties = nullptr;
-        g_barrackProperties = nullptr;
-        g_cannonProperties = nullptr;
-        g_soldierProperties = nullptr;
-        g_scoreBoardTitleProperties = nullptr;
+        ForgetLoadedGameProperties();
     }
 
     ReflectedObject* Add(const char* className, const char* group, const char* name)

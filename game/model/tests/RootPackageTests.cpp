@@ -63,18 +63,7 @@ protected:
         SerialisableManager::Destroy();
         StringTableManager::Destroy();
         FileSystem::Destroy();
-        g_levelsInfo = nullptr;
-        g_campaignInfo = nullptr;
-        g_tutorialInfo = nullptr;
-        g_generalProperties = nullptr;
-        g_sessionProperties = nullptr;
-        g_tileProperties = nullptr;
-        g_harvesterProperties = nullptr;
-        g_taxiProperties = nullptr;
-        g_barrackProperties = nullptr;
-        g_cannonProperties = nullptr;
-        g_soldierProperties = nullptr;
-        g_scoreBoardTitleProperties = nullptr;
+        ForgetLoadedGameProperties();
     }
 
     void OnLoaded() { m_loaded = true; }
@@ -334,24 +323,32 @@ TEST_F(RootPackageDeathTest, PackageWithoutARecordStopsWithItsName)
 {
     // The file system runs a reader thread; the child starts afresh instead of forking it.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // The same sources less "cannon", packed by the package writer.
     const std::string sources = kDataFolder + "/sources";
-    std::ifstream in(sources + "/manifest.json");
-    std::string manifest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t cannon = manifest.find("records/cannon.jsonc\",");
-    ASSERT_NE(cannon, std::string::npos);
-    const std::size_t begin = manifest.rfind('"', cannon);
-    manifest.erase(begin, manifest.find(',', cannon) + 1 - begin);
     const std::string reduced = sources + "/manifest-without-cannon.json";
-    std::ofstream(reduced) << manifest;
     const std::string package = kDataFolder + "/without-cannon.package";
-    const std::string command = std::string(VELLMOOR_BINARY_DIR) + "/bin/vellmoor-pack build '" + reduced +
-                                "' '" + package + "' > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    // The child runs this body again from the start: it loads the package the parent wrote rather
+    // than packing it a second time, and only the child loads it.
+    if (GTEST_FLAG_GET(internal_run_death_test).empty())
+    {
+        // The same sources less "cannon", packed by the package writer.
+        std::ifstream in(sources + "/manifest.json");
+        std::string manifest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::size_t cannon = manifest.find("records/cannon.jsonc\",");
+        ASSERT_NE(cannon, std::string::npos);
+        const std::size_t begin = manifest.rfind('"', cannon);
+        manifest.erase(begin, manifest.find(',', cannon) + 1 - begin);
+        std::ofstream(reduced) << manifest;
+        const std::string command = std::string(VELLMOOR_BINARY_DIR) + "/bin/vellmoor-pack build '" + reduced +
+                                    "' '" + package + "' > /dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
 
-    Load(package);
     EXPECT_EXIT(
-        LoadGameProperties(m_scope), testing::ExitedWithCode(kFatalContentError),
+        {
+            Load(package);
+            LoadGameProperties(m_scope);
+        },
+        testing::ExitedWithCode(kFatalContentError),
         "Configuration record \"cannon\" in group \"CannonProperties\" is missing or of another class");
     std::filesystem::remove(package);
     std::filesystem::remove(reduced);
