@@ -13,6 +13,7 @@
 #include "Core/Vector.h"
 #include "Core/Vector2.h"
 #include "Core/Vector3.h"
+#include "world/Birds.h"
 #include "world/ClipPlayer.h"
 #include "world/LevelSceneHost.h"
 #include "world/LevelSceneOverlay.h"
@@ -124,6 +125,7 @@ public:
 
     Scene* GetScene() const override { return m_scene; }
     ParticleScene* GetParticleScene() const override { return m_particles.Get(); }
+    SharedPtr<ParticleScene> GetSharedParticleScene() const override { return m_particles; }
     const ResourceScope* GetResourceScope() const override;
     CollisionWorld* GetCollisionWorld() const override { return m_collisionWorld; }
     Vegetation* GetVegetation() const override { return m_vegetation; }
@@ -231,6 +233,15 @@ public:
     bool IsCameraShakePlaying() const;
     void FadeOutCameraShake(float seconds);
     uint32_t GetCameraShakesPlayed() const { return m_shakesPlayed; }
+
+    // Birds along the routes of "bird_locators" below the scene's root.
+    void SetUpBirds();
+    void UpdateBirds();
+    // The bird parts under the pointer (pixels of a back buffer of that size) burst.
+    void PickBird(float x, float y, uint32_t width, uint32_t height);
+    // The bird parts the node's box touches burst.
+    void HitBirds(SceneNode* node);
+    BirdFlock& GetBirds() { return m_birds; }
 
     // Player indices 0 to 4.
     PlayerSelectionVisual& GetPlayerSelectionVisual(uint32_t player)
@@ -348,6 +359,7 @@ private:
     uint32_t m_shakesPlayed = 0;
     PlayerSelectionVisual m_selection[5];
     uint32_t m_actionMenuRefreshes = 0;
+    BirdFlock m_birds;
     uint32_t m_rangeType = 0;
     uint32_t m_rangeShows = 0;
     float m_cameraAspect = 16.0f / 9.0f;

@@ -2,6 +2,8 @@
 // What a tile node needs of the level scene it lives in. The scene builds its tile nodes and the
 // nodes call back into it; this narrow side lets each be built and tested without the other.
 
+#include "Core/SharedPtr.h"
+
 #include <cstdint>
 
 class CollisionWorld;
@@ -21,6 +23,8 @@ public:
     virtual Scene* GetScene() const = 0;
     // Where collapse effects run; null when the level has none (the effects are then skipped).
     virtual ParticleScene* GetParticleScene() const = 0;
+    // The same scene shared with the effect nodes that run in it; empty where effects are skipped.
+    virtual SharedPtr<ParticleScene> GetSharedParticleScene() const { return SharedPtr<ParticleScene>(); }
     // The match's scope: model scenes, clips, materials and collision shapes are found here.
     virtual const ResourceScope* GetResourceScope() const = 0;
     // The match's collision world, which the pick shapes of the tiles join.
