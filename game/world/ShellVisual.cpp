@@ -169,14 +169,19 @@ void ShellVisual::RemoveShellNode()
     m_shellNode = nullptr;
 }
 
+SceneNode* ShellVisual::GetTrailNode() const
+{
+    return m_trailStarted && m_tileContainer != nullptr ? m_tileContainer->FindChild(HashedName("cannon_trail_effect"))
+                                                        : nullptr;
+}
+
 void ShellVisual::StopTrail()
 {
-    EffectNodeBase* trail = static_cast<EffectNodeBase*>(m_trailNode);
+    auto* trail = static_cast<EffectNodeBase*>(GetTrailNode());
     if (trail != nullptr && trail->GetParticleSystem() != nullptr)
     {
         trail->GetParticleSystem()->Stop();
     }
-    m_trailNode = nullptr;
 }
 
 void ShellVisual::StartTrail()
@@ -199,10 +204,10 @@ void ShellVisual::StartTrail()
         }
     }
     const FactionEffectName name = MakeFactionName(String("Canon_Trail_{0}"), faction);
-    m_trailNode = AddEffectNode(m_tileContainer, HashedName("cannon_trail_effect"), m_scope,
-                                ParticleConfigurationName{name.first.Value(), name.second.Value()},
-                                scene->GetSharedParticleScene());
-    Place(m_trailNode, m_position);
+    SceneNode* trail = AddEffectNode(m_tileContainer, HashedName("cannon_trail_effect"), m_scope,
+                                     ParticleConfigurationName{name.first.Value(), name.second.Value()},
+                                     scene->GetSharedParticleScene());
+    Place(trail, m_position);
 }
 
 void ShellVisual::Update()
@@ -222,7 +227,7 @@ void ShellVisual::Update()
     }
     m_position = m_path->GetPoint(m_law.GetParameter(tau));
     Place(m_shellNode, m_position);
-    Place(m_trailNode, m_position);
+    Place(GetTrailNode(), m_position);
 
     if (!m_flightSoundStarted &&
         static_cast<double>(duration) - static_cast<double>(m_timer->GetTime()) <= kShellScreamLead)

@@ -62,7 +62,9 @@ public:
     const Vector3& GetPosition() const { return m_position; }
     bool IsFlightSoundStarted() const { return m_flightSoundStarted; }
     SceneNode* GetShellNode() const { return m_shellNode; }
-    SceneNode* GetTrailNode() const { return m_trailNode; }
+    // The trail while it runs: the scene removes an effect node once its particles are gone, so it
+    // is looked up by name each time.
+    SceneNode* GetTrailNode() const;
 
 private:
     void RemoveShellNode();
@@ -84,7 +86,6 @@ private:
     SharedPtr<SoundContainer3D> m_flightSound;
     uint32_t m_flightChannel = 0;
     bool m_flightSoundStarted = false;
-    SceneNode* m_trailNode = nullptr;
     ShellTimeLaw m_law;
     Vector3 m_position;
 };

@@ -177,7 +177,7 @@ void TaxiVisual::RemoveAirship()
 {
     for (const TaxiTrail& trail : m_trails)
     {
-        auto* effect = static_cast<EffectNodeBase*>(trail.effectNode);
+        auto* effect = static_cast<EffectNodeBase*>(FindTrail(trail));
         if (effect != nullptr && effect->GetParticleSystem() != nullptr)
         {
             effect->GetParticleSystem()->Stop();
@@ -437,11 +437,17 @@ void TaxiVisual::SpawnTrails()
     {
         TaxiTrail trail;
         trail.spawnNodeName = HashedName(kSpawnNames[n]);
-        trail.effectNode = AddEffectNode(parent, HashedName(kTrailNames[n]), m_scope,
-                                         ParticleConfigurationName{name.first.Value(), name.second.Value()},
-                                         particles);
+        trail.effectNodeName = HashedName(kTrailNames[n]);
+        AddEffectNode(parent, trail.effectNodeName, m_scope,
+                      ParticleConfigurationName{name.first.Value(), name.second.Value()}, particles);
         m_trails.PushBack(trail);
     }
+}
+
+SceneNode* TaxiVisual::FindTrail(const TaxiTrail& trail) const
+{
+    SceneNode* parent = m_tileContainer != nullptr ? m_tileContainer->GetParent() : nullptr;
+    return parent != nullptr ? parent->FindChild(trail.effectNodeName) : nullptr;
 }
 
 void TaxiVisual::PlaceTrails()
@@ -450,14 +456,15 @@ void TaxiVisual::PlaceTrails()
     {
         SceneNode* spawn =
             m_airshipNode != nullptr ? FindSceneNodeByName(m_airshipNode, trail.spawnNodeName) : nullptr;
-        if (spawn == nullptr || trail.effectNode == nullptr)
+        SceneNode* effect = FindTrail(trail);
+        if (spawn == nullptr || effect == nullptr)
         {
             continue;
         }
         const Matrix4x4& world = spawn->GetWorldMatrix();
-        trail.effectNode->SetTranslation(world.GetTranslation());
-        trail.effectNode->SetRotation(RotationOfMatrix(world));
-        trail.effectNode->Invalidate();
+        effect->SetTranslation(world.GetTranslation());
+        effect->SetRotation(RotationOfMatrix(world));
+        effect->Invalidate();
     }
 }
 

@@ -47,10 +47,12 @@ uint32_t GetTaxiTrailCount(int32_t faction);
 // The rotation of a world matrix for the trails (a standard conversion).
 Quaternion RotationOfMatrix(const Matrix4x4& matrix);
 
+// The effect node is found by its name below the tile container's parent: the scene removes it
+// once its particles are gone.
 struct TaxiTrail
 {
     HashedName spawnNodeName;
-    SceneNode* effectNode = nullptr;
+    HashedName effectNodeName;
 };
 
 class TaxiVisual
@@ -99,6 +101,7 @@ private:
     // Returns true when the stop's clip is over; e is the clip's time left after this frame.
     bool PlayStop(ClipPlayer& clip, const Callback& callback, bool& fired, float dt, float& e);
     void SpawnTrails();
+    SceneNode* FindTrail(const TaxiTrail& trail) const;
     void PlaceTrails();
     void SetEmissive(int32_t on);
     void SetPosition(const Vector3& position);
