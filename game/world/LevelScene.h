@@ -241,6 +241,7 @@ public:
     void PickBird(float x, float y, uint32_t width, uint32_t height);
     // The bird parts the node's box touches burst.
     void HitBirds(SceneNode* node);
+    bool AreBirdModifiersHeld() const { return m_hud->AreBirdModifiersHeld(); }
     BirdFlock& GetBirds() { return m_birds; }
 
     // Player indices 0 to 4.

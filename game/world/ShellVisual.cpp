@@ -2,11 +2,9 @@
 
 #include "Audio/AudioProperties.h"
 #include "Audio/SoundContainer.h"
-#include "Input/GameInput.h"
 #include "Particles/EffectNode.h"
 #include "Particles/ParticleSystem.h"
 #include "Render/SceneNode.h"
-#include "app/Game.h"
 #include "model/Board.h"
 #include "model/MatchController.h"
 #include "model/MatchSession.h"
@@ -25,9 +23,6 @@ namespace
 constexpr float kShellApexHeight = 40.0f;
 constexpr float kLayerHeight = 6.0f;
 
-// The bird test is asked for while both modifier actions are held.
-constexpr uint32_t kBirdModifierA = 72;
-constexpr uint32_t kBirdModifierB = 73;
 
 LevelScene* SceneOf(MatchController* owner)
 {
@@ -245,10 +240,7 @@ void ShellVisual::Update()
         m_flightSound->SetPosition(m_flightChannel, NodeTranslation(m_shellNode));
     }
     LevelScene* scene = SceneOf(m_owner);
-    const Game* game = m_owner != nullptr ? m_owner->GetGame() : nullptr;
-    const GameInput* input = game != nullptr ? game->GetInput() : nullptr;
-    if (scene != nullptr && m_shellNode != nullptr && input != nullptr && input->IsActionDown(kBirdModifierA) &&
-        input->IsActionDown(kBirdModifierB))
+    if (scene != nullptr && m_shellNode != nullptr && scene->AreBirdModifiersHeld())
     {
         scene->HitBirds(m_shellNode);
     }

@@ -4,12 +4,10 @@
 #include "Core/MathsFunctions.h"
 #include "Core/Matrix4x4.h"
 #include "Core/Quaternion.h"
-#include "Input/GameInput.h"
 #include "Particles/EffectNode.h"
 #include "Particles/ParticleSystem.h"
 #include "Render/Material.h"
 #include "Render/SceneNode.h"
-#include "app/Game.h"
 #include "model/Board.h"
 #include "model/MatchController.h"
 #include "model/MatchSession.h"
@@ -31,8 +29,6 @@ namespace
 constexpr float kCruiseHeight = 20.0f;
 // The shipped record's speed, for a match without the record (tests, tools).
 constexpr float kFallbackSpeed = 120.0f;
-constexpr uint32_t kBirdModifierA = 72;
-constexpr uint32_t kBirdModifierB = 73;
 const char* const kTrailNames[] = {"taxi_trail_effect_1", "taxi_trail_effect_2", "taxi_trail_effect_3",
                                    "taxi_trail_effect_4"};
 const char* const kSpawnNames[] = {"particle_SPAWN1", "particle_SPAWN2", "particle_SPAWN3", "particle_SPAWN4"};
@@ -396,10 +392,7 @@ void TaxiVisual::Update(float dt)
         }
         if (m_phase != kTaxiDone)
         {
-            const Game* game = m_owner != nullptr ? m_owner->GetGame() : nullptr;
-            const GameInput* input = game != nullptr ? game->GetInput() : nullptr;
-            if (scene != nullptr && m_airshipNode != nullptr && input != nullptr &&
-                input->IsActionDown(kBirdModifierA) && input->IsActionDown(kBirdModifierB))
+            if (scene != nullptr && m_airshipNode != nullptr && scene->AreBirdModifiersHeld())
             {
                 scene->HitBirds(m_airshipNode);
             }
