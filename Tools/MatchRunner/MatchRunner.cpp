@@ -265,19 +265,8 @@ MatchResult PlayMatch(const SimOptions& options, uint32_t gameIndex, uint64_t se
                       SimStats* stats)
 {
     MatchResult result;
-    auto* setup = new GameSetup();
-    setup->SetMap(options.level);
-    setup->SetTimeLimit(kTimeLimitUnlimited);
     Vector<int32_t> order;
-    for (size_t seat = 0; seat < options.ai.size(); ++seat)
-    {
-        const int32_t s = static_cast<int32_t>(seat);
-        SharedPtr<GameSetupSlot> slot = CreateOccupiedSlot(s, s + 1, WideString(u"computer"), 26);
-        slot->SetKind(kSlotComputerBeginner + options.ai[seat]);
-        slot->GetPlayer()->GetDetails().SetReady(true);
-        setup->SetSlot(static_cast<uint32_t>(seat), slot);
-        order.PushBack(s);
-    }
+    GameSetup* setup = CreateComputerMatchSetup(options.level, options.ai, order);
     SimController controller(options.online ? kGameModeOnline : kGameModeLocal);
     controller.SetResourceScope(scope);
     if (!controller.SetUpFromGameSetup(&game, setup, order, -1, true, seed, 0, 0))

@@ -35,12 +35,6 @@ Quat Times(const Quat& a, const Quat& b)
                 a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x, a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w};
 }
 
-Vec3 Rotate(const Quat& q, Vec3 v)
-{
-    const Quat p = Times(Times(q, Quat{0.0, v.x, v.y, v.z}), Quat{q.w, -q.x, -q.y, -q.z});
-    return Vec3{p.x, p.y, p.z};
-}
-
 Vec3 Add(Vec3 a, Vec3 b)
 {
     return Vec3{a.x + b.x, a.y + b.y, a.z + b.z};
@@ -529,9 +523,15 @@ void BuildUnitClips(GeneratedContent& content)
 
 // ---- the camera and the day -------------------------------------------------------------------
 
-// The rig's default pose (the model generator's "camera_TRANSFORM").
-const Vec3 kCameraRest{0.0, 362.5, 298.4};
-constexpr double kCameraPitch = -52.0 * kPi / 180.0;
+// The camera's rest on the rig (the model generator's "Camera"): its offset from the rig's point and
+// its orientation, half a turn about y then the pitch down.
+const Vec3 kCameraRest{0.0, kCameraOffsetY, kCameraOffsetZ};
+const double kCameraPitch = kCameraPitchDegrees * kPi / 180.0;
+
+Quat CameraRotation(double pitch)
+{
+    return Times(AxisAngle({0.0, 1.0, 0.0}, kPi), AxisAngle({1.0, 0.0, 0.0}, pitch));
+}
 
 // A deterministic tremor: sines whose frequencies are whole numbers of cycles per loop, so a looping
 // shake has no seam.
@@ -547,24 +547,23 @@ void BuildCameraClips(GeneratedContent& content)
     {
         // The opening: a quarter-turn swing down from high over the sea to the default view, four
         // seconds, ending exactly on the rig's pose so the player's camera takes over without a jump.
+        // The rig turns about its point; the camera rises and tilts on it. The rig's position is
+        // not animated, so it stays where the game put it.
         constexpr int frames = 96;
         Clip clip("camera_startgame", kFramesPerSecond, frames);
         auto turn = [](double f) { return (1.0 - Smooth(f, 0.0, frames)) * 0.5 * kPi; };
         auto lift = [](double f) { return 1.0 + 0.6 * (1.0 - Smooth(f, 0.0, frames)); };
-        clip.Vector("camera_TRANSFORM", "Translation",
-                    [=](double f) { return Rotate(AxisAngle({0.0, 1.0, 0.0}, turn(f)), Scale(kCameraRest, lift(f))); });
-        clip.Rotation("camera_TRANSFORM",
-                      [=](double f)
-                      {
-                          const double pitch = kCameraPitch - 0.2 * (1.0 - Smooth(f, 0.0, frames));
-                          return Times(AxisAngle({0.0, 1.0, 0.0}, turn(f)), AxisAngle({1.0, 0.0, 0.0}, pitch));
-                      });
+        clip.Rotation("camera_TRANSFORM", [=](double f) { return AxisAngle({0.0, 1.0, 0.0}, turn(f)); });
+        clip.Vector("Camera", "Translation", [=](double f) { return Scale(kCameraRest, lift(f)); });
+        clip.Rotation("Camera",
+                      [=](double f) { return CameraRotation(kCameraPitch + 0.2 * (1.0 - Smooth(f, 0.0, frames))); });
         clip.Write(content);
     }
     // The view toggle: "camera_out" pulls the camera back along its line of sight for an overview,
     // "camera_in" brings it home; three quarters of a second each. The camera itself moves, so the
     // player's panning of the rig stays where it was.
     constexpr double pullBack = 140.0;
+    const Vec3 back{0.0, std::sin(kCameraPitch), std::cos(kCameraPitch)};
     for (bool out : {true, false})
     {
         Clip clip(out ? "camera_out" : "camera_in", kFramesPerSecond, 18);
@@ -572,7 +571,7 @@ void BuildCameraClips(GeneratedContent& content)
                     [=](double f)
                     {
                         const double s = Smooth(f, 0.0, 18.0);
-                        return Vec3{0.0, 0.0, pullBack * (out ? s : 1.0 - s)};
+                        return Add(kCameraRest, Scale(back, pullBack * (out ? s : 1.0 - s)));
                     });
         clip.Write(content);
     }

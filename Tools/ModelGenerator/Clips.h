@@ -11,4 +11,10 @@
 // pick-up clip enters and leaves its stop at it so the airship neither jumps nor stalls.
 constexpr double kCarrierSpeed = 120.0;
 
+// The camera's rest offset from the rig's point on the sea, in world units, and its pitch down. The
+// rig holds it on its camera; the opening flight ends on it and the view toggle pulls back from it.
+constexpr double kCameraOffsetY = 461.6;
+constexpr double kCameraOffsetZ = 281.7;
+constexpr double kCameraPitchDegrees = 60.0;
+
 void GenerateClips(const ModelParameters& parameters, GeneratedContent& content);

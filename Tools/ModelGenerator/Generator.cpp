@@ -997,19 +997,19 @@ void BuildScenery(Builder& b)
     // The camera rig: the default view of the largest board (11 × 11) at 1280 × 720, looking down
     // at 60 degrees (steep enough that a tile two layers taller in front leaves the centre of the
     // top behind it in view) at a point a little nearer than the centre, so the near row stays in
-    // view; the shake node between the rig and the camera.
+    // view. "camera_TRANSFORM" is the point on the sea the player pans, which the game holds within
+    // the board, so it carries no offset; the shake node sits between it and the camera, and the
+    // camera holds the whole view offset and the pitch.
     {
-        // A camera looks along its node's z axis: half a turn about y faces it towards -z, where the
-        // board lies, then 60 degrees down.
-        Node rig = Transform("camera_TRANSFORM", {0.0, 461.6, 281.7});
-        const double pitch = 60.0 * kPi / 180.0;
-        rig.extra = ", \"rotation\": [0, " + FormatNumber(std::cos(pitch / 2.0)) + ", " +
-                    FormatNumber(-std::sin(pitch / 2.0)) + ", 0]";
+        Node rig = Transform("camera_TRANSFORM");
         Node& shake = rig.Add(Transform("camera_SHAKE"));
-        Node camera;
+        Node camera = Transform("Camera", Vec3{0.0, kCameraOffsetY, kCameraOffsetZ});
         camera.kind = "perspective_camera";
-        camera.name = "Camera";
-        camera.extra = ", \"near\": 5, \"far\": 2000, \"field_of_view\": 0.7";
+        // A camera looks along its node's z axis: half a turn about y faces it towards -z, where the
+        // board lies, then the pitch down.
+        const double pitch = kCameraPitchDegrees * kPi / 180.0;
+        camera.extra = ", \"rotation\": [0, " + FormatNumber(std::cos(pitch / 2.0)) + ", " +
+                       FormatNumber(-std::sin(pitch / 2.0)) + ", 0], \"near\": 5, \"far\": 2000, \"field_of_view\": 0.7";
         shake.Add(camera);
         b.AddScene("camera_out", {rig});
     }
@@ -1076,14 +1076,14 @@ void BuildTextures(Builder& b)
         }
     }
     const char* themes[3] = {"", "_snow", "_rock"};
-    const uint32_t fog[3] = {0xB8C8CC, 0xE4ECF2, 0xA8A49C};
     for (int t = 0; t < 3; ++t)
     {
         const std::string s = themes[t];
         b.AddTexture("Graphics/Textures/World/tile_layer_specular" + s + ".tga", NoiseImage(64, 0x404040, 0.3, 37u + t));
         b.AddTexture("Graphics/Textures/World/tile_layer_cracked_specular" + s + ".tga",
                      NoiseImage(64, 0x202020, 0.3, 41u + t));
-        b.AddTexture("Graphics/Textures/World/fog" + s + ".tga", GradientImage(64, fog[t]));
+        // The fog's colour comes from the day's curve; the texture only shapes its strength.
+        b.AddTexture("Graphics/Textures/World/fog" + s + ".tga", FogRampImage(64));
     }
     b.AddTexture("Graphics/Textures/ColourPalette444.jpg", Palette444Image());
     std::array<uint32_t, 64> white{};

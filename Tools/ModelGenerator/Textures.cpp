@@ -134,6 +134,18 @@ Image GradientImage(int size, uint32_t colour)
     return image;
 }
 
+Image FogRampImage(int size)
+{
+    Image image = Blank(size, size);
+    for (int x = 0; x < size; ++x)
+    {
+        const auto level = static_cast<uint32_t>(std::lround(255.0 * x / (size - 1)));
+        for (int y = 0; y < size; ++y)
+            Put(image, x, y, level << 16 | level << 8 | level, 255);
+    }
+    return image;
+}
+
 Image Palette444Image()
 {
     Image image = Blank(64, 64);

@@ -22,6 +22,9 @@ Image ColourPaletteImage(const std::vector<uint32_t>& colours, uint32_t (*shade)
 Image NoiseImage(int size, uint32_t colour, double amount, uint32_t seed);
 // A vertical gradient from transparent at the top to the opaque colour at the bottom.
 Image GradientImage(int size, uint32_t colour);
+// The fog ramp: the renderer reads the fog's strength from red along u, so grey from black at the
+// left (above the fog) to white at the right (under it), whatever the row.
+Image FogRampImage(int size);
 // 64 × 64 pixels: pixel (x, y) holds the 12-bit colour y × 64 + x (red in its top four bits), each
 // four-bit channel spread to eight bits by × 17.
 Image Palette444Image();

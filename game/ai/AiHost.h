@@ -24,4 +24,7 @@ public:
     virtual void SetOnlineAi(bool online) = 0;
     virtual void AddAiJob(AiThreadJob* job) = 0;
     virtual void RemoveAiJob(AiThreadJob* job) = 0;
+    // True where a turn is planned within the frame that asks for it, with no thread, so that
+    // every frame of a run repeats.
+    virtual bool PlansWithinTheFrame() const { return false; }
 };

@@ -42,7 +42,7 @@ AiThreadJob::~AiThreadJob()
 
 void AiThreadJob::Start()
 {
-    if (!g_startFails.load())
+    if (!g_startFails.load() && !m_host->PlansWithinTheFrame())
     {
         // std::thread reports a refused thread by exception; nothing else here throws.
         try

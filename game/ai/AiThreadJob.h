@@ -18,7 +18,8 @@ public:
     AiThreadJob(const AiThreadJob&) = delete;
     AiThreadJob& operator=(const AiThreadJob&) = delete;
 
-    // Starts the thread; when none can be made the turn is planned here and now.
+    // Starts the thread; when none can be made, or the host plans within the frame, the turn is
+    // planned here and now.
     void Start();
     // Set under the host's AI mutex once planning has ended.
     bool IsDone() const;

@@ -5,12 +5,13 @@ namespace
 Vector<CommandLineOption>* g_options = nullptr;
 
 const char* const kKnownKeys[] = {"ScreenWidth", "ScreenHeight", "Fullscreen", "connect_lobby", "input",
-                                  "match",       "level",        "seats",      "seed",          "help"};
+                                  "match",       "level",        "seats",      "seed",          "fixed",
+                                  "help"};
 } // namespace
 
 const char kCommandLineUsage[] =
     "usage: vellmoor [-ScreenWidth=<pixels>] [-ScreenHeight=<pixels>] [-Fullscreen=0|1] "
-    "[+connect_lobby <room id>] [--input=<file>] [--match level=<n> seats=ai<l>,... [seed=<s>]] [--help]\n";
+    "[+connect_lobby <room id>] [--input=<file>] [--match level=<n> seats=ai<l>,... [seed=<s>] [fixed=0|1]] [--help]\n";
 
 const char kCommandLineHelp[] =
     "usage: vellmoor [options]\n"
@@ -22,11 +23,13 @@ const char kCommandLineHelp[] =
     "  +connect_lobby <room id>   join that game room once the main menu is reached\n"
     "  --input=<file>             play keys, buttons and the pointer from a script of timed lines\n"
     "                             (for testing; no \"-\" in the path)\n"
-    "  --match level=<n> seats=ai<l>,ai<l>,... [seed=<s>]\n"
+    "  --match level=<n> seats=ai<l>,ai<l>,... [seed=<s>] [fixed=0|1]\n"
     "                             after the boot (intro skipped) play a local match of computer\n"
     "                             seats, one computer level 0, 1 or 2 per player of level <n>, with\n"
     "                             match identifier <s> (default 1); print vellmoor-sim --online's\n"
-    "                             JSON lines and quit when the match is left (for development)\n"
+    "                             JSON lines and quit when the match is left (for development);\n"
+    "                             fixed=1 steps every clock by 1/30 s a frame and plans each\n"
+    "                             computer turn within the frame, so every frame repeats\n"
     "  --help                     this text\n"
     "\n"
     "Every \"-\" reads as a blank, so values cannot be negative.\n"

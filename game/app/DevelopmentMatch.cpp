@@ -1,5 +1,6 @@
 #include "app/DevelopmentMatch.h"
 
+#include "Core/Linux/PerformanceCounter.h"
 #include "Core/Random.h"
 #include "app/CommandLineOptions.h"
 #include "app/Game.h"
@@ -11,6 +12,7 @@
 #include "model/Rules.h"
 #include "online/GameSetup.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -44,6 +46,18 @@ bool ParseUnsigned(const String& text, uint64_t maximum, uint64_t& value)
     return true;
 }
 
+// The counter every timer reads in a fixed-step run: where the real one stood at the start, plus
+// whole steps.
+std::atomic<int64_t> g_fixedBase{0};
+std::atomic<int64_t> g_fixedSteps{0};
+
+int64_t ReadFixedStepCounter()
+{
+    const int64_t frequency = GetPerformanceFrequency();
+    return g_fixedBase.load() + static_cast<int64_t>(static_cast<double>(g_fixedSteps.load()) *
+                                                     kFixedStepSeconds * static_cast<double>(frequency));
+}
+
 double Now()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -57,11 +71,12 @@ bool ReadDevelopmentMatchOptions(DevelopmentMatchOptions& options, String& error
     const String* level = CommandLineOptions::Get(String("level"));
     const String* seats = CommandLineOptions::Get(String("seats"));
     const String* seed = CommandLineOptions::Get(String("seed"));
+    const String* fixed = CommandLineOptions::Get(String("fixed"));
     if (!options.requested)
     {
-        if (level != nullptr || seats != nullptr || seed != nullptr)
+        if (level != nullptr || seats != nullptr || seed != nullptr || fixed != nullptr)
         {
-            error = String("level, seats and seed go with --match");
+            error = String("level, seats, seed and fixed go with --match");
             return false;
         }
         return true;
@@ -110,6 +125,15 @@ bool ReadDevelopmentMatchOptions(DevelopmentMatchOptions& options, String& error
         }
         options.seed = number;
     }
+    if (fixed != nullptr)
+    {
+        if (!ParseUnsigned(*fixed, 1, number))
+        {
+            error = String("fixed takes 0 or 1");
+            return false;
+        }
+        options.fixedSteps = number == 1;
+    }
     return true;
 }
 
@@ -117,9 +141,25 @@ DevelopmentMatch::DevelopmentMatch(const DevelopmentMatchOptions& options, Game&
     : m_options(options), m_game(game), m_out(out), m_err(err)
 {
     m_game.SetRepeatablePlans(true);
+    if (m_options.fixedSteps)
+    {
+        m_game.SetPlansWithinTheFrame(true);
+        // The steps go on from the real reading, so running timers see no jump.
+        SetPerformanceCounterReader(nullptr);
+        g_fixedBase.store(ReadPerformanceCounter());
+        g_fixedSteps.store(0);
+        SetPerformanceCounterReader(ReadFixedStepCounter);
+    }
 }
 
-DevelopmentMatch::~DevelopmentMatch() = default;
+DevelopmentMatch::~DevelopmentMatch()
+{
+    if (m_options.fixedSteps)
+    {
+        SetPerformanceCounterReader(nullptr);
+        m_game.SetPlansWithinTheFrame(false);
+    }
+}
 
 void DevelopmentMatch::Start()
 {
@@ -148,19 +188,8 @@ void DevelopmentMatch::Start()
         m_game.RequestQuit();
         return;
     }
-    auto* setup = new GameSetup();
-    setup->SetMap(m_options.level);
-    setup->SetTimeLimit(kTimeLimitUnlimited);
     Vector<int32_t> order;
-    for (size_t seat = 0; seat < m_options.seats.size(); ++seat)
-    {
-        const int32_t s = static_cast<int32_t>(seat);
-        SharedPtr<GameSetupSlot> slot = CreateOccupiedSlot(s, s + 1, WideString(u"computer"), 26);
-        slot->SetKind(kSlotComputerBeginner + m_options.seats[seat]);
-        slot->GetPlayer()->GetDetails().SetReady(true);
-        setup->SetSlot(static_cast<uint32_t>(seat), slot);
-        order.PushBack(s);
-    }
+    GameSetup* setup = CreateComputerMatchSetup(m_options.level, m_options.seats, order);
     // The theme and the start time come from the match identifier, as every peer draws them.
     Core::srand(static_cast<uint32_t>(m_options.seed));
     const int32_t theme = RandomInt(0, 2);
@@ -183,6 +212,10 @@ void DevelopmentMatch::Start()
 
 void DevelopmentMatch::Update()
 {
+    if (m_options.fixedSteps)
+    {
+        g_fixedSteps.fetch_add(1);
+    }
     switch (m_game.GetState())
     {
     case kGameStateIntroMovie:
@@ -205,6 +238,7 @@ void DevelopmentMatch::Update()
         {
             break;
         }
+        ++m_matchUpdates;
         // The timing runs wait for this line.
         if (!m_noted)
         {

@@ -2,7 +2,8 @@
 // The development option "--match level=N seats=ai2,ai1,... seed=S": once the game has booted
 // (intro skipped), a local match of those computer seats on level N with match identifier S, told
 // as JSON lines on standard output; the game quits when the match is left. Plans stop at the online
-// evaluation budget, so a run repeats.
+// evaluation budget, so a run repeats. With fixed=1 every clock of the process steps by 1/30 s a
+// main-loop pass and each plan is made within its frame, so every frame of a run repeats.
 
 #include "Core/OwnedPtr.h"
 #include "Core/String.h"
@@ -22,10 +23,14 @@ struct DevelopmentMatchOptions
     // A computer level 0, 1 or 2 per seat.
     std::vector<int32_t> seats;
     uint64_t seed = 1;
+    bool fixedSteps = false;
 };
 
-// From the parsed command line (keys match, level, seats, seed). False with a message when a value
-// is missing or malformed, or level, seats or seed come without match.
+// The step of every clock in a fixed-step run.
+constexpr double kFixedStepSeconds = 1.0 / 30.0;
+
+// From the parsed command line (keys match, level, seats, seed, fixed). False with a message when a
+// value is missing or malformed, or level, seats, seed or fixed come without match.
 bool ReadDevelopmentMatchOptions(DevelopmentMatchOptions& options, String& error);
 
 class DevelopmentMatch
@@ -34,11 +39,13 @@ public:
     DevelopmentMatch(const DevelopmentMatchOptions& options, Game& game, std::FILE* out, std::FILE* err);
     ~DevelopmentMatch();
 
-    // Before every main-loop pass.
+    // Before every main-loop pass (in fixed steps, the clocks then move on by one step).
     void Update();
     // 0, or 2 when the level does not make a match for the seats.
     int GetExitStatus() const { return m_exitStatus; }
     bool HasStarted() const { return m_started; }
+    // Updates since the match began to be played, the first one counting 1.
+    uint32_t GetMatchUpdates() const { return m_matchUpdates; }
 
 private:
     void Start();
@@ -53,4 +60,5 @@ private:
     bool m_noted = false;
     int m_exitStatus = 0;
     double m_startSeconds = 0.0;
+    uint32_t m_matchUpdates = 0;
 };

@@ -57,6 +57,37 @@ private:
     Game& m_game;
 };
 
+namespace
+{
+class GameSceneDisplay final : public LevelSceneDisplay
+{
+public:
+    explicit GameSceneDisplay(Game& game) : m_game(game) {}
+    RenderTarget* GetSceneTarget() override { return m_game.GetSceneRenderTarget(); }
+    PostEffect* GetPostEffect() override { return m_game.GetPostFX(); }
+    Colour GetClearColour() const override { return m_game.GetClearColour(); }
+    void SetMultisampleType(int32_t type) override { m_game.SetMultisample(type); }
+    void SetFogColour(const Vector3& colour) override { m_game.SetFogColour(colour); }
+
+private:
+    Game& m_game;
+};
+} // namespace
+
+void Game::AttachSceneDisplay()
+{
+    LevelScene* scene = m_matchController.Get() != nullptr ? m_matchController->GetLevelScene() : nullptr;
+    if (scene == nullptr)
+    {
+        return;
+    }
+    if (m_sceneDisplay == nullptr)
+    {
+        m_sceneDisplay = std::make_unique<GameSceneDisplay>(*this);
+    }
+    scene->SetDisplay(m_sceneDisplay.get());
+}
+
 uint32_t Game::GetLoadingFramesDrawn()
 {
     return g_loadingFramesDrawn;
@@ -344,7 +375,7 @@ void Game::DrawFrame()
     {
         if (LevelScene* scene = m_matchController->GetLevelScene())
         {
-            scene->DrawBoardText();
+            scene->Render(m_sceneRenderer, m_particleRenderer.Get(), m_device);
         }
     }
     if (m_screenManager != nullptr && m_screenManager->IsActive())

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -33,6 +34,7 @@ class ParticleRenderer;
 class PostFX;
 class GameInput;
 class GameSetup;
+class LevelSceneDisplay;
 class OnlineSystem;
 class RenderDevice;
 class RenderTarget;
@@ -141,6 +143,8 @@ public:
                              int32_t storyPhase);
     // Takes the controller from owner; the next update enters the match.
     void StartMatch(OwnedPtr<MatchController>& owner);
+    // Hands the match's level scene the game's scene target, post effect and fog colour.
+    void AttachSceneDisplay();
     MatchController* GetMatchController() const { return m_matchController.Get(); }
     bool HasMatchController() const { return m_matchController.Get() != nullptr; }
     // State 9: the intro movie, after one more frame of the loading screen.
@@ -176,6 +180,13 @@ public:
     // A development run: plans stop at the online evaluation budget whatever the match, so a run of
     // the same match repeats.
     void SetRepeatablePlans(bool on) { m_repeatablePlans = on; }
+    // A development run in fixed steps: each plan within the frame that asks for it, unpaced.
+    void SetPlansWithinTheFrame(bool on)
+    {
+        m_plansWithinTheFrame = on;
+        SetAiYields(!on);
+    }
+    bool PlansWithinTheFrame() const override { return m_plansWithinTheFrame; }
 
     // The device's reset hooks: the scene's target again, then the viewports and a black frame.
     void CreateRenderTargets();
@@ -292,6 +303,7 @@ private:
     bool m_restrictedNoticeShown = false;
     bool m_cloudsEnabled = true;
     bool m_repeatablePlans = false;
+    bool m_plansWithinTheFrame = false;
 
     RenderDevice* m_device = nullptr;
     Timer* m_frameTimer = nullptr;
@@ -335,6 +347,8 @@ private:
     OwnedPtr<ParticleRenderer> m_particleRenderer;
     CameraSettings* m_cameraSettings = nullptr;
     OwnedPtr<PostFX> m_postFX;
+    // What a match's level scene draws through: the scene target, the post effect, the fog colour.
+    std::unique_ptr<LevelSceneDisplay> m_sceneDisplay;
     // The one the set-up makes; m_onlineSystem points at it unless a runner set its own.
     OwnedPtr<OnlineSystem> m_ownedOnlineSystem;
 };

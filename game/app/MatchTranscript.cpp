@@ -5,13 +5,33 @@
 #include "model/Board.h"
 #include "model/MatchController.h"
 #include "model/MatchSession.h"
+#include "model/MatchTypes.h"
 #include "model/Player.h"
 #include "model/Rules.h"
 #include "model/Tile.h"
+#include "online/GameSetup.h"
 #include "progress/GameEventListener.h"
 #include "world/BoardText.h"
 
 #include <string>
+
+GameSetup* CreateComputerMatchSetup(int32_t level, const std::vector<int32_t>& seatLevels,
+                                    Vector<int32_t>& order)
+{
+    auto* setup = new GameSetup();
+    setup->SetMap(level);
+    setup->SetTimeLimit(kTimeLimitUnlimited);
+    for (size_t seat = 0; seat < seatLevels.size(); ++seat)
+    {
+        const int32_t s = static_cast<int32_t>(seat);
+        SharedPtr<GameSetupSlot> slot = CreateOccupiedSlot(s, s + 1, WideString(u"computer"), 26);
+        slot->SetKind(kSlotComputerBeginner + seatLevels[seat]);
+        slot->GetPlayer()->GetDetails().SetReady(true);
+        setup->SetSlot(static_cast<uint32_t>(seat), slot);
+        order.PushBack(s);
+    }
+    return setup;
+}
 
 class MatchTranscript::TurnWatcher : public GameEventListener
 {

@@ -5,14 +5,22 @@
 // match that went round in a circle), which the caller closes with its own fields. With watch on,
 // the board as text after every turn, on the error stream.
 
+#include "Core/Vector.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <unordered_map>
 #include <vector>
 
 class AiHost;
+class GameSetup;
 class MatchController;
 class MatchSession;
+
+// A new setup (the caller's) of computer seats on a level with no time limit: seat n holds
+// character n + 1 at computer level seatLevels[n], ready; order gets the seats in turn.
+GameSetup* CreateComputerMatchSetup(int32_t level, const std::vector<int32_t>& seatLevels,
+                                    Vector<int32_t>& order);
 
 // What one plan cost.
 struct TranscriptPlan

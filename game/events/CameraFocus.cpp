@@ -27,8 +27,8 @@ SharedPtr<GameEvent> CreateCameraFocusOnTile(LevelScene* scene, const Tile& tile
 
 SharedPtr<GameEvent> CreateCameraFocusOnTile(LevelScene* scene, int32_t player)
 {
-    TileNode* node = scene != nullptr ? scene->GetTileNodeSlot(scene->ChooseFocusTile(player)) : nullptr;
-    if (node == nullptr)
+    const SharedPtr<TileNode> node = scene != nullptr ? scene->FindPlayerFocusTileNode(player) : SharedPtr<TileNode>();
+    if (!node)
     {
         return CreateCameraMoveTo(scene, Vector3());
     }

@@ -240,7 +240,7 @@ void ShowRangeInfoAction::Update()
         LevelScene* scene = SceneOf(*this);
         if (player->IsLocalHuman() && scene != nullptr)
         {
-            scene->ShowRangeInfo(static_cast<uint32_t>(type), tile->GetIndex());
+            scene->ShowActionTargets(tile->GetIndex(), type, player->GetIndex());
         }
     }
     Finish();

@@ -4,11 +4,15 @@
 #include "Core/Timer.h"
 #include "Particles/EffectNode.h"
 #include "Particles/ParticleModule.h"
+#include "Particles/ParticleRendererInterface.h"
 #include "Particles/ParticleScene.h"
 #include "Particles/ParticleSystem.h"
 #include "Render/BatchRenderer.h"
 #include "Render/Camera.h"
 #include "Render/CollisionWorld.h"
+#include "Render/DebugLineHelper.h"
+#include "Render/Geometry.h"
+#include "Render/Material.h"
 #include "Render/Light.h"
 #include "Render/PostFX.h"
 #include "Render/RenderDevice.h"
@@ -308,6 +312,7 @@ LevelScene::~LevelScene()
     delete m_errorDialogTimer;
     delete m_delayedHudTimer;
     delete m_shakeFadeTimer;
+    m_debugLines.reset();
     // Clip players bind to scene nodes, so they go before the scene.
     m_introCamera.Reset();
     m_shake.Reset();
@@ -417,52 +422,37 @@ bool LevelScene::HasTileNode(uint32_t tileIndex)
     return GetTileNodeSlot(tileIndex) != nullptr;
 }
 
-void LevelScene::RemoveTile(uint32_t tileIndex)
+Vector3 LevelScene::GetCameraPosition() const
 {
-    if (GetTileNodeSlot(tileIndex) != nullptr)
+    return m_cameraTransform != nullptr ? m_cameraTransform->GetTranslation() : m_cameraPosition;
+}
+
+void LevelScene::SetCameraPosition(const Vector3& position)
+{
+    m_cameraPosition = position;
+    if (m_cameraTransform != nullptr)
     {
-        m_tileNodes.At(tileIndex) = SharedPtr<TileNode>();
-    }
-    for (Vector<uint32_t>& list : m_lightLists)
-    {
-        for (uint32_t i = 0; i < list.Size(); ++i)
-        {
-            if (list.At(i) == tileIndex)
-            {
-                list.Erase(list.Begin() + i);
-                break;
-            }
-        }
+        m_cameraTransform->SetTranslation(position);
+        m_cameraTransform->Invalidate();
     }
 }
 
 Vector3 LevelScene::GetCameraDirection() const
 {
-    return kViewDirection;
+    if (m_cameraNode == nullptr)
+    {
+        return kViewDirection;
+    }
+    // A camera looks along its node's z axis.
+    const Matrix4x4& world = m_cameraNode->GetWorldMatrix();
+    Vector3 forward(world[8], world[9], world[10]);
+    const float length = forward.Length();
+    return length > 0.0f ? forward * (1.0f / length) : kViewDirection;
 }
 
 Vector3 LevelScene::GetCameraViewPoint(const Vector3& position) const
 {
     return GetCameraMoveTarget(*this, position);
-}
-
-uint32_t LevelScene::ChooseFocusTile(int32_t player) const
-{
-    const MatchSession* session = m_controller != nullptr ? m_controller->GetMatchSession() : nullptr;
-    if (session == nullptr || !session->HasBoard())
-    {
-        return 0;
-    }
-    const Board& board = *session->GetBoard();
-    for (uint32_t i = 0; i < board.GetNumTiles(); ++i)
-    {
-        const Tile& tile = *board.GetTile(i);
-        if (tile.GetState() == kTileStanding && tile.HasOwner() && tile.GetOwner() == player)
-        {
-            return i;
-        }
-    }
-    return 0;
 }
 
 // ---- Set-up ----
@@ -552,6 +542,14 @@ void LevelScene::SetUpScene(int32_t visualTheme, float dayNightCycleOffset, cons
     for (int i = 0; i < 3; ++i)
     {
         UpdateParticles(0.033333335f);
+    }
+    m_debugLines.reset();
+    // The lines' geometry and material live in the render library's managers; a scene made without
+    // them (the model-level tests) has no debug lines.
+    if (scope != nullptr && GetGeometryManager() != nullptr && GetMaterialManager() != nullptr)
+    {
+        m_debugLines = std::make_unique<DebugLineHelper>(m_scene, scope, m_display->GetRenderDevice(),
+                                                         "Graphics/Textures/ColourPalette444.jpg");
     }
     m_setUp = true;
 }
@@ -661,7 +659,11 @@ void LevelScene::Update()
     UpdateCameraShake();
     UpdateCameraPan();
     UpdateDelayedHudValue();
-    // 10. Debug lines: none yet. 11.
+    // 10. Debug lines. 11. Transforms.
+    if (m_debugLines != nullptr)
+    {
+        m_debugLines->Update();
+    }
     m_scene->UpdateTransforms();
     // 12. Particles. 13. Leaves. 14. Bounds.
     UpdateParticles(dt);
@@ -682,11 +684,7 @@ void LevelScene::Update()
 
 void LevelScene::UpdateParticles(float dt)
 {
-    const Vector<ParticleSystem*>& systems = m_particles->GetSystems();
-    for (uint32_t i = 0; i < systems.Size(); ++i)
-    {
-        systems.At(i)->Update(dt);
-    }
+    m_particles->Update(dt);
 }
 
 float LevelScene::GetTimeOfDay() const
@@ -1100,7 +1098,7 @@ void LevelScene::SetGraphicsSettings(bool postEffects, int32_t antialiasing, int
     m_particleSetting = particles;
 }
 
-void LevelScene::Render(SceneRenderer* renderer, RenderDevice* device)
+void LevelScene::Render(SceneRenderer* renderer, ParticleRendererInterface* particles, RenderDevice* device)
 {
     if (!m_renderEnabled || !m_setUp || renderer == nullptr || device == nullptr)
     {
@@ -1134,7 +1132,7 @@ void LevelScene::Render(SceneRenderer* renderer, RenderDevice* device)
         {
             t = m_postProcess->GetLockedTime();
         }
-        RenderScene(*renderer, sceneTarget, *device);
+        RenderScene(*renderer, *sceneTarget, particles, *device);
         back.Bind(*device);
         float bloom = 0.0f;
         float threshold = 0.0f;
@@ -1160,7 +1158,7 @@ void LevelScene::Render(SceneRenderer* renderer, RenderDevice* device)
         }
         if (m_antialiasing != 0 && sceneTarget != nullptr)
         {
-            RenderScene(*renderer, sceneTarget, *device);
+            RenderScene(*renderer, *sceneTarget, particles, *device);
             back.Bind(*device);
             auto* texture = static_cast<RenderTargetTexture*>(sceneTarget)->GetTexture().Get<Texture>();
             m_screenQuad->DrawTexture(GetCopyQuadPosition(sceneTarget->GetWidth(), sceneTarget->GetHeight()),
@@ -1169,13 +1167,19 @@ void LevelScene::Render(SceneRenderer* renderer, RenderDevice* device)
         else
         {
             back.Bind(*device);
-            RenderScene(*renderer, nullptr, *device);
+            RenderScene(*renderer, back, particles, *device);
         }
     }
+    DrawOverlay(renderer, device);
 }
 
-void LevelScene::RenderScene(SceneRenderer& renderer, RenderTarget* target, RenderDevice& device)
+void LevelScene::RenderScene(SceneRenderer& renderer, RenderTarget& target, ParticleRendererInterface* particles,
+                             RenderDevice& device)
 {
+    if (m_collisionDebugDraw && m_debugLines != nullptr)
+    {
+        m_collisionWorld->DrawDebug(*m_debugLines);
+    }
     CameraNode* camera = m_scene->GetActiveCamera();
     OrthographicCameraData* shadow = dynamic_cast<OrthographicCameraData*>(renderer.GetShadowCamera());
     if (camera != nullptr && shadow != nullptr)
@@ -1184,20 +1188,40 @@ void LevelScene::RenderScene(SceneRenderer& renderer, RenderTarget* target, Rend
         const Vector3 hi(m_sceneBounds.GetMax().x, 50.0f, m_sceneBounds.GetMax().z);
         FitShadowCamera(*camera->GetCameraData(), &device, lo, hi, *shadow);
     }
-    if (target != nullptr)
-    {
-        target->Bind(device);
-    }
+    target.Bind(device);
     device.Clear(m_display->GetClearColour(), 3);
     m_depthTexture = m_scene->Submit(renderer);
-    if (target != nullptr)
+    target.Unbind(device);
+    if (particles != nullptr && camera != nullptr)
     {
-        target->Unbind(device);
+        m_particles->Render(*particles, target, *camera->GetCameraData(), m_depthTexture);
     }
-    if (m_frameCounting)
+    m_overlay.CountRenderedFrame();
+}
+
+void LevelScene::DrawOverlay(SceneRenderer* renderer, RenderDevice* device)
+{
+    static_cast<void>(renderer);
+    OverlayFrame frame;
+    frame.device = device;
+    MatchSession* session = GetMatchSession();
+    if (m_controller != nullptr)
     {
-        ++m_renderedFrames;
+        frame.timeLimit = m_controller->GetTimeLimit();
     }
+    if (session != nullptr)
+    {
+        frame.turnTimeLeft = session->GetTurnTimeLeft();
+        frame.board = session->HasBoard() ? session->GetBoard() : nullptr;
+    }
+    else
+    {
+        frame.timeLimit = kTimeLimitUnlimited;
+    }
+    frame.frameSeconds = GetFrameTime();
+    frame.aiTiming = m_display->GetAiTiming(frame.aiPlanningSeconds, frame.aiSearchDepth);
+    frame.hudShown = m_ready;
+    m_overlay.Draw(frame, *m_overlayHud);
 }
 
 Vector3 LevelScene::GetTileWorldPosition(const Tile& tile) const
@@ -1265,47 +1289,6 @@ void LevelScene::ToggleCameraView()
                                           HashedName(view == 0 ? "camera_out" : "camera_in"), 1.0f, 1.0f,
                                           false, false));
         m_cameraView->Start();
-    }
-}
-
-void LevelScene::ShowRangeInfo(uint32_t type, uint32_t tileIndex)
-{
-    (void)tileIndex;
-    m_rangeType = type;
-    ++m_rangeShows;
-}
-
-void LevelScene::RefreshTargetHighlights()
-{
-    MatchSession* session = m_controller != nullptr ? m_controller->GetMatchSession() : nullptr;
-    if (session == nullptr)
-    {
-        return;
-    }
-    const int32_t action = session->GetBuildMenu().GetSelectedAction();
-    auto refresh = [&](uint32_t tileIndex)
-    {
-        if (TileNode* node = GetTileNodeSlot(tileIndex))
-        {
-            node->SetHighlightsEnabled(true);
-            node->UpdateActionHighlight(action);
-        }
-    };
-    if (session->HasActionTargets())
-    {
-        auto& targets = const_cast<ActionTargetSet&>(*session->GetActionTargets());
-        for (auto it = targets.begin(); it != targets.end(); ++it)
-        {
-            refresh(it.Key());
-        }
-    }
-    if (session->HasOutOfRangeTiles())
-    {
-        const Vector<uint32_t>& tiles = *session->GetOutOfRangeTiles();
-        for (uint32_t i = 0; i < tiles.Size(); ++i)
-        {
-            refresh(tiles.At(i));
-        }
     }
 }
 

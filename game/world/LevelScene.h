@@ -16,6 +16,7 @@
 #include "world/Birds.h"
 #include "world/ClipPlayer.h"
 #include "world/LevelSceneHost.h"
+#include "world/LevelSceneHud.h"
 #include "world/LevelSceneOverlay.h"
 #include "world/LevelSceneServices.h"
 #include "world/SelectionVisuals.h"
@@ -27,9 +28,11 @@
 class AmbientLightNode;
 class CameraNode;
 class CollisionWorld;
+class DebugLineHelper;
 class MatchSession;
 class DirectionalLightNode;
 class GameSettings;
+class ParticleRendererInterface;
 class ParticleScene;
 class PostProcessSettings;
 class RenderDevice;
@@ -111,12 +114,16 @@ public:
 
     void SetUpScene(int32_t visualTheme, float dayNightCycleOffset, const GameSettings* settings);
     void Update();
-    // Draws nothing while rendering is disabled.
-    void Render(SceneRenderer* renderer, RenderDevice* device);
+    // Draws nothing while rendering is disabled; without a particle renderer the particles are left
+    // out.
+    void Render(SceneRenderer* renderer, ParticleRendererInterface* particles, RenderDevice* device);
+    // After the world: turn timer, frame rate, debug lines of text, HUD movie, notifications.
+    void DrawOverlay(SceneRenderer* renderer, RenderDevice* device);
 
     // The services above the world; the null forms until the owner of the match sets them.
     void SetHudHooks(LevelSceneHudHooks* hud) { m_hud = hud != nullptr ? hud : &m_nullHud; }
     void SetDisplay(LevelSceneDisplay* display) { m_display = display != nullptr ? display : &m_nullDisplay; }
+    void SetOverlayHud(LevelSceneHud* hud) { m_overlayHud = hud != nullptr ? hud : &NullLevelSceneHud::Instance(); }
 
     static HashedName MakeTileLocationName(uint32_t row, uint32_t column);
     // In the tile container's space: (row, column) are the grid's outer and inner coordinates.
@@ -187,8 +194,19 @@ public:
 
     void SetRenderEnabled(bool enabled) { m_renderEnabled = enabled; }
     bool IsRenderEnabled() const { return m_renderEnabled; }
-    void SetFrameCounting(bool on) { m_frameCounting = on; }
-    uint32_t GetRenderedFrameCount() const { return m_renderedFrames; }
+    bool GetFrameCounting() const { return m_overlay.GetFrameCounting(); }
+    void SetFrameCounting(bool on) { m_overlay.SetFrameCounting(on); }
+    void ResetFrameCount() { m_overlay.ResetFrameCount(); }
+    uint32_t GetRenderedFrameCount() const { return m_overlay.GetRenderedFrameCount(); }
+    void SetAiFrameCounting(bool on) { m_overlay.SetAiFrameCounting(on); }
+    void ResetAiFrameCount() { m_overlay.ResetAiFrameCount(); }
+    uint32_t GetAiFrameCount() const { return m_overlay.GetAiFrameCount(); }
+    bool GetShowRemainingTiles() const { return m_overlay.GetShowRemainingTiles(); }
+    void SetShowRemainingTiles(bool on) { m_overlay.SetShowRemainingTiles(on); }
+    LevelSceneOverlay& GetOverlay() { return m_overlay; }
+    bool GetCollisionDebugDraw() const { return m_collisionDebugDraw; }
+    void SetCollisionDebugDraw(bool on) { m_collisionDebugDraw = on; }
+    DebugLineHelper* GetDebugLineHelper() const { return m_debugLines.get(); }
     bool ArePostEffectsOn() const { return m_postEffectsOn; }
     int32_t GetAntialiasingValue() const { return m_antialiasing; }
     // The user's settings as set-up reads them (the tests and the settings screen set them again).
@@ -218,16 +236,23 @@ public:
     SceneNode* GetTileContainerNode() const { return m_tileContainer; }
     void RemoveTile(uint32_t tileIndex);
 
-    const Vector3& GetCameraPosition() const { return m_cameraPosition; }
-    void SetCameraPosition(const Vector3& position) { m_cameraPosition = position; }
+    // The rig's translation: the point on the sea the camera looks over (a position of its own
+    // before set-up finds the rig).
+    Vector3 GetCameraPosition() const;
+    void SetCameraPosition(const Vector3& position);
     // The forward axis of the camera; a fixed downward view until the camera rig exists.
     Vector3 GetCameraDirection() const;
     // Where the rig stands to show the position: the position's ground point along the view
     // direction, at the rig's current height.
     Vector3 GetCameraViewPoint(const Vector3& position) const;
-    // The tile a turn change shows for the player: the player's first standing tile in board order
-    // (tile 0 when the player has none).
-    uint32_t ChooseFocusTile(int32_t player) const;
+    // The tile node a turn change shows for the player: the one nearest the middle of the player's
+    // largest region; none for a player without tiles.
+    SharedPtr<TileNode> FindPlayerFocusTileNode(int32_t player);
+    SharedPtr<TileNode> FindNearestTileNode(const Vector<Tile*>& tiles, const Vector3& centre);
+    // The tiles' box as the scene bounds are built; the zero box without tile nodes.
+    BoundingBox GetTileBounds(const Vector<Tile*>& tiles);
+    // The greatest height of the tile nodes' "TN_Tile"; 0 without tile nodes.
+    float GetHighestTileHeight();
     // Replaces a running shake; a shake whose clip is not loaded ends at once.
     void PlayCameraShake(const char* clipName, bool loop, float strength);
     bool IsCameraShakePlaying() const;
@@ -254,12 +279,25 @@ public:
     // The program's notification queue: a message is showing or waiting.
     static bool IsNotificationActive() { return GetNotificationQueue().IsActive(); }
     static void QueueNotification(const WideString& text) { GetNotificationQueue().Queue(text); }
-    void ShowRangeInfo(uint32_t type, uint32_t tileIndex);
-    uint32_t GetShownRangeType() const { return m_rangeType; }
-    uint32_t GetRangeInfoShows() const { return m_rangeShows; }
-    // Every tile of the session's action targets and out-of-range list: highlights on, and the
-    // highlight of the build menu's selected action.
+    // Range displays of an action's targets from the source tile (modes 1 to 7).
+    void ShowActionTargets(uint32_t sourceTile, int32_t mode, int32_t player);
+    // Every tile of the session's action targets and out-of-range list back to the build menu's
+    // highlight.
     void RefreshTargetHighlights();
+    // Every tile of the session's out-of-range list shows "out_of_range".
+    void RefreshOutOfRangeTiles();
+
+    // User settings as the settings screen reads and writes them.
+    bool GetAntialiasing() const { return m_antialiasing == 2; }
+    void SetAntialiasing(int32_t setting) { m_antialiasing = setting == 1 ? 2 : 0; }
+    int32_t GetShadowSetting() const { return m_shadowSetting; }
+    void SetShadowSetting(int32_t setting) { m_shadowSetting = setting; }
+    int32_t GetParticleSetting() const { return m_particleSetting; }
+    void SetParticleSetting(int32_t setting) { m_particleSetting = setting; }
+    int32_t GetLightingSetting() const { return m_lightingSetting; }
+    void SetLightingSetting(int32_t setting) { m_lightingSetting = setting; }
+    bool IsPostEffectsEnabled() const { return m_postEffectsOn; }
+    void SetPostEffects(int32_t setting) { m_postEffectsOn = setting == 1; }
 
     int32_t GetVisualTheme() const override { return m_visualTheme; }
     float GetDayNightCycleOffset() const { return m_dayNightCycleOffset; }
@@ -276,7 +314,8 @@ private:
     float GetFrameTime() const;
     void SetUpLighting(const ResourceScope* scope, float startTime);
     void BuildTileGrid();
-    void RenderScene(SceneRenderer& renderer, RenderTarget* target, RenderDevice& device);
+    void RenderScene(SceneRenderer& renderer, RenderTarget& target, ParticleRendererInterface* particles,
+                     RenderDevice& device);
     void ApplyLightPhaseChange(int32_t oldPhase, int32_t newPhase);
     void SwitchKindOn(LevelSceneLightKind kind, float fraction);
     void SwitchKindOff(LevelSceneLightKind kind, float fraction);
@@ -292,6 +331,10 @@ private:
     LevelSceneDisplay m_nullDisplay;
     LevelSceneHudHooks* m_hud = &m_nullHud;
     LevelSceneDisplay* m_display = &m_nullDisplay;
+    LevelSceneHud* m_overlayHud = &NullLevelSceneHud::Instance();
+    LevelSceneOverlay m_overlay;
+    std::unique_ptr<DebugLineHelper> m_debugLines;
+    bool m_collisionDebugDraw = false;
 
     ScreenQuad* m_screenQuad = nullptr;
     bool m_postEffectsOn = false;
@@ -330,8 +373,6 @@ private:
     uint32_t m_leavesFalls = 0;
     std::unique_ptr<TransformNode> m_detachedContainer;
     bool m_renderEnabled = true;
-    bool m_frameCounting = false;
-    uint32_t m_renderedFrames = 0;
     bool m_endTurnWanted = false;
     bool m_setUp = false;
     SharedPtr<ParticleScene> m_particles;
@@ -361,7 +402,5 @@ private:
     PlayerSelectionVisual m_selection[5];
     uint32_t m_actionMenuRefreshes = 0;
     BirdFlock m_birds;
-    uint32_t m_rangeType = 0;
-    uint32_t m_rangeShows = 0;
     float m_cameraAspect = 16.0f / 9.0f;
 };

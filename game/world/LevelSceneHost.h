@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class PostEffect;
+class RenderDevice;
 class RenderTarget;
 
 class LevelSceneHudHooks
@@ -47,4 +48,14 @@ public:
     // 2 two samples, 0 none; the game re-creates its scene target on a change.
     virtual void SetMultisampleType(int32_t type) { static_cast<void>(type); }
     virtual void SetFogColour(const Vector3& colour) { static_cast<void>(colour); }
+    // The device the debug lines' geometry is made for; null makes it without one.
+    virtual RenderDevice* GetRenderDevice() { return nullptr; }
+    // The debug menu's computer-opponent timing line: true while it is switched on, with the current
+    // player's last planning time and the search depth.
+    virtual bool GetAiTiming(float& planningSeconds, int32_t& searchDepth) const
+    {
+        static_cast<void>(planningSeconds);
+        static_cast<void>(searchDepth);
+        return false;
+    }
 };

@@ -6,6 +6,7 @@
 #include "model/Board.h"
 #include "model/Tile.h"
 #include "Render/DebugText.h"
+#include "Render/RenderDevice.h"
 #include "world/LevelSceneHud.h"
 
 #include <cstdio>
@@ -97,7 +98,14 @@ void LevelSceneOverlay::Draw(const OverlayFrame& frame, LevelSceneHud& hud)
     }
     if (frame.hudShown)
     {
+        // The movie's drawing must not disturb the 3-D renderer's states.
+        StateBlock* block = frame.device != nullptr ? frame.device->CaptureStateBlock() : nullptr;
         hud.UpdateHudMovie(frame.frameSeconds);
+        if (block != nullptr)
+        {
+            frame.device->ApplyStateBlock(block);
+            frame.device->ReleaseStateBlock(block);
+        }
     }
     GetNotificationQueue().Update(frame.frameSeconds, hud);
 }

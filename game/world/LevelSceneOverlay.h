@@ -14,6 +14,7 @@
 
 class Board;
 class LevelSceneHud;
+class RenderDevice;
 
 // Texts waiting to be shown, oldest first; each is shown for 4 s of match time.
 class NotificationQueue
@@ -61,6 +62,8 @@ struct OverlayFrame
     const Board* board = nullptr;
     // Set once the intro camera has ended.
     bool hudShown = false;
+    // The device whose render states the HUD movie gets back as it found them; none without one.
+    RenderDevice* device = nullptr;
 };
 
 class LevelSceneOverlay

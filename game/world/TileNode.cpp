@@ -163,6 +163,7 @@ TileNode::TileNode(LevelSceneServices& services, Tile* tile, TransformNode* root
     }
     m_rotationSteps = RandomInt(0, 5);
     m_angle = static_cast<float>(m_rotationSteps) * kSixthOfATurn;
+    InstantiateHighlightLayers();
 
     const TilePosition& position = m_tile->GetPosition();
     for (uint32_t kind = 0; kind < 4; ++kind)
@@ -782,35 +783,6 @@ void TileNode::SyncWalkerModel()
     {
         RemoveWalkerModel();
     }
-}
-
-void TileNode::SetHighlightsEnabled(bool enabled)
-{
-    if (!enabled)
-    {
-        HideAllHighlights();
-    }
-    m_highlightsEnabled = enabled;
-}
-
-void TileNode::HideAllHighlights()
-{
-    m_actionHighlight = kNoActionHighlight;
-}
-
-void TileNode::UpdateActionHighlight(int32_t kind)
-{
-    ++m_highlightRefreshes;
-    if (m_selectionMode == 1 && m_highlightsEnabled)
-    {
-        m_actionHighlight = kind;
-    }
-}
-
-void TileNode::RefreshActionHighlight()
-{
-    const MatchSession* session = m_services.GetMatchSession();
-    UpdateActionHighlight(session != nullptr ? session->GetBuildMenu().GetSelectedAction() : kNoActionHighlight);
 }
 
 void TileNode::SpawnEffect(TileEffect effect, int32_t faction)

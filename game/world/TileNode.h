@@ -41,7 +41,11 @@ enum TileEffect : uint32_t
 };
 
 constexpr uint32_t kNumTileClipKinds = 39;
-constexpr int32_t kNoActionHighlight = -1;
+constexpr uint32_t kNumHighlightLayers = 43;
+constexpr int32_t kNoHighlightLayer = -1;
+
+// The layer's name; an index past the last gives "out_of_range".
+const char* GetHighlightLayerName(uint32_t index);
 
 // The clip name of a tile animation key (0 to 38); faction is used by the harvester clips 20 and 21.
 String GetTileClipName(uint32_t kind, int32_t faction);
@@ -180,14 +184,32 @@ public:
     void ClearWalkerNight() { m_walkerNight = 0; }
     bool IsWalkerNight() const { return m_walkerNight != 0; }
 
+    // Highlight layers (TileHighlights.cpp): at most one of the 43 shows at a time.
+    void SetHighlightVisible(uint32_t index, bool visible);
+    bool IsHighlightVisible(uint32_t index) const;
+    // The layer showing, or kNoHighlightLayer.
+    int32_t GetShownHighlight() const;
+    void ShowOnlyHighlight(uint32_t index);
+    void HideAllHighlights();
     void SetHighlightsEnabled(bool enabled);
     bool AreHighlightsEnabled() const { return m_highlightsEnabled; }
-    void HideAllHighlights();
-    void UpdateActionHighlight(int32_t kind);
-    // The highlight of the current player's selected action.
+    void UpdateActionHighlight(int32_t action);
+    // The highlight of the build menu's selected action.
     void RefreshActionHighlight();
-    int32_t GetActionHighlight() const { return m_actionHighlight; }
+    void EnterSelectionMode();
+    // 1 while action-selection highlights may show, 0 while a range display owns the tile.
+    uint32_t GetSelectionMode() const { return m_selectionMode; }
     uint32_t GetHighlightRefreshes() const { return m_highlightRefreshes; }
+    // Range displays; the source is the tile the range belongs to.
+    void ShowOutOfRange();
+    void ShowCannonBuildRange(const Tile& source);
+    void ShowHarvesterBuildRange(const Tile& source);
+    void ShowSelfDestructDamage();
+    void ShowSelfDestructDamageOnTargets();
+    void ShowCannonRangeUnavailable();
+    void DoNothing(int32_t) {}
+    void DoNothingForSource(int32_t) {}
+    void DoNothing() {}
 
     void SpawnEffect(TileEffect effect, int32_t faction);
     void SpawnTakeoverEffect(int32_t faction) { SpawnEffect(kTileEffectTakeover, faction); }
@@ -213,6 +235,8 @@ private:
     void PlaceTileModel(const String& sceneName);
     void MoveObjectTo(CollisionObject* object, const char* nodeName);
     void DestroyCollisionObjects();
+    void InstantiateHighlightLayers();
+    void ShowRangeLayer(uint32_t index);
 
     LevelSceneServices& m_services;
     Tile* m_tile;
@@ -245,7 +269,8 @@ private:
     bool m_broken = false;
     float m_turretRotation = 0.0f;
     float m_barrelRotation = 0.0f;
-    int32_t m_actionHighlight = kNoActionHighlight;
+    // Mirrors the visibility set on the layers' meshes, which a tile without models lacks.
+    uint64_t m_shownHighlights = 0;
     uint32_t m_highlightRefreshes = 0;
     uint32_t m_layerMaterials = 0;
     uint32_t m_effectCounts[kNumTileEffects] = {};

@@ -49,11 +49,17 @@ TEST(DevelopmentMatchOptions, ReadsLevelSeatsAndSeedAndRefusesWhatDoesNotFit)
         int32_t level;
         std::vector<int32_t> seats;
         uint64_t seed;
+        bool fixed = false;
     } cases[] = {
         {"--match level=24 seats=ai2,ai1,ai2,ai0 seed=7", true, true, 24, {2, 1, 2, 0}, 7},
         {"--match seats=ai0,ai2 level=3", true, true, 3, {0, 2}, 1},
         {"-Fullscreen=0", true, false, 0, {}, 1},
         {"--match seed=4294967295 level=0 seats=ai1,ai1", true, true, 0, {1, 1}, 4294967295ull},
+        {"--match level=2 seats=ai1,ai1 fixed=1", true, true, 2, {1, 1}, 1, true},
+        {"--match level=2 seats=ai1,ai1 fixed=0", true, true, 2, {1, 1}, 1, false},
+        {"--match level=2 seats=ai1,ai1 fixed=2", false, true, 0, {}, 0},
+        {"--match level=2 seats=ai1,ai1 fixed=yes", false, true, 0, {}, 0},
+        {"fixed=1", false, false, 0, {}, 0},
         {"--match seats=ai2,ai1", false, true, 0, {}, 0},
         {"--match level=x seats=ai2,ai1", false, true, 0, {}, 0},
         {"--match level=1 seats=ai3,ai1", false, true, 0, {}, 0},
@@ -77,6 +83,7 @@ TEST(DevelopmentMatchOptions, ReadsLevelSeatsAndSeedAndRefusesWhatDoesNotFit)
             EXPECT_EQ(options.level, c.level) << c.line;
             EXPECT_EQ(options.seats, c.seats) << c.line;
             EXPECT_EQ(options.seed, c.seed) << c.line;
+            EXPECT_EQ(options.fixedSteps, c.fixed) << c.line;
         }
         else
         {
@@ -88,11 +95,12 @@ TEST(DevelopmentMatchOptions, ReadsLevelSeatsAndSeedAndRefusesWhatDoesNotFit)
 
 TEST(DevelopmentMatchOptions, AreKnownKeysAndInTheHelp)
 {
-    CommandLineOptions::Parse(String("--match level=24 seats=ai2,ai1,ai2,ai0 seed=7"));
+    CommandLineOptions::Parse(String("--match level=24 seats=ai2,ai1,ai2,ai0 seed=7 fixed=1"));
     String unknown;
     EXPECT_EQ(CheckCommandLineOptions(unknown), CommandLineCheck::Run);
     CommandLineOptions::Clear();
     EXPECT_NE(std::string(kCommandLineHelp).find("--match level=<n> seats=ai<l>"), std::string::npos);
+    EXPECT_NE(std::string(kCommandLineHelp).find("[fixed=0|1]"), std::string::npos);
 }
 
 // The whole Game on the root package: what it makes at construction, the boot to the front end,
@@ -106,8 +114,8 @@ TEST(GameLifetime, BootsOnTheRootPackageAndRunsTheNextLessonThroughStateThree)
     CreateInputManager(&window, &source);
     UiSystem ui;
     {
-        Game game(services.device, nullptr, String(RootPackageServices::PackagePath().c_str()), &ui, nullptr, nullptr,
-                  BackBufferSize{320, 240});
+        Game game(services.device, nullptr, String(RootPackageServices::PackagePath().c_str()), &ui, nullptr,
+                  nullptr, BackBufferSize{320, 240});
         EXPECT_EQ(game.GetState(), kGameStateBoot);
         ASSERT_NE(game.GetInput(), nullptr);
         EXPECT_EQ(game.GetInput()->GetWidth(), 320u);
@@ -157,19 +165,20 @@ TEST(GameLifetime, BootsOnTheRootPackageAndRunsTheNextLessonThroughStateThree)
     DestroyInputManager();
     DestroySoundSystem();
 }
-// The development match tells the same turns as the headless runner's online mode for that level,
-// seats and seed (the runner's lines for the first turns are kept beside this test).
-TEST(DevelopmentMatch, TellsTheHeadlessRunnersTurnsForTheSameLevelSeatsAndSeed)
+// What a development match in fixed steps told, on the whole Game on the root package (null back end).
+struct DevelopmentRun
 {
-    constexpr size_t kTurns = 2;
-    std::ifstream golden(std::string(VELLMOOR_SOURCE_DIR) + "/game/app/tests/golden/level24-ai2120-seed7.jsonl");
-    ASSERT_TRUE(golden.good());
-    std::string expected;
-    for (std::string line; expected.size() < 100000 && std::getline(golden, line);)
-    {
-        expected += line + "\n";
-    }
+    std::vector<std::string> lines;
+    int exitStatus = -1;
+    bool quit = false;
+    uint32_t matchUpdates = 0;
+};
 
+// Runs the match until it has told maxLines lines or the game quits.
+DevelopmentRun RunFixedStepMatch(int32_t level, const std::vector<int32_t>& seats, uint64_t seed,
+                                 size_t maxLines)
+{
+    DevelopmentRun run;
     RootPackageServices services;
     CreateSoundSystem(SoundOutput::Silent);
     Window window(String("test"), 320, 240, 0);
@@ -177,51 +186,108 @@ TEST(DevelopmentMatch, TellsTheHeadlessRunnersTurnsForTheSameLevelSeatsAndSeed)
     CreateInputManager(&window, &source);
     UiSystem ui;
     std::FILE* out = std::tmpfile();
-    ASSERT_NE(out, nullptr);
-    std::string lines;
+    std::string text;
+    if (out != nullptr)
     {
-        Game game(services.device, nullptr, String(RootPackageServices::PackagePath().c_str()), &ui, nullptr, nullptr,
-                  BackBufferSize{320, 240});
-        ASSERT_TRUE(RootPackageServices::PumpUntilSceneReady(game));
-        game.SetFrameTimer(new SteadyTimer());
-        DevelopmentMatchOptions options;
-        options.requested = true;
-        options.level = 24;
-        options.seats = {2, 1, 2, 0};
-        options.seed = 7;
-        DevelopmentMatch match(options, game, out, stderr);
-
-        // Only a safety net: the match paces its turns by its own clock (about 25 s a turn).
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
-        size_t told = 0;
-        while (told < kTurns && !game.IsQuitRequested() && std::chrono::steady_clock::now() < deadline)
+        Game game(services.device, nullptr, String(RootPackageServices::PackagePath().c_str()), &ui, nullptr,
+                  nullptr, BackBufferSize{320, 240});
+        if (RootPackageServices::PumpUntilSceneReady(game))
         {
-            match.Update();
-            game.Update();
-            if (game.GetBootStep() == 1 || game.GetState() == kGameStateInMatch)
+            DevelopmentMatchOptions options;
+            options.requested = true;
+            options.level = level;
+            options.seats = seats;
+            options.seed = seed;
+            options.fixedSteps = true;
+            DevelopmentMatch match(options, game, out, stderr);
+            // Only a safety net: in fixed steps nothing waits for the clock.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+            size_t told = 0;
+            while (told < maxLines && !game.IsQuitRequested() && std::chrono::steady_clock::now() < deadline)
             {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                match.Update();
+                game.Update();
+                // The sound banks open on the loader thread.
+                if (game.GetBootStep() == 1)
+                {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                std::fflush(out);
+                text.resize(static_cast<size_t>(std::ftell(out)));
+                std::rewind(out);
+                text.resize(std::fread(text.data(), 1, text.size(), out));
+                std::fseek(out, 0, SEEK_END);
+                told = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
             }
-            std::fflush(out);
-            lines.resize(static_cast<size_t>(std::ftell(out)));
-            std::rewind(out);
-            lines.resize(std::fread(lines.data(), 1, lines.size(), out));
-            std::fseek(out, 0, SEEK_END);
-            told = static_cast<size_t>(std::count(lines.begin(), lines.end(), '\n'));
+            run.exitStatus = match.GetExitStatus();
+            run.quit = game.IsQuitRequested();
+            run.matchUpdates = match.GetMatchUpdates();
         }
-        EXPECT_EQ(match.GetExitStatus(), 0);
+        std::fclose(out);
     }
-    std::fclose(out);
-    ASSERT_GE(std::count(lines.begin(), lines.end(), '\n'), static_cast<long>(kTurns));
-    std::string first;
-    for (size_t i = 0, start = 0; i < kTurns; ++i)
-    {
-        const size_t end = lines.find('\n', start) + 1;
-        first += lines.substr(start, end - start);
-        start = end;
-    }
-    EXPECT_EQ(first, expected);
     DestroyInputManager();
     DestroySoundSystem();
+    for (size_t start = 0; start < text.size();)
+    {
+        const size_t end = text.find('\n', start);
+        run.lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return run;
+}
+
+std::vector<std::string> ReadLines(const std::string& name)
+{
+    std::ifstream file(std::string(VELLMOOR_SOURCE_DIR) + "/game/app/tests/golden/" + name);
+    std::vector<std::string> lines;
+    for (std::string line; lines.size() < 1000 && std::getline(file, line);)
+    {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// A match that ends in few turns: vellmoor-sim --level 3 --ai 1,0 --seed 1 --online.
+const struct
+{
+    int32_t level;
+    std::vector<int32_t> seats;
+    uint64_t seed;
+    const char* golden;
+} kShortMatch{3, {1, 0}, 1, "level3-ai10-seed1.jsonl"};
+
+// A result line without the closing fields its writer adds after the transcript's own.
+std::string WithoutClosingFields(const std::string& line)
+{
+    const size_t at = line.find(",\"seconds\"");
+    return at == std::string::npos ? line : line.substr(0, at);
+}
+
+// The development match tells the same turns as the headless runner's online mode for that level,
+// seats and seed (the runner's lines for the first turns are kept beside this test).
+TEST(DevelopmentMatch, TellsTheHeadlessRunnersTurnsForTheSameLevelSeatsAndSeed)
+{
+    const std::vector<std::string> expected = ReadLines("level24-ai2120-seed7.jsonl");
+    ASSERT_EQ(expected.size(), 2u);
+    const DevelopmentRun run = RunFixedStepMatch(24, {2, 1, 2, 0}, 7, expected.size());
+    EXPECT_EQ(run.exitStatus, 0);
+    ASSERT_GE(run.lines.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(run.lines.begin(), run.lines.begin() + 2), expected);
+}
+// A whole match that ends soon, played to its end and left: every line the headless runner's
+// online mode tells for that level, seats and seed (kept beside this test), then the game quits.
+TEST(DevelopmentMatch, PlaysAMatchToItsEndAsTheHeadlessRunnerTellsIt)
+{
+    const std::vector<std::string> expected = ReadLines(kShortMatch.golden);
+    ASSERT_GE(expected.size(), 2u);
+    const DevelopmentRun run =
+        RunFixedStepMatch(kShortMatch.level, kShortMatch.seats, kShortMatch.seed, 1000);
+    EXPECT_TRUE(run.quit);
+    EXPECT_EQ(run.exitStatus, 0);
+    ASSERT_EQ(run.lines.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ(WithoutClosingFields(run.lines[i]), WithoutClosingFields(expected[i])) << "line " << i + 1;
+    }
 }
 } // namespace

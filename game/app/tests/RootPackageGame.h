@@ -1,5 +1,5 @@
-// Test support: the services the scene set-up reaches, on the null graphics back end, and a Game
-// that loads the root package the content build writes.
+// Test support: the services the scene set-up reaches, on the null graphics back end (or one the
+// test gives), and a Game that loads the root package the content build writes.
 #pragma once
 
 #include "Audio/AudioProperties.h"
@@ -40,7 +40,8 @@ public:
         return std::string(VELLMOOR_BINARY_DIR) + "/data/KZRGame.OstrinResourcePC_Linux";
     }
 
-    RootPackageServices()
+    // A back end of the test's (the null one when none), taken over, with a window of that size.
+    explicit RootPackageServices(GlBackend* backend = nullptr, uint32_t width = 320, uint32_t height = 240)
     {
         FileSystem::Create();
         StringTableManager::Create();
@@ -55,10 +56,11 @@ public:
         CameraSettings::RegisterProperties();
         PostProcessSettings::RegisterProperties();
         RenderDeviceSettings settings;
-        settings.width = 320;
-        settings.height = 240;
+        settings.applicationName = "Vellmoor";
+        settings.width = width;
+        settings.height = height;
         settings.windowed = true;
-        device = CreateRenderDevice(settings, CreateNullGlBackend());
+        device = CreateRenderDevice(settings, backend != nullptr ? backend : CreateNullGlBackend());
         device->CreateResourceManagers();
     }
 

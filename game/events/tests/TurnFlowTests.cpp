@@ -371,8 +371,9 @@ TEST(TurnFlow, FocusAndSelectionActionsAndTheirDurations)
     EXPECT_EQ(player.GetSourceTile(), &match.At(5));
     EXPECT_EQ(player.GetTargetTile(), &match.At(5));
     EXPECT_TRUE(match.Session().HasActionTargets());
-    EXPECT_EQ(match.Node(5).GetActionHighlight(), static_cast<int32_t>(kActionMove));
-    EXPECT_EQ(match.scene->GetShownRangeType(), 1u);
+    // The source shows the move's source layer; the range child puts the tiles out of reach out of range.
+    EXPECT_EQ(match.Node(5).GetShownHighlight(), 11);
+    EXPECT_EQ(match.Node(11).GetShownHighlight(), 0);
 
     match.Post(0, SharedPtr<GameEvent>(new SetUnitsToMoveCommand(0, 2, false, false)));
     match.RunUntilIdle();

@@ -7,6 +7,7 @@
 #include "Core/Serialisable.h"
 #include "Core/StringTable.h"
 #include "Core/WideString.h"
+#include "Particles/ParticleSystemConfiguration.h"
 #include "Render/AnimationManager.h"
 #include "Render/Geometry.h"
 #include "Render/GlBackend.h"
@@ -47,6 +48,8 @@ void BM_SetUpFourPlayerLevel(benchmark::State& state)
     StringTableManager::Create();
     SerialisableManager::Create();
     RegisterWorldRecordTypes();
+    // The models package also holds the effects.
+    RegisterParticleTypes();
     CreateGeometryAndTextureManagers();
     CreateMaterialManager();
     CreateSceneManager();

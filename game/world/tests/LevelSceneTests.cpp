@@ -5,9 +5,12 @@
 #include "Audio/MusicPlayer.h"
 #include "Core/ResourceScope.h"
 #include "Core/WideString.h"
+#include "Particles/ParticleRendererInterface.h"
 #include "Render/AnimationManager.h"
+#include "Render/Camera.h"
 #include "Render/RecordingGlBackend.h"
 #include "Render/RenderDevice.h"
+#include "Render/RenderTarget.h"
 #include "Render/Scene.h"
 #include "Render/SceneNode.h"
 #include "Render/SceneRenderer.h"
@@ -19,6 +22,7 @@
 #include "model/Tile.h"
 #include "model/tests/GamePropertiesFixture.h"
 #include "world/LevelScene.h"
+#include "world/LevelSceneHud.h"
 #include "world/TileNode.h"
 #include "world/WorldRecords.h"
 
@@ -26,6 +30,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace
@@ -511,23 +516,107 @@ TEST_F(RenderFixture, ADisabledSceneDrawsNothing)
 {
     MakeBoard(3, 3);
     LevelScene& level = SetUpScene();
-    level.SetFrameCounting(true);
+    // The AI count, as the frame-rate box's count is emptied every half second.
+    level.SetAiFrameCounting(true);
     level.SetRenderEnabled(false);
     backend->Calls().clear();
-    level.Render(renderer.get(), device);
+    level.Render(renderer.get(), nullptr, device);
     EXPECT_TRUE(backend->Calls().empty());
-    EXPECT_EQ(level.GetRenderedFrameCount(), 0u);
+    EXPECT_EQ(level.GetAiFrameCount(), 0u);
 
     level.SetRenderEnabled(true);
     for (bool postEffects : {false, true})
     {
         level.SetGraphicsSettings(postEffects, 1, 2, 1, 0);
         backend->Calls().clear();
-        level.Render(renderer.get(), device);
+        level.Render(renderer.get(), nullptr, device);
         EXPECT_FALSE(backend->Calls().empty());
     }
-    EXPECT_EQ(level.GetRenderedFrameCount(), 2u);
+    EXPECT_EQ(level.GetAiFrameCount(), 2u);
     EXPECT_EQ(renderer->GetShadowQuality(), 2);
     EXPECT_EQ(renderer->GetLightingMode(), 1);
+}
+
+// The order of a frame's drawing: the world, its particles over the target the world went into, then
+// the overlay; a disabled scene reaches none of them.
+class OrderLog
+{
+public:
+    std::vector<std::string> steps;
+};
+
+class LoggingParticles : public ParticleRendererInterface
+{
+public:
+    explicit LoggingParticles(OrderLog& log, RecordingGlBackend*& backend) : m_log(log), m_backend(backend) {}
+    void RenderFrame(RenderTarget& target, const ParticleDrawCallback&, const ParticleDrawCallback&,
+                     const ParticleDrawCallback&, const ResourceHandle&) override
+    {
+        // Whether the world was drawn before: the back end has seen the frame's calls.
+        m_log.steps.push_back(m_backend->Calls().empty() ? "particles before world" : "particles after world");
+        targets.push_back(&target);
+    }
+    void DrawPlain(const ParticleRenderView&, Texture*, int, const CameraData&) override {}
+    void DrawSoft(const ParticleRenderView&, Texture*, int, const CameraData&, float, float) override {}
+
+    std::vector<RenderTarget*> targets;
+
+private:
+    OrderLog& m_log;
+    RecordingGlBackend*& m_backend;
+};
+
+class LoggingHud : public LevelSceneHud
+{
+public:
+    explicit LoggingHud(OrderLog& log) : m_log(log) {}
+    void SetTurnTime(int32_t) override {}
+    void SetFrameRateVisible(bool) override { m_log.steps.push_back("overlay"); }
+    void SetFrameRateText(const String&) override {}
+    void UpdateHudMovie(float) override { m_log.steps.push_back("hud movie"); }
+    void ShowNotificationDialog(const WideString&) override {}
+    void HideNotificationDialog() override {}
+
+private:
+    OrderLog& m_log;
+};
+
+TEST_F(RenderFixture, ParticlesFollowTheWorldInItsTargetAndTheOverlayComesLast)
+{
+    MakeBoard(3, 3);
+    LevelScene& level = SetUpScene();
+    OrderLog log;
+    LoggingParticles particles(log, backend);
+    LoggingHud hud(log);
+    level.SetOverlayHud(&hud);
+    // No package, so no rig: a camera of the test's own.
+    auto* camera = static_cast<CameraNode*>(level.GetScene()->GetRootNode()->CreateChildOfKind(
+        static_cast<uint8_t>(SceneNodeKind::PerspectiveCamera), HashedName("Camera")));
+    level.GetScene()->SetActiveCamera(camera);
+
+    level.SetRenderEnabled(false);
+    level.Render(renderer.get(), &particles, device);
+    EXPECT_TRUE(log.steps.empty());
+
+    // Plain path without antialiasing: straight into the back buffer. The HUD movie waits for the
+    // intro camera.
+    level.SetRenderEnabled(true);
+    level.SetGraphicsSettings(false, 0, 0, 0, 0);
+    backend->Calls().clear();
+    level.Render(renderer.get(), &particles, device);
+    EXPECT_EQ(log.steps, (std::vector<std::string>{"particles after world", "overlay"}));
+    ASSERT_EQ(particles.targets.size(), 1u);
+    EXPECT_EQ(particles.targets[0], static_cast<RenderTarget*>(&device->GetBackBufferTarget()));
+
+    level.FinishIntroCamera();
+    log.steps.clear();
+    backend->Calls().clear();
+    level.Render(renderer.get(), &particles, device);
+    EXPECT_EQ(log.steps, (std::vector<std::string>{"particles after world", "overlay", "hud movie"}));
+
+    // Without a particle renderer the world and the overlay are still drawn.
+    log.steps.clear();
+    level.Render(renderer.get(), nullptr, device);
+    EXPECT_EQ(log.steps, (std::vector<std::string>{"overlay", "hud movie"}));
 }
 } // namespace

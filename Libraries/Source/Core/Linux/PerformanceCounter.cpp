@@ -1,5 +1,7 @@
 #include "Core/Linux/PerformanceCounter.h"
 
+#include <atomic>
+
 #include <time.h>
 
 namespace
@@ -13,12 +15,13 @@ int64_t ReadMonotonicClock()
     return static_cast<int64_t>(now.tv_sec) * kNanosecondsPerSecond + now.tv_nsec;
 }
 
-PerformanceCounterReader g_reader = &ReadMonotonicClock;
+// Timers on other threads read it while the main thread may replace it.
+std::atomic<PerformanceCounterReader> g_reader{&ReadMonotonicClock};
 } // namespace
 
 int64_t ReadPerformanceCounter()
 {
-    return g_reader();
+    return g_reader.load(std::memory_order_relaxed)();
 }
 
 int64_t GetPerformanceFrequency()

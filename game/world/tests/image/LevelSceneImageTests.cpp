@@ -1,0 +1,208 @@
+// A four-player 5 × 4 board of the models package drawn by the level scene on OpenGL, with the time
+// of day locked at morning and evening, on the post-effect path and on the plain path with
+// antialiasing.
+
+#include "GoldenImage.h"
+
+#include "Core/FileSystem.h"
+#include "Core/HashedName.h"
+#include "Core/PackageLoader.h"
+#include "Core/Random.h"
+#include "Core/ResourceScope.h"
+#include "Core/Serialisable.h"
+#include "Core/StringTable.h"
+#include "Core/WideString.h"
+#include "Core/tests/PumpFileSystem.h"
+#include "Particles/ParticleModule.h"
+#include "Particles/ParticleRenderer.h"
+#include "Particles/ParticleSystemConfiguration.h"
+#include "Render/AnimationManager.h"
+#include "Render/Camera.h"
+#include "Render/Geometry.h"
+#include "Render/GpuBuffers.h"
+#include "Render/Material.h"
+#include "Render/PostFX.h"
+#include "Render/RenderDevice.h"
+#include "Render/RenderTarget.h"
+#include "Render/Scene.h"
+#include "Render/SceneNode.h"
+#include "Render/SceneRenderer.h"
+#include "Render/Texture.h"
+#include "model/Board.h"
+#include "model/MatchController.h"
+#include "model/MatchSession.h"
+#include "model/Player.h"
+#include "model/Tile.h"
+#include "model/tests/GamePropertiesFixture.h"
+#include "world/LevelScene.h"
+#include "world/Vegetation.h"
+#include "world/WorldRecords.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace
+{
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+const std::string kPackage = std::string(VELLMOOR_BINARY_DIR) + "/data/Models.OstrinResourcePC_Linux";
+
+// What the game hands the level scene for drawing: its scene target, its post effect and its device.
+class GameDisplay : public LevelSceneDisplay
+{
+public:
+    RenderTarget* GetSceneTarget() override { return target; }
+    PostEffect* GetPostEffect() override { return effect; }
+    Colour GetClearColour() const override { return Colour(0.0f, 0.0f, 0.0f, 1.0f); }
+    RenderDevice* GetRenderDevice() override { return device; }
+
+    RenderTarget* target = nullptr;
+    PostEffect* effect = nullptr;
+    RenderDevice* device = nullptr;
+};
+
+class LevelImage : public ::testing::TestWithParam<std::tuple<float, bool>>
+{
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_DISPLAY();
+        FileSystem::Create();
+        StringTableManager::Create();
+        SerialisableManager::Create();
+        CreateGeometryAndTextureManagers();
+        CreateMaterialManager();
+        CreateSceneManager();
+        CreateAnimationManager();
+        RegisterParticleTypes();
+        Vegetation::RegisterProperties();
+        PostProcessSettings::RegisterProperties();
+        CameraSettings::RegisterProperties();
+        device = CreateImageTestDevice(kWidth, kHeight);
+        InitialiseParticles(*device);
+        CreateParticleRenderer(particles, *device, *device->GetGeometryGroup());
+        scope = ResourceScope::Create(HashText("Game"));
+        ASSERT_TRUE(std::filesystem::exists(kPackage)) << kPackage << " (built by the content target)";
+        bool loaded = false;
+        struct Done
+        {
+            bool* flag;
+            void OnLoaded() { *flag = true; }
+        } done{&loaded};
+        LoadPackage(scope, kPackage.c_str(), MakeDelegate(&done, &Done::OnLoaded), device);
+        ASSERT_TRUE(PumpFileSystemUntil([&] { return loaded; }));
+
+        // Four computer players in the corners, each on a tile with a walker; the rest neutral, one
+        // to three layers high.
+        controller = std::make_unique<MatchController>(MatchSetupRecord{kGameModeLocal, 0, 0.0f});
+        controller->SetResourceScope(scope);
+        auto* session = new MatchSession(controller.get(), 4);
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            session->AddPlayer(i, WideString(u"p"), static_cast<Faction>(i), kPlayerComputer, false, i == 0, 0);
+        }
+        auto* board = new Board(5, 4, nullptr);
+        for (uint32_t t = 0; t < board->GetNumTiles(); ++t)
+        {
+            Tile& tile = *board->GetTile(t);
+            tile.SetState(kTileStanding);
+            tile.SetNumLayers(1 + t % 3);
+        }
+        const uint32_t corners[4] = {0, 4, 15, 19};
+        for (uint32_t p = 0; p < 4; ++p)
+        {
+            Tile& tile = *board->GetTile(corners[p]);
+            tile.SetOwner(static_cast<int32_t>(p));
+            tile.SetNumTotalSoldiers(2);
+        }
+        session->SetBoard(board);
+        controller->SetMatchSession(session);
+
+        renderer.reset(CreateSceneRenderer(*device));
+        effect.reset(CreatePostFX(*device));
+        // As the game sets it up: the noise and vignette of the package.
+        effect->SetTextures(
+            FindTexture(scope, HashText("Graphics/Textures/PostEffects/noise.tga"), 0).Get<Texture>(),
+            FindTexture(scope, HashText("Graphics/Textures/PostEffects/vignette.tga"), 0).Get<Texture>());
+        sceneTarget = device->GetRenderTargetPool()->Acquire(HashText("SceneTarget"), kWidth, kHeight,
+                                                             kTargetFormatRgba8, 0, 1);
+        display.target = sceneTarget.Get<RenderTargetTexture>();
+        display.effect = effect.get();
+        display.device = device;
+    }
+
+    void TearDown() override
+    {
+        if (device == nullptr)
+        {
+            return;
+        }
+        scene.reset();
+        controller.reset();
+        effect.reset();
+        renderer.reset();
+        delete particles;
+        ShutdownParticles();
+        sceneTarget = ResourceHandle();
+        delete scope;
+        device->ReleaseResourceManagers();
+        delete device;
+        StaticBufferPool::Destroy();
+        DestroyAnimationManager();
+        DestroySceneManager();
+        DestroyMaterialManager();
+        DestroyGeometryAndTextureManagers();
+        SerialisableManager::Destroy();
+        StringTableManager::Destroy();
+        FileSystem::Destroy();
+        SDL_Quit();
+    }
+
+    ScopedGameProperties properties;
+    RenderDevice* device = nullptr;
+    ParticleRenderer* particles = nullptr;
+    ResourceScope* scope = nullptr;
+    std::unique_ptr<MatchController> controller;
+    std::unique_ptr<SceneRenderer> renderer;
+    std::unique_ptr<PostFX> effect;
+    ResourceHandle sceneTarget;
+    GameDisplay display;
+    std::unique_ptr<LevelScene> scene;
+};
+
+TEST_P(LevelImage, AFourPlayerBoardAtALockedTime)
+{
+    const float time = std::get<0>(GetParam());
+    const bool postEffects = std::get<1>(GetParam());
+    // Plants, tile turns and effects draw from the thread's presentation stream: the same start for
+    // every case, whichever ran before it in the process.
+    Core::srand(1);
+    scene = std::make_unique<LevelScene>(controller.get(), nullptr);
+    scene->SetDisplay(&display);
+    scene->SetUpScene(0, 0.0f, nullptr);
+    PostProcessSettings* settings = scene->GetPostProcessSettings();
+    ASSERT_NE(settings, nullptr);
+    settings->SetTimeLocked(true);
+    settings->SetLockedTime(time);
+    scene->SetGraphicsSettings(postEffects, postEffects ? 0 : 1, 1, 1, 0);
+    scene->FinishIntroCamera();
+    // The controller's frame timer has not run, so the frame moves nothing but the locked time.
+    ASSERT_EQ(controller->GetFrameSeconds(), 0.0f);
+    scene->Update();
+
+    device->BeginScene();
+    scene->Render(renderer.get(), particles, device);
+    device->EndScene();
+    EXPECT_EQ(device->Present(), PresentResult::Ok);
+    const std::vector<uint8_t> rgba = ReadBackFrame(*device, kWidth, kHeight);
+    const std::string name =
+        std::string("level_") + (time < 0.5f ? "025" : "075") + (postEffects ? "_post" : "_plain_aa");
+    EXPECT_TRUE(MatchesGolden(name.c_str(), rgba, kWidth, kHeight));
+}
+
+INSTANTIATE_TEST_SUITE_P(Level, LevelImage, ::testing::Combine(::testing::Values(0.25f, 0.75f), ::testing::Bool()));
+} // namespace
