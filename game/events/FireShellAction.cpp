@@ -24,6 +24,7 @@
 #include "progress/GameEventListener.h"
 #include "ui/UiSystem.h"
 #include "world/LevelScene.h"
+#include "world/ShellVisual.h"
 #include "world/TileNode.h"
 
 #include <cmath>
@@ -257,14 +258,17 @@ void FireShellAction::Update()
     {
         Fire(session);
     }
-    if (m_fired != 0)
+    if (m_fired != 0 && !m_arrived)
     {
-        // No shell visual flies yet: the shell arrives in the frame it is fired.
-        m_arrived = true;
-        if (m_impactHandled == 0)
+        m_shell->Update();
+        if (m_shell->HasArrived())
         {
-            Impact(session);
+            m_arrived = true;
         }
+    }
+    if (m_arrived && m_impactHandled == 0)
+    {
+        Impact(session);
     }
     m_sounds.UpdateRumble(frameSeconds);
 }
@@ -334,14 +338,8 @@ void FireShellAction::UpdateTurret(float frameSeconds)
             break;
         }
         FadeTurretSound();
-        if (!IsEffectFinished())
-        {
-            if (node != nullptr)
-            {
-                node->RotateTurret(0.0f);
-            }
-            FinishEffect();
-        }
+        // The action ends at the earliest one frame after its effect: the shell lands late, when
+        // everything else may be over already.
         if (IsEffectFinished() && IsFiringClipOver() && m_fired != 0 && m_arrived && m_impactHandled != 0 &&
             GetScheduler()->IsActionGone(m_damageId) && m_barrelPhase == 4)
         {
@@ -357,6 +355,15 @@ void FireShellAction::UpdateTurret(float frameSeconds)
                 scene->FadeOutCameraShake(0.3f);
             }
             Finish();
+            break;
+        }
+        if (!IsEffectFinished())
+        {
+            if (node != nullptr)
+            {
+                node->RotateTurret(0.0f);
+            }
+            FinishEffect();
         }
         break;
     }
@@ -423,6 +430,7 @@ void FireShellAction::UpdateBarrel()
         if (time >= aimBegin)
         {
             m_barrelPhase = 1;
+            MakeShellVisual();
             if (GetCannonSound(kCannonSoundFire) != nullptr)
             {
                 PlaySoundAt(m_cannonSounds.At(kCannonSoundFire), m_buildingPosition, false, false, 1.0f,
@@ -454,9 +462,29 @@ void FireShellAction::UpdateBarrel()
     }
 }
 
+void FireShellAction::MakeShellVisual()
+{
+    if (m_shell.Get() != nullptr)
+    {
+        return;
+    }
+    LevelScene* scene = SceneOf(*this);
+    m_shell = OwnedPtr<ShellVisual>(new ShellVisual(
+        GetOwner(), scene != nullptr ? scene->GetTileContainerNode() : nullptr, ResourceScopeOf(*this),
+        static_cast<uint32_t>(m_event.GetSourceTileId()), static_cast<uint32_t>(m_event.GetTargetTileId()),
+        CreateActionTimer(ClockOf(*this))));
+    if (TileNode* node = TileNodeOf(*this, TileOf(*this, m_event.GetSourceTileId())))
+    {
+        node->RotateBarrel(m_shell->GetBarrelPitch());
+    }
+}
+
 void FireShellAction::Fire(MatchSession& session)
 {
     (void)session;
+    // A barrel that aims after the firing moment still has its shell.
+    MakeShellVisual();
+    m_shell->StartTrail();
     Tile* cannon = TileOf(*this, m_event.GetSourceTileId());
     // The cannon may have gone with its tile since the action started; the shot still flies.
     if (cannon != nullptr && cannon->HasCannon())

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 class FireShellCommand;
+class ShellVisual;
 class MatchSession;
 class SoundContainer3D;
 class Tile;
@@ -49,6 +50,8 @@ public:
     const String& GetFiringClipName() const { return m_firingClipName; }
     // Null before Begin.
     SoundContainer3D* GetCannonSound(uint32_t kind) const;
+    // The flying shell: made when the barrel starts to aim, null before.
+    const ShellVisual* GetShellVisual() const { return m_shell.Get(); }
 
 private:
     bool IsAllowed(const MatchSession& session) const;
@@ -60,6 +63,7 @@ private:
     void PlayTurretSound();
     void FadeTurretSound();
     bool IsFiringClipOver() const;
+    void MakeShellVisual();
 
     FireShellCommand& m_event;
     int32_t m_turretPhase = 0;
@@ -83,6 +87,7 @@ private:
     bool m_glide = false;
     bool m_allowed = false;
     bool m_arrived = false;
+    OwnedPtr<ShellVisual> m_shell;
 };
 
 // The firing clip of a faction's building ("cannonbarrack", "cannon" or "barrack") at the turret angle in

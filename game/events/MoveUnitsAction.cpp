@@ -202,8 +202,9 @@ void MoveUnitsAction::BeginByCarrier()
     const Tile& source = *TileOf(*this, m_sourceTile);
     const Tile& target = *TileOf(*this, m_targetTile);
     m_taxi = OwnedPtr<TaxiVisual>(
-        new TaxiVisual(GetOwner(), scene != nullptr ? scene->GetTileContainerNode() : nullptr, source, target,
-                       player.GetIndex(), MakeDelegate(this, &MoveUnitsAction::OnPickUp),
+        new TaxiVisual(GetOwner(), scene != nullptr ? scene->GetTileContainerNode() : nullptr,
+                       ResourceScopeOf(*this), source, target, player.GetFaction(),
+                       MakeDelegate(this, &MoveUnitsAction::OnPickUp),
                        MakeDelegate(this, &MoveUnitsAction::OnDropOff)));
     m_taxi->Start();
     const Board& board = *session.GetBoard();

@@ -563,6 +563,7 @@ void LevelScene::SetUpLighting(const ResourceScope* scope, float startTime)
     const String lighting = MakeThemedName("lighting{0}", m_visualTheme);
     InstantiateVisualScene(scope, root, lighting.Text());
     InstantiateVisualScene(scope, root, "camera_out");
+    SetUpBirds();
 
     const GeneralValues general = ReadGeneralValues();
     m_dayNight.Reset(new ClipPlayer(scope, root, HashedName(lighting.Text()), 1.0f, 1.0f, true, false));
@@ -631,7 +632,8 @@ void LevelScene::Update()
     {
         m_introCamera->Update(dt);
     }
-    // 3. Birds: none yet.
+    // 3. Birds.
+    UpdateBirds();
     // 4. Time of day.
     float t = 0.0f;
     if (m_postProcess != nullptr && m_postProcess->IsTimeLocked())

@@ -13,6 +13,7 @@
 #include "Core/Vector.h"
 #include "Core/Vector2.h"
 #include "Core/Vector3.h"
+#include "world/Birds.h"
 #include "world/ClipPlayer.h"
 #include "world/LevelSceneHost.h"
 #include "world/LevelSceneHud.h"
@@ -257,6 +258,16 @@ public:
     void FadeOutCameraShake(float seconds);
     uint32_t GetCameraShakesPlayed() const { return m_shakesPlayed; }
 
+    // Birds along the routes of "bird_locators" below the scene's root.
+    void SetUpBirds();
+    void UpdateBirds();
+    // The bird parts under the pointer (pixels of a back buffer of that size) burst.
+    void PickBird(float x, float y, uint32_t width, uint32_t height);
+    // The bird parts the node's box touches burst.
+    void HitBirds(SceneNode* node);
+    bool AreBirdModifiersHeld() const { return m_hud->AreBirdModifiersHeld(); }
+    BirdFlock& GetBirds() { return m_birds; }
+
     // Player indices 0 to 4.
     PlayerSelectionVisual& GetPlayerSelectionVisual(uint32_t player)
     {
@@ -389,5 +400,6 @@ private:
     uint32_t m_shakesPlayed = 0;
     PlayerSelectionVisual m_selection[5];
     uint32_t m_actionMenuRefreshes = 0;
+    BirdFlock m_birds;
     float m_cameraAspect = 16.0f / 9.0f;
 };

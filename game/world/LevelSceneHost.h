@@ -20,6 +20,8 @@ public:
     virtual void InitialiseHud() {}
     virtual void UpdateHud() {}
     virtual void HideErrorDialog() {}
+    // Both bird modifier actions (72 and 73) held: shells and carriers then burst the birds they touch.
+    virtual bool AreBirdModifiersHeld() const { return false; }
     // The HUD hook that takes a released delayed value (it does nothing with it).
     virtual void TakeDelayedHudValue(int32_t value) { static_cast<void>(value); }
     // The end-turn button's available flag, refreshed on the HUD movie.

@@ -4,12 +4,13 @@
 #include "Core/ResourceScope.h"
 #include "Render/Geometry.h"
 #include "Render/Material.h"
+#include "world/SelectionArrow.h"
 
 namespace
 {
-// An arrow of a shaft and a head: seven outline points, written when the arrow is shown.
-constexpr uint32_t kArrowVertices = 7;
-constexpr uint32_t kPositionsOnly = 1;
+// Positions, normals and two texture-coordinate sets (only set 0 is written).
+constexpr uint32_t kArrowAttributes = kVertexPositions | kVertexNormals | kVertexTextureCoordinates0 |
+                                      kVertexTextureCoordinates1;
 
 MaterialGroup* GetArrowLayer(const ResourceScope* scope)
 {
@@ -40,7 +41,7 @@ ResourceHandle CreateArrowGeometry(const ResourceScope* scope, RenderDevice& dev
     {
         return ResourceHandle();
     }
-    const uint64_t groupId = HashedName("ArrowGeometryGroup").Value();
+    const uint64_t groupId = HashedName("ArrowGeometryScope").Value();
     if (!manager->Contains(scope->GetId(), groupId))
     {
         manager->GetOrCreateScopeTable(scope->GetId())->AddGroup(groupId, new GeometryGroup(&device));
@@ -48,11 +49,62 @@ ResourceHandle CreateArrowGeometry(const ResourceScope* scope, RenderDevice& dev
     auto* group = static_cast<GeometryGroup*>(manager->GetGroup(scope->GetId(), groupId));
     GeometryParameters parameters;
     parameters.group = group;
-    parameters.vertexCapacity = kArrowVertices;
-    parameters.attributeMask = kPositionsOnly;
+    parameters.vertexCapacity = kArrowVertexCount;
+    parameters.attributeMask = kArrowAttributes;
     parameters.usage = kUsageDynamic;
     parameters.allocate = 1;
-    return group->CreateGeometry(HashedName("MoveArrow").Value(), parameters);
+    ResourceHandle handle = group->CreateGeometry(HashedName("Arrow").Value(), parameters);
+    Geometry* geometry = handle.Get<Geometry>();
+    if (geometry == nullptr)
+    {
+        return handle;
+    }
+    // The two faces' index lists never change; the vertices are written for each arrow shown.
+    uint16_t upper[kArrowIndexCount];
+    uint16_t lower[kArrowIndexCount];
+    BuildArrowIndices(upper, lower);
+    for (const uint16_t* indices : {upper, lower})
+    {
+        TriangleList* list = geometry->AddTriangleList(kArrowTriangles, 0, 1);
+        list->SetTriangleCount(kArrowTriangles);
+        Vector<uint16_t>& data = list->GetIndexData().GetIndices();
+        data.Resize(kArrowIndexCount);
+        for (uint32_t i = 0; i < kArrowIndexCount; ++i)
+        {
+            data.At(i) = indices[i];
+        }
+        group->UploadIndexData(list->GetIndexData());
+    }
+    geometry->GetVertexData().SetVertexCount(0);
+    return handle;
+}
+
+void WriteArrowVertices(const ResourceHandle& geometryHandle, const Vector3& source, const Vector3& target)
+{
+    Geometry* geometry = geometryHandle.Get<Geometry>();
+    if (geometry == nullptr)
+    {
+        return;
+    }
+    Vector<ArrowVertex> vertices;
+    BuildArrowVertices(source, target, kArrowSegments, vertices);
+    VertexData& data = geometry->GetVertexData();
+    const uint32_t count = static_cast<uint32_t>(vertices.Size());
+    data.GetPositions().Resize(count);
+    data.GetNormals().Resize(count);
+    data.GetTextureCoordinates(0).Resize(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const ArrowVertex& vertex = vertices.At(i);
+        data.GetPositions().At(i) = vertex.position;
+        data.GetNormals().At(i) = vertex.normal;
+        data.GetTextureCoordinates(0).At(i) = TextureCoordinate{vertex.u, vertex.v};
+    }
+    data.SetVertexCount(count);
+    if (GeometryGroup* group = geometry->GetGroup())
+    {
+        group->UploadVertexData(data);
+    }
 }
 
 ResourceHandle CreateArrowMaterials(const ResourceScope* scope)

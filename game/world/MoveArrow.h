@@ -4,12 +4,15 @@
 // material layer "ArrowMaterialLayer" of the scope.
 
 #include "Core/ResourceEntry.h"
+#include "Core/Vector3.h"
 
 class RenderDevice;
 class ResourceScope;
 
-// The geometry group "ArrowGeometryGroup" of the scope holds it; the result is the caller's
-// reference.
+// The geometry "Arrow" in the group "ArrowGeometryScope" of the scope: room for both faces of the
+// arrow and their two fixed index lists; the result is the caller's reference.
 ResourceHandle CreateArrowGeometry(const ResourceScope* scope, RenderDevice& device);
+// Writes and uploads the arrow from source to target (tile container space, already raised).
+void WriteArrowVertices(const ResourceHandle& geometry, const Vector3& source, const Vector3& target);
 ResourceHandle CreateArrowMaterials(const ResourceScope* scope);
 ResourceHandle CreateRedArrowMaterials(const ResourceScope* scope);

@@ -31,18 +31,38 @@ private:
     int32_t m_arrowMode = 0;
 };
 
-// A parabola from start to end whose middle rises height above the straight line.
+// Height above the lower end point as a f^2 + b f + c of the horizontal distance f from it.
+struct ParabolaCoefficients
+{
+    float a = 0.0f;
+    float b = 0.0f;
+    float c = 0.0f;
+};
+
+// A vertical parabola between two points whose top lies apexHeight above the higher one. It is kept
+// from the lower point upwards; GetPoint still runs from the caller's "from" (t 0) to its "to" (t 1).
 class ShellFlightPath
 {
 public:
-    ShellFlightPath(const Vector3& start, const Vector3& end, float height) : m_start(start), m_end(end), m_height(height)
-    {
-    }
+    ShellFlightPath(const Vector3& from, const Vector3& to, float apexHeight);
+    ShellFlightPath(const ShellFlightPath&) = delete;
+    ShellFlightPath& operator=(const ShellFlightPath&) = delete;
+
     // t in 0..1.
     Vector3 GetPoint(float t) const;
+    // Where the top lies, as a fraction of the way from the lower end point: 0.5 to below 1.
+    float GetApexParameter() const;
+
+    bool IsReversed() const { return m_reversed; }
+    float GetLength() const { return m_length; }
+    const ParabolaCoefficients& GetCoefficients() const { return m_coefficients; }
 
 private:
     Vector3 m_start;
     Vector3 m_end;
-    float m_height;
+    bool m_reversed = false;
+    float m_length = 0.0f;
+    Vector3 m_direction;
+    float m_scale = 0.0f;
+    ParabolaCoefficients m_coefficients;
 };

@@ -1,17 +1,23 @@
 #pragma once
-// The carrier of a move by air: flies to the source tile (phase 0), picks the soldiers up (1), flies to
-// the target tile (2), sets them down (3) and flies away (4). The pick-up and drop-off callbacks fire
-// exactly once each, in that order, however long the frames are: a frame that spans several phases
-// passes through each of them.
+// The carrier of a move by air: an airship of the player's faction flies in (phase 0), stops 23
+// units before the source tile and plays its pick-up clip (1), flies to the target tile (2), plays
+// the clip again to set the soldiers down (3) and flies on (4) until it is 350 units past the
+// target's stop, where it leaves the scene (5). The pick-up and drop-off callbacks fire once each,
+// half-way through their clip, however long the frames are.
 
 #include "Core/Delegate.h"
+#include "Core/HashedName.h"
 #include "Core/SharedPtr.h"
+#include "Core/Vector.h"
 #include "Core/Vector3.h"
 
 #include <cstdint>
 
 class ClipPlayer;
 class MatchController;
+class Quaternion;
+class Matrix4x4;
+class ResourceScope;
 class SceneNode;
 class Tile;
 
@@ -22,6 +28,31 @@ enum TaxiPhase : int32_t
     kTaxiFlyingWithSoldiers = 2,
     kTaxiSettingDown = 3,
     kTaxiFlyingAway = 4,
+    kTaxiDone = 5,
+};
+
+// Units before a tile's cruise point where the airship stops; its start before the source; the
+// distance past the target's cruise point at which it is gone.
+constexpr float kTaxiStopDistance = 23.0f;
+constexpr float kTaxiStartDistance = 100.0f;
+constexpr float kTaxiLeaveDistance = 350.0f;
+
+// A stop's callback is due in the first update whose clip time reaches half the clip, also when a
+// long frame carries the clip past the half (or starts it there): once per stop.
+bool IsHalfClipReached(float clipTime, float endTime, bool alreadyFired);
+
+// The airship's trails by faction: Kangaroo 4, Empire 3, Pirates 3, Kartel 2, any other none.
+uint32_t GetTaxiTrailCount(int32_t faction);
+
+// The rotation of a world matrix for the trails (a standard conversion).
+Quaternion RotationOfMatrix(const Matrix4x4& matrix);
+
+// The effect node is found by its name below the tile container's parent: the scene removes it
+// once its particles are gone.
+struct TaxiTrail
+{
+    HashedName spawnNodeName;
+    HashedName effectNodeName;
 };
 
 class TaxiVisual
@@ -29,44 +60,82 @@ class TaxiVisual
 public:
     using Callback = SharedPtr<Delegate<void()>>;
 
-    // Seconds of the approach and of the departure.
-    static constexpr float kApproachSeconds = 1.5f;
-    static constexpr float kDepartureSeconds = 1.5f;
-    // Height above the tiles at which the carrier arrives and leaves.
-    static constexpr float kCruiseHeight = 20.0f;
-
-    TaxiVisual(MatchController* controller, SceneNode* container, const Tile& source, const Tile& target,
-               int32_t player, const Callback& pickUp, const Callback& dropOff);
+    TaxiVisual(MatchController* controller, SceneNode* container, const ResourceScope* scope, const Tile& source,
+               const Tile& target, int32_t faction, const Callback& pickUp, const Callback& dropOff);
+    // An action that ends early takes the airship and its trails with it.
     ~TaxiVisual();
     TaxiVisual(const TaxiVisual&) = delete;
     TaxiVisual& operator=(const TaxiVisual&) = delete;
 
-    void Start() { m_started = true; }
-    void Update(float seconds);
+    void Start();
+    // One frame of dt seconds; nothing at all while paused (dt 0).
+    void Update(float dt);
+    // The lights follow the level's light phase: 1 and 2 on, 3 and 4 off, 0 unchanged.
+    void UpdateLights(int32_t lightPhase);
 
     int32_t GetPhase() const { return m_phase; }
     bool IsFinished() const { return m_finished; }
-    Vector3 GetPosition() const;
+    // In the tile container's space.
+    const Vector3& GetPosition() const { return m_position; }
+    Vector3 GetWorldPosition() const;
+    // Flying phases: the velocity of the leg; standing phases: none.
     Vector3 GetVelocity() const;
-    Vector3 GetSetDownPoint() const { return m_targetPoint; }
-    // Seconds played of the current phase.
+    const Vector3& GetApproachVelocity() const { return m_approachVelocity; }
+    const Vector3& GetFlightVelocity() const { return m_flightVelocity; }
+    const Vector3& GetDirection() const { return m_direction; }
+    // Where the airship stood for the drop-off, in the tile container's space.
+    const Vector3& GetSetDownPoint() const { return m_dropOffPoint; }
+    const Vector3& GetPickUpPoint() const { return m_pickUpPoint; }
+    // The stop's clip: its time (at most its end) and its length.
     float GetPhaseTime() const;
-    float GetPhaseDuration(int32_t phase) const { return m_durations[phase]; }
-    int32_t GetPlayer() const { return m_player; }
+    float GetPhaseDuration(int32_t phase) const;
+    // The cruise point of the source (true) or the target tile.
+    Vector3 GetCruisePoint(bool source) const;
+    const Vector<TaxiTrail>& GetTrails() const { return m_trails; }
+    int32_t GetLightsOn() const { return m_lightsOn; }
+    uint32_t GetLightSwitches() const { return m_lightSwitches; }
 
 private:
-    float PhaseStart(int32_t phase) const;
+    void StopAt(const Vector3& cruisePoint, ClipPlayer& clip, Vector3& stopPoint);
+    void FinishAnimation();
+    // Returns true when the stop's clip is over; e is the clip's time left after this frame.
+    bool PlayStop(ClipPlayer& clip, const Callback& callback, bool& fired, float dt, float& e);
+    void SpawnTrails();
+    SceneNode* FindTrail(const TaxiTrail& trail) const;
+    void PlaceTrails();
+    void SetEmissive(int32_t on);
+    void SetPosition(const Vector3& position);
+    void RemoveAirship();
+    float HighestTileHeight() const;
 
-    Vector3 m_sourcePoint;
-    Vector3 m_targetPoint;
-    int32_t m_player;
+    int32_t m_phase = kTaxiFlyingToSource;
+    MatchController* m_owner;
+    SceneNode* m_tileContainer;
+    const ResourceScope* m_scope;
+    const Tile& m_sourceTile;
+    const Tile& m_targetTile;
+    int32_t m_faction;
+    SceneNode* m_airshipNode = nullptr;
+    HashedName m_nodeName;
+    bool m_finished = false;
     Callback m_pickUp;
     Callback m_dropOff;
-    ClipPlayer* m_pickUpClip;
-    ClipPlayer* m_setDownClip;
-    float m_durations[5];
-    float m_time = 0.0f;
-    int32_t m_phase = kTaxiFlyingToSource;
-    bool m_started = false;
-    bool m_finished = false;
+    bool m_pickUpFired = false;
+    bool m_dropOffFired = false;
+    Vector3 m_direction;
+    float m_speed = 0.0f;
+    ClipPlayer* m_flyClip = nullptr;
+    ClipPlayer* m_pickUpClip = nullptr;
+    ClipPlayer* m_dropOffClip = nullptr;
+    Vector3 m_animRestTranslation;
+    Vector3 m_pickUpOffset;
+    Vector3 m_pickUpPoint;
+    Vector3 m_dropOffPoint;
+    int32_t m_lightsOn = 0;
+    uint32_t m_lightSwitches = 0;
+    Vector3 m_approachVelocity;
+    Vector3 m_flightVelocity;
+    Vector<TaxiTrail> m_trails;
+    bool m_firstUpdate = true;
+    Vector3 m_position;
 };

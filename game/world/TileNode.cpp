@@ -16,6 +16,7 @@
 #include "Render/SceneNode.h"
 #include "world/LevelSceneServices.h"
 #include "world/SceneInstancing.h"
+#include "world/WorldEffects.h"
 #include "world/WorldLog.h"
 
 #include <cmath>
@@ -663,9 +664,41 @@ void TileNode::PruneEmptyBranches()
 
 void TileNode::SpawnEffect(TileEffect effect, int32_t faction)
 {
-    if (effect < kNumTileEffects)
+    static const WorldEffectSpawn kSpawns[kNumTileEffects] = {
+        {"TileTakeover_{0}", "take_over_effect", kEffectAtTileRoot},
+        {"Taxi_Pickup_{0}", "taxi_pickup_effect", kEffectAtWalker},
+        {"Taxi_Dropoff_{0}", "taxi_dropoff_effect", kEffectAtWalker},
+        {"Build_Cannonbarrack_{0}", "build_barrack_effect", kEffectAtCannonBarrack},
+        {"Build_Cannonbarrack_{0}", "build_cannon_effect", kEffectAtCannonBarrack},
+        {"Build_Harvester_{0}", "build_harvester_effect", kEffectAtHarvester},
+        {"Build_Walker_{0}", "build_walker_effect", kEffectAtWalker},
+        {"Canon_Fire_{0}", "cannon_fire_effect", kEffectAtCannonBarrack},
+        {"Canon_Hit_{0}", "cannon_impact_effect", kEffectAtTileRoot},
+        {"Tile_Drop_{0}", "tile_drop_effect", kEffectAtTileRoot},
+        {"Tile_Drop_Broken_{0}", "tile_drop_broken_effect", kEffectAtTileRoot},
+        {"Tile_Drop_Powerharvest_{0}", "tile_drop_effect", kEffectAtTileRoot},
+    };
+    static const char* const kLocators[] = {nullptr, "cannonbarrack_TRANSFORM", "harvester_TRANSFORM",
+                                            "walker_TRANSFORM"};
+    if (effect >= kNumTileEffects)
     {
-        ++m_effectCounts[effect];
-        m_effectFactions[effect] = faction;
+        return;
+    }
+    ++m_effectCounts[effect];
+    m_effectFactions[effect] = faction;
+    const WorldEffectSpawn& spawn = kSpawns[effect];
+    const char* locator = kLocators[spawn.parent];
+    SceneNode* parent =
+        locator == nullptr ? m_rootNode : FindSceneNodeByName(m_rootNode, HashedName(locator));
+    const SharedPtr<ParticleScene> particles = m_services.GetParticleScene();
+    const ResourceScope* scope = m_services.GetResourceScope();
+    // A missing locator (its model is not there) skips the effect.
+    SpawnWorldEffect(parent, scope, spawn, faction, particles);
+    if (effect == kTileEffectCannonFire)
+    {
+        SceneNode* building = FindBuildingTransform();
+        SceneNode* muzzle = building != nullptr ? FindSceneNodeByName(building, HashedName("shell_SPAWN_end")) : nullptr;
+        SpawnWorldEffect(muzzle, scope, WorldEffectSpawn{"Canon_FireDirection_{0}", "cannon_fire_muzzleflash", kEffectAtTileRoot},
+                         faction, particles);
     }
 }

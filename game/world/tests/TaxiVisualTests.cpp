@@ -1,7 +1,11 @@
-// The carrier's pick-up and drop-off moments fire once each, in order, whatever the frame lengths.
+// The carrier's legs, its stops, the two moments, its trails and its lights.
 
 #include "Core/Delegate.h"
+#include "Core/Matrix4x4.h"
+#include "Core/Quaternion.h"
+#include "Render/SceneNode.h"
 #include "model/Tile.h"
+#include "world/LevelScene.h"
 #include "world/TaxiVisual.h"
 
 #include <gtest/gtest.h>
@@ -17,31 +21,137 @@ struct Moments
     std::string log;
 };
 
-TEST(TaxiVisual, EachMomentFiresOnceWhateverTheFrames)
+TEST(TaxiVisual, EachMomentFiresOnceAndTheAirshipLeaves350PastTheTarget)
 {
-    for (float frame : {1.0f / 144.0f, 1.0f / 30.0f, 0.9f, 100.0f})
+    for (float frame : {1.0f / 144.0f, 1.0f / 60.0f, 1.0f / 30.0f, 1.0f, 100.0f})
     {
         SCOPED_TRACE(frame);
         Tile source(0, TilePosition{0, 0});
         Tile target(5, TilePosition{3, 2});
         Moments moments;
-        TaxiVisual taxi(nullptr, nullptr, source, target, 0, MakeDelegate(&moments, &Moments::PickUp),
+        TaxiVisual taxi(nullptr, nullptr, nullptr, source, target, 0, MakeDelegate(&moments, &Moments::PickUp),
                         MakeDelegate(&moments, &Moments::DropOff));
-        // Nothing moves before the start.
-        taxi.Update(frame);
-        EXPECT_EQ(taxi.GetPhase(), kTaxiFlyingToSource);
         taxi.Start();
+        // A paused frame moves nothing.
+        const Vector3 start = taxi.GetPosition();
+        taxi.Update(0.0f);
+        EXPECT_FLOAT_EQ(taxi.GetPosition().x, start.x);
+        EXPECT_FLOAT_EQ(taxi.GetPosition().z, start.z);
         int frames = 0;
         for (; !taxi.IsFinished() && frames < 100000; ++frames)
         {
             taxi.Update(frame);
-            EXPECT_EQ(moments.log.size() >= 1, taxi.GetPhase() >= kTaxiFlyingWithSoldiers || taxi.IsFinished());
+            EXPECT_EQ(moments.log.size() >= 1, taxi.GetPhase() >= kTaxiFlyingWithSoldiers);
         }
         EXPECT_TRUE(taxi.IsFinished());
         EXPECT_EQ(moments.log, "PD");
-        EXPECT_EQ(taxi.GetPhase(), kTaxiFlyingAway);
+        EXPECT_EQ(taxi.GetPhase(), kTaxiDone);
+        EXPECT_GE((taxi.GetCruisePoint(false) - taxi.GetPosition()).Length(), kTaxiLeaveDistance);
         taxi.Update(frame);
         EXPECT_EQ(moments.log, "PD");
+    }
+}
+
+TEST(TaxiVisual, TheApproachStops23BeforeTheCruisePointEvenWhenAFrameWouldPassIt)
+{
+    Tile source(0, TilePosition{1, 1});
+    Tile target(5, TilePosition{4, 3});
+    for (float frame : {1.0f / 60.0f, 0.5f, 5.0f})
+    {
+        SCOPED_TRACE(frame);
+        TaxiVisual taxi(nullptr, nullptr, nullptr, source, target, 1, TaxiVisual::Callback(),
+                        TaxiVisual::Callback());
+        taxi.Start();
+        const Vector3 s = taxi.GetCruisePoint(true);
+        EXPECT_NEAR((s - taxi.GetPosition()).Length(), kTaxiStartDistance, 1e-3f);
+        EXPECT_FLOAT_EQ(s.y, 20.0f);
+        while (taxi.GetPhase() == kTaxiFlyingToSource)
+        {
+            taxi.Update(frame);
+        }
+        const Vector3 stop = taxi.GetPickUpPoint();
+        const Vector3 expected = s - taxi.GetDirection() * kTaxiStopDistance;
+        EXPECT_NEAR(stop.x, expected.x, 1e-3f);
+        EXPECT_NEAR(stop.y, expected.y, 1e-3f);
+        EXPECT_NEAR(stop.z, expected.z, 1e-3f);
+    }
+}
+
+TEST(TaxiStop, TheMomentFiresOnceWhenHalfTheClipIsReachedOrPassed)
+{
+    // A 1.2 s clip played at 30, 60 and 144 frames a second, in 1 s frames, and started past its half
+    // by a long frame: the callback is due exactly once.
+    struct Case
+    {
+        float start;
+        float dt;
+    };
+    for (const Case& c : {Case{0.0f, 1.0f / 30.0f}, Case{0.0f, 1.0f / 60.0f}, Case{0.0f, 1.0f / 144.0f},
+                          Case{0.0f, 1.0f}, Case{0.9f, 1.0f / 30.0f}, Case{0.0f, 5.0f}})
+    {
+        SCOPED_TRACE(c.dt);
+        const float end = 1.2f;
+        float t = c.start;
+        bool fired = false;
+        int fires = 0;
+        while (t < end)
+        {
+            t = t + c.dt < end ? t + c.dt : end;
+            if (IsHalfClipReached(t, end, fired))
+            {
+                fired = true;
+                ++fires;
+            }
+        }
+        EXPECT_EQ(fires, 1);
+    }
+}
+
+TEST(TaxiVisual, TrailsComeOneUpdateLateByFactionAndLightsSwitchOncePerPhase)
+{
+    const uint32_t expected[] = {4, 3, 3, 2, 0};
+    for (int32_t faction = 0; faction < 5; ++faction)
+    {
+        SCOPED_TRACE(faction);
+        TransformNode root(HashedName("root"));
+        SceneNode* container = root.AddTransformNode(HashedName("TN_TileContainer"));
+        Tile source(0, TilePosition{0, 0});
+        Tile target(5, TilePosition{3, 2});
+        TaxiVisual taxi(nullptr, container, nullptr, source, target, faction, TaxiVisual::Callback(),
+                        TaxiVisual::Callback());
+        taxi.Start();
+        taxi.Update(0.0f);
+        taxi.Update(1.0f / 60.0f);
+        EXPECT_TRUE(taxi.GetTrails().IsEmpty());
+        taxi.Update(1.0f / 60.0f);
+        EXPECT_EQ(taxi.GetTrails().Size(), expected[faction]);
+        EXPECT_EQ(GetTaxiTrailCount(faction), expected[faction]);
+    }
+    Tile source(0, TilePosition{0, 0});
+    Tile target(5, TilePosition{3, 2});
+    TaxiVisual taxi(nullptr, nullptr, nullptr, source, target, 2, TaxiVisual::Callback(), TaxiVisual::Callback());
+    for (int32_t phase : {0, 1, 1, 2, 2, 3, 3, 4, 0, 4, 1})
+    {
+        taxi.UpdateLights(phase);
+    }
+    // On at 1, off at 3, on again at 1.
+    EXPECT_EQ(taxi.GetLightSwitches(), 3u);
+    EXPECT_EQ(taxi.GetLightsOn(), 1);
+}
+
+TEST(TrailRotation, AStandardConversionGivesTheMatrixRotationBack)
+{
+    const Quaternion identity = RotationOfMatrix(Matrix4x4());
+    EXPECT_FLOAT_EQ(identity.w, 1.0f);
+    EXPECT_FLOAT_EQ(identity.y, 0.0f);
+    for (float angle : {0.3f, 1.5f, 3.0f, 4.5f, 6.0f})
+    {
+        for (const Vector3& axis : {Vector3(0, 1, 0), Vector3(1, 0, 0), Vector3(0.6f, 0.0f, 0.8f)})
+        {
+            const Quaternion q = Quaternion::FromAxisAngle(angle, axis);
+            const Quaternion back = RotationOfMatrix(Matrix4x4::FromQuaternion(q));
+            EXPECT_NEAR(std::fabs(Quaternion::Dot(q, back)), 1.0f, 1e-4f) << angle;
+        }
     }
 }
 } // namespace

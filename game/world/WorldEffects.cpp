@@ -1,0 +1,22 @@
+#include "world/WorldEffects.h"
+
+#include "Core/HashedName.h"
+#include "Particles/EffectNode.h"
+#include "model/Names.h"
+
+String MakeWorldEffectName(const char* pattern, int32_t faction)
+{
+    return FormatFactionName(String(pattern), faction);
+}
+
+EffectNode* SpawnWorldEffect(SceneNode* parent, const ResourceScope* scope, const WorldEffectSpawn& spawn,
+                             int32_t faction, const SharedPtr<ParticleScene>& particles)
+{
+    if (parent == nullptr)
+    {
+        return nullptr;
+    }
+    const FactionEffectName name = MakeFactionName(String(spawn.configurationPattern), faction);
+    return AddEffectNode(parent, HashedName(spawn.nodeName), scope,
+                         ParticleConfigurationName{name.first.Value(), name.second.Value()}, particles);
+}
