@@ -29,6 +29,7 @@
 #include "model/TaxiProperties.h"
 #include "model/TileProperties.h"
 #include "world/WorldRecords.h"
+#include "world/tests/RootPackageTypes.h"
 
 #include <string>
 
@@ -50,10 +51,7 @@ public:
         CreateAnimationManager();
         CreateSceneManager();
         CreateCollisionShapeManager();
-        RegisterGamePropertyTypes();
-        RegisterAudioTypes();
-        CameraSettings::RegisterProperties();
-        PostProcessSettings::RegisterProperties();
+        RegisterRootPackageTypes();
         RenderDeviceSettings settings;
         settings.width = 320;
         settings.height = 240;

@@ -20,6 +20,7 @@
 #include "model/tests/GamePropertiesFixture.h"
 #include "world/LevelScene.h"
 #include "world/Vegetation.h"
+#include "world/tests/RootPackageTypes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,7 +47,7 @@ void BM_SetUpFourPlayerLevel(benchmark::State& state)
     FileSystem::Create();
     StringTableManager::Create();
     SerialisableManager::Create();
-    RegisterWorldRecordTypes();
+    RegisterRootPackageTypes();
     CreateGeometryAndTextureManagers();
     CreateMaterialManager();
     CreateSceneManager();

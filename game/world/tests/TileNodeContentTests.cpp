@@ -24,6 +24,7 @@
 #include "world/TileNode.h"
 #include "world/Vegetation.h"
 #include "world/WorldRecords.h"
+#include "world/tests/RootPackageTypes.h"
 #include "Particles/ParticleSystemConfiguration.h"
 
 #include <gtest/gtest.h>
@@ -72,10 +73,7 @@ protected:
         CreateSceneManager();
         CreateAnimationManager();
         // The models package also holds the effects and the day's look.
-        RegisterParticleTypes();
-        Vegetation::RegisterProperties();
-        PostProcessSettings::RegisterProperties();
-        CameraSettings::RegisterProperties();
+        RegisterRootPackageTypes();
         m_device = CreateRenderDevice(RenderDeviceSettings(), CreateNullGlBackend());
         m_device->CreateResourceManagers();
         m_scope = ResourceScope::Create(HashText("Game"));
