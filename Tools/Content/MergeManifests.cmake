@@ -1,6 +1,5 @@
 # The root package's manifest: the sections of the records manifest, then those of the models
-# manifest (whose paths are absolute) but its records: the effects and the day's look stay in the
-# models package until every program that reads the root package registers their types.
+# manifest (whose paths are absolute), the effects' and the day's look's records among them.
 #   cmake -DBASE=<manifest> -DMODELS=<manifest> -DOUTPUT=<manifest> -P MergeManifests.cmake
 file(READ ${BASE} base)
 file(READ ${MODELS} models)
@@ -9,10 +8,6 @@ string(JSON added LENGTH "${models}" sections)
 math(EXPR last "${added} - 1")
 foreach(i RANGE ${last})
     string(JSON section GET "${models}" sections ${i})
-    string(JSON kind GET "${section}" kind)
-    if(kind STREQUAL "records")
-        continue()
-    endif()
     string(JSON base SET "${base}" sections ${count} "${section}")
     math(EXPR count "${count} + 1")
 endforeach()

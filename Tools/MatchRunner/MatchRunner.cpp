@@ -10,6 +10,7 @@
 #include "Core/Serialisable.h"
 #include "Core/StringTable.h"
 #include "Input/GameInput.h"
+#include "Particles/ParticleSystemConfiguration.h"
 #include "Render/NullRenderServices.h"
 #include "ai/AiWorldState.h"
 #include "ai/MotherBrain.h"
@@ -31,6 +32,7 @@
 #include "progress/SaveManager.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiSystem.h"
+#include "world/Vegetation.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -330,8 +332,11 @@ int RunSimulation(const SimOptions& options, const char* programPath, std::FILE*
     StringTableManager::Create();
     SerialisableManager::Create();
     RegisterGamePropertyTypes();
-    // Every class in the package must be known to load it, the audio record's too.
+    // Every class in the package must be known to load it, the audio record's, the day's look and
+    // the effects' too, in the game's order.
     RegisterAudioTypes();
+    RegisterWorldRecordTypes();
+    RegisterParticleTypes();
     RegisterCommandTypes();
     SaveManager::CreateInstance();
     // The package's models, materials and textures load as records; nothing is drawn.

@@ -627,6 +627,14 @@ void BuildFactionModels(Builder& b, int faction)
             mesh.AddFace(fin, kWhite, kCellFactionDark);
             mesh.AddFace({tip, Vec3{root.x - 2.0, root.y, root.z}, root}, kWhite, kCellFactionDark);
         }
+        // The game flies the carrier along its local -x: half a turn about y puts the nose there and
+        // the fins behind (a turn keeps the winding).
+        for (MeshVertex& v : mesh.vertices)
+        {
+            v.position = Vec3{-v.position.x, v.position.y, -v.position.z};
+            v.normal = Vec3{-v.normal.x, v.normal.y, -v.normal.z};
+        }
+        // The banner is added after the turn so that it streams aft.
         AddBanner(mesh, f.banner, 0.0, 7.5, 0.0, 3.0);
         b.AddGeometry(scene, Scaled(mesh, b.P().carrierScale));
         Node root = Transform("taxi_TRANSFORM");
@@ -636,7 +644,7 @@ void BuildFactionModels(Builder& b, int faction)
         {
             const double offset = f.trails == 1 ? 0.0 : (i / (f.trails - 1.0) - 0.5) * 3.0;
             anim.Add(Transform("particle_SPAWN" + std::to_string(i + 1),
-                               Times({-5.5, 6.0 + (i % 2) * 0.8, offset}, b.P().carrierScale)));
+                               Times({5.5, 6.0 + (i % 2) * 0.8, -offset}, b.P().carrierScale)));
         }
         b.AddScene(scene, {root});
         b.AddMaterials(scene, {Material{"taxi_shader", scene, diffuse, specular, 16.0}});

@@ -150,7 +150,10 @@ bool IsPowerHarvestImpact(int32_t faction, float time, float endTime, float fram
     }
     const float phase = time - std::floor(time / endTime) * endTime;
     const float before = phase - frameSeconds;
-    auto passes = [&](float moment) { return before < moment && moment < phase; };
+    // The frame covers [before, phase): a moment on the edge between two frames belongs to the later
+    // one. Open at both ends it would belong to neither, and with a step that divides the loop the
+    // moment would be on that edge every loop, so the harvest would wait for it for ever.
+    auto passes = [&](float moment) { return before <= moment && moment < phase; };
     switch (faction)
     {
     case 0:

@@ -7,6 +7,7 @@
 #include "Core/Serialisable.h"
 #include "Core/StringTable.h"
 #include "Particles/ParticleSystemConfiguration.h"
+#include "world/tests/RootPackageTypes.h"
 #include "Render/AnimationManager.h"
 #include "Render/GlBackend.h"
 #include "Render/Geometry.h"
@@ -44,7 +45,7 @@ void BM_LoadModelsPackage(benchmark::State& state)
     CreateMaterialManager();
     CreateSceneManager();
     CreateAnimationManager();
-    RegisterParticleTypes();
+    RegisterRootPackageTypes();
     RenderDevice* device = CreateRenderDevice(RenderDeviceSettings(), CreateNullGlBackend());
     device->CreateResourceManagers();
     const std::string package = PackagePath();

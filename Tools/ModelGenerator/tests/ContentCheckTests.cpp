@@ -18,6 +18,7 @@
 #include "world/TileNode.h"
 #include "world/Vegetation.h"
 #include "world/WorldRecords.h"
+#include "world/tests/RootPackageTypes.h"
 #include "Packer/JsonSource.h"
 #include "Particles/ParticleSystem.h"
 #include "Particles/ParticleSystemConfiguration.h"
@@ -62,10 +63,7 @@ protected:
         CreateMaterialManager();
         CreateSceneManager();
         CreateAnimationManager();
-        RegisterParticleTypes();
-        Vegetation::RegisterProperties();
-        PostProcessSettings::RegisterProperties();
-        CameraSettings::RegisterProperties();
+        RegisterRootPackageTypes();
         m_device = CreateRenderDevice(RenderDeviceSettings(), CreateNullGlBackend());
         m_device->CreateResourceManagers();
         m_scope = ResourceScope::Create(HashText("Game"));
@@ -559,6 +557,15 @@ TEST_F(ModelsPackage, TheCarrierAndTheCameraCrossTheLargestBoardInTheStatedTimes
         const Animation* other = FindClip(std::string(faction) + "_taxi_pickup_anim");
         ASSERT_NE(other, nullptr) << faction;
         EXPECT_EQ(Keys(*other, "taxi_ANIM", "Translation"), keys) << faction;
+    }
+    // Nose first: the trail points sit at the stern, behind the airship as it flies.
+    for (const char* faction : {"kangaroo", "empire", "pirates", "cartel"})
+    {
+        Scene* model = FindModel(std::string(faction) + "_taxi");
+        ASSERT_NE(model, nullptr) << faction;
+        SceneNode* trail = FindNode(model, "particle_SPAWN1");
+        ASSERT_NE(trail, nullptr) << faction;
+        EXPECT_GT(trail->GetTranslation().x, 0.0f) << faction;
     }
 
     // Tile (row, column) lies at x = row × 23.3, z = -(column × 27), odd rows 13.5 further.

@@ -30,6 +30,7 @@
 #include "model/TaxiProperties.h"
 #include "model/TileProperties.h"
 #include "world/WorldRecords.h"
+#include "world/tests/RootPackageTypes.h"
 
 #include <string>
 
@@ -52,10 +53,7 @@ public:
         CreateAnimationManager();
         CreateSceneManager();
         CreateCollisionShapeManager();
-        RegisterGamePropertyTypes();
-        RegisterAudioTypes();
-        CameraSettings::RegisterProperties();
-        PostProcessSettings::RegisterProperties();
+        RegisterRootPackageTypes();
         RenderDeviceSettings settings;
         settings.applicationName = "Vellmoor";
         settings.width = width;

@@ -136,8 +136,9 @@ TEST_F(SceneSetUp, TheLoadedPackageGetsEverythingTheMenusAndTheMatchExpect)
     EXPECT_NE(game->GetPostFX()->GetNoiseTexture(), services.device->GetDefaultTexture(0));
     EXPECT_NE(game->GetPostFX()->GetVignetteTexture(), services.device->GetDefaultTexture(0));
     EXPECT_NE(game->GetPostFX()->GetNoiseTexture(), game->GetPostFX()->GetVignetteTexture());
-    // Nor a "CameraSettings" object.
-    EXPECT_EQ(game->GetCameraSettings(), nullptr);
+    // The day's look ships in the package: its "CameraSettings" object, with a curve to follow.
+    ASSERT_NE(game->GetCameraSettings(), nullptr);
+    EXPECT_GT(game->GetCameraSettings()->GetCurveWidth(), 0.0f);
 
     // The online system with its queue (telling the Game) and overlay.
     ASSERT_NE(game->GetOnlineSystem(), nullptr);

@@ -104,11 +104,31 @@ TEST(HarvestTimings, PowerHarvestImpactMoments)
         {3, 2.01f, 2.0f, 0.02f, true},
         {4, 1.30f, 2.0f, 0.02f, false},
         {0, 1.30f, 0.0f, 0.02f, false},
+        // A frame that ends exactly on a moment leaves it to the next frame, which starts on it:
+        // with a step that divides the loop the moment falls on the same frame edge every loop.
+        {0, 31.0f / 24.0f + 0.25f, 2.0f, 0.25f, true},
+        {3, 3.0f, 1.5f, 0.25f, false},
+        {3, 3.25f, 1.5f, 0.25f, true},
+        {3, 0.25f, 1.5f, 0.25f, false},
+        // A paused frame passes nothing.
+        {0, 31.0f / 24.0f, 2.0f, 0.0f, false},
     };
     for (const Case& c : cases)
     {
         EXPECT_EQ(IsPowerHarvestImpact(c.faction, c.time, c.endTime, c.frame), c.impact)
             << c.faction << " at " << c.time;
     }
+}
+
+// Kartel's loop of 1.5 s at a step of 1/8 s: every wrap falls on a frame edge, and each of the two
+// loops still strikes three times (the first wrap counts: the clip has run past 1 s by then).
+TEST(HarvestTimings, PowerHarvestImpactOnFrameEdgesCountsOnce)
+{
+    int32_t impacts = 0;
+    for (int32_t k = 1; k <= 25; ++k)
+    {
+        impacts += IsPowerHarvestImpact(3, static_cast<float>(k) * 0.125f, 1.5f, 0.125f) ? 1 : 0;
+    }
+    EXPECT_EQ(impacts, 6);
 }
 } // namespace

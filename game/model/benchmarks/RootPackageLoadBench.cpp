@@ -10,6 +10,7 @@
 #include "Core/StringTable.h"
 #include "Render/NullRenderServices.h"
 #include "model/GameProperties.h"
+#include "world/tests/RootPackageTypes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,8 +30,7 @@ void BM_LoadRootPackage(benchmark::State& state)
     FileSystem::Create();
     StringTableManager::Create();
     SerialisableManager::Create();
-    RegisterGamePropertyTypes();
-    RegisterAudioTypes();
+    RegisterRootPackageTypes();
     auto render = std::make_unique<NullRenderServices>();
     const std::string package = std::string(VELLMOOR_BINARY_DIR) + "/data/KZRGame.OstrinResourcePC_Linux";
     for (auto _ : state)

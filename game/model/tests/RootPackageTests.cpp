@@ -34,6 +34,7 @@
 #include "model/Rules.h"
 #include "model/Tile.h"
 #include "ui/LocalisedText.h"
+#include "world/tests/RootPackageTypes.h"
 
 namespace
 {
@@ -48,10 +49,10 @@ protected:
         FileSystem::Create();
         StringTableManager::Create();
         SerialisableManager::Create();
-        RegisterGamePropertyTypes();
-        // The package holds the audio record too: every class in it must be known to load it.
-        RegisterAudioTypes();
-        // So are the render sections: the models, their materials and textures.
+        // Every class in the package must be known to load it: the audio record, the day's look and
+        // the effects as well as the game's records.
+        RegisterRootPackageTypes();
+        // The render sections need their managers: the models, materials, textures and clips.
         m_render = std::make_unique<NullRenderServices>();
         m_scope = ResourceScope::Create(HashedName("Game").Value());
     }

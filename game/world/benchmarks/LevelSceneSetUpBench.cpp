@@ -21,6 +21,7 @@
 #include "model/tests/GamePropertiesFixture.h"
 #include "world/LevelScene.h"
 #include "world/Vegetation.h"
+#include "world/tests/RootPackageTypes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,9 +48,7 @@ void BM_SetUpFourPlayerLevel(benchmark::State& state)
     FileSystem::Create();
     StringTableManager::Create();
     SerialisableManager::Create();
-    RegisterWorldRecordTypes();
-    // The models package also holds the effects.
-    RegisterParticleTypes();
+    RegisterRootPackageTypes();
     CreateGeometryAndTextureManagers();
     CreateMaterialManager();
     CreateSceneManager();

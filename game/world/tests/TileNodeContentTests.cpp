@@ -27,6 +27,7 @@
 #include "world/WorldRecords.h"
 #include "Particles/ParticleScene.h"
 #include "Particles/ParticleSystem.h"
+#include "world/tests/RootPackageTypes.h"
 #include "Particles/ParticleSystemConfiguration.h"
 #include "Render/MeshInstanceNode.h"
 
@@ -78,10 +79,7 @@ protected:
         CreateSceneManager();
         CreateAnimationManager();
         // The models package also holds the effects and the day's look.
-        RegisterParticleTypes();
-        Vegetation::RegisterProperties();
-        PostProcessSettings::RegisterProperties();
-        CameraSettings::RegisterProperties();
+        RegisterRootPackageTypes();
         m_device = CreateRenderDevice(RenderDeviceSettings(), CreateNullGlBackend());
         m_device->CreateResourceManagers();
         m_scope = ResourceScope::Create(HashText("Game"));

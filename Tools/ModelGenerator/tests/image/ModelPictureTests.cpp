@@ -11,6 +11,7 @@
 #include "Core/HashedName.h"
 #include "Core/Matrix4x4.h"
 #include "Core/PackageLoader.h"
+#include "Core/Random.h"
 #include "Core/ResourceEntry.h"
 #include "Core/ResourceScope.h"
 #include "Core/Serialisable.h"
@@ -19,6 +20,10 @@
 #include "Core/tests/PumpFileSystem.h"
 #include "ModelGenerator/NameTable.h"
 #include "Packer/JsonSource.h"
+#include "Particles/ParticleModule.h"
+#include "Particles/ParticleRenderer.h"
+#include "Particles/ParticleScene.h"
+#include "Particles/ParticleSystem.h"
 #include "Particles/ParticleSystemConfiguration.h"
 #include "Render/AnimationManager.h"
 #include "Render/Camera.h"
@@ -32,8 +37,10 @@
 #include "Render/SceneNode.h"
 #include "Render/SceneRenderer.h"
 #include "Render/Texture.h"
+#include "world/ClipPlayer.h"
 #include "world/Vegetation.h"
 #include "world/WorldRecords.h"
+#include "world/tests/RootPackageTypes.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -45,6 +52,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -194,10 +202,7 @@ protected:
         CreateAnimationManager();
         CreateSceneManager();
         // The models package also holds the clips, the effects and the day's look.
-        RegisterParticleTypes();
-        Vegetation::RegisterProperties();
-        PostProcessSettings::RegisterProperties();
-        CameraSettings::RegisterProperties();
+        RegisterRootPackageTypes();
         m_device = CreateImageTestDevice(width, height);
         m_renderer.reset(CreateSceneRenderer(*m_device));
         m_scope = ResourceScope::Create(HashText("Game"));
@@ -215,6 +220,15 @@ protected:
             return;
         }
         m_stage.reset();
+        if (m_particleRenderer != nullptr)
+        {
+            m_particles.reset();
+            delete m_particleRenderer;
+            m_device->SetShaders(ShaderSet());
+            ShutdownParticles();
+            m_device->GetRenderTargetPool()->Release(m_depth);
+            SetParticleQuality(0);
+        }
         m_flatForTile.clear();
         m_flat.reset();
         m_textures.clear();
@@ -344,12 +358,71 @@ protected:
         return Picture(m_width, m_height, ReadBackFrame(*m_device, m_width, m_height));
     }
 
-    // One model alone, framed by its bounds.
-    Picture DrawModel(const std::string& name, bool night)
+    // The particle renderer, drawing over what the scene renderer drew, and a depth image at the far
+    // plane, so that the models hide no particle: the effects show whole, at full resolution.
+    void OpenParticles()
     {
-        NewStage(night, false);
-        TransformNode* holder = m_stage->GetRootNode()->AddTransformNode(HashedName("model"));
-        Place(name, holder);
+        SetParticleQuality(2);
+        InitialiseParticles(*m_device);
+        CreateParticleRenderer(m_particleRenderer, *m_device, *m_device->GetGeometryGroup());
+        m_depth = m_device->GetRenderTargetPool()->Acquire(NewRandomId(), m_width, m_height, kTargetFormatR32F, 0, 0);
+        m_particles = std::make_unique<ParticleScene>();
+    }
+
+    // Starts an effect at a point and runs every effect the given seconds in steps of a thirtieth.
+    void SpawnEffect(const std::string& name, const std::string& group, const Vector3& at)
+    {
+        auto* system = new ParticleSystem(m_scope, HashText(name.c_str()), HashText(group.c_str()));
+        EXPECT_NE(system->GetConfiguration(), nullptr) << name;
+        system->SetTransform(Matrix4x4::Translation(at.x, at.y, at.z));
+        m_particles->Add(system);
+    }
+    void RunEffects(float seconds)
+    {
+        for (float t = 0.0f; t + 1.0e-4f < seconds; t += 1.0f / 30.0f)
+        {
+            m_particles->Update(1.0f / 30.0f);
+        }
+    }
+    // Also starts the particles' random numbers afresh, so that a picture does not depend on what
+    // was drawn before it.
+    void ClearEffects()
+    {
+        Core::srand(1);
+        while (m_particles->GetSystems().Size() > 0)
+        {
+            m_particles->Remove(m_particles->GetSystems()[0]);
+        }
+    }
+
+    // The stage, then the running effects over it.
+    Picture DrawWithEffects(const Colour& clear)
+    {
+        m_stage->UpdateTransforms();
+        BackBufferTarget& back = m_device->GetBackBufferTarget();
+        RenderTarget& depth = *m_depth.Get<RenderTarget>();
+        depth.Bind(*m_device);
+        m_device->Clear(Colour(1.0f, 0.0f, 0.0f, 0.0f), 1);
+        depth.Unbind(*m_device);
+        back.SetViewportRect({0, 0, m_width, m_height});
+        back.Bind(*m_device);
+        m_device->Clear(clear, 3);
+        m_stage->Submit(*m_renderer);
+        m_particles->Render(*m_particleRenderer, back, *m_stage->GetActiveCamera()->GetCameraData(),
+                            m_depth.Get<RenderTargetTexture>()->GetTexture());
+        EXPECT_EQ(m_device->Present(), PresentResult::Ok);
+        std::vector<uint8_t> rgba = ReadBackFrame(*m_device, m_width, m_height);
+        // The window shows no alpha; the particles leave all sorts in it.
+        for (std::size_t i = 3; i < rgba.size(); i += 4)
+        {
+            rgba[i] = 255;
+        }
+        return Picture(m_width, m_height, std::move(rgba));
+    }
+
+    // Looks at what is below the holder, framed by its bounds with room to spare.
+    void Frame(SceneNode* holder, float room)
+    {
         m_stage->UpdateTransforms();
         const BoundingBox& bounds = holder->GetBounds();
         Vector3 centre = (bounds.GetMin() + bounds.GetMax()) * 0.5f;
@@ -359,8 +432,87 @@ protected:
             centre = Vector3();
             radius = 20.0f;
         }
-        LookAt(centre, radius / std::sin(0.4f) * 1.05f, float(m_width) / float(m_height));
+        LookAt(centre, radius / std::sin(0.4f) * room, float(m_width) / float(m_height));
+    }
+
+    // One model alone, framed by its bounds.
+    Picture DrawModel(const std::string& name, bool night)
+    {
+        NewStage(night, false);
+        TransformNode* holder = m_stage->GetRootNode()->AddTransformNode(HashedName("model"));
+        Place(name, holder);
+        Frame(holder, 1.05f);
         return Draw(night ? Colour(0.05f, 0.07f, 0.14f, 1.0f) : Colour(0.62f, 0.72f, 0.78f, 1.0f));
+    }
+
+    // A clip on the model it plays on, at a fraction of its length, the camera framing the model's
+    // still pose so that what moves shows against the frame. The camera's clips move the rig's
+    // camera over a small board; the day's turn the sun over the same board. A time of 0 or more
+    // takes the place of the fraction; effects, when given, starts the effects for the clip's time.
+    Picture DrawClip(const std::string& clip, const std::string& scene, float fraction, float seconds = -1.0f,
+                     const std::function<void(float)>& effects = {})
+    {
+        const bool rig = scene == "camera_out";
+        const bool day = scene.rfind("lighting", 0) == 0;
+        NewStage(false, rig || day);
+        SceneNode* moved = m_stage->GetRootNode();
+        if (rig || day)
+        {
+            BuildBoard(SmallBoard());
+            if (rig)
+            {
+                DefaultCamera();
+            }
+            else
+            {
+                const Vector<SceneNode*>& children = m_stage->GetRootNode()->GetChildren();
+                Frame(children[children.Size() - 1], 0.8f);
+            }
+        }
+        else
+        {
+            TransformNode* holder = m_stage->GetRootNode()->AddTransformNode(HashedName("model"));
+            EXPECT_TRUE(Place(scene, holder)) << scene;
+            Frame(holder, 1.2f);
+            moved = holder;
+        }
+        ClipPlayer player(m_scope, moved, HashedName(clip.c_str()), 1.0f, 1.0f, false, false);
+        EXPECT_TRUE(player.HasInstance()) << clip;
+        player.Start();
+        const float time = seconds >= 0.0f ? seconds : player.GetEndTime() * fraction;
+        player.SetTime(time);
+        player.Update(0.0f);
+        if (effects)
+        {
+            ClearEffects();
+            effects(time);
+            return DrawWithEffects(Colour(0.62f, 0.72f, 0.78f, 1.0f));
+        }
+        return Draw(Colour(0.62f, 0.72f, 0.78f, 1.0f));
+    }
+
+    // Three tiles by three of the four factions and a neutral one, of one to three layers, with
+    // buildings and squads.
+    static BoardState SmallBoard()
+    {
+        BoardState board;
+        const char buildings[4] = {'h', 'c', 'b', ' '};
+        for (int r = 0; r < 3; ++r)
+        {
+            std::vector<BoardTile> row;
+            for (int c = 0; c < 3; ++c)
+            {
+                BoardTile tile;
+                const int i = r * 3 + c;
+                tile.owner = i % 5 == 4 ? -1 : i % 5;
+                tile.layers = 1 + (r + c) % 3;
+                tile.building = buildings[(r + 2 * c) % 4];
+                tile.soldiers = (r + c) % 2;
+                row.push_back(tile);
+            }
+            board.rows.push_back(row);
+        }
+        return board;
     }
 
     // Every standing tile of the board, with its buildings and walkers, laid out as the level scene
@@ -475,6 +627,9 @@ protected:
     std::unique_ptr<MaterialGroup> m_flat = std::make_unique<MaterialGroup>();
     std::vector<ResourceHandle> m_textures;
     std::vector<ResourceHandle> m_flatForTile;
+    ParticleRenderer* m_particleRenderer = nullptr;
+    std::unique_ptr<ParticleScene> m_particles;
+    ResourceHandle m_depth;
     bool m_loaded = false;
     int m_width = 0;
     int m_height = 0;
@@ -498,6 +653,56 @@ std::vector<std::string> ModelNames()
         }
     }
     return models;
+}
+
+// Every clip of the name table once, on the first model it may play on whose name starts like the
+// clip's (a faction's clip on that faction's model), else on the first.
+std::vector<std::pair<std::string, std::string>> ClipsAndModels()
+{
+    SourceNode root;
+    SourceError error;
+    std::vector<NameEntry> names;
+    EXPECT_TRUE(ReadJsonSource(kNames, root, error)) << error.Describe();
+    EXPECT_TRUE(ReadNameTable(kNames, root, names, error)) << error.Describe();
+    std::vector<std::pair<std::string, std::string>> clips;
+    for (const NameEntry& entry : names)
+    {
+        if (entry.kind != "clip")
+        {
+            continue;
+        }
+        const std::string word = entry.name.substr(0, entry.name.find('_') + 1);
+        const bool alike = entry.scene.rfind(word, 0) == 0;
+        auto known = std::find_if(clips.begin(), clips.end(), [&](const auto& c) { return c.first == entry.name; });
+        if (known == clips.end())
+        {
+            clips.emplace_back(entry.name, entry.scene);
+        }
+        else if (alike && known->second.rfind(word, 0) != 0)
+        {
+            known->second = entry.scene;
+        }
+    }
+    return clips;
+}
+
+// Every effect of the name table with its group.
+std::vector<std::pair<std::string, std::string>> EffectsAndGroups()
+{
+    SourceNode root;
+    SourceError error;
+    std::vector<NameEntry> names;
+    EXPECT_TRUE(ReadJsonSource(kNames, root, error)) << error.Describe();
+    EXPECT_TRUE(ReadNameTable(kNames, root, names, error)) << error.Describe();
+    std::vector<std::pair<std::string, std::string>> effects;
+    for (const NameEntry& entry : names)
+    {
+        if (entry.kind == "effect")
+        {
+            effects.emplace_back(entry.name, entry.group.empty() ? entry.name : entry.group);
+        }
+    }
+    return effects;
 }
 } // namespace
 
@@ -624,5 +829,140 @@ TEST_F(ModelPictures, EveryTileTopOfTheLargestBoardShowsAtItsCentre)
                     std::abs(pixel[2] - colours[i][2]) <= 2)
             << "tile " << i << " at " << x << ", " << y << " shows " << int(pixel[0]) << " " << int(pixel[1]) << " "
             << int(pixel[2]);
+    }
+}
+
+// Every clip on its model at its first, middle and last frame, four clips to a row, and every effect
+// half a second after its start (each sheet listed beside it).
+TEST_F(ModelPictures, AnimatedContactSheetsOfEveryClipAndEffect)
+{
+    SKIP_WITHOUT_DISPLAY();
+    Open(kCellWidth, kCellHeight);
+    const auto clips = ClipsAndModels();
+    ASSERT_GE(clips.size(), 100u);
+    const int perRow = 4;
+    const int rows = (static_cast<int>(clips.size()) + perRow - 1) / perRow;
+    Picture sheet(perRow * 3 * kCellWidth, rows * kCellHeight);
+    std::filesystem::create_directories(kPictures);
+    std::ofstream index(kPictures + "/clip_sheet.txt");
+    for (std::size_t i = 0; i < clips.size(); ++i)
+    {
+        index << i / perRow << "," << i % perRow << " " << clips[i].first << " on " << clips[i].second << "\n";
+        for (int f = 0; f < 3; ++f)
+        {
+            sheet.Blit(DrawClip(clips[i].first, clips[i].second, 0.5f * static_cast<float>(f)),
+                       static_cast<int>((i % perRow) * 3 + f) * kCellWidth, static_cast<int>(i / perRow) * kCellHeight);
+        }
+    }
+    sheet.Write("clip_sheet");
+
+    // Every effect half a second after its start on a neutral tile, ten to a row.
+    OpenParticles();
+    const auto effects = EffectsAndGroups();
+    ASSERT_GE(effects.size(), 70u);
+    const int columns = 10;
+    Picture effectSheet(columns * kCellWidth,
+                        (static_cast<int>(effects.size()) + columns - 1) / columns * kCellHeight);
+    std::ofstream effectIndex(kPictures + "/effect_sheet.txt");
+    for (std::size_t i = 0; i < effects.size(); ++i)
+    {
+        effectIndex << i / columns << "," << i % columns << " " << effects[i].first << "\n";
+        NewStage(false, false);
+        TransformNode* holder = m_stage->GetRootNode()->AddTransformNode(HashedName("model"));
+        Place("neutral_tile", holder);
+        LookAt(Vector3(0.0f, 4.0f, 0.0f), 70.0f, float(m_width) / float(m_height));
+        ClearEffects();
+        SpawnEffect(effects[i].first, effects[i].second, Vector3());
+        RunEffects(0.5f);
+        effectSheet.Blit(DrawWithEffects(Colour(0.62f, 0.72f, 0.78f, 1.0f)), static_cast<int>(i % columns) * kCellWidth,
+                         static_cast<int>(i / columns) * kCellHeight);
+    }
+    effectSheet.Write("effect_sheet");
+}
+
+// Strips of five moments with their effects: a harvest (the head down at its impact in the middle
+// picture, the tile's drop effect from then on), a chain of three tiles collapsing a third of a
+// second apart, each with its collapse effect, and a cannon shot from before the firing frame to the
+// barrel's return, the muzzle flash from the firing frame.
+TEST_F(ModelPictures, StripsOfAHarvestAChainCollapseAndACannonShot)
+{
+    SKIP_WITHOUT_DISPLAY();
+    Open(kCellWidth, kCellHeight);
+    OpenParticles();
+    const Colour sky(0.62f, 0.72f, 0.78f, 1.0f);
+    auto strip = [&](const char* name, const std::vector<Picture>& frames)
+    {
+        Picture picture(static_cast<int>(frames.size()) * kCellWidth, kCellHeight);
+        for (std::size_t i = 0; i < frames.size(); ++i)
+        {
+            picture.Blit(frames[i], static_cast<int>(i) * kCellWidth, 0);
+        }
+        picture.Write(name);
+        EXPECT_TRUE(MatchesGolden(name, picture.rgba, picture.width, picture.height));
+    };
+    auto after = [&](const char* effect, float start, const Vector3& at)
+    {
+        return [=, this](float time)
+        {
+            if (time >= start)
+            {
+                SpawnEffect(effect, effect, at);
+                RunEffects(time - start);
+            }
+        };
+    };
+
+    // Harvest: kangaroo's head strikes at frame 59 of 24 a second.
+    {
+        std::vector<Picture> frames;
+        const float impact = 59.0f / 24.0f;
+        for (float t : {0.0f, impact - 0.8f, impact, impact + 0.3f, impact + 0.8f})
+        {
+            frames.push_back(DrawClip("kangaroo_harvester_harvest_anim", "kangaroo_harvester", 0.0f, t,
+                                      after("Tile_Drop_Kangaroo", impact, Vector3())));
+        }
+        strip("strip_harvest", frames);
+    }
+    // Chain collapse: three broken tiles in a row, each starting its collapse a third of a second
+    // after the one before.
+    {
+        std::vector<Picture> frames;
+        for (float t : {0.0f, 0.4f, 0.8f, 1.2f, 1.8f})
+        {
+            NewStage(false, true);
+            ClearEffects();
+            TransformNode* row = m_stage->GetRootNode()->AddTransformNode(HashedName("row"));
+            std::vector<std::unique_ptr<ClipPlayer>> players;
+            for (int i = 0; i < 3; ++i)
+            {
+                const std::string name = "tile" + std::to_string(i);
+                const Vector3 at(0.0f, 6.0f, -27.0f * static_cast<float>(i));
+                TransformNode* holder = row->AddTransformNode(HashedName(name.c_str()));
+                holder->SetTranslation(at);
+                EXPECT_TRUE(Place(std::string(kFactions[i]) + "_tile_broken", holder));
+                players.push_back(std::make_unique<ClipPlayer>(m_scope, holder, HashedName("tile_broken_collapse1_anim"),
+                                                               1.0f, 1.0f, false, false));
+                EXPECT_TRUE(players.back()->HasInstance());
+                players.back()->Start();
+                const float start = static_cast<float>(i) / 3.0f;
+                players.back()->SetTime(std::max(0.0f, t - start));
+                players.back()->Update(0.0f);
+                after("Tile_Collapse", start, at)(t);
+            }
+            LookAt(Vector3(0.0f, 0.0f, -27.0f), 62.0f, float(m_width) / float(m_height));
+            frames.push_back(DrawWithEffects(sky));
+        }
+        strip("strip_collapse", frames);
+    }
+    // Cannon shot: the record's firing frame 20 and the barrel back at 40, at 30 a second.
+    {
+        std::vector<Picture> frames;
+        const float fire = 20.0f / 30.0f;
+        for (float t : {0.4f, fire, fire + 0.15f, 1.0f, 40.0f / 30.0f})
+        {
+            frames.push_back(DrawClip("kangaroo_cannon_fire_anim", "kangaroo_cannon", 0.0f, t,
+                                      after("Canon_Fire_Kangaroo", fire, Vector3(0.0f, 4.0f, 0.0f))));
+        }
+        strip("strip_cannon", frames);
     }
 }
