@@ -73,6 +73,12 @@ function(vellmoor_library name)
     file(GLOB tests CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
     if(tests AND VELLMOOR_TESTS)
         add_executable(${ARG_LABEL}_tests ${tests})
+        # Most of a test file's compile time goes on the test framework's headers: compiled a few
+        # files at a time they are read once a batch. Test files therefore keep their helpers'
+        # names distinct within a folder. GCC takes the fixtures of an included file's unnamed
+        # namespace for a header's and warns; in a test that means nothing.
+        set_target_properties(${ARG_LABEL}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+        target_compile_options(${ARG_LABEL}_tests PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
         target_link_libraries(${ARG_LABEL}_tests PRIVATE ${name} ${ARG_TEST_LIBRARIES}
                               GTest::gtest GTest::gtest_main GTest::gmock)
         target_compile_definitions(${ARG_LABEL}_tests PRIVATE

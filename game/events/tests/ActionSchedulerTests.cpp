@@ -16,7 +16,7 @@ namespace
 class ActionSchedulerTest : public ::testing::Test
 {
 protected:
-    TestMatch match{2, 3, 3};
+    EventsTestMatch match{2, 3, 3};
     ActionScheduler scheduler{match.controller, 0};
 };
 
@@ -340,7 +340,7 @@ namespace
 {
 TEST(EnclosingHarvestOrFireTest, CollapsesBorrowTheSoundsOfTheirNearestHarvestOrShell)
 {
-    TestMatch match(2, 3, 3);
+    EventsTestMatch match(2, 3, 3);
     ActionScheduler scheduler(match.controller, 0);
     ProbeLog log;
     ProbeScript stay;

@@ -34,7 +34,7 @@ void ExpectDescription(const CommandDescription& d, const Expected& e)
 
 TEST(CommandDescriptionTest, CommandsAreNamedForTheObserver)
 {
-    TestMatch match(2, 3, 3);
+    EventsTestMatch match(2, 3, 3);
     match.Session().GetBoard()->GetTile(2)->SetName(String("tile_003"));
     const std::string tile2("tile_003");
     struct Case
@@ -62,7 +62,7 @@ TEST(CommandDescriptionTest, CommandsAreNamedForTheObserver)
 
 TEST(CommandDescriptionTest, MoveUnitsReadsThePlayersPreparedMove)
 {
-    TestMatch match(2, 3, 3);
+    EventsTestMatch match(2, 3, 3);
     Player* player = match.Session().GetPlayer(1);
     Tile* source = match.Session().GetBoard()->GetTile(4);
     player->SetSourceTile(source);

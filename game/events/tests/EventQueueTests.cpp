@@ -76,7 +76,7 @@ public:
     // The game outlives the match whose controller reaches it while it is torn down.
     RecordingOnlineSystem online;
     Game game;
-    TestMatch match;
+    EventsTestMatch match;
     uint64_t ownId;
 };
 
@@ -120,7 +120,7 @@ TEST_F(EventQueueTest, NothingIsSentOutsideAnOnlineMatch)
 {
     RecordingOnlineSystem online;
     Game game;
-    TestMatch local(2, 3, 3, kGameModeLocal);
+    EventsTestMatch local(2, 3, 3, kGameModeLocal);
     game.SetOnlineSystem(&online);
     local.controller.SetGame(&game);
     local.controller.CreateEventQueue();

@@ -45,10 +45,10 @@ public:
 };
 
 // A match of numPlayers players on a columns x rows board whose tiles all have three layers.
-class TestMatch
+class EventsTestMatch
 {
 public:
-    TestMatch(uint32_t numPlayers, uint32_t columns, uint32_t rows, GameMode mode = kGameModeLocal)
+    EventsTestMatch(uint32_t numPlayers, uint32_t columns, uint32_t rows, GameMode mode = kGameModeLocal)
         : controller(mode)
     {
         auto* session = new MatchSession(&controller, numPlayers);

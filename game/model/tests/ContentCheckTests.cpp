@@ -38,7 +38,7 @@ Json ReadJson(const std::string& relative)
     return Json::parse(ReadText(relative), nullptr, true, true);
 }
 
-struct Board
+struct MapBoard
 {
     LevelMapSource source;
 
@@ -107,7 +107,7 @@ struct Board
     }
 };
 
-bool LoadBoard(const std::string& path, Board& board)
+bool LoadBoard(const std::string& path, MapBoard& board)
 {
     const std::string text = ReadText(path);
     String error;
@@ -120,7 +120,7 @@ bool LoadBoard(const std::string& path, Board& board)
 }
 
 // The rules every level keeps, whatever list it is in.
-void CheckLevel(const std::string& path, const Board& board, int32_t players)
+void CheckLevel(const std::string& path, const MapBoard& board, int32_t players)
 {
     const LevelMapSource& level = board.source;
     const ScopedGameProperties shipped;
@@ -175,7 +175,7 @@ TEST(ContentCheck, LevelsListHoldsTwelveMapsPerPlayerCountThenCampaignAndTutoria
     std::set<std::string> names;
     for (std::size_t i = 0; i < paths.size(); ++i)
     {
-        Board board;
+        MapBoard board;
         if (!LoadBoard(paths[i], board))
             continue;
         EXPECT_TRUE(names.insert(board.source.m_name.Text()).second) << "level name used twice: " << paths[i];
@@ -205,7 +205,7 @@ TEST(ContentCheck, CampaignRunsKangarooPiratesKartelEmpireWithRisingRequirements
         ASSERT_LT(position, levels.size()) << path << " is not in the levels list";
         EXPECT_GE(position, 36u) << path << " would also show in the level menus";
 
-        Board board;
+        MapBoard board;
         if (!LoadBoard(path, board))
             continue;
         const int32_t players = board.source.m_numPlayers;
@@ -247,7 +247,7 @@ TEST(ContentCheck, TutorialMapsHoldTheTilesTheirLessonsName)
 {
     const Json maps = ReadJson("lists/tutorial_info.jsonc")["properties"]["tutorial_maps"];
     ASSERT_EQ(maps.size(), 12u);
-    std::vector<Board> boards(maps.size());
+    std::vector<MapBoard> boards(maps.size());
     for (std::size_t i = 0; i < maps.size(); ++i)
     {
         const std::string path = maps[i]["level"].get<std::string>();
@@ -264,7 +264,7 @@ TEST(ContentCheck, TutorialMapsHoldTheTilesTheirLessonsName)
 
     // Lesson 2: enemy islands for the three carriers the lesson hands out.
     {
-        const Board& b = boards[2];
+        const MapBoard& b = boards[2];
         int32_t islands = 0;
         for (int32_t i = 0; i < static_cast<int32_t>(b.source.m_tiles.Size()); ++i)
             islands += b.Enemy(i) && b.Isolated(i) && b.At(i).numTotalSoldiers > 0 ? 1 : 0;
@@ -273,7 +273,7 @@ TEST(ContentCheck, TutorialMapsHoldTheTilesTheirLessonsName)
     }
     // Lesson 3: the opponent walks 37 -> 36 and 39 -> 40 and builds harvesters there.
     {
-        const Board& b = boards[3];
+        const MapBoard& b = boards[3];
         for (int32_t from : {37, 39})
             EXPECT_TRUE(b.Enemy(from) && b.At(from).numTotalSoldiers > 0) << from;
         EXPECT_TRUE(b.Standing(36) && b.Adjacent(37, 36));
@@ -281,7 +281,7 @@ TEST(ContentCheck, TutorialMapsHoldTheTilesTheirLessonsName)
     }
     // Lesson 5: the opponent's line of tiles 30 to 96, walkers gathering on 63.
     {
-        const Board& b = boards[5];
+        const MapBoard& b = boards[5];
         for (int32_t tile : {30, 41, 52, 63, 74, 85, 96})
             EXPECT_TRUE(b.Enemy(tile)) << tile;
         for (int32_t tile : {30, 41, 85, 96})
@@ -289,7 +289,7 @@ TEST(ContentCheck, TutorialMapsHoldTheTilesTheirLessonsName)
     }
     // Lesson 6: 93 -> 81 -> 70 and back, a barrack on 104.
     {
-        const Board& b = boards[6];
+        const MapBoard& b = boards[6];
         EXPECT_TRUE(b.Enemy(93) && b.At(93).numTotalSoldiers > 0);
         EXPECT_TRUE(b.Standing(81) && b.Adjacent(93, 81));
         EXPECT_TRUE(b.Standing(70) && b.Adjacent(81, 70));
@@ -299,7 +299,7 @@ TEST(ContentCheck, TutorialMapsHoldTheTilesTheirLessonsName)
     EXPECT_TRUE(boards[7].Enemy(93) && boards[7].Enemy(94));
     // Lesson 8: the cannon on 84 fires at 48; a barrack on 72.
     {
-        const Board& b = boards[8];
+        const MapBoard& b = boards[8];
         EXPECT_TRUE(b.Enemy(84) && b.At(84).hasCannon && b.At(84).isCannonActive &&
                     b.At(84).numActiveShells > 0);
         EXPECT_TRUE(b.Standing(48));
@@ -309,7 +309,7 @@ TEST(ContentCheck, TutorialMapsHoldTheTilesTheirLessonsName)
     }
     // Lesson 9: an isolated enemy tile with a cannon and shells, learner's land in its range.
     {
-        const Board& b = boards[9];
+        const MapBoard& b = boards[9];
         int32_t island = -1;
         for (int32_t i = 0; i < static_cast<int32_t>(b.source.m_tiles.Size()) && island < 0; ++i)
         {
@@ -328,14 +328,14 @@ TEST(ContentCheck, TutorialMapsHoldTheTilesTheirLessonsName)
     }
     // Lesson 10: 101, 102 and 103 gather on 104, which gets the cannon.
     {
-        const Board& b = boards[10];
+        const MapBoard& b = boards[10];
         for (int32_t tile : {101, 102, 103})
             EXPECT_TRUE(b.Enemy(tile) && b.At(tile).numTotalSoldiers > 0) << tile;
         EXPECT_TRUE(b.Enemy(104));
     }
     // Lesson 11: 26 -> 37 and 28 -> 38; barracks on 100 and 106.
     {
-        const Board& b = boards[11];
+        const MapBoard& b = boards[11];
         EXPECT_TRUE(b.Enemy(26) && b.At(26).numTotalSoldiers > 0 && b.Standing(37) && b.Adjacent(26, 37));
         EXPECT_TRUE(b.Enemy(28) && b.At(28).numTotalSoldiers > 0 && b.Standing(38) && b.Adjacent(28, 38));
         EXPECT_TRUE(b.Enemy(100) && b.Enemy(106));
@@ -370,7 +370,7 @@ TEST(ContentCheck, EveryLevelHasItsEnglishNames)
     const std::string po = ReadText("strings/en/story.po");
     for (const std::string& path : LevelPaths())
     {
-        Board board;
+        MapBoard board;
         if (!LoadBoard(path, board))
             continue;
         const std::string label = std::string("Level_") + board.source.m_name.Text();

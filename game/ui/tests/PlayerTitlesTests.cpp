@@ -39,7 +39,7 @@ LocalisedText TitleTexts()
     return LocalisedText(records);
 }
 
-std::u16string Units(const WideString& text)
+std::u16string TitleUnits(const WideString& text)
 {
     return std::u16string(text.Begin(), text.End());
 }
@@ -47,10 +47,10 @@ std::u16string Units(const WideString& text)
 TEST(PlayerTitles, RankAndTrophyTitleTexts)
 {
     const LocalisedText localised = TitleTexts();
-    EXPECT_EQ(Units(GetRankTitleText(localised, 0)), u"General"); // the current language, not French
-    EXPECT_EQ(Units(GetRankTitleText(localised, 24)), u"Veteran");
-    EXPECT_EQ(Units(GetRankTitleText(localised, 1)), u"");  // key not in the tables
-    EXPECT_EQ(Units(GetRankTitleText(localised, 26)), u""); // "Title_" alone
+    EXPECT_EQ(TitleUnits(GetRankTitleText(localised, 0)), u"General"); // the current language, not French
+    EXPECT_EQ(TitleUnits(GetRankTitleText(localised, 24)), u"Veteran");
+    EXPECT_EQ(TitleUnits(GetRankTitleText(localised, 1)), u"");  // key not in the tables
+    EXPECT_EQ(TitleUnits(GetRankTitleText(localised, 26)), u""); // "Title_" alone
     EXPECT_EQ(GetTrophyTitleText(localised, 0), "Manual override");
     // Narrowed: a unit above 255 cannot be held by a byte.
     EXPECT_EQ(GetTrophyTitleText(localised, 11), "Got it covered \xe9?");
@@ -95,7 +95,7 @@ TEST(PlayerTitles, PlayerTitleText)
         player.SetRankTitle(c.rankTitle);
         player.SetComputerLevel(c.level);
         player.SetNetworkId(c.networkId);
-        EXPECT_EQ(Units(GetPlayerTitleText(&ui, &session, player)), c.expected) << c.what;
+        EXPECT_EQ(TitleUnits(GetPlayerTitleText(&ui, &session, player)), c.expected) << c.what;
     }
 }
 
@@ -107,10 +107,10 @@ TEST(PlayerTitles, PlayerTitleTextWithoutHostOrInterface)
     session.AddPlayer(0, WideString(u"a"), kFactionEmpire, kPlayerLocalHuman, true, false, 0);
     session.AddPlayer(1, WideString(u"b"), kFactionPirates, kPlayerLocalHuman, false, false, 1);
     // No interface: no text, no crash.
-    EXPECT_EQ(Units(GetPlayerTitleText(nullptr, &session, *session.GetPlayer(1))), u"");
+    EXPECT_EQ(TitleUnits(GetPlayerTitleText(nullptr, &session, *session.GetPlayer(1))), u"");
     // Without a host the host id is 0, so a guest with network id 0 counts as on the host's account.
-    EXPECT_EQ(Units(GetPlayerTitleText(&ui, &session, *session.GetPlayer(1))), u"Friend 1");
+    EXPECT_EQ(TitleUnits(GetPlayerTitleText(&ui, &session, *session.GetPlayer(1))), u"Friend 1");
     session.GetPlayer(1)->SetNetworkId(4);
-    EXPECT_EQ(Units(GetPlayerTitleText(&ui, &session, *session.GetPlayer(1))), u"");
+    EXPECT_EQ(TitleUnits(GetPlayerTitleText(&ui, &session, *session.GetPlayer(1))), u"");
 }
 } // namespace

@@ -21,7 +21,7 @@
 
 namespace
 {
-std::u16string Units(const WideString& text)
+std::u16string SystemUnits(const WideString& text)
 {
     return std::u16string(text.Begin(), text.End());
 }
@@ -335,23 +335,23 @@ TEST_F(StringTableScope, TablesKeepTheirPlacesAndTheTranslatorReadsThem)
     {
         WideString shown(u"junk");
         EXPECT_TRUE(translator.Translate(shown, c.key));
-        EXPECT_EQ(Units(shown), c.shown)
+        EXPECT_EQ(SystemUnits(shown), c.shown)
             << std::string(c.key, c.key + std::char_traits<char16_t>::length(c.key));
     }
 
-    EXPECT_EQ(Units(ui.GetLocalisedText().GetText(String("Label_X"), NoReplacements(), 2)), u"Fr");
+    EXPECT_EQ(SystemUnits(ui.GetLocalisedText().GetText(String("Label_X"), NoReplacements(), 2)), u"Fr");
 
     // Builders give literals the translator shows unchanged.
-    EXPECT_EQ(Units(TitleRequirementText(translator, 12)), u"$Top 50 after 7");
-    EXPECT_EQ(Units(TitleRequirementText(translator, 13)), u"$Best #P after #M");
-    EXPECT_EQ(Units(LabelWithPosition(translator, 13, 4000000000u, 0)), u"$Best 4000000000 after 0");
-    EXPECT_EQ(Units(LabelWithPrice(translator, 250)), u"$Costs 250");
-    EXPECT_EQ(Units(LabelAmountAvailable(translator, 3)), u"$3 left");
-    EXPECT_EQ(Units(LabelPlayMap(translator, WideString(u"Isle"))), u"$Play Isle");
-    EXPECT_EQ(Units(MakeLiteralText(WideString(u"Label_X"))), u"$Label_X");
+    EXPECT_EQ(SystemUnits(TitleRequirementText(translator, 12)), u"$Top 50 after 7");
+    EXPECT_EQ(SystemUnits(TitleRequirementText(translator, 13)), u"$Best #P after #M");
+    EXPECT_EQ(SystemUnits(LabelWithPosition(translator, 13, 4000000000u, 0)), u"$Best 4000000000 after 0");
+    EXPECT_EQ(SystemUnits(LabelWithPrice(translator, 250)), u"$Costs 250");
+    EXPECT_EQ(SystemUnits(LabelAmountAvailable(translator, 3)), u"$3 left");
+    EXPECT_EQ(SystemUnits(LabelPlayMap(translator, WideString(u"Isle"))), u"$Play Isle");
+    EXPECT_EQ(SystemUnits(MakeLiteralText(WideString(u"Label_X"))), u"$Label_X");
     WideString shown;
     translator.Translate(shown, LabelWithPrice(translator, 250).Text());
-    EXPECT_EQ(Units(shown), u"Costs 250");
+    EXPECT_EQ(SystemUnits(shown), u"Costs 250");
 
     // A reload: movies loaded earlier keep the translator (and tables) they were loaded with, later
     // ones read the new set, where the first table comes first.
@@ -361,12 +361,12 @@ TEST_F(StringTableScope, TablesKeepTheirPlacesAndTheTranslatorReadsThem)
     ui.LoadStringTables(scope);
     WideString old;
     static_cast<GFxTranslator*>(before->GetState(GFxState_Translator))->Translate(old, u"Label_X");
-    EXPECT_EQ(Units(old), u"Ex");
+    EXPECT_EQ(SystemUnits(old), u"Ex");
     SharedPtr<GFxMovieView> after = ui.LoadMovie(String("menu/menu"));
     ASSERT_NE(after->GetState(GFxState_Translator), before->GetState(GFxState_Translator));
     WideString fresh;
     static_cast<GFxTranslator*>(after->GetState(GFxState_Translator))->Translate(fresh, u"Label_X");
-    EXPECT_EQ(Units(fresh), u"New");
+    EXPECT_EQ(SystemUnits(fresh), u"New");
 }
 
 TEST_F(StringTableScope, NoTablesAtAllStillGiveFourLanguagesOfThree)
@@ -382,5 +382,5 @@ TEST_F(StringTableScope, NoTablesAtAllStillGiveFourLanguagesOfThree)
     }
     WideString shown(u"junk");
     EXPECT_TRUE(ui.GetTranslatorAgain()->Translate(shown, u"Label_X"));
-    EXPECT_EQ(Units(shown), u"");
+    EXPECT_EQ(SystemUnits(shown), u"");
 }

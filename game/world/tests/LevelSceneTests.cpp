@@ -43,7 +43,7 @@ public:
     float frameSeconds = 0.0f;
 };
 
-class RecordingHud : public LevelSceneHudHooks
+class RecordingHudHooks : public LevelSceneHudHooks
 {
 public:
     void InitialiseHud() override { ++initialised; }
@@ -138,7 +138,7 @@ protected:
     ScopedGameProperties properties;
     FrameController controller;
     ResourceScope* scope = nullptr;
-    RecordingHud hud;
+    RecordingHudHooks hud;
     ThemeDisplay display;
     std::unique_ptr<LevelScene> scene;
 };

@@ -36,7 +36,7 @@ struct ActionRow
 };
 // The source and target tiles of the cases are focussed and usable as well, so where the action
 // tests no source or target column the focus decides.
-const ActionRow kRows[] = {
+const ActionRow kActionRows[] = {
     {0, 23, 23, 23, 24, 22, 41, 42, 38},  {1, 18, 18, 18, 19, -1, 41, 42, 38},
     {2, 31, 31, 31, 32, 30, 41, 42, 38},  {3, 26, 26, 26, 27, -1, 41, 42, 38},
     {4, 35, 35, 35, 36, 37, 41, 42, 38},  {5, 33, 33, 33, 34, -1, 41, 42, 38},
@@ -75,7 +75,7 @@ HighlightSituation MakeSituation(int32_t action, PlayerType player, Role role, b
 TEST(TileHighlightTable, OneLayerForEveryActionRoleAndPlayer)
 {
     std::set<int32_t> shown;
-    for (const ActionRow& row : kRows)
+    for (const ActionRow& row : kActionRows)
     {
         for (PlayerType player : {kPlayerLocalHuman, kPlayerRemoteHuman, kPlayerComputer})
         {

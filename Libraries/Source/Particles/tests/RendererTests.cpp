@@ -74,9 +74,9 @@ ParticleDrawCallback MakeCallback(std::function<void(ParticleRenderer&)> body)
 }
 
 // Particles in a row along x, 10 units in front of the camera.
-struct Particles
+struct ParticleRow
 {
-    explicit Particles(uint32_t count) : x(count), y(count, 0.0f), z(count), colours(count, 0xFFFFFFFFu),
+    explicit ParticleRow(uint32_t count) : x(count), y(count, 0.0f), z(count), colours(count, 0xFFFFFFFFu),
                                          sizes(count, 1.0f), rotations(count, 0.0f)
     {
         for (uint32_t i = 0; i < count; ++i)
@@ -251,7 +251,7 @@ TEST_F(RendererFixture, ALostDeviceThenDestructionGivesEachTargetBackOnce)
 TEST_F(RendererFixture, EachDrawOfAFrameSetsItsStateWordSamplersAndConstants)
 {
     MakeRenderer();
-    const Particles particles(3);
+    const ParticleRow particles(3);
     Texture* sceneDepthTexture = sceneDepth.Get<Texture>();
     Texture* lowResolutionDepth =
         renderer->GetLowResolutionDepthTarget().Get<RenderTargetTexture>()->GetTexture().Get<Texture>();
@@ -312,7 +312,7 @@ TEST_F(RendererFixture, EachDrawOfAFrameSetsItsStateWordSamplersAndConstants)
 TEST_F(RendererFixture, FallOffDistanceZeroScalesByOneETimesThirty)
 {
     MakeRenderer();
-    const Particles particles(1);
+    const ParticleRow particles(1);
     renderer->DrawSoft(particles.View(), texture, 3, camera, 1.0f, 0.0f);
     EXPECT_FLOAT_EQ(backend->pixelConstants[0][1], 1e30f);
 }
@@ -346,7 +346,7 @@ TEST_F(RendererFixture, BatchesHoldAtMost16384QuadsSortedOrNot)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.count) + " particles, blend mode " + std::to_string(c.blendMode));
-        const Particles particles(c.count);
+        const ParticleRow particles(c.count);
         backend->draws.clear();
         renderer->DrawPlain(particles.View(), texture, c.blendMode, camera);
         std::vector<uint32_t> triangles;
@@ -362,7 +362,7 @@ TEST_F(RendererFixture, BatchesHoldAtMost16384QuadsSortedOrNot)
 TEST_F(RendererFixture, PlainAndSoftDrawsBindTheirPrograms)
 {
     MakeRenderer();
-    const Particles particles(4);
+    const ParticleRow particles(4);
     device->SetShaders(ShaderSet());
     renderer->DrawPlain(particles.View(), texture, 3, camera);
     EXPECT_EQ(device->GetShaders().vertexShader, GetPlainShaderPair().vertexShader);
