@@ -5,6 +5,7 @@
 #include "Core/Format.h"
 #include "Core/HashedName.h"
 #include "Core/MathsFunctions.h"
+#include "Core/Quaternion.h"
 #include "Input/GameInput.h"
 #include "events/ActionCommands.h"
 #include "events/ActionContext.h"
@@ -475,7 +476,8 @@ void FireShellAction::MakeShellVisual()
         CreateActionTimer(ClockOf(*this))));
     if (TileNode* node = TileNodeOf(*this, TileOf(*this, m_event.GetSourceTileId())))
     {
-        node->RotateBarrel(m_shell->GetBarrelPitch());
+        // The barrel pitches about the model's z axis.
+        node->RotateBarrel(Quaternion::FromAxisAngle(m_shell->GetBarrelPitch(), Vector3(0.0f, 0.0f, 1.0f)));
     }
 }
 

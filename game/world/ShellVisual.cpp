@@ -15,6 +15,7 @@
 #include "world/LevelScene.h"
 #include "world/SceneInstancing.h"
 #include "world/TileNode.h"
+#include "world/WorldEffects.h"
 
 #include <cmath>
 
@@ -166,8 +167,8 @@ void ShellVisual::RemoveShellNode()
 
 SceneNode* ShellVisual::GetTrailNode() const
 {
-    return m_trailStarted && m_tileContainer != nullptr ? m_tileContainer->FindChild(HashedName("cannon_trail_effect"))
-                                                        : nullptr;
+    // Not by name: the previous shot's stopped trail may still be fading under the same name.
+    return FindLiveChild(m_tileContainer, m_trailNode);
 }
 
 void ShellVisual::StopTrail()
@@ -199,10 +200,10 @@ void ShellVisual::StartTrail()
         }
     }
     const FactionEffectName name = MakeFactionName(String("Canon_Trail_{0}"), faction);
-    SceneNode* trail = AddEffectNode(m_tileContainer, HashedName("cannon_trail_effect"), m_scope,
+    m_trailNode = AddEffectNode(m_tileContainer, HashedName("cannon_trail_effect"), m_scope,
                                      ParticleConfigurationName{name.first.Value(), name.second.Value()},
                                      scene->GetParticleScene());
-    Place(trail, m_position);
+    Place(m_trailNode, m_position);
 }
 
 void ShellVisual::Update()

@@ -62,8 +62,8 @@ public:
     const Vector3& GetPosition() const { return m_position; }
     bool IsFlightSoundStarted() const { return m_flightSoundStarted; }
     SceneNode* GetShellNode() const { return m_shellNode; }
-    // The trail while it runs: the scene removes an effect node once its particles are gone, so it
-    // is looked up by name each time.
+    // The trail while the scene still has it: the scene removes an effect node once its particles
+    // are gone.
     SceneNode* GetTrailNode() const;
 
 private:
@@ -81,6 +81,7 @@ private:
     SceneNode* m_shellNode = nullptr;
     bool m_arrived = false;
     bool m_trailStarted = false;
+    SceneNode* m_trailNode = nullptr;
     HashedName m_nodeName;
     float m_barrelPitch = 0.0f;
     SharedPtr<SoundContainer3D> m_flightSound;

@@ -19,6 +19,7 @@
 #include "world/LevelScene.h"
 #include "world/SceneInstancing.h"
 #include "world/TileNode.h"
+#include "world/WorldEffects.h"
 #include "world/WorldMaterials.h"
 
 #include <cmath>
@@ -431,16 +432,23 @@ void TaxiVisual::SpawnTrails()
         TaxiTrail trail;
         trail.spawnNodeName = HashedName(kSpawnNames[n]);
         trail.effectNodeName = HashedName(kTrailNames[n]);
-        AddEffectNode(parent, trail.effectNodeName, m_scope,
-                      ParticleConfigurationName{name.first.Value(), name.second.Value()}, particles);
+        trail.effectNode = AddEffectNode(parent, trail.effectNodeName, m_scope,
+                                         ParticleConfigurationName{name.first.Value(), name.second.Value()},
+                                         particles);
         m_trails.PushBack(trail);
     }
 }
 
 SceneNode* TaxiVisual::FindTrail(const TaxiTrail& trail) const
 {
+    // Not by name: an earlier carrier's stopped trail of the same name may still be fading.
     SceneNode* parent = m_tileContainer != nullptr ? m_tileContainer->GetParent() : nullptr;
-    return parent != nullptr ? parent->FindChild(trail.effectNodeName) : nullptr;
+    return FindLiveChild(parent, trail.effectNode);
+}
+
+SceneNode* TaxiVisual::GetTrailNode(uint32_t index) const
+{
+    return index < m_trails.Size() ? FindTrail(m_trails.At(index)) : nullptr;
 }
 
 void TaxiVisual::PlaceTrails()

@@ -47,12 +47,13 @@ uint32_t GetTaxiTrailCount(int32_t faction);
 // The rotation of a world matrix for the trails (a standard conversion).
 Quaternion RotationOfMatrix(const Matrix4x4& matrix);
 
-// The effect node is found by its name below the tile container's parent: the scene removes it
-// once its particles are gone.
+// The effect node below the tile container's parent: the scene removes it once its particles are
+// gone, so it is used only while it is still there.
 struct TaxiTrail
 {
     HashedName spawnNodeName;
     HashedName effectNodeName;
+    SceneNode* effectNode = nullptr;
 };
 
 class TaxiVisual
@@ -92,6 +93,8 @@ public:
     // The cruise point of the source (true) or the target tile.
     Vector3 GetCruisePoint(bool source) const;
     const Vector<TaxiTrail>& GetTrails() const { return m_trails; }
+    // This carrier's trail, while the scene still has it.
+    SceneNode* GetTrailNode(uint32_t index) const;
     int32_t GetLightsOn() const { return m_lightsOn; }
     uint32_t GetLightSwitches() const { return m_lightSwitches; }
 

@@ -2,6 +2,7 @@
 
 #include "Core/HashedName.h"
 #include "Particles/EffectNode.h"
+#include "Render/SceneNode.h"
 #include "model/Names.h"
 
 String MakeWorldEffectName(const char* pattern, int32_t faction)
@@ -19,4 +20,20 @@ EffectNode* SpawnWorldEffect(SceneNode* parent, const ResourceScope* scope, cons
     const FactionEffectName name = MakeFactionName(String(spawn.configurationPattern), faction);
     return AddEffectNode(parent, HashedName(spawn.nodeName), scope,
                          ParticleConfigurationName{name.first.Value(), name.second.Value()}, particles);
+}
+
+SceneNode* FindLiveChild(const SceneNode* parent, const SceneNode* child)
+{
+    if (parent == nullptr || child == nullptr)
+    {
+        return nullptr;
+    }
+    for (SceneNode* node : parent->GetChildren())
+    {
+        if (node == child)
+        {
+            return node;
+        }
+    }
+    return nullptr;
 }

@@ -35,3 +35,8 @@ String MakeWorldEffectName(const char* pattern, int32_t faction);
 // Starts the effect below the parent; nothing (null) without a parent.
 EffectNode* SpawnWorldEffect(SceneNode* parent, const ResourceScope* scope, const WorldEffectSpawn& spawn,
                              int32_t faction, const SharedPtr<ParticleScene>& particles);
+
+// The child if it still hangs below the parent, else null. The scene deletes an effect node once its
+// particles are gone, and a stopped trail of an earlier shot or carrier may still carry the same
+// name, so a held effect node is only used after this check.
+SceneNode* FindLiveChild(const SceneNode* parent, const SceneNode* child);

@@ -7,6 +7,7 @@
 #include "model/Tile.h"
 #include "world/LevelScene.h"
 #include "world/TaxiVisual.h"
+#include "world/WorldEffects.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,30 @@ TEST(TaxiVisual, TrailsComeOneUpdateLateByFactionAndLightsSwitchOncePerPhase)
     // On at 1, off at 3, on again at 1.
     EXPECT_EQ(taxi.GetLightSwitches(), 3u);
     EXPECT_EQ(taxi.GetLightsOn(), 1);
+}
+
+TEST(TaxiVisual, ItsTrailsAreItsOwnNotAnEarlierCarriersFadingOnes)
+{
+    TransformNode root(HashedName("root"));
+    SceneNode* container = root.AddTransformNode(HashedName("TN_TileContainer"));
+    // An earlier carrier's stopped trail, still fading under the same name.
+    SceneNode* fading = root.AddTransformNode(HashedName("taxi_trail_effect_1"));
+    Tile source(0, TilePosition{0, 0});
+    Tile target(5, TilePosition{3, 2});
+    TaxiVisual taxi(nullptr, container, nullptr, source, target, 0, TaxiVisual::Callback(), TaxiVisual::Callback());
+    taxi.Start();
+    taxi.Update(1.0f / 60.0f);
+    taxi.Update(1.0f / 60.0f);
+    ASSERT_EQ(taxi.GetTrails().Size(), 4u);
+    SceneNode* own = taxi.GetTrailNode(0);
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, fading);
+    EXPECT_EQ(own->GetName(), HashedName("taxi_trail_effect_1"));
+    // Once the scene has deleted it, the carrier no longer reaches it.
+    own->Remove();
+    EXPECT_EQ(taxi.GetTrailNode(0), nullptr);
+    EXPECT_EQ(FindLiveChild(&root, fading), fading);
+    EXPECT_EQ(FindLiveChild(container, fading), nullptr);
 }
 
 TEST(TrailRotation, AStandardConversionGivesTheMatrixRotationBack)
