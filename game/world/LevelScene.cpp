@@ -1054,7 +1054,9 @@ void LevelScene::UpdateSceneBounds()
     {
         if (TileNode* node = m_tileNodes.At(i).Get())
         {
-            positions.PushBack(node->GetWorldPosition());
+            // Where the tile stands, not where its model's animation has taken it.
+            const SceneNode* tile = node->FindTileTransform();
+            positions.PushBack(tile != nullptr ? tile->GetWorldMatrix().GetTranslation() : node->GetWorldPosition());
         }
     }
     m_sceneBounds = ComputeSceneBounds(positions);
