@@ -584,6 +584,12 @@ void LevelScene::SetUpLighting(const ResourceScope* scope, float startTime)
         m_cameraTransform = root->AddTransformNode(HashedName("camera_TRANSFORM"));
     }
     m_cameraNode = static_cast<CameraNode*>(FindPerspectiveCameraByName(root, HashedName("Camera")));
+    SceneNode* shadowCamera = FindOrthographicCameraByName(root, HashedName("ShadowCamera"));
+    if (shadowCamera == nullptr)
+    {
+        shadowCamera = FindPerspectiveCameraByName(root, HashedName("ShadowCamera"));
+    }
+    m_shadowCamera = shadowCamera != nullptr ? static_cast<CameraNode*>(shadowCamera)->GetCameraData() : nullptr;
     m_ambientLight = FindLight<AmbientLightNode>(root, "neutral_tile_ambientLight1", &FindAmbientLightByName);
     m_sunLight = FindLight<DirectionalLightNode>(root, "sun", &FindDirectionalLightByName);
     m_fillLight = FindLight<DirectionalLightNode>(root, "directionalLight2", &FindDirectionalLightByName);
@@ -1054,7 +1060,9 @@ void LevelScene::UpdateSceneBounds()
     {
         if (TileNode* node = m_tileNodes.At(i).Get())
         {
-            positions.PushBack(node->GetWorldPosition());
+            // Where the tile stands, not where its model's animation has taken it.
+            const SceneNode* tile = node->FindTileTransform();
+            positions.PushBack(tile != nullptr ? tile->GetWorldMatrix().GetTranslation() : node->GetWorldPosition());
         }
     }
     m_sceneBounds = ComputeSceneBounds(positions);
@@ -1181,6 +1189,12 @@ void LevelScene::RenderScene(SceneRenderer& renderer, RenderTarget& target, Part
         m_collisionWorld->DrawDebug(*m_debugLines);
     }
     CameraNode* camera = m_scene->GetActiveCamera();
+    // The renderer outlives this scene: it holds the scene's shadow camera only while the scene draws.
+    // Without one, the renderer's own shadow camera would replace the fitted view before its pass.
+    if (m_shadowCamera != nullptr)
+    {
+        renderer.SetShadowCamera(m_shadowCamera);
+    }
     OrthographicCameraData* shadow = dynamic_cast<OrthographicCameraData*>(renderer.GetShadowCamera());
     if (camera != nullptr && shadow != nullptr)
     {
@@ -1191,6 +1205,10 @@ void LevelScene::RenderScene(SceneRenderer& renderer, RenderTarget& target, Part
     target.Bind(device);
     device.Clear(m_display->GetClearColour(), 3);
     m_depthTexture = m_scene->Submit(renderer);
+    if (m_shadowCamera != nullptr)
+    {
+        renderer.SetShadowCamera(nullptr);
+    }
     target.Unbind(device);
     if (particles != nullptr && camera != nullptr)
     {

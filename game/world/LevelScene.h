@@ -26,6 +26,7 @@
 #include <random>
 
 class AmbientLightNode;
+class CameraData;
 class CameraNode;
 class CollisionWorld;
 class DebugLineHelper;
@@ -345,6 +346,7 @@ private:
     SceneNode* m_levelMap = nullptr;
     SceneNode* m_cameraTransform = nullptr;
     CameraNode* m_cameraNode = nullptr;
+    CameraData* m_shadowCamera = nullptr;
     AmbientLightNode* m_ambientLight = nullptr;
     DirectionalLightNode* m_sunLight = nullptr;
     DirectionalLightNode* m_fillLight = nullptr;

@@ -457,6 +457,19 @@ TEST(LevelSceneBounds, HalfATileAroundEveryTile)
     ExpectNear(box.GetMax(), Vector3(34.95f, 12.0f, 13.5f));
 }
 
+TEST_F(SceneFixture, TheBoundsFollowWhereTheTilesStandNotTheirAnimation)
+{
+    MakeBoard(1, 1);
+    LevelScene& level = SetUpScene();
+    TileNode& node = *level.GetTileNodeSlot(0);
+    const Vector3 tile = node.FindTileTransform()->GetWorldMatrix().GetTranslation();
+    // An animated node of the tile model that has wandered off (a drop, a collapse).
+    node.GetRootNode()->AddTransformNode(HashedName("tile_ANIM"))->SetTranslation(Vector3(100.0f, -30.0f, 100.0f));
+    level.UpdateSceneBounds();
+    ExpectNear(level.GetSceneBounds().GetMin(), Vector3(tile.x - 11.65f, tile.y, tile.z - 13.5f));
+    ExpectNear(level.GetSceneBounds().GetMax(), Vector3(tile.x + 11.65f, tile.y, tile.z + 13.5f));
+}
+
 TEST_F(SceneFixture, ABoardWithoutTileNodesGetsTheZeroBox)
 {
     MakeBoard(2, 2);
