@@ -35,6 +35,9 @@ constexpr float kDegreesToRadians = kTwoPi / 360.0f;
 constexpr float kRadiansToDegrees = 360.0f / kTwoPi;
 // The tile clip kind of a shell's impact on the target.
 constexpr int32_t kDropImpactClip = 22;
+// The barrel points along its node's +x and the shell's pitch is negative upwards, so it turns about
+// -z to raise the muzzle.
+const Vector3 kBarrelAxis(0.0f, 0.0f, -1.0f);
 
 float FrameTime(float frame)
 {
@@ -475,7 +478,7 @@ void FireShellAction::MakeShellVisual()
         CreateActionTimer(ClockOf(*this))));
     if (TileNode* node = TileNodeOf(*this, TileOf(*this, m_event.GetSourceTileId())))
     {
-        node->RotateBarrel(m_shell->GetBarrelPitch());
+        node->RotateBarrel(Quaternion::FromAxisAngle(m_shell->GetBarrelPitch(), kBarrelAxis));
     }
 }
 
