@@ -201,15 +201,19 @@ void BuildTileClips(const ModelParameters& p, GeneratedContent& content)
             const double delay = c.delay[static_cast<std::size_t>(i)];
             const double span = kCollapseFrames - delay;
             const std::string piece = "tile_piece0" + std::to_string(i + 1);
+            // The pieces part and tip over the first third of their time, while a one-layer tile's top
+            // (6 above the sea) is still above it; the fall gathers pace after.
+            const double parted = delay + span / 3.0;
             tile.Vector(piece, "Translation",
                         [=](double f)
                         {
                             const double fall = EaseIn(f, delay, delay + span);
-                            return Add(centre, Vec3{drift.x * 4.0 * fall, -kCollapseDrop * fall, drift.z * 4.0 * fall});
+                            const double part = Smooth(f, delay, parted);
+                            return Add(centre, Vec3{drift.x * 5.0 * part, -kCollapseDrop * fall, drift.z * 5.0 * part});
                         });
             // Tipping outwards: about the horizontal axis along the piece's outer edge.
             const Vec3 axis{-out.z, 0.0, out.x};
-            tile.Rotation(piece, [=](double f) { return AxisAngle(axis, -0.9 * EaseIn(f, delay, delay + span)); });
+            tile.Rotation(piece, [=](double f) { return AxisAngle(axis, -0.9 * Smooth(f, delay, parted)); });
         }
         tile.Write(content);
 

@@ -511,6 +511,40 @@ TEST_F(ModelsPackage, HarvestClipsStrikeWhenTheGamePaysTheHarvest)
 
 // The cannon's clips run at the record's animation rate, stay still until the record's firing frame
 // and last until the barrel is back.
+// A collapsing tile's pieces tip over before they sink under the sea: a one-layer tile's top stands
+// 6 above it, so by the time a piece has dropped that far it has visibly turned, else the collapse
+// reads as a plain sink.
+TEST_F(ModelsPackage, CollapsePiecesTipBeforeTheySink)
+{
+    std::set<std::string> checked;
+    for (const NameEntry& entry : m_names)
+    {
+        if (entry.kind != "clip" || entry.name.rfind("tile_broken_collapse", 0) != 0 ||
+            entry.name.find("_asset_") != std::string::npos || !checked.insert(entry.name).second)
+            continue;
+        const Animation* clip = FindClip(entry.name);
+        ASSERT_NE(clip, nullptr) << entry.name;
+        for (int i = 1; i <= 6; ++i)
+        {
+            const std::string piece = "tile_piece0" + std::to_string(i);
+            const auto place = Keys(*clip, piece, "Translation");
+            const auto turn = Keys(*clip, piece, "Rotation");
+            ASSERT_FALSE(place.empty()) << entry.name << " " << piece;
+            ASSERT_EQ(turn.size(), place.size()) << entry.name << " " << piece;
+            std::size_t k = 0;
+            while (k < place.size() && place[0][1] - place[k][1] < 6.0f)
+                ++k;
+            ASSERT_LT(k, place.size()) << entry.name << " " << piece << " never sinks";
+            // A tip of under half a turn: the quaternion's scalar is its largest part, cos(angle / 2).
+            float w = 0.0f;
+            for (float c : turn[k])
+                w = std::max(w, std::fabs(c));
+            EXPECT_GE(2.0f * std::acos(std::min(w, 1.0f)), 0.3f) << entry.name << " " << piece << " at key " << k;
+        }
+    }
+    EXPECT_EQ(checked.size(), 10u);
+}
+
 TEST_F(ModelsPackage, CannonClipsFireAtTheRecordsFrame)
 {
     const double fps = RecordValue("general.jsonc", "animation_fps");

@@ -457,9 +457,14 @@ protected:
     // Starts an effect at a point and runs every effect the given seconds in steps of a thirtieth.
     void SpawnEffect(const std::string& name, const std::string& group, const Vector3& at)
     {
+        SpawnEffect(name, group, Matrix4x4::Translation(at.x, at.y, at.z));
+    }
+    // As an effect node below a scene node starts it: placed and turned as that node is.
+    void SpawnEffect(const std::string& name, const std::string& group, const Matrix4x4& world)
+    {
         auto* system = new ParticleSystem(m_scope, HashText(name.c_str()), HashText(group.c_str()));
         EXPECT_NE(system->GetConfiguration(), nullptr) << name;
-        system->SetTransform(Matrix4x4::Translation(at.x, at.y, at.z));
+        system->SetTransform(world);
         m_particles->Add(system);
     }
     void RunEffects(float seconds)
@@ -1015,19 +1020,37 @@ TEST_F(ModelPictures, StripsOfAHarvestAChainCollapseAndACannonShot)
                 players.back()->Update(0.0f);
                 after("Tile_Collapse", start, at)(t);
             }
-            LookAt(Vector3(0.0f, 0.0f, -27.0f), 62.0f, float(m_width) / float(m_height));
+            // Far enough back that the near tile shows whole.
+            LookAt(Vector3(0.0f, 0.0f, -27.0f), 82.0f, float(m_width) / float(m_height));
             frames.push_back(DrawWithEffects(sky));
         }
         strip("strip_collapse", frames);
     }
-    // Cannon shot: the record's firing frame 20 and the barrel back at 40, at 30 a second.
+    // Cannon shot: the record's firing frame 20 and the barrel back at 40, at 30 a second. As the game
+    // fires: the fire effect at the building's locator (the model's origin here) and the muzzle
+    // flash at "shell_SPAWN_end", both from the firing frame.
     {
         std::vector<Picture> frames;
         const float fire = 20.0f / 30.0f;
+        auto shot = [&](float time)
+        {
+            if (time < fire)
+            {
+                return;
+            }
+            SpawnEffect("Canon_Fire_Kangaroo", "Canon_Fire_Kangaroo", Vector3());
+            m_stage->UpdateTransforms();
+            SceneNode* muzzle = FindSceneNodeByName(m_stage->GetRootNode(), HashedName("shell_SPAWN_end"));
+            EXPECT_NE(muzzle, nullptr);
+            if (muzzle != nullptr)
+            {
+                SpawnEffect("Canon_FireDirection_Kangaroo", "Canon_FireDirection_Kangaroo", muzzle->GetWorldMatrix());
+            }
+            RunEffects(time - fire);
+        };
         for (float t : {0.4f, fire, fire + 0.15f, 1.0f, 40.0f / 30.0f})
         {
-            frames.push_back(DrawClip("kangaroo_cannon_fire_anim", "kangaroo_cannon", 0.0f, t,
-                                      after("Canon_Fire_Kangaroo", fire, Vector3(0.0f, 4.0f, 0.0f))));
+            frames.push_back(DrawClip("kangaroo_cannon_fire_anim", "kangaroo_cannon", 0.0f, t, shot));
         }
         strip("strip_cannon", frames);
     }
