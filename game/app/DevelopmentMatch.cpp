@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -47,15 +48,19 @@ bool ParseUnsigned(const String& text, uint64_t maximum, uint64_t& value)
 }
 
 // The counter every timer reads in a fixed-step run: where the real one stood at the start, plus
-// whole steps.
+// whole steps. Every step is the same count (1/30 s to the nearest count), so a timer's deltas do not
+// depend on how many passes went before it was made.
 std::atomic<int64_t> g_fixedBase{0};
 std::atomic<int64_t> g_fixedSteps{0};
 
+int64_t FixedStepCounts()
+{
+    return std::llround(static_cast<double>(GetPerformanceFrequency()) * kFixedStepSeconds);
+}
+
 int64_t ReadFixedStepCounter()
 {
-    const int64_t frequency = GetPerformanceFrequency();
-    return g_fixedBase.load() + static_cast<int64_t>(static_cast<double>(g_fixedSteps.load()) *
-                                                     kFixedStepSeconds * static_cast<double>(frequency));
+    return g_fixedBase.load() + g_fixedSteps.load() * FixedStepCounts();
 }
 
 double Now()

@@ -1,5 +1,6 @@
 // The --match option's values, and the Game built whole and taken down.
 #include "Audio/SoundSystem.h"
+#include "Core/Linux/PerformanceCounter.h"
 #include "Core/Timer.h"
 #include "Input/GameInput.h"
 #include "Input/InputManager.h"
@@ -25,6 +26,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -105,6 +107,38 @@ TEST(DevelopmentMatchOptions, AreKnownKeysAndInTheHelp)
 
 // The whole Game on the root package: what it makes at construction, the boot to the front end,
 // a tutorial lesson and the next one through state 3, and what it takes down.
+// In fixed steps every pass moves the clock by the same count, so a timer made when the match
+// begins sees the same deltas however many passes the boot took; the real clock is back afterwards.
+TEST(DevelopmentMatch, FixedStepsMoveEveryClockByTheSameStep)
+{
+    Game game;
+    DevelopmentMatchOptions options;
+    options.requested = true;
+    options.fixedSteps = true;
+    std::vector<int64_t> steps;
+    {
+        DevelopmentMatch match(options, game, stdout, stderr);
+        int64_t before = ReadPerformanceCounter();
+        for (int pass = 0; pass < 12; ++pass)
+        {
+            match.Update();
+            const int64_t now = ReadPerformanceCounter();
+            steps.push_back(now - before);
+            before = now;
+        }
+        EXPECT_EQ(ReadPerformanceCounter(), before);
+    }
+    const double step = static_cast<double>(GetPerformanceFrequency()) * kFixedStepSeconds;
+    for (size_t pass = 0; pass < steps.size(); ++pass)
+    {
+        EXPECT_EQ(steps[pass], steps[0]) << "pass " << pass;
+        EXPECT_NEAR(static_cast<double>(steps[pass]), step, 1.0) << "pass " << pass;
+    }
+    const int64_t real = ReadPerformanceCounter();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_GT(ReadPerformanceCounter(), real);
+}
+
 TEST(GameLifetime, BootsOnTheRootPackageAndRunsTheNextLessonThroughStateThree)
 {
     RootPackageServices services;
