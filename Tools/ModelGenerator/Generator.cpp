@@ -973,20 +973,21 @@ void BuildScenery(Builder& b)
         Node ambient;
         ambient.kind = "ambient_light";
         ambient.name = "neutral_tile_ambientLight1";
-        ambient.extra = ", \"intensity\": 0.35, \"colour\": [0.55, 0.6, 0.7]";
+        // Noon of the day's look; the renderer applies an ambient light's colour without its intensity.
+        ambient.extra = ", \"intensity\": 1.0, \"colour\": [0.302, 0.31, 0.341]";
         nodes.push_back(ambient);
         Node sun;
         sun.kind = "directional_light";
         sun.name = "sun";
         // A light shines along its node's z axis: the sun travels (-0.39, -0.77, -0.5), down and away
         // from the camera's side, so the faces the default camera sees are lit.
-        sun.extra = ", \"rotation\": [0.7729, -0.3915, 0, 0.4994], \"intensity\": 1.0, \"colour\": [1.0, 0.92, 0.78]";
+        sun.extra = ", \"rotation\": [0.7729, -0.3915, 0, 0.4994], \"intensity\": 0.72, \"colour\": [1.0, 0.965, 0.918]";
         nodes.push_back(sun);
         Node fill;
         fill.kind = "directional_light";
         fill.name = "directionalLight2";
         // The fill travels (0.63, -0.76, 0.15): down, from the other side.
-        fill.extra = ", \"rotation\": [0.5018, 0.416, 0, 0.7584], \"intensity\": 0.35, \"colour\": [0.62, 0.72, 0.95]";
+        fill.extra = ", \"rotation\": [0.5018, 0.416, 0, 0.7584], \"intensity\": 0.2, \"colour\": [0.659, 0.737, 0.91]";
         nodes.push_back(fill);
         Node shadow;
         shadow.kind = "orthographic_camera";
@@ -1086,10 +1087,11 @@ void BuildTextures(Builder& b)
     const char* themes[3] = {"", "_snow", "_rock"};
     for (int t = 0; t < 3; ++t)
     {
+        // Ground is matte: a brighter map put a white glare on the near tops under the sun.
         const std::string s = themes[t];
-        b.AddTexture("Graphics/Textures/World/tile_layer_specular" + s + ".tga", NoiseImage(64, 0x404040, 0.3, 37u + t));
+        b.AddTexture("Graphics/Textures/World/tile_layer_specular" + s + ".tga", NoiseImage(64, 0x141414, 0.3, 37u + t));
         b.AddTexture("Graphics/Textures/World/tile_layer_cracked_specular" + s + ".tga",
-                     NoiseImage(64, 0x202020, 0.3, 41u + t));
+                     NoiseImage(64, 0x0C0C0C, 0.3, 41u + t));
         // The fog's colour comes from the day's curve; the texture only shapes its strength.
         b.AddTexture("Graphics/Textures/World/fog" + s + ".tga", FogRampImage(64));
     }

@@ -235,7 +235,7 @@ Image VignetteImage(int size, double edge)
             const double r = std::min(1.0, std::sqrt(dx * dx + dy * dy) / std::sqrt(2.0));
             // Flat over the middle, falling smoothly over the outer part.
             const double t = std::clamp((r - 0.45) / 0.55, 0.0, 1.0);
-            const double value = 1.0 - (1.0 - edge) * t * t * (3.0 - 2.0 * t);
+            const double value = 0.5 * (1.0 - (1.0 - edge) * t * t * (3.0 - 2.0 * t));
             const auto g = static_cast<uint32_t>(std::lround(value * 255.0));
             Put(image, x, y, g << 16 | g << 8 | g, 255);
         }

@@ -35,7 +35,8 @@ Image Palette444Image();
 Image ArrowImage(int size, uint32_t fill, uint32_t border);
 // Grain for the post effect: a size × size tile of grey values around mid-grey, one per pixel.
 Image GrainImage(int size, uint32_t seed);
-// The vignette: white in the middle, darkening towards the corners to the edge value (0 to 1).
+// The vignette: mid-grey in the middle, where the post effect's soft light leaves the picture as it
+// is (white there would lighten every pixel), darkening towards the corners to edge × mid-grey.
 Image VignetteImage(int size, double edge);
 // A size × size image of one opaque colour.
 Image SolidImage(int size, uint32_t colour);

@@ -687,8 +687,8 @@ TEST_F(ModelsPackage, EffectsAreWholeAndRun)
 }
 
 // The day's look of each theme is whole (every curve there and valid, each light with both curves),
-// wraps without a jump, and keeps the night playable: the ambient and the moon stay bright enough
-// for owners and layer bands to read. The camera's scroll curve has a width; each theme's plants map
+// wraps without a jump, and keeps the night playable: the ambient (its colour, as the renderer applies
+// no ambient intensity) and the moon stay bright enough for owners and layer bands to read. The camera's scroll curve has a width; each theme's plants map
 // all six vegetation locators to models that exist.
 TEST_F(ModelsPackage, TheDaysLookTheCameraAndThePlantsAreWhole)
 {
@@ -726,8 +726,8 @@ TEST_F(ModelsPackage, TheDaysLookTheCameraAndThePlantsAreWhole)
         Vector3 colour;
         float ambient = 0.0f, moon = 0.0f;
         ASSERT_TRUE(look->GetAmbientLight()->Evaluate(0.86f, colour, ambient));
+        EXPECT_GE(std::min({colour.x, colour.y, colour.z}), 0.25f);
         ASSERT_TRUE(look->GetSunLight()->Evaluate(0.86f, colour, moon));
-        EXPECT_GE(ambient, 0.45f);
         EXPECT_GE(moon, 0.3f);
 
         const Vegetation* plants = FindVegetation(m_scope, theme);

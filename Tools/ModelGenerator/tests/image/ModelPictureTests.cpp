@@ -18,7 +18,10 @@
 #include "Core/StringTable.h"
 #include "Core/Vector4.h"
 #include "Core/tests/PumpFileSystem.h"
+#include "ModelGenerator/Colour.h"
+#include "ModelGenerator/Generator.h"
 #include "ModelGenerator/NameTable.h"
+#include "ModelGenerator/Parameters.h"
 #include "Packer/JsonSource.h"
 #include "Particles/ParticleModule.h"
 #include "Particles/ParticleRenderer.h"
@@ -31,6 +34,7 @@
 #include "Render/Light.h"
 #include "Render/Material.h"
 #include "Render/MeshInstanceNode.h"
+#include "Render/PostFX.h"
 #include "Render/RenderDevice.h"
 #include "Render/RenderTarget.h"
 #include "Render/Scene.h"
@@ -62,6 +66,7 @@ namespace
 {
 const std::string kPackage = std::string(VELLMOOR_BINARY_DIR) + "/data/Models.OstrinResourcePC_Linux";
 const std::string kNames = std::string(VELLMOOR_SOURCE_DIR) + "/content/models/names.jsonc";
+const std::string kParameters = std::string(VELLMOOR_SOURCE_DIR) + "/content/models/models.jsonc";
 const std::string kPictures = std::string(VELLMOOR_BINARY_DIR) + "/pictures";
 const std::string kSim = std::string(VELLMOOR_BINARY_DIR) + "/bin/vellmoor-sim";
 
@@ -70,6 +75,9 @@ constexpr int kCellHeight = 120;
 constexpr int kBoardWidth = 1280;
 constexpr int kBoardHeight = 720;
 constexpr float kPi = 3.14159265f;
+// Noon and midnight on the day's clock.
+constexpr float kNoon = 0.35f;
+constexpr float kMidnight = 0.86f;
 // Faction prefixes by faction index; the preview gives player n the faction n.
 const char* const kFactions[4] = {"kangaroo", "empire", "pirates", "cartel"};
 
@@ -118,6 +126,29 @@ struct BoardState
 {
     std::vector<std::vector<BoardTile>> rows;
 };
+
+// A mesh of a tile placed on the board, with the tile's top centre and owner.
+struct PlacedMesh
+{
+    SceneNode* mesh = nullptr;
+    Vector3 centre;
+    int owner = -1;
+    int layers = 0;
+};
+
+// The tiles alone: a building or a squad stands on the top's centre.
+BoardState TilesOnly(BoardState board)
+{
+    for (auto& row : board.rows)
+    {
+        for (BoardTile& tile : row)
+        {
+            tile.building = ' ';
+            tile.soldiers = 0;
+        }
+    }
+    return board;
+}
 
 // The boards of a --watch run, one per ended turn: rows of five-character cells, odd rows shifted
 // two characters, then the players' line and an empty line.
@@ -229,6 +260,11 @@ protected:
             m_device->GetRenderTargetPool()->Release(m_depth);
             SetParticleQuality(0);
         }
+        if (m_sceneTarget.IsLoaded())
+        {
+            m_device->GetRenderTargetPool()->Release(m_sceneTarget);
+        }
+        m_postFX.reset();
         m_flatForTile.clear();
         m_flat.reset();
         m_textures.clear();
@@ -253,7 +289,8 @@ protected:
         return FindScene(m_scope, HashText("VisualSceneNode"), HashedName(name.c_str()));
     }
 
-    // A fresh stage lit by the day lighting or by a night of dark blue light and a dim moon.
+    // A fresh stage with the lights of the "lighting" scene set, as the level scene sets them, from the
+    // day's look at noon or at midnight; the sky behind is the look's fog colour then.
     void NewStage(bool night, bool sea)
     {
         m_stage = std::make_unique<Scene>(HashedName("stage"), GetSceneObjectFactory());
@@ -266,25 +303,27 @@ protected:
                 child->Clone(m_stage->GetRootNode(), false);
             }
         }
-        if (night)
+        const PostProcessSettings* look = FindPostProcessSettings(m_scope, 0);
+        ASSERT_NE(look, nullptr);
+        const float time = night ? kMidnight : kNoon;
+        m_time = time;
+        for (LightNode* light : m_stage->GetLights())
         {
-            for (LightNode* light : m_stage->GetLights())
-            {
-                if (light->GetName() == HashedName("sun"))
-                {
-                    light->SetColour(Vector3(0.55f, 0.65f, 0.95f));
-                    light->SetIntensity(0.3f);
-                }
-                else if (light->GetName() == HashedName("directionalLight2"))
-                {
-                    light->SetIntensity(0.12f);
-                }
-                else
-                {
-                    light->SetColour(Vector3(0.35f, 0.42f, 0.75f));
-                }
-            }
+            const HashedName name = light->GetName();
+            const LightCurve* curve = name == HashedName("sun")                          ? look->GetSunLight()
+                                      : name == HashedName("directionalLight2")          ? look->GetFillLight()
+                                      : name == HashedName("neutral_tile_ambientLight1") ? look->GetAmbientLight()
+                                                                                         : nullptr;
+            ASSERT_NE(curve, nullptr) << "a light the look does not drive";
+            Vector3 colour;
+            float intensity = 0.0f;
+            ASSERT_TRUE(curve->Evaluate(time, colour, intensity));
+            light->SetColour(colour);
+            light->SetIntensity(intensity);
         }
+        Vector3 fog;
+        ASSERT_TRUE(look->GetFogColour(time, fog));
+        m_sky = Colour(fog.x, fog.y, fog.z, 1.0f);
     }
 
     // A look-at camera at 52 degrees above the horizon, from the +z side like the game's.
@@ -354,6 +393,52 @@ protected:
         back.Bind(*m_device);
         m_device->Clear(clear, 3);
         m_stage->Submit(*m_renderer);
+        EXPECT_EQ(m_device->Present(), PresentResult::Ok);
+        return Picture(m_width, m_height, ReadBackFrame(*m_device, m_width, m_height));
+    }
+
+    // As a match draws the board: the scene into a target of the frame's size, then the post effect
+    // (bright pass, blur, and the composite with the vignette and the two soft-light tints) with the
+    // day's look at the stage's time, onto the back buffer.
+    Picture DrawWithPostEffect()
+    {
+        const PostProcessSettings* look = FindPostProcessSettings(m_scope, 0);
+        EXPECT_NE(look, nullptr);
+        if (m_postFX == nullptr)
+        {
+            Texture* noise = FindTexture(m_scope, HashedName("Graphics/Textures/PostEffects/noise.tga").Value(), 0).Get<Texture>();
+            Texture* vignette =
+                FindTexture(m_scope, HashedName("Graphics/Textures/PostEffects/vignette.tga").Value(), 0).Get<Texture>();
+            // The effect stands in white for a missing texture, which would lighten the whole frame.
+            EXPECT_TRUE(noise != nullptr && vignette != nullptr);
+            m_postFX.reset(CreatePostFX(*m_device));
+            m_postFX->SetTextures(noise, vignette);
+            m_sceneTarget = m_device->GetRenderTargetPool()->Acquire(HashedName("picture_scene").Value(), m_width,
+                                                                     m_height, kTargetFormatRgba8, 0, 1);
+        }
+        auto* target = m_sceneTarget.Get<RenderTargetTexture>();
+        m_stage->UpdateTransforms();
+        target->Bind(*m_device);
+        m_device->Clear(m_sky, 3);
+        m_stage->Submit(*m_renderer);
+        target->Unbind(*m_device);
+        BackBufferTarget& back = m_device->GetBackBufferTarget();
+        back.SetViewportRect({0, 0, m_width, m_height});
+        back.Bind(*m_device);
+        float bloom = 0.0f;
+        float threshold = 0.0f;
+        float noise = 0.0f;
+        Vector3 colour1(0.5f, 0.5f, 0.5f);
+        Vector3 colour2(0.5f, 0.5f, 0.5f);
+        if (look != nullptr)
+        {
+            look->GetBloomIntensity(m_time, bloom);
+            look->GetBrightPassTreshold(m_time, threshold);
+            look->GetNoiseIntensity(m_time, noise);
+            look->GetSoftLightBlendColour1(m_time, colour1);
+            look->GetSoftLightBlendColour2(m_time, colour2);
+        }
+        m_postFX->Render(target->GetTexture().Get<Texture>(), bloom, threshold, noise, colour1, colour2);
         EXPECT_EQ(m_device->Present(), PresentResult::Ok);
         return Picture(m_width, m_height, ReadBackFrame(*m_device, m_width, m_height));
     }
@@ -442,7 +527,7 @@ protected:
         TransformNode* holder = m_stage->GetRootNode()->AddTransformNode(HashedName("model"));
         Place(name, holder);
         Frame(holder, 1.05f);
-        return Draw(night ? Colour(0.05f, 0.07f, 0.14f, 1.0f) : Colour(0.62f, 0.72f, 0.78f, 1.0f));
+        return Draw(m_sky);
     }
 
     // A clip on the model it plays on, at a fraction of its length, the camera framing the model's
@@ -518,7 +603,7 @@ protected:
     // Every standing tile of the board, with its buildings and walkers, laid out as the level scene
     // does: rows along x (23.3 apart), columns along -z (27 apart, odd rows half a column further),
     // the container centring the board; a tile stands at its layers × 6.
-    void BuildBoard(const BoardState& board, std::vector<std::pair<SceneNode*, Vector3>>* tops = nullptr)
+    void BuildBoard(const BoardState& board, std::vector<PlacedMesh>* tops = nullptr)
     {
         const int rows = static_cast<int>(board.rows.size());
         int columns = 0;
@@ -548,8 +633,8 @@ protected:
                 {
                     for (std::size_t m = before; m < m_stage->GetMeshInstances().Size(); ++m)
                     {
-                        tops->emplace_back(m_stage->GetMeshInstances()[static_cast<uint32_t>(m)],
-                                           container->GetTranslation() + at);
+                        tops->push_back({m_stage->GetMeshInstances()[static_cast<uint32_t>(m)],
+                                         container->GetTranslation() + at, tile.owner, tile.layers});
                     }
                 }
                 if (tile.owner < 0 || tile.owner >= 4)
@@ -630,6 +715,10 @@ protected:
     ParticleRenderer* m_particleRenderer = nullptr;
     std::unique_ptr<ParticleScene> m_particles;
     ResourceHandle m_depth;
+    Colour m_sky;
+    float m_time = kNoon;
+    std::unique_ptr<PostFX> m_postFX;
+    ResourceHandle m_sceneTarget;
     bool m_loaded = false;
     int m_width = 0;
     int m_height = 0;
@@ -707,7 +796,7 @@ std::vector<std::pair<std::string, std::string>> EffectsAndGroups()
 } // namespace
 
 // Every model by day and by night, ten to a row, in the name table's order (listed beside the
-// sheets); the tiles and the barracks of the four factions are the goldens.
+// sheets), each sheet a golden.
 TEST_F(ModelPictures, ContactSheetsOfEveryModelByDayAndNight)
 {
     SKIP_WITHOUT_DISPLAY();
@@ -729,22 +818,9 @@ TEST_F(ModelPictures, ContactSheetsOfEveryModelByDayAndNight)
             sheet.Blit(DrawModel(models[i], night), static_cast<int>(i % columns) * kCellWidth,
                        static_cast<int>(i / columns) * kCellHeight);
         }
-        sheet.Write(night ? "contact_sheet_night" : "contact_sheet_day");
-
-        const std::vector<std::string> strips[2] = {
-            {"neutral_tile", "kangaroo_tile", "empire_tile", "pirates_tile", "cartel_tile"},
-            {"kangaroo_barrack", "empire_barrack", "pirates_barrack", "cartel_barrack", "neutral_tile_cracked"}};
-        const char* stripNames[2] = {"tiles", "barracks"};
-        for (int s = 0; s < 2; ++s)
-        {
-            Picture strip(5 * kCellWidth, kCellHeight);
-            for (int i = 0; i < 5; ++i)
-            {
-                strip.Blit(DrawModel(strips[s][i], night), i * kCellWidth, 0);
-            }
-            const std::string name = std::string(stripNames[s]) + (night ? "_night" : "_day");
-            EXPECT_TRUE(MatchesGolden(name.c_str(), strip.rgba, strip.width, strip.height));
-        }
+        const char* name = night ? "contact_sheet_night" : "contact_sheet_day";
+        sheet.Write(name);
+        EXPECT_TRUE(MatchesGolden(name, sheet.rgba, sheet.width, sheet.height));
     }
 }
 
@@ -763,7 +839,7 @@ TEST_F(ModelPictures, BoardPreviewOfASimulatedMatch)
             NewStage(night, true);
             DefaultCamera();
             BuildBoard(boards[turn - 1]);
-            const Picture frame = Draw(night ? Colour(0.03f, 0.05f, 0.1f, 1.0f) : Colour(0.55f, 0.7f, 0.8f, 1.0f));
+            const Picture frame = DrawWithPostEffect();
             frame.Write("board_turn" + std::to_string(turn) + (night ? "_night" : "_noon"));
         }
     }
@@ -786,22 +862,12 @@ TEST_F(ModelPictures, EveryTileTopOfTheLargestBoardShowsAtItsCentre)
         light->SetIntensity(ambient ? 1.0f : 0.0f);
     }
     DefaultCamera();
-    // The tiles alone: a building stands on the top's centre.
-    BoardState tiles = boards.front();
-    for (auto& row : tiles.rows)
-    {
-        for (BoardTile& tile : row)
-        {
-            tile.building = ' ';
-            tile.soldiers = 0;
-        }
-    }
-    std::vector<std::pair<SceneNode*, Vector3>> meshes;
-    BuildBoard(tiles, &meshes);
+    std::vector<PlacedMesh> meshes;
+    BuildBoard(TilesOnly(boards.front()), &meshes);
     // One colour per tile, in the order the tiles were placed.
     std::vector<Vector3> centres;
     std::vector<std::array<uint8_t, 3>> colours;
-    for (const auto& [mesh, centre] : meshes)
+    for (const auto& [mesh, centre, owner, layers] : meshes)
     {
         if (centres.empty() || centres.back().x != centre.x || centres.back().z != centre.z)
         {
@@ -964,5 +1030,98 @@ TEST_F(ModelPictures, StripsOfAHarvestAChainCollapseAndACannonShot)
                                       after("Canon_Fire_Kangaroo", fire, Vector3(0.0f, 4.0f, 0.0f))));
         }
         strip("strip_cannon", frames);
+    }
+}
+
+// The tops of the largest board at the start of a match, drawn as the game draws them (the day's look
+// at noon and at midnight with the post effect, from the default camera at 1280 × 720), keep their
+// owners' colours. By day each owner's tops show its colour within a CIEDE2000 difference of 10, and
+// the four faction colours and the neutral land stay at least 20 apart in normal vision and under
+// simulated protanopia, deuteranopia and tritanopia; by night they stay 20 apart in normal vision.
+// Whole tops only: a cracked one is darker.
+TEST_F(ModelPictures, RenderedTileTopsKeepTheirOwnersColoursByDayAndNight)
+{
+    SKIP_WITHOUT_DISPLAY();
+    Open(kBoardWidth, kBoardHeight);
+    SourceNode root;
+    SourceError error;
+    ModelParameters parameters;
+    ASSERT_TRUE(ReadJsonSource(kParameters, root, error)) << error.Describe();
+    ASSERT_TRUE(ReadModelParameters(kParameters, root, parameters, error)) << error.Describe();
+    // The factions' colours, then the neutral land's.
+    const std::vector<uint32_t> palette = GetBoardColours(parameters);
+    ASSERT_EQ(palette.size(), 5u);
+    const std::vector<BoardState> boards = ReadWatchedBoards(RunSim("--level 35 --ai 0,0,0,0 --max-turns 1"));
+    ASSERT_FALSE(boards.empty());
+    const char* visions[] = {"normal", "protanopia", "deuteranopia", "tritanopia"};
+    const char* owners[] = {"kangaroo", "empire", "pirates", "cartel", "neutral"};
+    for (bool night : {false, true})
+    {
+        SCOPED_TRACE(night ? "midnight" : "noon");
+        NewStage(night, true);
+        DefaultCamera();
+        std::vector<PlacedMesh> meshes;
+        BuildBoard(TilesOnly(boards.front()), &meshes);
+        const Picture frame = DrawWithPostEffect();
+        frame.Write(night ? "tile_tops_midnight" : "tile_tops_noon");
+        // Each owner's tops, channel by channel; the median stands for the owner.
+        std::array<std::array<std::vector<int>, 3>, 5> seen;
+        for (std::size_t i = 0; i < meshes.size(); ++i)
+        {
+            const PlacedMesh& tile = meshes[i];
+            if (tile.layers < 2 || (i > 0 && meshes[i - 1].centre.x == tile.centre.x && meshes[i - 1].centre.z == tile.centre.z))
+            {
+                continue;
+            }
+            float x = 0.0f;
+            float y = 0.0f;
+            ASSERT_TRUE(Project(tile.centre, x, y));
+            ASSERT_TRUE(x >= 0.0f && x < kBoardWidth && y >= 0.0f && y < kBoardHeight);
+            const uint8_t* pixel = frame.At(static_cast<int>(x), static_cast<int>(y));
+            const std::size_t owner = tile.owner >= 0 && tile.owner < 4 ? static_cast<std::size_t>(tile.owner) : 4u;
+            for (int c = 0; c < 3; ++c)
+            {
+                seen[owner][c].push_back(pixel[c]);
+            }
+        }
+        std::array<Rgb, 5> shown;
+        for (std::size_t owner = 0; owner < 5; ++owner)
+        {
+            ASSERT_FALSE(seen[owner][0].empty()) << owners[owner] << " owns no whole tile";
+            double channels[3];
+            for (int c = 0; c < 3; ++c)
+            {
+                std::vector<int>& values = seen[owner][c];
+                std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+                channels[c] = values[values.size() / 2] / 255.0;
+            }
+            shown[owner] = Rgb{channels[0], channels[1], channels[2]};
+            const double drift = Ciede2000(LabFromRgb(shown[owner]), LabFromRgb(RgbFromHex(palette[owner])));
+            std::printf("%s %s: %.0f %.0f %.0f, %.1f from its colour\n", night ? "midnight" : "noon", owners[owner],
+                        channels[0] * 255, channels[1] * 255, channels[2] * 255, drift);
+            if (!night)
+            {
+                EXPECT_LE(drift, 10.0) << owners[owner];
+            }
+        }
+        for (int vision = 0; vision < 4; ++vision)
+        {
+            double closest = 1000.0;
+            for (std::size_t i = 0; i < 5; ++i)
+            {
+                for (std::size_t j = i + 1; j < 5; ++j)
+                {
+                    const Lab a = LabFromRgb(SimulateVision(shown[i], static_cast<Vision>(vision)));
+                    const Lab b = LabFromRgb(SimulateVision(shown[j], static_cast<Vision>(vision)));
+                    const double difference = Ciede2000(a, b);
+                    closest = std::min(closest, difference);
+                    if (!night || vision == 0)
+                    {
+                        EXPECT_GE(difference, 20.0) << visions[vision] << ": " << owners[i] << " and " << owners[j];
+                    }
+                }
+            }
+            std::printf("%s %s: closest pair %.1f apart\n", night ? "midnight" : "noon", visions[vision], closest);
+        }
     }
 }
