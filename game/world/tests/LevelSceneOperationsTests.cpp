@@ -149,13 +149,16 @@ TEST_F(SceneOperations, RemovingATileTakesItsNodeAndItsFirstLightEntries)
     EXPECT_EQ(Entries(level.GetLightList(kHarvesterLights)), (std::vector<uint32_t>{7, 6}));
 }
 
-// A rebuilt neutral tile queues its empty branches for the next update; removing the tile first
-// must not leave them queued.
-TEST_F(SceneOperations, ATileRemovedRightAfterARebuildLeavesNothingQueued)
+// A tile queues its empty branches for removal at the next update; removing the tile first must
+// not leave them queued.
+TEST_F(SceneOperations, ATileRemovedRightAfterPruningLeavesNothingQueued)
 {
     LevelScene& level = MakeScene(3, 3);
     const uint32_t children = level.GetScene()->GetRootNode()->GetNumChildren();
-    Node(4).RebuildTile();
+    SceneNode* tile = Node(4).FindTileTransform();
+    ASSERT_NE(tile, nullptr);
+    tile->AddTransformNode(HashedName("empty_locator"))->AddTransformNode(HashedName("empty_child"));
+    Node(4).PruneEmptyBranches();
     level.RemoveTile(4);
     level.GetScene()->UpdateTransforms();
     EXPECT_FALSE(level.HasTileNode(4));
