@@ -30,6 +30,7 @@
 #include "model/MatchSession.h"
 #include "model/Names.h"
 #include "model/Player.h"
+#include "model/Rules.h"
 #include "model/Tile.h"
 #include "model/TileProperties.h"
 #include "Render/DebugText.h"
@@ -1283,8 +1284,21 @@ void LevelScene::RefreshPlayerVisuals()
     MatchSession* session = m_controller != nullptr ? m_controller->GetMatchSession() : nullptr;
     if (session != nullptr)
     {
+        const uint32_t current = session->GetCurrentPlayer();
+        const Player* player = session->IsValidPlayerIndex(current) ? session->GetPlayer(current) : nullptr;
+        bool locked = session->GetBoard() == nullptr || IsMatchOver(*session) || player == nullptr ||
+                      !player->IsLocalHuman();
+        if (!locked)
+        {
+            Vector<Tile*> harvesters;
+            player->CollectHarvesterTiles(*session->GetBoard(), harvesters);
+            locked = !harvesters.IsEmpty();
+        }
+        if (locked)
+        {
+            session->GetBuildMenu().SetInteractive(false);
+        }
         session->ClearVisualsFlag();
-        session->GetBuildMenu().SetInteractive(false);
     }
 }
 

@@ -47,6 +47,17 @@ public:
     void ChooseActiveCamera();
     void UpdateTransforms();
     void ScheduleRemoval(SceneNode* node) { m_pendingRemoval.PushBack(node); }
+    // A node deleted before the next update leaves the pending removals, every entry of it.
+    void CancelRemoval(SceneNode* node)
+    {
+        for (uint32_t i = m_pendingRemoval.Size(); i > 0; --i)
+        {
+            if (m_pendingRemoval.At(i - 1) == node)
+            {
+                m_pendingRemoval.Erase(m_pendingRemoval.Begin() + (i - 1));
+            }
+        }
+    }
     ResourceHandle Submit(BatchRenderer& renderer);
 
     void AddLightNode(LightNode* node) { m_lights.PushBack(node); }

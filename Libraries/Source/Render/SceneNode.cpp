@@ -5,6 +5,7 @@
 #include "Render/Camera.h"
 #include "Render/Light.h"
 #include "Render/MeshInstanceNode.h"
+#include "Render/Scene.h"
 
 void Transform::UpdateMatrix()
 {
@@ -87,6 +88,10 @@ SceneNode::SceneNode(Scene* scene, HashedName name) : m_name(name), m_scene(scen
 
 SceneNode::~SceneNode()
 {
+    if (m_scene != nullptr)
+    {
+        m_scene->CancelRemoval(this);
+    }
     for (uint32_t i = 0; i < m_children.Size(); ++i)
     {
         delete m_children.At(i);

@@ -149,6 +149,22 @@ TEST_F(SceneOperations, RemovingATileTakesItsNodeAndItsFirstLightEntries)
     EXPECT_EQ(Entries(level.GetLightList(kHarvesterLights)), (std::vector<uint32_t>{7, 6}));
 }
 
+// A tile queues its empty branches for removal at the next update; removing the tile first must
+// not leave them queued.
+TEST_F(SceneOperations, ATileRemovedRightAfterPruningLeavesNothingQueued)
+{
+    LevelScene& level = MakeScene(3, 3);
+    const uint32_t children = level.GetScene()->GetRootNode()->GetNumChildren();
+    SceneNode* tile = Node(4).FindTileTransform();
+    ASSERT_NE(tile, nullptr);
+    tile->AddTransformNode(HashedName("empty_locator"))->AddTransformNode(HashedName("empty_child"));
+    Node(4).PruneEmptyBranches();
+    level.RemoveTile(4);
+    level.GetScene()->UpdateTransforms();
+    EXPECT_FALSE(level.HasTileNode(4));
+    EXPECT_EQ(level.GetScene()->GetRootNode()->GetNumChildren(), children);
+}
+
 TEST_F(SceneOperations, TheFocusIsInTheRegionWithTheLargerBoxAmongEqualCounts)
 {
     // Three tiles down one column, and three over two neighbouring columns whose box is larger;
@@ -333,3 +349,44 @@ TEST_F(SceneOperations, TheHighestTileIsTheOneWithMostLayers)
     EXPECT_EQ(level.GetHighestTileHeight(), 0.0f);
 }
 } // namespace
+
+TEST_F(SceneOperations, PlayerVisualsLockTheBuildMenuOnlyWhenThePlayerMayNotBuild)
+{
+    // Both players hold a soldier tile so the match goes on; tile 0 is the local human's.
+    MakeScene(3, 3, {0});
+    GetBoard().GetTile(0)->SetNumTotalSoldiers(1);
+    GetBoard().GetTile(8)->SetOwner(1);
+    GetBoard().GetTile(8)->SetNumTotalSoldiers(1);
+    BuildMenu& menu = Session().GetBuildMenu();
+
+    struct Case
+    {
+        uint32_t current;
+        bool harvester;
+        bool over;
+        bool interactive;
+    };
+    const Case cases[] = {
+        {0, false, false, true},  // the local human without a harvester keeps the menu
+        {1, false, false, false}, // a computer's turn
+        {0, true, false, false},  // the local human owns a harvester tile
+        {0, false, true, false},  // the match is over
+    };
+    for (const Case& c : cases)
+    {
+        Session().SetCurrentPlayer(c.current);
+        if (c.harvester)
+        {
+            GetBoard().GetTile(0)->AddHarvester();
+        }
+        else
+        {
+            GetBoard().GetTile(0)->RemoveHarvester();
+        }
+        GetBoard().GetTile(8)->SetNumTotalSoldiers(c.over ? 0 : 1);
+        menu.SetInteractive(true);
+        scene->RefreshPlayerVisuals();
+        EXPECT_EQ(menu.IsInteractive(), c.interactive) << c.current << c.harvester << c.over;
+        EXPECT_FALSE(Session().GetVisualsFlag());
+    }
+}

@@ -224,6 +224,25 @@ TEST(SceneNodeClone, DeepAndShallowCopiesAreIndependentOfTheirSource)
     EXPECT_EQ(holder->GetTransformNodes().Size(), 1u);
 }
 
+// A node scheduled for removal may be deleted first with its subtree, or scheduled twice; the next
+// update must not reach it again.
+TEST(SceneNodeRemoval, ANodeDeletedOrScheduledTwiceBeforeTheUpdateIsRemovedOnce)
+{
+    Scene scene(HashedName("s"), GetSceneObjectFactory());
+    SceneNode* tile = scene.GetRootNode()->AddTransformNode(HashedName("tile"));
+    SceneNode* branch = tile->AddTransformNode(HashedName("branch"));
+    SceneNode* twice = scene.GetRootNode()->AddTransformNode(HashedName("twice"));
+    SceneNode* kept = scene.GetRootNode()->AddTransformNode(HashedName("kept"));
+    scene.ScheduleRemoval(branch);
+    scene.ScheduleRemoval(twice);
+    scene.ScheduleRemoval(twice);
+    tile->Remove();
+    scene.UpdateTransforms();
+    EXPECT_EQ(scene.GetRootNode()->GetNumChildren(), 1u);
+    EXPECT_EQ(scene.GetRootNode()->GetChild(0), kept);
+    scene.UpdateTransforms();
+}
+
 TEST(Cameras, LensesViewsAndProjections)
 {
     SetGlobalAspectRatio(1.3333334f);
