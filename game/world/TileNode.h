@@ -187,8 +187,6 @@ public:
     void RotateBarrel(const Quaternion& rotation);
     // The turret turns about the vertical axis: the angle in radians.
     void RotateTurret(float angle) { RotateTurret(Quaternion::FromAxisAngle(angle, Vector3(0.0f, 1.0f, 0.0f))); }
-    // The barrel pitches about the model's sideways axis: the angle in radians.
-    void RotateBarrel(float pitch) { RotateBarrel(Quaternion::FromAxisAngle(pitch, Vector3(1.0f, 0.0f, 0.0f))); }
 
     // The day, night or inactive look of the structures and walker; every frame and after a
     // rebuild. The walker's clip switches only when its soldiers' state changes.
