@@ -88,7 +88,7 @@ SceneNode* ShellVisual::FindTileNodePart(uint32_t tile, const char* name) const
 ShellVisual::ShellVisual(MatchController* owner, SceneNode* tileContainer, const ResourceScope* scope,
                          uint32_t sourceTile, uint32_t targetTile, PausableTimer* timer)
     : m_owner(owner), m_tileContainer(tileContainer), m_scope(scope), m_sourceTile(sourceTile),
-      m_targetTile(targetTile), m_timer(timer), m_nodeName("shell_TRANSFORM"), m_law(0.5f)
+      m_timer(timer), m_nodeName("shell_TRANSFORM"), m_law(0.5f)
 {
     m_timer->SetRunning(false);
     m_flightSound =

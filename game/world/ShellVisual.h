@@ -75,7 +75,6 @@ private:
     SceneNode* m_tileContainer;
     const ResourceScope* m_scope;
     uint32_t m_sourceTile;
-    uint32_t m_targetTile;
     OwnedPtr<ShellFlightPath> m_path;
     OwnedPtr<PausableTimer> m_timer;
     SceneNode* m_shellNode = nullptr;
