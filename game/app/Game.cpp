@@ -68,24 +68,20 @@ public:
     Colour GetClearColour() const override { return m_game.GetClearColour(); }
     void SetMultisampleType(int32_t type) override { m_game.SetMultisample(type); }
     void SetFogColour(const Vector3& colour) override { m_game.SetFogColour(colour); }
+    RenderDevice* GetRenderDevice() override { return m_game.GetRenderDevice(); }
 
 private:
     Game& m_game;
 };
 } // namespace
 
-void Game::AttachSceneDisplay()
+LevelSceneDisplay* Game::GetLevelSceneDisplay()
 {
-    LevelScene* scene = m_matchController.Get() != nullptr ? m_matchController->GetLevelScene() : nullptr;
-    if (scene == nullptr)
-    {
-        return;
-    }
     if (m_sceneDisplay == nullptr)
     {
         m_sceneDisplay = std::make_unique<GameSceneDisplay>(*this);
     }
-    scene->SetDisplay(m_sceneDisplay.get());
+    return m_sceneDisplay.get();
 }
 
 uint32_t Game::GetLoadingFramesDrawn()

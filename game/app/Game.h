@@ -143,8 +143,9 @@ public:
                              int32_t storyPhase);
     // Takes the controller from owner; the next update enters the match.
     void StartMatch(OwnedPtr<MatchController>& owner);
-    // Hands the match's level scene the game's scene target, post effect and fog colour.
-    void AttachSceneDisplay();
+    // What a match's level scene reads of the game (scene target, post effect, fog colour, device),
+    // handed to it before its set-up.
+    LevelSceneDisplay* GetLevelSceneDisplay();
     MatchController* GetMatchController() const { return m_matchController.Get(); }
     bool HasMatchController() const { return m_matchController.Get() != nullptr; }
     // State 9: the intro movie, after one more frame of the loading screen.
