@@ -8,6 +8,7 @@
 #include "Core/DelayedCallQueue.h"
 #include "Core/PausableTimer.h"
 #include "Core/Timer.h"
+#include "Render/CollisionWorld.h"
 #include "Input/GameInput.h"
 #include "ai/AiWorldState.h"
 #include "ai/ObserverLink.h"
@@ -387,6 +388,11 @@ void MatchController::Update()
     }
     TickFrameTimer();
     m_delayedCalls->Update();
+    // The tile nodes move their pick shapes; rays find them where the world last saw them.
+    if (CollisionWorld* collision = m_levelScene->GetCollisionWorld())
+    {
+        collision->Update();
+    }
     switch (m_state)
     {
     case kMatchStatePlaying:
