@@ -273,10 +273,11 @@ TEST(ObjectRegistry, LoadsAndUnloadsLeaveNoPileOfErasedSlots)
     EXPECT_LE(ObjectRegistry::GetObjectSlotCount(), 4 * kObjects);
 }
 
-TEST(ObjectRegistry, MapsGrowFromNoSlotsToOneTwoFour)
+// A suite of its own, so that ctest runs it alone in a fresh process.
+TEST(ObjectRegistryFreshProcess, MapsGrowFromNoSlotsToOneTwoFour)
 {
     if (ObjectRegistry::GetIdSlotCount() != 0)
-        GTEST_SKIP() << "needs a fresh process (ctest runs each test on its own)";
+        GTEST_SKIP() << "needs a fresh process (ctest runs each suite in its own)";
     const uint32_t expected[] = {1, 2, 4};
     TestBase objects[3];
     for (uint32_t i = 0; i < 3; ++i)
