@@ -696,12 +696,15 @@ public:
             return;
         }
         const TargetFormat layout = TargetFormatOf(format);
+        // The texture may be bound to a sampler the device believes unchanged: put back what was bound.
+        GLint previous = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
         glBindTexture(GL_TEXTURE_2D, texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitch / texelBytes));
         glTexSubImage2D(GL_TEXTURE_2D, 0, rect.x, rect.y, rect.width, rect.height, layout.layout, layout.type, texels);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
     }
 
     GlHandle GetSurfaceLevel(GlHandle texture) override

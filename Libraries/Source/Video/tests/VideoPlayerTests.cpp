@@ -92,9 +92,11 @@ TEST(TheoraStream, ReadsTheHeadersAndDecodesEveryFrameInOrder)
     EXPECT_EQ(planes[0].height, 48u);
     EXPECT_EQ(planes[1].width, 32u);
     EXPECT_EQ(planes[2].height, 24u);
-    // The last frame's bar lies at columns 56 to 63, rows 12 to 35; Cr is high on the right.
-    EXPECT_GT(planes[0].data[20 * planes[0].pitch + 60], 220);
-    EXPECT_LT(planes[0].data[5 * planes[0].pitch + 60], 235);
+    // The last frame's bar (235) lies at columns 58 to 62, rows 12 to 35, on a ramp that is 203 at
+    // column 54 and 224 at 60; Cr is high on the right.
+    EXPECT_GT(planes[0].data[20 * planes[0].pitch + 60], 230);
+    EXPECT_LT(planes[0].data[5 * planes[0].pitch + 60], 230);
+    EXPECT_LT(planes[0].data[20 * planes[0].pitch + 54], 230);
     EXPECT_GT(planes[1].data[2 * planes[1].pitch + 30], 180);
     EXPECT_LT(planes[1].data[2 * planes[1].pitch + 1], 110);
 }

@@ -22,8 +22,8 @@ void PaintTestFrame(uint32_t frame, ClipFrame& picture)
 {
     const uint32_t width = picture.width;
     const uint32_t height = picture.height;
-    const uint32_t barLeft = (frame % 8) * width / 8;
-    const uint32_t barRight = barLeft + width / 8;
+    const uint32_t barLeft = (frame % 12) * width / 12;
+    const uint32_t barRight = barLeft + width / 12;
     for (uint32_t row = 0; row < height; ++row)
     {
         for (uint32_t column = 0; column < width; ++column)

@@ -36,5 +36,5 @@ using ClipPainter = std::function<void(uint32_t frame, ClipFrame& picture)>;
 std::vector<uint8_t> EncodeClip(const ClipSettings& settings, uint32_t frameCount, const ClipPainter& paint);
 
 // The tests' usual picture: a grey ramp left to right, four chroma quadrants, and a bright bar that
-// moves one eighth of the width a frame, so every frame differs.
+// moves one twelfth of the width a frame, so the first twelve frames differ.
 void PaintTestFrame(uint32_t frame, ClipFrame& picture);
