@@ -42,5 +42,19 @@ public:
     virtual void Advance() = 0;
 };
 
+// A player without a file to play: it never plays and draws nothing (no device, headless runs).
+class NullVideoPlayer final : public VideoPlayer
+{
+public:
+    void Open(const char*) override {}
+    void Close() override {}
+    void Play() override {}
+    bool IsPlaying() const override { return false; }
+    void Stop() override {}
+    void GotoFrame(int32_t, int32_t, int32_t) override {}
+    void Draw() override {}
+    void Advance() override {}
+};
+
 // Theora decoding through the render device; owned by the caller.
 VideoPlayer* CreateVideoPlayer(RenderDevice& device);
