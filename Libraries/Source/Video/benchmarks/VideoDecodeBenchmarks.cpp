@@ -22,22 +22,30 @@ int64_t ReadBenchmarkCounter()
     return g_benchmarkFrame * GetPerformanceFrequency() / 30;
 }
 
-// A moving pattern with fine detail, so that every frame carries real work for the decoder.
+// A moving picture with smooth areas and fine detail, every frame changed everywhere, at the
+// encoder's highest quality.
 void PaintBusyFrame(uint32_t frame, ClipFrame& picture)
 {
     for (uint32_t row = 0; row < picture.height; ++row)
     {
         for (uint32_t column = 0; column < picture.width; ++column)
         {
+            // Soft diagonal bands drifting across, and a fine checker panel that moves with them.
             const uint32_t x = column + frame * 7;
             const uint32_t y = row + frame * 3;
-            picture.y[row * picture.width + column] = static_cast<uint8_t>(16 + ((x * x + y * 13) ^ (x * y)) % 220);
+            const bool panel = (x / 160 + y / 120) % 3 == 0;
+            const uint32_t band = (x + y) % 440;
+            const uint32_t value = band < 220 ? band : 440 - band;
+            picture.y[row * picture.width + column] =
+                static_cast<uint8_t>(16 + (panel && ((column / 4 + row / 4) % 2 == 0) ? 219 - value : value));
         }
     }
     for (uint32_t i = 0; i < picture.cr.size(); ++i)
     {
-        picture.cr[i] = static_cast<uint8_t>(64 + (i + frame * 5) % 128);
-        picture.cb[i] = static_cast<uint8_t>(64 + (i * 3 + frame) % 128);
+        const uint32_t column = i % picture.ChromaWidth();
+        const uint32_t row = i / picture.ChromaWidth();
+        picture.cr[i] = static_cast<uint8_t>(64 + (column + frame * 2) % 128);
+        picture.cb[i] = static_cast<uint8_t>(64 + (row + frame) % 128);
     }
 }
 
