@@ -1,7 +1,7 @@
 #include "app/Game.h"
 
 #include "Audio/AudioProperties.h"
-#include "Audio/MoviePlayer.h"
+#include "ui/MoviePlayer.h"
 #include "Audio/SoundSystem.h"
 #include "Core/Delegate.h"
 #include "Core/ResourceScope.h"
@@ -110,6 +110,11 @@ Game::Game(RenderDevice* device, uint32_t backBufferWidth, uint32_t backBufferHe
     m_device = device;
     m_backBufferSize = BackBufferSize{static_cast<int32_t>(backBufferWidth), static_cast<int32_t>(backBufferHeight)};
     CreateRenderTargets();
+}
+
+void Game::UseVideoPlayer(VideoPlayer* videoPlayer)
+{
+    m_moviePlayer = OwnedPtr<MoviePlayer>(new MoviePlayer(videoPlayer, m_uiSystem));
 }
 
 void Game::CreateRenderTargets()

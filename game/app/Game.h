@@ -153,6 +153,8 @@ public:
     // Loading-screen frames drawn since the intro movie was asked for (0 or 1).
     static uint32_t GetLoadingFramesDrawn();
     MoviePlayer& GetMoviePlayer() { return *m_moviePlayer; }
+    // A new movie player over this video player and the game's interface system (tests).
+    void UseVideoPlayer(VideoPlayer* videoPlayer);
     bool IsIntroSkipped() const { return m_skipIntro; }
     void SetIntroSkipped() { m_skipIntro = true; }
     int32_t GetLogoFrame() const { return m_logoFrame; }
