@@ -68,6 +68,10 @@ public:
     Colour GetClearColour() const override { return m_game.GetClearColour(); }
     void SetMultisampleType(int32_t type) override { m_game.SetMultisample(type); }
     void SetFogColour(const Vector3& colour) override { m_game.SetFogColour(colour); }
+    ArrowResources GetArrowResources() const override
+    {
+        return ArrowResources{m_game.GetArrowGeometry(), m_game.GetArrowMaterials(), m_game.GetRedArrowMaterials()};
+    }
 
 private:
     Game& m_game;
