@@ -168,7 +168,8 @@ TEST_F(SceneFixture, TheContainerCentresTheBoardAndOnlyStandingTilesGetNodes)
     ASSERT_NE(container, nullptr);
     EXPECT_EQ(container->GetParent(), level.GetLevelMapNode());
     ExpectNear(container->GetTranslation(), Vector3(-58.25f, 0.0f, 54.0f));
-    EXPECT_EQ(container->GetNumChildren(), 19u);
+    // 19 tile places and the one player's indicator node.
+    EXPECT_EQ(container->GetNumChildren(), 20u);
     EXPECT_EQ(container->FindChild(LevelScene::MakeTileLocationName(1, 2)), nullptr);
     SceneNode* location = container->FindChild(LevelScene::MakeTileLocationName(1, 3));
     ASSERT_NE(location, nullptr);
