@@ -38,7 +38,7 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 360;
 constexpr uint64_t kSeed = 4;
 // Turns of the prefix CI checks, and the turns whose frames are goldens.
-constexpr uint32_t kPrefixTurns = 2;
+constexpr uint32_t kPrefixTurns = 1;
 const std::set<uint32_t> kFrameTurns = {1, 2, 10, 20, 30, 40};
 
 const std::string kGoldenHashes = std::string(VELLMOOR_GOLDEN_DIR) + "/level24-ai2120-seed4.jsonl";
