@@ -69,6 +69,10 @@ public:
     void SetMultisampleType(int32_t type) override { m_game.SetMultisample(type); }
     void SetFogColour(const Vector3& colour) override { m_game.SetFogColour(colour); }
     RenderDevice* GetRenderDevice() override { return m_game.GetRenderDevice(); }
+    ArrowResources GetArrowResources() const override
+    {
+        return ArrowResources{m_game.GetArrowGeometry(), m_game.GetArrowMaterials(), m_game.GetRedArrowMaterials()};
+    }
 
 private:
     Game& m_game;
