@@ -163,11 +163,11 @@ movie.symbol("PlayerPanel", { button = true, children = {
     { name = "emblem", symbol = "Emblem", x = 10, y = 14 },
     { name = "localMark", symbol = "Art_localMark", x = 250, y = 8, visible = false },
     text("txtName", 58, 8, 190, 20, WHITE, "left", "$TitleFont"),
-    text("txtTitle", 58, 33, 190, 15, SOFT),
+    text("txtTitle", 58, 32, 190, 16, SOFT),
     { name = "coin", symbol = "Art_coin", x = 58, y = 56, scale = 0.6 },
-    text("txtMoney", 82, 55, 80, 17, WHITE),
+    text("txtMoney", 82, 54, 80, 18, WHITE),
     { name = "carrier", symbol = "Art_carrier", x = 170, y = 55, scale = 0.65 },
-    text("txtTaxis", 194, 55, 70, 17, WHITE),
+    text("txtTaxis", 194, 54, 70, 18, WHITE),
 } })
 
 ---------------------------------------------------------------------------------------------------
@@ -283,7 +283,7 @@ end } })
 -- Popups and dialogs.
 
 movie.symbol("VictoryPopup", { children = {
-    { name = "bg", symbol = P(560, 236) },
+    { name = "bg", symbol = P(560, 236, "panelSolid") },
     { name = "crown", symbol = "Art_crown", x = 232, y = 20 },
     text("txtHeading", 0, 90, 560, 34, ORANGE, "center", "$TitleFont", "Label_Winner"),
     { name = "emblem", symbol = "Emblem", x = 40, y = 150, scale = 1.6 },
@@ -291,8 +291,8 @@ movie.symbol("VictoryPopup", { children = {
     text("txtTitle", 120, 184, 400, 18, SOFT),
 } })
 movie.symbol("EliminationPopup", { children = {
-    { name = "bg", symbol = P(560, 220) },
-    { name = "bgBonus", symbol = P(560, 262), visible = false },
+    { name = "bg", symbol = P(560, 220, "panelSolid") },
+    { name = "bgBonus", symbol = P(560, 262, "panelSolid"), visible = false },
     { name = "sinking", symbol = "Art_sinking", x = 232, y = 18 },
     text("txtElimination", 0, 88, 560, 30, 0xFF9A66, "center", "$TitleFont"),
     { name = "emblem", symbol = "Emblem", x = 40, y = 138, scale = 1.6 },
@@ -309,12 +309,12 @@ movie.symbol("EliminationBonus", { children = {
     text("txtCarriers", 328, 4, 90, 20, WHITE, "left", "$TitleFont", "+0"),
 } })
 movie.symbol("EndTurnDialog", { children = {
-    { name = "bg", symbol = P(320, 56) },
+    { name = "bg", symbol = P(320, 56, "panelSolid") },
     { name = "icon", symbol = "Art_hourglass", x = 16, y = 12 },
     text("txt", 56, 14, 240, 20, WHITE, "left", "$TitleFont", "$Ending the turn..."),
 } })
 movie.symbol("ErrorDialog", { children = {
-    { name = "bg", symbol = P(560, 140) },
+    { name = "bg", symbol = P(560, 140, "panelSolid") },
     { name = "icon", symbol = "Art_warning", x = 20, y = 20 },
     text("txtErrorMessage", 84, 28, 440, 20, WHITE, "left", "$NormalFont"),
 } })
@@ -380,14 +380,14 @@ movie.symbol("TutorialInfoPopup", { frames = 2, playing = false, labels = { Empt
     { name = "icon", symbol = "Art_info", x = 20, y = 20, from = 2 },
 } })
 movie.symbol("TutorialErrorPopup", { frames = 2, playing = false, labels = { Fail = 1, Warning = 2 }, children = {
-    { name = "bg", symbol = P(540, 208) },
+    { name = "bg", symbol = P(540, 208, "panelSolid") },
     { name = "failIcon", symbol = "Art_fail", x = 20, y = 20, to = 1 },
     { name = "warningIcon", symbol = "Art_warning", x = 20, y = 20, from = 2 },
     text("txt", 84, 24, 420, 19, WHITE, "left", "$NormalFont"),
     { name = "btnCenter", symbol = "PopupButton", x = 170, y = 140 },
 } })
 movie.symbol("TutorialCompletedContents", { children = {
-    { name = "bg", symbol = P(560, 130) },
+    { name = "bg", symbol = P(560, 130, "panelSolid") },
     { name = "icon", symbol = "Art_tick", x = 256, y = 18 },
     text("txt", 0, 76, 560, 30, ORANGE, "center", "$TitleFont", "$Lesson complete"),
 } })
@@ -466,6 +466,11 @@ local function tileIndex(index)
         return index
     end
     return nil
+end
+
+-- A player's name or title is shown as it stands, never looked up as a label.
+local function shown(value)
+    return "$" .. (type(value) == "string" and value or "")
 end
 
 local function count(value)
@@ -869,12 +874,12 @@ end
 
 function SetPlayerTitle(index, title)
     local clip = panel(index)
-    if clip then clip.txtTitle.text = title or "" end
+    if clip then clip.txtTitle.text = shown(title) end
 end
 
 function SetPlayerName(index, name)
     local clip = panel(index)
-    if clip then clip.txtName.text = name or "" end
+    if clip then clip.txtName.text = shown(name) end
 end
 
 function SetPlayerMoney(index, credits)
@@ -928,8 +933,8 @@ end
 local function fillPlayerPopup(clip, faction, title, name)
     faction = math.floor(tonumber(faction) or -1)
     clip.emblem.gotoAndStop((faction >= 0 and faction <= 3) and faction + 1 or 5)
-    clip.txtTitle.text = title or ""
-    clip.txtName.text = name or ""
+    clip.txtTitle.text = shown(title)
+    clip.txtName.text = shown(name)
 end
 
 function ShowVictoryPopup(faction, title, name)
