@@ -130,7 +130,7 @@ movie.symbol("MoveIndicator", { children = {
     { name = "bg", symbol = P(184, 60), x = -92, y = -30 },
     { name = "icon", symbol = "Art_soldier", x = -26, y = -16 },
     { name = "attack", symbol = "Art_attack", x = -26, y = -16, visible = false },
-    text("txtAmount", -6, -17, 44, 26, WHITE, "center", "$TitleFont", "0"),
+    text("txtAmount", -6, -16, 44, 26, WHITE, "center", "$TitleFont", "0"),
     { name = "btnMoveAmountDecrease", symbol = "Amount_minus", x = -86, y = -20 },
     { name = "btnMoveAmountIncrease", symbol = "Amount_plus", x = 46, y = -20 },
 } })
@@ -215,8 +215,9 @@ for position, item in ipairs(ITEM_ORDER) do
 end
 local FRAME_WIDTH = 36 + ITEM_COUNT * ITEM_STEP - 12
 table.insert(frameChildren, 1, { name = "bg", symbol = P(FRAME_WIDTH, 96) })
-table.insert(frameChildren, 2, { name = "reasonBg", symbol = P(FRAME_WIDTH, 44), y = -50, visible = false })
-table.insert(frameChildren, 3, text("txtReason", 16, -40, FRAME_WIDTH - 32, 18, 0xFFD27A, "center"))
+movie.symbol("ReasonStrip", { shapes = { { asset = "strip", width = FRAME_WIDTH, height = 40, slice = 12 } } })
+table.insert(frameChildren, 2, { name = "reasonBg", symbol = "ReasonStrip", y = -48, visible = false })
+table.insert(frameChildren, 3, text("txtReason", 16, -40, FRAME_WIDTH - 32, 19, 0xFFD27A, "center"))
 movie.symbol("ActionFrame", { children = frameChildren, scripts = { [1] = function(frame)
     -- The frame's own functions, called by path ("_root.actionFrame.SetHighlight").
     local state = { active = {}, highlight = nil, mode = nil }

@@ -622,4 +622,21 @@ TEST_F(HudImage, Victory)
     }
 }
 
+// Without a local human the HUD starts from the current player's panel, and no turn is local.
+TEST_F(HudImage, AComputerOnlyMatch)
+{
+    SKIP_WITHOUT_DISPLAY();
+    for (const HudShape& shape : kHudShapes)
+    {
+        Open(shape.width, shape.height);
+        std::vector<Player> players = FourPlayers();
+        players[0].localHuman = false;
+        players[0].name = u"Computer 4";
+        Initialise(players, 2, 2, true);
+        PlaceLabels(-1);
+        EXPECT_TRUE(Draw((std::string("hud_computers_only_") + shape.suffix).c_str()));
+        Close();
+    }
+}
+
 } // namespace
