@@ -65,6 +65,7 @@ local function wideButton(symbol, width, height, size, caption)
 end
 wideButton("EndTurnButton", 200, 52, 22, "$End turn")
 wideButton("PopupButton", 200, 48, 20, "")
+movie.symbol("GeneralMenu", { children = { { name = "btnEndTurn", symbol = "EndTurnButton" } } })
 
 -- Round amount buttons: NotSet can be used, Unavailable cannot.
 for _, kind in ipairs({ "minus", "plus" }) do
@@ -436,7 +437,7 @@ for index = 0, 3 do
 end
 for _, child in ipairs({
     { name = "timerDisc", symbol = "TimerDisc" },
-    { name = "btnEndTurn", symbol = "EndTurnButton" },
+    { name = "generalMenu", symbol = "GeneralMenu" },
     { name = "actionFrame", symbol = "ActionFrame" },
     { name = "framerate", symbol = "FrameRate", visible = false },
     { name = "tutorialPanel", symbol = "TutorialPanel", visible = false },
@@ -554,8 +555,8 @@ local function layout()
     end
     timerDisc._x = v.right - 128 - 40
     timerDisc._y = v.top + 14
-    btnEndTurn._x = v.right - 200 - 24
-    btnEndTurn._y = v.top + 200
+    generalMenu._x = v.right - 200 - 24
+    generalMenu._y = v.top + 200
     framerate._x = v.right - 216
     framerate._y = v.bottom - 26
     local width = 36 + ITEM_COUNT * ITEM_STEP - 12
@@ -607,7 +608,7 @@ function SetInterfaceVisibility(visible)
     hud.hidden = not visible
     for _, name in ipairs({ "tileInfo", "moveIndicator", "buildWalkerIndicator", "buildAmmoIndicator",
                             "tileHeightIndicator", "PlayerPanelInstance0", "PlayerPanelInstance1",
-                            "PlayerPanelInstance2", "PlayerPanelInstance3", "timerDisc", "btnEndTurn",
+                            "PlayerPanelInstance2", "PlayerPanelInstance3", "timerDisc", "generalMenu",
                             "actionFrame", "tutorialPanel", "tutorialButtons", "tutorialInfoPopup", "arrow",
                             "menuArrow", "endTurnDialog", "victoryPopup", "eliminationPopup", "errorDialog",
                             "tutorialErrorPopup", "tutorialCompleted" }) do
