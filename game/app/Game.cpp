@@ -495,9 +495,8 @@ void Game::SetViewport()
     {
         m_loadingMovie->SetViewport(viewport);
     }
-    if (m_uiSystem != nullptr && m_uiSystem->HasHudMovie())
+    if (GFxMovieView* hud = m_uiSystem != nullptr ? m_uiSystem->GetHudMovie() : nullptr)
     {
-        GFxMovieView* hud = m_uiSystem->GetHudMovie();
         hud->SetViewport(viewport);
         hud->Invoke("_root.SetViewPort", nullptr, "%d, %d, %d %d", 0, 0, w, h);
         hud->Invoke("_root.UpdatePanelPositions", nullptr, "");
