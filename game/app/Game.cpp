@@ -35,6 +35,7 @@
 #include "ui/LimitTo30Fps.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiSystem.h"
+#include "app/MatchHud.h"
 
 namespace
 {
@@ -207,6 +208,17 @@ Game::Game(RenderDevice* renderDevice, SceneRenderer* sceneRenderer, const Strin
     Core::srand(static_cast<unsigned>(std::time(nullptr)));
     // 16.
     AchievementManager::Subscribe(MakeDelegate(this, &Game::OnStatsReceived));
+}
+
+void Game::AttachMatchHud(MatchController& controller, LevelScene& scene)
+{
+    m_matchHud.reset();
+    if (m_uiSystem == nullptr || !m_uiSystem->IsReady())
+    {
+        return;
+    }
+    m_matchHud = std::make_unique<MatchHud>(*m_uiSystem, controller, scene, m_gameInput);
+    m_matchHud->Attach();
 }
 
 Game::~Game()

@@ -304,6 +304,10 @@ void MatchController::Construct()
 
     UiSystem* ui = m_game != nullptr ? m_game->GetUiSystem() : nullptr;
     m_levelScene = SharedPtr<LevelScene>(new LevelScene(this, ui));
+    if (m_game != nullptr)
+    {
+        m_game->AttachMatchHud(*this, *m_levelScene);
+    }
     SaveManager* saves = SaveManager::Instance();
     m_levelScene->SetUpScene(m_setupRecord.visualTheme, m_setupRecord.dayNightCycleOffset,
                              saves != nullptr ? &saves->GetSettings() : nullptr);
