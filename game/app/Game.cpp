@@ -35,6 +35,7 @@
 #include "ui/LimitTo30Fps.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiSystem.h"
+#include "app/MatchHud.h"
 
 namespace
 {
@@ -212,6 +213,17 @@ Game::Game(RenderDevice* renderDevice, SceneRenderer* sceneRenderer, const Strin
     Core::srand(static_cast<unsigned>(std::time(nullptr)));
     // 16.
     AchievementManager::Subscribe(MakeDelegate(this, &Game::OnStatsReceived));
+}
+
+void Game::AttachMatchHud(MatchController& controller, LevelScene& scene)
+{
+    m_matchHud.reset();
+    if (m_uiSystem == nullptr || !m_uiSystem->IsReady())
+    {
+        return;
+    }
+    m_matchHud = std::make_unique<MatchHud>(*m_uiSystem, controller, scene, m_gameInput);
+    m_matchHud->Attach();
 }
 
 Game::~Game()
@@ -500,9 +512,8 @@ void Game::SetViewport()
     {
         m_loadingMovie->SetViewport(viewport);
     }
-    if (m_uiSystem != nullptr && m_uiSystem->HasHudMovie())
+    if (GFxMovieView* hud = m_uiSystem != nullptr ? m_uiSystem->GetHudMovie() : nullptr)
     {
-        GFxMovieView* hud = m_uiSystem->GetHudMovie();
         hud->SetViewport(viewport);
         hud->Invoke("_root.SetViewPort", nullptr, "%d, %d, %d %d", 0, 0, w, h);
         hud->Invoke("_root.UpdatePanelPositions", nullptr, "");

@@ -307,6 +307,10 @@ void MatchController::Construct()
     m_levelScene = SharedPtr<LevelScene>(new LevelScene(this, ui));
     // The set-up already reads the game's display (the device of its debug lines, the theme override).
     m_levelScene->SetDisplay(m_game != nullptr ? m_game->GetLevelSceneDisplay() : nullptr);
+    if (m_game != nullptr)
+    {
+        m_game->AttachMatchHud(*this, *m_levelScene);
+    }
     SaveManager* saves = SaveManager::Instance();
     m_levelScene->SetUpScene(m_setupRecord.visualTheme, m_setupRecord.dayNightCycleOffset,
                              saves != nullptr ? &saves->GetSettings() : nullptr);
