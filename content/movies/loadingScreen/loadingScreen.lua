@@ -80,7 +80,8 @@ end
 movie.symbol("Sea", { shapes = { "sea" } })
 
 local function Pose(self, frame)
-    self.sea._alpha = 100 * Progress(frame, 1, 20)
+    -- The sea is already half there on the first frame, as the loading frame goes.
+    self.sea._alpha = 100 * Progress(frame, -4, 24)
     for _, tile in ipairs(tiles) do
         local t = Progress(frame, tile.start, kTileFrames)
         local clip = self[tile.name]
