@@ -970,7 +970,7 @@ struct Spot
 };
 
 // What a turn of the run did, read from the boards before and after it: a harvester's tile that lost
-// a layer; the most tiles sunk at once; a cannon and the nearest other owner's tile that lost land;
+// a layer; the tiles sunk at once (a chain of up to six is preferred); a cannon and the nearest other owner's tile that lost land;
 // a squad leaving a tile for one of its owner's that is not next to it, as only a carrier moves.
 struct MatchMoments
 {
@@ -1040,7 +1040,9 @@ MatchMoments FindMatchMoments(const std::vector<BoardState>& boards,
                             sunk.push_back({r, c});
                         }
                     });
-        if (sunk.size() > moments.collapse.size())
+        // A chain of a few tiles shows best; a whole island going down at once comes last.
+        auto fit = [](std::size_t n) { return n < 2 ? 1000 : n <= 6 ? 6 - static_cast<int>(n) : static_cast<int>(n); };
+        if (fit(sunk.size()) < fit(moments.collapse.size()))
         {
             moments.collapseTurn = k;
             moments.collapse = sunk;
