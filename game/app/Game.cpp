@@ -1,7 +1,7 @@
 #include "app/Game.h"
 
 #include "Audio/AudioProperties.h"
-#include "Audio/MoviePlayer.h"
+#include "ui/MoviePlayer.h"
 #include "Audio/SoundSystem.h"
 #include "Core/Delegate.h"
 #include "Core/ResourceScope.h"
@@ -69,24 +69,24 @@ public:
     Colour GetClearColour() const override { return m_game.GetClearColour(); }
     void SetMultisampleType(int32_t type) override { m_game.SetMultisample(type); }
     void SetFogColour(const Vector3& colour) override { m_game.SetFogColour(colour); }
+    RenderDevice* GetRenderDevice() override { return m_game.GetRenderDevice(); }
+    ArrowResources GetArrowResources() const override
+    {
+        return ArrowResources{m_game.GetArrowGeometry(), m_game.GetArrowMaterials(), m_game.GetRedArrowMaterials()};
+    }
 
 private:
     Game& m_game;
 };
 } // namespace
 
-void Game::AttachSceneDisplay()
+LevelSceneDisplay* Game::GetLevelSceneDisplay()
 {
-    LevelScene* scene = m_matchController.Get() != nullptr ? m_matchController->GetLevelScene() : nullptr;
-    if (scene == nullptr)
-    {
-        return;
-    }
     if (m_sceneDisplay == nullptr)
     {
         m_sceneDisplay = std::make_unique<GameSceneDisplay>(*this);
     }
-    scene->SetDisplay(m_sceneDisplay.get());
+    return m_sceneDisplay.get();
 }
 
 uint32_t Game::GetLoadingFramesDrawn()
@@ -115,6 +115,11 @@ Game::Game(RenderDevice* device, uint32_t backBufferWidth, uint32_t backBufferHe
     m_device = device;
     m_backBufferSize = BackBufferSize{static_cast<int32_t>(backBufferWidth), static_cast<int32_t>(backBufferHeight)};
     CreateRenderTargets();
+}
+
+void Game::UseVideoPlayer(VideoPlayer* videoPlayer)
+{
+    m_moviePlayer = OwnedPtr<MoviePlayer>(new MoviePlayer(videoPlayer, m_uiSystem));
 }
 
 void Game::CreateRenderTargets()

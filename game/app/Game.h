@@ -145,8 +145,9 @@ public:
                              int32_t storyPhase);
     // Takes the controller from owner; the next update enters the match.
     void StartMatch(OwnedPtr<MatchController>& owner);
-    // Hands the match's level scene the game's scene target, post effect and fog colour.
-    void AttachSceneDisplay();
+    // What a match's level scene reads of the game (scene target, post effect, fog colour, device),
+    // handed to it before its set-up.
+    LevelSceneDisplay* GetLevelSceneDisplay();
     MatchController* GetMatchController() const { return m_matchController.Get(); }
     bool HasMatchController() const { return m_matchController.Get() != nullptr; }
     // State 9: the intro movie, after one more frame of the loading screen.
@@ -154,6 +155,8 @@ public:
     // Loading-screen frames drawn since the intro movie was asked for (0 or 1).
     static uint32_t GetLoadingFramesDrawn();
     MoviePlayer& GetMoviePlayer() { return *m_moviePlayer; }
+    // A new movie player over this video player and the game's interface system (tests).
+    void UseVideoPlayer(VideoPlayer* videoPlayer);
     bool IsIntroSkipped() const { return m_skipIntro; }
     void SetIntroSkipped() { m_skipIntro = true; }
     int32_t GetLogoFrame() const { return m_logoFrame; }

@@ -65,6 +65,7 @@ local function wideButton(symbol, width, height, size, caption)
 end
 wideButton("EndTurnButton", 200, 52, 22, "$End turn")
 wideButton("PopupButton", 200, 48, 20, "")
+movie.symbol("GeneralMenu", { children = { { name = "btnEndTurn", symbol = "EndTurnButton" } } })
 
 -- Round amount buttons: NotSet can be used, Unavailable cannot.
 for _, kind in ipairs({ "minus", "plus" }) do
@@ -213,6 +214,7 @@ for position, item in ipairs(ITEM_ORDER) do
     frameChildren[#frameChildren + 1] = { name = ITEM_BUTTONS[item + 1], symbol = "ActionItem" .. item,
                                           x = 18 + (position - 1) * ITEM_STEP, y = 16 }
 end
+frameChildren[#frameChildren + 1] = { name = "shade", symbol = "Dim", visible = false }
 local FRAME_WIDTH = 36 + ITEM_COUNT * ITEM_STEP - 12
 table.insert(frameChildren, 1, { name = "bg", symbol = P(FRAME_WIDTH, 96) })
 movie.symbol("ReasonStrip", { shapes = { { asset = "strip", width = FRAME_WIDTH, height = 40, slice = 12 } } })
@@ -260,11 +262,14 @@ movie.symbol("ActionFrame", { children = frameChildren, scripts = { [1] = functi
     frame.SetVisibility = function(visible)
         frame._visible = visible and true or false
     end
+    -- Outside the player's own turn the items stay in view, shaded.
+    frame.shade._xscale = FRAME_WIDTH / 16 * 100
+    frame.shade._yscale = 96 / 16 * 100
     frame.Activate = function()
-        frame._alpha = 100
+        frame.shade._visible = false
     end
     frame.Deactivate = function()
-        frame._alpha = 45
+        frame.shade._visible = true
         frame.SetHighlight(-1, "")
     end
     frame.Update = function()
@@ -352,7 +357,7 @@ end
 
 movie.symbol("TutorialPanelContents", { children = {
     { name = "bg", symbol = P(320, 84) },
-    { name = "howToPanel", symbol = P(320, 150), y = 90 },
+    { name = "howToPanel", symbol = P(320, 112), y = 90 },
     { name = "icon", symbol = "Art_info", x = 14, y = 14, scale = 0.75 },
     text("txtTask", 56, 14, 250, 18, WHITE, "left", "$TitleFont"),
     text("txtHowToTitle", 16, 104, 290, 17, ORANGE, "left", "$TitleFont"),
@@ -376,10 +381,31 @@ movie.symbol("TutorialButtons", { children = {
     { name = "taskResult", symbol = "TaskResult", x = 0, y = 0 },
 } })
 
-movie.symbol("TutorialInfoPopup", { frames = 2, playing = false, labels = { Empty = 1, Info = 2 }, children = {
-    { name = "bg", symbol = P(560, 96), from = 2 },
-    { name = "icon", symbol = "Art_info", x = 20, y = 20, from = 2 },
-} })
+-- The information popup has a frame for each step of the lessons, labelled with the step's key;
+-- a lesson's own steps are headed by the lesson's name. The texts of the steps come with the
+-- lessons themselves.
+local INFO_KEYS = { "WelcomeToVellmoor", "FirstSteps", "HarvestingTheLand", "HighPacedTurnBased", "HigherGrounds",
+                    "TheUltimateGoal", "ConqueringTheWorld", "Completed1", "WalkInThePark", "TimeForAction",
+                    "ALeapOfFaith", "MoneyVersusLand", "UndermineTheEnemy", "TacticalSacrifice", "MoreIsMore",
+                    "Reinforcements", "FireCannon", "BuildCannon", "BuildAmmo", "BuildCarrier" }
+local LESSON_KEYS = { WalkInThePark = true, TimeForAction = true, ALeapOfFaith = true, MoneyVersusLand = true,
+                      UndermineTheEnemy = true, TacticalSacrifice = true, MoreIsMore = true, Reinforcements = true,
+                      FireCannon = true, BuildCannon = true, BuildAmmo = true, BuildCarrier = true }
+local infoLabels = { Empty = 1 }
+local infoChildren = {
+    { name = "bg", symbol = P(560, 96, "panelSolid"), from = 2 },
+    { name = "icon", symbol = "Art_info", x = 20, y = 24, from = 2 },
+}
+for position, key in ipairs(INFO_KEYS) do
+    local frame = position + 1
+    infoLabels[key] = frame
+    local heading = LESSON_KEYS[key] and ("Level_Tutorial" .. key) or (key == "WelcomeToVellmoor" and "Desc_TutorialIntro" or "")
+    infoChildren[#infoChildren + 1] = text("txtHeading" .. position, 84, 34, 440, 22, WHITE, "left", "$TitleFont",
+                                           heading)
+    infoChildren[#infoChildren].from, infoChildren[#infoChildren].to = frame, frame
+end
+movie.symbol("TutorialInfoPopup", { frames = #INFO_KEYS + 1, playing = false, labels = infoLabels,
+                                    children = infoChildren })
 movie.symbol("TutorialErrorPopup", { frames = 2, playing = false, labels = { Fail = 1, Warning = 2 }, children = {
     { name = "bg", symbol = P(540, 208, "panelSolid") },
     { name = "failIcon", symbol = "Art_fail", x = 20, y = 20, to = 1 },
@@ -411,7 +437,7 @@ for index = 0, 3 do
 end
 for _, child in ipairs({
     { name = "timerDisc", symbol = "TimerDisc" },
-    { name = "btnEndTurn", symbol = "EndTurnButton" },
+    { name = "generalMenu", symbol = "GeneralMenu" },
     { name = "actionFrame", symbol = "ActionFrame" },
     { name = "framerate", symbol = "FrameRate", visible = false },
     { name = "tutorialPanel", symbol = "TutorialPanel", visible = false },
@@ -419,13 +445,14 @@ for _, child in ipairs({
     { name = "tutorialInfoPopup", symbol = "TutorialInfoPopup", visible = false },
     { name = "arrow", symbol = "Arrow", visible = false },
     { name = "menuArrow", symbol = "Arrow", visible = false },
+    -- Pause dims the HUD below it; dialogs and popups stay bright above it.
+    { name = "pausePanel", symbol = "PausePanel", visible = false },
     { name = "endTurnDialog", symbol = "EndTurnDialog", visible = false },
     { name = "victoryPopup", symbol = "VictoryPopup", visible = false },
     { name = "eliminationPopup", symbol = "EliminationPopup", visible = false },
     { name = "errorDialog", symbol = "ErrorDialog", visible = false },
     { name = "tutorialErrorPopup", symbol = "TutorialErrorPopup", visible = false },
     { name = "tutorialCompleted", symbol = "TutorialCompleted", visible = false },
-    { name = "pausePanel", symbol = "PausePanel", visible = false },
 }) do
     rootChildren[#rootChildren + 1] = child
 end
@@ -528,8 +555,8 @@ local function layout()
     end
     timerDisc._x = v.right - 128 - 40
     timerDisc._y = v.top + 14
-    btnEndTurn._x = v.right - 200 - 24
-    btnEndTurn._y = v.top + 200
+    generalMenu._x = v.right - 200 - 24
+    generalMenu._y = v.top + 200
     framerate._x = v.right - 216
     framerate._y = v.bottom - 26
     local width = 36 + ITEM_COUNT * ITEM_STEP - 12
@@ -558,12 +585,16 @@ local function layout()
     tutorialCompleted._y = v.top + 60
     pausePanel._x = v.left
     pausePanel._y = v.top
-    pausePanel.dim._xscale = (v.right - v.left) / 16 * 100
-    pausePanel.dim._yscale = (v.bottom - v.top) / 16 * 100
+    -- The shade reaches past the frame, so its soft edge is never seen.
+    pausePanel.dim._x, pausePanel.dim._y = -100, -100
+    pausePanel.dim._xscale = (v.right - v.left + 200) / 16 * 100
+    pausePanel.dim._yscale = (v.bottom - v.top + 200) / 16 * 100
     pausePanel.icon._x = (v.right - v.left) / 2 - 32
     pausePanel.icon._y = (v.bottom - v.top) / 2 - 60
     pausePanel.txt._x = (v.right - v.left) / 2 - 200
     pausePanel.txt._y = (v.bottom - v.top) / 2 + 12
+    menuArrow._x = centre
+    menuArrow._y = actionFrame._y - 4
     if hud.arrowItem ~= nil then
         PointArrowToBuildMenuItem(hud.arrowItem)
     end
@@ -577,7 +608,7 @@ function SetInterfaceVisibility(visible)
     hud.hidden = not visible
     for _, name in ipairs({ "tileInfo", "moveIndicator", "buildWalkerIndicator", "buildAmmoIndicator",
                             "tileHeightIndicator", "PlayerPanelInstance0", "PlayerPanelInstance1",
-                            "PlayerPanelInstance2", "PlayerPanelInstance3", "timerDisc", "btnEndTurn",
+                            "PlayerPanelInstance2", "PlayerPanelInstance3", "timerDisc", "generalMenu",
                             "actionFrame", "tutorialPanel", "tutorialButtons", "tutorialInfoPopup", "arrow",
                             "menuArrow", "endTurnDialog", "victoryPopup", "eliminationPopup", "errorDialog",
                             "tutorialErrorPopup", "tutorialCompleted" }) do
@@ -793,7 +824,7 @@ end
 -- Action frame.
 
 function InitTileActionMenu()
-    actionFrame._alpha = 100
+    actionFrame.shade._visible = false
 end
 
 ---------------------------------------------------------------------------------------------------

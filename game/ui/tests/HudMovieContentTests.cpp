@@ -76,7 +76,8 @@ const ClipName kClips[] = {
     {"_root.moveIndicator", Kind::Clip, {}},
     {"_root.moveIndicator.btnMoveAmountDecrease", Kind::Button, {"NotSet", "Unavailable"}},
     {"_root.moveIndicator.btnMoveAmountIncrease", Kind::Button, {"NotSet", "Unavailable"}},
-    {"_root.btnEndTurn", Kind::Button, {"NotSet", "Set", "Unavailable"}},
+    {"_root.generalMenu", Kind::Clip, {}},
+    {"_root.generalMenu.btnEndTurn", Kind::Button, {"NotSet", "Set", "Unavailable"}},
     {"_root.actionFrame.btnSelfDestruct", Kind::Button, {}},
     {"_root.actionFrame.btnHarvester", Kind::Button, {}},
     {"_root.actionFrame.btnAmmo", Kind::Button, {}},
@@ -106,7 +107,13 @@ const ClipName kClips[] = {
     {"_root.tutorialButtons", Kind::Clip, {}},
     {"_root.tutorialButtons.taskResult", Kind::Clip, {"Start", "Repeat"}},
     {"_root.tutorialButtons.taskResult.contents.txt", Kind::Text, {}},
-    {"_root.tutorialInfoPopup", Kind::Clip, {}},
+    // A frame for every information step the lessons show.
+    {"_root.tutorialInfoPopup",
+     Kind::Clip,
+     {"WelcomeToVellmoor", "FirstSteps", "HarvestingTheLand", "HighPacedTurnBased", "HigherGrounds",
+      "TheUltimateGoal", "ConqueringTheWorld", "Completed1", "WalkInThePark", "TimeForAction", "ALeapOfFaith",
+      "MoneyVersusLand", "UndermineTheEnemy", "TacticalSacrifice", "MoreIsMore", "Reinforcements", "FireCannon",
+      "BuildCannon", "BuildAmmo", "BuildCarrier"}},
     {"_root.tutorialErrorPopup", Kind::Clip, {"Fail", "Warning"}},
     {"_root.tutorialErrorPopup.txt", Kind::Text, {}},
     {"_root.tutorialErrorPopup.btnCenter", Kind::Button, {}},
@@ -300,4 +307,26 @@ TEST_F(HudMovie, TheHighlightOfNoItemClearsTheReasonLine)
     EXPECT_FALSE(Shown("_root.actionFrame.txtReason"));
     EXPECT_TRUE(kit.log->lines.empty()) << kit.log->lines.front();
 }
+// The level scene shows and hides its frame-rate box with the numbers 1 and 0.
+TEST_F(HudMovie, VisibilityWrittenAsANumberHidesOnZero)
+{
+    EXPECT_FALSE(Shown("_root.framerate"));
+    ASSERT_TRUE(view->SetVariable("_root.framerate._visible", GFxValue(1.0)));
+    EXPECT_TRUE(Shown("_root.framerate"));
+    ASSERT_TRUE(view->SetVariable("_root.framerate._visible", GFxValue(0.0)));
+    EXPECT_FALSE(Shown("_root.framerate"));
+}
+
+TEST_F(HudMovie, TheActionFrameIsShadedOutsideTheTurnAndKeepsItsItems)
+{
+    Call("_root.actionFrame.Activate", {});
+    EXPECT_FALSE(Shown("_root.actionFrame.shade"));
+    Call("_root.actionFrame.Deactivate", {});
+    EXPECT_TRUE(Shown("_root.actionFrame.shade"));
+    // Hiding the whole interface and showing it again leaves the shade as it was.
+    Call("SetInterfaceVisibility", {GFxValue(false)});
+    Call("SetInterfaceVisibility", {GFxValue(true)});
+    EXPECT_TRUE(Shown("_root.actionFrame.shade"));
+}
+
 } // namespace

@@ -639,4 +639,41 @@ TEST_F(HudImage, AComputerOnlyMatch)
     }
 }
 
+// A tutorial lesson's HUD: task panel, task result, pointer at a build-menu item, and the end-turn
+// banner; then the same match paused over a player-left message.
+TEST_F(HudImage, TutorialPartsDialogsAndPause)
+{
+    SKIP_WITHOUT_DISPLAY();
+    Open(1280, 720);
+    translator->labels[u"Label_TaskText"] = u"Build a harvester on one of your tiles.";
+    translator->labels[u"Label_HowToTitle"] = u"How to build";
+    translator->labels[u"Label_HowToSteps"] = u"1. Choose the harvester below.\n2. Click one of your tiles.";
+    Initialise(FourPlayers(), 0, 0, false);
+    PlaceLabels(0);
+    ActivateActionFrame();
+    Set("_root.tutorialButtons._visible", B(true));
+    Set("_root.tutorialPanel._visible", B(true));
+    Set("_root.tutorialPanel.contents.txtTask.text", GFxValue("Label_TaskText"));
+    Set("_root.tutorialPanel.contents.txtHowToTitle.text", GFxValue("Label_HowToTitle"));
+    Set("_root.tutorialPanel.contents.txtHowToSteps.text", GFxValue("Label_HowToSteps"));
+    Set("_root.tutorialPanel.contents.howToPanel._visible", B(true));
+    Call("_root.tutorialPanel.gotoAndPlay", {GFxValue("Start")});
+    Set("_root.tutorialButtons.taskResult._visible", B(true));
+    Set("_root.tutorialButtons.taskResult.contents.txt.text", GFxValue("$Harvesters built: 1 of 2"));
+    Call("_root.tutorialButtons.taskResult.gotoAndPlay", {GFxValue("Start")});
+    Call("_root.SetArrowVisibility", {B(true)});
+    Call("_root.PointArrowToBuildMenuItem", {N(1)});
+    Call("_root.ShowEndTurnDialog", {});
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        hud->Advance(1.0f / 30.0f);
+    }
+    EXPECT_TRUE(Draw("hud_tutorial_16x9"));
+
+    Call("_root.Pause", {});
+    Set("_root.errorDialog._visible", B(true));
+    Set("errorDialog.txtErrorMessage.text", GFxValue(u"$Computer 2 has left the match."));
+    EXPECT_TRUE(Draw("hud_paused_16x9"));
+}
+
 } // namespace
