@@ -339,6 +339,9 @@ TEST_F(VideoPlayerFixture, AMissingOrDamagedFileLeavesAPlayerThatNeverPlaysOrDra
 TEST_F(VideoPlayerFixture, DrawsTheFittedQuadWithTheStatedStatesAndThreePlanes)
 {
     player->OpenMemory(TwelveFrameClip().data(), TwelveFrameClip().size());
+    // Before the first picture the planes hold nothing: the screen is only cleared to black.
+    player->Draw();
+    EXPECT_EQ(Count("DrawIndexed"), 0u);
     player->Play();
     player->Advance();
     player->Draw();
