@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     stream.DecodeFrame(stream.GetFrameCount() - 1);
     stream.GetPlanes(planes);
     // A picture that was given out lies inside the limits the headers were checked against, and
-    // every byte of it can be read (the upload reads them all).
+    // each of its rows can be read from end to end, as the upload reads them.
     unsigned sum = 0;
     for (const VideoPlane& plane : planes)
     {
