@@ -390,7 +390,6 @@ void Game::StartMatch(OwnedPtr<MatchController>& owner)
 {
     DeleteMatchController();
     m_matchController = std::move(owner);
-    AttachSceneDisplay();
     GetMenuMusic().FadeOut();
     if (m_matchController.Get() != nullptr && m_matchController->GetMusicPlayer() != nullptr)
     {
