@@ -64,6 +64,7 @@ void TheoraStream::Close()
     m_pictureY = 0;
     m_framesPerSecond = 0.0;
     m_frameNumber = -1;
+    m_packetsDecoded = 0;
     for (VideoPlane& plane : m_decoded)
     {
         plane = VideoPlane();
@@ -239,6 +240,7 @@ bool TheoraStream::Decode(uint32_t frame)
     packet.granulepos = -1;
     packet.packetno = static_cast<ogg_int64_t>(frame) + 3;
     const int result = th_decode_packetin(m_decoder, &packet, nullptr);
+    ++m_packetsDecoded;
     m_frameNumber = frame;
     return result == 0 || result == TH_DUPFRAME;
 }
@@ -264,6 +266,12 @@ bool TheoraStream::DecodeFrame(uint32_t frame)
         while (first > 0 && !m_frames[first].keyFrame)
         {
             --first;
+        }
+        // Ahead of the current frame with no key frame between: go on from it, not from the key
+        // frame behind it (a late player would decode the whole run again each time).
+        if (static_cast<int64_t>(frame) > m_frameNumber && static_cast<int64_t>(first) <= m_frameNumber)
+        {
+            first = static_cast<uint32_t>(m_frameNumber + 1);
         }
     }
     bool decoded = false;

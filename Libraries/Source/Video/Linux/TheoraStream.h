@@ -49,8 +49,11 @@ public:
 
     // Decodes the frame after the current one; false at the end.
     bool DecodeNextFrame();
-    // Decodes from the nearest key frame at or before the frame up to it; false when out of range.
+    // Decodes up to the frame, from the nearest key frame at or before it, or on from the current
+    // frame when no key frame lies between them; false when out of range.
     bool DecodeFrame(uint32_t frame);
+    // Packets handed to the decoder since the file was opened.
+    uint64_t GetPacketsDecoded() const { return m_packetsDecoded; }
     // Y, Cr, Cb: the picture region of the current frame (chroma at half size, rounded up).
     void GetPlanes(VideoPlane (&planes)[3]) const;
 
@@ -75,6 +78,7 @@ private:
     uint32_t m_pictureY = 0;
     double m_framesPerSecond = 0.0;
     int64_t m_frameNumber = -1;
+    uint64_t m_packetsDecoded = 0;
     // The decoder's planes of the last frame it gave out.
     VideoPlane m_decoded[3];
 };

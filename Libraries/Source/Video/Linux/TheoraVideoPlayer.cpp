@@ -187,8 +187,11 @@ void TheoraVideoPlayer::Draw()
     }
     device.Clear(Colour(0.0f, 0.0f, 0.0f, 1.0f), 3);
     device.SetVertexDeclaration(kQuadMask);
+    // Until the decoder gives a picture the planes hold whatever the textures were made with.
+    VideoPlane planes[3];
+    m_stream.GetPlanes(planes);
     Geometry* geometry = m_quad.Get<Geometry>();
-    if (geometry != nullptr)
+    if (geometry != nullptr && planes[0].data != nullptr)
     {
         for (TriangleList* list : geometry->GetTriangleLists())
         {

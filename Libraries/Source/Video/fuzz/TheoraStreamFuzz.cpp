@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// Where the bytes read go, so the reads stay.
+volatile unsigned g_planeSum = 0;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TheoraStream stream;
@@ -20,13 +23,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     stream.DecodeFrame(stream.GetFrameCount() / 2);
     stream.DecodeFrame(stream.GetFrameCount() - 1);
     stream.GetPlanes(planes);
-    // A picture that was given out lies inside the limits the headers were checked against.
+    // A picture that was given out lies inside the limits the headers were checked against, and
+    // each of its rows can be read from end to end, as the upload reads them.
+    unsigned sum = 0;
     for (const VideoPlane& plane : planes)
     {
         if (plane.width > TheoraStream::kMaxSize || plane.height > TheoraStream::kMaxSize)
         {
             __builtin_trap();
         }
+        for (uint32_t row = 0; plane.data != nullptr && plane.width > 0 && row < plane.height; ++row)
+        {
+            const uint8_t* line = plane.data + static_cast<size_t>(row) * plane.pitch;
+            sum += line[0] + line[plane.width - 1];
+        }
     }
+    g_planeSum = sum;
     return 0;
 }

@@ -125,6 +125,33 @@ TEST(TheoraStream, AFrameReachedFromAKeyFrameMatchesTheSameFrameDecodedInOrder)
     EXPECT_FALSE(jumping.DecodeFrame(12));
 }
 
+TEST(TheoraStream, GoingForwardWithoutAKeyFrameBetweenDecodesOnFromTheCurrentFrame)
+{
+    // Key frames at 0 and 8 only; a late player skips from frame 2 to 6, then from 6 to 10.
+    ClipSettings settings;
+    settings.keyFrameInterval = 8;
+    const std::vector<uint8_t> clip = EncodeClip(settings, 12, PaintTestFrame);
+    TheoraStream inOrder;
+    ASSERT_TRUE(inOrder.Open(clip.data(), clip.size()));
+    std::vector<std::vector<uint8_t>> frames;
+    while (inOrder.DecodeNextFrame())
+    {
+        frames.push_back(CopyPlanes(inOrder));
+    }
+    ASSERT_EQ(frames.size(), 12u);
+
+    TheoraStream stream;
+    ASSERT_TRUE(stream.Open(clip.data(), clip.size()));
+    ASSERT_TRUE(stream.DecodeFrame(2));
+    const uint64_t before = stream.GetPacketsDecoded();
+    ASSERT_TRUE(stream.DecodeFrame(6));
+    EXPECT_EQ(stream.GetPacketsDecoded() - before, 4u) << "frames 3 to 6";
+    EXPECT_EQ(CopyPlanes(stream), frames[6]);
+    ASSERT_TRUE(stream.DecodeFrame(10));
+    EXPECT_EQ(stream.GetPacketsDecoded() - before, 7u) << "then from the key frame 8";
+    EXPECT_EQ(CopyPlanes(stream), frames[10]);
+}
+
 TEST(TheoraStream, RefusesDamagedAndOutOfRangeFilesWithAReason)
 {
     const std::vector<uint8_t>& good = TwelveFrameClip();
@@ -312,6 +339,9 @@ TEST_F(VideoPlayerFixture, AMissingOrDamagedFileLeavesAPlayerThatNeverPlaysOrDra
 TEST_F(VideoPlayerFixture, DrawsTheFittedQuadWithTheStatedStatesAndThreePlanes)
 {
     player->OpenMemory(TwelveFrameClip().data(), TwelveFrameClip().size());
+    // Before the first picture the planes hold nothing: the screen is only cleared to black.
+    player->Draw();
+    EXPECT_EQ(Count("DrawIndexed"), 0u);
     player->Play();
     player->Advance();
     player->Draw();
