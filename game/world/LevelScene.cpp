@@ -517,6 +517,9 @@ void LevelScene::SetUpScene(int32_t visualTheme, float dayNightCycleOffset, cons
     {
         m_arrowModel = CreateArrowModel(*m_tileContainer, m_arrow.geometry, m_arrow.material, m_arrow.material);
     }
+
+    m_hud->InitialiseHud();
+
     if (session != nullptr)
     {
         for (uint32_t i = 0; i < session->GetNumPlayers() && i < 5; ++i)
@@ -528,8 +531,6 @@ void LevelScene::SetUpScene(int32_t visualTheme, float dayNightCycleOffset, cons
             }
         }
     }
-
-    m_hud->InitialiseHud();
 
     if (session != nullptr && session->GetNumPlayers() > 0 &&
         Session::IsLocalPlayer(*session, session->GetCurrentPlayer()))

@@ -7,6 +7,9 @@
 #include "Core/WideString.h"
 #include "Particles/ParticleRendererInterface.h"
 #include "Render/AnimationManager.h"
+#include "Render/Geometry.h"
+#include "Render/Material.h"
+#include "Render/MeshInstanceNode.h"
 #include "Render/Camera.h"
 #include "Render/RecordingGlBackend.h"
 #include "Render/RenderDevice.h"
@@ -14,6 +17,7 @@
 #include "Render/Scene.h"
 #include "Render/SceneNode.h"
 #include "Render/SceneRenderer.h"
+#include "Render/Texture.h"
 #include "Render/tests/AnimationRecord.h"
 #include "model/Board.h"
 #include "model/MatchController.h"
@@ -23,6 +27,7 @@
 #include "model/tests/GamePropertiesFixture.h"
 #include "world/LevelScene.h"
 #include "world/LevelSceneHud.h"
+#include "world/SelectionArrow.h"
 #include "world/TileNode.h"
 #include "world/WorldRecords.h"
 
@@ -46,14 +51,20 @@ public:
 class RecordingHudHooks : public LevelSceneHudHooks
 {
 public:
-    void InitialiseHud() override { ++initialised; }
+    void InitialiseHud() override
+    {
+        ++initialised;
+        indicatorAtInitialise = scene != nullptr && scene->GetPlayerSelectionVisual(0).GetIndicatorNode() != nullptr;
+    }
     void UpdateHud() override { ++updates; }
     void TakeDelayedHudValue(int32_t value) override { values.push_back(value); }
     void RefreshEndTurnButton(bool available) override { refreshes.push_back(available); }
     bool IsCurrentPlayerIdle() const override { return idle; }
     bool IsEndTurnAllowed() const override { return true; }
 
+    LevelScene* scene = nullptr;
     int initialised = 0;
+    bool indicatorAtInitialise = false;
     int updates = 0;
     bool idle = false;
     std::vector<int32_t> values;
@@ -64,7 +75,9 @@ class ThemeDisplay : public LevelSceneDisplay
 {
 public:
     int32_t GetThemeOverride() const override { return themeOverride; }
+    ArrowResources GetArrowResources() const override { return arrow; }
     int32_t themeOverride = 0;
+    ArrowResources arrow;
 };
 
 // A board of columns x rows standing neutral tiles, player 0 a local human, the shipped records,
@@ -123,6 +136,7 @@ protected:
     LevelScene& SetUpScene(float startTime = 0.0f, int32_t theme = 0)
     {
         scene = std::make_unique<LevelScene>(&controller, nullptr);
+        hud.scene = scene.get();
         scene->SetHudHooks(&hud);
         scene->SetDisplay(&display);
         scene->SetUpScene(theme, startTime, nullptr);
@@ -181,6 +195,8 @@ TEST_F(SceneFixture, TheContainerCentresTheBoardAndOnlyStandingTilesGetNodes)
     EXPECT_FALSE(level.HasTileNode(collapsed));
     EXPECT_TRUE(level.HasTileNode(collapsed + 1));
     EXPECT_EQ(hud.initialised, 1);
+    // The HUD is set up before the players' visuals are made.
+    EXPECT_FALSE(hud.indicatorAtInitialise);
 }
 
 // Each player gets an indicator node under the tile container; it stays where it was made until the
@@ -670,5 +686,85 @@ TEST_F(RenderFixture, ParticlesFollowTheWorldInItsTargetAndTheOverlayComesLast)
     log.steps.clear();
     level.Render(renderer.get(), nullptr, device);
     EXPECT_EQ(log.steps, (std::vector<std::string>{"overlay", "hud movie"}));
+}
+
+// The game's arrow resources over the recording back end, as its scene set-up makes them.
+class ArrowFixture : public RenderFixture
+{
+protected:
+    void SetUp() override
+    {
+        RenderFixture::SetUp();
+        CreateGeometryAndTextureManagers();
+        CreateMaterialManager();
+        display.arrow.geometry = CreateArrowGeometry(scope, *device);
+        display.arrow.material = CreateArrowMaterials(scope);
+        display.arrow.redMaterial = CreateRedArrowMaterials(scope);
+    }
+    void TearDown() override
+    {
+        scene.reset();
+        display.arrow = ArrowResources();
+        RenderFixture::TearDown();
+        DestroyMaterialManager();
+        DestroyGeometryAndTextureManagers();
+    }
+};
+
+// The shared arrow in a set-up scene: drawn from the source tile's "TN_Tile" to the target's, both
+// ends 15 above them in the tile container's space (the container is not at the origin), its middle
+// 25 above the chord; the mode swaps the material on both faces; every player's visual shows and
+// hides the one model.
+TEST_F(ArrowFixture, TheArrowRunsFifteenAboveTheTilesInTheContainersSpace)
+{
+    MakeBoard(3, 2, {kPlayerLocalHuman, kPlayerComputer});
+    LevelScene& level = SetUpScene();
+    MeshInstanceNode* arrow = level.GetArrowModelNode();
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_EQ(arrow->GetParent(), level.GetTileContainerNode());
+    ASSERT_EQ(arrow->GetNumParts(), 2u);
+    EXPECT_FALSE(arrow->GetVisibility());
+
+    // Two tiles of equal height at least two places apart.
+    const uint32_t from = 0;
+    const uint32_t to = 5;
+    Vector3 ends[2];
+    for (uint32_t k = 0; k < 2; ++k)
+    {
+        // "TN_Tile" below the tile's place, which stands on the container at the tile's height.
+        SceneNode* top = level.GetTileNodeSlot(k == 0 ? from : to)->FindTileTransform();
+        ASSERT_NE(top, nullptr);
+        SceneNode* place = top->GetParent();
+        ASSERT_EQ(place->GetParent(), level.GetTileContainerNode());
+        ends[k] = place->GetTranslation() + top->GetTranslation() + Vector3(0.0f, 15.0f, 0.0f);
+    }
+    ASSERT_GT((ends[1] - ends[0]).Length(), 40.0f);
+    EXPECT_FLOAT_EQ(ends[0].y, ends[1].y);
+
+    PlayerSelectionVisual& selection = level.GetPlayerSelectionVisual(1);
+    selection.SetArrowVisible(true);
+    selection.ShowArrow(from, to);
+    EXPECT_TRUE(arrow->GetVisibility());
+    VertexData& vertices = display.arrow.geometry.Get<Geometry>()->GetVertexData();
+    ASSERT_EQ(vertices.GetVertexCount(), kArrowVertexCount);
+    ExpectNear(vertices.GetPositions().At(1), ends[1]);
+    ExpectNear((vertices.GetPositions().At(103) + vertices.GetPositions().At(104)) * 0.5f, ends[0]);
+    // The shaft's middle pair (segment 25 of 50 lies just past the middle of the curve).
+    const Vector3 middle = (vertices.GetPositions().At(53) + vertices.GetPositions().At(54)) * 0.5f;
+    EXPECT_GT(middle.y, ends[0].y + 24.0f);
+    EXPECT_LT(middle.y, ends[0].y + 25.0f + 1e-3f);
+
+    selection.SetArrowMode(1);
+    for (MeshPart* const* part = arrow->PartsBegin(); part != arrow->PartsEnd(); ++part)
+    {
+        EXPECT_EQ((*part)->GetMaterial().GetEntry(), display.arrow.redMaterial.GetEntry());
+    }
+    selection.SetArrowMode(0);
+    for (MeshPart* const* part = arrow->PartsBegin(); part != arrow->PartsEnd(); ++part)
+    {
+        EXPECT_EQ((*part)->GetMaterial().GetEntry(), display.arrow.material.GetEntry());
+    }
+    level.GetPlayerSelectionVisual(0).SetArrowVisible(false);
+    EXPECT_FALSE(arrow->GetVisibility());
 }
 } // namespace
