@@ -135,6 +135,15 @@ MatchSession* UiSystem::GetSession() const
     return m_controller != nullptr ? m_controller->GetMatchSession() : nullptr;
 }
 
+namespace
+{
+// The session's players are unchecked by index; an index from elsewhere is looked up only here.
+const Player* FindPlayer(const MatchSession* session, uint32_t index)
+{
+    return session != nullptr && session->IsValidPlayerIndex(index) ? session->GetPlayer(index) : nullptr;
+}
+} // namespace
+
 void UiSystem::ResetHudCaches(uint32_t tileCount)
 {
     for (PlayerCache& player : m_players)
@@ -534,7 +543,7 @@ void UiSystem::PushTileCells()
 void UiSystem::PushTurnState(MatchController& controller, MatchSession& session)
 {
     const bool tutorial = controller.GetGameMode() == kGameModeTutorial;
-    const Player* turn = session.GetPlayer(m_currentPlayer);
+    const Player* turn = FindPlayer(&session, m_currentPlayer);
     const bool localTurn = turn != nullptr && turn->IsLocalHuman();
     if (localTurn)
     {
@@ -777,16 +786,17 @@ void UiSystem::UpdateHudMovie(GameInput* input, float seconds)
 
 // ---- One-shot calls ----
 
-void UiSystem::ShowPlayerPopup(const char* function, uint32_t player)
+bool UiSystem::ShowPlayerPopup(const char* function, uint32_t player)
 {
     MatchSession* session = GetSession();
-    const Player* target = session != nullptr ? session->GetPlayer(player) : nullptr;
+    const Player* target = FindPlayer(session, player);
     if (target == nullptr)
     {
-        return;
+        return false;
     }
     Call(function, {Signed(target->GetFaction()), Wide(GetPlayerTitleText(this, session, *target)),
                     Wide(target->GetName())});
+    return true;
 }
 
 void UiSystem::ShowVictoryPopup(uint32_t player)
@@ -816,7 +826,10 @@ void UiSystem::ShowEliminationPopup(uint32_t player, int32_t reason)
     {
         return;
     }
-    ShowPlayerPopup("_root.ShowEliminationPopup", player);
+    if (!ShowPlayerPopup("_root.ShowEliminationPopup", player))
+    {
+        return;
+    }
     const WideString line = m_eliminationPopupLabel.IsEmpty() ? WideString() : ToWide(m_eliminationPopupLabel);
     SetHudVariable("eliminationPopup.txtElimination.text", Wide(line));
 }
@@ -860,8 +873,7 @@ void UiSystem::ClearPlayerPanel(uint32_t player)
 
 void UiSystem::SetPlayerName(uint32_t player)
 {
-    MatchSession* session = GetSession();
-    const Player* target = session != nullptr ? session->GetPlayer(player) : nullptr;
+    const Player* target = FindPlayer(GetSession(), player);
     if (m_ready && target != nullptr)
     {
         Call("_root.SetPlayerName", {Number(player), Wide(target->GetName())});

@@ -349,7 +349,8 @@ private:
     void PushActionFrame(MatchSession& session);
     void PushIndicatorPosition(const IndicatorCell& cell, const Board& board, const Vector3& offset,
                                const char* function);
-    void ShowPlayerPopup(const char* function, uint32_t player);
+    // False when the match has no such player.
+    bool ShowPlayerPopup(const char* function, uint32_t player);
     void SetTutorialErrorTexts(const String& text, const char* button);
 
     GFxLoader m_loader;

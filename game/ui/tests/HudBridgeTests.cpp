@@ -508,6 +508,19 @@ TEST(HudBridge, OneShotCalls)
     }
 }
 
+TEST(HudBridge, PlayerIndexTheMatchLacksReadsNoPlayer)
+{
+    HudMatch match({kPlayerLocalHuman, kPlayerComputer});
+    match.Start();
+    match.ui.ShowVictoryPopup(2);
+    match.ui.ShowEliminationPopup(3, 0);
+    match.ui.SetPlayerName(2);
+    EXPECT_TRUE(match.View().calls.empty());
+    // A turn player left unsent by an earlier, larger match.
+    match.ui.SetCurrentPlayer(2);
+    EXPECT_EQ(match.UpdateMatching("_root.SetNumTaxis(2"), Lines{});
+}
+
 TEST(HudBridge, TileSetterOutsideTheBoardChangesNothing)
 {
     HudMatch match({kPlayerLocalHuman, kPlayerComputer});
