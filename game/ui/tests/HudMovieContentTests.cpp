@@ -47,7 +47,9 @@ const char* const kRootFunctions[] = {
     "RemovePlayerPanel", "ShowEndTurnDialog", "HideEndTurnDialog", "Pause", "Resume",
     // The tutorial's pointer.
     "SetArrowVisibility", "SetMenuArrowVisibility", "PointArrowToTile", "PointArrowToBuildMenuItem",
-    "SetArrowState", "SetArrowPosition"};
+    "SetArrowState", "SetArrowPosition",
+    // After a display-mode change, with SetViewPort.
+    "UpdatePanelPositions"};
 
 const char* const kActionFrameFunctions[] = {"_root.actionFrame.SetItemActivity",
                                              "_root.actionFrame.SetHighlight",
@@ -114,6 +116,8 @@ const ClipName kClips[] = {
       "TheUltimateGoal", "ConqueringTheWorld", "Completed1", "WalkInThePark", "TimeForAction", "ALeapOfFaith",
       "MoneyVersusLand", "UndermineTheEnemy", "TacticalSacrifice", "MoreIsMore", "Reinforcements", "FireCannon",
       "BuildCannon", "BuildAmmo", "BuildCarrier"}},
+    // Its button closes it and lets the lesson go on.
+    {"_root.tutorialInfoPopup.btnContinue", Kind::Button, {}},
     {"_root.tutorialErrorPopup", Kind::Clip, {"Fail", "Warning"}},
     {"_root.tutorialErrorPopup.txt", Kind::Text, {}},
     {"_root.tutorialErrorPopup.btnCenter", Kind::Button, {}},
@@ -196,6 +200,9 @@ TEST_F(HudMovie, HoldsEveryNameTheGameReachesWithItsKind)
         EXPECT_EQ(view->FindClip(function), nullptr) << function << " is a clip, not a function";
         EXPECT_TRUE(view->Invoke(function, nullptr, nullptr, 0)) << function;
     }
+    // The information popup's button lives on its step frames, where the game sends it first.
+    Call("_root.tutorialInfoPopup.gotoAndStop", {GFxValue("WelcomeToVellmoor")});
+    view->Advance(0.0f);
     for (const ClipName& name : kClips)
     {
         const MovieClip* clip = view->FindClip(name.path);
@@ -327,6 +334,35 @@ TEST_F(HudMovie, TheActionFrameIsShadedOutsideTheTurnAndKeepsItsItems)
     Call("SetInterfaceVisibility", {GFxValue(false)});
     Call("SetInterfaceVisibility", {GFxValue(true)});
     EXPECT_TRUE(Shown("_root.actionFrame.shade"));
+}
+
+// The game sends the highlight again only when it changes, so the shade must not lose it.
+TEST_F(HudMovie, TheHighlightComesBackWhenTheActionFrameIsActivatedAgain)
+{
+    Call("_root.actionFrame.Activate", {});
+    Call("_root.actionFrame.SetHighlight", {GFxValue(1.0), GFxValue("Label_ErrorInsufficientFunds")});
+    Call("_root.actionFrame.Deactivate", {});
+    EXPECT_FALSE(Shown("_root.actionFrame.btnHarvester.hover"));
+    EXPECT_FALSE(Shown("_root.actionFrame.txtReason"));
+    Call("_root.actionFrame.Activate", {});
+    EXPECT_TRUE(Shown("_root.actionFrame.btnHarvester.hover"));
+    EXPECT_TRUE(Shown("_root.actionFrame.txtReason"));
+}
+
+// A hidden interface takes no pointer: its buttons would otherwise still be pressed unseen.
+TEST_F(HudMovie, AHiddenInterfaceIsNotUnderThePointer)
+{
+    const MovieClip* button = view->FindClip("_root.generalMenu.btnEndTurn");
+    ASSERT_NE(button, nullptr);
+    const float x = button->GetStageX() + 100.0f;
+    const float y = button->GetStageY() + 26.0f;
+    Call("SetInterfaceVisibility", {GFxValue(true)});
+    EXPECT_TRUE(view->HitTest(x, y, HitTest_ShapesNoInvisible));
+    Call("SetInterfaceVisibility", {GFxValue(false)});
+    EXPECT_FALSE(view->HitTest(x, y, HitTest_ShapesNoInvisible));
+    Call("SetInterfaceVisibility", {GFxValue(true)});
+    EXPECT_TRUE(view->HitTest(x, y, HitTest_ShapesNoInvisible));
+    EXPECT_TRUE(kit.log->lines.empty()) << kit.log->lines.front();
 }
 
 } // namespace
