@@ -304,7 +304,14 @@ movie.symbol("VictoryPopup", { children = {
     text("txtName", 120, 146, 400, 28, WHITE, "left", "$TitleFont"),
     text("txtTitle", 120, 184, 400, 18, SOFT),
 } })
+-- The game hands over the bonus once the popup has closed: the popup then opens again with the
+-- bonus row for a few seconds and closes itself.
+movie.symbol("BonusTimer", { frames = 120, playing = false, scripts = { [120] = function(clip)
+    clip.stop()
+    clip._parent._visible = false
+end } })
 movie.symbol("EliminationPopup", { children = {
+    { name = "timer", symbol = "BonusTimer" },
     { name = "bg", symbol = P(560, 220, "panelSolid") },
     { name = "bgBonus", symbol = P(560, 262, "panelSolid"), visible = false },
     { name = "sinking", symbol = "Art_sinking", x = 232, y = 18 },
@@ -985,13 +992,17 @@ end
 function HideVictoryPopup() victoryPopup._visible = false end
 
 function ShowEliminationPopup(faction, title, name)
+    eliminationPopup.timer.gotoAndStop(1)
     eliminationPopup.bg._visible = true
     eliminationPopup.bgBonus._visible = false
     fillPlayerPopup(eliminationPopup, faction, title, name)
     eliminationPopup.bonus._visible = false
     eliminationPopup._visible = true
 end
-function HideEliminationPopup() eliminationPopup._visible = false end
+function HideEliminationPopup()
+    eliminationPopup.timer.gotoAndStop(1)
+    eliminationPopup._visible = false
+end
 
 function SetEliminationBonus(tiles, credits, carriers)
     local bonus = eliminationPopup.bonus
@@ -1001,6 +1012,10 @@ function SetEliminationBonus(tiles, credits, carriers)
     bonus._visible = true
     eliminationPopup.bg._visible = false
     eliminationPopup.bgBonus._visible = true
+    if not eliminationPopup._visible then
+        eliminationPopup._visible = true
+        eliminationPopup.timer.gotoAndPlay(1)
+    end
 end
 
 function InitEndTurnDialog()

@@ -336,6 +336,34 @@ TEST_F(HudMovie, TheActionFrameIsShadedOutsideTheTurnAndKeepsItsItems)
     EXPECT_TRUE(Shown("_root.actionFrame.shade"));
 }
 
+// The bonus arrives after the game has closed the elimination popup: it must still be seen.
+TEST_F(HudMovie, TheEliminationBonusShowsAfterThePopupClosed)
+{
+    Call("_root.ShowEliminationPopup", {GFxValue(2.0), GFxValue(u"Deckhand"), GFxValue(u"Computer 2")});
+    view->Advance(0.0f);
+    Call("_root.HideEliminationPopup", {});
+    Call("_root.SetEliminationBonus", {GFxValue(3.0), GFxValue(12.0), GFxValue(0.0)});
+    EXPECT_TRUE(Shown("_root.eliminationPopup"));
+    EXPECT_TRUE(Shown("_root.eliminationPopup.bonus"));
+    GFxValue text;
+    ASSERT_TRUE(view->GetVariable(&text, "_root.eliminationPopup.bonus.txtCredits.text"));
+    EXPECT_STREQ(text.GetString(), "$+12");
+    // It closes by itself within five seconds; a popup the game opened waits for the game.
+    for (int frame = 0; frame < 150; ++frame)
+    {
+        view->Advance(1.0f / 30.0f);
+    }
+    EXPECT_FALSE(Shown("_root.eliminationPopup"));
+    Call("_root.ShowEliminationPopup", {GFxValue(2.0), GFxValue(u"Deckhand"), GFxValue(u"Computer 2")});
+    Call("_root.SetEliminationBonus", {GFxValue(3.0), GFxValue(12.0), GFxValue(0.0)});
+    for (int frame = 0; frame < 150; ++frame)
+    {
+        view->Advance(1.0f / 30.0f);
+    }
+    EXPECT_TRUE(Shown("_root.eliminationPopup"));
+    EXPECT_TRUE(kit.log->lines.empty()) << kit.log->lines.front();
+}
+
 // The game sends the highlight again only when it changes, so the shade must not lose it.
 TEST_F(HudMovie, TheHighlightComesBackWhenTheActionFrameIsActivatedAgain)
 {
