@@ -132,6 +132,7 @@ movie.symbol("MoveIndicator", { children = {
     { name = "bg", symbol = P(184, 60), x = -92, y = -30 },
     { name = "icon", symbol = "Art_soldier", x = -26, y = -16 },
     { name = "attack", symbol = "Art_attack", x = -26, y = -16, visible = false },
+    { name = "repelled", symbol = "Art_warning", x = -34, y = -28, scale = 0.5, visible = false },
     text("txtAmount", -6, -16, 44, 26, WHITE, "center", "$TitleFont", "0"),
     { name = "btnMoveAmountDecrease", symbol = "Amount_minus", x = -86, y = -20 },
     { name = "btnMoveAmountIncrease", symbol = "Amount_plus", x = 46, y = -20 },
@@ -808,10 +809,13 @@ function InitMoveIndicator()
     moveIndicator.txtAmount.text = "$0"
 end
 function SetMoveIndicatorVisibility(visible) moveIndicator._visible = visible and true or false end
+-- 0 a free tile, 1 an own tile, 2 another player's tile taken (or a draw), 3 an attack repelled.
 function SetMoveIndicatorType(kind)
-    local attack = tonumber(kind) == 1
+    kind = tonumber(kind)
+    local attack = kind == 2 or kind == 3
     moveIndicator.icon._visible = not attack
     moveIndicator.attack._visible = attack
+    moveIndicator.repelled._visible = kind == 3
 end
 function SetMoveIndicatorNumUnits(amount) moveIndicator.txtAmount.text = "$" .. count(amount) end
 function SetMoveIndicatorPosition(x, y) place(moveIndicator, x, y) end

@@ -364,6 +364,25 @@ TEST_F(HudMovie, TheEliminationBonusShowsAfterThePopupClosed)
     EXPECT_TRUE(kit.log->lines.empty()) << kit.log->lines.front();
 }
 
+// Moves onto free or own tiles carry soldiers; onto another player's tile they attack.
+TEST_F(HudMovie, TheMoveIndicatorMarksAttacksByItsType)
+{
+    struct Case
+    {
+        double type;
+        bool attack;
+        bool repelled;
+    };
+    for (const Case& c : {Case{0.0, false, false}, Case{1.0, false, false}, Case{2.0, true, false},
+                          Case{3.0, true, true}, Case{0.0, false, false}})
+    {
+        Call("_root.SetMoveIndicatorType", {GFxValue(c.type)});
+        EXPECT_EQ(Shown("_root.moveIndicator.icon"), !c.attack) << c.type;
+        EXPECT_EQ(Shown("_root.moveIndicator.attack"), c.attack) << c.type;
+        EXPECT_EQ(Shown("_root.moveIndicator.repelled"), c.repelled) << c.type;
+    }
+}
+
 // The game sends the highlight again only when it changes, so the shade must not lose it.
 TEST_F(HudMovie, TheHighlightComesBackWhenTheActionFrameIsActivatedAgain)
 {
