@@ -65,6 +65,7 @@ local function wideButton(symbol, width, height, size, caption)
 end
 wideButton("EndTurnButton", 200, 52, 22, "$End turn")
 wideButton("PopupButton", 200, 48, 20, "")
+wideButton("ContinueButton", 200, 48, 20, "Button_Continue")
 movie.symbol("GeneralMenu", { children = { { name = "btnEndTurn", symbol = "EndTurnButton" } } })
 
 -- Round amount buttons: NotSet can be used, Unavailable cannot.
@@ -131,6 +132,7 @@ movie.symbol("MoveIndicator", { children = {
     { name = "bg", symbol = P(184, 60), x = -92, y = -30 },
     { name = "icon", symbol = "Art_soldier", x = -26, y = -16 },
     { name = "attack", symbol = "Art_attack", x = -26, y = -16, visible = false },
+    { name = "repelled", symbol = "Art_warning", x = -34, y = -28, scale = 0.5, visible = false },
     text("txtAmount", -6, -16, 44, 26, WHITE, "center", "$TitleFont", "0"),
     { name = "btnMoveAmountDecrease", symbol = "Amount_minus", x = -86, y = -20 },
     { name = "btnMoveAmountIncrease", symbol = "Amount_plus", x = 46, y = -20 },
@@ -222,10 +224,20 @@ table.insert(frameChildren, 2, { name = "reasonBg", symbol = "ReasonStrip", y = 
 table.insert(frameChildren, 3, text("txtReason", 16, -40, FRAME_WIDTH - 32, 19, 0xFFD27A, "center"))
 movie.symbol("ActionFrame", { children = frameChildren, scripts = { [1] = function(frame)
     -- The frame's own functions, called by path ("_root.actionFrame.SetHighlight").
-    local state = { active = {}, highlight = nil, mode = nil }
+    local state = { active = {}, highlight = nil, label = "", mode = nil }
     local function item(index)
         local name = type(index) == "number" and ITEM_BUTTONS[index + 1] or nil
         return name and frame[name] or nil
+    end
+    -- The highlight is kept while the frame is shaded: the game sends it again only when it changes.
+    local function showHighlight()
+        local on = not frame.shade._visible
+        if state.highlight ~= nil then
+            item(state.highlight).hover._visible = on
+        end
+        local shown = on and state.label ~= ""
+        frame.txtReason._visible = shown
+        frame.reasonBg._visible = shown
     end
     frame.SetItemActivity = function(index, active)
         local clip = item(index)
@@ -242,13 +254,9 @@ movie.symbol("ActionFrame", { children = frameChildren, scripts = { [1] = functi
             item(state.highlight).hover._visible = false
         end
         state.highlight = item(index) and index or nil
-        if state.highlight ~= nil then
-            item(index).hover._visible = true
-        end
-        local shown = type(label) == "string" and label ~= ""
-        frame.txtReason.text = shown and label or ""
-        frame.txtReason._visible = shown
-        frame.reasonBg._visible = shown
+        state.label = type(label) == "string" and label or ""
+        frame.txtReason.text = state.label
+        showHighlight()
     end
     frame.SetCurrentModeHighlight = function(index)
         if state.mode ~= nil and item(state.mode) then
@@ -267,10 +275,11 @@ movie.symbol("ActionFrame", { children = frameChildren, scripts = { [1] = functi
     frame.shade._yscale = 96 / 16 * 100
     frame.Activate = function()
         frame.shade._visible = false
+        showHighlight()
     end
     frame.Deactivate = function()
         frame.shade._visible = true
-        frame.SetHighlight(-1, "")
+        showHighlight()
     end
     frame.Update = function()
         -- The game refreshes the items through the calls above; nothing is cached here to redo.
@@ -296,7 +305,14 @@ movie.symbol("VictoryPopup", { children = {
     text("txtName", 120, 146, 400, 28, WHITE, "left", "$TitleFont"),
     text("txtTitle", 120, 184, 400, 18, SOFT),
 } })
+-- The game hands over the bonus once the popup has closed: the popup then opens again with the
+-- bonus row for a few seconds and closes itself.
+movie.symbol("BonusTimer", { frames = 120, playing = false, scripts = { [120] = function(clip)
+    clip.stop()
+    clip._parent._visible = false
+end } })
 movie.symbol("EliminationPopup", { children = {
+    { name = "timer", symbol = "BonusTimer" },
     { name = "bg", symbol = P(560, 220, "panelSolid") },
     { name = "bgBonus", symbol = P(560, 262, "panelSolid"), visible = false },
     { name = "sinking", symbol = "Art_sinking", x = 232, y = 18 },
@@ -392,9 +408,11 @@ local LESSON_KEYS = { WalkInThePark = true, TimeForAction = true, ALeapOfFaith =
                       UndermineTheEnemy = true, TacticalSacrifice = true, MoreIsMore = true, Reinforcements = true,
                       FireCannon = true, BuildCannon = true, BuildAmmo = true, BuildCarrier = true }
 local infoLabels = { Empty = 1 }
+-- Its button closes it and lets the lesson go on.
 local infoChildren = {
-    { name = "bg", symbol = P(560, 96, "panelSolid"), from = 2 },
+    { name = "bg", symbol = P(560, 160, "panelSolid"), from = 2 },
     { name = "icon", symbol = "Art_info", x = 20, y = 24, from = 2 },
+    { name = "btnContinue", symbol = "ContinueButton", x = 180, y = 92, from = 2 },
 }
 for position, key in ipairs(INFO_KEYS) do
     local frame = position + 1
@@ -604,16 +622,10 @@ end
 ---------------------------------------------------------------------------------------------------
 -- Creation for a match.
 
+-- The whole stage hides, so a hidden HUD neither draws nor takes the pointer, and every part keeps
+-- the visibility the game gave it for when the HUD shows again.
 function SetInterfaceVisibility(visible)
-    hud.hidden = not visible
-    for _, name in ipairs({ "tileInfo", "moveIndicator", "buildWalkerIndicator", "buildAmmoIndicator",
-                            "tileHeightIndicator", "PlayerPanelInstance0", "PlayerPanelInstance1",
-                            "PlayerPanelInstance2", "PlayerPanelInstance3", "timerDisc", "generalMenu",
-                            "actionFrame", "tutorialPanel", "tutorialButtons", "tutorialInfoPopup", "arrow",
-                            "menuArrow", "endTurnDialog", "victoryPopup", "eliminationPopup", "errorDialog",
-                            "tutorialErrorPopup", "tutorialCompleted" }) do
-        _root[name]._alpha = visible and 100 or 0
-    end
+    _root._visible = visible and true or false
 end
 
 function SetViewPort(x, y, width, height)
@@ -624,6 +636,11 @@ function SetViewPort(x, y, width, height)
         hud.view = { left = (1280 - shownWidth) / 2, top = (720 - shownHeight) / 2,
                      right = (1280 + shownWidth) / 2, bottom = (720 + shownHeight) / 2 }
     end
+    layout()
+end
+
+-- Called after the viewport changed, once SetViewPort has the new frame.
+function UpdatePanelPositions()
     layout()
 end
 
@@ -792,10 +809,13 @@ function InitMoveIndicator()
     moveIndicator.txtAmount.text = "$0"
 end
 function SetMoveIndicatorVisibility(visible) moveIndicator._visible = visible and true or false end
+-- 0 a free tile, 1 an own tile, 2 another player's tile taken (or a draw), 3 an attack repelled.
 function SetMoveIndicatorType(kind)
-    local attack = tonumber(kind) == 1
+    kind = tonumber(kind)
+    local attack = kind == 2 or kind == 3
     moveIndicator.icon._visible = not attack
     moveIndicator.attack._visible = attack
+    moveIndicator.repelled._visible = kind == 3
 end
 function SetMoveIndicatorNumUnits(amount) moveIndicator.txtAmount.text = "$" .. count(amount) end
 function SetMoveIndicatorPosition(x, y) place(moveIndicator, x, y) end
@@ -976,13 +996,17 @@ end
 function HideVictoryPopup() victoryPopup._visible = false end
 
 function ShowEliminationPopup(faction, title, name)
+    eliminationPopup.timer.gotoAndStop(1)
     eliminationPopup.bg._visible = true
     eliminationPopup.bgBonus._visible = false
     fillPlayerPopup(eliminationPopup, faction, title, name)
     eliminationPopup.bonus._visible = false
     eliminationPopup._visible = true
 end
-function HideEliminationPopup() eliminationPopup._visible = false end
+function HideEliminationPopup()
+    eliminationPopup.timer.gotoAndStop(1)
+    eliminationPopup._visible = false
+end
 
 function SetEliminationBonus(tiles, credits, carriers)
     local bonus = eliminationPopup.bonus
@@ -992,6 +1016,10 @@ function SetEliminationBonus(tiles, credits, carriers)
     bonus._visible = true
     eliminationPopup.bg._visible = false
     eliminationPopup.bgBonus._visible = true
+    if not eliminationPopup._visible then
+        eliminationPopup._visible = true
+        eliminationPopup.timer.gotoAndPlay(1)
+    end
 end
 
 function InitEndTurnDialog()

@@ -47,7 +47,9 @@ const char* const kRootFunctions[] = {
     "RemovePlayerPanel", "ShowEndTurnDialog", "HideEndTurnDialog", "Pause", "Resume",
     // The tutorial's pointer.
     "SetArrowVisibility", "SetMenuArrowVisibility", "PointArrowToTile", "PointArrowToBuildMenuItem",
-    "SetArrowState", "SetArrowPosition"};
+    "SetArrowState", "SetArrowPosition",
+    // After a display-mode change, with SetViewPort.
+    "UpdatePanelPositions"};
 
 const char* const kActionFrameFunctions[] = {"_root.actionFrame.SetItemActivity",
                                              "_root.actionFrame.SetHighlight",
@@ -114,6 +116,8 @@ const ClipName kClips[] = {
       "TheUltimateGoal", "ConqueringTheWorld", "Completed1", "WalkInThePark", "TimeForAction", "ALeapOfFaith",
       "MoneyVersusLand", "UndermineTheEnemy", "TacticalSacrifice", "MoreIsMore", "Reinforcements", "FireCannon",
       "BuildCannon", "BuildAmmo", "BuildCarrier"}},
+    // Its button closes it and lets the lesson go on.
+    {"_root.tutorialInfoPopup.btnContinue", Kind::Button, {}},
     {"_root.tutorialErrorPopup", Kind::Clip, {"Fail", "Warning"}},
     {"_root.tutorialErrorPopup.txt", Kind::Text, {}},
     {"_root.tutorialErrorPopup.btnCenter", Kind::Button, {}},
@@ -196,6 +200,9 @@ TEST_F(HudMovie, HoldsEveryNameTheGameReachesWithItsKind)
         EXPECT_EQ(view->FindClip(function), nullptr) << function << " is a clip, not a function";
         EXPECT_TRUE(view->Invoke(function, nullptr, nullptr, 0)) << function;
     }
+    // The information popup's button lives on its step frames, where the game sends it first.
+    Call("_root.tutorialInfoPopup.gotoAndStop", {GFxValue("WelcomeToVellmoor")});
+    view->Advance(0.0f);
     for (const ClipName& name : kClips)
     {
         const MovieClip* clip = view->FindClip(name.path);
@@ -327,6 +334,82 @@ TEST_F(HudMovie, TheActionFrameIsShadedOutsideTheTurnAndKeepsItsItems)
     Call("SetInterfaceVisibility", {GFxValue(false)});
     Call("SetInterfaceVisibility", {GFxValue(true)});
     EXPECT_TRUE(Shown("_root.actionFrame.shade"));
+}
+
+// The bonus arrives after the game has closed the elimination popup: it must still be seen.
+TEST_F(HudMovie, TheEliminationBonusShowsAfterThePopupClosed)
+{
+    Call("_root.ShowEliminationPopup", {GFxValue(2.0), GFxValue(u"Deckhand"), GFxValue(u"Computer 2")});
+    view->Advance(0.0f);
+    Call("_root.HideEliminationPopup", {});
+    Call("_root.SetEliminationBonus", {GFxValue(3.0), GFxValue(12.0), GFxValue(0.0)});
+    EXPECT_TRUE(Shown("_root.eliminationPopup"));
+    EXPECT_TRUE(Shown("_root.eliminationPopup.bonus"));
+    GFxValue text;
+    ASSERT_TRUE(view->GetVariable(&text, "_root.eliminationPopup.bonus.txtCredits.text"));
+    EXPECT_STREQ(text.GetString(), "$+12");
+    // It closes by itself within five seconds; a popup the game opened waits for the game.
+    for (int frame = 0; frame < 150; ++frame)
+    {
+        view->Advance(1.0f / 30.0f);
+    }
+    EXPECT_FALSE(Shown("_root.eliminationPopup"));
+    Call("_root.ShowEliminationPopup", {GFxValue(2.0), GFxValue(u"Deckhand"), GFxValue(u"Computer 2")});
+    Call("_root.SetEliminationBonus", {GFxValue(3.0), GFxValue(12.0), GFxValue(0.0)});
+    for (int frame = 0; frame < 150; ++frame)
+    {
+        view->Advance(1.0f / 30.0f);
+    }
+    EXPECT_TRUE(Shown("_root.eliminationPopup"));
+    EXPECT_TRUE(kit.log->lines.empty()) << kit.log->lines.front();
+}
+
+// Moves onto free or own tiles carry soldiers; onto another player's tile they attack.
+TEST_F(HudMovie, TheMoveIndicatorMarksAttacksByItsType)
+{
+    struct Case
+    {
+        double type;
+        bool attack;
+        bool repelled;
+    };
+    for (const Case& c : {Case{0.0, false, false}, Case{1.0, false, false}, Case{2.0, true, false},
+                          Case{3.0, true, true}, Case{0.0, false, false}})
+    {
+        Call("_root.SetMoveIndicatorType", {GFxValue(c.type)});
+        EXPECT_EQ(Shown("_root.moveIndicator.icon"), !c.attack) << c.type;
+        EXPECT_EQ(Shown("_root.moveIndicator.attack"), c.attack) << c.type;
+        EXPECT_EQ(Shown("_root.moveIndicator.repelled"), c.repelled) << c.type;
+    }
+}
+
+// The game sends the highlight again only when it changes, so the shade must not lose it.
+TEST_F(HudMovie, TheHighlightComesBackWhenTheActionFrameIsActivatedAgain)
+{
+    Call("_root.actionFrame.Activate", {});
+    Call("_root.actionFrame.SetHighlight", {GFxValue(1.0), GFxValue("Label_ErrorInsufficientFunds")});
+    Call("_root.actionFrame.Deactivate", {});
+    EXPECT_FALSE(Shown("_root.actionFrame.btnHarvester.hover"));
+    EXPECT_FALSE(Shown("_root.actionFrame.txtReason"));
+    Call("_root.actionFrame.Activate", {});
+    EXPECT_TRUE(Shown("_root.actionFrame.btnHarvester.hover"));
+    EXPECT_TRUE(Shown("_root.actionFrame.txtReason"));
+}
+
+// A hidden interface takes no pointer: its buttons would otherwise still be pressed unseen.
+TEST_F(HudMovie, AHiddenInterfaceIsNotUnderThePointer)
+{
+    const MovieClip* button = view->FindClip("_root.generalMenu.btnEndTurn");
+    ASSERT_NE(button, nullptr);
+    const float x = button->GetStageX() + 100.0f;
+    const float y = button->GetStageY() + 26.0f;
+    Call("SetInterfaceVisibility", {GFxValue(true)});
+    EXPECT_TRUE(view->HitTest(x, y, HitTest_ShapesNoInvisible));
+    Call("SetInterfaceVisibility", {GFxValue(false)});
+    EXPECT_FALSE(view->HitTest(x, y, HitTest_ShapesNoInvisible));
+    Call("SetInterfaceVisibility", {GFxValue(true)});
+    EXPECT_TRUE(view->HitTest(x, y, HitTest_ShapesNoInvisible));
+    EXPECT_TRUE(kit.log->lines.empty()) << kit.log->lines.front();
 }
 
 } // namespace
