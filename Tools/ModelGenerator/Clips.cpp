@@ -618,22 +618,32 @@ void BuildDayClips(GeneratedContent& content)
 {
     // One day is 2,400 frames at 24 a second; the game stretches it to the day's real length. The sun
     // swings from the east at dawn through the south to the west at dusk (frames -50 to 1,850 of the
-    // lights' clock) and back under the horizon through the night; the shadow camera turns with it.
-    const Quat sunRest{0.853, -0.4, 0.3, 0.15};
+    // lights' clock) and back under the horizon through the night; the shadow camera turns with it,
+    // about the board's centre, so it keeps looking down the sun's beam at the board. Both start from
+    // the lighting scene's pose (its sun travels down and away from the camera's side; a rest of its
+    // own here would light the board from below and leave every top to the ambient light).
+    const Quat sunRest{0.4994, 0.7729, -0.3915, 0.0};
     const Quat shadowRest = sunRest;
+    const Vec3 shadowAt{156.4, 308.8, 200.5};
     const char* themes[3] = {"", "_snow", "_rock"};
     for (const char* theme : themes)
     {
         Clip clip(std::string("lighting") + theme, kFramesPerSecond, 2400);
-        auto yaw = [](double f)
+        auto swing = [](double f)
         {
             const double day = std::fmod(f + 50.0, 2400.0); // 0 at dawn
-            const double swing = day < 1900.0 ? -0.9 + 1.8 * Smooth(day, 0.0, 1900.0)
-                                              : 0.9 - 1.8 * Smooth(day, 1900.0, 2400.0);
-            return AxisAngle({0.0, 1.0, 0.0}, swing);
+            return day < 1900.0 ? -0.9 + 1.8 * Smooth(day, 0.0, 1900.0) : 0.9 - 1.8 * Smooth(day, 1900.0, 2400.0);
         };
+        auto yaw = [=](double f) { return AxisAngle({0.0, 1.0, 0.0}, swing(f)); };
         clip.Rotation("sun", [=](double f) { return Times(yaw(f), sunRest); });
         clip.Rotation("ShadowCamera", [=](double f) { return Times(yaw(f), shadowRest); });
+        clip.Vector("ShadowCamera", "Translation",
+                    [=](double f)
+                    {
+                        const double a = swing(f);
+                        return Vec3{shadowAt.x * std::cos(a) + shadowAt.z * std::sin(a), shadowAt.y,
+                                    -shadowAt.x * std::sin(a) + shadowAt.z * std::cos(a)};
+                    });
         clip.Write(content);
     }
 }

@@ -3,7 +3,7 @@
 #include "app/Game.h"
 
 #include "Audio/AudioProperties.h"
-#include "Audio/MoviePlayer.h"
+#include "ui/MoviePlayer.h"
 #include "Audio/MusicPlayer.h"
 #include "Audio/SoundSystem.h"
 #include "Core/Random.h"

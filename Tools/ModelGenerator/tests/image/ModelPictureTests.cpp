@@ -10,6 +10,7 @@
 #include "Core/FileSystem.h"
 #include "Core/HashedName.h"
 #include "Core/Matrix4x4.h"
+#include "Core/Quaternion.h"
 #include "Core/PackageLoader.h"
 #include "Core/Random.h"
 #include "Core/ResourceEntry.h"
@@ -75,9 +76,14 @@ constexpr int kCellHeight = 120;
 constexpr int kBoardWidth = 1280;
 constexpr int kBoardHeight = 720;
 constexpr float kPi = 3.14159265f;
-// Noon and midnight on the day's clock.
+// Noon and midnight on the day's clock; dusk and dawn halfway through the lights' switching.
 constexpr float kNoon = 0.35f;
 constexpr float kMidnight = 0.86f;
+constexpr float kDusk = 0.77f;
+constexpr float kDawn = 0.96f;
+// The sea's fog, as the general record lays it: from 2 units above the water down to 1 below.
+constexpr float kFogTop = 2.0f;
+constexpr float kFogBottom = -1.0f;
 // Faction prefixes by faction index; the preview gives player n the faction n.
 const char* const kFactions[4] = {"kangaroo", "empire", "pirates", "cartel"};
 
@@ -113,6 +119,39 @@ struct Picture
     }
 };
 
+// A picture at half its size, each pixel the mean of four.
+Picture HalfSize(const Picture& from)
+{
+    Picture half(from.width / 2, from.height / 2);
+    for (int y = 0; y < half.height; ++y)
+    {
+        for (int x = 0; x < half.width; ++x)
+        {
+            for (int c = 0; c < 4; ++c)
+            {
+                const int sum = from.At(2 * x, 2 * y)[c] + from.At(2 * x + 1, 2 * y)[c] + from.At(2 * x, 2 * y + 1)[c] +
+                                from.At(2 * x + 1, 2 * y + 1)[c];
+                half.rgba[(static_cast<std::size_t>(y) * half.width + x) * 4 + c] = static_cast<uint8_t>((sum + 2) / 4);
+            }
+        }
+    }
+    return half;
+}
+
+// A part of a picture.
+Picture Crop(const Picture& from, int x, int y, int width, int height)
+{
+    x = std::clamp(x, 0, from.width - width);
+    y = std::clamp(y, 0, from.height - height);
+    Picture part(width, height);
+    for (int row = 0; row < height; ++row)
+    {
+        std::copy_n(from.At(x, y + row), static_cast<std::size_t>(width) * 4,
+                    &part.rgba[static_cast<std::size_t>(row) * width * 4]);
+    }
+    return part;
+}
+
 // One tile of a board as vellmoor-sim --watch draws it: owner ('A'.. or '-'), layers, building
 // ('c' cannon, 'b' barracks, 'h' harvester, ' ' none) and soldiers; layers 0 where no tile stands.
 struct BoardTile
@@ -121,6 +160,8 @@ struct BoardTile
     int layers = 0;
     char building = ' ';
     int soldiers = 0;
+    // Drawn as the broken tile a collapse clip plays on.
+    bool broken = false;
 };
 struct BoardState
 {
@@ -250,6 +291,8 @@ protected:
         {
             return;
         }
+        m_day.reset();
+        m_renderer->ClearShadowCamera();
         m_stage.reset();
         if (m_particleRenderer != nullptr)
         {
@@ -290,9 +333,14 @@ protected:
     }
 
     // A fresh stage with the lights of the "lighting" scene set, as the level scene sets them, from the
-    // day's look at noon or at midnight; the sky behind is the look's fog colour then.
-    void NewStage(bool night, bool sea)
+    // day's look at noon or at midnight, the day's clip turning the sun and the shadow camera, whose
+    // view the renderer takes for its shadows, as in a match; the sky behind is the look's fog colour.
+    void NewStage(bool night, bool sea) { NewStageAt(night ? kMidnight : kNoon, sea); }
+    // With the sea, its fog too, as the level scene lays it on the board.
+    void NewStageAt(float time, bool sea)
     {
+        m_day.reset();
+        m_renderer->ClearShadowCamera();
         m_stage = std::make_unique<Scene>(HashedName("stage"), GetSceneObjectFactory());
         Scene* lighting = Model("lighting");
         ASSERT_NE(lighting, nullptr);
@@ -305,8 +353,16 @@ protected:
         }
         const PostProcessSettings* look = FindPostProcessSettings(m_scope, 0);
         ASSERT_NE(look, nullptr);
-        const float time = night ? kMidnight : kNoon;
         m_time = time;
+        // The clip is 2,400 frames at 24 a second, a day of the clock.
+        m_day = std::make_unique<ClipPlayer>(m_scope, m_stage->GetRootNode(), HashedName("lighting"), 1.0f, 1.0f, true, false);
+        ASSERT_TRUE(m_day->HasInstance());
+        m_day->Start();
+        m_day->SetTime(time * 100.0f);
+        m_day->Update(0.0f);
+        SceneNode* shadow = FindOrthographicCameraByName(m_stage->GetRootNode(), HashedName("ShadowCamera"));
+        ASSERT_NE(shadow, nullptr);
+        m_renderer->SetShadowCamera(static_cast<CameraNode*>(shadow)->GetCameraData());
         for (LightNode* light : m_stage->GetLights())
         {
             const HashedName name = light->GetName();
@@ -324,6 +380,15 @@ protected:
         Vector3 fog;
         ASSERT_TRUE(look->GetFogColour(time, fog));
         m_sky = Colour(fog.x, fog.y, fog.z, 1.0f);
+        FogSettings haze;
+        if (sea)
+        {
+            haze.colour = fog;
+            haze.texture = FindTexture(m_scope, HashedName("Graphics/Textures/World/fog.tga").Value(), 0);
+            haze.rangeStart = kFogTop;
+            haze.rangeEnd = kFogBottom;
+        }
+        m_renderer->SetFog(haze);
     }
 
     // A look-at camera at 52 degrees above the horizon, from the +z side like the game's.
@@ -418,9 +483,21 @@ protected:
         }
         auto* target = m_sceneTarget.Get<RenderTargetTexture>();
         m_stage->UpdateTransforms();
+        if (m_particleRenderer != nullptr)
+        {
+            RenderTarget& depth = *m_depth.Get<RenderTarget>();
+            depth.Bind(*m_device);
+            m_device->Clear(Colour(1.0f, 0.0f, 0.0f, 0.0f), 1);
+            depth.Unbind(*m_device);
+        }
         target->Bind(*m_device);
         m_device->Clear(m_sky, 3);
         m_stage->Submit(*m_renderer);
+        if (m_particleRenderer != nullptr)
+        {
+            m_particles->Render(*m_particleRenderer, *target, *m_stage->GetActiveCamera()->GetCameraData(),
+                                m_depth.Get<RenderTargetTexture>()->GetTexture());
+        }
         target->Unbind(*m_device);
         BackBufferTarget& back = m_device->GetBackBufferTarget();
         back.SetViewportRect({0, 0, m_width, m_height});
@@ -608,6 +685,25 @@ protected:
     // Every standing tile of the board, with its buildings and walkers, laid out as the level scene
     // does: rows along x (23.3 apart), columns along -z (27 apart, odd rows half a column further),
     // the container centring the board; a tile stands at its layers × 6.
+    // Where the level scene stands a tile's top centre.
+    static Vector3 TileTop(const BoardState& board, int r, int c)
+    {
+        int columns = 0;
+        for (const auto& row : board.rows)
+        {
+            columns = std::max(columns, static_cast<int>(row.size()));
+        }
+        const int rows = static_cast<int>(board.rows.size());
+        const BoardTile& tile = board.rows[r][c];
+        return Vector3(-(rows * 0.5f) * 23.3f + r * 23.3f, tile.layers * 6.0f,
+                       (columns * 0.5f) * 27.0f - (c * 27.0f) - (r % 2 == 1 ? 13.5f : 0.0f));
+    }
+    static SceneNode* TileNodeAt(Scene& stage, int r, int c)
+    {
+        const std::string location = "TN_TileLocation_" + std::to_string(r) + "_" + std::to_string(c);
+        return FindSceneNodeByName(stage.GetRootNode(), HashedName(location.c_str()));
+    }
+
     void BuildBoard(const BoardState& board, std::vector<PlacedMesh>* tops = nullptr)
     {
         const int rows = static_cast<int>(board.rows.size());
@@ -633,7 +729,8 @@ protected:
                 node->SetTranslation(at);
                 const std::string faction = tile.owner >= 0 && tile.owner < 4 ? kFactions[tile.owner] : "neutral";
                 const std::size_t before = m_stage->GetMeshInstances().Size();
-                EXPECT_TRUE(Place(faction + "_tile" + (tile.layers == 1 ? "_cracked" : ""), node)) << location;
+                const char* model = tile.broken ? "_tile_broken" : tile.layers == 1 ? "_tile_cracked" : "_tile";
+                EXPECT_TRUE(Place(faction + model, node)) << location;
                 if (tops != nullptr)
                 {
                     for (std::size_t m = before; m < m_stage->GetMeshInstances().Size(); ++m)
@@ -714,6 +811,7 @@ protected:
     std::unique_ptr<SceneRenderer> m_renderer;
     ResourceScope* m_scope = nullptr;
     std::unique_ptr<Scene> m_stage;
+    std::unique_ptr<ClipPlayer> m_day;
     std::unique_ptr<MaterialGroup> m_flat = std::make_unique<MaterialGroup>();
     std::vector<ResourceHandle> m_textures;
     std::vector<ResourceHandle> m_flatForTile;
@@ -848,6 +946,374 @@ TEST_F(ModelPictures, BoardPreviewOfASimulatedMatch)
             frame.Write("board_turn" + std::to_string(turn) + (night ? "_night" : "_noon"));
         }
     }
+    // The whole day on one sheet: turn 15 at dawn, noon, dusk and midnight, at half size.
+    Picture day(kBoardWidth, kBoardHeight);
+    const float times[4] = {kDawn, kNoon, kDusk, kMidnight};
+    for (int i = 0; i < 4; ++i)
+    {
+        NewStageAt(times[i], true);
+        DefaultCamera();
+        BuildBoard(boards[14]);
+        day.Blit(HalfSize(DrawWithPostEffect()), (i % 2) * kBoardWidth / 2, (i / 2) * kBoardHeight / 2);
+    }
+    day.Write("board_turn15_day");
+}
+
+namespace
+{
+// A tile of the board by row and column.
+struct Spot
+{
+    int r = -1;
+    int c = -1;
+    bool Found() const { return r >= 0; }
+};
+
+// What a turn of the run did, read from the boards before and after it: a harvester's tile that lost
+// a layer; the tiles sunk at once (a chain of up to six is preferred); a cannon and the nearest other owner's tile that lost land;
+// a squad leaving a tile for one of its owner's that is not next to it, as only a carrier moves.
+struct MatchMoments
+{
+    std::size_t harvestTurn = 0;
+    Spot harvest;
+    std::size_t collapseTurn = 0;
+    std::vector<Spot> collapse;
+    std::size_t shotTurn = 0;
+    Spot cannon;
+    Spot target;
+    std::size_t carrierTurn = 0;
+    Spot from;
+    Spot to;
+};
+
+const BoardTile* TileOf(const BoardState& board, int r, int c)
+{
+    if (r < 0 || r >= static_cast<int>(board.rows.size()) || c < 0 || c >= static_cast<int>(board.rows[r].size()))
+    {
+        return nullptr;
+    }
+    return &board.rows[r][c];
+}
+
+template <typename Visit> void ForEachTile(const BoardState& board, Visit visit)
+{
+    for (int r = 0; r < static_cast<int>(board.rows.size()); ++r)
+    {
+        for (int c = 0; c < static_cast<int>(board.rows[r].size()); ++c)
+        {
+            visit(r, c, board.rows[r][c]);
+        }
+    }
+}
+
+MatchMoments FindMatchMoments(const std::vector<BoardState>& boards,
+                              const std::function<Vector3(const BoardState&, int, int)>& place)
+{
+    MatchMoments moments;
+    auto apart = [&](const BoardState& board, Spot a, Spot b)
+    {
+        Vector3 d = place(board, a.r, a.c) - place(board, b.r, b.c);
+        d.y = 0.0f;
+        return d.Length();
+    };
+    for (std::size_t k = 1; k < boards.size(); ++k)
+    {
+        const BoardState& before = boards[k - 1];
+        const BoardState& after = boards[k];
+        std::vector<Spot> sunk;
+        ForEachTile(before,
+                    [&](int r, int c, const BoardTile& was)
+                    {
+                        const BoardTile* now = TileOf(after, r, c);
+                        if (now == nullptr || was.layers == 0)
+                        {
+                            return;
+                        }
+                        if (!moments.harvest.Found() && was.building == 'h' && was.owner >= 0 &&
+                            now->owner == was.owner && now->layers > 0 && now->layers < was.layers)
+                        {
+                            moments.harvestTurn = k;
+                            moments.harvest = {r, c};
+                        }
+                        if (now->layers == 0)
+                        {
+                            sunk.push_back({r, c});
+                        }
+                    });
+        // A chain of a few tiles shows best; a whole island going down at once comes last.
+        auto fit = [](std::size_t n) { return n < 2 ? 1000 : n <= 6 ? 6 - static_cast<int>(n) : static_cast<int>(n); };
+        if (fit(sunk.size()) < fit(moments.collapse.size()))
+        {
+            moments.collapseTurn = k;
+            moments.collapse = sunk;
+        }
+        if (!moments.target.Found())
+        {
+            ForEachTile(before,
+                        [&](int r, int c, const BoardTile& was)
+                        {
+                            if (moments.target.Found() || was.building != 'c' || was.owner < 0)
+                            {
+                                return;
+                            }
+                            float nearest = 150.0f;
+                            ForEachTile(before,
+                                        [&](int tr, int tc, const BoardTile& other)
+                                        {
+                                            const BoardTile* now = TileOf(after, tr, tc);
+                                            const float d = apart(before, {r, c}, {tr, tc});
+                                            if (other.layers > 0 && other.owner != was.owner && now != nullptr &&
+                                                now->layers < other.layers && d > 1.0f && d < nearest)
+                                            {
+                                                nearest = d;
+                                                moments.shotTurn = k;
+                                                moments.cannon = {r, c};
+                                                moments.target = {tr, tc};
+                                            }
+                                        });
+                        });
+        }
+        if (!moments.to.Found())
+        {
+            ForEachTile(before,
+                        [&](int r, int c, const BoardTile& was)
+                        {
+                            const BoardTile* left = TileOf(after, r, c);
+                            if (moments.to.Found() || was.owner < 0 || was.soldiers == 0 || left == nullptr ||
+                                left->soldiers >= was.soldiers)
+                            {
+                                return;
+                            }
+                            ForEachTile(after,
+                                        [&](int tr, int tc, const BoardTile& now)
+                                        {
+                                            const BoardTile* had = TileOf(before, tr, tc);
+                                            if (!moments.to.Found() && now.owner == was.owner && had != nullptr &&
+                                                now.soldiers > (had->owner == was.owner ? had->soldiers : 0) &&
+                                                apart(before, {r, c}, {tr, tc}) > 40.0f)
+                                            {
+                                                moments.carrierTurn = k;
+                                                moments.from = {r, c};
+                                                moments.to = {tr, tc};
+                                            }
+                                        });
+                        });
+        }
+    }
+    // The chain as it runs: outwards from its first tile.
+    if (!moments.collapse.empty())
+    {
+        const BoardState& board = boards[moments.collapseTurn - 1];
+        const Spot first = moments.collapse.front();
+        std::stable_sort(moments.collapse.begin(), moments.collapse.end(),
+                         [&](Spot a, Spot b) { return apart(board, first, a) < apart(board, first, b); });
+    }
+    return moments;
+}
+
+const char* const kEffectFactions[4] = {"Kangaroo", "Empire", "Pirates", "Kartel"};
+// Each faction's harvest impact, in frames at 24 a second.
+const float kImpactFrames[4] = {59.0f, 61.0f, 37.0f, 49.0f};
+} // namespace
+
+// A few moments of the same vellmoor-sim run as the board preview, replayed on the board of the turn
+// they happen in from the default camera, at noon and at night with the post effect: a harvest just
+// after its impact, a chain of tiles collapsing, a cannon shot with its shell on the way and a carrier
+// on its move. Each whole frame goes to the pictures; a part around each moment makes the golden.
+TEST_F(ModelPictures, MomentsOfASimulatedMatchAtNoonAndNight)
+{
+    SKIP_WITHOUT_DISPLAY();
+    Open(kBoardWidth, kBoardHeight);
+    OpenParticles();
+    const std::vector<BoardState> boards = ReadWatchedBoards(RunSim("--level 35 --ai 1,1,1,1 --seed 3 --max-turns 30"));
+    ASSERT_GE(boards.size(), 30u);
+    const MatchMoments moments = FindMatchMoments(boards, &ModelPictures::TileTop);
+    ASSERT_TRUE(moments.harvest.Found()) << "no harvest in the run";
+    ASSERT_GE(moments.collapse.size(), 2u) << "no chain collapse in the run";
+    ASSERT_TRUE(moments.target.Found()) << "no cannon shot in the run";
+    ASSERT_TRUE(moments.to.Found()) << "no carrier move in the run";
+    std::printf("harvest turn %zu, collapse of %zu tiles turn %zu, shot turn %zu, carrier turn %zu\n",
+                moments.harvestTurn, moments.collapse.size(), moments.collapseTurn, moments.shotTurn,
+                moments.carrierTurn);
+
+    constexpr int kPartWidth = 320;
+    constexpr int kPartHeight = 180;
+    Picture sheet(4 * kPartWidth, 2 * kPartHeight);
+    std::ofstream index(kPictures + "/match_moments.txt");
+    auto keep = [&](const char* name, int column, bool night, const Vector3& centre)
+    {
+        const Picture frame = DrawWithPostEffect();
+        frame.Write(std::string("match_") + name + (night ? "_night" : "_noon"));
+        float x = 0.0f;
+        float y = 0.0f;
+        EXPECT_TRUE(Project(centre, x, y)) << name;
+        sheet.Blit(Crop(frame, static_cast<int>(x) - kPartWidth / 2, static_cast<int>(y) - kPartHeight / 2, kPartWidth,
+                        kPartHeight),
+                   column * kPartWidth, night ? kPartHeight : 0);
+        if (!night)
+        {
+            index << "column " << column << ": " << name << "\n";
+        }
+    };
+    auto stage = [&](bool night, const BoardState& board)
+    {
+        NewStageAt(night ? kMidnight : kNoon, true);
+        DefaultCamera();
+        ClearEffects();
+        BuildBoard(board);
+        m_stage->UpdateTransforms();
+    };
+    std::vector<std::unique_ptr<ClipPlayer>> players;
+    auto play = [&](SceneNode* node, const std::string& clip, float time)
+    {
+        EXPECT_NE(node, nullptr) << clip;
+        if (node == nullptr)
+        {
+            return;
+        }
+        players.push_back(std::make_unique<ClipPlayer>(m_scope, node, HashedName(clip.c_str()), 1.0f, 1.0f, false, false));
+        EXPECT_TRUE(players.back()->HasInstance()) << clip;
+        players.back()->Start();
+        players.back()->SetTime(time);
+        players.back()->Update(0.0f);
+    };
+
+    for (bool night : {false, true})
+    {
+        // The harvest a quarter second after its impact: the head down, the tile sinking its layer
+        // and the drop's dust and sparks.
+        {
+            const BoardState& board = boards[moments.harvestTurn - 1];
+            const auto [r, c] = moments.harvest;
+            const int owner = board.rows[r][c].owner;
+            stage(night, board);
+            const float impact = kImpactFrames[owner] / 24.0f;
+            SceneNode* tile = TileNodeAt(*m_stage, r, c);
+            play(tile != nullptr ? FindSceneNodeByName(tile, HashedName("harvester_TRANSFORM")) : nullptr,
+                 std::string(kFactions[owner]) + "_harvester_harvest_anim", impact + 0.25f);
+            play(tile, std::string(kFactions[owner]) + "_tile_drop", impact + 0.25f);
+            const std::string effect = std::string("Tile_Drop_") + kEffectFactions[owner];
+            SpawnEffect(effect, effect, TileTop(board, r, c));
+            RunEffects(0.25f);
+            keep("harvest", 0, night, TileTop(board, r, c));
+            players.clear();
+        }
+        // The chain: its tiles starting their collapse a third of a second apart, 0.8 s after the
+        // first.
+        {
+            BoardState board = boards[moments.collapseTurn - 1];
+            for (const Spot& spot : moments.collapse)
+            {
+                board.rows[spot.r][spot.c].broken = true;
+                board.rows[spot.r][spot.c].building = ' ';
+                board.rows[spot.r][spot.c].soldiers = 0;
+            }
+            stage(night, board);
+            Vector3 centre;
+            const std::size_t count = moments.collapse.size();
+            for (std::size_t i = 0; i < count; ++i)
+            {
+                const Spot& spot = moments.collapse[i];
+                centre = centre + TileTop(board, spot.r, spot.c) * (1.0f / static_cast<float>(count));
+                const float t = 0.8f - static_cast<float>(i) / 3.0f;
+                if (t < 0.0f)
+                {
+                    continue;
+                }
+                play(TileNodeAt(*m_stage, spot.r, spot.c), "tile_broken_collapse" + std::to_string(1 + i % 10) + "_anim",
+                     t);
+                SpawnEffect("Tile_Collapse", "Tile_Collapse", TileTop(board, spot.r, spot.c));
+                // On to the next tile's start, or to the moment after the last one to start.
+                const bool next = i + 1 < count && t - 1.0f / 3.0f >= 0.0f;
+                RunEffects(next ? 1.0f / 3.0f : t);
+            }
+            keep("collapse", 1, night, centre);
+            players.clear();
+        }
+        // The shot 0.45 s after the firing frame: the barrel recoiling in smoke and its flash, the
+        // shell on its arc with its trail.
+        {
+            const BoardState& board = boards[moments.shotTurn - 1];
+            const auto [r, c] = moments.cannon;
+            const int owner = board.rows[r][c].owner;
+            stage(night, board);
+            const float fire = 20.0f / 30.0f;
+            const float since = 0.45f;
+            SceneNode* tile = TileNodeAt(*m_stage, r, c);
+            SceneNode* locator = tile != nullptr ? FindSceneNodeByName(tile, HashedName("cannonbarrack_TRANSFORM")) : nullptr;
+            const std::string clip = std::string(kFactions[owner]) + "_cannon_fire_anim" + (owner == 2 ? "_20_-20" : "");
+            play(locator, clip, fire + since);
+            m_stage->UpdateTransforms();
+            const std::string faction = kEffectFactions[owner];
+            if (locator != nullptr)
+            {
+                SpawnEffect("Canon_Fire_" + faction, "Canon_Fire_" + faction, locator->GetWorldMatrix());
+            }
+            SceneNode* muzzle = tile != nullptr ? FindSceneNodeByName(tile, HashedName("shell_SPAWN_end")) : nullptr;
+            EXPECT_NE(muzzle, nullptr);
+            const Vector3 from = muzzle != nullptr ? muzzle->GetWorldMatrix().GetTranslation() : TileTop(board, r, c);
+            if (muzzle != nullptr)
+            {
+                SpawnEffect("Canon_FireDirection_" + faction, "Canon_FireDirection_" + faction, muzzle->GetWorldMatrix());
+            }
+            // The shell flies 1.2 s on an arc 25 units high; its trail follows it.
+            const Vector3 to = TileTop(board, moments.target.r, moments.target.c);
+            auto arc = [&](float t)
+            {
+                const float f = std::min(t / 1.2f, 1.0f);
+                return from + (to - from) * f + Vector3(0.0f, 100.0f * f * (1.0f - f), 0.0f);
+            };
+            auto* trail = new ParticleSystem(m_scope, HashText(("Canon_Trail_" + faction).c_str()),
+                                             HashText(("Canon_Trail_" + faction).c_str()));
+            m_particles->Add(trail);
+            for (float t = 0.0f; t + 1.0e-4f < since; t += 1.0f / 30.0f)
+            {
+                const Vector3 at = arc(t);
+                trail->SetTransform(Matrix4x4::Translation(at.x, at.y, at.z));
+                m_particles->Update(1.0f / 30.0f);
+            }
+            TransformNode* shell = m_stage->GetRootNode()->AddTransformNode(HashedName("shell"));
+            shell->SetTranslation(arc(since));
+            EXPECT_TRUE(Place("neutral_shell", shell));
+            keep("shot", 2, night, (from + arc(since)) * 0.5f);
+            players.clear();
+        }
+        // The carrier halfway along its move, nose first, its trail behind it.
+        {
+            const BoardState& board = boards[moments.carrierTurn - 1];
+            const int owner = board.rows[moments.from.r][moments.from.c].owner;
+            stage(night, board);
+            const Vector3 a = TileTop(board, moments.from.r, moments.from.c) + Vector3(0.0f, 18.0f, 0.0f);
+            const Vector3 b = TileTop(board, moments.to.r, moments.to.c) + Vector3(0.0f, 18.0f, 0.0f);
+            TransformNode* carrier = m_stage->GetRootNode()->AddTransformNode(HashedName("carrier"));
+            EXPECT_TRUE(Place(std::string(kFactions[owner]) + "_taxi", carrier));
+            m_stage->UpdateTransforms();
+            // The nose is opposite the first trail point.
+            SceneNode* spawn = FindSceneNodeByName(carrier, HashedName("particle_SPAWN1"));
+            ASSERT_NE(spawn, nullptr);
+            const Vector3 behind = spawn->GetWorldMatrix().GetTranslation();
+            const float nose = std::atan2(behind.z, -behind.x);
+            const float heading = std::atan2(-(b.z - a.z), b.x - a.x);
+            const Quaternion turn = Quaternion::FromAxisAngle(heading - nose, Vector3(0.0f, 1.0f, 0.0f));
+            carrier->SetRotation(turn);
+            play(carrier, std::string(kFactions[owner]) + "_taxi_fly_anim", 0.5f);
+            const std::string effect = std::string("Taxi_Trail_") + kEffectFactions[owner];
+            auto* trail = new ParticleSystem(m_scope, HashText(effect.c_str()), HashText(effect.c_str()));
+            m_particles->Add(trail);
+            for (float t = 0.0f; t + 1.0e-4f < 1.0f; t += 1.0f / 30.0f)
+            {
+                const Vector3 at = a + (b - a) * (0.2f + 0.3f * t);
+                carrier->SetTranslation(at);
+                m_stage->UpdateTransforms();
+                trail->SetTransform(spawn->GetWorldMatrix());
+                m_particles->Update(1.0f / 30.0f);
+            }
+            keep("carrier", 3, night, a + (b - a) * 0.5f);
+            players.clear();
+        }
+    }
+    sheet.Write("match_moments");
+    EXPECT_TRUE(MatchesGolden("match_moments", sheet.rgba, sheet.width, sheet.height));
 }
 
 // Each tile of the largest board (level 35) drawn in a colour of its own, under a white ambient light alone,
@@ -983,14 +1449,36 @@ TEST_F(ModelPictures, StripsOfAHarvestAChainCollapseAndACannonShot)
         };
     };
 
-    // Harvest: kangaroo's head strikes at frame 59 of 24 a second.
+    // Harvest: kangaroo's head strikes at frame 59 of 24 a second. As the game starts a harvest: the
+    // harvester's clip on its locator and the tile's drop clip on the tile, together.
     {
         std::vector<Picture> frames;
         const float impact = 59.0f / 24.0f;
         for (float t : {0.0f, impact - 0.8f, impact, impact + 0.3f, impact + 0.8f})
         {
-            frames.push_back(DrawClip("kangaroo_harvester_harvest_anim", "kangaroo_harvester", 0.0f, t,
-                                      after("Tile_Drop_Kangaroo", impact, Vector3())));
+            NewStage(false, false);
+            ClearEffects();
+            TransformNode* holder = m_stage->GetRootNode()->AddTransformNode(HashedName("tile"));
+            EXPECT_TRUE(Place("kangaroo_tile", holder));
+            SceneNode* locator = FindSceneNodeByName(holder, HashedName("harvester_TRANSFORM"));
+            EXPECT_NE(locator, nullptr);
+            if (locator == nullptr)
+            {
+                return;
+            }
+            EXPECT_TRUE(PlaceNode("kangaroo_harvester", "harvester_TRANSFORM", locator));
+            ClipPlayer harvest(m_scope, locator, HashedName("kangaroo_harvester_harvest_anim"), 1.0f, 1.0f, false, false);
+            ClipPlayer drop(m_scope, holder, HashedName("kangaroo_tile_drop"), 1.0f, 1.0f, false, false);
+            for (ClipPlayer* player : {&harvest, &drop})
+            {
+                EXPECT_TRUE(player->HasInstance());
+                player->Start();
+                player->SetTime(t);
+                player->Update(0.0f);
+            }
+            after("Tile_Drop_Kangaroo", impact, Vector3())(t);
+            LookAt(Vector3(0.0f, 2.0f, 0.0f), 62.0f, float(m_width) / float(m_height));
+            frames.push_back(DrawWithEffects(sky));
         }
         strip("strip_harvest", frames);
     }
