@@ -64,6 +64,8 @@ class GameSceneDisplay final : public LevelSceneDisplay
 {
 public:
     explicit GameSceneDisplay(Game& game) : m_game(game) {}
+    // The debug menu's theme choice is the game's debug value.
+    int32_t GetThemeOverride() const override { return m_game.GetDebugValue(); }
     RenderTarget* GetSceneTarget() override { return m_game.GetSceneRenderTarget(); }
     PostEffect* GetPostEffect() override { return m_game.GetPostFX(); }
     Colour GetClearColour() const override { return m_game.GetClearColour(); }

@@ -145,8 +145,8 @@ public:
                              int32_t storyPhase);
     // Takes the controller from owner; the next update enters the match.
     void StartMatch(OwnedPtr<MatchController>& owner);
-    // What a match's level scene reads of the game (scene target, post effect, fog colour, device),
-    // handed to it before its set-up.
+    // What a match's level scene reads of the game (scene target, post effect, fog colour, device,
+    // debug theme choice), handed to it before its set-up.
     LevelSceneDisplay* GetLevelSceneDisplay();
     MatchController* GetMatchController() const { return m_matchController.Get(); }
     bool HasMatchController() const { return m_matchController.Get() != nullptr; }

@@ -18,6 +18,7 @@
 #include "app/tests/RootPackageGame.h"
 #include "model/MatchController.h"
 #include "online/GameSetup.h"
+#include "world/LevelScene.h"
 
 #include <memory>
 #include <vector>
@@ -229,22 +230,36 @@ TEST_F(SceneSetUp, TheSameMultisampleKeepsTheTargetAndAnotherReplacesIt)
 }
 
 // A match's level scene reads the game's display already while it is set up: the debug lines'
-// geometry, made at set-up, is made for the game's device (the null display has none).
+// geometry, made at set-up, is made for the game's device (the null display has none), and the
+// debug menu's theme choice (the game's debug value) overrides the match's theme.
 TEST_F(SceneSetUp, TheLevelSceneIsSetUpOnTheGamesDisplay)
 {
     StartLoad();
     FinishLoad();
-    Vector<int32_t> order;
-    GameSetup* setup = CreateComputerMatchSetup(24, {2, 1, 2, 0}, order);
-    ASSERT_NE(setup, nullptr);
-    OwnedPtr<MatchController> match;
-    game->MakeMatchController(match, setup, order, 0, MatchSetupRecord{kGameModeLocal, 0, 0.0f}, true, 7, 0, 0, 0);
-    ASSERT_NE(match.Get(), nullptr);
-    ASSERT_TRUE(match->IsConstructed());
-    const auto* lines = static_cast<const GeometryGroup*>(
-        GetGeometryManager()->GetGroup((*game->GetRootScope())->GetId(), HashText("DebugLineHelperScope")));
-    ASSERT_NE(lines, nullptr);
-    EXPECT_EQ(lines->GetDevice(), services.device);
+    // Debug value, then the theme the scene is set up with for a match of theme 1.
+    const struct
+    {
+        int32_t debugValue;
+        int32_t theme;
+    } cases[] = {{0, 1}, {1, 0}, {3, 2}, {4, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.debugValue);
+        game->SetDebugValue(c.debugValue);
+        Vector<int32_t> order;
+        GameSetup* setup = CreateComputerMatchSetup(24, {2, 1, 2, 0}, order);
+        ASSERT_NE(setup, nullptr);
+        OwnedPtr<MatchController> match;
+        game->MakeMatchController(match, setup, order, 0, MatchSetupRecord{kGameModeLocal, 1, 0.0f}, true, 7, 0, 0,
+                                  0);
+        ASSERT_NE(match.Get(), nullptr);
+        ASSERT_TRUE(match->IsConstructed());
+        EXPECT_EQ(match->GetLevelScene()->GetVisualTheme(), c.theme);
+        const auto* lines = static_cast<const GeometryGroup*>(
+            GetGeometryManager()->GetGroup((*game->GetRootScope())->GetId(), HashText("DebugLineHelperScope")));
+        ASSERT_NE(lines, nullptr);
+        EXPECT_EQ(lines->GetDevice(), services.device);
+    }
 }
 
 // The picking shapes, probed by rays in a collision world: a tile's topping is a flat hexagon
