@@ -16,7 +16,7 @@ if(VELLMOOR_FUZZ)
         message(FATAL_ERROR "VELLMOOR_FUZZ needs clang (configure with CXX=clang++-14)")
     endif()
     add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
-                        -fno-omit-frame-pointer -g)
+                        -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
 elseif(VELLMOOR_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
@@ -84,10 +84,8 @@ function(vellmoor_library name)
         target_compile_definitions(${ARG_LABEL}_tests PRIVATE
             VELLMOOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VELLMOOR_BINARY_DIR="${CMAKE_BINARY_DIR}")
         # No display for unit tests: a fatal error in a death test must not open a message box.
-        gtest_discover_tests(${ARG_LABEL}_tests
-            DISCOVERY_MODE PRE_TEST
-            PROPERTIES LABELS ${ARG_LABEL}
-                       ENVIRONMENT_MODIFICATION "DISPLAY=unset:" ENVIRONMENT "WAYLAND_DISPLAY=")
+        vellmoor_test_suites(${ARG_LABEL}_tests LABELS ${ARG_LABEL}
+            ENVIRONMENT_MODIFICATION "DISPLAY=unset:" ENVIRONMENT "WAYLAND_DISPLAY=")
     endif()
 
     # tests/image/*.cpp -> <label>_image_tests, labelled <label> and image: drawn on the display that
@@ -101,21 +99,12 @@ function(vellmoor_library name)
                               GTest::gtest GTest::gtest_main)
         target_compile_definitions(${ARG_LABEL}_image_tests PRIVATE
             VELLMOOR_GOLDEN_DIR="${dir}/tests/golden" VELLMOOR_BINARY_DIR="${CMAKE_BINARY_DIR}")
-        gtest_discover_tests(${ARG_LABEL}_image_tests DISCOVERY_MODE PRE_TEST)
-        # Discovery passes properties on as flat words, which splits lists; a second script, run
-        # after the discovered tests are defined, gives them both labels and the environment.
         # The leak check skips thread-local storage: the sanitiser's record of a graphics driver's
         # dynamic TLS outlives the driver's unloading and the check then read unmapped memory and
         # died at exit. Fewer roots can only report more, never hide a leak.
-        set(image_properties ${CMAKE_CURRENT_BINARY_DIR}/${ARG_LABEL}_image_tests_properties.cmake)
-        file(WRITE ${image_properties}
-            "if(${ARG_LABEL}_image_tests_TESTS)\n"
-            "  set_tests_properties(\${${ARG_LABEL}_image_tests_TESTS} PROPERTIES\n"
-            "      LABELS \"${ARG_LABEL};image\" RESOURCE_LOCK display\n"
-            "      ENVIRONMENT \"LIBGL_ALWAYS_SOFTWARE=1;GALLIUM_DRIVER=llvmpipe;"
-            "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/image-tests.supp:use_tls=0\")\n"
-            "endif()\n")
-        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${image_properties})
+        vellmoor_test_suites(${ARG_LABEL}_image_tests LABELS ${ARG_LABEL} image
+            RESOURCE_LOCK display
+            ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;GALLIUM_DRIVER=llvmpipe;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/image-tests.supp:use_tls=0")
     endif()
 
     file(GLOB benchmarks CONFIGURE_DEPENDS ${dir}/benchmarks/*.cpp)

@@ -34,6 +34,7 @@
 #include "app/WindowMessageHook.h"
 #include "model/GameProperties.h"
 #include "ui/UiSystem.h"
+#include "Video/VideoPlayer.h"
 #include "world/Vegetation.h"
 
 #include <chrono>
@@ -163,8 +164,17 @@ void DestroyUiSystem()
     delete g_uiSystem;
     g_uiSystem = nullptr;
 }
-void CreateVideoPlayer(RenderDevice&) {}
-void DestroyVideoPlayer() {}
+// The one video player, made after the interface system; the game's movie player drives it.
+VideoPlayer* g_videoPlayer = nullptr;
+void MakeVideoPlayer(RenderDevice& device)
+{
+    g_videoPlayer = CreateVideoPlayer(device);
+}
+void DestroyVideoPlayer()
+{
+    delete g_videoPlayer;
+    g_videoPlayer = nullptr;
+}
 
 // The program's own shutdown steps over what start-up made.
 class ProgramShutdown final : public ShutdownSteps
@@ -512,14 +522,15 @@ int RunGame(int argc, const char* const* argv)
     // 19.
     CreateUiSystem(*device->Get());
     // 20.
-    CreateVideoPlayer(*device->Get());
+    MakeVideoPlayer(*device->Get());
     // 21.
     const String rootPackage(Format("KZRGame.{0}").Arg("OstrinResourcePC_Linux").Text());
     // 22.
     BackBufferTarget& backBuffer = (*device)->GetBackBufferTarget();
     const BackBufferSize backBufferSize{static_cast<int32_t>(backBuffer.GetWidth()),
                                         static_cast<int32_t>(backBuffer.GetHeight())};
-    Game* game = new Game(device->Get(), g_sceneRenderer, rootPackage, g_uiSystem, nullptr, nullptr, backBufferSize);
+    Game* game =
+        new Game(device->Get(), g_sceneRenderer, rootPackage, g_uiSystem, nullptr, g_videoPlayer, backBufferSize);
     std::unique_ptr<DevelopmentMatch> developmentMatch;
     if (matchOptions.requested)
     {

@@ -1,7 +1,7 @@
 #include "app/Game.h"
 
 #include "Audio/AudioProperties.h"
-#include "Audio/MoviePlayer.h"
+#include "ui/MoviePlayer.h"
 #include "Audio/SoundSystem.h"
 #include "Core/Delegate.h"
 #include "Core/ResourceScope.h"
@@ -35,6 +35,7 @@
 #include "ui/LimitTo30Fps.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiSystem.h"
+#include "app/MatchHud.h"
 
 namespace
 {
@@ -68,24 +69,24 @@ public:
     Colour GetClearColour() const override { return m_game.GetClearColour(); }
     void SetMultisampleType(int32_t type) override { m_game.SetMultisample(type); }
     void SetFogColour(const Vector3& colour) override { m_game.SetFogColour(colour); }
+    RenderDevice* GetRenderDevice() override { return m_game.GetRenderDevice(); }
+    ArrowResources GetArrowResources() const override
+    {
+        return ArrowResources{m_game.GetArrowGeometry(), m_game.GetArrowMaterials(), m_game.GetRedArrowMaterials()};
+    }
 
 private:
     Game& m_game;
 };
 } // namespace
 
-void Game::AttachSceneDisplay()
+LevelSceneDisplay* Game::GetLevelSceneDisplay()
 {
-    LevelScene* scene = m_matchController.Get() != nullptr ? m_matchController->GetLevelScene() : nullptr;
-    if (scene == nullptr)
-    {
-        return;
-    }
     if (m_sceneDisplay == nullptr)
     {
         m_sceneDisplay = std::make_unique<GameSceneDisplay>(*this);
     }
-    scene->SetDisplay(m_sceneDisplay.get());
+    return m_sceneDisplay.get();
 }
 
 uint32_t Game::GetLoadingFramesDrawn()
@@ -114,6 +115,11 @@ Game::Game(RenderDevice* device, uint32_t backBufferWidth, uint32_t backBufferHe
     m_device = device;
     m_backBufferSize = BackBufferSize{static_cast<int32_t>(backBufferWidth), static_cast<int32_t>(backBufferHeight)};
     CreateRenderTargets();
+}
+
+void Game::UseVideoPlayer(VideoPlayer* videoPlayer)
+{
+    m_moviePlayer = OwnedPtr<MoviePlayer>(new MoviePlayer(videoPlayer, m_uiSystem));
 }
 
 void Game::CreateRenderTargets()
@@ -207,6 +213,17 @@ Game::Game(RenderDevice* renderDevice, SceneRenderer* sceneRenderer, const Strin
     Core::srand(static_cast<unsigned>(std::time(nullptr)));
     // 16.
     AchievementManager::Subscribe(MakeDelegate(this, &Game::OnStatsReceived));
+}
+
+void Game::AttachMatchHud(MatchController& controller, LevelScene& scene)
+{
+    m_matchHud.reset();
+    if (m_uiSystem == nullptr || !m_uiSystem->IsReady())
+    {
+        return;
+    }
+    m_matchHud = std::make_unique<MatchHud>(*m_uiSystem, controller, scene, m_gameInput);
+    m_matchHud->Attach();
 }
 
 Game::~Game()
@@ -495,9 +512,8 @@ void Game::SetViewport()
     {
         m_loadingMovie->SetViewport(viewport);
     }
-    if (m_uiSystem != nullptr && m_uiSystem->HasHudMovie())
+    if (GFxMovieView* hud = m_uiSystem != nullptr ? m_uiSystem->GetHudMovie() : nullptr)
     {
-        GFxMovieView* hud = m_uiSystem->GetHudMovie();
         hud->SetViewport(viewport);
         hud->Invoke("_root.SetViewPort", nullptr, "%d, %d, %d %d", 0, 0, w, h);
         hud->Invoke("_root.UpdatePanelPositions", nullptr, "");

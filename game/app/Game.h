@@ -25,6 +25,7 @@
 class AiThreadJob;
 class GameSettings;
 class GFxMovieView;
+class LevelScene;
 class MatchController;
 class MoviePlayer;
 class VideoPlayer;
@@ -43,6 +44,7 @@ class SceneRenderer;
 class Timer;
 class ScreenManager;
 class UiSystem;
+class MatchHud;
 
 enum GameState : int32_t
 {
@@ -143,8 +145,9 @@ public:
                              int32_t storyPhase);
     // Takes the controller from owner; the next update enters the match.
     void StartMatch(OwnedPtr<MatchController>& owner);
-    // Hands the match's level scene the game's scene target, post effect and fog colour.
-    void AttachSceneDisplay();
+    // What a match's level scene reads of the game (scene target, post effect, fog colour, device),
+    // handed to it before its set-up.
+    LevelSceneDisplay* GetLevelSceneDisplay();
     MatchController* GetMatchController() const { return m_matchController.Get(); }
     bool HasMatchController() const { return m_matchController.Get() != nullptr; }
     // State 9: the intro movie, after one more frame of the loading screen.
@@ -152,6 +155,8 @@ public:
     // Loading-screen frames drawn since the intro movie was asked for (0 or 1).
     static uint32_t GetLoadingFramesDrawn();
     MoviePlayer& GetMoviePlayer() { return *m_moviePlayer; }
+    // A new movie player over this video player and the game's interface system (tests).
+    void UseVideoPlayer(VideoPlayer* videoPlayer);
     bool IsIntroSkipped() const { return m_skipIntro; }
     void SetIntroSkipped() { m_skipIntro = true; }
     int32_t GetLogoFrame() const { return m_logoFrame; }
@@ -237,6 +242,9 @@ public:
     void SetOnlineSystem(OnlineSystem* onlineSystem) { m_onlineSystem = onlineSystem; }
     UiSystem* GetUiSystem() const override { return m_uiSystem; }
     void SetUiSystem(UiSystem* ui) { m_uiSystem = ui; }
+    // Puts the interface system's HUD behind the match's level scene; without a ready interface
+    // system the scene keeps its null HUD.
+    void AttachMatchHud(MatchController& controller, LevelScene& scene);
     ScreenManager* GetScreenManager() const override { return m_screenManager; }
     void SetScreenManager(ScreenManager* screens) { m_screenManager = screens; }
     GameInput* GetGameInput() const override { return m_gameInput; }
@@ -291,6 +299,8 @@ private:
     SharedPtr<GFxMovieView> m_loadingMovie;
     BackBufferSize m_backBufferSize{0, 0};
 
+    // Declared before the controller: it outlives the level scene whose HUD it is.
+    std::unique_ptr<MatchHud> m_matchHud;
     OwnedPtr<MatchController> m_matchController;
     OwnedPtr<MoviePlayer> m_moviePlayer;
     bool m_matchStarted = false;

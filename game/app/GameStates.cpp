@@ -3,7 +3,7 @@
 #include "app/Game.h"
 
 #include "Audio/AudioProperties.h"
-#include "Audio/MoviePlayer.h"
+#include "ui/MoviePlayer.h"
 #include "Audio/MusicPlayer.h"
 #include "Audio/SoundSystem.h"
 #include "Core/Random.h"
@@ -390,7 +390,6 @@ void Game::StartMatch(OwnedPtr<MatchController>& owner)
 {
     DeleteMatchController();
     m_matchController = std::move(owner);
-    AttachSceneDisplay();
     GetMenuMusic().FadeOut();
     if (m_matchController.Get() != nullptr && m_matchController->GetMusicPlayer() != nullptr)
     {

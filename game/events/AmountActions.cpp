@@ -88,7 +88,7 @@ void SelectMoveTargetAction::Update()
         }
         if (selection != nullptr)
         {
-            selection->SetMarkerVisible(false);
+            selection->SetArrowVisible(false);
         }
         player->SetTargetTile(nullptr);
         player->SetFocussedTile(nullptr, Player::kNoFocus);
@@ -103,7 +103,7 @@ void SelectMoveTargetAction::Update()
             selection->MoveIndicatorToFocus(target->GetNumLayers(), 0.0f);
             // Every tile the move can reach shows the arrow.
             const bool arrow = target != source && source != nullptr && inTargets;
-            selection->SetMarkerVisible(arrow);
+            selection->SetArrowVisible(arrow);
             if (arrow)
             {
                 selection->ShowArrow(source->GetIndex(), target->GetIndex());

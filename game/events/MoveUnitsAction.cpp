@@ -195,7 +195,7 @@ void MoveUnitsAction::BeginByCarrier()
     LevelScene* scene = SceneOf(*this);
     if (scene != nullptr)
     {
-        scene->GetPlayerSelectionVisual(static_cast<uint32_t>(player.GetIndex())).SetMarkerVisible(false);
+        scene->GetPlayerSelectionVisual(static_cast<uint32_t>(player.GetIndex())).SetArrowVisible(false);
     }
     player.SetNumActiveTaxis(player.GetNumActiveTaxis() - 1);
     player.SetNumTaxis(player.GetNumTaxis() - 1);

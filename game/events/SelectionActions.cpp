@@ -152,7 +152,7 @@ void DeselectUnitsAction::Begin()
     }
     if (PlayerSelectionVisual* selection = SelectionOf(*this, *player))
     {
-        selection->SetMarkerVisible(false);
+        selection->SetArrowVisible(false);
     }
     player->SetSourceTile(nullptr);
     player->SetTargetTile(nullptr);

@@ -8,6 +8,7 @@
 #include "Core/DelayedCallQueue.h"
 #include "Core/PausableTimer.h"
 #include "Core/Timer.h"
+#include "Render/CollisionWorld.h"
 #include "Input/GameInput.h"
 #include "ai/AiWorldState.h"
 #include "ai/ObserverLink.h"
@@ -304,6 +305,12 @@ void MatchController::Construct()
 
     UiSystem* ui = m_game != nullptr ? m_game->GetUiSystem() : nullptr;
     m_levelScene = SharedPtr<LevelScene>(new LevelScene(this, ui));
+    // The set-up already reads the game's display (the device of its debug lines, the theme override).
+    m_levelScene->SetDisplay(m_game != nullptr ? m_game->GetLevelSceneDisplay() : nullptr);
+    if (m_game != nullptr)
+    {
+        m_game->AttachMatchHud(*this, *m_levelScene);
+    }
     SaveManager* saves = SaveManager::Instance();
     m_levelScene->SetUpScene(m_setupRecord.visualTheme, m_setupRecord.dayNightCycleOffset,
                              saves != nullptr ? &saves->GetSettings() : nullptr);
@@ -385,6 +392,11 @@ void MatchController::Update()
     }
     TickFrameTimer();
     m_delayedCalls->Update();
+    // The tile nodes move their pick shapes; rays find them where the world last saw them.
+    if (CollisionWorld* collision = m_levelScene->GetCollisionWorld())
+    {
+        collision->Update();
+    }
     switch (m_state)
     {
     case kMatchStatePlaying:

@@ -1,7 +1,7 @@
 #pragma once
 // The game's one door to the interface movies: it owns the movie loader and renderer, the fonts,
-// the string tables and the translator, and loads every movie. It is also the HUD bridge, whose
-// values are only cached until the HUD is built.
+// the string tables and the translator, and loads every movie. It is also the HUD bridge: game
+// code stores values in its caches, and once a frame the changed ones reach the HUD movie.
 
 #include "Core/HashMap.h"
 #include "Core/ResourceEntry.h"
@@ -12,12 +12,19 @@
 #include "Movie/GFxMovieView.h"
 #include "ui/ButtonEventHandler.h"
 #include "ui/LocalisedText.h"
+#include "ui/HudView.h"
 #include "ui/UiTranslator.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
+class Board;
+class GameInput;
 class GFxFontLib;
+class MatchController;
+class MatchSession;
 class MovieRenderer;
 class RenderDevice;
 class ResourceScope;
@@ -60,8 +67,9 @@ public:
     void LoadHudMovie();
     bool IsHudMovieLoaded() const;
     GFxMovieDef* GetHudMovieDefinition() const { return m_hudDefinition.Get(); }
-    GFxMovieView* GetHudMovie() const { return m_hudView.Get(); }
-    bool HasHudMovie() const { return m_hudView.Get() != nullptr; }
+    // The match's HUD movie; null before the first match (and for a double).
+    GFxMovieView* GetHudMovie() const { return m_hudView != nullptr ? m_hudView->GetMovie() : nullptr; }
+    bool HasHudMovie() const { return m_hudView != nullptr; }
 
     // The four languages' three tables each, found by name in the scope; a table not found keeps
     // its place as an empty handle. Replaces the localised text and the translator; movies loaded
@@ -83,35 +91,137 @@ public:
     // Replaces it as a whole, with a translator over it.
     void SetLocalisedText(const LocalisedText& text);
 
-    void SetTurnIncome(int32_t income) { m_turnIncome = income; }
-    int32_t GetTurnIncome() const { return m_turnIncome; }
-    void SetCurrentPlayer(uint32_t player) { m_currentPlayer = player; }
+    // ---- HUD bridge: cached values, sent by UpdateHud ----
+    static constexpr uint32_t kNoTile = 0xFFFFFFFFu;
+    static constexpr uint32_t kMaxHudPlayers = 4;
+    static constexpr uint32_t kActionItems = 10;
+    static constexpr uint32_t kMaxSoldierLabels = 122;
+
+    // What the HUD needs of the 3-D scene; null restores the null form.
+    void SetHudScene(HudScene* scene) { m_scene = scene != nullptr ? scene : &NullHudScene::Instance(); }
+    // Builds the HUD view for the match and sends its first state; nothing while not ready.
+    void InitialiseHud(MatchController* controller);
+    // Sends every unsent or changed value once a frame; nothing while not ready.
+    void UpdateHud(MatchController* controller);
+    // Forwards the pointer to the HUD (when given), advances it by the seconds and draws it.
+    void UpdateHudMovie(GameInput* input, float seconds);
+    HudView* GetHudView() const { return m_hudView.get(); }
+
+    void SetCurrentPlayer(uint32_t player);
     uint32_t GetCurrentPlayer() const { return m_currentPlayer; }
+    uint32_t GetLocalPlayer() const { return m_localPlayer; }
 
-    void SetTileActiveSoldiers(uint32_t tile, uint32_t count) { m_activeSoldiers.Insert(tile, count); }
-    void SetTileActiveShells(uint32_t tile, uint32_t count) { m_activeShells.Insert(tile, count); }
-    // 0 for a tile never reported.
-    uint32_t GetTileActiveSoldiers(uint32_t tile) const;
-    uint32_t GetTileActiveShells(uint32_t tile) const;
-
-    // Sends the player's name and title to the HUD's player panel.
-    void SetPlayerNameAndTitle(uint32_t player);
-    uint32_t GetNameRefreshes() const { return m_nameRefreshes; }
-
-    void SetPaused(bool paused, bool buildMenu, bool tutorial);
-    bool IsPaused() const { return m_paused; }
-
-    void ClearMoveIndicatorTile()
+    void SetMoveIndicatorTile(uint32_t tile) { m_moveCell.tile = tile; }
+    void ClearMoveIndicatorTile() { m_moveCell.tile = kNoTile; }
+    uint32_t GetMoveIndicatorTile() const { return m_moveCell.tile; }
+    void SetMoveIndicatorVisible(bool visible) { m_moveCell.SetVisible(visible); }
+    bool IsMoveIndicatorVisible() const { return m_moveCell.visible; }
+    void SetMoveIndicatorType(int32_t type)
     {
-        m_moveIndicator = false;
-        m_moveIndicatorTile = kNoTile;
+        m_moveCell.type = type;
+        m_moveCell.typeSent = false;
     }
-    void ClearBuildWalkerIndicatorTile() { m_buildWalkerIndicator = false; }
-    void ClearBuildAmmoIndicatorTile() { m_buildAmmoIndicator = false; }
+    int32_t GetMoveIndicatorType() const { return m_moveCell.type; }
+    void SetMoveIndicatorNumUnits(int32_t units) { m_moveCell.SetAmount(units); }
+    int32_t GetMoveIndicatorNumUnits() const { return m_moveCell.amount; }
+
+    void SetBuildWalkerIndicatorTile(uint32_t tile) { m_walkerCell.tile = tile; }
+    void ClearBuildWalkerIndicatorTile() { m_walkerCell.tile = kNoTile; }
+    void SetBuildWalkerIndicatorVisible(bool visible) { m_walkerCell.SetVisible(visible); }
+    void SetBuildWalkerIndicatorAmount(int32_t amount) { m_walkerCell.SetAmount(amount); }
+    void SetBuildAmmoIndicatorTile(uint32_t tile) { m_ammoCell.tile = tile; }
+    void ClearBuildAmmoIndicatorTile() { m_ammoCell.tile = kNoTile; }
+    void SetBuildAmmoIndicatorVisible(bool visible) { m_ammoCell.SetVisible(visible); }
+    void SetBuildAmmoIndicatorAmount(int32_t amount) { m_ammoCell.SetAmount(amount); }
+    // Tile, amount and visibility at once.
+    void SetBuildWalkerIndicator(uint32_t tile, uint32_t amount, bool visible)
+    {
+        SetBuildWalkerIndicatorTile(tile);
+        SetBuildWalkerIndicatorAmount(static_cast<int32_t>(amount));
+        SetBuildWalkerIndicatorVisible(visible);
+    }
+    void SetBuildAmmoIndicator(uint32_t tile, uint32_t amount, bool visible)
+    {
+        SetBuildAmmoIndicatorTile(tile);
+        SetBuildAmmoIndicatorAmount(static_cast<int32_t>(amount));
+        SetBuildAmmoIndicatorVisible(visible);
+    }
+    uint32_t GetBuildWalkerAmount() const { return static_cast<uint32_t>(m_walkerCell.amount); }
+    bool IsBuildWalkerVisible() const { return m_walkerCell.visible; }
+    uint32_t GetBuildAmmoAmount() const { return static_cast<uint32_t>(m_ammoCell.amount); }
+    bool IsBuildAmmoVisible() const { return m_ammoCell.visible; }
     bool HasIndicatorTiles() const
     {
-        return m_moveIndicator || m_buildWalkerIndicator || m_buildAmmoIndicator;
+        return m_moveCell.tile != kNoTile || m_walkerCell.tile != kNoTile || m_ammoCell.tile != kNoTile;
     }
+
+    // A tile outside the current board's cells changes nothing (reported once).
+    void SetTileInfoVisible(uint32_t tile, bool visible);
+    void SetCannonInfoVisible(uint32_t tile, bool visible);
+    void SetTileActiveSoldiers(uint32_t tile, uint32_t count);
+    void SetTileTotalSoldiers(uint32_t tile, uint32_t count);
+    void SetTileActiveShells(uint32_t tile, uint32_t count);
+    void SetTileTotalShells(uint32_t tile, uint32_t count);
+    // Sends "_root.StartHarvest" at once; the harvest label's position follows until it is placed.
+    void StartHarvest(uint32_t tile);
+    // 0 or false for a tile outside the cells.
+    uint32_t GetTileActiveSoldiers(uint32_t tile) const;
+    uint32_t GetTileTotalSoldiers(uint32_t tile) const;
+    uint32_t GetTileActiveShells(uint32_t tile) const;
+    uint32_t GetTileTotalShells(uint32_t tile) const;
+    bool IsTileInfoVisible(uint32_t tile) const;
+    uint32_t GetNumTileCells() const { return static_cast<uint32_t>(m_tileCells.size()); }
+
+    // ---- HUD one-shot calls ----
+    // The player is looked up in the match the HUD was built for.
+    void ShowVictoryPopup(uint32_t player);
+    void HideVictoryPopup();
+    bool IsVictoryPopupShown() const { return m_victoryPopup; }
+    // Reason 0 "Label_Eliminated", 1 "Label_Deserted", any other an empty line.
+    void ShowEliminationPopup(uint32_t player, int32_t reason);
+    void HideEliminationPopup();
+    bool IsEliminationPopupShown() const { return m_eliminationPopup; }
+    uint32_t GetEliminationPopupPlayer() const { return m_eliminationPopupPlayer; }
+    const String& GetEliminationPopupLabel() const { return m_eliminationPopupLabel; }
+    void SetEliminationBonus(uint32_t tiles, uint32_t credits, uint32_t carriers);
+    // 0 tiles, 1 credits, 2 carriers.
+    uint32_t GetEliminationBonus(uint32_t which) const { return m_bonus[which]; }
+    uint32_t GetEliminationBonusCalls() const { return m_bonusCalls; }
+    void RemovePlayerPanel(uint32_t player);
+    bool IsPlayerPanelRemoved(uint32_t player) const { return (m_removedPanels >> (player & 31u)) & 1u; }
+    // Empties the panel's name and title (a player who left).
+    void ClearPlayerPanel(uint32_t player);
+    void SetPlayerNameAndTitle(uint32_t player)
+    {
+        ++m_nameRefreshes;
+        ClearPlayerPanel(player);
+    }
+    uint32_t GetNameRefreshes() const { return m_nameRefreshes; }
+    void SetPlayerName(uint32_t player);
+    void SetTurnIncome(int32_t income);
+    int32_t GetTurnIncome() const { return m_turnIncome; }
+    void SetTime(int32_t seconds);
+    int32_t GetTime() const { return m_time; }
+    void ShowTileAsFriend(uint32_t tile, bool isFriend);
+    void ShowEndTurnDialog();
+    void HideEndTurnDialog();
+    void SetTileHeightIndicatorVisible(bool visible);
+    bool IsTileHeightIndicatorVisible() const { return m_tileHeightIndicatorVisible; }
+    void HideErrorDialog();
+    void ShowPlayerLeftDialog(const WideString& name);
+    void SetInterfaceVisibility(bool visible);
+    void SetPaused(bool paused, bool keepActionFrame, bool tutorial);
+    bool IsPaused() const { return m_paused; }
+    // The level scene's delayed HUD value lands here and does nothing.
+    void EmptyHook(int32_t value) { static_cast<void>(value); }
+    // The move-amount buttons' frames, "NotSet" or "Unavailable"; both are shown.
+    void SetMoveAmountButtons(const char* decrease, const char* increase);
+    const String& GetDecreaseButton() const { return m_decreaseButton; }
+    const String& GetIncreaseButton() const { return m_increaseButton; }
+    void InvokeActionFrameUpdate();
+    void RefreshEndTurnButton(bool available);
+    void SetFrameRateVisible(bool visible);
+    void SetFrameRateText(const String& text);
 
     // The HUD's button signals; listeners receive the button's clip name.
     ButtonSignal& GetRolledOverSignal() { return m_rolledOver; }
@@ -120,99 +230,39 @@ public:
     ButtonSignal& GetPressedSignal() { return m_pressed; }
     void ConnectRolledOver(const ButtonListener& listener) { m_rolledOver.Connect(listener); }
     void ConnectRolledOut(const ButtonListener& listener) { m_rolledOut.Connect(listener); }
+    void ConnectReleased(const ButtonListener& listener) { m_released.Connect(listener); }
     void DisconnectRolledOver(const ButtonListener& listener) { m_rolledOver.Disconnect(listener); }
     void DisconnectRolledOut(const ButtonListener& listener) { m_rolledOut.Disconnect(listener); }
+    void DisconnectReleased(const ButtonListener& listener) { m_released.Disconnect(listener); }
     // Called by the HUD movie when the pointer enters or leaves a button.
     void OnButtonRolledOver(const String& clip) { m_rolledOver.Emit(clip); }
     void OnButtonRolledOut(const String& clip) { m_rolledOut.Emit(clip); }
+    bool IsHudButtonHeld(const char* clip) const;
+    bool IsHudButtonHeld(const String& clip) const { return IsHudButtonHeld(clip.Text()); }
 
-    static constexpr uint32_t kNoTile = 0xFFFFFFFFu;
-
-    void SetTileTotalSoldiers(uint32_t tile, uint32_t count) { m_totalSoldiers.Insert(tile, count); }
-    void SetTileTotalShells(uint32_t tile, uint32_t count) { m_totalShells.Insert(tile, count); }
-    void SetTileInfoVisible(uint32_t tile, bool visible)
-    {
-        m_tileInfoVisible.Insert(tile, visible ? 1u : 0u);
-    }
-    // 0 for a tile never reported.
-    uint32_t GetTileTotalSoldiers(uint32_t tile) const;
-    uint32_t GetTileTotalShells(uint32_t tile) const;
-    bool IsTileInfoVisible(uint32_t tile) const;
-    void ShowTileAsFriend(uint32_t tile, bool isFriend) { m_friendTiles.Insert(tile, isFriend ? 1u : 0u); }
-
-    // The move indicator: a panel at the target tile with the number of soldiers.
-    void SetMoveIndicatorTile(uint32_t tile)
-    {
-        m_moveIndicator = true;
-        m_moveIndicatorTile = tile;
-    }
-    uint32_t GetMoveIndicatorTile() const { return m_moveIndicatorTile; }
-    void SetMoveIndicatorVisible(bool visible) { m_moveIndicatorVisible = visible; }
-    bool IsMoveIndicatorVisible() const { return m_moveIndicatorVisible; }
-    void SetMoveIndicatorType(int32_t type) { m_moveIndicatorType = type; }
-    int32_t GetMoveIndicatorType() const { return m_moveIndicatorType; }
-    void SetMoveIndicatorNumUnits(int32_t units) { m_moveIndicatorUnits = units; }
-    int32_t GetMoveIndicatorNumUnits() const { return m_moveIndicatorUnits; }
-    // The move-amount buttons' states sent to the HUD movie: "NotSet" or "Unavailable".
-    void SetMoveAmountButtons(const char* decrease, const char* increase)
-    {
-        m_decreaseButton = String(decrease);
-        m_increaseButton = String(increase);
-    }
-    const String& GetDecreaseButton() const { return m_decreaseButton; }
-    const String& GetIncreaseButton() const { return m_increaseButton; }
-
-    void SetBuildWalkerIndicator(uint32_t tile, uint32_t amount, bool visible)
-    {
-        m_buildWalkerIndicator = true;
-        m_buildWalkerTile = tile;
-        m_buildWalkerAmount = amount;
-        m_buildWalkerVisible = visible;
-    }
-    void SetBuildAmmoIndicator(uint32_t tile, uint32_t amount, bool visible)
-    {
-        m_buildAmmoIndicator = true;
-        m_buildAmmoTile = tile;
-        m_buildAmmoAmount = amount;
-        m_buildAmmoVisible = visible;
-    }
-    uint32_t GetBuildWalkerAmount() const { return m_buildWalkerAmount; }
-    bool IsBuildWalkerVisible() const { return m_buildWalkerVisible; }
-    uint32_t GetBuildAmmoAmount() const { return m_buildAmmoAmount; }
-    bool IsBuildAmmoVisible() const { return m_buildAmmoVisible; }
-
-    // reason 0 "Label_Eliminated", 1 "Label_Deserted".
-    void ShowEliminationPopup(uint32_t player, int32_t reason)
-    {
-        m_eliminationPopup = true;
-        m_eliminationPopupPlayer = player;
-        m_eliminationPopupLabel = String(reason == 1 ? "Label_Deserted" : "Label_Eliminated");
-    }
-    void HideEliminationPopup() { m_eliminationPopup = false; }
-    bool IsEliminationPopupShown() const { return m_eliminationPopup; }
-    uint32_t GetEliminationPopupPlayer() const { return m_eliminationPopupPlayer; }
-    const String& GetEliminationPopupLabel() const { return m_eliminationPopupLabel; }
-    void ShowVictoryPopup(uint32_t player)
-    {
-        m_victoryPopup = true;
-        m_victoryPopupPlayer = player;
-    }
-    void HideVictoryPopup() { m_victoryPopup = false; }
-    bool IsVictoryPopupShown() const { return m_victoryPopup; }
-    void SetEliminationBonus(uint32_t tiles, uint32_t credits, uint32_t carriers)
-    {
-        m_bonus[0] = tiles;
-        m_bonus[1] = credits;
-        m_bonus[2] = carriers;
-        ++m_bonusCalls;
-    }
-    // 0 tiles, 1 credits, 2 carriers.
-    uint32_t GetEliminationBonus(uint32_t which) const { return m_bonus[which]; }
-    uint32_t GetEliminationBonusCalls() const { return m_bonusCalls; }
-    void RemovePlayerPanel(uint32_t player) { m_removedPanels |= 1u << (player & 31u); }
-    bool IsPlayerPanelRemoved(uint32_t player) const { return (m_removedPanels >> (player & 31u)) & 1u; }
-    void SetTileHeightIndicatorVisible(bool visible) { m_tileHeightIndicatorVisible = visible; }
-    bool IsTileHeightIndicatorVisible() const { return m_tileHeightIndicatorVisible; }
+    // ---- Tutorial ----
+    void InitTutorial();
+    void SetTutorialPanelVisible(bool visible);
+    void SetTutorialPanelTexts(const String& task, const String& howToTitle, const String& howToSteps);
+    void PlayTutorialPanel();
+    void SetTutorialCompletedVisible(bool visible);
+    void PlayTutorialCompleted();
+    void SetTutorialInfoPopupVisible(bool visible);
+    void ShowTutorialInfoPopupFrame(const String& label);
+    void ShowTutorialErrorPopup(bool fail);
+    void HideTutorialErrorPopup();
+    void SetTutorialFailText(const String& text);
+    void SetTutorialWarningText(const String& text);
+    void SetTutorialButtonsVisible(bool visible);
+    void SetTaskResultVisible(bool visible);
+    void PlayTaskResult();
+    void RepeatTaskResult();
+    void SetTaskResultText(const String& label, int32_t count, int32_t maximum);
+    void SetArrowVisibility(bool visible);
+    void SetMenuArrowVisibility(bool visible);
+    void PointArrowToTile(uint32_t tile);
+    void PointArrowToBuildMenuItem(int32_t item);
+    void SetArrowState(int32_t state);
 
 protected:
     // The platform's hooks. This form makes no renderer, so Initialise fails and nothing draws.
@@ -221,54 +271,138 @@ protected:
     virtual bool CreateRenderConfig();
     // Every new view, before its first advance.
     virtual void OnMovieLoaded(GFxMovieView& view);
+    // The match's HUD view over the HUD definition; doubles record instead.
+    virtual std::unique_ptr<HudView> CreateHudView();
+    virtual void GetBackBufferSize(int& width, int& height) const;
+    // For a platform (or a double) that draws without this system's renderer.
+    void MarkReady() { m_ready = true; }
+    // The per-player caches zeroed and one fresh cell per tile (the HUD's fifth step).
+    void ResetHudCaches(uint32_t tileCount);
 
 private:
+    struct IndicatorCell
+    {
+        uint32_t tile = kNoTile;
+        bool visible = false;
+        bool visibleSent = false;
+        int32_t amount = 0;
+        bool amountSent = false;
+        // The move indicator's only.
+        int32_t type = 0;
+        bool typeSent = false;
+
+        void SetVisible(bool value)
+        {
+            visible = value;
+            visibleSent = false;
+        }
+        void SetAmount(int32_t value)
+        {
+            amount = value;
+            amountSent = false;
+        }
+    };
+
+    struct TileHudCell
+    {
+        uint32_t index = 0;
+        bool infoVisible = false;
+        bool infoVisibleSent = true;
+        bool cannonInfoVisible = false;
+        bool cannonInfoVisibleSent = true;
+        uint32_t activeSoldiers = 0;
+        bool activeSoldiersSent = true;
+        uint32_t totalSoldiers = 0;
+        bool totalSoldiersSent = true;
+        uint32_t activeShells = 0;
+        bool activeShellsSent = true;
+        uint32_t totalShells = 0;
+        bool totalShellsSent = true;
+        bool harvestPending = false;
+    };
+
+    struct PlayerCache
+    {
+        uint32_t credits = 0;
+        uint32_t activeCarriers = 0;
+        uint32_t carriers = 0;
+    };
+
     GViewport MakeViewport() const;
     // A definition of no frames, for a movie that cannot be read.
     SharedPtr<GFxMovieDef> MakeEmptyDefinition(const std::string& path) const;
+
+    // Calls on the HUD view; nothing without one.
+    bool Call(const char* path, std::initializer_list<GFxValue> args, GFxValue* result = nullptr);
+    void SetHudVariable(const char* path, const GFxValue& value);
+    TileHudCell* FindCell(uint32_t tile);
+    const TileHudCell* FindCell(uint32_t tile) const;
+    MatchSession* GetSession() const;
+    // The world point as a position in the HUD's visible frame.
+    void ToHudPosition(const GRectF& frame, const Vector3& point, float& x, float& y) const;
+    void PushIndicators();
+    void PushTileCells();
+    void PushTurnState(MatchController& controller, MatchSession& session);
+    void PushArrowPosition(MatchSession& session);
+    void PushPositions(MatchSession& session);
+    void PushPlayers(MatchSession& session);
+    void PushActionFrame(MatchSession& session);
+    void PushIndicatorPosition(const IndicatorCell& cell, const Board& board, const Vector3& offset,
+                               const char* function);
+    void ShowPlayerPopup(const char* function, uint32_t player);
+    void SetTutorialErrorTexts(const String& text, const char* button);
 
     GFxLoader m_loader;
     std::unique_ptr<MovieRenderer> m_renderer;
     SharedPtr<GFxMovieDef> m_hudDefinition;
     SharedPtr<GFxMovieDef> m_fontDefinition;
     SharedPtr<GFxFontLib> m_fontLibrary;
-    SharedPtr<GFxMovieView> m_hudView;
+    std::unique_ptr<HudView> m_hudView;
+    SharedPtr<ButtonEventHandler> m_hudHandler;
     SharedPtr<UiTranslator> m_translator;
     RenderDevice* m_device = nullptr;
     bool m_ready = false;
     float m_pixelAspect = 1.0f;
     ResourceHandle m_stringTables[kLanguageTableLanguages][kTablesPerLanguage];
+    HudScene* m_scene = &NullHudScene::Instance();
+    MatchController* m_controller = nullptr;
+    bool m_badTileReported = false;
 
-    int32_t m_turnIncome = 0;
     uint32_t m_currentPlayer = 0;
-    HashMap<uint32_t, uint32_t> m_activeSoldiers;
-    HashMap<uint32_t, uint32_t> m_activeShells;
-    uint32_t m_nameRefreshes = 0;
+    bool m_currentPlayerSent = true;
+    IndicatorCell m_moveCell;
+    IndicatorCell m_walkerCell;
+    IndicatorCell m_ammoCell;
+    std::vector<TileHudCell> m_tileCells;
+    Vector3 m_soldierInfoOffset;
+    Vector3 m_cannonInfoOffset;
+    Vector3 m_moveInfoOffset;
+    bool m_actionFrameVisible = false;
+    bool m_actionFrameActive = false;
+    int32_t m_highlightedItem = 10;
+    bool m_itemActivity[kActionItems] = {};
+    int32_t m_selectedAction = 10;
+    uint32_t m_localPlayer = 0;
+    int32_t m_time = 0;
+    int32_t m_turnIncome = 0;
+    PlayerCache m_players[kMaxHudPlayers];
     bool m_paused = false;
-    bool m_moveIndicator = true;
-    bool m_buildWalkerIndicator = true;
-    bool m_buildAmmoIndicator = true;
-    HashMap<uint32_t, uint32_t> m_totalSoldiers;
-    HashMap<uint32_t, uint32_t> m_totalShells;
-    HashMap<uint32_t, uint32_t> m_tileInfoVisible;
-    HashMap<uint32_t, uint32_t> m_friendTiles;
-    uint32_t m_moveIndicatorTile = kNoTile;
-    bool m_moveIndicatorVisible = false;
-    int32_t m_moveIndicatorType = 0;
-    int32_t m_moveIndicatorUnits = 0;
+    int32_t m_sourceTile = -1;
+    bool m_arrowVisible = false;
+    bool m_arrowAtTile = false;
+    int32_t m_arrowState = 0;
+    uint32_t m_arrowTile = 0;
+    bool m_menuArrowVisible = false;
+    int32_t m_arrowItem = 10;
+
+    // What the match's actions last asked of the one-shot calls, kept for the headless runs.
+    uint32_t m_nameRefreshes = 0;
     String m_decreaseButton;
     String m_increaseButton;
-    uint32_t m_buildWalkerTile = kNoTile;
-    uint32_t m_buildWalkerAmount = 0;
-    bool m_buildWalkerVisible = false;
-    uint32_t m_buildAmmoTile = kNoTile;
-    uint32_t m_buildAmmoAmount = 0;
-    bool m_buildAmmoVisible = false;
     bool m_eliminationPopup = false;
     uint32_t m_eliminationPopupPlayer = 0;
     String m_eliminationPopupLabel;
     bool m_victoryPopup = false;
-    uint32_t m_victoryPopupPlayer = 0;
     uint32_t m_bonus[3] = {};
     uint32_t m_bonusCalls = 0;
     uint32_t m_removedPanels = 0;

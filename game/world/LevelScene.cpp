@@ -511,6 +511,24 @@ void LevelScene::SetUpScene(int32_t visualTheme, float dayNightCycleOffset, cons
     }
     BuildTileGrid();
 
+    m_arrow = m_display->GetArrowResources();
+    m_arrowModel = nullptr;
+    if (m_arrow.geometry.IsLoaded())
+    {
+        m_arrowModel = CreateArrowModel(*m_tileContainer, m_arrow.geometry, m_arrow.material, m_arrow.material);
+    }
+    if (session != nullptr)
+    {
+        for (uint32_t i = 0; i < session->GetNumPlayers() && i < 5; ++i)
+        {
+            if (const Player* player = session->GetPlayer(i))
+            {
+                m_selection[i].SetUp(*this, *player, *m_tileContainer, scope);
+                m_selection[i].DoNothing();
+            }
+        }
+    }
+
     m_hud->InitialiseHud();
 
     if (session != nullptr && session->GetNumPlayers() > 0 &&

@@ -31,6 +31,7 @@ class CameraNode;
 class CollisionWorld;
 class DebugLineHelper;
 class MatchSession;
+class MeshInstanceNode;
 class DirectionalLightNode;
 class GameSettings;
 class ParticleRendererInterface;
@@ -270,6 +271,9 @@ public:
     BirdFlock& GetBirds() { return m_birds; }
 
     // Player indices 0 to 4.
+    // The move arrow all players share; null without the game's arrow geometry.
+    MeshInstanceNode* GetArrowModelNode() const { return m_arrowModel; }
+    const ArrowResources& GetArrowResources() const { return m_arrow; }
     PlayerSelectionVisual& GetPlayerSelectionVisual(uint32_t player)
     {
         return m_selection[player < 5 ? player : 4];
@@ -401,6 +405,8 @@ private:
     float m_shakeStrength = 1.0f;
     uint32_t m_shakesPlayed = 0;
     PlayerSelectionVisual m_selection[5];
+    ArrowResources m_arrow;
+    MeshInstanceNode* m_arrowModel = nullptr;
     uint32_t m_actionMenuRefreshes = 0;
     BirdFlock m_birds;
     float m_cameraAspect = 16.0f / 9.0f;

@@ -6,6 +6,7 @@
 
 #include "Core/Colour.h"
 #include "Core/Vector3.h"
+#include "world/MoveArrow.h"
 
 #include <cstdint>
 
@@ -50,6 +51,8 @@ public:
     virtual void SetFogColour(const Vector3& colour) { static_cast<void>(colour); }
     // The device the debug lines' geometry is made for; null makes it without one.
     virtual RenderDevice* GetRenderDevice() { return nullptr; }
+    // The game's arrow geometry and its plain and red materials; none draws no arrow.
+    virtual ArrowResources GetArrowResources() const { return ArrowResources(); }
     // The debug menu's computer-opponent timing line: true while it is switched on, with the current
     // player's last planning time and the search depth.
     virtual bool GetAiTiming(float& planningSeconds, int32_t& searchDepth) const

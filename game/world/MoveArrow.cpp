@@ -4,6 +4,9 @@
 #include "Core/ResourceScope.h"
 #include "Render/Geometry.h"
 #include "Render/Material.h"
+#include "Render/MeshInstanceNode.h"
+#include "Render/Scene.h"
+#include "Render/Texture.h"
 #include "world/SelectionArrow.h"
 
 namespace
@@ -27,10 +30,24 @@ MaterialGroup* GetArrowLayer(const ResourceScope* scope)
     return static_cast<MaterialGroup*>(manager->GetGroup(scope->GetId(), layer));
 }
 
-ResourceHandle CreateLayerMaterial(const ResourceScope* scope, const char* name)
+ResourceHandle CreateLayerMaterial(const ResourceScope* scope, const char* name, const char* diffuse,
+                                   const char* selfIllumination)
 {
     MaterialGroup* group = GetArrowLayer(scope);
-    return group != nullptr ? group->CreateMaterial(HashedName(name).Value()) : ResourceHandle();
+    if (group == nullptr)
+    {
+        return ResourceHandle();
+    }
+    ResourceHandle handle = group->CreateMaterial(HashedName(name).Value());
+    if (Material* material = handle.Get<Material>())
+    {
+        material->CreateMap(kMapDiffuse)->SetTexture(FindTexture(scope, HashedName(diffuse).Value(), 0));
+        material->CreateMap(kMapSpecular)
+            ->SetTexture(FindTexture(scope, HashedName("Graphics/Textures/Effects/Solid_Black.tga").Value(), 0));
+        material->CreateMap(kMapSelfIllumination)
+            ->SetTexture(FindTexture(scope, HashedName(selfIllumination).Value(), 0));
+    }
+    return handle;
 }
 } // namespace
 
@@ -109,10 +126,24 @@ void WriteArrowVertices(const ResourceHandle& geometryHandle, const Vector3& sou
 
 ResourceHandle CreateArrowMaterials(const ResourceScope* scope)
 {
-    return CreateLayerMaterial(scope, "ArrowMaterial");
+    return CreateLayerMaterial(scope, "ArrowMaterial", "Graphics/Textures/World/taxi_arrow.tga",
+                               "Graphics/Textures/World/taxi_arrow_emissive.tga");
 }
 
 ResourceHandle CreateRedArrowMaterials(const ResourceScope* scope)
 {
-    return CreateLayerMaterial(scope, "RedArrowMaterial");
+    return CreateLayerMaterial(scope, "RedArrowMaterial", "Graphics/Textures/World/taxi_arrow_red.tga",
+                               "Graphics/Textures/World/taxi_arrow_red_emissive.tga");
+}
+
+MeshInstanceNode* CreateArrowModel(SceneNode& parent, const ResourceHandle& geometry, const ResourceHandle& top,
+                                   const ResourceHandle& bottom)
+{
+    auto* node = static_cast<MeshInstanceNode*>(
+        parent.AddChild(new MeshInstanceNode(parent.GetScene(), HashedName("ArrowModel"))));
+    node->SetGeometry(geometry);
+    node->AddPart(HashedName("ArrowTopSubModel").Value())->SetMaterial(top);
+    node->AddPart(HashedName("ArrowBottomSubModel").Value())->SetMaterial(bottom);
+    node->AssignTriangleLists();
+    return node;
 }

@@ -5,24 +5,59 @@
 
 #include <cstdint>
 
+class LevelScene;
+class MeshInstanceNode;
+class Player;
+class ResourceScope;
+class SceneNode;
+
+// Indicator kinds, each a model scene and a node of the same name (GetIndicatorName).
+constexpr uint32_t kIndicatorKinds = 7;
+
+// What one player's choosing shows on the board: the focussed-tile indicator node with its seven
+// models, and the move arrow the level scene shares between all players. Before SetUp (the headless
+// runner, the event tests) it only keeps the state the actions gave it.
 class PlayerSelectionVisual
 {
 public:
-    bool IsMarkerVisible() const { return m_markerVisible; }
-    void SetMarkerVisible(bool visible) { m_markerVisible = visible; }
-    // The focus marker over the focussed tile at height (layers + extra) x 6 + 0.1.
+    // Creates "TN_PlayerFocussedTileIndicator" under the tile container, instantiates the seven
+    // indicator models below it, places it over the player's focus, and hides the models and the arrow.
+    void SetUp(LevelScene& owner, const Player& player, SceneNode& parent, const ResourceScope* scope);
+    // Drops the scene references; the nodes go with the scene.
+    void Detach();
+
+    // The shared arrow's visibility.
+    void SetArrowVisible(bool visible);
+    bool IsArrowVisible() const { return m_arrowVisible; }
+    // The indicator over the player's focussed tile at height (layers + extra) x 6 + 0.1.
     void MoveIndicatorToFocus(uint32_t layers, float extraHeight);
     float GetMarkerHeight() const { return m_markerHeight; }
     uint32_t GetMarkerMoves() const { return m_markerMoves; }
+    // Rewrites the arrow's shape from the source tile's top to the target's.
     void ShowArrow(uint32_t fromTile, uint32_t toTile);
     bool IsArrowShown() const { return m_arrowShown; }
     uint32_t GetArrowFrom() const { return m_arrowFrom; }
     uint32_t GetArrowTo() const { return m_arrowTo; }
-    void SetArrowMode(int32_t mode) { m_arrowMode = mode; }
+    // 0 the plain material, 1 the red one, on every part of the arrow.
+    void SetArrowMode(int32_t mode);
     int32_t GetArrowMode() const { return m_arrowMode; }
+    void SetIndicatorVisible(uint32_t kind, bool visible);
+    // False before SetUp or where the model is missing.
+    bool IsIndicatorVisible(uint32_t kind) const;
+    SceneNode* GetIndicatorNode() const { return m_indicatorNode; }
+    void DoNothing(int32_t value) { static_cast<void>(value); }
+    void DoNothing() {}
 
 private:
-    bool m_markerVisible = false;
+    MeshInstanceNode* FindIndicatorMesh(uint32_t kind) const;
+
+    LevelScene* m_owner = nullptr;
+    const Player* m_player = nullptr;
+    SceneNode* m_parent = nullptr;
+    const ResourceScope* m_scope = nullptr;
+    SceneNode* m_indicatorNode = nullptr;
+    bool m_localHuman = true;
+    bool m_arrowVisible = false;
     float m_markerHeight = 0.0f;
     uint32_t m_markerMoves = 0;
     bool m_arrowShown = false;

@@ -258,6 +258,17 @@ public:
         return firstFree;
     }
 
+    // Slots holding an erased mark (a scan of the table).
+    uint32_t CountErasedSlots() const
+    {
+        uint32_t erased = 0;
+        for (uint32_t i = 0; i < Capacity(); ++i)
+        {
+            erased += m_slots[i].deleted;
+        }
+        return erased;
+    }
+
     uint32_t SkipEmpty(uint32_t i) const
     {
         const uint32_t capacity = Capacity();

@@ -34,4 +34,6 @@ public:
     // Slots of the two maps, for tests of their growth.
     static uint32_t GetObjectSlotCount();
     static uint32_t GetIdSlotCount();
+    // Slots of both maps that hold an erased mark.
+    static uint32_t GetErasedSlotCount();
 };

@@ -170,6 +170,15 @@ public:
     // A single-level texture to draw into, in a RenderTargetFormat; DestroyTexture frees it. 0, with
     // an error raised, for a format nothing can be drawn into.
     virtual GlHandle CreateTargetTexture(uint32_t width, uint32_t height, uint32_t format) = 0;
+    // Replaces the texels inside rect of a target texture's level (one byte a texel for the alpha format,
+    // four for RGBA8): rows of pitch bytes, row 0 at the top. Nothing for other formats.
+    virtual void WriteTargetTexture(GlHandle texture, const Rect& rect, const uint8_t* texels, uint32_t pitch)
+    {
+        static_cast<void>(texture);
+        static_cast<void>(rect);
+        static_cast<void>(texels);
+        static_cast<void>(pitch);
+    }
     // Surfaces are what targets bind: level 0 of a target texture, or a buffer of their own. Releasing
     // a texture's surface leaves the texture.
     virtual GlHandle GetSurfaceLevel(GlHandle texture) = 0;

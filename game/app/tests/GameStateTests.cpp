@@ -1,11 +1,13 @@
 // The Game's frame time, drawing and top-level states, on a scripted frame timer.
-#include "Audio/MoviePlayer.h"
+#include "ui/MoviePlayer.h"
+#include "Video/VideoPlayer.h"
 #include "Audio/SoundSystem.h"
 #include "Core/Random.h"
 #include "Core/Timer.h"
 #include "Input/GameInput.h"
 #include "Input/InputManager.h"
 #include "Input/ScriptedInput.h"
+#include "Platform/PlatformHelpers.h"
 #include "Render/Window.h"
 #include "app/Game.h"
 #include "model/GeneralProperties.h"
@@ -34,6 +36,24 @@ public:
 protected:
     void RestartBaseline() override {}
     float Advance(float t) override { return t + step; }
+};
+
+// A video that plays from Play until it is closed; it counts its draws.
+class EndlessVideo final : public VideoPlayer
+{
+public:
+    void Open(const char* path) override { opened = path; }
+    void Close() override { playing = false; }
+    void Play() override { playing = true; }
+    bool IsPlaying() const override { return playing; }
+    void Stop() override { playing = false; }
+    void GotoFrame(int32_t, int32_t, int32_t) override {}
+    void Draw() override { ++draws; }
+    void Advance() override {}
+
+    std::string opened;
+    bool playing = false;
+    int draws = 0;
 };
 
 class GameStates : public testing::Test
@@ -186,7 +206,8 @@ TEST_F(GameStates, APressOfTheLeftButtonEndsTheLogoAndTheIntroAFrameLater)
         GameInput input(640, 480);
         m_game.SetGameInput(&input);
         BootToLogo();
-        m_game.GetMoviePlayer().SetLength(100.0f);
+        EndlessVideo video;
+        m_game.UseVideoPlayer(&video);
 
         // Frame 1: the press ends the logo at once.
         source.BeginFrame();
@@ -207,8 +228,63 @@ TEST_F(GameStates, APressOfTheLeftButtonEndsTheLogoAndTheIntroAFrameLater)
         EXPECT_TRUE(m_screens.IsActive());
         EXPECT_TRUE(m_screens.AreScreensCreated());
         m_game.SetGameInput(nullptr);
+        m_game.UseVideoPlayer(nullptr);
     }
     DestroyInputManager();
+}
+
+TEST_F(GameStates, TheIntroPlaysWithSubtitlesInTheLanguageUntilSpaceOrEscapeSkipsIt)
+{
+    for (const char* key : {"Space", "Escape"})
+    {
+        Window window(String("test"), 640, 480, 0);
+        InputScript script;
+        std::string error;
+        const std::string text = std::string("frame 3 key down ") + key + "\n";
+        ASSERT_TRUE(ParseInputScript(text.data(), text.size(), "skip", script, error)) << error;
+        ScriptedInput source(std::move(script), &window);
+        CreateInputManager(&window, &source);
+        {
+            Game game;
+            game.SetFrameTimer(new ScriptedTimer());
+            game.SetScreenManager(&m_screens);
+            GameInput input(640, 480);
+            game.SetGameInput(&input);
+            EndlessVideo video;
+            game.UseVideoPlayer(&video);
+            game.PlayIntroMovie();
+            EXPECT_EQ(video.opened, "kzr_intro_movie.ogv");
+            const std::string subtitles =
+                std::string("kzr_intro_movie_subtitles") + MoviePlayer::LanguageSuffix(GetGameLanguage());
+            EXPECT_EQ(std::string(game.GetMoviePlayer().GetSubtitleMovieName().Text()), subtitles + "/" + subtitles);
+            for (int frame = 1; frame <= 3; ++frame)
+            {
+                source.BeginFrame();
+                game.Update();
+                game.Draw();
+                EXPECT_EQ(game.GetState(), kGameStateIntroMovie) << key << " frame " << frame;
+            }
+            EXPECT_TRUE(game.IsIntroSkipped()) << key;
+            EXPECT_GE(video.draws, 1);
+            source.BeginFrame();
+            game.Update();
+            EXPECT_EQ(game.GetState(), kGameStateFrontEnd) << key;
+            EXPECT_FALSE(video.playing) << "the skipped video is closed";
+            EXPECT_TRUE(game.GetMoviePlayer().IsPlaying()) << "a stopped movie keeps its flag until the next Open";
+            game.SetGameInput(nullptr);
+            game.UseVideoPlayer(nullptr);
+        }
+        DestroyInputManager();
+    }
+}
+
+TEST_F(GameStates, WithoutItsVideoTheIntroEndsAtOnce)
+{
+    BootToLogo();
+    m_game.PlayIntroMovie();
+    EXPECT_FALSE(m_game.GetMoviePlayer().IsPlaying());
+    m_game.Update();
+    EXPECT_EQ(m_game.GetState(), kGameStateFrontEnd);
 }
 
 TEST_F(GameStates, LeaveOperationsReachTheirStateThenTheFrontEndWithTheirScreen)

@@ -14,7 +14,10 @@
 #include "Render/RenderTarget.h"
 #include "menus/QueueHudController.h"
 #include "online/OnlineQueue.h"
+#include "app/MatchTranscript.h"
 #include "app/tests/RootPackageGame.h"
+#include "model/MatchController.h"
+#include "online/GameSetup.h"
 
 #include <memory>
 #include <vector>
@@ -223,6 +226,25 @@ TEST_F(SceneSetUp, TheSameMultisampleKeepsTheTargetAndAnotherReplacesIt)
     RenderTarget* second = game->GetSceneRenderTarget();
     game->SetMultisample(2);
     EXPECT_EQ(game->GetSceneRenderTarget(), second);
+}
+
+// A match's level scene reads the game's display already while it is set up: the debug lines'
+// geometry, made at set-up, is made for the game's device (the null display has none).
+TEST_F(SceneSetUp, TheLevelSceneIsSetUpOnTheGamesDisplay)
+{
+    StartLoad();
+    FinishLoad();
+    Vector<int32_t> order;
+    GameSetup* setup = CreateComputerMatchSetup(24, {2, 1, 2, 0}, order);
+    ASSERT_NE(setup, nullptr);
+    OwnedPtr<MatchController> match;
+    game->MakeMatchController(match, setup, order, 0, MatchSetupRecord{kGameModeLocal, 0, 0.0f}, true, 7, 0, 0, 0);
+    ASSERT_NE(match.Get(), nullptr);
+    ASSERT_TRUE(match->IsConstructed());
+    const auto* lines = static_cast<const GeometryGroup*>(
+        GetGeometryManager()->GetGroup((*game->GetRootScope())->GetId(), HashText("DebugLineHelperScope")));
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(lines->GetDevice(), services.device);
 }
 
 // The picking shapes, probed by rays in a collision world: a tile's topping is a flat hexagon

@@ -20,6 +20,7 @@
 #include "model/Tile.h"
 #include "progress/GameEventListener.h"
 #include "ui/UiSystem.h"
+#include "ui/tests/HudTestSupport.h"
 #include "world/LevelScene.h"
 #include "world/TileNode.h"
 
@@ -94,6 +95,7 @@ public:
             board->GetTile(t)->SetNumLayers(2);
         }
         session->SetBoard(board);
+        ui.ResetHudCaches(board->GetNumTiles());
         controller.SetMatchSession(session);
         controller.CreateEventQueue();
         controller.SetState(kMatchStatePlaying);
@@ -201,7 +203,7 @@ public:
     }
 
     ScopedGameProperties properties;
-    UiSystem ui;
+    TestUiSystem ui;
     Game game;
     FlowController controller;
     OwnedPtr<LevelScene> scene;

@@ -2,6 +2,9 @@
 #include "Audio/SoundSystem.h"
 #include "ControllerTestSupport.h"
 #include "Core/ByteBuffer.h"
+#include "Core/ResourceScope.h"
+#include "Render/CollisionWorld.h"
+#include "Render/tests/CollisionTileShapes.h"
 #include "ai/ObserverLink.h"
 #include "events/BuildCommands.h"
 #include "events/DebugEvents.h"
@@ -450,4 +453,35 @@ TEST(MatchController, ANewRoomOwnerTakesTheHostFlags)
     EXPECT_TRUE(rig.Session().GetPlayer(0)->IsHost());
     EXPECT_TRUE(controller.WasLocalHost());
 }
+// The frame brings the match's collision world up to date before anything casts a ray into it: a
+// pick shape that moved is found where it now stands.
+TEST(MatchController, TheFrameUpdatesTheCollisionWorldForPicking)
+{
+    ControllerRig rig(2);
+    ScriptedController& controller = rig.Start(kGameModeLocal, {kHuman, kComputer}, kTimeLimit75);
+    CollisionWorld* world = controller.GetLevelScene()->GetCollisionWorld();
+    ASSERT_NE(world, nullptr);
+    CreateCollisionShapeManager();
+    ResourceScope* scope = ResourceScope::Create(HashText("Shapes"));
+    collision_test::CreateTileShapes(*scope);
+    CollisionObject* topping = CreateCollisionObject(scope, HashText("TileToppingCollisionShape"),
+                                                     HashText("ToppingCollisionGroup"), {}, true);
+    ASSERT_NE(topping, nullptr);
+    world->AddObject(topping);
+    topping->SetPosition(500.0f, 20.0f, 300.0f);
+    const auto hits = [&]
+    {
+        CollisionHit hit;
+        return world->RayTest(Vector3(500.0f, 100.0f, 300.0f), Vector3(500.0f, -100.0f, 300.0f), hit, nullptr, 0,
+                              Vector<CollisionObject*>()) == 0 &&
+               hit.object == topping;
+    };
+    EXPECT_FALSE(hits());
+    controller.Update();
+    EXPECT_TRUE(hits());
+    delete topping;
+    delete scope;
+    DestroyCollisionShapeManager();
+}
 } // namespace
+

@@ -15,6 +15,7 @@
 #include "model/Rules.h"
 #include "online/OnlineSystem.h"
 #include "ui/UiSystem.h"
+#include "ui/tests/HudTestSupport.h"
 
 #include <functional>
 #include <initializer_list>
@@ -123,6 +124,7 @@ public:
             }
         }
         session->SetBoard(board);
+        ui.ResetHudCaches(board->GetNumTiles());
         controller.SetMatchSession(session);
         controller.CreateEventQueue();
     }
@@ -146,7 +148,7 @@ public:
     void DropPosted() { controller.CreateEventQueue(); }
 
     RulesConfig config;
-    UiSystem ui;
+    TestUiSystem ui;
     CountingOnlineSystem online;
     Game game;
     ScriptedController controller;

@@ -168,7 +168,8 @@ TEST_F(SceneFixture, TheContainerCentresTheBoardAndOnlyStandingTilesGetNodes)
     ASSERT_NE(container, nullptr);
     EXPECT_EQ(container->GetParent(), level.GetLevelMapNode());
     ExpectNear(container->GetTranslation(), Vector3(-58.25f, 0.0f, 54.0f));
-    EXPECT_EQ(container->GetNumChildren(), 19u);
+    // 19 tile places and the one player's indicator node.
+    EXPECT_EQ(container->GetNumChildren(), 20u);
     EXPECT_EQ(container->FindChild(LevelScene::MakeTileLocationName(1, 2)), nullptr);
     SceneNode* location = container->FindChild(LevelScene::MakeTileLocationName(1, 3));
     ASSERT_NE(location, nullptr);
@@ -180,6 +181,44 @@ TEST_F(SceneFixture, TheContainerCentresTheBoardAndOnlyStandingTilesGetNodes)
     EXPECT_FALSE(level.HasTileNode(collapsed));
     EXPECT_TRUE(level.HasTileNode(collapsed + 1));
     EXPECT_EQ(hud.initialised, 1);
+}
+
+// Each player gets an indicator node under the tile container; it stays where it was made until the
+// player has a focus, then stands 0.1 above the focus tile's top layer. Without the game's arrow
+// geometry there is no arrow, and the actions' calls only keep their state.
+TEST_F(SceneFixture, EachPlayersIndicatorFollowsItsFocusAndNoArrowWithoutGeometry)
+{
+    MakeBoard(3, 2, {kPlayerLocalHuman, kPlayerComputer});
+    LevelScene& level = SetUpScene();
+    EXPECT_EQ(level.GetArrowModelNode(), nullptr);
+    SceneNode* indicators[2] = {level.GetPlayerSelectionVisual(0).GetIndicatorNode(),
+                                level.GetPlayerSelectionVisual(1).GetIndicatorNode()};
+    for (SceneNode* node : indicators)
+    {
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->GetParent(), level.GetTileContainerNode());
+        EXPECT_EQ(node->GetName(), HashedName("TN_PlayerFocussedTileIndicator"));
+        ExpectNear(node->GetTranslation(), Vector3(0.0f, 0.0f, 0.0f));
+    }
+    EXPECT_NE(indicators[0], indicators[1]);
+
+    Tile& focus = *GetBoard().GetTile(4);
+    focus.SetNumLayers(3);
+    controller.GetMatchSession()->GetPlayer(1)->SetFocussedTile(&focus, 0);
+    PlayerSelectionVisual& selection = level.GetPlayerSelectionVisual(1);
+    selection.MoveIndicatorToFocus(focus.GetNumLayers(), 0.5f);
+    Vector3 expected = LevelScene::GetTileLayoutPosition(focus);
+    expected.y = 3.5f * 6.0f + 0.1f;
+    ExpectNear(indicators[1]->GetTranslation(), expected);
+    ExpectNear(indicators[0]->GetTranslation(), Vector3(0.0f, 0.0f, 0.0f));
+
+    selection.SetArrowVisible(true);
+    selection.ShowArrow(0, 4);
+    selection.SetArrowMode(1);
+    EXPECT_TRUE(selection.IsArrowVisible());
+    EXPECT_EQ(selection.GetArrowTo(), 4u);
+    EXPECT_EQ(selection.GetArrowMode(), 1);
+    EXPECT_FALSE(selection.IsIndicatorVisible(0));
 }
 
 TEST(LevelSceneThemes, SuffixesAndTheDebugOverride)

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <new>
+#include <vector>
+
 #include "Core/Factory.h"
 #include "Core/FactoryRegistry.h"
 #include "Core/ObjectRegistry.h"
@@ -242,10 +246,38 @@ TEST(ObjectRegistry, ALaterObjectUnderTheSameIdSurvivesTheEarlierOnesRemoval)
     ObjectRegistry::Add(&newer, 0x77); // its destructor removes it again
 }
 
-TEST(ObjectRegistry, MapsGrowFromNoSlotsToOneTwoFour)
+// A package's records enter the registry when loaded and leave it when unloaded, at new addresses
+// each time. The slots they leave must not pile up as erased marks: a lookup probes on past every
+// mark, so once none of the slots is left unused every registration walks the whole table.
+TEST(ObjectRegistry, LoadsAndUnloadsLeaveNoPileOfErasedSlots)
+{
+    constexpr uint32_t kObjects = 3000;
+    constexpr uint32_t kCycles = 6;
+    // Every cycle's objects in storage of their own, so each load has new addresses.
+    std::vector<std::unique_ptr<unsigned char[]>> storage;
+    std::vector<uint32_t> erased;
+    for (uint32_t cycle = 0; cycle < kCycles; ++cycle)
+    {
+        storage.emplace_back(new unsigned char[sizeof(TestLeaf) * kObjects]);
+        TestLeaf* objects = reinterpret_cast<TestLeaf*>(storage.back().get());
+        for (uint32_t i = 0; i < kObjects; ++i)
+            new (&objects[i]) TestLeaf(0x5000000 + i);
+        for (uint32_t i = 0; i < kObjects; ++i)
+            objects[i].~TestLeaf();
+        erased.push_back(ObjectRegistry::GetErasedSlotCount());
+        EXPECT_LE(ObjectRegistry::GetErasedSlotCount(),
+                  (ObjectRegistry::GetObjectSlotCount() + ObjectRegistry::GetIdSlotCount()) / 2)
+            << "after cycle " << cycle + 1;
+    }
+    // Nor does the table grow with the cycles.
+    EXPECT_LE(ObjectRegistry::GetObjectSlotCount(), 4 * kObjects);
+}
+
+// A suite of its own, so that ctest runs it alone in a fresh process.
+TEST(ObjectRegistryFreshProcess, MapsGrowFromNoSlotsToOneTwoFour)
 {
     if (ObjectRegistry::GetIdSlotCount() != 0)
-        GTEST_SKIP() << "needs a fresh process (ctest runs each test on its own)";
+        GTEST_SKIP() << "needs a fresh process (ctest runs each suite in its own)";
     const uint32_t expected[] = {1, 2, 4};
     TestBase objects[3];
     for (uint32_t i = 0; i < 3; ++i)

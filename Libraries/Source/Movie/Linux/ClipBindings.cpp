@@ -198,7 +198,9 @@ int ClipNewIndex(lua_State* state)
     {
         if (Is(key, length, "_visible"))
         {
-            clip->m_visible = lua_toboolean(state, 3) != 0;
+            // Callers also write 0 and 1, which hide and show as false and true do.
+            clip->m_visible = lua_type(state, 3) == LUA_TNUMBER ? lua_tonumber(state, 3) != 0.0
+                                                                : lua_toboolean(state, 3) != 0;
             return 0;
         }
         if (Is(key, length, "_x") || Is(key, length, "_y"))

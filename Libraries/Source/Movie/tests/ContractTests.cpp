@@ -139,6 +139,13 @@ TEST_F(SampleMovieTest, VisibleAndTextRoundTrip)
         EXPECT_STREQ(read.GetString(), test.value.GetString()) << test.getPath;
     }
 
+    // Visibility written as a number: 0 hides, anything else shows.
+    for (const double number : {0.0, 1.0, 0.0, 2.0})
+    {
+        ASSERT_TRUE(view->SetVariable("frmPanel.btnOk._visible", GFxValue(number)));
+        EXPECT_EQ(view->FindClip("frmPanel.btnOk")->m_visible, number != 0.0) << number;
+    }
+
     // Wide text arrives as UTF-8; a number given to a text field shows as text.
     ASSERT_TRUE(view->SetVariable("txtTitle.text", GFxValue(u"$Caf\u00e9")));
     EXPECT_EQ(Text(*view, "txtTitle.text"), "$Caf\xC3\xA9");

@@ -674,6 +674,39 @@ public:
         return texture;
     }
 
+    void WriteTargetTexture(GlHandle texture, const Rect& rect, const uint8_t* texels, uint32_t pitch) override
+    {
+        auto found = m_targetTextures.find(texture);
+        if (found == m_targetTextures.end() || rect.width <= 0 || rect.height <= 0)
+        {
+            return;
+        }
+        const uint32_t format = found->second.format;
+        uint32_t texelBytes = 0;
+        if (format == kTargetFormatAlpha8)
+        {
+            texelBytes = 1;
+        }
+        else if (format == kTargetFormatRgba8)
+        {
+            texelBytes = 4;
+        }
+        if (texelBytes == 0)
+        {
+            return;
+        }
+        const TargetFormat layout = TargetFormatOf(format);
+        // The texture may be bound to a sampler the device believes unchanged: put back what was bound.
+        GLint previous = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitch / texelBytes));
+        glTexSubImage2D(GL_TEXTURE_2D, 0, rect.x, rect.y, rect.width, rect.height, layout.layout, layout.type, texels);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    }
+
     GlHandle GetSurfaceLevel(GlHandle texture) override
     {
         auto found = m_targetTextures.find(texture);

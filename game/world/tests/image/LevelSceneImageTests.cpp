@@ -35,6 +35,7 @@
 #include "model/Tile.h"
 #include "model/tests/GamePropertiesFixture.h"
 #include "world/LevelScene.h"
+#include "world/MoveArrow.h"
 #include "world/Vegetation.h"
 #include "world/WorldRecords.h"
 
@@ -59,7 +60,9 @@ public:
     PostEffect* GetPostEffect() override { return effect; }
     Colour GetClearColour() const override { return Colour(0.0f, 0.0f, 0.0f, 1.0f); }
     RenderDevice* GetRenderDevice() override { return device; }
+    ArrowResources GetArrowResources() const override { return arrow; }
 
+    ArrowResources arrow;
     RenderTarget* target = nullptr;
     PostEffect* effect = nullptr;
     RenderDevice* device = nullptr;
@@ -103,7 +106,8 @@ protected:
         auto* session = new MatchSession(controller.get(), 4);
         for (uint32_t i = 0; i < 4; ++i)
         {
-            session->AddPlayer(i, WideString(u"p"), static_cast<Faction>(i), kPlayerComputer, false, i == 0, 0);
+            session->AddPlayer(i, WideString(u"p"), static_cast<Faction>(i),
+                               i == 0 ? firstPlayerType : kPlayerComputer, false, i == 0, 0);
         }
         auto* board = new Board(5, 4, nullptr);
         for (uint32_t t = 0; t < board->GetNumTiles(); ++t)
@@ -133,6 +137,10 @@ protected:
         display.target = sceneTarget.Get<RenderTargetTexture>();
         display.effect = effect.get();
         display.device = device;
+        // As the game makes them once its scene is set up.
+        display.arrow.geometry = CreateArrowGeometry(scope, *device);
+        display.arrow.material = CreateArrowMaterials(scope);
+        display.arrow.redMaterial = CreateRedArrowMaterials(scope);
     }
 
     void TearDown() override
@@ -142,6 +150,7 @@ protected:
             return;
         }
         scene.reset();
+        display.arrow = ArrowResources();
         controller.reset();
         effect.reset();
         renderer.reset();
@@ -162,6 +171,7 @@ protected:
         SDL_Quit();
     }
 
+    PlayerType firstPlayerType = kPlayerComputer;
     ScopedGameProperties properties;
     RenderDevice* device = nullptr;
     ParticleRenderer* particles = nullptr;
@@ -202,6 +212,69 @@ TEST_P(LevelImage, AFourPlayerBoardAtALockedTime)
     const std::string name =
         std::string("level_") + (time < 0.5f ? "025" : "075") + (postEffects ? "_post" : "_plain_aa");
     EXPECT_TRUE(MatchesGolden(name.c_str(), rgba, kWidth, kHeight));
+}
+
+// The local player at the front left chooses a move from its corner to a tile two columns on: the
+// arched arrow, the indicator over the target with the win marker, and a second player's grey
+// waiting-mode indicator over its own focus.
+class SelectionImage : public LevelImage
+{
+public:
+    SelectionImage() { firstPlayerType = kPlayerLocalHuman; }
+};
+
+TEST_F(SelectionImage, TheMoveArrowAndTheIndicators)
+{
+    Core::srand(1);
+    scene = std::make_unique<LevelScene>(controller.get(), nullptr);
+    scene->SetDisplay(&display);
+    scene->SetUpScene(0, 0.0f, nullptr);
+    PostProcessSettings* settings = scene->GetPostProcessSettings();
+    ASSERT_NE(settings, nullptr);
+    settings->SetTimeLocked(true);
+    settings->SetLockedTime(0.25f);
+    scene->SetGraphicsSettings(true, 0, 1, 1, 0);
+    scene->FinishIntroCamera();
+    ASSERT_NE(scene->GetArrowModelNode(), nullptr);
+
+    MatchSession& session = *controller->GetMatchSession();
+    Board& board = *session.GetBoard();
+    Player& local = *session.GetPlayer(0);
+    Tile* target = board.GetTile(7);
+    local.SetFocussedTile(target, 0);
+    PlayerSelectionVisual& selection = scene->GetPlayerSelectionVisual(0);
+    selection.MoveIndicatorToFocus(target->GetNumLayers(), 0.0f);
+    selection.SetIndicatorVisible(0, true);
+    selection.SetIndicatorVisible(3, true);
+    scene->Update();
+    selection.SetArrowVisible(true);
+    selection.ShowArrow(0, 7);
+    selection.SetArrowMode(0);
+    EXPECT_TRUE(selection.IsIndicatorVisible(3));
+    EXPECT_FALSE(selection.IsIndicatorVisible(4));
+
+    Player& other = *session.GetPlayer(3);
+    other.SetFocussedTile(board.GetTile(13), 0);
+    PlayerSelectionVisual& waiting = scene->GetPlayerSelectionVisual(3);
+    waiting.MoveIndicatorToFocus(board.GetTile(13)->GetNumLayers(), 0.0f);
+    waiting.SetIndicatorVisible(0, true);
+    EXPECT_TRUE(waiting.IsIndicatorVisible(0));
+    scene->Update();
+
+    device->BeginScene();
+    scene->Render(renderer.get(), particles, device);
+    device->EndScene();
+    EXPECT_EQ(device->Present(), PresentResult::Ok);
+    const std::vector<uint8_t> rgba = ReadBackFrame(*device, kWidth, kHeight);
+    EXPECT_TRUE(MatchesGolden("selection_arrow", rgba, kWidth, kHeight));
+
+    // The red arrow of a move that fails.
+    selection.SetArrowMode(1);
+    device->BeginScene();
+    scene->Render(renderer.get(), particles, device);
+    device->EndScene();
+    EXPECT_EQ(device->Present(), PresentResult::Ok);
+    EXPECT_TRUE(MatchesGolden("selection_arrow_red", ReadBackFrame(*device, kWidth, kHeight), kWidth, kHeight));
 }
 
 INSTANTIATE_TEST_SUITE_P(Level, LevelImage, ::testing::Combine(::testing::Values(0.25f, 0.75f), ::testing::Bool()));

@@ -137,6 +137,7 @@ protected:
                             SharedPtr<GFxState>(new GFxRenderConfig(renderer.get(), 16)));
         kit.opener->files["Movies\\fonts_en\\fonts_en.gfx"] = ReadBuilt("fonts_en/fonts_en.gfx");
         kit.opener->files["Movies\\menu\\menu.gfx"] = ReadBuilt("menu/menu.gfx");
+        kit.opener->files["Movies\\gameUI\\gameUI.gfx"] = ReadBuilt("gameUI/gameUI.gfx");
         SharedPtr<GFxFontLib> fonts(new GFxFontLib());
         kit.loader.SetState(GFxState_FontLib, fonts);
         SharedPtr<GFxMovieDef> faces = kit.loader.CreateMovie("Movies\\fonts_en\\fonts_en.gfx", 0);
@@ -367,6 +368,312 @@ TEST_F(MovieImage, TextLargerThanTheAtlasLooksAsItsLinesDrawnApart)
     EXPECT_GT(renderer->GetLastBatchCount(), 1u);
     EXPECT_GT(renderer->GetGlyphCount(), 1u);
     EXPECT_TRUE(together == separate);
+}
+
+// The match HUD, driven through its functions in the order the game's HUD bridge calls them,
+// over a plain board colour. Each picture is looked at by eye as well as compared.
+class HudImage : public MovieImage
+{
+protected:
+    struct Player
+    {
+        int faction;
+        const char16_t* title;
+        const char16_t* name;
+        unsigned credits;
+        unsigned activeCarriers;
+        unsigned carriers;
+        bool localHuman;
+    };
+
+    void Call(const char* path, std::initializer_list<GFxValue> args)
+    {
+        const std::vector<GFxValue> values(args);
+        EXPECT_TRUE(hud->Invoke(path, nullptr, values.data(), static_cast<unsigned>(values.size()))) << path;
+    }
+    void Set(const char* path, const GFxValue& value) { EXPECT_TRUE(hud->SetVariable(path, value)) << path; }
+    static GFxValue N(double value) { return GFxValue(value); }
+    static GFxValue B(bool value) { return GFxValue(value); }
+
+    // The creation sequence of a match's HUD, as the bridge sends it.
+    void Initialise(const std::vector<Player>& players, int localPlayer, int currentPlayer, bool timed)
+    {
+        translator->labels[u"Label_Winner"] = u"Winner";
+        translator->labels[u"Label_Eliminated"] = u"Eliminated";
+        translator->labels[u"Label_ErrorInsufficientFunds"] = u"Not enough credits";
+        hud = Load("Movies\\gameUI\\gameUI.gfx");
+        ASSERT_TRUE(hud);
+        Call("SetInterfaceVisibility", {B(true)});
+        Call("_root.InitTiles", {N(121)});
+        Call("_root.SetSourceTileID", {N(-1)});
+        for (int tile = 0; tile < 121; ++tile)
+        {
+            Call("_root.SetTileProperties", {N(tile), N(0), N(0), N(0), N(0), B(false), B(false), B(false), B(false)});
+        }
+        Call("_root.SetViewPort", {N(0), N(0), N(m_width), N(m_height)});
+        Call("_root.InitTileActionMenu", {});
+        for (int item = 0; item < 10; ++item)
+        {
+            Call("_root.actionFrame.SetItemActivity", {N(item), B(false)});
+        }
+        Call("_root.actionFrame.SetHighlight", {N(10), GFxValue("")});
+        Call("_root.actionFrame.SetVisibility", {B(false)});
+        Call("_root.InitTurnTimer", {});
+        Call("_root.SetTurnIncome", {N(22)});
+        if (timed)
+        {
+            Call("_root.SetTime", {N(75)});
+        }
+        for (const char* init : {"_root.InitMoveIndicator", "_root.InitBuildWalkerIndicator",
+                                 "_root.InitBuildAmmoIndicator", "_root.InitPlayerPanels"})
+        {
+            Call(init, {});
+        }
+        const int count = static_cast<int>(players.size());
+        for (int step = 0; step < count; ++step)
+        {
+            const int index = (localPlayer + step) % count;
+            const Player& player = players[static_cast<size_t>(index)];
+            Call("_root.AddPlayerPanel", {N(index), N(player.faction)});
+            Call("_root.SetPlayerIsLocal", {N(index), B(player.localHuman)});
+            Call("_root.SetPlayerTitle", {N(index), GFxValue(player.title)});
+            Call("_root.SetPlayerName", {N(index), GFxValue(player.name)});
+            Call("_root.SetPlayerMoney", {N(index), N(player.credits)});
+            Call("_root.SetNumTaxis", {N(index), N(player.activeCarriers), N(player.carriers)});
+        }
+        Call("_root.UpdateTimerDiscFactions", {});
+        Call("_root.InitTileHeightIndicator", {});
+        Call("_root.InitPlayerPanelPositions", {N(localPlayer)});
+        hud->Advance(0.0f);
+        Call("_root.SetCurrentPlayer", {N(currentPlayer)});
+        for (const char* init : {"_root.InitEndTurnDialog", "_root.InitTutorial"})
+        {
+            Call(init, {});
+        }
+        Set("_root.tutorialPanel._visible", B(false));
+        Set("_root.tutorialButtons._visible", B(false));
+        Call("_root.InitTutorialInfoPopup", {});
+        Set("_root.tutorialInfoPopup._visible", B(false));
+        Call("_root.InitTutorialErrorPopup", {});
+        Set("_root.tutorialErrorPopup._visible", B(false));
+        Call("_root.InitTutorialCompleted", {});
+        Set("_root.tutorialCompleted._visible", B(false));
+        Call("_root.actionFrame.SetCurrentModeHighlight", {N(7)});
+        Set("_root.tutorialErrorPopup._visible", B(false));
+        Set("_root.tutorialButtons.taskResult._visible", B(false));
+    }
+
+    // A board seen from the default camera: labels on a spread of tiles around the centre.
+    void PlaceLabels(int local)
+    {
+        struct Label
+        {
+            int tile;
+            float x, y;
+            unsigned active, total;
+            int owner;
+        };
+        const Label labels[] = {{24, 470, 250, 6, 6, 0},  {25, 560, 232, 3, 4, 0},   {36, 520, 300, 12, 12, 0},
+                                {60, 760, 420, 8, 8, 1},  {61, 850, 400, 16, 16, 1}, {71, 800, 470, 2, 2, 2},
+                                {84, 420, 460, 5, 5, 3},  {48, 640, 350, 1, 1, 0}};
+        std::vector<int32_t> indices;
+        std::vector<float> xs, ys;
+        for (const Label& label : labels)
+        {
+            Call("_root.SetNumActiveSoldiers", {N(label.tile), N(label.active)});
+            Call("_root.SetNumTotalSoldiers", {N(label.tile), N(label.total)});
+            Call("_root.ShowTileAsFriend", {N(label.tile), B(label.owner == local)});
+            Call("_root.ShowTileActiveNumbers", {N(label.tile), B(label.owner == local)});
+            indices.push_back(label.tile);
+            xs.push_back(label.x);
+            ys.push_back(label.y);
+        }
+        Call("_root.SetNumActiveShells", {N(36), N(2)});
+        Call("_root.SetNumTotalShells", {N(36), N(3)});
+        Call("_root.SetCannonInfoPosition", {N(36), N(520), N(338)});
+        Call("_root.SetNumTotalShells", {N(61), N(5)});
+        Call("_root.SetCannonInfoPosition", {N(61), N(850), N(438)});
+        ASSERT_TRUE(hud->SetVariableArray(GFxMovieView::SA_Int, "tilesIndices", 0, indices.data(),
+                                          static_cast<unsigned>(indices.size())));
+        ASSERT_TRUE(hud->SetVariableArray(GFxMovieView::SA_Float, "tilePosX", 0, xs.data(),
+                                          static_cast<unsigned>(xs.size())));
+        ASSERT_TRUE(hud->SetVariableArray(GFxMovieView::SA_Float, "tilePosY", 0, ys.data(),
+                                          static_cast<unsigned>(ys.size())));
+        Call("SetSoldierInfoPositions", {N(static_cast<double>(indices.size()))});
+    }
+
+    // The action frame of a local turn: the build menu active, harvester highlighted but too dear.
+    void ActivateActionFrame()
+    {
+        Call("_root.actionFrame.SetVisibility", {B(true)});
+        Call("_root.actionFrame.Activate", {});
+        for (int item : {0, 3, 5, 7, 8, 9})
+        {
+            Call("_root.actionFrame.SetItemActivity", {N(item), B(true)});
+        }
+    }
+
+    bool Draw(const char* golden)
+    {
+        hud->Advance(0.0f);
+        Begin(Colour(0.855f, 0.91f, 0.58f, 1.0f));
+        DisplayIsolated(*hud);
+        return MatchesGolden(golden, Frame(), m_width, m_height);
+    }
+
+    std::vector<Player> FourPlayers() const
+    {
+        return {{0, u"Harbour Master", u"Ada", 48, 1, 2, true},
+                {1, u"Captain", u"Computer 1", 35, 0, 1, false},
+                {2, u"Deckhand", u"Computer 2", 12, 0, 0, false},
+                {3, u"Captain", u"Computer 3", 60, 1, 1, false}};
+    }
+
+    // Each window shape gets a device of its own.
+    void Close()
+    {
+        hud = SharedPtr<GFxMovieView>();
+        TearDown();
+        device = nullptr;
+    }
+
+    SharedPtr<GFxMovieView> hud;
+};
+
+struct HudShape
+{
+    int width;
+    int height;
+    const char* suffix;
+};
+const HudShape kHudShapes[] = {{1280, 720, "16x9"}, {1024, 768, "4x3"}};
+const HudShape kLargeShape = {1920, 1080, "1920x1080"};
+
+TEST_F(HudImage, StartOfALocalTurn)
+{
+    SKIP_WITHOUT_DISPLAY();
+    for (const HudShape& shape : {kHudShapes[0], kHudShapes[1], kLargeShape})
+    {
+        Open(shape.width, shape.height);
+        Initialise(FourPlayers(), 0, 0, true);
+        PlaceLabels(0);
+        ActivateActionFrame();
+        Call("_root.actionFrame.SetHighlight", {N(1), GFxValue("Label_ErrorInsufficientFunds")});
+        EXPECT_TRUE(Draw((std::string("hud_local_turn_") + shape.suffix).c_str()));
+        Close();
+    }
+}
+
+TEST_F(HudImage, AMoveWithItsIndicatorAndAmountButtons)
+{
+    SKIP_WITHOUT_DISPLAY();
+    for (const HudShape& shape : kHudShapes)
+    {
+        Open(shape.width, shape.height);
+        Initialise(FourPlayers(), 0, 0, true);
+        PlaceLabels(0);
+        ActivateActionFrame();
+        Call("_root.SetSourceTileID", {N(36)});
+        Call("_root.SetMoveIndicatorVisibility", {B(true)});
+        Call("_root.SetMoveIndicatorType", {N(0)});
+        Call("_root.SetMoveIndicatorNumUnits", {N(7)});
+        Call("_root.SetMoveIndicatorPosition", {N(700), N(300)});
+        Set("_root.moveIndicator.btnMoveAmountDecrease._visible", B(true));
+        Set("_root.moveIndicator.btnMoveAmountIncrease._visible", B(true));
+        Call("_root.moveIndicator.btnMoveAmountDecrease.gotoAndStop", {GFxValue("NotSet")});
+        Call("_root.moveIndicator.btnMoveAmountIncrease.gotoAndStop", {GFxValue("Unavailable")});
+        Call("_root.SetTime", {N(42)});
+        EXPECT_TRUE(Draw((std::string("hud_move_") + shape.suffix).c_str()));
+        Close();
+    }
+}
+
+TEST_F(HudImage, AnEliminationPopup)
+{
+    SKIP_WITHOUT_DISPLAY();
+    for (const HudShape& shape : kHudShapes)
+    {
+        Open(shape.width, shape.height);
+        Initialise(FourPlayers(), 0, 1, true);
+        PlaceLabels(0);
+        Call("_root.ShowEliminationPopup", {N(2), GFxValue(u"Deckhand"), GFxValue(u"Computer 2")});
+        Set("eliminationPopup.txtElimination.text", GFxValue(u"Label_Eliminated"));
+        Call("_root.SetEliminationBonus", {N(3), N(12), N(0)});
+        Call("_root.RemovePlayerPanel", {N(2)});
+        Call("_root.UpdateTimerDiscFactions", {});
+        EXPECT_TRUE(Draw((std::string("hud_elimination_") + shape.suffix).c_str()));
+        Close();
+    }
+}
+
+TEST_F(HudImage, Victory)
+{
+    SKIP_WITHOUT_DISPLAY();
+    for (const HudShape& shape : kHudShapes)
+    {
+        Open(shape.width, shape.height);
+        Initialise({{0, u"Harbour Master", u"Ada", 48, 1, 2, true}, {1, u"Captain", u"Computer 1", 35, 0, 1, false}},
+                   0, 0, false);
+        Call("_root.RemovePlayerPanel", {N(1)});
+        Call("_root.UpdateTimerDiscFactions", {});
+        Call("_root.ShowVictoryPopup", {N(0), GFxValue(u"Harbour Master"), GFxValue(u"Ada")});
+        EXPECT_TRUE(Draw((std::string("hud_victory_") + shape.suffix).c_str()));
+        Close();
+    }
+}
+
+// Without a local human the HUD starts from the current player's panel, and no turn is local.
+TEST_F(HudImage, AComputerOnlyMatch)
+{
+    SKIP_WITHOUT_DISPLAY();
+    for (const HudShape& shape : kHudShapes)
+    {
+        Open(shape.width, shape.height);
+        std::vector<Player> players = FourPlayers();
+        players[0].localHuman = false;
+        players[0].name = u"Computer 4";
+        Initialise(players, 2, 2, true);
+        PlaceLabels(-1);
+        EXPECT_TRUE(Draw((std::string("hud_computers_only_") + shape.suffix).c_str()));
+        Close();
+    }
+}
+
+// A tutorial lesson's HUD: task panel, task result, pointer at a build-menu item, and the end-turn
+// banner; then the same match paused over a player-left message.
+TEST_F(HudImage, TutorialPartsDialogsAndPause)
+{
+    SKIP_WITHOUT_DISPLAY();
+    Open(1280, 720);
+    translator->labels[u"Label_TaskText"] = u"Build a harvester on one of your tiles.";
+    translator->labels[u"Label_HowToTitle"] = u"How to build";
+    translator->labels[u"Label_HowToSteps"] = u"1. Choose the harvester below.\n2. Click one of your tiles.";
+    Initialise(FourPlayers(), 0, 0, false);
+    PlaceLabels(0);
+    ActivateActionFrame();
+    Set("_root.tutorialButtons._visible", B(true));
+    Set("_root.tutorialPanel._visible", B(true));
+    Set("_root.tutorialPanel.contents.txtTask.text", GFxValue("Label_TaskText"));
+    Set("_root.tutorialPanel.contents.txtHowToTitle.text", GFxValue("Label_HowToTitle"));
+    Set("_root.tutorialPanel.contents.txtHowToSteps.text", GFxValue("Label_HowToSteps"));
+    Set("_root.tutorialPanel.contents.howToPanel._visible", B(true));
+    Call("_root.tutorialPanel.gotoAndPlay", {GFxValue("Start")});
+    Set("_root.tutorialButtons.taskResult._visible", B(true));
+    Set("_root.tutorialButtons.taskResult.contents.txt.text", GFxValue("$Harvesters built: 1 of 2"));
+    Call("_root.tutorialButtons.taskResult.gotoAndPlay", {GFxValue("Start")});
+    Call("_root.SetArrowVisibility", {B(true)});
+    Call("_root.PointArrowToBuildMenuItem", {N(1)});
+    Call("_root.ShowEndTurnDialog", {});
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        hud->Advance(1.0f / 30.0f);
+    }
+    EXPECT_TRUE(Draw("hud_tutorial_16x9"));
+
+    Call("_root.Pause", {});
+    Set("_root.errorDialog._visible", B(true));
+    Set("errorDialog.txtErrorMessage.text", GFxValue(u"$Computer 2 has left the match."));
+    EXPECT_TRUE(Draw("hud_paused_16x9"));
 }
 
 } // namespace

@@ -35,8 +35,10 @@ protected:
     {
         delete window;
         ClearWindowMessages();
-        SDL_Quit();
     }
+    // Once per process: the window system's libraries unloaded and loaded again between tests
+    // leave the sanitiser an allocation of a module it can no longer name.
+    static void TearDownTestSuite() { SDL_Quit(); }
 
     void Key(SDL_Keycode key, SDL_Scancode scancode, uint16_t modifiers, bool down, bool repeat)
     {

@@ -1,0 +1,80 @@
+// The video track of an Ogg Theora file, held in memory and decoded frame by frame.
+// Provides: the picture size and frame rate, the frame count, decoding in order, and going to any
+//   frame by decoding on from the nearest earlier key frame.
+// Does not: sound (the file's other tracks are passed over), pixel formats other than 4:2:0.
+// Needs: libogg and libtheoradec. A file is refused whole, with a reason, when it has no Theora
+//   track, its headers are damaged, the picture is larger than 4096 x 4096, the frame rate is not
+//   above 0, or it holds no frame; a damaged frame later on leaves the picture as it was.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct th_dec_ctx;
+
+// One plane of the decoded picture, row 0 at the top.
+struct VideoPlane
+{
+    const uint8_t* data = nullptr;
+    uint32_t pitch = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+class TheoraStream
+{
+public:
+    static constexpr uint32_t kMaxSize = 4096;
+
+    TheoraStream() = default;
+    ~TheoraStream();
+    TheoraStream(const TheoraStream&) = delete;
+    TheoraStream& operator=(const TheoraStream&) = delete;
+
+    // False, with the stream closed and the reason in GetError, when the bytes are no playable video.
+    bool Open(const uint8_t* bytes, size_t size);
+    bool OpenFile(const std::string& path);
+    void Close();
+    bool IsOpen() const { return m_decoder != nullptr; }
+    const std::string& GetError() const { return m_error; }
+
+    uint32_t GetWidth() const { return m_width; }
+    uint32_t GetHeight() const { return m_height; }
+    double GetFramesPerSecond() const { return m_framesPerSecond; }
+    uint32_t GetFrameCount() const { return static_cast<uint32_t>(m_frames.size()); }
+    // The frame the planes show; -1 before the first decode.
+    int64_t GetFrameNumber() const { return m_frameNumber; }
+
+    // Decodes the frame after the current one; false at the end.
+    bool DecodeNextFrame();
+    // Decodes from the nearest key frame at or before the frame up to it; false when out of range.
+    bool DecodeFrame(uint32_t frame);
+    // Y, Cr, Cb: the picture region of the current frame (chroma at half size, rounded up).
+    void GetPlanes(VideoPlane (&planes)[3]) const;
+
+private:
+    struct Packet
+    {
+        size_t offset = 0;
+        size_t size = 0;
+        bool keyFrame = false;
+    };
+
+    bool Fail(const char* reason);
+    bool Decode(uint32_t frame);
+
+    th_dec_ctx* m_decoder = nullptr;
+    std::vector<uint8_t> m_packetBytes;
+    std::vector<Packet> m_frames;
+    std::string m_error;
+    uint32_t m_width = 0;
+    uint32_t m_height = 0;
+    uint32_t m_pictureX = 0;
+    uint32_t m_pictureY = 0;
+    double m_framesPerSecond = 0.0;
+    int64_t m_frameNumber = -1;
+    // The decoder's planes of the last frame it gave out.
+    VideoPlane m_decoded[3];
+};

@@ -1,0 +1,361 @@
+// Soak of the window's match: the whole Game on the display's device at 1280 x 720. First ten
+// cycles of starting the development match (level 24, four computer seats, fixed steps), playing
+// ten seconds of it and leaving to the front end; then one long match in fixed steps (seed 7 goes
+// round to the 200-turn limit; another starts when one ends). After each cycle and each minute of
+// play the live OpenGL objects (counted at the back end) and the resident memory are reported on
+// standard error; the counters give their largest change against the first sample.
+// VELLMOOR_SOAK_MINUTES sets the minutes of play (default 30, game time at the fixed step).
+#include "Audio/SoundSystem.h"
+#include "Core/FileSystem.h"
+#include "Input/InputManager.h"
+#include "Input/ScriptedInput.h"
+#include "Particles/ParticleModule.h"
+#include "Render/GlBackend.h"
+#include "Render/RenderDevice.h"
+#include "Render/SceneRenderer.h"
+#include "app/DevelopmentMatch.h"
+#include "app/Game.h"
+#include "model/MatchController.h"
+#include "ui/UiSystem.h"
+
+#include "../tests/RootPackageGame.h"
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+namespace
+{
+constexpr uint32_t kClearTargetAndDepth = 3;
+constexpr uint32_t kWidth = 1280;
+constexpr uint32_t kHeight = 720;
+constexpr uint32_t kCycles = 10;
+constexpr uint32_t kCycleUpdates = 300;
+constexpr uint32_t kUpdatesPerMinute = 1800;
+
+struct LiveObjects
+{
+    int64_t layouts = 0;
+    int64_t shaders = 0;
+    int64_t textures = 0;
+    int64_t surfaces = 0;
+    int64_t buffers = 0;
+    bool operator==(const LiveObjects&) const = default;
+};
+
+// Every call goes on to the real back end; creations and destructions are counted.
+class CountingGlBackend final : public GlBackend
+{
+public:
+    explicit CountingGlBackend(GlBackend* inner) : m_inner(inner) {}
+    ~CountingGlBackend() override { delete m_inner; }
+
+    LiveObjects counts;
+
+    Window* OpenWindow(const String& title, uint32_t width, uint32_t height, uint32_t iconResourceId) override { return m_inner->OpenWindow(title, width, height, iconResourceId); }
+    void GetDisplayModes(Vector<DisplayMode>& modes) override { m_inner->GetDisplayModes(modes); }
+    void GetDesktop(float& physicalAspect, uint32_t& width, uint32_t& height) override { m_inner->GetDesktop(physicalAspect, width, height); }
+    void GetMaxTextureSize(uint32_t& width, uint32_t& height) override { m_inner->GetMaxTextureSize(width, height); }
+    bool MeetsRequirements() override { return m_inner->MeetsRequirements(); }
+    bool SupportsMultisample(uint32_t samples) override { return m_inner->SupportsMultisample(samples); }
+    void ResetBackBuffer(uint32_t width, uint32_t height, bool vsync) override { m_inner->ResetBackBuffer(width, height, vsync); }
+    void GetBackBufferSize(uint32_t& width, uint32_t& height) override { m_inner->GetBackBufferSize(width, height); }
+    void ResetState() override { m_inner->ResetState(); }
+    CooperativeLevel TestCooperativeLevel() override { return m_inner->TestCooperativeLevel(); }
+    GlError TakeError() override { return m_inner->TakeError(); }
+    void SetRenderState(RenderState state, uint32_t value) override { m_inner->SetRenderState(state, value); }
+    void SetSamplerState(uint32_t sampler, SamplerState state, uint32_t value) override { m_inner->SetSamplerState(sampler, state, value); }
+    void SetTexture(uint32_t sampler, GlHandle texture) override { m_inner->SetTexture(sampler, texture); }
+    GlHandle CreateVertexLayout(uint32_t mask, const VertexElement* elements, uint32_t count, uint32_t stride) override
+    {
+        const GlHandle handle = m_inner->CreateVertexLayout(mask, elements, count, stride);
+        if (handle != 0)
+        {
+            ++counts.layouts;
+        }
+        return handle;
+    }
+    void BindVertexLayout(GlHandle layout) override { m_inner->BindVertexLayout(layout); }
+    void DestroyVertexLayout(GlHandle layout) override
+    {
+        if (layout != 0)
+        {
+            --counts.layouts;
+        }
+        m_inner->DestroyVertexLayout(layout);
+    }
+    GlHandle CompileShader(ShaderStage stage, const char* source, String& log) override
+    {
+        const GlHandle handle = m_inner->CompileShader(stage, source, log);
+        if (handle != 0)
+        {
+            ++counts.shaders;
+        }
+        return handle;
+    }
+    void DestroyShader(GlHandle shader) override
+    {
+        if (shader != 0)
+        {
+            --counts.shaders;
+        }
+        m_inner->DestroyShader(shader);
+    }
+    GlHandle LinkProgram(GlHandle vertexShader, GlHandle pixelShader, String& log) override { return m_inner->LinkProgram(vertexShader, pixelShader, log); }
+    void UseProgram(GlHandle program) override { m_inner->UseProgram(program); }
+    void SetVertexConstants(uint32_t firstRegister, const float* values, uint32_t count) override { m_inner->SetVertexConstants(firstRegister, values, count); }
+    void SetPixelConstants(uint32_t firstRegister, const float* values, uint32_t count) override { m_inner->SetPixelConstants(firstRegister, values, count); }
+    void SetVertexIntConstants(uint32_t firstRegister, const int32_t* values, uint32_t count) override { m_inner->SetVertexIntConstants(firstRegister, values, count); }
+    void SetPixelIntConstants(uint32_t firstRegister, const int32_t* values, uint32_t count) override { m_inner->SetPixelIntConstants(firstRegister, values, count); }
+    GlHandle CreateTexture(TexelFormat format, const TextureLevel* levels, uint32_t levelCount) override
+    {
+        const GlHandle handle = m_inner->CreateTexture(format, levels, levelCount);
+        if (handle != 0)
+        {
+            ++counts.textures;
+        }
+        return handle;
+    }
+    void DestroyTexture(GlHandle texture) override
+    {
+        if (texture != 0)
+        {
+            --counts.textures;
+        }
+        m_inner->DestroyTexture(texture);
+    }
+    GlHandle CreateTargetTexture(uint32_t width, uint32_t height, uint32_t format) override
+    {
+        const GlHandle handle = m_inner->CreateTargetTexture(width, height, format);
+        if (handle != 0)
+        {
+            ++counts.textures;
+        }
+        return handle;
+    }
+    GlHandle GetSurfaceLevel(GlHandle texture) override
+    {
+        const GlHandle handle = m_inner->GetSurfaceLevel(texture);
+        if (handle != 0)
+        {
+            ++counts.surfaces;
+        }
+        return handle;
+    }
+    GlHandle CreateRenderTarget(uint32_t width, uint32_t height, uint32_t format, uint32_t samples) override
+    {
+        const GlHandle handle = m_inner->CreateRenderTarget(width, height, format, samples);
+        if (handle != 0)
+        {
+            ++counts.surfaces;
+        }
+        return handle;
+    }
+    GlHandle CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t samples) override
+    {
+        const GlHandle handle = m_inner->CreateDepthStencilSurface(width, height, samples);
+        if (handle != 0)
+        {
+            ++counts.surfaces;
+        }
+        return handle;
+    }
+    void ReleaseSurface(GlHandle surface) override
+    {
+        if (surface != 0)
+        {
+            --counts.surfaces;
+        }
+        m_inner->ReleaseSurface(surface);
+    }
+    void BindRenderTarget(GlHandle colour, GlHandle depth) override { m_inner->BindRenderTarget(colour, depth); }
+    void StretchRect(GlHandle source, GlHandle destination) override { m_inner->StretchRect(source, destination); }
+    void SetViewport(const Rect& rect) override { m_inner->SetViewport(rect); }
+    void Clear(uint32_t flags, uint32_t argb, float depth, uint32_t stencil) override { m_inner->Clear(flags, argb, depth, stencil); }
+    void ReadPixels(const Rect& rect, uint8_t* rgba) override { m_inner->ReadPixels(rect, rgba); }
+    GlHandle CreateBuffer(bool indices, uint32_t size, bool dynamic) override
+    {
+        const GlHandle handle = m_inner->CreateBuffer(indices, size, dynamic);
+        if (handle != 0)
+        {
+            ++counts.buffers;
+        }
+        return handle;
+    }
+    void WriteBuffer(GlHandle buffer, uint32_t offset, const void* data, uint32_t size) override { m_inner->WriteBuffer(buffer, offset, data, size); }
+    void DestroyBuffer(GlHandle buffer) override
+    {
+        if (buffer != 0)
+        {
+            --counts.buffers;
+        }
+        m_inner->DestroyBuffer(buffer);
+    }
+    void DrawIndexed(GlHandle vertexBuffer, uint32_t vertexOffset, uint32_t stride, GlHandle indexBuffer, uint32_t startIndex, uint32_t triangleCount) override { m_inner->DrawIndexed(vertexBuffer, vertexOffset, stride, indexBuffer, startIndex, triangleCount); }
+    void DrawFromMemory(const void* vertices, uint32_t stride, uint32_t triangleCount) override { m_inner->DrawFromMemory(vertices, stride, triangleCount); }
+    void BeginScene() override { m_inner->BeginScene(); }
+    void EndScene() override { m_inner->EndScene(); }
+    void BeginEvent(const char* name) override { m_inner->BeginEvent(name); }
+    void EndEvent() override { m_inner->EndEvent(); }
+    uint64_t TakeEventTime(const char* name) override { return m_inner->TakeEventTime(name); }
+    PresentResult Present() override { return m_inner->Present(); }
+
+private:
+    GlBackend* m_inner;
+};
+
+double ResidentMegabytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long size = 0;
+    long resident = 0;
+    statm >> size >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+void BM_MatchSoak(benchmark::State& state)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+    {
+        state.SkipWithError("needs a display");
+        return;
+    }
+    const char* minutesSetting = std::getenv("VELLMOOR_SOAK_MINUTES");
+    const uint32_t minutes = minutesSetting != nullptr ? static_cast<uint32_t>(std::atoi(minutesSetting)) : 30;
+    auto* counting = new CountingGlBackend(CreateOpenGlBackend());
+    RootPackageServices services(counting, kWidth, kHeight);
+    InitialiseParticles(*services.device);
+    std::unique_ptr<SceneRenderer> renderer(CreateSceneRenderer(*services.device));
+    CreateSoundSystem(SoundOutput::Silent);
+    ScriptedInput source(InputScript(), services.device->GetWindow());
+    CreateInputManager(services.device->GetWindow(), &source);
+    UiSystem ui;
+    std::FILE* out = std::tmpfile();
+    LiveObjects first;
+    double firstResident = 0.0;
+    bool haveFirst = false;
+    double residentChange = 0.0;
+    int64_t objectChange = 0;
+    auto sample = [&](const char* what, uint32_t index)
+    {
+        const LiveObjects& now = counting->counts;
+        const double resident = ResidentMegabytes();
+        std::fprintf(stderr, "%s %u: layouts %lld shaders %lld textures %lld surfaces %lld buffers %lld, resident %.1f MB\n",
+                     what, index, static_cast<long long>(now.layouts), static_cast<long long>(now.shaders),
+                     static_cast<long long>(now.textures), static_cast<long long>(now.surfaces),
+                     static_cast<long long>(now.buffers), resident);
+        if (!haveFirst)
+        {
+            first = now;
+            firstResident = resident;
+            haveFirst = true;
+            return;
+        }
+        const int64_t change = std::abs(now.layouts - first.layouts) + std::abs(now.shaders - first.shaders) +
+                               std::abs(now.textures - first.textures) + std::abs(now.surfaces - first.surfaces) +
+                               std::abs(now.buffers - first.buffers);
+        objectChange = std::max(objectChange, change);
+        residentChange = std::max(residentChange, std::abs(resident - firstResident) / firstResident * 100.0);
+    };
+    {
+        Game game(services.device, renderer.get(), String(RootPackageServices::PackagePath().c_str()), &ui,
+                  nullptr, nullptr,
+                  BackBufferSize{static_cast<int32_t>(kWidth), static_cast<int32_t>(kHeight)});
+        if (!RootPackageServices::PumpUntilSceneReady(game))
+        {
+            state.SkipWithError("the root package did not load");
+            return;
+        }
+        auto step = [&](DevelopmentMatch* match)
+        {
+            if (match != nullptr)
+            {
+                match->Update();
+            }
+            game.Update();
+            game.Draw();
+            if (game.IsFrameRendered())
+            {
+                services.device->Present();
+                services.device->Clear(game.GetClearColour(), kClearTargetAndDepth);
+            }
+            FileSystem::Update();
+            if (game.GetBootStep() == 1)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        };
+        DevelopmentMatchOptions options;
+        options.requested = true;
+        options.level = 24;
+        options.seats = {2, 1, 2, 0};
+        options.fixedSteps = true;
+        for (auto _ : state)
+        {
+            for (uint32_t cycle = 1; cycle <= kCycles && !game.IsQuitRequested(); ++cycle)
+            {
+                options.seed = cycle;
+                {
+                    DevelopmentMatch match(options, game, out, stderr);
+                    while (match.GetMatchUpdates() < kCycleUpdates && !game.IsQuitRequested())
+                    {
+                        step(&match);
+                    }
+                    if (MatchController* controller = game.GetMatchController())
+                    {
+                        controller->Exit(kExitToMainMenu);
+                    }
+                }
+                while (game.GetState() != kGameStateFrontEnd && !game.IsQuitRequested())
+                {
+                    step(nullptr);
+                }
+                sample("cycle", cycle);
+            }
+            uint32_t minute = 0;
+            options.seed = 7;
+            while (minute < minutes && !game.IsQuitRequested())
+            {
+                DevelopmentMatch match(options, game, out, stderr);
+                uint32_t updates = 0;
+                // Until this match is over and left (the game is back in the front end).
+                while (minute < minutes && !game.IsQuitRequested() &&
+                       !(match.HasStarted() && game.GetState() == kGameStateFrontEnd && match.GetMatchUpdates() > 0))
+                {
+                    step(&match);
+                    if (game.GetState() == kGameStateInMatch && ++updates % kUpdatesPerMinute == 0)
+                    {
+                        sample("minute", ++minute);
+                    }
+                }
+                if (MatchController* controller = game.GetMatchController())
+                {
+                    controller->Exit(kExitToMainMenu);
+                }
+                while (game.GetState() != kGameStateFrontEnd && !game.IsQuitRequested())
+                {
+                    step(nullptr);
+                }
+                ++options.seed;
+            }
+        }
+    }
+    std::fclose(out);
+    DestroyInputManager();
+    DestroySoundSystem();
+    renderer.reset();
+    ShutdownParticles();
+    state.counters["gl_objects_change"] = static_cast<double>(objectChange);
+    state.counters["resident_change_pct"] = residentChange;
+}
+BENCHMARK(BM_MatchSoak)->Iterations(1)->Unit(benchmark::kSecond);
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,332 @@
+// The built match HUD movie against every name the game reaches in it, with its kind: functions
+// the HUD bridge and the other callers invoke, the action frame's own functions, clips the game
+// shows, hides or sends to a frame label, buttons whose releases it handles, and text fields it
+// writes. Then what the movie itself must do with the calls (counts of 0, whole numbers sent as
+// doubles, the harvest position's answer).
+#include "Movie/GFxLoader.h"
+#include "Movie/GFxMovieView.h"
+#include "Movie/MovieClip.h"
+#include "Movie/tests/MovieTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+const std::string kHudFolder = std::string(VELLMOOR_BINARY_DIR) + "/data/Movies/gameUI/";
+
+std::vector<uint8_t> ReadHudFile(const std::string& name)
+{
+    std::ifstream in(kHudFolder + name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Functions on the root, called as "_root.Name" or, for three of them, "Name".
+const char* const kRootFunctions[] = {
+    // Creation of a match's HUD and the per-frame push.
+    "SetInterfaceVisibility", "InitTiles", "SetSourceTileID", "SetTileProperties", "SetViewPort",
+    "InitTileActionMenu", "InitTurnTimer", "SetTurnIncome", "SetTime", "InitMoveIndicator",
+    "InitBuildWalkerIndicator", "InitBuildAmmoIndicator", "InitPlayerPanels", "AddPlayerPanel", "SetPlayerIsLocal",
+    "SetPlayerTitle", "SetPlayerName", "SetPlayerMoney", "SetNumTaxis", "SetChatButtonVisibility",
+    "UpdateTimerDiscFactions", "InitTileHeightIndicator", "InitPlayerPanelPositions", "SetCurrentPlayer",
+    "InitEndTurnDialog", "InitTutorial", "InitTutorialInfoPopup", "InitTutorialErrorPopup", "InitTutorialCompleted",
+    "SetMoveIndicatorVisibility", "SetMoveIndicatorType", "SetMoveIndicatorNumUnits",
+    "SetBuildWalkerIndicatorVisibility", "SetBuildWalkerIndicatorAmount", "SetBuildAmmoIndicatorVisibility",
+    "SetBuildAmmoIndicatorAmount", "SetNumActiveSoldiers", "SetNumTotalSoldiers", "SetNumActiveShells",
+    "SetNumTotalShells", "SetTileInfoVisibility", "SetCannonInfoVisibility", "ShowTileAsFriend",
+    "ShowTileActiveNumbers", "StartHarvest", "SetHarvestInfoPosition", "SetSoldierInfoPositions",
+    "SetCannonInfoPosition", "SetMoveIndicatorPosition", "SetBuildWalkerIndicatorPosition",
+    "SetBuildAmmoIndicatorPosition",
+    // One-shot calls.
+    "ShowVictoryPopup", "HideVictoryPopup", "ShowEliminationPopup", "HideEliminationPopup", "SetEliminationBonus",
+    "RemovePlayerPanel", "ShowEndTurnDialog", "HideEndTurnDialog", "Pause", "Resume",
+    // The tutorial's pointer.
+    "SetArrowVisibility", "SetMenuArrowVisibility", "PointArrowToTile", "PointArrowToBuildMenuItem",
+    "SetArrowState", "SetArrowPosition"};
+
+const char* const kActionFrameFunctions[] = {"_root.actionFrame.SetItemActivity",
+                                             "_root.actionFrame.SetHighlight",
+                                             "_root.actionFrame.SetVisibility",
+                                             "_root.actionFrame.Activate",
+                                             "_root.actionFrame.Deactivate",
+                                             "_root.actionFrame.SetCurrentModeHighlight",
+                                             "_root.actionFrame.Update"};
+
+enum class Kind
+{
+    Clip,
+    Button,
+    Text,
+};
+
+struct ClipName
+{
+    const char* path;
+    Kind kind;
+    std::vector<const char*> labels;
+};
+
+const ClipName kClips[] = {
+    {"_root.actionFrame", Kind::Clip, {}},
+    {"_root.moveIndicator", Kind::Clip, {}},
+    {"_root.moveIndicator.btnMoveAmountDecrease", Kind::Button, {"NotSet", "Unavailable"}},
+    {"_root.moveIndicator.btnMoveAmountIncrease", Kind::Button, {"NotSet", "Unavailable"}},
+    {"_root.generalMenu", Kind::Clip, {}},
+    {"_root.generalMenu.btnEndTurn", Kind::Button, {"NotSet", "Set", "Unavailable"}},
+    {"_root.actionFrame.btnSelfDestruct", Kind::Button, {}},
+    {"_root.actionFrame.btnHarvester", Kind::Button, {}},
+    {"_root.actionFrame.btnAmmo", Kind::Button, {}},
+    {"_root.actionFrame.btnCannon", Kind::Button, {}},
+    {"_root.actionFrame.btnWalker", Kind::Button, {}},
+    {"_root.actionFrame.btnBarracks", Kind::Button, {}},
+    {"_root.actionFrame.btnTaxi", Kind::Button, {}},
+    {"_root.actionFrame.btnMove", Kind::Button, {}},
+    {"_root.actionFrame.btnShoot", Kind::Button, {}},
+    {"_root.PlayerPanelInstance0", Kind::Button, {}},
+    {"_root.PlayerPanelInstance1", Kind::Button, {}},
+    {"_root.PlayerPanelInstance2", Kind::Button, {}},
+    {"_root.PlayerPanelInstance3", Kind::Button, {}},
+    {"_root.tileHeightIndicator", Kind::Clip, {}},
+    {"_root.errorDialog", Kind::Clip, {}},
+    {"_root.errorDialog.txtErrorMessage", Kind::Text, {}},
+    {"_root.eliminationPopup", Kind::Clip, {}},
+    {"_root.eliminationPopup.txtElimination", Kind::Text, {}},
+    {"_root.framerate", Kind::Clip, {}},
+    {"_root.framerate.txt", Kind::Text, {}},
+    {"_root.tutorialPanel", Kind::Clip, {"Start"}},
+    {"_root.tutorialPanel.contents", Kind::Clip, {}},
+    {"_root.tutorialPanel.contents.txtTask", Kind::Text, {}},
+    {"_root.tutorialPanel.contents.txtHowToTitle", Kind::Text, {}},
+    {"_root.tutorialPanel.contents.txtHowToSteps", Kind::Text, {}},
+    {"_root.tutorialPanel.contents.howToPanel", Kind::Clip, {}},
+    {"_root.tutorialButtons", Kind::Clip, {}},
+    {"_root.tutorialButtons.taskResult", Kind::Clip, {"Start", "Repeat"}},
+    {"_root.tutorialButtons.taskResult.contents.txt", Kind::Text, {}},
+    // A frame for every information step the lessons show.
+    {"_root.tutorialInfoPopup",
+     Kind::Clip,
+     {"WelcomeToVellmoor", "FirstSteps", "HarvestingTheLand", "HighPacedTurnBased", "HigherGrounds",
+      "TheUltimateGoal", "ConqueringTheWorld", "Completed1", "WalkInThePark", "TimeForAction", "ALeapOfFaith",
+      "MoneyVersusLand", "UndermineTheEnemy", "TacticalSacrifice", "MoreIsMore", "Reinforcements", "FireCannon",
+      "BuildCannon", "BuildAmmo", "BuildCarrier"}},
+    {"_root.tutorialErrorPopup", Kind::Clip, {"Fail", "Warning"}},
+    {"_root.tutorialErrorPopup.txt", Kind::Text, {}},
+    {"_root.tutorialErrorPopup.btnCenter", Kind::Button, {}},
+    {"_root.tutorialErrorPopup.btnCenter.txt", Kind::Text, {}},
+    {"_root.tutorialCompleted", Kind::Clip, {"Start"}},
+};
+
+class HudMovie : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const std::vector<uint8_t> bytes = ReadHudFile("gameUI.gfx");
+        ASSERT_FALSE(bytes.empty()) << "build the movies target first";
+        kit.opener->files["gameUI.gfx"] = bytes;
+        SharedPtr<GFxMovieDef> definition = kit.loader.CreateMovie("gameUI.gfx", 32);
+        ASSERT_TRUE(definition);
+        view = definition->CreateInstance(true);
+        view->Advance(0.0f);
+    }
+
+    void Call(const char* path, std::initializer_list<GFxValue> args, GFxValue* result = nullptr)
+    {
+        const std::vector<GFxValue> values(args);
+        EXPECT_TRUE(view->Invoke(path, result, values.data(), static_cast<unsigned>(values.size()))) << path;
+    }
+
+    bool Shown(const std::string& path) const
+    {
+        const MovieClip* clip = view->FindClip(path.c_str());
+        return clip != nullptr && clip->m_visible;
+    }
+
+    void SendSoldierPositions(const std::vector<int32_t>& tiles)
+    {
+        std::vector<float> xs(tiles.size(), 300.0f);
+        std::vector<float> ys(tiles.size(), 200.0f);
+        if (!tiles.empty())
+        {
+            ASSERT_TRUE(view->SetVariableArray(GFxMovieView::SA_Int, "tilesIndices", 0, tiles.data(),
+                                               static_cast<unsigned>(tiles.size())));
+            ASSERT_TRUE(view->SetVariableArray(GFxMovieView::SA_Float, "tilePosX", 0, xs.data(),
+                                               static_cast<unsigned>(xs.size())));
+            ASSERT_TRUE(view->SetVariableArray(GFxMovieView::SA_Float, "tilePosY", 0, ys.data(),
+                                               static_cast<unsigned>(ys.size())));
+        }
+        Call("SetSoldierInfoPositions", {GFxValue(static_cast<double>(tiles.size()))});
+    }
+
+    MovieTest::Kit kit;
+    SharedPtr<GFxMovieView> view;
+};
+
+TEST_F(HudMovie, HoldsEveryNameTheGameReachesWithItsKind)
+{
+    // Root functions, as the movie tool listed them when it ran the script.
+    const std::vector<uint8_t> listing = ReadHudFile("gameUI.names");
+    std::set<std::string> lines;
+    std::string line;
+    for (uint8_t byte : listing)
+    {
+        if (byte == '\n')
+        {
+            lines.insert(line);
+            line.clear();
+        }
+        else
+        {
+            line += static_cast<char>(byte);
+        }
+    }
+    for (const char* function : kRootFunctions)
+    {
+        EXPECT_EQ(lines.count(std::string("function ") + function), 1u) << function;
+    }
+    // The action frame's functions exist once its clip does, and run.
+    for (const char* function : kActionFrameFunctions)
+    {
+        EXPECT_TRUE(view->IsAvailable(function)) << function;
+        EXPECT_EQ(view->FindClip(function), nullptr) << function << " is a clip, not a function";
+        EXPECT_TRUE(view->Invoke(function, nullptr, nullptr, 0)) << function;
+    }
+    for (const ClipName& name : kClips)
+    {
+        const MovieClip* clip = view->FindClip(name.path);
+        ASSERT_NE(clip, nullptr) << name.path;
+        EXPECT_EQ(clip->m_textField, name.kind == Kind::Text) << name.path;
+        if (name.kind != Kind::Text)
+        {
+            ASSERT_NE(clip->m_symbol, nullptr) << name.path;
+            EXPECT_EQ(clip->m_symbol->button, name.kind == Kind::Button) << name.path;
+            for (const char* label : name.labels)
+            {
+                EXPECT_NE(clip->m_symbol->FindLabel(label), 0u) << name.path << " " << label;
+            }
+        }
+    }
+    EXPECT_TRUE(kit.log->lines.empty()) << kit.log->lines.front();
+}
+
+TEST_F(HudMovie, SoldierAndShellLabelsFollowTheBatchesTheyArriveIn)
+{
+    Call("_root.InitTiles", {GFxValue(121.0)});
+    for (double tile : {5.0, 6.0})
+    {
+        Call("_root.SetNumTotalSoldiers", {GFxValue(tile), GFxValue(3.0)});
+    }
+    Call("_root.SetCannonInfoPosition", {GFxValue(6.0), GFxValue(10.0), GFxValue(20.0)});
+    SendSoldierPositions({5, 6});
+    EXPECT_TRUE(Shown("_root.tileInfo.s5"));
+    EXPECT_TRUE(Shown("_root.tileInfo.s6"));
+    EXPECT_TRUE(Shown("_root.tileInfo.c6"));
+    GFxValue text;
+    ASSERT_TRUE(view->GetVariable(&text, "_root.tileInfo.s5.txt.text"));
+    EXPECT_STREQ(text.GetString(), "$3");
+
+    // Next frame tile 6 lost its soldiers and its cannon; then no tile has soldiers at all.
+    SendSoldierPositions({5});
+    EXPECT_TRUE(Shown("_root.tileInfo.s5"));
+    EXPECT_FALSE(Shown("_root.tileInfo.s6"));
+    EXPECT_FALSE(Shown("_root.tileInfo.c6"));
+    SendSoldierPositions({});
+    EXPECT_FALSE(Shown("_root.tileInfo.s5"));
+
+    // A label the game hides stays hidden while its tile is still sent.
+    Call("_root.SetTileInfoVisibility", {GFxValue(5.0), GFxValue(false)});
+    SendSoldierPositions({5});
+    EXPECT_FALSE(Shown("_root.tileInfo.s5"));
+    EXPECT_TRUE(kit.log->lines.empty()) << kit.log->lines.front();
+}
+
+TEST_F(HudMovie, ActiveNumbersShowForTheTurnsOwnTilesOnly)
+{
+    Call("_root.InitTiles", {GFxValue(121.0)});
+    Call("_root.SetTileProperties", {GFxValue(7.0), GFxValue(2.0), GFxValue(5.0), GFxValue(0.0), GFxValue(0.0),
+                                     GFxValue(false), GFxValue(true), GFxValue(true), GFxValue(true)});
+    GFxValue text;
+    ASSERT_TRUE(view->GetVariable(&text, "_root.tileInfo.s7.txt.text"));
+    EXPECT_STREQ(text.GetString(), "$2/5");
+    Call("_root.ShowTileActiveNumbers", {GFxValue(7.0), GFxValue(false)});
+    ASSERT_TRUE(view->GetVariable(&text, "_root.tileInfo.s7.txt.text"));
+    EXPECT_STREQ(text.GetString(), "$5");
+    // Another player's tile wears the pointed label.
+    Call("_root.ShowTileAsFriend", {GFxValue(7.0), GFxValue(false)});
+    EXPECT_FALSE(Shown("_root.tileInfo.s7.friend"));
+    EXPECT_TRUE(Shown("_root.tileInfo.s7.foe"));
+}
+
+TEST_F(HudMovie, TileCallsOutsideTheLabelsChangeNothing)
+{
+    Call("_root.InitTiles", {GFxValue(121.0)});
+    for (double tile : {-1.0, 122.0, 4294967295.0, 2.5})
+    {
+        Call("_root.SetNumTotalSoldiers", {GFxValue(tile), GFxValue(3.0)});
+        Call("_root.SetCannonInfoPosition", {GFxValue(tile), GFxValue(1.0), GFxValue(1.0)});
+        Call("_root.ShowTileAsFriend", {GFxValue(tile), GFxValue(true)});
+    }
+    Call("_root.SetSourceTileID", {GFxValue(-1.0)});
+    EXPECT_TRUE(kit.log->lines.empty()) << kit.log->lines.front();
+}
+
+TEST_F(HudMovie, HarvestPositionIsAnsweredTrueAndThePopPlaysOnce)
+{
+    Call("_root.InitTiles", {GFxValue(121.0)});
+    Call("_root.StartHarvest", {GFxValue(9.0)});
+    EXPECT_FALSE(Shown("_root.tileInfo.h9"));
+    GFxValue placed(false);
+    Call("_root.SetHarvestInfoPosition", {GFxValue(9.0), GFxValue(100.0), GFxValue(80.0)}, &placed);
+    ASSERT_EQ(placed.GetType(), GFxValue::VT_Boolean);
+    EXPECT_TRUE(placed.GetBool());
+    EXPECT_TRUE(Shown("_root.tileInfo.h9"));
+    // Half a second later the pop has risen, faded and gone.
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        view->Advance(1.0f / 30.0f);
+    }
+    EXPECT_FALSE(Shown("_root.tileInfo.h9"));
+}
+
+TEST_F(HudMovie, TheHighlightOfNoItemClearsTheReasonLine)
+{
+    Call("_root.actionFrame.SetHighlight", {GFxValue(1.0), GFxValue("Label_ErrorInsufficientFunds")});
+    EXPECT_TRUE(Shown("_root.actionFrame.btnHarvester.hover"));
+    EXPECT_TRUE(Shown("_root.actionFrame.txtReason"));
+    // No item arrives as 4294967295; a reason above 12 leaves the label undefined.
+    Call("_root.actionFrame.SetHighlight", {GFxValue(4294967295.0), GFxValue("")});
+    EXPECT_FALSE(Shown("_root.actionFrame.btnHarvester.hover"));
+    EXPECT_FALSE(Shown("_root.actionFrame.txtReason"));
+    Call("_root.actionFrame.SetHighlight", {GFxValue(3.0), GFxValue()});
+    EXPECT_TRUE(Shown("_root.actionFrame.btnCannon.hover"));
+    EXPECT_FALSE(Shown("_root.actionFrame.txtReason"));
+    EXPECT_TRUE(kit.log->lines.empty()) << kit.log->lines.front();
+}
+// The level scene shows and hides its frame-rate box with the numbers 1 and 0.
+TEST_F(HudMovie, VisibilityWrittenAsANumberHidesOnZero)
+{
+    EXPECT_FALSE(Shown("_root.framerate"));
+    ASSERT_TRUE(view->SetVariable("_root.framerate._visible", GFxValue(1.0)));
+    EXPECT_TRUE(Shown("_root.framerate"));
+    ASSERT_TRUE(view->SetVariable("_root.framerate._visible", GFxValue(0.0)));
+    EXPECT_FALSE(Shown("_root.framerate"));
+}
+
+TEST_F(HudMovie, TheActionFrameIsShadedOutsideTheTurnAndKeepsItsItems)
+{
+    Call("_root.actionFrame.Activate", {});
+    EXPECT_FALSE(Shown("_root.actionFrame.shade"));
+    Call("_root.actionFrame.Deactivate", {});
+    EXPECT_TRUE(Shown("_root.actionFrame.shade"));
+    // Hiding the whole interface and showing it again leaves the shade as it was.
+    Call("SetInterfaceVisibility", {GFxValue(false)});
+    Call("SetInterfaceVisibility", {GFxValue(true)});
+    EXPECT_TRUE(Shown("_root.actionFrame.shade"));
+}
+
+} // namespace
