@@ -458,6 +458,75 @@ TEST_F(ModelsPackage, LoopingClipsHaveNoSeamAndTheDayLastsItsFrames)
     }
 }
 
+// Clip keys are w, x, y, z and scene rotations x, y, z, w: a pose written into both must agree once
+// read. Half-way between the sun's rise (frame -50) and set (1,850) the day's clip holds the lighting
+// scene's pose, and all day the sun shines down and the shadow camera looks down its beam at the
+// board's centre from where the scene puts it. The opening camera clip ends on the rig's pose.
+TEST_F(ModelsPackage, PosedClipsAgreeWithTheirScenes)
+{
+    const auto sameTurn = [](const std::array<float, 4>& key, const Quaternion& rest)
+    { return std::fabs(key[0] * rest.w + key[1] * rest.x + key[2] * rest.y + key[3] * rest.z); };
+    // Where a node's z axis points under a key w, x, y, z.
+    const auto axis = [](const std::array<float, 4>& q)
+    {
+        const float w = q[0], x = q[1], y = q[2], z = q[3];
+        return Vector3(2.0f * (x * z + w * y), 2.0f * (y * z - w * x), 1.0f - 2.0f * (x * x + y * y));
+    };
+    for (const char* theme : {"", "_snow", "_rock"})
+    {
+        const std::string name = std::string("lighting") + theme;
+        Scene* scene = FindModel(name);
+        const Animation* clip = FindClip(name);
+        ASSERT_NE(scene, nullptr) << name;
+        ASSERT_NE(clip, nullptr) << name;
+        SceneNode* sun = FindDirectionalLightByName(scene->GetRootNode(), HashedName("sun"));
+        SceneNode* shadow = FindOrthographicCameraByName(scene->GetRootNode(), HashedName("ShadowCamera"));
+        ASSERT_NE(sun, nullptr) << name;
+        ASSERT_NE(shadow, nullptr) << name;
+        const auto sunKeys = Keys(*clip, "sun", "Rotation");
+        const auto shadowKeys = Keys(*clip, "ShadowCamera", "Rotation");
+        const auto shadowPlaces = Keys(*clip, "ShadowCamera", "Translation");
+        ASSERT_EQ(sunKeys.size(), 2401u) << name;
+        ASSERT_EQ(shadowKeys.size(), sunKeys.size()) << name;
+        ASSERT_EQ(shadowPlaces.size(), sunKeys.size()) << name;
+        const size_t midday = 900;
+        EXPECT_NEAR(sameTurn(sunKeys[midday], sun->GetRotation()), 1.0f, 1e-4f) << name;
+        EXPECT_NEAR(sameTurn(shadowKeys[midday], shadow->GetRotation()), 1.0f, 1e-4f) << name;
+        const Vector3& rest = shadow->GetTranslation();
+        EXPECT_NEAR(shadowPlaces[midday][0], rest.x, 0.05f) << name;
+        EXPECT_NEAR(shadowPlaces[midday][1], rest.y, 0.05f) << name;
+        EXPECT_NEAR(shadowPlaces[midday][2], rest.z, 0.05f) << name;
+        const float distance = std::sqrt(rest.x * rest.x + rest.y * rest.y + rest.z * rest.z);
+        for (size_t k = 0; k < sunKeys.size(); ++k)
+        {
+            const Vector3 beam = axis(sunKeys[k]);
+            const Vector3 look = axis(shadowKeys[k]);
+            ASSERT_LT(beam.y, -0.5f) << name << " key " << k << ": the sun shines up";
+            ASSERT_GT(beam.x * look.x + beam.y * look.y + beam.z * look.z, 0.999f) << name << " key " << k;
+            for (int i = 0; i < 3; ++i)
+            {
+                const float along = i == 0 ? beam.x : (i == 1 ? beam.y : beam.z);
+                ASSERT_NEAR(shadowPlaces[k][i] + distance * along, 0.0f, 0.5f)
+                    << name << " key " << k << ": the shadow camera looks past the board";
+            }
+        }
+    }
+    Scene* rig = FindModel("camera_out");
+    const Animation* opening = FindClip("camera_startgame");
+    ASSERT_NE(rig, nullptr);
+    ASSERT_NE(opening, nullptr);
+    SceneNode* camera = FindPerspectiveCameraByName(rig->GetRootNode(), HashedName("Camera"));
+    ASSERT_NE(camera, nullptr);
+    const auto turns = Keys(*opening, "Camera", "Rotation");
+    const auto places = Keys(*opening, "Camera", "Translation");
+    ASSERT_FALSE(turns.empty());
+    ASSERT_FALSE(places.empty());
+    EXPECT_NEAR(sameTurn(turns.back(), camera->GetRotation()), 1.0f, 1e-4f);
+    EXPECT_NEAR(places.back()[0], camera->GetTranslation().x, 0.05f);
+    EXPECT_NEAR(places.back()[1], camera->GetTranslation().y, 0.05f);
+    EXPECT_NEAR(places.back()[2], camera->GetTranslation().z, 0.05f);
+}
+
 // The harvest pays at its impact and the power harvest strikes at the moments the game listens for:
 // the head is at its lowest exactly then. A power-harvest loop shorter than its last moment would
 // never strike, and a one-layer power harvest would never collapse.
