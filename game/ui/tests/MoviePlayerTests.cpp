@@ -115,13 +115,14 @@ TEST_F(MoviePlayerFixture, SubtitlesRunWhileTheVideoPlaysAndStayDrawnAfterItsLas
 TEST_F(MoviePlayerFixture, ASecondOpenClosesTheFirstVideoAndReplacesItsSubtitles)
 {
     movie.Open(String("intro"), 1);
-    GFxMovieView* english = movie.GetSubtitles();
+    ASSERT_NE(movie.GetSubtitles(), nullptr);
+    EXPECT_EQ(movie.GetSubtitles()->GetName(), "Movies/intro_subtitles_EN/intro_subtitles_EN.gfx");
     movie.Play();
     movie.Update(0.1f);
     movie.Open(String("intro"), 3);
     EXPECT_EQ(video.calls, (std::vector<std::string>{"Open intro.ogv", "Close", "Open intro.ogv"}));
+    // The new view may reuse the freed one's address: the name tells them apart.
     ASSERT_NE(movie.GetSubtitles(), nullptr);
-    EXPECT_NE(movie.GetSubtitles(), english);
     EXPECT_EQ(movie.GetSubtitles()->GetName(), "Movies/intro_subtitles_GE/intro_subtitles_GE.gfx");
     EXPECT_FALSE(movie.IsPlaying());
 }
