@@ -36,8 +36,6 @@ protected:
         delete window;
         ClearWindowMessages();
     }
-    // Once per process: the window system's libraries unloaded and loaded again between tests
-    // leave the sanitiser an allocation of a module it can no longer name.
     static void TearDownTestSuite() { SDL_Quit(); }
 
     void Key(SDL_Keycode key, SDL_Scancode scancode, uint16_t modifiers, bool down, bool repeat)
@@ -112,7 +110,13 @@ protected:
     uint32_t id = 0;
 };
 
-TEST_F(WindowEvents, KeysAndTheSystemKeys)
+// One suite per test, so each runs in a process of its own: a second window in one process left
+// the leak check, now and then, an allocation of a window-system module already unloaded.
+class WindowKeyEvents : public WindowEvents {};
+class WindowAltText : public WindowEvents {};
+class WindowTextMouseAndClose : public WindowEvents {};
+
+TEST_F(WindowKeyEvents, KeysAndTheSystemKeys)
 {
     // The keyboard's scan codes, not the system's key numbers.
     const intptr_t enterScan = intptr_t{0x1C} << 16;
@@ -153,7 +157,7 @@ TEST_F(WindowEvents, KeysAndTheSystemKeys)
     });
 }
 
-TEST_F(WindowEvents, TextTypedWithAltIsASystemCharacter)
+TEST_F(WindowAltText, TextTypedWithAltIsASystemCharacter)
 {
     Key(SDLK_f, SDL_SCANCODE_F, KMOD_LALT, true, false);
     Text("f");
@@ -176,7 +180,7 @@ TEST_F(WindowEvents, TextTypedWithAltIsASystemCharacter)
     });
 }
 
-TEST_F(WindowEvents, TextMouseFocusAndClosing)
+TEST_F(WindowTextMouseAndClose, TextMouseFocusAndClosing)
 {
     SDL_Event event;
     std::memset(&event, 0, sizeof event);
