@@ -108,13 +108,19 @@ void TheoraVideoPlayer::Stop()
     StopSound();
 }
 
-AudioStreamVoice* TheoraVideoPlayer::GetSoundVoice()
+AudioStreamVoice* TheoraVideoPlayer::GetExistingSoundVoice()
 {
     if (m_soundVoice != nullptr && m_soundGeneration != GetSoundSystemGeneration())
     {
         // Its sound system was destroyed, and the voice with it.
         m_soundVoice = nullptr;
     }
+    return m_soundVoice;
+}
+
+AudioStreamVoice* TheoraVideoPlayer::GetSoundVoice()
+{
+    GetExistingSoundVoice();
     const VorbisTrack& sound = m_stream.GetSoundTrack();
     if (m_soundVoice == nullptr && sound.IsOpen() && IsSoundSystemReady())
     {
@@ -126,7 +132,7 @@ AudioStreamVoice* TheoraVideoPlayer::GetSoundVoice()
 
 void TheoraVideoPlayer::ReleaseSoundVoice()
 {
-    if (m_soundVoice != nullptr && m_soundGeneration == GetSoundSystemGeneration() && GetAudioSystem() != nullptr)
+    if (GetExistingSoundVoice() != nullptr && GetAudioSystem() != nullptr)
     {
         GetAudioSystem()->ReleaseStreamVoice(m_soundVoice);
     }
@@ -152,7 +158,7 @@ void TheoraVideoPlayer::StartSound(double now)
 
 void TheoraVideoPlayer::StopSound()
 {
-    if (AudioStreamVoice* voice = GetSoundVoice())
+    if (AudioStreamVoice* voice = GetExistingSoundVoice())
     {
         voice->Stop();
     }

@@ -60,6 +60,8 @@ private:
     void StartSound(double now);
     void StopSound();
     void FeedSound(double now);
+    // The voice made before, unless its sound system has gone since.
+    AudioStreamVoice* GetExistingSoundVoice();
     void ReleaseSoundVoice();
 
     TheoraStream m_stream;
