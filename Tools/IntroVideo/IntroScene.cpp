@@ -42,8 +42,6 @@
 #include "world/Vegetation.h"
 #include "world/WorldRecords.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -147,7 +145,6 @@ struct IntroScene::Parts
             FileSystem::Destroy();
             AudioProperties::Set(nullptr);
             SetPerformanceCounterReader(nullptr);
-            SDL_Quit();
         }
     }
 
@@ -219,7 +216,8 @@ struct IntroScene::Parts
         }
     }
 
-    // The neutral tile of most layers nearest the camera's point when the tile sinks.
+    // The neutral tile of two layers or more nearest the camera's point when the tile sinks, so that it
+    // sinks in the middle of the picture.
     void ChooseSinkTile()
     {
         const IntroCameraPose pose = GetIntroCameraPose(kIntroSinkSeconds);
@@ -240,7 +238,7 @@ struct IntroScene::Parts
             const Vector3 at = node->GetWorldPosition();
             const float dx = at.x - focus.x;
             const float dz = at.z - focus.z;
-            const float score = dx * dx + dz * dz - 400.0f * static_cast<float>(tile->GetNumLayers());
+            const float score = dx * dx + dz * dz;
             if (!found || score < best)
             {
                 best = score;
