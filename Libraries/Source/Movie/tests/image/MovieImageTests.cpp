@@ -210,6 +210,32 @@ protected:
 
     std::vector<uint8_t> Frame() { return ReadBackFrame(*device, m_width, m_height); }
 
+    // The menu's main screen with its captions in English.
+    void ShowMainMenu(GFxMovieView& menu)
+    {
+        for (const auto& [label, text] :
+             std::initializer_list<std::pair<const char16_t*, const char16_t*>>{
+                 {u"Menu_GameName", u"Vellmoor"}, {u"Menu_Campaign", u"Campaign"},
+                 {u"Menu_CreateGame", u"Create game"}, {u"Menu_JoinGame", u"Quick match"},
+                 {u"Menu_Tutorial", u"Tutorial"}, {u"Menu_MyProgress", u"My progress"},
+                 {u"Menu_HowToPlay", u"How to play"}, {u"Menu_Settings", u"Settings"},
+                 {u"Menu_Credits", u"Credits"}, {u"Menu_Exit", u"Exit"}, {u"Menu_Back", u"Back"},
+                 {u"Menu_KeyEscape", u"Esc"}, {u"Title_Captain", u"Captain"}})
+        {
+            translator->labels[label] = text;
+        }
+        ASSERT_TRUE(menu.GotoLabeledFrame("MainMenu"));
+        ASSERT_TRUE(menu.SetVariable("_root.txtPlayerID.text", GFxValue(u"$Ada")));
+        ASSERT_TRUE(menu.SetVariable("_root.txtTitle.text", GFxValue("Title_Captain")));
+        ASSERT_TRUE(menu.SetVariable("_root.frmInfoBar.txtInfoText.text", GFxValue(u"$Create a game room for friends and computer players.")));
+        for (const char* hidden : {"Circle", "Cross", "Square", "Triangle", "Start"})
+        {
+            ASSERT_TRUE(menu.SetVariable((std::string("_root.frmInfoBar.btn") + hidden + "._visible").c_str(),
+                                         GFxValue(false)));
+        }
+        menu.Advance(0.0f);
+    }
+
     RenderDevice* device = nullptr;
     std::unique_ptr<MovieRenderer> renderer;
     Kit kit;
@@ -219,17 +245,15 @@ protected:
     int m_height = 0;
 };
 
-TEST_F(MovieImage, SampleMenuOverTheSceneMatchesItsGoldenAndLeavesTheSceneAlone)
+TEST_F(MovieImage, MenuOverTheSceneMatchesItsGoldenAndLeavesTheSceneAlone)
 {
     SKIP_WITHOUT_DISPLAY();
     Open(1280, 720);
     SharedPtr<GFxMovieView> menu = Load("Movies\\menu\\menu.gfx");
     ASSERT_TRUE(menu);
-    ASSERT_TRUE(menu->Invoke("SetButtonText", nullptr, "%s%s", "btnPlay", "$Play"));
-    ASSERT_TRUE(menu->Invoke("SetButtonText", nullptr, "%s%s", "btnOptions", "$Options"));
-    ASSERT_TRUE(menu->Invoke("SetButtonText", nullptr, "%s%s", "btnQuit", "$Quit"));
-    ASSERT_TRUE(menu->Invoke("_root.frmMain.btnOptions.gotoAndStop", nullptr, "%s", "Set"));
-    ASSERT_TRUE(menu->Invoke("_root.frmMain.btnQuit.gotoAndStop", nullptr, "%s", "Unavailable"));
+    ShowMainMenu(*menu);
+    ASSERT_TRUE(menu->Invoke("_root.btnCreateGame.gotoAndStop", nullptr, "%s", "SetHighlighted"));
+    ASSERT_TRUE(menu->Invoke("_root.btnExitGame.gotoAndStop", nullptr, "%s", "Unavailable"));
     menu->Advance(0.0f);
 
     TestScene scene(*device);
@@ -297,9 +321,7 @@ TEST_F(MovieImage, TheMenuLaysOutAgainAtEachWindowShape)
     Open(1280, 720);
     SharedPtr<GFxMovieView> menu = Load("Movies\\menu\\menu.gfx");
     ASSERT_TRUE(menu);
-    ASSERT_TRUE(menu->Invoke("SetButtonText", nullptr, "%s%s", "btnPlay", "$Play"));
-    ASSERT_TRUE(menu->Invoke("SetButtonText", nullptr, "%s%s", "btnOptions", "$Options"));
-    ASSERT_TRUE(menu->Invoke("SetButtonText", nullptr, "%s%s", "btnQuit", "$Quit"));
+    ShowMainMenu(*menu);
     for (const auto& size : sizes)
     {
         // A display-mode change resets the device: the movie's textures go, and the next draw
