@@ -978,14 +978,14 @@ std::string DrawMinimap(const LevelMapSource& map)
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kMinimapWidth) +
                       "\" height=\"" + std::to_string(kMinimapHeight) + "\" viewBox=\"0 0 " +
                       std::to_string(kMinimapWidth) + " " + std::to_string(kMinimapHeight) + "\">\n";
-    svg += "<rect x=\"1\" y=\"1\" width=\"" + std::to_string(kMinimapWidth - 2) + "\" height=\"" +
-           std::to_string(kMinimapHeight - 2) + "\" rx=\"8\" fill=\"" + kMinimapSea +
-           "\" stroke=\"#e8eef2\" stroke-opacity=\"0.85\" stroke-width=\"2\"/>\n";
+    svg += "<rect x=\"0.5\" y=\"0.5\" width=\"" + std::to_string(kMinimapWidth - 1) + "\" height=\"" +
+           std::to_string(kMinimapHeight - 1) + "\" rx=\"4\" fill=\"" + kMinimapSea +
+           "\" stroke=\"#e8eef2\" stroke-opacity=\"0.85\" stroke-width=\"1\"/>\n";
     if (right < left)
     {
         return svg + "</svg>\n";
     }
-    const double margin = 10.0;
+    const double margin = 5.0;
     const double scale = std::min((kMinimapWidth - 2 * margin) / (right - left),
                                   (kMinimapHeight - 2 * margin) / (bottom - top));
     const double offsetX = (kMinimapWidth - (right - left) * scale) / 2.0 - left * scale;
@@ -1013,7 +1013,7 @@ std::string DrawMinimap(const LevelMapSource& map)
         const bool owned = tile.faction >= 1 && tile.faction <= 4;
         const char* fill = owned ? kMinimapSlots[tile.faction - 1] : kMinimapLand[layers - 1];
         svg += "<polygon points=\"" + points + "\" fill=\"" + fill + "\"" +
-               (owned ? " stroke=\"#f2f5f7\" stroke-width=\"1.5\"" : "") + "/>\n";
+               (owned ? " stroke=\"#f2f5f7\" stroke-width=\"0.75\"" : "") + "/>\n";
         const double m = scale * 0.42;
         switch (owned ? tile.faction : 0)
         {

@@ -47,5 +47,5 @@ bool BuildMovieFiles(const std::string& folder, const std::string& dataFolder, c
 // height, the players' starting tiles in their slot's colour with the slot's own mark (circle,
 // square, triangle, diamond), structures as small dots. The same map always gives the same text.
 std::string DrawMinimap(const LevelMapSource& map);
-constexpr int kMinimapWidth = 208;
-constexpr int kMinimapHeight = 176;
+constexpr int kMinimapWidth = 104;
+constexpr int kMinimapHeight = 88;

@@ -130,9 +130,8 @@ local function minimapSymbol(name, scale)
     movie.symbol(name, { frames = #LEVELS, playing = false, labels = labels, children = children })
     return name
 end
-minimapSymbol("Minimap", 1.0)
-minimapSymbol("MinimapSmall", 0.4)
-minimapSymbol("MinimapTiny", 0.36)
+minimapSymbol("Minimap", 2.0)
+minimapSymbol("MinimapSmall", 0.8)
 
 ---------------------------------------------------------------------------------------------------
 -- Screen titles: one symbol per screen, each with the frames "ScreenTitle169" and "ScreenTitle43".
@@ -752,7 +751,7 @@ local function campaignMapButton(number)
         frames = 6, playing = false, button = true, labels = BUTTON_LABELS,
         children = {
             { name = "face", symbol = P(176, 196) },
-            { name = "minimap", symbol = artSymbol("minimap_" .. level.name), x = 4, y = 4, scale = 0.807 },
+            { name = "minimap", symbol = artSymbol("minimap_" .. level.name), x = 4, y = 4, scale = 1.614 },
             text("txtNumber", 12, 10, 40, 20, WHITE, "left", "$TitleFont", "$" .. ((number - 1) % 6 + 1)),
             { name = "tooltip", symbol = "MapTooltip", x = 14, y = 160 },
         },

@@ -88,7 +88,7 @@ local levelLabels, levelChildren = {}, {}
 for _, level in ipairs(movie.levels("../../lists/levels_info.jsonc")) do
     local frame = level.index + 1
     levelLabels[string.upper(level.name)] = frame
-    levelChildren[#levelChildren + 1] = { name = "m", symbol = artSymbol("minimap_" .. level.name), scale = 0.6,
+    levelChildren[#levelChildren + 1] = { name = "m", symbol = artSymbol("minimap_" .. level.name), scale = 1.2,
                                           from = frame, to = frame }
 end
 movie.symbol("Minimap", { frames = #levelChildren, playing = false, labels = levelLabels, children = levelChildren })
