@@ -640,15 +640,26 @@ movie.symbol("PopupMap", { scripts = { [1] = popupFunctions }, children = {
     { name = "frmMapInfo", symbol = "MapGridSquare", x = 24 + (372 - 3 * (CELL_W + 8) + 8) / 2, y = 124 },
 } })
 -- frmMapInfo of the map popup lays its twelve cells out three to a row.
+-- Every popup lives on every frame: the game marks a popup's buttons straight after sending the
+-- container to the popup's frame. Each frame's script shows its own popup.
+local POPUPS = { "popupGametype", "popupPlayerAmount", "popupMap", "popupCharacter" }
+local popupScripts = {}
+for frame = 1, 5 do
+    popupScripts[frame] = function(clip)
+        for index, popup in ipairs(POPUPS) do
+            clip[popup]._visible = index + 1 == frame
+        end
+    end
+end
 movie.symbol("RoomBrowserPopups", {
-    frames = 5, playing = false, button = true,
+    frames = 5, playing = false, button = true, scripts = popupScripts,
     labels = { NoDialog = 1, GametypeDialog = 2, PlayerAmountDialog = 3, MapDialog = 4, CharacterDialog = 5 },
     children = {
         { name = "shade", symbol = "Dim", x = -400, y = -300, scale = 140, from = 2 },
-        { name = "popupGametype", symbol = "PopupGametype", x = 420, y = 220, from = 2, to = 2 },
-        { name = "popupPlayerAmount", symbol = "PopupPlayerAmount", x = 420, y = 140, from = 3, to = 3 },
-        { name = "popupMap", symbol = "PopupMap", x = 430, y = 110, from = 4, to = 4 },
-        { name = "popupCharacter", symbol = "PopupCharacter", x = 420, y = 100, from = 5, to = 5 },
+        { name = "popupGametype", symbol = "PopupGametype", x = 420, y = 220, visible = false },
+        { name = "popupPlayerAmount", symbol = "PopupPlayerAmount", x = 420, y = 140, visible = false },
+        { name = "popupMap", symbol = "PopupMap", x = 430, y = 110, visible = false },
+        { name = "popupCharacter", symbol = "PopupCharacter", x = 420, y = 100, visible = false },
     },
 })
 browserChildren[#browserChildren + 1] = { name = "frmRoomBrowserPopups", symbol = "RoomBrowserPopups" }
@@ -758,18 +769,20 @@ local function campaignMapButton(number)
     })
     return symbol
 end
+-- Every map clip lives on every frame, so the game can write a page's tooltips straight after
+-- sending the clip to that page's frame; each frame's script shows the page's opened maps.
+local mapScripts = {}
 for page = 1, 4 do
     local first = (page - 1) * 6
     for slot = 1, 6 do
         local number = first + slot
-        local x = 64 + (slot - 1) * 196
-        local y = (slot % 2 == 1) and 0 or 40
-        -- On the frames "<prefix>1" to "<prefix>6": shown from the frame that counts it.
-        mapChildren[#mapChildren + 1] = { name = "map" .. number, symbol = campaignMapButton(number), x = x, y = y,
-                                          from = first + slot, to = first + 6 }
-        if slot > 1 then
-            mapChildren[#mapChildren + 1] = { name = "map" .. number, symbol = "CampaignMap" .. number, x = x, y = y,
-                                              from = first + 1, to = first + slot - 1, visible = false }
+        mapChildren[#mapChildren + 1] = { name = "map" .. number, symbol = campaignMapButton(number),
+                                          x = 64 + (slot - 1) * 196, y = (slot % 2 == 1) and 0 or 40,
+                                          visible = false }
+        mapScripts[first + slot] = function(clip)
+            for map = 1, 24 do
+                clip["map" .. map]._visible = map > first and map <= first + slot
+            end
         end
     end
     mapChildren[#mapChildren + 1] = { name = "emblem", symbol = EMBLEM[PAGES[page][2]], x = 0, y = 320,
@@ -782,7 +795,8 @@ end
 mapChildren[#mapChildren + 1] = text("lblPoints", 900, 318, 200, 19, SOFT, "right", "$NormalFont",
                                      L("Menu_CampaignPoints", "Campaign points"))
 mapChildren[#mapChildren + 1] = text("currentEmoPoints", 1110, 314, 100, 24, ORANGE, "left", "$TitleFont")
-movie.symbol("CampaignMaps", { frames = 24, playing = false, labels = mapLabels, children = mapChildren })
+movie.symbol("CampaignMaps", { frames = 24, playing = false, labels = mapLabels, scripts = mapScripts,
+                                children = mapChildren })
 on("Campaign", nil, {
     screenTitle("Campaign", L("Menu_Campaign", "Campaign")),
     { name = "maps", symbol = "CampaignMaps", x = 0, y = 140 },

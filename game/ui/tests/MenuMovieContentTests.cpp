@@ -524,10 +524,18 @@ TEST_F(MovieNames, EachScreenFindsItsOwnNames)
                  kMenuButtonFrames)},
     };
     browserPopups[2].names.push_back({popups + "popupMap.btnAny", NameKind::Button, kMenuButtonFrames});
+    // The game marks a popup's choices straight after opening it, before the movie advances.
     for (const Popup& popup : browserPopups)
     {
-        Goto("frmRoomBrowserPopups", popup.frame);
+        EXPECT_TRUE(view->Invoke("_root.frmRoomBrowserPopups.gotoAndStop", nullptr, "%s", popup.frame));
         Expect(popup.names, popup.frame);
+        view->Advance(0.0f);
+        for (const char* other : {"popupGametype", "popupPlayerAmount", "popupMap", "popupCharacter"})
+        {
+            EXPECT_EQ(view->FindClip((std::string("_root.frmRoomBrowserPopups.") + other).c_str())->m_visible,
+                      popup.names.front().path.find(other) != std::string::npos)
+                << other << " on " << popup.frame;
+        }
     }
     for (const char* popup : {"popupGametype", "popupPlayerAmount", "popupMap", "popupCharacter"})
     {
@@ -543,15 +551,17 @@ TEST_F(MovieNames, EachScreenFindsItsOwnNames)
     }
     EXPECT_TRUE(view->Invoke("_root.UpdateLocalization", nullptr, nullptr, 0));
 
-    // Every page's frames hold its six map buttons with their tooltips, the drawn ones and the
-    // ones beyond the newest opened map alike, since the game writes all six tooltips.
+    // The game writes a page's six tooltips straight after sending the maps to the page's frame,
+    // before the movie advances: every map exists on every frame. Once advanced, a page shows its
+    // maps up to the newest opened one.
     ASSERT_TRUE(view->GotoLabeledFrame("Campaign"));
     view->Advance(0.0f);
     for (size_t page = 0; page < 4; ++page)
     {
         for (int shown = 1; shown <= 6; ++shown)
         {
-            Goto("maps", pages[page * 6 + static_cast<size_t>(shown) - 1]);
+            const std::string& frame = pages[page * 6 + static_cast<size_t>(shown) - 1];
+            EXPECT_TRUE(view->Invoke("_root.maps.gotoAndStop", nullptr, "%s", frame.c_str()));
             std::vector<Name> names;
             for (size_t map = page * 6 + 1; map <= page * 6 + 6; ++map)
             {
@@ -559,11 +569,15 @@ TEST_F(MovieNames, EachScreenFindsItsOwnNames)
                 names.push_back({at, NameKind::Button, {}});
                 names.push_back({at + ".tooltip", NameKind::Clip, {"Unlocked", "Locked"}});
                 names.push_back({at + ".tooltip.txt", NameKind::Text, {}});
-                EXPECT_EQ(view->FindClip(("_root." + at).c_str())->m_visible,
-                          map <= page * 6 + static_cast<size_t>(shown))
-                    << at << " on " << pages[page * 6 + static_cast<size_t>(shown) - 1];
             }
-            Expect(names, pages[page * 6 + static_cast<size_t>(shown) - 1]);
+            Expect(names, frame);
+            view->Advance(0.0f);
+            for (size_t map = 1; map <= 24; ++map)
+            {
+                const bool drawn = map > page * 6 && map <= page * 6 + static_cast<size_t>(shown);
+                EXPECT_EQ(view->FindClip(("_root.maps.map" + std::to_string(map)).c_str())->m_visible, drawn)
+                    << map << " on " << frame;
+            }
         }
     }
 
