@@ -176,6 +176,27 @@ for index, pad in ipairs(INFO_BUTTONS) do
     infoChildren[#infoChildren + 1] = text("txt" .. pad, x + 10, BAR_Y + 25, 40, 15, MUTED, "left", "$NormalFont",
                                            pad == "Circle" and L("Menu_KeyEscape", "Esc") or "")
 end
+-- The shown buttons line up from the right edge, whichever the screen shows.
+local PAD_ORDER = { "Circle", "Start", "Cross", "Square", "Triangle" }
+-- With no button and no line to show, the bar's strip goes too.
+local function alignButtons(bar)
+    local x = 1256 - 16 - 132
+    local any = false
+    for _, pad in ipairs(PAD_ORDER) do
+        local shown = bar["btn" .. pad]
+        if shown._visible then
+            shown._x = x
+            bar["txt" .. pad]._x = x + 10
+            x = x - 140
+            any = true
+        end
+    end
+    local line = bar.txtInfoText.text
+    bar.bg._visible = any or (line ~= "" and line ~= "$")
+end
+local function tick(clip) alignButtons(clip._parent) end
+movie.symbol("BarTicker", { frames = 2, playing = true, scripts = { [1] = tick, [2] = tick } })
+infoChildren[#infoChildren + 1] = { name = "ticker", symbol = "BarTicker" }
 local function barScript(shift, multiLine)
     return function(bar)
         bar._y = shift
@@ -244,9 +265,7 @@ end
 local openSeat = text("txtOpen", 0, 14, 260, 22, MUTED, "left", "$TitleFont", L("Menu_OpenSeat", "Open seat"))
 openSeat.from, openSeat.to = 6, 6
 characterChildren[#characterChildren + 1] = openSeat
-characterChildren[#characterChildren + 1] = { name = "wait", symbol = artSymbol("hourglass"), x = 0, y = 10,
-                                              from = 7, to = 7 }
-local waiting = text("txtWaiting", 40, 14, 220, 20, SOFT, "left", "$TitleFont",
+local waiting = text("txtWaiting", 0, 14, 220, 20, SOFT, "left", "$TitleFont",
                      L("Menu_WaitingForPlayer", "Waiting for a player"))
 waiting.from, waiting.to = 7, 7
 characterChildren[#characterChildren + 1] = waiting
@@ -277,7 +296,7 @@ movie.symbol("PlayerSlotInfo", { children = {
     text("txtPlayerID", 0, 0, 252, 22, WHITE, "left", "$TitleFont"),
     text("txtPlayerTitle", 0, 30, 252, 17, SOFT),
     { name = "frmPlayerType", symbol = "PlayerType", y = 62 },
-    { name = "frmReady", symbol = "ReadyMark", x = 150, y = 58, visible = false },
+    { name = "frmReady", symbol = "ReadyMark", y = 94, visible = false },
 } })
 
 movie.symbol("SlotHighlight", { frames = 2, playing = false, labels = { NotHighlighted = 1, Highlighted = 2 },
@@ -634,12 +653,11 @@ choicePopup("PopupCharacter", L("Menu_Faction", "Faction"), { { "btnAny", "Butto
     height = 224, children = { { name = "frmCharacter", symbol = "CharacterChoices", x = 24, y = 120 } },
 })
 movie.symbol("PopupMap", { scripts = { [1] = popupFunctions }, children = {
-    { name = "bg", symbol = sliced("panelSolid", 420, 500, 16) },
+    { name = "bg", symbol = sliced("panelSolid", 420, 388, 16) },
     text("txtHeading", 24, 22, 372, 22, ORANGE, "left", "$TitleFont", L("Menu_Map", "Map")),
     button("btnAny", 24, 60, 372, 44, 20, "Button_AnyMap"),
-    { name = "frmMapInfo", symbol = "MapGridSquare", x = 24 + (372 - 3 * (CELL_W + 8) + 8) / 2, y = 124 },
+    { name = "frmMapInfo", symbol = "MapGridSquare", x = 24 + (372 - 4 * (CELL_W + 8) + 8) / 2, y = 124 },
 } })
--- frmMapInfo of the map popup lays its twelve cells out three to a row.
 -- Every popup lives on every frame: the game marks a popup's buttons straight after sending the
 -- container to the popup's frame. Each frame's script shows its own popup.
 local POPUPS = { "popupGametype", "popupPlayerAmount", "popupMap", "popupCharacter" }
@@ -658,7 +676,7 @@ movie.symbol("RoomBrowserPopups", {
         { name = "shade", symbol = "Dim", x = -400, y = -300, scale = 140, from = 2 },
         { name = "popupGametype", symbol = "PopupGametype", x = 420, y = 220, visible = false },
         { name = "popupPlayerAmount", symbol = "PopupPlayerAmount", x = 420, y = 140, visible = false },
-        { name = "popupMap", symbol = "PopupMap", x = 430, y = 110, visible = false },
+        { name = "popupMap", symbol = "PopupMap", x = 430, y = 150, visible = false },
         { name = "popupCharacter", symbol = "PopupCharacter", x = 420, y = 100, visible = false },
     },
 })
@@ -737,7 +755,8 @@ on("PostGameInProgress", nil, {
 
 -- The campaign: four faction pages of six maps each; a page shows its maps up to the newest
 -- the player has opened. Frame "<faction><count>", for example "pirates3".
-local PAGES = { { "freemen", "Kangaroo" }, { "pirates", "Pirates" }, { "cartel", "Kartel" }, { "empire", "Empire" } }
+local PAGES = { { "freemen", "Kangaroo", "Label_Freemen" }, { "pirates", "Pirates", "Label_Pirates" },
+                { "cartel", "Kartel", "Label_Cartel" }, { "empire", "Empire", "Label_Empire" } }
 movie.symbol("MapTooltip", { frames = 2, playing = false, labels = { Unlocked = 1, Locked = 2 }, children = {
     { name = "star", symbol = artSymbol("star"), x = 0, y = 0, to = 1 },
     { name = "lock", symbol = artSymbol("lock"), x = -4, y = -4, scale = 0.85, from = 2 },
@@ -785,8 +804,11 @@ for page = 1, 4 do
             end
         end
     end
-    mapChildren[#mapChildren + 1] = { name = "emblem", symbol = EMBLEM[PAGES[page][2]], x = 0, y = 320,
+    mapChildren[#mapChildren + 1] = { name = "emblem", symbol = EMBLEM[PAGES[page][2]], x = 64, y = 300,
                                       from = first + 1, to = first + 6 }
+    local heading = text("txtFaction", 112, 308, 400, 24, WHITE, "left", "$TitleFont", PAGES[page][3])
+    heading.from, heading.to = first + 1, first + 6
+    mapChildren[#mapChildren + 1] = heading
 end
 for number = 0, 24 do
     mapChildren[#mapChildren + 1] = { name = "hlt" .. number, symbol = sliced("ring", 184, 204, 12), visible = false,
