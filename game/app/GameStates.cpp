@@ -199,6 +199,8 @@ void Game::UpdateState()
         if (m_matchController.Get() != nullptr)
         {
             m_matchController->Update();
+            // Escape opens the pause menu over a match being played.
+            m_matchController->CheckPauseRequest();
         }
         if (HasUnblockedRequest() && m_matchController.Get() != nullptr)
         {

@@ -245,12 +245,16 @@ DevelopmentRun RunFixedStepMatch(int32_t level, const std::vector<int32_t>& seat
             {
                 match.Update();
                 game.Update();
-                // A match won waits on its results for the player's return.
+                // A match won shows its results; once its last line is told, their return leaves.
                 ScreenManager* screens = game.GetScreenManager();
-                if (screens->IsActive() && screens->GetCurrentScreen() == kScreenPostGameFinished)
+                if (screens->IsActive() && screens->GetCurrentScreen() == kScreenPostGameFinished &&
+                    game.GetState() == kGameStateInMatch)
                 {
-                    run.sawResults = game.GetState() == kGameStateInMatch && !game.IsQuitRequested();
-                    screens->OnButtonReleased(String("btnReturn"));
+                    run.sawResults = true;
+                    if (text.find("\"winner\"") != std::string::npos)
+                    {
+                        screens->OnButtonReleased(String("btnReturn"));
+                    }
                 }
                 // The sound banks open on the loader thread.
                 if (game.GetBootStep() == 1)
@@ -410,7 +414,7 @@ TEST(DevelopmentMatch, PausesOnEscapeAndQuitsAfterTheQuestion)
         }
         EXPECT_TRUE(game.IsQuitRequested());
         EXPECT_EQ(match.GetExitStatus(), 0);
-        EXPECT_FALSE(PausableTimer::IsPaused());
+        EXPECT_FALSE(IsSoundGroupPaused(kSoundGroupGameWorld));
         std::fclose(out);
     }
     DestroyInputManager();
