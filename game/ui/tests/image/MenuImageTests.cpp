@@ -4,6 +4,7 @@
 #include "GoldenImage.h"
 
 #include "Core/Colour.h"
+#include "Core/WideString.h"
 #include "Render/RenderDevice.h"
 #include "Render/RenderTarget.h"
 #include "online/GameSetup.h"
@@ -16,6 +17,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,23 +25,40 @@
 
 namespace
 {
-// The texts the pictures show, in English.
+// The English texts of the menus and the match, read from their sources (one-line entries), as the
+// game's string tables hold them.
 LocalisedText EnglishTexts()
 {
+    std::vector<std::pair<std::string, std::u16string>> texts;
+    for (const char* file : {"menus.po", "match.po", "story.po"})
+    {
+        // The goldens lie in game/ui/tests/golden of the source tree.
+        std::ifstream source(std::string(VELLMOOR_GOLDEN_DIR) + "/../../../../content/strings/en/" + file);
+        std::string label;
+        for (std::string line; std::getline(source, line);)
+        {
+            const bool id = line.rfind("msgid \"", 0) == 0;
+            const bool text = line.rfind("msgstr \"", 0) == 0;
+            if (!id && !text)
+            {
+                continue;
+            }
+            const size_t open = line.find('"');
+            const std::string value = line.substr(open + 1, line.rfind('"') - open - 1);
+            if (id)
+            {
+                label = value;
+            }
+            else if (!label.empty())
+            {
+                const WideString wide = Utf8ToWide(String(value.c_str()));
+                texts.emplace_back(label, std::u16string(wide.Text()));
+            }
+        }
+    }
     LocalisedText::LanguageEntry english;
     english.language = 1;
-    english.tables.PushBack(MakeStringTable({
-        {"Label_QuitGameAndReturn", u"Quit this match and return to the main menu?"},
-        {"Label_No", u"No"},
-        {"Label_Yes", u"Yes"},
-        {"Label_Continue", u"Continue"},
-        {"Label_Select", u"Select"},
-        {"Desc_Continue", u"Back to the match."},
-        {"Title_Friend1", u"Friend 1"},
-        {"Button_Expert", u"Expert"},
-        {"Button_Friendly", u"Friendly match"},
-        {"Label_ReadyToJoin3P", u"3 players ready to join"},
-    }));
+    english.tables.PushBack(MakeStringTableOf(texts));
     Vector<LocalisedText::LanguageEntry> entries;
     entries.PushBack(english);
     return LocalisedText(entries);
@@ -135,6 +154,8 @@ void SlotPanels(UiSystem&, ScreenManager& screens, RenderDevice&, std::function<
     RefreshSlotPanels(view, *setup, true, 0);
     SetSlotWaiting(view, 3, true);
     SetInfoText(view, WideString(u"$"));
+    SetInfoBarButton(view, 0, 2);
+    SetInfoBarButton(view, 3, 2);
     screens.Update(0.0f);
 }
 
