@@ -42,6 +42,7 @@ class RenderTarget;
 class ResourceScope;
 class SceneRenderer;
 class Timer;
+class MenuScreenFactory;
 class ScreenManager;
 class UiSystem;
 class MatchHud;
@@ -295,6 +296,7 @@ private:
     GameSettings* m_settings = nullptr;
     OwnedPtr<DeviceHooks> m_deviceHooks;
     OwnedPtr<GameInput> m_ownedInput;
+    OwnedPtr<MenuScreenFactory> m_screenFactory;
     OwnedPtr<ScreenManager> m_ownedScreens;
     SharedPtr<GFxMovieView> m_loadingMovie;
     BackBufferSize m_backBufferSize{0, 0};

@@ -36,6 +36,7 @@
 #include "progress/TutorialTasks.h"
 #include "ui/InteractionStateMachine.h"
 #include "ui/ScreenManager.h"
+#include "ui/ScreenWidgets.h"
 #include "ui/UiSystem.h"
 #include "world/LevelScene.h"
 
@@ -416,7 +417,7 @@ void MatchController::Update()
             {
                 screens->Activate();
                 screens->SwitchScreen(kScreenEmpty);
-                ShowDialog(screens->GetMovie(), 0, String("Label_YouAreSignedOut"));
+                ShowDialog(screens->GetMovie(), 4, Utf8ToWide(String("Label_YouAreSignedOut")));
             }
             m_noticePending = 0;
         }

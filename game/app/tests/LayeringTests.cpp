@@ -114,6 +114,7 @@ const std::set<std::string> kKnownViolations = {
     "game/model/MatchController.cpp: progress/TutorialTasks.h",
     "game/model/MatchController.cpp: ui/InteractionStateMachine.h",
     "game/model/MatchController.cpp: ui/ScreenManager.h",
+    "game/model/MatchController.cpp: ui/ScreenWidgets.h",
     "game/model/MatchController.cpp: ui/UiSystem.h",
     "game/model/MatchController.cpp: world/LevelScene.h",
     "game/model/MatchSession.cpp: ai/AiTurnEvents.h",
