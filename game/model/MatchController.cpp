@@ -156,6 +156,7 @@ MatchController::~MatchController()
     delete m_frameTimer;
     // The queue's actions may still look at the session while they are destroyed.
     delete m_eventQueue;
+    ConnectBuildMenu(false);
     delete m_session;
     m_levelScene = SharedPtr<LevelScene>();
     delete m_interaction;
@@ -167,8 +168,30 @@ void MatchController::SetMatchSession(MatchSession* session)
     {
         return;
     }
+    ConnectBuildMenu(false);
     delete m_session;
     m_session = session;
+    ConnectBuildMenu(true);
+}
+
+void MatchController::ConnectBuildMenu(bool connect)
+{
+    UiSystem* ui = GetUiSystem();
+    if (m_session == nullptr || ui == nullptr)
+    {
+        return;
+    }
+    const BuildMenu& menu = m_session->GetBuildMenu();
+    if (connect)
+    {
+        ui->ConnectRolledOver(menu.GetFocusListener());
+        ui->ConnectRolledOut(menu.GetUnfocusListener());
+    }
+    else
+    {
+        ui->DisconnectRolledOver(menu.GetFocusListener());
+        ui->DisconnectRolledOut(menu.GetUnfocusListener());
+    }
 }
 
 void MatchController::CreateEventQueue()

@@ -34,7 +34,7 @@ UiSystem* FindUiSystem(const MatchController* controller)
 
 struct MatchSessionState
 {
-    explicit MatchSessionState(MatchController* owner) : controller(owner), buildMenu(owner) {}
+    MatchSessionState(MatchController* owner, MatchSession* session) : controller(owner), buildMenu(session) {}
 
     MatchController* controller;
     uint32_t currentPlayer = 0;
@@ -98,7 +98,7 @@ CountdownSound ChooseCountdownSound(float oldTime, float newTime)
 }
 
 MatchSession::MatchSession(MatchController* controller, uint32_t numPlayers)
-    : m_state(new MatchSessionState(controller))
+    : m_state(new MatchSessionState(controller, this))
 {
     m_state->handle = this;
     m_state->players.Reserve(numPlayers);

@@ -96,7 +96,6 @@ std::vector<std::string> Violations(const fs::path& gameRoot)
 
 // Includes that still go the wrong way. The list only shrinks: a fixed one must leave it.
 const std::set<std::string> kKnownViolations = {
-    "game/model/BuildMenu.cpp: ui/UiSystem.h",
     "game/model/MatchController.cpp: ai/AiWorldState.h",
     "game/model/MatchController.cpp: ai/ObserverLink.h",
     "game/model/MatchController.cpp: ai/TileConnectivityMap.h",
