@@ -209,6 +209,11 @@ bool MatchController::SetUpFromGameSetup(Game* game, GameSetup* setup, const Vec
                                 ? BuildMatchFromGameSetup(*this, *setup, slotOrder, localSlot, localHost,
                                                           matchIdentifier, hostSlot, campaignMapIndex)
                                 : nullptr;
+    if (session != nullptr)
+    {
+        // A board whose tile names give no AI tile numbers gets no map: the computer opponent cannot play it.
+        BuildSessionConnectivity(*session);
+    }
     if (session != nullptr && GetGameMode() == kGameModeCampaign)
     {
         // The points already stored for the map, kept for the post-game comparison.
@@ -255,6 +260,10 @@ bool MatchController::SetUpFromLevel(Game* game, const LevelMapDescription& leve
 {
     m_game = game;
     MatchSession* session = BuildMatchFromLevel(*this, level);
+    if (session != nullptr)
+    {
+        BuildSessionConnectivity(*session);
+    }
     if (session != nullptr && session->GetNumPlayers() == 0)
     {
         delete session;

@@ -3,7 +3,6 @@
 #include "Audio/SoundContainer.h"
 #include "Audio/SoundSystem.h"
 #include "ai/AiTurnEvents.h"
-#include "ai/TileConnectivityMap.h"
 #include "events/EventQueue.h"
 #include "events/TurnEvents.h"
 #include "model/ActionTargets.h"
@@ -663,16 +662,8 @@ void MatchSession::SetBoard(Board* board)
     }
     delete m_state->tileFlags;
     m_state->tileFlags = flags;
-    // A board whose tile names give no AI tile numbers gets no map: the computer opponent cannot play it.
+    // The old board's map no longer fits; the match's owner builds the new one.
     m_state->connectivityMap = SharedPtr<TileConnectivityMap>();
-    if (board != nullptr)
-    {
-        SharedPtr<TileConnectivityMap> map(new TileConnectivityMap());
-        if (BuildConnectivityFromBoard(*map, *board))
-        {
-            m_state->connectivityMap = map;
-        }
-    }
 }
 
 SharedPtr<TileConnectivityMap> MatchSession::GetConnectivityMap() const

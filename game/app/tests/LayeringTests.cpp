@@ -116,7 +116,6 @@ const std::set<std::string> kKnownViolations = {
     "game/model/MatchController.cpp: ui/UiSystem.h",
     "game/model/MatchController.cpp: world/LevelScene.h",
     "game/model/MatchSession.cpp: ai/AiTurnEvents.h",
-    "game/model/MatchSession.cpp: ai/TileConnectivityMap.h",
     "game/model/MatchSession.cpp: events/EventQueue.h",
     "game/model/MatchSession.cpp: events/TurnEvents.h",
     "game/model/MatchSession.cpp: progress/GameEventListener.h",
