@@ -12,9 +12,17 @@
 #include <utility>
 #include <vector>
 
-// The serialised form of a table.
-inline std::vector<uint8_t>
-StringTableBytes(std::initializer_list<std::pair<const char*, std::u16string>> texts)
+inline const char* StringTableLabel(const char* label)
+{
+    return label;
+}
+inline const char* StringTableLabel(const std::string& label)
+{
+    return label.c_str();
+}
+
+// The serialised form of a table of {label, text} pairs.
+template <typename Texts> std::vector<uint8_t> StringTableBytesOf(const Texts& texts)
 {
     std::vector<uint8_t> bytes;
     auto put = [&bytes](uint64_t value, int size)
@@ -27,7 +35,7 @@ StringTableBytes(std::initializer_list<std::pair<const char*, std::u16string>> t
     put(texts.size(), 4);
     for (const auto& [label, text] : texts)
     {
-        put(HashText(label), 8);
+        put(HashText(StringTableLabel(label)), 8);
         put(text.size() + 1, 4);
         for (char16_t unit : text)
         {
@@ -38,12 +46,27 @@ StringTableBytes(std::initializer_list<std::pair<const char*, std::u16string>> t
     return bytes;
 }
 
-inline ResourceHandle MakeStringTable(std::initializer_list<std::pair<const char*, std::u16string>> texts)
+inline std::vector<uint8_t>
+StringTableBytes(std::initializer_list<std::pair<const char*, std::u16string>> texts)
 {
-    const std::vector<uint8_t> bytes = StringTableBytes(texts);
+    return StringTableBytesOf(texts);
+}
+
+inline ResourceHandle StringTableFromBytes(const std::vector<uint8_t>& bytes)
+{
     static uint64_t nextId = 1;
     ResourceHandle handle(new ResourceEntryOf<StringTable>(new StringTable(nextId++)));
     ByteReader reader(bytes.data(), bytes.size());
     handle.Get<StringTable>()->Load(reader);
     return handle;
+}
+
+inline ResourceHandle MakeStringTable(std::initializer_list<std::pair<const char*, std::u16string>> texts)
+{
+    return StringTableFromBytes(StringTableBytes(texts));
+}
+
+inline ResourceHandle MakeStringTable(const std::vector<std::pair<std::string, std::u16string>>& texts)
+{
+    return StringTableFromBytes(StringTableBytesOf(texts));
 }
