@@ -313,6 +313,10 @@ void Game::Update()
 {
     // 1.
     const float dt = GetFrameTime();
+    if (m_state == kGameStateInMatch)
+    {
+        m_matchFrameTimes.OnPass(FrameTimes::Clock::now());
+    }
     // 2. The interface sets the flag again later in the frame while the pointer is over it.
     if (m_gameInput != nullptr)
     {

@@ -13,6 +13,7 @@
 #include "Core/Vector3.h"
 #include "ai/AiHost.h"
 #include "ai/MotherBrain.h"
+#include "app/FrameTimes.h"
 #include "events/MatchServices.h"
 #include "online/OnlineQueue.h"
 
@@ -317,6 +318,8 @@ private:
     bool m_repeatablePlans = false;
     bool m_plansWithinTheFrame = false;
 
+    // Printed when the match ends, for whoever measures a run.
+    FrameTimes m_matchFrameTimes;
     RenderDevice* m_device = nullptr;
     Timer* m_frameTimer = nullptr;
     bool m_frameRendered = false;

@@ -425,6 +425,10 @@ protected:
         translator->labels[u"Label_Winner"] = u"Winner";
         translator->labels[u"Label_Eliminated"] = u"Eliminated";
         translator->labels[u"Label_ErrorInsufficientFunds"] = u"Not enough credits";
+        translator->labels[u"Label_EndTurn"] = u"End turn";
+        translator->labels[u"Label_EndingTurn"] = u"Ending the turn...";
+        translator->labels[u"Label_Paused"] = u"Paused";
+        translator->labels[u"Label_LessonComplete"] = u"Lesson complete";
         hud = Load("Movies\\gameUI\\gameUI.gfx");
         ASSERT_TRUE(hud);
         Call("SetInterfaceVisibility", {B(true)});
