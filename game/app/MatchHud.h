@@ -1,7 +1,9 @@
 #pragma once
 // The HUD as the level scene sees it: fills the scene's HUD hooks and overlay calls with the
-// interface system's bridge, and gives the bridge the scene's tile positions and camera.
+// interface system's bridge, and gives the bridge the scene's tile positions and camera. It also
+// gives the interaction states the camera scroll, the pick under the pointer and the HUD's hit test.
 
+#include "match/InteractionServices.h"
 #include "ui/HudView.h"
 #include "world/LevelSceneHost.h"
 #include "world/LevelSceneHud.h"
@@ -11,7 +13,7 @@ class LevelScene;
 class MatchController;
 class UiSystem;
 
-class MatchHud final : public LevelSceneHudHooks, public LevelSceneHud, public HudScene
+class MatchHud final : public LevelSceneHudHooks, public LevelSceneHud, public HudScene, public InteractionServices
 {
 public:
     // The input may be null (no bird modifiers, no pointer forwarding).
@@ -44,6 +46,12 @@ public:
     Vector3 GetTileWorldPosition(const Tile& tile) const override;
     void ProjectToNormalisedScreen(const Vector3& point, float& x, float& y) const override;
     void RestartDelayedHudValue() override;
+
+    // InteractionServices
+    void ScrollCamera(uint32_t mask) override;
+    PickResult PickUnderPointer(int32_t& row, int32_t& column) override;
+    bool IsPointerOverHud() const override;
+    void PickBird() override;
 
 private:
     UiSystem& m_ui;
