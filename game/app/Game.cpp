@@ -36,6 +36,7 @@
 #include "ui/ScreenManager.h"
 #include "ui/UiSystem.h"
 #include "app/MatchHud.h"
+#include "app/MatchInteraction.h"
 
 namespace
 {
@@ -220,6 +221,8 @@ Game::Game(RenderDevice* renderDevice, SceneRenderer* sceneRenderer, const Strin
 void Game::AttachMatchHud(MatchController& controller, LevelScene& scene)
 {
     m_matchHud.reset();
+    m_matchInteraction = std::make_unique<MatchInteraction>(controller, scene, m_uiSystem, m_gameInput);
+    m_matchInteraction->Attach();
     if (m_uiSystem == nullptr || !m_uiSystem->IsReady())
     {
         return;

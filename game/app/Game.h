@@ -45,6 +45,7 @@ class Timer;
 class ScreenManager;
 class UiSystem;
 class MatchHud;
+class MatchInteraction;
 
 enum GameState : int32_t
 {
@@ -301,6 +302,8 @@ private:
 
     // Declared before the controller: it outlives the level scene whose HUD it is.
     std::unique_ptr<MatchHud> m_matchHud;
+    // The interaction states' services of the match whose scene was built last.
+    std::unique_ptr<MatchInteraction> m_matchInteraction;
     OwnedPtr<MatchController> m_matchController;
     OwnedPtr<MoviePlayer> m_moviePlayer;
     bool m_matchStarted = false;

@@ -2,12 +2,7 @@
 
 #include "Core/Matrix4x4.h"
 #include "Input/GameInput.h"
-#include "app/Game.h"
-#include "app/LevelScenePicking.h"
-#include "match/InteractionStateMachine.h"
-#include "model/GeneralProperties.h"
 #include "model/MatchController.h"
-#include "ui/ScreenManager.h"
 #include "ui/UiSystem.h"
 #include "world/CameraMaths.h"
 #include "world/LevelScene.h"
@@ -33,10 +28,6 @@ void MatchHud::Attach()
     m_scene.SetHudHooks(this);
     m_scene.SetOverlayHud(this);
     m_ui.SetHudScene(this);
-    if (InteractionStateMachine* machine = m_controller.GetInteractionStateMachine())
-    {
-        machine->SetServices(this);
-    }
 }
 
 void MatchHud::InitialiseHud()
@@ -112,61 +103,4 @@ void MatchHud::ProjectToNormalisedScreen(const Vector3& point, float& x, float& 
 void MatchHud::RestartDelayedHudValue()
 {
     m_scene.SetDelayedHudValue(1, 2);
-}
-
-void MatchHud::ScrollCamera(uint32_t mask)
-{
-    if (m_input == nullptr)
-    {
-        return;
-    }
-    const Game* game = m_controller.GetGame();
-    LevelSceneCameraAdapter camera(m_scene, game != nullptr ? game->GetCameraSettings() : nullptr);
-    CameraScrollContext context;
-    context.scene = &camera;
-    context.input = m_input;
-    const ScreenManager* screens = game != nullptr ? game->GetScreenManager() : nullptr;
-    context.menuActive = screens != nullptr && screens->IsActive();
-    context.viewportWidth = m_input->GetWidth();
-    context.viewportHeight = m_input->GetHeight();
-    context.maxSpeed = GetGeneralCameraMaxSpeed();
-    ScrollCameraAtEdge(context, mask);
-}
-
-PickResult MatchHud::PickUnderPointer(int32_t& row, int32_t& column)
-{
-    if (m_input == nullptr)
-    {
-        return kPickNothing;
-    }
-    float x = 0.0f;
-    float y = 0.0f;
-    m_input->GetPointerPosition(x, y);
-    return PickLevelSceneTile(m_scene, x, y, m_input->GetWidth(), m_input->GetHeight(), row, column);
-}
-
-bool MatchHud::IsPointerOverHud() const
-{
-    const HudView* view = m_ui.GetHudView();
-    GFxMovieView* movie = view != nullptr ? view->GetMovie() : nullptr;
-    if (movie == nullptr || m_input == nullptr)
-    {
-        return false;
-    }
-    float x = 0.0f;
-    float y = 0.0f;
-    m_input->GetPointerPosition(x, y);
-    return movie->HitTest(x, y, HitTest_ShapesNoInvisible);
-}
-
-void MatchHud::PickBird()
-{
-    if (m_input == nullptr)
-    {
-        return;
-    }
-    float x = 0.0f;
-    float y = 0.0f;
-    m_input->GetPointerPosition(x, y);
-    m_scene.PickBird(x, y, m_input->GetWidth(), m_input->GetHeight());
 }

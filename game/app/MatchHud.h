@@ -1,9 +1,7 @@
 #pragma once
 // The HUD as the level scene sees it: fills the scene's HUD hooks and overlay calls with the
-// interface system's bridge, and gives the bridge the scene's tile positions and camera. It also
-// gives the interaction states the camera scroll, the pick under the pointer and the HUD's hit test.
+// interface system's bridge, and gives the bridge the scene's tile positions and camera.
 
-#include "match/InteractionServices.h"
 #include "ui/HudView.h"
 #include "world/LevelSceneHost.h"
 #include "world/LevelSceneHud.h"
@@ -13,7 +11,7 @@ class LevelScene;
 class MatchController;
 class UiSystem;
 
-class MatchHud final : public LevelSceneHudHooks, public LevelSceneHud, public HudScene, public InteractionServices
+class MatchHud final : public LevelSceneHudHooks, public LevelSceneHud, public HudScene
 {
 public:
     // The input may be null (no bird modifiers, no pointer forwarding).
@@ -46,12 +44,6 @@ public:
     Vector3 GetTileWorldPosition(const Tile& tile) const override;
     void ProjectToNormalisedScreen(const Vector3& point, float& x, float& y) const override;
     void RestartDelayedHudValue() override;
-
-    // InteractionServices
-    void ScrollCamera(uint32_t mask) override;
-    PickResult PickUnderPointer(int32_t& row, int32_t& column) override;
-    bool IsPointerOverHud() const override;
-    void PickBird() override;
 
 private:
     UiSystem& m_ui;

@@ -22,6 +22,7 @@ namespace
 
 int32_t g_lastLeftAction = kActionMove;
 
+
 enum : int32_t
 {
     kMenuCuePauseMenu = 7,
@@ -54,13 +55,7 @@ constexpr ActionKey kActionKeys[] = {
 
 Tile* TileAt(const MatchSession& session, int32_t row, int32_t column)
 {
-    const Board* board = session.GetBoard();
-    if (board == nullptr || row < 0 || column < 0 || static_cast<uint32_t>(row) >= board->GetNumRows() ||
-        static_cast<uint32_t>(column) >= board->GetNumColumns())
-    {
-        return nullptr;
-    }
-    return board->GetTile(board->GetNumColumns() * static_cast<uint32_t>(row) + static_cast<uint32_t>(column));
+    return FindPickedTile(session, row, column);
 }
 
 // 1 over nothing or another pickable object, the layers + 1 over a tile.
@@ -109,6 +104,18 @@ void InvertFrameCounting(MatchController* controller)
 }
 
 } // namespace
+
+Tile* FindPickedTile(const MatchSession& session, int32_t row, int32_t column)
+{
+    // The pick's row counts the board's columns and its column the tiles down one column.
+    const Board* board = session.GetBoard();
+    if (board == nullptr || row < 0 || column < 0 || static_cast<uint32_t>(row) >= board->GetNumColumns() ||
+        static_cast<uint32_t>(column) >= board->GetNumRows())
+    {
+        return nullptr;
+    }
+    return board->GetTile(board->GetNumRows() * static_cast<uint32_t>(row) + static_cast<uint32_t>(column));
+}
 
 HudState::HudState(MatchController* controller, InteractionStateMachine& machine, int32_t actionKind,
                    bool escapePauses)

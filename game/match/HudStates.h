@@ -11,6 +11,11 @@
 
 #include <cstdint>
 
+class Tile;
+
+// The tile a pick's row and column name; null off the board.
+Tile* FindPickedTile(const MatchSession& session, int32_t row, int32_t column);
+
 class HudState : public InteractionState
 {
 public:

@@ -129,13 +129,7 @@ int32_t MoveUnitsState::HandleInput(PickResult pick, int32_t row, int32_t column
         ApplyPhaseChange();
         return 1;
     }
-    const Board& board = *session.GetBoard();
-    Tile* tile = nullptr;
-    if (pick == kPickTile && row >= 0 && column >= 0 && static_cast<uint32_t>(row) < board.GetNumRows() &&
-        static_cast<uint32_t>(column) < board.GetNumColumns())
-    {
-        tile = board.GetTile(board.GetNumColumns() * static_cast<uint32_t>(row) + static_cast<uint32_t>(column));
-    }
+    Tile* tile = pick == kPickTile ? FindPickedTile(session, row, column) : nullptr;
     const uint32_t current = session.GetCurrentPlayer();
     Player& player = *session.GetPlayer(current);
 

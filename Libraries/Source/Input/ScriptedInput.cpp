@@ -424,6 +424,15 @@ ScriptedInput::ScriptedInput(InputScript script, Window* window)
 {
 }
 
+void ScriptedInput::Append(const InputScript& more)
+{
+    for (ScriptEvent event : more.events)
+    {
+        event.frame += m_frame;
+        m_script.events.push_back(std::move(event));
+    }
+}
+
 void ScriptedInput::BeginFrame()
 {
     ++m_ticks;

@@ -100,6 +100,8 @@ public:
     uint32_t GetFrame() const { return m_frame; }
     bool IsWaiting() const { return m_waiting; }
     void SetHost(InputScriptHost* host) { m_host = host; }
+    // Lines to play after those left, their frames counted from the current script frame.
+    void Append(const InputScript& more);
     // Pointer targets the host could not place (the pointer stayed where it was).
     uint32_t GetMissedTargets() const { return m_missedTargets; }
     // True once every line has been played.

@@ -53,7 +53,7 @@ TEST(HudStates, ACollapsedTileShowsItsLayerCursorButTakesNoFocus)
     EXPECT_GT(rig.rig.input.GetCursor(), 1u);
 
     // Over the HUD the cursor is the interface's, and a click there is no click on the board.
-    rig.overHud = true;
+    rig.forcedOverHud = true;
     rig.Frame();
     EXPECT_EQ(rig.rig.input.GetCursor(), 0u);
 }
@@ -233,4 +233,23 @@ TEST(IdleAndObserve, ARemoteHumansTurnSwitchesWithoutWaitingForItsActions)
     rig.Machine().RequestState(kInteractionObserve);
     rig.Frame();
     EXPECT_EQ(rig.Machine().GetCurrentIndex(), kInteractionObserve);
+}
+
+TEST(HudStates, APicksRowCountsColumnsAndItsColumnTheTilesDownOne)
+{
+    // Five columns of three tiles: tile index = 3 × column + row, and the pick names the column first.
+    WiredMatch match({kPlayerLocalHuman, kPlayerComputer}, kGameModeLocal, 5, 3);
+    const MatchSession& session = match.Session();
+    struct Case
+    {
+        int32_t row;
+        int32_t column;
+        int32_t tile;
+    };
+    const Case cases[] = {{0, 0, 0}, {0, 2, 2}, {1, 0, 3}, {4, 2, 14}, {5, 0, -1}, {0, 3, -1}, {-1, 0, -1}};
+    for (const Case& c : cases)
+    {
+        const Tile* tile = FindPickedTile(session, c.row, c.column);
+        EXPECT_EQ(tile != nullptr ? static_cast<int32_t>(tile->GetIndex()) : -1, c.tile) << c.row << ", " << c.column;
+    }
 }

@@ -18,6 +18,7 @@
 #include "match/InteractionStateMachine.h"
 
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,7 @@ public:
     {
         devices.source.BeginFrame();
         rig.input.Forward(1.0f / 30.0f);
+        PressHudButtons();
         rig.Frame();
         rig.controller->frameSeconds = 1.0f / 30.0f;
     }
@@ -122,7 +124,39 @@ public:
         y = 10;
         return true;
     }
-    bool FindClipPoint(const std::string&, int32_t&, int32_t&) override { return false; }
+    // The HUD's buttons lie in a row along the bottom, 100 pixels apart.
+    bool FindClipPoint(const std::string& clip, int32_t& x, int32_t& y) override
+    {
+        for (std::size_t i = 0; i < std::size(kHudButtons); ++i)
+        {
+            if (clip == kHudButtons[i])
+            {
+                x = 100 * static_cast<int32_t>(i) + 50;
+                y = 650;
+                return true;
+            }
+        }
+        return false;
+    }
+    // As the HUD movie does: the pointer over a button is over the interface, and a left click there
+    // releases the button.
+    void PressHudButtons()
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+        rig.input.GetPointerPosition(x, y);
+        const bool over = y >= 600.0f || forcedOverHud;
+        overHud = over;
+        const bool released = rig.input.IsActionReleased(37);
+        rig.input.SetMouseOverUi(over);
+        const std::size_t button = static_cast<std::size_t>(x) / 100;
+        if (over && released && x >= 0.0f && button < std::size(kHudButtons))
+        {
+            rig.ui.GetReleasedSignal().Emit(String(kHudButtons[button]));
+        }
+    }
+    static constexpr const char* kHudButtons[] = {"btnEndTurn", "btnTaxi", "btnMoveAmountDecrease",
+                                                  "btnMoveAmountIncrease"};
 
     // InteractionServices
     PickResult PickUnderPointer(int32_t& row, int32_t& column) override
@@ -131,13 +165,20 @@ public:
         float y = 0.0f;
         rig.input.GetPointerPosition(x, y);
         const Board& board = *Session().GetBoard();
-        const int32_t tile = static_cast<int32_t>(x) / 10;
-        if (y >= 20.0f || x < 0.0f || tile >= static_cast<int32_t>(board.GetNumTiles()))
+        int32_t tile = static_cast<int32_t>(x) / 10;
+        // The HUD's buttons lie over the board where the last tile pointed at is.
+        if (y >= 600.0f && m_lastTile >= 0)
         {
+            tile = m_lastTile;
+        }
+        else if (y >= 20.0f || x < 0.0f || tile >= static_cast<int32_t>(board.GetNumTiles()))
+        {
+            m_lastTile = -1;
             return kPickNothing;
         }
-        row = tile / static_cast<int32_t>(board.GetNumColumns());
-        column = tile % static_cast<int32_t>(board.GetNumColumns());
+        m_lastTile = tile;
+        row = tile / static_cast<int32_t>(board.GetNumRows());
+        column = tile % static_cast<int32_t>(board.GetNumRows());
         return kPickTile;
     }
     bool IsPointerOverHud() const override { return overHud; }
@@ -199,6 +240,9 @@ public:
     ScriptedDevices devices;
     ControllerRig rig;
     bool overHud = false;
+    // The pointer counts as over the HUD wherever it is.
+    bool forcedOverHud = false;
+    int32_t m_lastTile = -1;
     std::vector<std::string> cues;
     std::vector<std::string> commands;
 };

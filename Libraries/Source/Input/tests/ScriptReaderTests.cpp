@@ -203,3 +203,24 @@ TEST(InputScript, WithoutAHostWaitsPassAndTargetsAreMissed)
     EXPECT_EQ(x, 50);
     EXPECT_EQ(y, 40);
 }
+
+TEST(InputScript, AppendedLinesCountTheirFramesFromNow)
+{
+    ScriptedInput source(ReadScript("frame 1 pointer 1 1\n"), nullptr);
+    source.BeginFrame();
+    source.BeginFrame();
+    source.Append(ReadScript("frame 2 pointer 7 8\n"));
+    EXPECT_FALSE(source.IsFinished());
+    source.BeginFrame();
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    source.GetPointer(nullptr, x, y, width, height);
+    EXPECT_EQ(x, 1);
+    source.BeginFrame();
+    source.GetPointer(nullptr, x, y, width, height);
+    EXPECT_EQ(x, 7);
+    EXPECT_EQ(y, 8);
+    EXPECT_TRUE(source.IsFinished());
+}
