@@ -147,6 +147,8 @@ public:
         rig.input.GetPointerPosition(x, y);
         const bool over = y >= 600.0f || forcedOverHud;
         overHud = over;
+        // As the Game does after the input update: the flag is set again by whatever lies under the pointer.
+        rig.input.SetMouseOverUi(false);
         const bool released = rig.input.IsActionReleased(37);
         rig.input.SetMouseOverUi(over);
         const std::size_t button = static_cast<std::size_t>(x) / 100;
