@@ -231,6 +231,14 @@ void Game::AttachMatchHud(MatchController& controller, LevelScene& scene)
     m_matchHud->Attach();
 }
 
+void Game::AttachMatchInteraction()
+{
+    if (m_matchInteraction != nullptr)
+    {
+        m_matchInteraction->Attach();
+    }
+}
+
 Game::~Game()
 {
     // No planning thread may outlive the brains it writes.

@@ -246,6 +246,8 @@ public:
     // Puts the interface system's HUD behind the match's level scene; without a ready interface
     // system the scene keeps its null HUD.
     void AttachMatchHud(MatchController& controller, LevelScene& scene);
+    // Hands the match's interaction states the services made with its scene (once they exist).
+    void AttachMatchInteraction();
     ScreenManager* GetScreenManager() const override { return m_screenManager; }
     void SetScreenManager(ScreenManager* screens) { m_screenManager = screens; }
     GameInput* GetGameInput() const override { return m_gameInput; }

@@ -347,6 +347,10 @@ void MatchController::Construct()
 
     delete m_interaction;
     m_interaction = new InteractionStateMachine(this);
+    if (m_game != nullptr)
+    {
+        m_game->AttachMatchInteraction();
+    }
     delete m_listenerGroup;
     m_listenerGroup = new GameEventListenerGroup();
     m_newMapsListener = SharedPtr<GameEventListener>(new NewMapsUnlockedListener(this));

@@ -121,10 +121,10 @@ TEST(PlayedMatch, AScriptedPersonMovesSoldiersThroughTheDrawnScene)
             {
                 ASSERT_TRUE(ChooseMove(*controller->GetMatchSession(), from, to));
                 const std::string text =
-                    "frame 1 pointer tile " + std::to_string(from) +
-                    "\nframe 2 button down left\nframe 3 button up left\nframe 4 wait idle\nframe 5 pointer tile " +
-                    std::to_string(to) + "\nframe 6 wait idle\nframe 7 key down End\nframe 8 key up End\n" +
-                    "frame 9 wait idle\nframe 10 button down left\nframe 11 button up left\nframe 12 wait idle\n";
+                    "frame 1 pointer tile " + std::to_string(from) + "\nframe 2 wait idle\n" +
+                    "frame 3 button down left\nframe 4 button up left\nframe 5 wait idle\nframe 6 pointer tile " +
+                    std::to_string(to) + "\nframe 7 wait idle\nframe 8 key down End\nframe 9 key up End\n" +
+                    "frame 10 wait idle\nframe 11 button down left\nframe 12 button up left\nframe 13 wait idle\n";
                 InputScript script;
                 std::string error;
                 ASSERT_TRUE(ParseInputScript(text.data(), text.size(), "move", script, error)) << error;
