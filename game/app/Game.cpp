@@ -37,6 +37,7 @@
 #include "ui/ScreenManager.h"
 #include "ui/UiSystem.h"
 #include "app/MatchHud.h"
+#include "app/MatchInteraction.h"
 
 namespace
 {
@@ -223,12 +224,22 @@ Game::Game(RenderDevice* renderDevice, SceneRenderer* sceneRenderer, const Strin
 void Game::AttachMatchHud(MatchController& controller, LevelScene& scene)
 {
     m_matchHud.reset();
+    m_matchInteraction = std::make_unique<MatchInteraction>(controller, scene, m_uiSystem, m_gameInput);
+    m_matchInteraction->Attach();
     if (m_uiSystem == nullptr || !m_uiSystem->IsReady())
     {
         return;
     }
     m_matchHud = std::make_unique<MatchHud>(*m_uiSystem, controller, scene, m_gameInput);
     m_matchHud->Attach();
+}
+
+void Game::AttachMatchInteraction()
+{
+    if (m_matchInteraction != nullptr)
+    {
+        m_matchInteraction->Attach();
+    }
 }
 
 Game::~Game()

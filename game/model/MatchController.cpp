@@ -34,7 +34,7 @@
 #include "progress/MatchListeners.h"
 #include "progress/SaveManager.h"
 #include "progress/TutorialTasks.h"
-#include "ui/InteractionStateMachine.h"
+#include "match/InteractionStateMachine.h"
 #include "ui/ScreenManager.h"
 #include "ui/ScreenWidgets.h"
 #include "ui/UiSystem.h"
@@ -380,6 +380,10 @@ void MatchController::Construct()
 
     delete m_interaction;
     m_interaction = new InteractionStateMachine(this);
+    if (m_game != nullptr)
+    {
+        m_game->AttachMatchInteraction();
+    }
     delete m_listenerGroup;
     m_listenerGroup = new GameEventListenerGroup();
     m_newMapsListener = SharedPtr<GameEventListener>(new NewMapsUnlockedListener(this));
@@ -524,6 +528,11 @@ AiHost* MatchController::GetAiHost() const
     return GetGame();
 }
 
+InteractionStateControl* MatchController::GetInteractionStates() const
+{
+    return m_interaction;
+}
+
 MatchServices& MatchController::GetServices() const
 {
     Game* game = GetGame();
@@ -593,9 +602,9 @@ void MatchController::OpenScreenOverMatch(int32_t screen)
         PausableTimer::PauseAll(true);
         SetSoundGroupPaused(kSoundGroupGameWorld, true);
     }
-    if (m_interaction != nullptr && m_interaction->IsTrackingActions())
+    if (m_interaction != nullptr && m_interaction->IsEnabled())
     {
-        m_interaction->SetTrackActions(false);
+        m_interaction->SetEnabled(false);
         m_interactionWasEnabled = 1;
     }
     if (ScreenManager* screens = m_game != nullptr ? m_game->GetScreenManager() : nullptr)
@@ -642,7 +651,7 @@ void MatchController::CloseScreenOverMatch()
     }
     if (m_interactionWasEnabled != 0 && m_interaction != nullptr)
     {
-        m_interaction->SetTrackActions(true);
+        m_interaction->SetEnabled(true);
     }
     if (ScreenManager* screens = m_game != nullptr ? m_game->GetScreenManager() : nullptr)
     {
@@ -762,9 +771,9 @@ void MatchController::OnOnlineNotice(int32_t code)
         m_state = kMatchStateSignedOut;
         PausableTimer::PauseAll(true);
         SetSoundGroupPaused(kSoundGroupGameWorld, true);
-        if (m_interaction != nullptr && m_interaction->IsTrackingActions())
+        if (m_interaction != nullptr && m_interaction->IsEnabled())
         {
-            m_interaction->SetTrackActions(false);
+            m_interaction->SetEnabled(false);
         }
     }
     else if (code == kNoticeRoomClosed)

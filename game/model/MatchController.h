@@ -23,6 +23,7 @@ class GameEventListener;
 class GameEventListenerGroup;
 class GameSetup;
 class GameSetupSlot;
+class InteractionStateControl;
 class InteractionStateMachine;
 class LevelMapDescription;
 class LevelScene;
@@ -77,6 +78,8 @@ public:
     }
     virtual void Update();
     virtual InteractionStateMachine* GetInteractionStateMachine() const { return m_interaction; }
+    // The machine as the rules and the actions reach it; null before the match is built.
+    InteractionStateControl* GetInteractionStates() const;
     virtual LevelScene* GetLevelScene() const { return m_levelScene.Get(); }
     virtual EventQueue* GetEventQueue() const { return m_eventQueue; }
     virtual MatchSession* GetMatchSession() const { return m_session; }

@@ -14,7 +14,7 @@
 #include "model/StepTable.h"
 #include "progress/GameEventListener.h"
 #include "ui/DebugMenu.h"
-#include "ui/InteractionStateMachine.h"
+#include "events/InteractionStates.h"
 #include "ui/UiSystem.h"
 
 namespace
@@ -221,8 +221,7 @@ void MatchSession::StartTurn()
     }
     const bool localHuman = player.IsLocalHuman();
     SetSoundGroupMute(kSoundGroupInterface, !localHuman);
-    InteractionStateMachine* machine =
-        controller != nullptr ? controller->GetInteractionStateMachine() : nullptr;
+    InteractionStateControl* machine = controller != nullptr ? controller->GetInteractionStates() : nullptr;
     if (machine != nullptr)
     {
         if (localHuman && machine->GetCurrentIndex() != kInteractionMoveUnits)
@@ -244,7 +243,7 @@ void MatchSession::StartTurn()
     }
     if (machine != nullptr)
     {
-        machine->SetTrackActions(true);
+        machine->SetEnabled(true);
     }
 }
 
@@ -616,7 +615,7 @@ void EndCurrentTurn(MatchController& controller, bool local)
     const uint32_t current = session.GetCurrentPlayer();
     if (session.GetPlayer(current)->IsLocalHuman())
     {
-        if (InteractionStateMachine* machine = controller.GetInteractionStateMachine())
+        if (InteractionStateControl* machine = controller.GetInteractionStates())
         {
             machine->SwitchStateNow(kInteractionIdle);
         }

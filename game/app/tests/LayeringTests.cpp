@@ -111,7 +111,7 @@ const std::set<std::string> kKnownViolations = {
     "game/model/MatchController.cpp: progress/MatchListeners.h",
     "game/model/MatchController.cpp: progress/SaveManager.h",
     "game/model/MatchController.cpp: progress/TutorialTasks.h",
-    "game/model/MatchController.cpp: ui/InteractionStateMachine.h",
+    "game/model/MatchController.cpp: match/InteractionStateMachine.h",
     "game/model/MatchController.cpp: ui/ScreenManager.h",
     "game/model/MatchController.cpp: ui/ScreenWidgets.h",
     "game/model/MatchController.cpp: ui/UiSystem.h",
@@ -121,7 +121,7 @@ const std::set<std::string> kKnownViolations = {
     "game/model/MatchSession.cpp: events/TurnEvents.h",
     "game/model/MatchSession.cpp: progress/GameEventListener.h",
     "game/model/MatchSession.cpp: ui/DebugMenu.h",
-    "game/model/MatchSession.cpp: ui/InteractionStateMachine.h",
+    "game/model/MatchSession.cpp: events/InteractionStates.h",
     "game/model/MatchSession.cpp: ui/UiSystem.h",
 };
 
