@@ -27,11 +27,12 @@ constexpr int32_t kNumBuildMenuSounds = sizeof(kBuildMenuSounds) / sizeof(kBuild
 constexpr int32_t kFirstGameWorldBuildSound = 3;
 constexpr int32_t kUnitBuildKind = 2;
 
-// A composed name the record lacks is reported once, not every time it is asked for.
+// A composed name the record lacks is reported once, not every time it is asked for. Without an
+// audio record (the headless runner loads none) every name is missing and none is worth a line.
 void ReportMissing(const std::string& name)
 {
     static std::unordered_set<std::string> reported;
-    if (reported.insert(name).second)
+    if (AudioProperties::IsApplied() && reported.insert(name).second)
     {
         std::fprintf(stderr, "Sound \"%s\" is not in the audio record\n", name.c_str());
     }

@@ -140,3 +140,12 @@ TEST(SoundCues, TheReadyCueFollowsTheCharacterAndAMissingNameIsReportedOnce)
     EXPECT_NE(log.find(missing), std::string::npos);
     EXPECT_EQ(log.find(missing), log.rfind(missing));
 }
+
+TEST(SoundCues, WithoutAnAudioRecordAMissingNameIsNotReported)
+{
+    AudioProperties::Set(nullptr);
+    testing::internal::CaptureStderr();
+    PlayFactionBuildSound("norecord", 2, true, Vector3());
+    PlayFactionReadySound(3);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
