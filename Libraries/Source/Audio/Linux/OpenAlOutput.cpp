@@ -5,6 +5,7 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <unordered_map>
 #include <vector>
@@ -98,15 +99,18 @@ public:
                      static_cast<ALsizei>(size_t(frames) * m_channels * sizeof(int16_t)),
                      static_cast<ALsizei>(m_sampleRate));
         alSourceQueueBuffers(m_source, 1, &buffer);
-        m_bufferFrames.push_back(frames);
+        m_queue.push_back({buffer, frames});
         m_queued += frames;
         if (m_going)
         {
-            // A source that ran dry has stopped; it goes on with the new block.
+            // A source that ran dry has stopped; it goes on with the new block. It may have run dry
+            // on the mixer's thread after the reclaim above: the blocks before the new one were
+            // played then, and are taken off so that Play does not start them again.
             ALint state = AL_INITIAL;
             alGetSourcei(m_source, AL_SOURCE_STATE, &state);
             if (state != AL_PLAYING)
             {
+                Reclaim(m_queue.size() - 1);
                 alSourcePlay(m_source);
             }
         }
@@ -132,9 +136,14 @@ public:
         MakeContextCurrent(m_context);
         m_going = false;
         alSourceStop(m_source);
-        Reclaim();
+        // A source stopped before it ever played counts none of its buffers processed; every one is
+        // taken back by name.
         alSourcei(m_source, AL_BUFFER, 0);
-        m_bufferFrames.clear();
+        for (const QueuedBuffer& queued : m_queue)
+        {
+            m_free.push_back(queued.buffer);
+        }
+        m_queue.clear();
         m_queued = 0;
         m_unqueued = 0;
         m_played = 0;
@@ -162,26 +171,34 @@ public:
     uint64_t GetQueuedFrames() const override { return m_queued; }
 
 private:
-    void Reclaim()
+    // Takes back played buffers, at most `most` of them, oldest first.
+    void Reclaim(size_t most = SIZE_MAX)
     {
         ALint processed = 0;
         alGetSourcei(m_source, AL_BUFFERS_PROCESSED, &processed);
-        for (ALint i = 0; i < processed && !m_bufferFrames.empty(); ++i)
+        const size_t count = std::min({static_cast<size_t>(std::max(processed, 0)), most, m_queue.size()});
+        for (size_t i = 0; i < count; ++i)
         {
             ALuint buffer = 0;
             alSourceUnqueueBuffers(m_source, 1, &buffer);
-            m_free.push_back(buffer);
-            m_unqueued += m_bufferFrames.front();
-            m_bufferFrames.pop_front();
+            m_free.push_back(m_queue.front().buffer);
+            m_unqueued += m_queue.front().frames;
+            m_queue.pop_front();
         }
     }
+
+    struct QueuedBuffer
+    {
+        ALuint buffer;
+        uint32_t frames;
+    };
 
     ALCcontext* m_context;
     ALuint m_source;
     uint32_t m_sampleRate;
     uint32_t m_channels;
     std::vector<ALuint> m_free;
-    std::deque<uint32_t> m_bufferFrames;
+    std::deque<QueuedBuffer> m_queue;
     uint64_t m_queued = 0;
     uint64_t m_unqueued = 0;
     uint64_t m_played = 0;

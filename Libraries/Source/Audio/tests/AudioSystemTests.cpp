@@ -1,6 +1,7 @@
 #include "Audio/Linux/AudioSystem.h"
 #include "AudioTestKit.h"
 
+#include <AL/al.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -318,6 +319,35 @@ TEST(AudioStreamVoice, PlaysBlocksAsTheyComeOutsideEveryGroupAndCountsWhatItPlay
     EXPECT_NEAR(provider.RenderRms(0, 2400), 0.354f, 0.03f);
     system.ReleaseStreamVoice(voice);
     EXPECT_LT(provider.RenderRms(0, 2400), 0.001f);
+}
+
+TEST(AudioStreamVoice, GivesBackEveryBufferItQueuedWhetherOrNotItEverPlayed)
+{
+    LoopbackProvider provider;
+    AudioSystem system(provider);
+    ASSERT_EQ(system.Init(32), kAudioOk);
+    const AudioPcm tone = Tone(20, 1, 440.0f, 0.5f);
+    // Blocks queued but never played, dropped by Stop, and then by the voice's end; the names the
+    // voice took are the lowest free ones, so these probes name its buffers.
+    for (bool stopFirst : {true, false})
+    {
+        AudioStreamVoice* voice = system.CreateStreamVoice(48000, 1);
+        ASSERT_NE(voice, nullptr);
+        ALuint probes[2] = {0, 0};
+        alGenBuffers(2, probes);
+        alDeleteBuffers(2, probes);
+        voice->Queue(tone.samples.data(), 4800);
+        voice->Queue(tone.samples.data() + 4800, 4800);
+        if (stopFirst)
+        {
+            voice->Stop();
+        }
+        system.ReleaseStreamVoice(voice);
+        for (ALuint probe : probes)
+        {
+            EXPECT_EQ(alIsBuffer(probe), AL_FALSE) << "buffer " << probe << (stopFirst ? " after Stop" : "");
+        }
+    }
 }
 
 TEST(AudioStreamVoice, OnTheSilentOutputConsumesItsBlocksByTimeWhileGoing)

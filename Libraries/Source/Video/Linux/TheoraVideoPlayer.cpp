@@ -12,6 +12,7 @@
 #include "Video/VideoShaders.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 namespace
@@ -149,8 +150,9 @@ void TheoraVideoPlayer::StartSound(double now)
     }
     VorbisTrack& sound = m_stream.GetSoundTrack();
     voice->Stop();
-    const double seconds = std::max(0.0, now - m_startTime);
-    sound.Seek(static_cast<uint64_t>(seconds * sound.GetSampleRate()));
+    // A clip's clock may run far past its sound (a very slow frame rate): beyond the end is the end.
+    const double frame = std::max(0.0, now - m_startTime) * sound.GetSampleRate();
+    sound.Seek(frame < static_cast<double>(sound.GetLength()) ? static_cast<uint64_t>(frame) : sound.GetLength());
     m_soundStart = sound.GetPosition();
     FeedSound(now);
     voice->Play();
@@ -189,8 +191,14 @@ void TheoraVideoPlayer::FeedSound(double now)
     {
         return;
     }
+    const uint64_t left = sound.GetLength() - sound.GetPosition();
+    if (left == 0)
+    {
+        return;
+    }
     m_soundBlock.clear();
-    const uint32_t frames = static_cast<uint32_t>(wanted - static_cast<double>(queuedTo));
+    const uint32_t frames = static_cast<uint32_t>(
+        std::min({wanted - static_cast<double>(queuedTo), static_cast<double>(left), double(UINT32_MAX)}));
     const uint32_t read = sound.Read(m_soundBlock, frames);
     voice->Queue(m_soundBlock.data(), read);
 }

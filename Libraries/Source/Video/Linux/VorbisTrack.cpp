@@ -213,7 +213,8 @@ uint32_t VorbisTrack::Read(std::vector<int16_t>& out, uint32_t frames)
         return 0;
     }
     uint32_t appended = 0;
-    out.reserve(out.size() + size_t(frames) * m_channels);
+    // Room for what the track still holds, whatever was asked for.
+    out.reserve(out.size() + std::min<uint64_t>(frames, m_length - GetPosition()) * m_channels);
     while (appended < frames && m_position < m_length)
     {
         float** pcm = nullptr;

@@ -77,6 +77,14 @@ TEST(VideoSoundTrack, DecodesTheWholeToneWithItsLengthPitchAndLevel)
         std::vector<int16_t> pcm;
         EXPECT_EQ(sound.Read(pcm, 2 * c.rate), c.rate);
         EXPECT_EQ(sound.Read(pcm, 100), 0u) << "nothing after the end";
+        // A huge request near or at the end takes room only for what is left.
+        for (uint64_t from : {uint64_t(c.rate - 10), uint64_t(c.rate)})
+        {
+            sound.Seek(from);
+            std::vector<int16_t> rest;
+            EXPECT_EQ(sound.Read(rest, 1u << 28), c.rate - from);
+            EXPECT_LE(rest.capacity(), 10u * c.channels) << "from " << from;
+        }
         ASSERT_EQ(pcm.size(), size_t(c.rate) * c.channels);
         for (uint32_t channel = 0; channel < c.channels; ++channel)
         {
