@@ -96,7 +96,7 @@ bool ReadDevelopmentMatchOptions(DevelopmentMatchOptions& options, String& error
     options.level = static_cast<int32_t>(number);
     if (seats == nullptr)
     {
-        error = String("--match needs seats=aiL,aiL,... with a computer level 0, 1 or 2 per seat");
+        error = String("--match needs seats=S,S,... with human or a computer ai0, ai1 or ai2 per seat");
         return false;
     }
     const std::string list = seats->Text();
@@ -105,12 +105,20 @@ bool ReadDevelopmentMatchOptions(DevelopmentMatchOptions& options, String& error
     {
         const size_t comma = list.find(',', start);
         const std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (item.size() != 3 || item[0] != 'a' || item[1] != 'i' || item[2] < '0' || item[2] > '2')
+        if (item == "human")
         {
-            error = String(("seats takes ai0, ai1 or ai2 per seat, separated by commas, not '" + list + "'").c_str());
+            options.seats.push_back(kHumanSeat);
+        }
+        else if (item.size() != 3 || item[0] != 'a' || item[1] != 'i' || item[2] < '0' || item[2] > '2')
+        {
+            error = String(
+                ("seats takes human, ai0, ai1 or ai2 per seat, separated by commas, not '" + list + "'").c_str());
             return false;
         }
-        options.seats.push_back(item[2] - '0');
+        else
+        {
+            options.seats.push_back(item[2] - '0');
+        }
         if (comma == std::string::npos)
         {
             break;

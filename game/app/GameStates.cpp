@@ -22,6 +22,7 @@
 #include "ui/UiSystem.h"
 #include "world/LevelScene.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace
@@ -246,6 +247,7 @@ void Game::UpdateState()
     case kGameStateLeaveToCredits:
     {
         const GameState leaving = m_state;
+        m_matchFrameTimes.PrintAndReset(stderr);
         bool wasLocalHost = false;
         int32_t localSlot = 0;
         if (m_matchController.Get() != nullptr)

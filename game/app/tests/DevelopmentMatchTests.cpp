@@ -62,6 +62,10 @@ TEST(DevelopmentMatchOptions, ReadsLevelSeatsAndSeedAndRefusesWhatDoesNotFit)
     } cases[] = {
         {"--match level=24 seats=ai2,ai1,ai2,ai0 seed=7", true, true, 24, {2, 1, 2, 0}, 7},
         {"--match seats=ai0,ai2 level=3", true, true, 3, {0, 2}, 1},
+        {"--match level=24 seats=human,ai1,ai1,ai1", true, true, 24, {kHumanSeat, 1, 1, 1}, 1},
+        {"--match level=0 seats=human,human", true, true, 0, {kHumanSeat, kHumanSeat}, 1},
+        {"--match level=0 seats=Human,ai1", false, true, 0, {}, 0},
+        {"--match level=0 seats=humans,ai1", false, true, 0, {}, 0},
         {"-Fullscreen=0", true, false, 0, {}, 1},
         {"--match seed=4294967295 level=0 seats=ai1,ai1", true, true, 0, {1, 1}, 4294967295ull},
         {"--match level=2 seats=ai1,ai1 fixed=1", true, true, 2, {1, 1}, 1, true},
@@ -108,7 +112,7 @@ TEST(DevelopmentMatchOptions, AreKnownKeysAndInTheHelp)
     String unknown;
     EXPECT_EQ(CheckCommandLineOptions(unknown), CommandLineCheck::Run);
     CommandLineOptions::Clear();
-    EXPECT_NE(std::string(kCommandLineHelp).find("--match level=<n> seats=ai<l>"), std::string::npos);
+    EXPECT_NE(std::string(kCommandLineHelp).find("--match level=<n> seats=<seat>"), std::string::npos);
     EXPECT_NE(std::string(kCommandLineHelp).find("[fixed=0|1]"), std::string::npos);
 }
 

@@ -15,7 +15,7 @@
 #include "model/LevelRecords.h"
 #include "online/GameSetup.h"
 #include "progress/SaveManager.h"
-#include "ui/InteractionStateMachine.h"
+#include "match/InteractionStateMachine.h"
 #include "ui/ScreenManager.h"
 #include "ui/tests/ScreenTestSupport.h"
 

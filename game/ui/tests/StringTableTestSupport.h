@@ -63,3 +63,8 @@ inline ResourceHandle MakeStringTable(std::initializer_list<std::pair<const char
 {
     return MakeStringTableOf(texts);
 }
+
+inline ResourceHandle MakeStringTable(const std::vector<std::pair<std::string, std::u16string>>& texts)
+{
+    return MakeStringTableOf(texts);
+}
