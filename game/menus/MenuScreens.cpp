@@ -59,8 +59,8 @@ void ShowSelectOnly(MenuView* view)
 }
 
 // One row of a standings table: character, highlight, title and name.
-void ShowPlayerRow(MenuView* view, const char* table, const char* titleTable, int32_t row, const Player& player,
-                   const UiSystem* ui, const MatchSession* session)
+void ShowPlayerRow(MenuView* view, const char* table, int32_t row, const Player& player, const UiSystem* ui,
+                   const MatchSession* session)
 {
     const std::string clip = std::string(table) + ".frmCharacter" + std::to_string(row + 1);
     const int32_t faction = static_cast<int32_t>(player.GetFaction());
@@ -69,8 +69,8 @@ void ShowPlayerRow(MenuView* view, const char* table, const char* titleTable, in
         view->InvokeText((clip + ".frmCharacterDisplay.gotoAndStop").c_str(), kFactionFrames[faction]);
     }
     view->InvokeText((clip + ".gotoAndStop").c_str(), "NotHighlighted");
-    const std::string titlePath = std::string(titleTable) + ".frmCharacter" + std::to_string(row + 1) + ".txtPlayerTitle.text";
-    view->SetVariable(titlePath.c_str(), GFxValue(Unchanged(GetPlayerTitleText(ui, session, player)).Text()));
+    view->SetVariable((clip + ".txtPlayerTitle.text").c_str(),
+                      GFxValue(Unchanged(GetPlayerTitleText(ui, session, player)).Text()));
     view->SetVariable((clip + ".txtPlayerID.text").c_str(), GFxValue(Unchanged(player.GetName()).Text()));
 }
 } // namespace
@@ -303,7 +303,7 @@ void PostGameFinishedScreen::Enter()
         const Player& player = *session->GetPlayer(i);
         // The one still in the match heads the table; the others stand at their placing.
         const int32_t row = player.IsEliminated() ? player.GetPlacing() : 0;
-        ShowPlayerRow(view, "frmPlayerResults", "frmPlayerResults", row, player, ui, session);
+        ShowPlayerRow(view, "frmPlayerResults", row, player, ui, session);
     }
     view->SetVariable("frmPlayerResults.frmCharacter1.txtPosition.text", GFxValue("Label_Winner"));
     for (uint32_t row = 2; row <= 4; ++row)
@@ -423,8 +423,7 @@ void PostGameInProgressScreen::Enter()
         {
             row = nextFree++;
         }
-        // The title path names the results table, as the movie has it.
-        ShowPlayerRow(view, "frmPlayerProgress", "frmPlayerResults", row, player, m_game.GetUiSystem(), session);
+        ShowPlayerRow(view, "frmPlayerProgress", row, player, m_game.GetUiSystem(), session);
     }
     view->SetVariable("frmPlayerProgress.frmCharacter1.txtPosition.text", GFxValue("Label_StillPlaying"));
     view->SetVariable("frmPlayerProgress.frmCharacter2.txtPosition.text", GFxValue("Label_StillPlaying"));

@@ -364,6 +364,11 @@ void SendSlotUpdate(bool allSlots, const GameSetup& setup, OnlineSystem& online,
     {
         return;
     }
+    // A viewer without a seat (-1) has no seat of its own to send.
+    if (!allSlots && (slot < 0 || slot >= setup.SlotsEnd() - setup.SlotsBegin()))
+    {
+        return;
+    }
     Vector<uint8_t> bytes;
     if (allSlots)
     {

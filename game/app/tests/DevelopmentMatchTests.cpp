@@ -12,9 +12,12 @@
 #include "app/DevelopmentMatch.h"
 #include "app/Game.h"
 #include "model/MatchController.h"
+#include "model/MatchSession.h"
+#include "model/Player.h"
 #include "online/OnlineQueue.h"
 #include "online/OnlineSystem.h"
 #include "progress/SaveManager.h"
+#include "ui/PlayerTitles.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiSystem.h"
 
@@ -29,6 +32,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -423,5 +428,75 @@ TEST(DevelopmentMatch, PausesOnEscapeAndQuitsAfterTheQuestion)
     }
     DestroyInputManager();
     DestroySoundSystem();
+}
+
+// The spectate standings over the real menu movie: the titles stand in the rows that movie frame has.
+TEST(DevelopmentMatch, SpectateStandingsShowEachPlayersTitle)
+{
+    // The menu movie loads from the data folder, as in the installed game.
+    char before[4096];
+    ASSERT_NE(getcwd(before, sizeof(before)), nullptr);
+    ASSERT_EQ(chdir((std::string(VELLMOOR_BINARY_DIR) + "/data").c_str()), 0);
+    RootPackageServices services;
+    CreateSoundSystem(SoundOutput::Silent);
+    Window window(String("test"), 320, 240, 0);
+    ScriptedInput source(ParseScript(""), &window);
+    CreateInputManager(&window, &source);
+    UiSystem ui;
+    {
+        Game game(services.device, nullptr, String(RootPackageServices::PackagePath().c_str()), &ui, nullptr,
+                  nullptr, BackBufferSize{320, 240});
+        ASSERT_TRUE(RootPackageServices::PumpUntilSceneReady(game));
+        DevelopmentMatchOptions options;
+        options.requested = true;
+        options.level = kShortMatch.level;
+        options.seats = kShortMatch.seats;
+        options.seed = kShortMatch.seed;
+        options.fixedSteps = true;
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        DevelopmentMatch match(options, game, out, stderr);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (game.GetState() != kGameStateInMatch && std::chrono::steady_clock::now() < deadline)
+        {
+            match.Update();
+            game.Update();
+            if (game.GetBootStep() == 1)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        ASSERT_EQ(game.GetState(), kGameStateInMatch);
+        MatchSession* session = game.GetMatchController()->GetMatchSession();
+        ASSERT_NE(session, nullptr);
+        ASSERT_EQ(session->GetNumPlayers(), 2u);
+        ASSERT_FALSE(GetPlayerTitleText(&ui, session, *session->GetPlayer(1)).IsEmpty()) << "a computer's title";
+        // Player 0 out first: it stands in row 2, the one still playing in row 1.
+        session->GetPlayer(0)->SetEliminated();
+        session->GetPlayer(0)->SetPlacing(1);
+        ScreenManager& screens = *game.GetScreenManager();
+        screens.Activate();
+        screens.SwitchScreen(kScreenPostGameInProgress);
+        const struct
+        {
+            const char* path;
+            uint32_t player;
+        } rows[] = {{"frmPlayerProgress.frmCharacter1.txtPlayerTitle.text", 1},
+                    {"frmPlayerProgress.frmCharacter2.txtPlayerTitle.text", 0}};
+        for (const auto& row : rows)
+        {
+            const WideString expected = GetPlayerTitleText(&ui, session, *session->GetPlayer(row.player));
+            GFxValue value;
+            ASSERT_TRUE(screens.GetMovie()->GetVariable(&value, row.path)) << row.path;
+            const std::u16string shown = value.GetType() == GFxValue::VT_StringW
+                                             ? std::u16string(value.GetStringW())
+                                             : std::u16string(Utf8ToWide(String(value.GetString())).Text());
+            EXPECT_EQ(shown, u"$" + std::u16string(expected.Text())) << row.path;
+        }
+        std::fclose(out);
+    }
+    DestroyInputManager();
+    DestroySoundSystem();
+    EXPECT_EQ(chdir(before), 0);
 }
 } // namespace

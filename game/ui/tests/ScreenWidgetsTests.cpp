@@ -253,6 +253,13 @@ TEST(SetupSenders, SendNothingWithoutAnOnlineSeatAndTheSeatsOtherwise)
                                         0x00, 0x1A, 0x02, 0x01};
     const std::vector<uint8_t> others = {0x01, 0x05, 0x00, 0x02, 0x00, 0x00, 0x03, 0x00, 0x00};
 
+    // No seat of one's own, or one past the last: nothing goes out.
+    for (const int32_t slot : {-1, 4})
+    {
+        SendSlotUpdate(false, *room, online, slot, true);
+    }
+    EXPECT_EQ(online.GetMemberDataSends(), 0u);
+
     SendSlotUpdate(false, *room, online, 0, true);
     std::vector<uint8_t> one = {0x01};
     one.insert(one.end(), seat0.begin(), seat0.end());
