@@ -682,6 +682,11 @@ public:
         }
         const TexelFormat format = found->second.format;
         const uint32_t texelBytes = format == TexelFormat::Grey8 ? 1u : format == TexelFormat::GreyAlpha8 ? 2u : 4u;
+        // Rows shorter than the rectangle would have the driver read past the caller's texels.
+        if (pitch % texelBytes != 0 || pitch / texelBytes < static_cast<uint32_t>(rect.width))
+        {
+            return;
+        }
         const GLenum layout = format == TexelFormat::Grey8 ? GL_RED : format == TexelFormat::GreyAlpha8 ? GL_RG : GL_RGBA;
         // The texture may be bound to a sampler the device believes unchanged: put back what was bound.
         GLint previous = 0;

@@ -250,10 +250,21 @@ TEST_F(TargetImageFixture, WritingATextureChangesItsRectangleAloneAndARectangleO
         std::copy_n(&source[static_cast<std::size_t>(y) * kSourceWidth * 4], 7 * 4,
                     texels.begin() + ((20 + y) * kWidth + 30) * 4);
     }
-    // Rectangles that leave the level change nothing.
-    for (const Rect& outside : {Rect{kWidth - 3, 0, 7, 5}, Rect{0, kHeight - 1, 7, 5}, Rect{-1, 0, 7, 5}})
+    // Rectangles that leave the level, and rows shorter than the rectangle or not whole texels,
+    // change nothing.
+    const struct
     {
-        backend.WriteTexture(texture.GetHandle(), outside, source.data(), kSourceWidth * 4);
+        Rect rect;
+        uint32_t pitch;
+    } refused[] = {{{kWidth - 3, 0, 7, 5}, kSourceWidth * 4},
+                   {{0, kHeight - 1, 7, 5}, kSourceWidth * 4},
+                   {{-1, 0, 7, 5}, kSourceWidth * 4},
+                   {{0, 0, 7, 5}, 6 * 4},
+                   {{0, 0, 7, 5}, 0},
+                   {{0, 0, 7, 5}, 7 * 4 + 2}};
+    for (const auto& write : refused)
+    {
+        backend.WriteTexture(texture.GetHandle(), write.rect, source.data(), write.pitch);
     }
     EXPECT_EQ(backend.TakeError(), GlError::None);
     EXPECT_EQ(ShowOnBackBuffer(&texture), texels);
