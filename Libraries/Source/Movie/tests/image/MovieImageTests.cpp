@@ -396,6 +396,37 @@ TEST_F(MovieImage, TextLargerThanTheAtlasLooksAsItsLinesDrawnApart)
 
 // The match HUD, driven through its functions in the order the game's HUD bridge calls them,
 // over a plain board colour. Each picture is looked at by eye as well as compared.
+TEST_F(MovieImage, ATextChangedBetweenFramesLooksAsWhenTheWholeAtlasIsSentAgain)
+{
+    SKIP_WITHOUT_DISPLAY();
+    Open(640, 360);
+    MovieData data = Movie("movie.root({ children = {\n"
+                           "{ name = 'title', text = '$Turn time', size = 24, x = 10, y = 10 },\n"
+                           "{ name = 'clock', text = '$0:00.00', size = 40, x = 10, y = 60 },\n"
+                           "} })");
+    kit.opener->files["clock.gfx"] = WriteMovieFile(data);
+    SharedPtr<GFxMovieView> view = Load("clock.gfx");
+    ASSERT_TRUE(view);
+    const auto frame = [&]()
+    {
+        Begin(Colour(0.06f, 0.09f, 0.11f, 1.0f));
+        DisplayIsolated(*view);
+        return Frame();
+    };
+    const std::vector<uint8_t> first = frame();
+    // Each new text is drawn into the atlas beside the others and only that part is sent.
+    std::vector<uint8_t> changed;
+    for (const char* clock : {"$1:23.45", "$9:59.99"})
+    {
+        ASSERT_TRUE(view->SetVariable("clock.text", GFxValue(clock)));
+        changed = frame();
+        EXPECT_NE(changed, first) << clock;
+    }
+    // The same atlas sent whole, as after a lost device.
+    renderer->OnDeviceLost(*device);
+    EXPECT_TRUE(frame() == changed);
+}
+
 class HudImage : public MovieImage
 {
 protected:
@@ -425,6 +456,10 @@ protected:
         translator->labels[u"Label_Winner"] = u"Winner";
         translator->labels[u"Label_Eliminated"] = u"Eliminated";
         translator->labels[u"Label_ErrorInsufficientFunds"] = u"Not enough credits";
+        translator->labels[u"Label_EndTurn"] = u"End turn";
+        translator->labels[u"Label_EndingTurn"] = u"Ending the turn...";
+        translator->labels[u"Label_Paused"] = u"Paused";
+        translator->labels[u"Label_LessonComplete"] = u"Lesson complete";
         hud = Load("Movies\\gameUI\\gameUI.gfx");
         ASSERT_TRUE(hud);
         Call("SetInterfaceVisibility", {B(true)});
