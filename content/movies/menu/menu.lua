@@ -233,7 +233,7 @@ movie.symbol("LargeDialog", {
     frames = 2, playing = false, button = true, labels = { withButtons = 1, withoutButtons = 2 },
     children = {
         dim(),
-        { name = "bg", symbol = P(640, 264), x = 320, y = 216 },
+        { name = "bg", symbol = sliced("panelSolid", 640, 264, 16), x = 320, y = 216 },
         text("txt", 356, 252, 568, 22, WHITE, "center"),
         button("btnLeft", 396, 392, 220, 52, 21, "Label_Cancel"),
         button("btnRight", 664, 392, 220, 52, 21, "Button_Continue"),

@@ -72,13 +72,13 @@ movie.symbol("Dots", { frames = 24, playing = true, scripts = dotScripts, childr
 } })
 local statusChildren = {
     { name = "dots", symbol = "Dots", x = 0, y = 8, to = 1 },
-    text("txtSearching", 44, 0, 136, 18, WHITE, "left", "$TitleFont", "Menu_QueueSearching"),
-    text("txtInRoom", 0, 0, 180, 18, WHITE, "left", "$TitleFont", "Menu_QueueInRoom"),
+    text("txtSearching", 44, 0, 100, 18, WHITE, "left", "$TitleFont", "Menu_QueueSearching"),
+    text("txtInRoom", 0, 0, 140, 18, WHITE, "left", "$TitleFont", "Menu_QueueInRoom"),
 }
 statusChildren[2].to = 1
 statusChildren[3].from = 2
 for seat = 1, 4 do
-    statusChildren[#statusChildren + 1] = { name = "player" .. seat, symbol = "Seat", x = 168 + (seat - 1) * 28, y = -3 }
+    statusChildren[#statusChildren + 1] = { name = "player" .. seat, symbol = "Seat", x = 148 + (seat - 1) * 28, y = -3 }
 end
 movie.symbol("PlayerStatus", { frames = 2, playing = false, labels = { Searching = 1, InGameRoom = 2 },
                                children = statusChildren })

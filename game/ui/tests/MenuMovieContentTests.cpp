@@ -615,6 +615,13 @@ TEST_F(MovieNames, QueueOverlayHoldsItsNamesAndItsDrawerOpensAndCloses)
         EXPECT_TRUE(view->IsAvailable(function)) << function;
     }
 
+    // The strip's seats (24 units wide) keep clear of the close button beside them.
+    const MovieClip* status = view->FindClip(("_root." + panel + ".playerStatus").c_str());
+    const MovieClip* lastSeat = view->FindClip(("_root." + panel + ".playerStatus.player4").c_str());
+    const MovieClip* close = view->FindClip(("_root." + panel + ".btnClose").c_str());
+    ASSERT_TRUE(status != nullptr && lastSeat != nullptr && close != nullptr);
+    EXPECT_LE(status->m_x + lastSeat->m_x + 24.0f + 8.0f, close->m_x);
+
     // Closed, only the strip shows at the top of the visible frame; opening pulls the body down in
     // a third of a second and stops; closing puts it back.
     EXPECT_TRUE(view->Invoke("_root.SetViewPort", nullptr, "%d%d%d%d", 0, 0, 1024, 768));

@@ -979,6 +979,17 @@ TEST_F(MenuImage, PauseWithTheQuitQuestion)
         Call("btnLeave.gotoAndStop", "NotSetHighlighted");
         Dialog(u"Label_QuitGameAndReturn", u"Label_No", u"Label_Yes", false);
         EXPECT_TRUE(Draw(std::string("menu_pause_dialog_") + shape.name, Colour(0.86f, 0.91f, 0.58f, 1.0f)));
+        if (shape.width == 1280)
+        {
+            // The dialog hides the options under it: a point of it over the pause panel's edge
+            // looks as one beside the panel (both rows work whichever way the frame is read back).
+            const std::vector<uint8_t> frame = Frame();
+            const auto at = [&](int x, int y) { return frame.begin() + (static_cast<std::ptrdiff_t>(y) * 1280 + x) * 4; };
+            for (int channel = 0; channel < 3; ++channel)
+            {
+                EXPECT_NEAR(at(460, 348)[channel], at(360, 348)[channel], 2) << "channel " << channel;
+            }
+        }
         Close();
     }
 }
