@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,39 @@ TEST_F(VideoPlayerFixture, PacesOnTheClockDropsLateFramesAndStopsOnTheLastFrame)
     EXPECT_EQ(Count("WriteTargetTexture"), 0u);
     player->Draw();
     EXPECT_EQ(Count("DrawIndexed"), 1u) << "the last frame stays drawn";
+}
+
+TEST_F(VideoPlayerFixture, SlowAndUnevenFramesShowTheDueFrameAndEndOnlyWhenTheLastFrameIsDue)
+{
+    // Three seconds at 10 frames a second, a key frame every fourth: late calls jump across key
+    // frames and land between them.
+    static const std::vector<uint8_t> clip = EncodeClip(ClipSettings(), 30, PaintTestFrame);
+    TheoraStream reference;
+    ASSERT_TRUE(reference.Open(clip.data(), clip.size()));
+    std::vector<std::vector<uint8_t>> inOrder;
+    while (reference.DecodeNextFrame())
+    {
+        inOrder.push_back(CopyPlanes(reference));
+    }
+    ASSERT_EQ(inOrder.size(), 30u);
+
+    player->OpenMemory(clip.data(), clip.size());
+    player->Play();
+    player->Advance();
+    // Frame times of a loaded machine, in microseconds: a fast frame, stalls, a stall over a second.
+    const int64_t gaps[] = {16700, 250300, 903100, 33300, 1700900, 51100, 16700, 16700};
+    int64_t elapsed = 0;
+    for (size_t step = 0; player->IsPlaying(); ++step)
+    {
+        ASSERT_LT(step, 1000u);
+        elapsed += gaps[step % std::size(gaps)];
+        At(static_cast<double>(elapsed) / 1000000.0);
+        player->Advance();
+        const int64_t due = std::min<int64_t>(elapsed / 100000, 29);
+        ASSERT_EQ(Frame(), due) << elapsed << " us";
+        EXPECT_EQ(CopyPlanes(player->GetStream()), inOrder[static_cast<size_t>(due)]) << elapsed << " us";
+        EXPECT_EQ(player->IsPlaying(), elapsed < 2900000) << elapsed << " us";
+    }
 }
 
 TEST_F(VideoPlayerFixture, GotoFrameCountsFromTheOriginInTheDirectionAndStaysInTheClip)
