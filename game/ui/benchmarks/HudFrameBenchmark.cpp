@@ -10,6 +10,7 @@
 #include "Render/RenderDevice.h"
 #include "Render/RenderTarget.h"
 #include "model/Board.h"
+#include "model/BuildMenu.h"
 #include "model/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Player.h"
@@ -165,6 +166,9 @@ void BM_HudFrame(benchmark::State& state)
             }
         }
         ui.SetCurrentPlayer(0);
+        // The local player's own turn: the action frame is shown and open, as the busiest HUD has it.
+        session->GetBuildMenu().SetInteractive(true);
+        session->GetBuildMenu().Activate();
         ui.UpdateHud(&controller);
 
         BackBufferTarget& back = device->GetBackBufferTarget();
