@@ -25,6 +25,7 @@
 #include "Render/Window.h"
 #include "app/CommandLineOptions.h"
 #include "app/DevelopmentMatch.h"
+#include "app/MatchScriptHost.h"
 #include "app/DisplayModeRequest.h"
 #include "app/FatalErrorBox.h"
 #include "app/Game.h"
@@ -33,6 +34,7 @@
 #include "app/StartupSettings.h"
 #include "app/WindowMessageHook.h"
 #include "model/GameProperties.h"
+#include "ui/ScreenManager.h"
 #include "ui/UiSystem.h"
 #include "Video/VideoPlayer.h"
 #include "world/Vegetation.h"
@@ -362,6 +364,10 @@ bool RunMainLoopPass(RenderDevice& device, Game& game, const MainLoopHooks& hook
         {
             device.SetDisplayMode(request.width, request.height, request.fullscreen != 0 ? 1 : 0,
                                   request.verticalSync != 0 ? 1 : 0);
+            if (game.GetScreenManager() != nullptr && game.GetScreenManager()->HasMovie())
+            {
+                game.GetScreenManager()->RefreshAspect();
+            }
         }
         else
         {
@@ -531,6 +537,18 @@ int RunGame(int argc, const char* const* argv)
                                         static_cast<int32_t>(backBuffer.GetHeight())};
     Game* game =
         new Game(device->Get(), g_sceneRenderer, rootPackage, g_uiSystem, nullptr, g_videoPlayer, backBufferSize);
+    // The script's waits and its tile and clip targets are answered from the game.
+    std::unique_ptr<MatchScriptHost> scriptHost;
+    if (scriptedInput != nullptr)
+    {
+        int32_t width = 0;
+        int32_t height = 0;
+        int x = 0;
+        int y = 0;
+        scriptedInput->GetPointer(window, x, y, width, height);
+        scriptHost = std::make_unique<MatchScriptHost>(*game, width, height);
+        scriptedInput->SetHost(scriptHost.get());
+    }
     std::unique_ptr<DevelopmentMatch> developmentMatch;
     if (matchOptions.requested)
     {
@@ -566,6 +584,11 @@ int RunGame(int argc, const char* const* argv)
     }
     const int matchStatus = developmentMatch != nullptr ? developmentMatch->GetExitStatus() : 0;
     developmentMatch.reset();
+    if (scriptedInput != nullptr)
+    {
+        scriptedInput->SetHost(nullptr);
+    }
+    scriptHost.reset();
     ProgramShutdown shutdown(game, device, window);
     const int status = RunShutdown(game->GetState(), shutdown);
     return matchStatus != 0 ? matchStatus : status;

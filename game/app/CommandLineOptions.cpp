@@ -11,7 +11,7 @@ const char* const kKnownKeys[] = {"ScreenWidth", "ScreenHeight", "Fullscreen", "
 
 const char kCommandLineUsage[] =
     "usage: vellmoor [-ScreenWidth=<pixels>] [-ScreenHeight=<pixels>] [-Fullscreen=0|1] "
-    "[+connect_lobby <room id>] [--input=<file>] [--match level=<n> seats=ai<l>,... [seed=<s>] [fixed=0|1]] [--help]\n";
+    "[+connect_lobby <room id>] [--input=<file>] [--match level=<n> seats=<seat>,... [seed=<s>] [fixed=0|1]] [--help]\n";
 
 const char kCommandLineHelp[] =
     "usage: vellmoor [options]\n"
@@ -23,9 +23,10 @@ const char kCommandLineHelp[] =
     "  +connect_lobby <room id>   join that game room once the main menu is reached\n"
     "  --input=<file>             play keys, buttons and the pointer from a script of timed lines\n"
     "                             (for testing; no \"-\" in the path)\n"
-    "  --match level=<n> seats=ai<l>,ai<l>,... [seed=<s>] [fixed=0|1]\n"
-    "                             after the boot (intro skipped) play a local match of computer\n"
-    "                             seats, one computer level 0, 1 or 2 per player of level <n>, with\n"
+    "  --match level=<n> seats=<seat>,<seat>,... [seed=<s>] [fixed=0|1]\n"
+    "                             after the boot (intro skipped) play a local match, one seat per\n"
+    "                             player of level <n>: human (a person at this machine; several\n"
+    "                             take turns) or ai0, ai1, ai2 (a computer of that level), with\n"
     "                             match identifier <s> (default 1); print vellmoor-sim --online's\n"
     "                             JSON lines and quit when the match is left (for development);\n"
     "                             fixed=1 steps every clock by 1/30 s a frame and plans each\n"

@@ -11,6 +11,7 @@
 #include "model/MatchSession.h"
 #include "model/Rules.h"
 #include "online/GameSetup.h"
+#include "ui/ScreenManager.h"
 
 #include <atomic>
 #include <chrono>
@@ -95,7 +96,7 @@ bool ReadDevelopmentMatchOptions(DevelopmentMatchOptions& options, String& error
     options.level = static_cast<int32_t>(number);
     if (seats == nullptr)
     {
-        error = String("--match needs seats=aiL,aiL,... with a computer level 0, 1 or 2 per seat");
+        error = String("--match needs seats=S,S,... with human or a computer ai0, ai1 or ai2 per seat");
         return false;
     }
     const std::string list = seats->Text();
@@ -104,12 +105,20 @@ bool ReadDevelopmentMatchOptions(DevelopmentMatchOptions& options, String& error
     {
         const size_t comma = list.find(',', start);
         const std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (item.size() != 3 || item[0] != 'a' || item[1] != 'i' || item[2] < '0' || item[2] > '2')
+        if (item == "human")
         {
-            error = String(("seats takes ai0, ai1 or ai2 per seat, separated by commas, not '" + list + "'").c_str());
+            options.seats.push_back(kHumanSeat);
+        }
+        else if (item.size() != 3 || item[0] != 'a' || item[1] != 'i' || item[2] < '0' || item[2] > '2')
+        {
+            error = String(
+                ("seats takes human, ai0, ai1 or ai2 per seat, separated by commas, not '" + list + "'").c_str());
             return false;
         }
-        options.seats.push_back(item[2] - '0');
+        else
+        {
+            options.seats.push_back(item[2] - '0');
+        }
         if (comma == std::string::npos)
         {
             break;
@@ -231,8 +240,10 @@ void DevelopmentMatch::Update()
         {
             Start();
         }
-        else if (m_left)
+        else if (m_left || m_entered)
         {
+            // Out of the match by any road (the pause menu's quit, the results): there is no main
+            // menu to go to yet.
             m_game.RequestQuit();
         }
         break;
@@ -243,6 +254,7 @@ void DevelopmentMatch::Update()
         {
             break;
         }
+        m_entered = true;
         ++m_matchUpdates;
         // The timing runs wait for this line.
         if (!m_noted)
@@ -254,12 +266,24 @@ void DevelopmentMatch::Update()
         // Each turn's line as it ends, for whoever watches the run.
         std::fflush(m_out);
         const MatchSession& session = *match->GetMatchSession();
-        if (limit || (IsMatchOver(session) && match->GetEventQueue()->IsCurrentPlayerIdle()))
+        if (!m_told && (limit || (IsMatchOver(session) && match->GetEventQueue()->IsCurrentPlayerIdle())))
         {
             m_transcript->Finish();
             std::fprintf(m_out, ",\"seconds\":%.3f,\"ai_seconds_max\":%.3f}\n", Now() - m_startSeconds,
                          m_transcript->GetAiSecondsMax());
             std::fflush(m_out);
+            m_told = true;
+            m_turnLimit = limit;
+        }
+        // A match won shows its results, and the player leaves from there; a match stopped at the
+        // turn limit, or one without a results screen, is left at once. A fixed-step run, which
+        // nobody watches, leaves once the results have been shown.
+        const ScreenManager* screens = m_game.GetScreenManager();
+        const bool results = screens != nullptr && screens->GetScreen(kScreenPostGameFinished) != nullptr;
+        const bool shown = results && screens->IsActive() &&
+                           screens->GetCurrentScreen() == kScreenPostGameFinished;
+        if (m_told && (m_turnLimit || !results || (m_options.fixedSteps && shown)))
+        {
             m_left = true;
             match->Exit(kExitToMainMenu);
         }

@@ -16,6 +16,7 @@
 #include "Movie/GFxMovieView.h"
 #include "Render/RenderDevice.h"
 #include "Render/RenderTarget.h"
+#include "menus/MenuScreens.h"
 #include "menus/QueueHudController.h"
 #include "ai/AiThreadJob.h"
 #include "model/MatchController.h"
@@ -36,6 +37,7 @@
 #include "ui/ScreenManager.h"
 #include "ui/UiSystem.h"
 #include "app/MatchHud.h"
+#include "app/MatchInteraction.h"
 
 namespace
 {
@@ -204,8 +206,10 @@ Game::Game(RenderDevice* renderDevice, SceneRenderer* sceneRenderer, const Strin
     // 13.
     LoadPackage(m_packageName);
     // 14.
-    m_ownedScreens = OwnedPtr<ScreenManager>(new ScreenManager());
+    m_ownedScreens = OwnedPtr<ScreenManager>(new ScreenManager(m_uiSystem, m_gameInput, m_device));
     m_screenManager = m_ownedScreens.Get();
+    m_screenFactory = OwnedPtr<MenuScreenFactory>(new MenuScreenFactory(*this));
+    m_screenManager->SetScreenFactory(m_screenFactory.Get());
     // 15.
     Core::srand(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
     for (OwnedPtr<MotherBrain>& brain : m_brains)
@@ -220,12 +224,22 @@ Game::Game(RenderDevice* renderDevice, SceneRenderer* sceneRenderer, const Strin
 void Game::AttachMatchHud(MatchController& controller, LevelScene& scene)
 {
     m_matchHud.reset();
+    m_matchInteraction = std::make_unique<MatchInteraction>(controller, scene, m_uiSystem, m_gameInput);
+    m_matchInteraction->Attach();
     if (m_uiSystem == nullptr || !m_uiSystem->IsReady())
     {
         return;
     }
     m_matchHud = std::make_unique<MatchHud>(*m_uiSystem, controller, scene, m_gameInput);
     m_matchHud->Attach();
+}
+
+void Game::AttachMatchInteraction()
+{
+    if (m_matchInteraction != nullptr)
+    {
+        m_matchInteraction->Attach();
+    }
 }
 
 Game::~Game()

@@ -43,9 +43,11 @@ class RenderTarget;
 class ResourceScope;
 class SceneRenderer;
 class Timer;
+class MenuScreenFactory;
 class ScreenManager;
 class UiSystem;
 class MatchHud;
+class MatchInteraction;
 
 enum GameState : int32_t
 {
@@ -246,6 +248,8 @@ public:
     // Puts the interface system's HUD behind the match's level scene; without a ready interface
     // system the scene keeps its null HUD.
     void AttachMatchHud(MatchController& controller, LevelScene& scene);
+    // Hands the match's interaction states the services made with its scene (once they exist).
+    void AttachMatchInteraction();
     ScreenManager* GetScreenManager() const override { return m_screenManager; }
     void SetScreenManager(ScreenManager* screens) { m_screenManager = screens; }
     GameInput* GetGameInput() const override { return m_gameInput; }
@@ -296,12 +300,15 @@ private:
     GameSettings* m_settings = nullptr;
     OwnedPtr<DeviceHooks> m_deviceHooks;
     OwnedPtr<GameInput> m_ownedInput;
+    OwnedPtr<MenuScreenFactory> m_screenFactory;
     OwnedPtr<ScreenManager> m_ownedScreens;
     SharedPtr<GFxMovieView> m_loadingMovie;
     BackBufferSize m_backBufferSize{0, 0};
 
     // Declared before the controller: it outlives the level scene whose HUD it is.
     std::unique_ptr<MatchHud> m_matchHud;
+    // The interaction states' services of the match whose scene was built last.
+    std::unique_ptr<MatchInteraction> m_matchInteraction;
     OwnedPtr<MatchController> m_matchController;
     OwnedPtr<MoviePlayer> m_moviePlayer;
     bool m_matchStarted = false;

@@ -24,8 +24,9 @@ GameSetup* CreateComputerMatchSetup(int32_t level, const std::vector<int32_t>& s
     for (size_t seat = 0; seat < seatLevels.size(); ++seat)
     {
         const int32_t s = static_cast<int32_t>(seat);
-        SharedPtr<GameSetupSlot> slot = CreateOccupiedSlot(s, s + 1, WideString(u"computer"), 26);
-        slot->SetKind(kSlotComputerBeginner + seatLevels[seat]);
+        const bool human = seatLevels[seat] < 0;
+        SharedPtr<GameSetupSlot> slot = CreateOccupiedSlot(s, s + 1, WideString(human ? u"player" : u"computer"), 26);
+        slot->SetKind(human ? kSlotLocalHuman : kSlotComputerBeginner + seatLevels[seat]);
         slot->GetPlayer()->GetDetails().SetReady(true);
         setup->SetSlot(static_cast<uint32_t>(seat), slot);
         order.PushBack(s);

@@ -17,8 +17,9 @@ class GameSetup;
 class MatchController;
 class MatchSession;
 
-// A new setup (the caller's) of computer seats on a level with no time limit: seat n holds
-// character n + 1 at computer level seatLevels[n], ready; order gets the seats in turn.
+// A new setup (the caller's) of seats on a level with no time limit: seat n holds character n + 1
+// at computer level seatLevels[n] (a person at this machine where it is negative), ready; order
+// gets the seats in turn.
 GameSetup* CreateComputerMatchSetup(int32_t level, const std::vector<int32_t>& seatLevels,
                                     Vector<int32_t>& order);
 

@@ -55,9 +55,9 @@ GameEventListenerGroup* ListenersOf(const GameAction& action)
     return action.GetOwner()->GetListenerGroup();
 }
 
-InteractionStateMachine* InteractionOf(const GameAction& action)
+InteractionStateControl* InteractionOf(const GameAction& action)
 {
-    return action.GetOwner()->GetInteractionStateMachine();
+    return action.GetOwner()->GetInteractionStates();
 }
 
 const ResourceScope* ResourceScopeOf(const GameAction& action)

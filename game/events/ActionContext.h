@@ -11,7 +11,7 @@ class EventQueue;
 class GameAction;
 class GameEventListenerGroup;
 class GameInput;
-class InteractionStateMachine;
+class InteractionStateControl;
 class LevelScene;
 class MatchClock;
 class MatchSession;
@@ -30,7 +30,7 @@ GameMode GameModeOf(const GameAction& action);
 EventQueue* EventQueueOf(const GameAction& action);
 // Null in a match without listeners.
 GameEventListenerGroup* ListenersOf(const GameAction& action);
-InteractionStateMachine* InteractionOf(const GameAction& action);
+InteractionStateControl* InteractionOf(const GameAction& action);
 // The package of the match's clip animations; null before the level is loaded.
 const ResourceScope* ResourceScopeOf(const GameAction& action);
 // Null for an index off the board.

@@ -15,7 +15,7 @@
 #include "model/SessionProperties.h"
 #include "model/Tile.h"
 #include "progress/GameEventListener.h"
-#include "ui/InteractionStateMachine.h"
+#include "events/InteractionStates.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiSystem.h"
 #include "world/LevelScene.h"
@@ -421,7 +421,7 @@ void VictoryAction::Begin()
     }
     if (GameModeOf(*this) == kGameModeTutorial)
     {
-        InteractionStateMachine* machine = InteractionOf(*this);
+        InteractionStateControl* machine = InteractionOf(*this);
         if (machine != nullptr && machine->GetCurrentIndex() != kInteractionObserve)
         {
             machine->RequestState(kInteractionObserve);
@@ -453,7 +453,7 @@ void VictoryAction::Update()
         ui->HideVictoryPopup();
         ui->HideEliminationPopup();
     }
-    if (InteractionStateMachine* machine = InteractionOf(*this))
+    if (InteractionStateControl* machine = InteractionOf(*this))
     {
         machine->RequestState(kInteractionIdle);
     }

@@ -34,8 +34,9 @@
 #include "progress/MatchListeners.h"
 #include "progress/SaveManager.h"
 #include "progress/TutorialTasks.h"
-#include "ui/InteractionStateMachine.h"
+#include "match/InteractionStateMachine.h"
 #include "ui/ScreenManager.h"
+#include "ui/ScreenWidgets.h"
 #include "ui/UiSystem.h"
 #include "world/LevelScene.h"
 
@@ -156,6 +157,7 @@ MatchController::~MatchController()
     delete m_frameTimer;
     // The queue's actions may still look at the session while they are destroyed.
     delete m_eventQueue;
+    ConnectBuildMenu(false);
     delete m_session;
     m_levelScene = SharedPtr<LevelScene>();
     delete m_interaction;
@@ -167,8 +169,30 @@ void MatchController::SetMatchSession(MatchSession* session)
     {
         return;
     }
+    ConnectBuildMenu(false);
     delete m_session;
     m_session = session;
+    ConnectBuildMenu(true);
+}
+
+void MatchController::ConnectBuildMenu(bool connect)
+{
+    UiSystem* ui = GetUiSystem();
+    if (m_session == nullptr || ui == nullptr)
+    {
+        return;
+    }
+    const BuildMenu& menu = m_session->GetBuildMenu();
+    if (connect)
+    {
+        ui->ConnectRolledOver(menu.GetFocusListener());
+        ui->ConnectRolledOut(menu.GetUnfocusListener());
+    }
+    else
+    {
+        ui->DisconnectRolledOver(menu.GetFocusListener());
+        ui->DisconnectRolledOut(menu.GetUnfocusListener());
+    }
 }
 
 void MatchController::CreateEventQueue()
@@ -186,6 +210,11 @@ bool MatchController::SetUpFromGameSetup(Game* game, GameSetup* setup, const Vec
                                 ? BuildMatchFromGameSetup(*this, *setup, slotOrder, localSlot, localHost,
                                                           matchIdentifier, hostSlot, campaignMapIndex)
                                 : nullptr;
+    if (session != nullptr)
+    {
+        // A board whose tile names give no AI tile numbers gets no map: the computer opponent cannot play it.
+        BuildSessionConnectivity(*session);
+    }
     if (session != nullptr && GetGameMode() == kGameModeCampaign)
     {
         // The points already stored for the map, kept for the post-game comparison.
@@ -232,6 +261,10 @@ bool MatchController::SetUpFromLevel(Game* game, const LevelMapDescription& leve
 {
     m_game = game;
     MatchSession* session = BuildMatchFromLevel(*this, level);
+    if (session != nullptr)
+    {
+        BuildSessionConnectivity(*session);
+    }
     if (session != nullptr && session->GetNumPlayers() == 0)
     {
         delete session;
@@ -347,6 +380,10 @@ void MatchController::Construct()
 
     delete m_interaction;
     m_interaction = new InteractionStateMachine(this);
+    if (m_game != nullptr)
+    {
+        m_game->AttachMatchInteraction();
+    }
     delete m_listenerGroup;
     m_listenerGroup = new GameEventListenerGroup();
     m_newMapsListener = SharedPtr<GameEventListener>(new NewMapsUnlockedListener(this));
@@ -416,7 +453,7 @@ void MatchController::Update()
             {
                 screens->Activate();
                 screens->SwitchScreen(kScreenEmpty);
-                ShowDialog(screens->GetMovie(), 0, String("Label_YouAreSignedOut"));
+                ShowDialog(screens->GetMovie(), 4, Utf8ToWide(String("Label_YouAreSignedOut")));
             }
             m_noticePending = 0;
         }
@@ -491,6 +528,11 @@ AiHost* MatchController::GetAiHost() const
     return GetGame();
 }
 
+InteractionStateControl* MatchController::GetInteractionStates() const
+{
+    return m_interaction;
+}
+
 MatchServices& MatchController::GetServices() const
 {
     Game* game = GetGame();
@@ -560,9 +602,9 @@ void MatchController::OpenScreenOverMatch(int32_t screen)
         PausableTimer::PauseAll(true);
         SetSoundGroupPaused(kSoundGroupGameWorld, true);
     }
-    if (m_interaction != nullptr && m_interaction->IsTrackingActions())
+    if (m_interaction != nullptr && m_interaction->IsEnabled())
     {
-        m_interaction->SetTrackActions(false);
+        m_interaction->SetEnabled(false);
         m_interactionWasEnabled = 1;
     }
     if (ScreenManager* screens = m_game != nullptr ? m_game->GetScreenManager() : nullptr)
@@ -609,7 +651,7 @@ void MatchController::CloseScreenOverMatch()
     }
     if (m_interactionWasEnabled != 0 && m_interaction != nullptr)
     {
-        m_interaction->SetTrackActions(true);
+        m_interaction->SetEnabled(true);
     }
     if (ScreenManager* screens = m_game != nullptr ? m_game->GetScreenManager() : nullptr)
     {
@@ -729,9 +771,9 @@ void MatchController::OnOnlineNotice(int32_t code)
         m_state = kMatchStateSignedOut;
         PausableTimer::PauseAll(true);
         SetSoundGroupPaused(kSoundGroupGameWorld, true);
-        if (m_interaction != nullptr && m_interaction->IsTrackingActions())
+        if (m_interaction != nullptr && m_interaction->IsEnabled())
         {
-            m_interaction->SetTrackActions(false);
+            m_interaction->SetEnabled(false);
         }
     }
     else if (code == kNoticeRoomClosed)

@@ -23,6 +23,7 @@ class GameEventListener;
 class GameEventListenerGroup;
 class GameSetup;
 class GameSetupSlot;
+class InteractionStateControl;
 class InteractionStateMachine;
 class LevelMapDescription;
 class LevelScene;
@@ -77,6 +78,8 @@ public:
     }
     virtual void Update();
     virtual InteractionStateMachine* GetInteractionStateMachine() const { return m_interaction; }
+    // The machine as the rules and the actions reach it; null before the match is built.
+    InteractionStateControl* GetInteractionStates() const;
     virtual LevelScene* GetLevelScene() const { return m_levelScene.Get(); }
     virtual EventQueue* GetEventQueue() const { return m_eventQueue; }
     virtual MatchSession* GetMatchSession() const { return m_session; }
@@ -171,6 +174,8 @@ private:
     void OpenScreenOverMatch(int32_t screen);
     void ConnectBindings();
     void DisconnectBindings();
+    // The HUD's button focus signals reach the session's build menu.
+    void ConnectBuildMenu(bool connect);
     void PostReceivedEvent(ByteReader& reader, uint64_t sender);
 
     InteractionStateMachine* m_interaction = nullptr;

@@ -3,7 +3,6 @@
 #include "Audio/SoundContainer.h"
 #include "Audio/SoundSystem.h"
 #include "ai/AiTurnEvents.h"
-#include "ai/TileConnectivityMap.h"
 #include "events/EventQueue.h"
 #include "events/TurnEvents.h"
 #include "model/ActionTargets.h"
@@ -15,7 +14,7 @@
 #include "model/StepTable.h"
 #include "progress/GameEventListener.h"
 #include "ui/DebugMenu.h"
-#include "ui/InteractionStateMachine.h"
+#include "events/InteractionStates.h"
 #include "ui/UiSystem.h"
 
 namespace
@@ -34,7 +33,7 @@ UiSystem* FindUiSystem(const MatchController* controller)
 
 struct MatchSessionState
 {
-    explicit MatchSessionState(MatchController* owner) : controller(owner), buildMenu(owner) {}
+    MatchSessionState(MatchController* owner, MatchSession* session) : controller(owner), buildMenu(session) {}
 
     MatchController* controller;
     uint32_t currentPlayer = 0;
@@ -98,7 +97,7 @@ CountdownSound ChooseCountdownSound(float oldTime, float newTime)
 }
 
 MatchSession::MatchSession(MatchController* controller, uint32_t numPlayers)
-    : m_state(new MatchSessionState(controller))
+    : m_state(new MatchSessionState(controller, this))
 {
     m_state->handle = this;
     m_state->players.Reserve(numPlayers);
@@ -222,8 +221,7 @@ void MatchSession::StartTurn()
     }
     const bool localHuman = player.IsLocalHuman();
     SetSoundGroupMute(kSoundGroupInterface, !localHuman);
-    InteractionStateMachine* machine =
-        controller != nullptr ? controller->GetInteractionStateMachine() : nullptr;
+    InteractionStateControl* machine = controller != nullptr ? controller->GetInteractionStates() : nullptr;
     if (machine != nullptr)
     {
         if (localHuman && machine->GetCurrentIndex() != kInteractionMoveUnits)
@@ -245,7 +243,7 @@ void MatchSession::StartTurn()
     }
     if (machine != nullptr)
     {
-        machine->SetTrackActions(true);
+        machine->SetEnabled(true);
     }
 }
 
@@ -617,7 +615,7 @@ void EndCurrentTurn(MatchController& controller, bool local)
     const uint32_t current = session.GetCurrentPlayer();
     if (session.GetPlayer(current)->IsLocalHuman())
     {
-        if (InteractionStateMachine* machine = controller.GetInteractionStateMachine())
+        if (InteractionStateControl* machine = controller.GetInteractionStates())
         {
             machine->SwitchStateNow(kInteractionIdle);
         }
@@ -663,16 +661,8 @@ void MatchSession::SetBoard(Board* board)
     }
     delete m_state->tileFlags;
     m_state->tileFlags = flags;
-    // A board whose tile names give no AI tile numbers gets no map: the computer opponent cannot play it.
+    // The old board's map no longer fits; the match's owner builds the new one.
     m_state->connectivityMap = SharedPtr<TileConnectivityMap>();
-    if (board != nullptr)
-    {
-        SharedPtr<TileConnectivityMap> map(new TileConnectivityMap());
-        if (BuildConnectivityFromBoard(*map, *board))
-        {
-            m_state->connectivityMap = map;
-        }
-    }
 }
 
 SharedPtr<TileConnectivityMap> MatchSession::GetConnectivityMap() const

@@ -160,3 +160,27 @@ void GameEventListenerGroup::OnAutoHarvestEnded(int32_t player)
         child->OnAutoHarvestEnded(player);
     }
 }
+
+void GameEventListenerGroup::OnTileHovered(int32_t tile)
+{
+    for (SharedPtr<GameEventListener>& child : m_children)
+    {
+        child->OnTileHovered(tile);
+    }
+}
+
+void GameEventListenerGroup::OnTutorialEndTurnUsed()
+{
+    for (SharedPtr<GameEventListener>& child : m_children)
+    {
+        child->OnTutorialEndTurnUsed();
+    }
+}
+
+void GameEventListenerGroup::OnHudButtonReleased(const String& button)
+{
+    for (SharedPtr<GameEventListener>& child : m_children)
+    {
+        child->OnHudButtonReleased(button);
+    }
+}

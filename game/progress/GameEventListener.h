@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class String;
 class Tile;
 
 class GameEventListener
@@ -77,6 +78,12 @@ public:
     virtual void OnPowerHarvestEnded(int32_t player) { (void)player; }
     virtual void OnAutoHarvestBegan(int32_t player) { (void)player; }
     virtual void OnAutoHarvestEnded(int32_t player) { (void)player; }
+    // The pointer is over this standing or sunk tile during a local turn (every frame).
+    virtual void OnTileHovered(int32_t tile) { (void)tile; }
+    // The end-turn button or key was used in a tutorial match; the lesson decides what follows.
+    virtual void OnTutorialEndTurnUsed() {}
+    // A HUD button was released (its clip name).
+    virtual void OnHudButtonReleased(const String& button) { (void)button; }
 };
 
 class GameEventListenerGroup : public GameEventListener
@@ -108,6 +115,9 @@ public:
     void OnPowerHarvestEnded(int32_t player) override;
     void OnAutoHarvestBegan(int32_t player) override;
     void OnAutoHarvestEnded(int32_t player) override;
+    void OnTileHovered(int32_t tile) override;
+    void OnTutorialEndTurnUsed() override;
+    void OnHudButtonReleased(const String& button) override;
 
 private:
     Vector<SharedPtr<GameEventListener>> m_children;

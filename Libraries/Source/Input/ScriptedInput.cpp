@@ -93,6 +93,23 @@ bool ParseFloat(const std::string& text, float low, float high, float& out)
     return true;
 }
 
+bool IsClipName(const std::string& text)
+{
+    if (text.empty() || text.size() > 64)
+    {
+        return false;
+    }
+    for (const char c : text)
+    {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!letter && c != '_' && c != '.')
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Reads one line's words into the script; the problem in words otherwise.
 const char* ParseLine(const std::vector<std::string>& words, InputScript& script, uint32_t& lastFrame)
 {
@@ -165,6 +182,32 @@ const char* ParseLine(const std::vector<std::string>& words, InputScript& script
         if (count != 1 || !ParseInt(arg(0), -32768, 32767, event.a))
         {
             return "wheel needs units (-32768 to 32767)";
+        }
+    }
+    else if (what == "pointer" && count == 2 && arg(0) == "tile")
+    {
+        event.kind = ScriptEvent::kPointerTile;
+        if (!ParseInt(arg(1), 0, 65535, event.a))
+        {
+            return "pointer tile needs a tile index (0 to 65535)";
+        }
+    }
+    else if (what == "pointer" && count == 2 && arg(0) == "clip")
+    {
+        event.kind = ScriptEvent::kPointerClip;
+        if (!IsClipName(arg(1)))
+        {
+            return "pointer clip needs a clip name (letters, digits, _ and ., at most 64)";
+        }
+        event.name = arg(1);
+    }
+    else if (what == "wait")
+    {
+        event.kind = ScriptEvent::kWait;
+        event.a = count == 1 && arg(0) == "turn" ? kScriptWaitTurn : count == 1 && arg(0) == "idle" ? kScriptWaitIdle : -1;
+        if (event.a < 0)
+        {
+            return "wait needs turn or idle";
         }
     }
     else if (what == "pointer")
@@ -381,16 +424,38 @@ ScriptedInput::ScriptedInput(InputScript script, Window* window)
 {
 }
 
+void ScriptedInput::Append(const InputScript& more)
+{
+    for (ScriptEvent event : more.events)
+    {
+        event.frame += m_frame;
+        m_script.events.push_back(std::move(event));
+    }
+}
+
 void ScriptedInput::BeginFrame()
 {
-    ++m_frame;
-    if (m_frame > 1)
+    ++m_ticks;
+    if (m_ticks > 1)
     {
         *m_clock += static_cast<double>(m_script.frameTime);
     }
+    // A wait holds the script's own frame count until it is over.
+    if (!m_waiting)
+    {
+        ++m_frame;
+    }
+    m_waiting = false;
     while (m_next < m_script.events.size() && m_script.events[m_next].frame <= m_frame)
     {
-        Apply(m_script.events[m_next]);
+        const ScriptEvent& event = m_script.events[m_next];
+        if (event.kind == ScriptEvent::kWait && m_host != nullptr &&
+            !m_host->IsConditionMet(static_cast<InputScriptCondition>(event.a)))
+        {
+            m_waiting = true;
+            return;
+        }
+        Apply(event);
         ++m_next;
     }
 }
@@ -432,6 +497,25 @@ void ScriptedInput::Apply(const ScriptEvent& event)
         m_x = event.a;
         m_y = event.b;
         break;
+    case ScriptEvent::kWait:
+        break;
+    case ScriptEvent::kPointerTile:
+    case ScriptEvent::kPointerClip:
+    {
+        int32_t x = 0;
+        int32_t y = 0;
+        const bool found = m_host != nullptr && (event.kind == ScriptEvent::kPointerTile
+                                                     ? m_host->FindTilePoint(event.a, x, y)
+                                                     : m_host->FindClipPoint(event.name, x, y));
+        if (!found)
+        {
+            ++m_missedTargets;
+            break;
+        }
+        m_x = x;
+        m_y = y;
+        break;
+    }
     case ScriptEvent::kFocus:
         Window::Dispatch(m_window, kWindowMessageActivate, event.down ? kWindowActive : kWindowInactive, 0);
         break;

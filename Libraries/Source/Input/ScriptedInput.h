@@ -6,6 +6,11 @@
 //   frame 13 button down left button down|up left|middle|right
 //   frame 14 wheel 120        one wheel message of n units (120 = one notch)
 //   frame 15 pointer 10 20    pointer in client pixels
+//   frame 15 pointer tile 37  pointer over a board tile by its index, or over an interface clip
+//   frame 15 pointer clip btnEndTurn   by its name (the host finds the point; see InputScriptHost)
+//   frame 15 wait turn        the script stops until a local player has the turn and the game
+//   frame 15 wait idle        reads input (turn), or until the game reads input again (idle);
+//                             frame numbers count only frames the script is not waiting
 //   frame 16 focus out        focus in|out
 //   frame 17 char 65          one character message (a UTF-16 unit)
 //   frame 18 pad 0 connect    pad I connect|disconnect, pad I buttons WORD,
@@ -35,6 +40,9 @@ struct ScriptEvent
         kPadConnect,
         kPadButtons,
         kPadAxis,
+        kWait,
+        kPointerTile,
+        kPointerClip,
     };
     uint32_t frame = 0;
     Kind kind = kKey;
@@ -42,6 +50,24 @@ struct ScriptEvent
     int32_t a = 0;      // virtual key, button, wheel units, x, character, pad index
     int32_t b = 0;      // extended flag (keys), y, pad axis or button word
     int32_t value = 0;  // pad axis value
+    std::string name;   // clip name
+};
+
+enum InputScriptCondition : int32_t
+{
+    kScriptWaitTurn = 0,
+    kScriptWaitIdle = 1,
+};
+
+// What the game tells a script: whether a wait is over and where a tile or a clip is on screen
+// (client pixels). Without a host every wait is over at once and no target is found.
+class InputScriptHost
+{
+public:
+    virtual ~InputScriptHost() = default;
+    virtual bool IsConditionMet(InputScriptCondition condition) = 0;
+    virtual bool FindTilePoint(int32_t tile, int32_t& x, int32_t& y) = 0;
+    virtual bool FindClipPoint(const std::string& clip, int32_t& x, int32_t& y) = 0;
 };
 
 struct InputScript
@@ -70,7 +96,14 @@ public:
     // Starts the next frame: the clock moves on by the frame time and the frame's lines take
     // effect, their messages dispatched to the window. The first call starts frame 1.
     void BeginFrame();
+    // Script frames: those the script did not spend waiting.
     uint32_t GetFrame() const { return m_frame; }
+    bool IsWaiting() const { return m_waiting; }
+    void SetHost(InputScriptHost* host) { m_host = host; }
+    // Lines to play after those left, their frames counted from the current script frame.
+    void Append(const InputScript& more);
+    // Pointer targets the host could not place (the pointer stayed where it was).
+    uint32_t GetMissedTargets() const { return m_missedTargets; }
     // True once every line has been played.
     bool IsFinished() const { return m_next >= m_script.events.size(); }
     double GetClock() const { return *m_clock; }
@@ -93,6 +126,10 @@ private:
     Window* m_window;
     std::shared_ptr<double> m_clock;
     uint32_t m_frame = 0;
+    uint32_t m_ticks = 0;
+    bool m_waiting = false;
+    InputScriptHost* m_host = nullptr;
+    uint32_t m_missedTargets = 0;
     std::size_t m_next = 0;
     bool m_keys[256] = {};
     bool m_buttons[3] = {};

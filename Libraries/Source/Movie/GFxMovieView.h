@@ -123,6 +123,9 @@ public:
 
     void HandleEvent(const GFxMouseEvent& event);
     bool HitTest(float x, float y, int kind = HitTest_ShapesNoInvisible);
+    // The middle of a shown clip's drawn shapes (its own, else its first child's that has some), in
+    // viewport pixels; false for a clip that is missing, hidden or has nothing drawn.
+    bool FindClipPoint(const char* path, float& x, float& y) const;
 
     void SetUserData(void* data) { m_userData = data; }
     void* GetUserData() const { return m_userData; }

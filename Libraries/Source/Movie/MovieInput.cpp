@@ -108,6 +108,91 @@ MovieClip* GFxMovieView::ContentAt(MovieClip& clip, float x, float y)
     return hit;
 }
 
+namespace
+{
+// The box around a clip's own shapes, in its units; false without any.
+bool ShapeBox(const MovieClip& clip, float& left, float& top, float& right, float& bottom)
+{
+    if (clip.m_symbol == nullptr || clip.m_symbol->shapes.empty())
+    {
+        return false;
+    }
+    bool any = false;
+    for (const ClipShape& shape : clip.m_symbol->shapes)
+    {
+        const MovieAsset& asset = *shape.asset;
+        if (asset.kind != kMovieAssetRectangle && asset.kind != kMovieAssetImage)
+        {
+            continue;
+        }
+        const bool rectangle = asset.kind == kMovieAssetRectangle;
+        const float x = shape.x + (rectangle ? asset.rectangle.x : asset.image.x);
+        const float y = shape.y + (rectangle ? asset.rectangle.y : asset.image.y);
+        const float w = shape.width > 0.0f ? shape.width : (rectangle ? asset.rectangle.width : asset.image.width);
+        const float h = shape.height > 0.0f ? shape.height : (rectangle ? asset.rectangle.height : asset.image.height);
+        left = any ? std::min(left, x) : x;
+        top = any ? std::min(top, y) : y;
+        right = any ? std::max(right, x + w) : x + w;
+        bottom = any ? std::max(bottom, y + h) : y + h;
+        any = true;
+    }
+    return any;
+}
+
+// The middle of the first drawn shapes at or below the clip, in the clip's units.
+bool ShapeMiddle(const MovieClip& clip, float& x, float& y)
+{
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+    if (ShapeBox(clip, left, top, right, bottom))
+    {
+        x = (left + right) * 0.5f;
+        y = (top + bottom) * 0.5f;
+        return true;
+    }
+    for (const auto& child : clip.m_children)
+    {
+        if (child->m_visible && ShapeMiddle(*child, x, y))
+        {
+            x = child->m_x + x * child->m_scaleX;
+            y = child->m_y + y * child->m_scaleY;
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+bool GFxMovieView::FindClipPoint(const char* path, float& x, float& y) const
+{
+    const MovieClip* clip = FindClip(path);
+    float localX = 0.0f;
+    float localY = 0.0f;
+    if (clip == nullptr || !clip->IsShown() || !ShapeMiddle(*clip, localX, localY))
+    {
+        return false;
+    }
+    // Up through the parents to the stage, as the renderer places and scales each clip.
+    for (const MovieClip* c = clip; c->GetParent() != nullptr; c = c->GetParent())
+    {
+        localX = c->m_x + localX * c->m_scaleX;
+        localY = c->m_y + localY * c->m_scaleY;
+    }
+    if (!HasViewport(m_viewport))
+    {
+        x = localX;
+        y = localY;
+        return true;
+    }
+    const MovieStageMapping mapping = MapStageToViewport(m_viewport, static_cast<float>(m_data->stageWidth),
+                                                         static_cast<float>(m_data->stageHeight));
+    x = localX * mapping.scaleX + mapping.offsetX;
+    y = localY * mapping.scaleY + mapping.offsetY;
+    return true;
+}
+
 bool GFxMovieView::HitTest(float x, float y, int kind)
 {
     if (kind != HitTest_ShapesNoInvisible)

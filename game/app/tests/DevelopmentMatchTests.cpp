@@ -1,9 +1,11 @@
 // The --match option's values, and the Game built whole and taken down.
 #include "Audio/SoundSystem.h"
 #include "Core/Linux/PerformanceCounter.h"
+#include "Core/PausableTimer.h"
 #include "Core/Timer.h"
 #include "Input/GameInput.h"
 #include "Input/InputManager.h"
+#include "Input/tests/InputTestSupport.h"
 #include "Input/ScriptedInput.h"
 #include "Render/Window.h"
 #include "app/CommandLineOptions.h"
@@ -55,6 +57,10 @@ TEST(DevelopmentMatchOptions, ReadsLevelSeatsAndSeedAndRefusesWhatDoesNotFit)
     } cases[] = {
         {"--match level=24 seats=ai2,ai1,ai2,ai0 seed=7", true, true, 24, {2, 1, 2, 0}, 7},
         {"--match seats=ai0,ai2 level=3", true, true, 3, {0, 2}, 1},
+        {"--match level=24 seats=human,ai1,ai1,ai1", true, true, 24, {kHumanSeat, 1, 1, 1}, 1},
+        {"--match level=0 seats=human,human", true, true, 0, {kHumanSeat, kHumanSeat}, 1},
+        {"--match level=0 seats=Human,ai1", false, true, 0, {}, 0},
+        {"--match level=0 seats=humans,ai1", false, true, 0, {}, 0},
         {"-Fullscreen=0", true, false, 0, {}, 1},
         {"--match seed=4294967295 level=0 seats=ai1,ai1", true, true, 0, {1, 1}, 4294967295ull},
         {"--match level=2 seats=ai1,ai1 fixed=1", true, true, 2, {1, 1}, 1, true},
@@ -101,7 +107,7 @@ TEST(DevelopmentMatchOptions, AreKnownKeysAndInTheHelp)
     String unknown;
     EXPECT_EQ(CheckCommandLineOptions(unknown), CommandLineCheck::Run);
     CommandLineOptions::Clear();
-    EXPECT_NE(std::string(kCommandLineHelp).find("--match level=<n> seats=ai<l>"), std::string::npos);
+    EXPECT_NE(std::string(kCommandLineHelp).find("--match level=<n> seats=<seat>"), std::string::npos);
     EXPECT_NE(std::string(kCommandLineHelp).find("[fixed=0|1]"), std::string::npos);
 }
 
@@ -206,6 +212,8 @@ struct DevelopmentRun
     int exitStatus = -1;
     bool quit = false;
     uint32_t matchUpdates = 0;
+    // The results were shown, and the match waited on them.
+    bool sawResults = false;
 };
 
 // Runs the match until it has told maxLines lines or the game quits.
@@ -241,6 +249,17 @@ DevelopmentRun RunFixedStepMatch(int32_t level, const std::vector<int32_t>& seat
             {
                 match.Update();
                 game.Update();
+                // A match won shows its results; once its last line is told, their return leaves.
+                ScreenManager* screens = game.GetScreenManager();
+                if (screens->IsActive() && screens->GetCurrentScreen() == kScreenPostGameFinished &&
+                    game.GetState() == kGameStateInMatch)
+                {
+                    run.sawResults = true;
+                    if (text.find("\"winner\"") != std::string::npos)
+                    {
+                        screens->OnButtonReleased(String("btnReturn"));
+                    }
+                }
                 // The sound banks open on the loader thread.
                 if (game.GetBootStep() == 1)
                 {
@@ -317,11 +336,92 @@ TEST(DevelopmentMatch, PlaysAMatchToItsEndAsTheHeadlessRunnerTellsIt)
     const DevelopmentRun run =
         RunFixedStepMatch(kShortMatch.level, kShortMatch.seats, kShortMatch.seed, 1000);
     EXPECT_TRUE(run.quit);
+    EXPECT_TRUE(run.sawResults) << "victory shows the results; their return leaves";
     EXPECT_EQ(run.exitStatus, 0);
     ASSERT_EQ(run.lines.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
     {
         EXPECT_EQ(WithoutClosingFields(run.lines[i]), WithoutClosingFields(expected[i])) << "line " << i + 1;
     }
+}
+// A match of the development option as a player drives it: Escape pauses the timers and the world
+// sounds and opens the pause menu, which the opening press does not close; Escape again resumes;
+// quitting asks first, and then the game quits with status 0.
+TEST(DevelopmentMatch, PausesOnEscapeAndQuitsAfterTheQuestion)
+{
+    RootPackageServices services;
+    CreateSoundSystem(SoundOutput::Silent);
+    Window window(String("test"), 320, 240, 0);
+    ScriptedInput source(ParseScript("frame 2 key down Escape\nframe 3 key up Escape\n"
+                                     "frame 6 key down Escape\nframe 7 key up Escape\n"
+                                     "frame 10 key down Escape\nframe 11 key up Escape\n"),
+                         &window);
+    CreateInputManager(&window, &source);
+    UiSystem ui;
+    {
+        Game game(services.device, nullptr, String(RootPackageServices::PackagePath().c_str()), &ui, nullptr,
+                  nullptr, BackBufferSize{320, 240});
+        ASSERT_TRUE(RootPackageServices::PumpUntilSceneReady(game));
+        DevelopmentMatchOptions options;
+        options.requested = true;
+        options.level = kShortMatch.level;
+        options.seats = kShortMatch.seats;
+        options.seed = kShortMatch.seed;
+        options.fixedSteps = true;
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        DevelopmentMatch match(options, game, out, stderr);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (game.GetState() != kGameStateInMatch && std::chrono::steady_clock::now() < deadline)
+        {
+            match.Update();
+            game.Update();
+            if (game.GetBootStep() == 1)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        ASSERT_EQ(game.GetState(), kGameStateInMatch);
+        ScreenManager& screens = *game.GetScreenManager();
+        // One main-loop pass per script frame.
+        auto frame = [&]() {
+            source.BeginFrame();
+            match.Update();
+            game.Update();
+        };
+        const struct
+        {
+            uint32_t frame;
+            bool paused;
+        } steps[] = {{1, false}, {2, true}, {3, true}, {5, true}, {6, false}, {9, false}, {10, true}, {12, true}};
+        for (const auto& step : steps)
+        {
+            while (source.GetFrame() < step.frame)
+            {
+                frame();
+            }
+            EXPECT_EQ(screens.IsActive(), step.paused) << "frame " << step.frame;
+            EXPECT_EQ(PausableTimer::IsPaused(), step.paused) << "frame " << step.frame;
+            EXPECT_EQ(IsSoundGroupPaused(kSoundGroupGameWorld), step.paused) << "frame " << step.frame;
+            if (step.paused)
+            {
+                EXPECT_EQ(screens.GetCurrentScreen(), kScreenPause);
+            }
+        }
+        screens.OnButtonReleased(String("btnLeave"));
+        frame();
+        EXPECT_EQ(game.GetState(), kGameStateInMatch) << "the question comes first";
+        screens.OnButtonReleased(String("btnRight"));
+        for (int pass = 0; pass < 10 && !game.IsQuitRequested(); ++pass)
+        {
+            frame();
+        }
+        EXPECT_TRUE(game.IsQuitRequested());
+        EXPECT_EQ(match.GetExitStatus(), 0);
+        EXPECT_FALSE(IsSoundGroupPaused(kSoundGroupGameWorld));
+        std::fclose(out);
+    }
+    DestroyInputManager();
+    DestroySoundSystem();
 }
 } // namespace

@@ -15,8 +15,9 @@
 #include "model/LevelRecords.h"
 #include "online/GameSetup.h"
 #include "progress/SaveManager.h"
-#include "ui/InteractionStateMachine.h"
+#include "match/InteractionStateMachine.h"
 #include "ui/ScreenManager.h"
+#include "ui/tests/ScreenTestSupport.h"
 
 #include <chrono>
 #include <cstdio>
@@ -109,6 +110,7 @@ public:
         g_levelsInfo = &info;
 
         game.SetUiSystem(&ui);
+        FillCountingScreens(screens);
         game.SetScreenManager(&screens);
         game.SetGameInput(&input);
         game.SetOnlineSystem(&online);

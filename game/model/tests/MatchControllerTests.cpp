@@ -76,7 +76,7 @@ TEST(MatchController, SetUpBuildsTheMatchAndPostsItsFirstTurn)
     controller.Update();
     EXPECT_EQ(Posted(controller, 0), Types{});
     EXPECT_EQ(controller.GetInteractionStateMachine()->GetRequestedIndex(), 0);
-    EXPECT_TRUE(controller.GetInteractionStateMachine()->IsTrackingActions());
+    EXPECT_TRUE(controller.GetInteractionStateMachine()->IsEnabled());
     EXPECT_FALSE(IsSoundGroupMuted(kSoundGroupInterface));
     controller.Update();
     EXPECT_EQ(controller.GetInteractionStateMachine()->GetCurrentIndex(), 0);
@@ -211,7 +211,7 @@ TEST(MatchController, ThePauseScreenStopsTheMatchAndClosingItResumes)
     ControllerRig rig(2);
     ScriptedController& controller = rig.Start(kGameModeLocal, {kHuman, kComputer});
     controller.Update();
-    controller.GetInteractionStateMachine()->SetTrackActions(true);
+    controller.GetInteractionStateMachine()->SetEnabled(true);
     rig.Session().GetBuildMenu().SetInteractive(true);
     ScriptedEscape escape;
     escape.Press(rig.input);
@@ -223,14 +223,14 @@ TEST(MatchController, ThePauseScreenStopsTheMatchAndClosingItResumes)
     EXPECT_TRUE(IsSoundGroupPaused(kSoundGroupGameWorld));
     EXPECT_TRUE(rig.ui.IsPaused());
     EXPECT_FALSE(rig.Session().GetBuildMenu().IsInteractive());
-    EXPECT_FALSE(controller.GetInteractionStateMachine()->IsTrackingActions());
+    EXPECT_FALSE(controller.GetInteractionStateMachine()->IsEnabled());
 
     controller.CloseScreenOverMatch();
     EXPECT_FALSE(PausableTimer::IsPaused());
     EXPECT_FALSE(IsSoundGroupPaused(kSoundGroupGameWorld));
     EXPECT_FALSE(rig.ui.IsPaused());
     EXPECT_TRUE(rig.Session().GetBuildMenu().IsInteractive());
-    EXPECT_TRUE(controller.GetInteractionStateMachine()->IsTrackingActions());
+    EXPECT_TRUE(controller.GetInteractionStateMachine()->IsEnabled());
 }
 
 TEST(MatchController, EachExitRouteMakesItsGameRequest)

@@ -12,17 +12,8 @@
 #include <utility>
 #include <vector>
 
-inline const char* StringTableLabel(const char* label)
-{
-    return label;
-}
-inline const char* StringTableLabel(const std::string& label)
-{
-    return label.c_str();
-}
-
-// The serialised form of a table of {label, text} pairs.
-template <typename Texts> std::vector<uint8_t> StringTableBytesOf(const Texts& texts)
+// The serialised form of a table.
+template <typename Pairs> std::vector<uint8_t> StringTableBytesOf(const Pairs& texts)
 {
     std::vector<uint8_t> bytes;
     auto put = [&bytes](uint64_t value, int size)
@@ -35,7 +26,7 @@ template <typename Texts> std::vector<uint8_t> StringTableBytesOf(const Texts& t
     put(texts.size(), 4);
     for (const auto& [label, text] : texts)
     {
-        put(HashText(StringTableLabel(label)), 8);
+        put(HashText(&label[0]), 8);
         put(text.size() + 1, 4);
         for (char16_t unit : text)
         {
@@ -52,10 +43,17 @@ StringTableBytes(std::initializer_list<std::pair<const char*, std::u16string>> t
     return StringTableBytesOf(texts);
 }
 
-inline ResourceHandle StringTableFromBytes(const std::vector<uint8_t>& bytes)
+inline uint64_t NextStringTableId()
 {
     static uint64_t nextId = 1;
-    ResourceHandle handle(new ResourceEntryOf<StringTable>(new StringTable(nextId++)));
+    return nextId++;
+}
+
+// Pairs of a label (a text) and its UTF-16 text.
+template <typename Pairs> ResourceHandle MakeStringTableOf(const Pairs& texts)
+{
+    const std::vector<uint8_t> bytes = StringTableBytesOf(texts);
+    ResourceHandle handle(new ResourceEntryOf<StringTable>(new StringTable(NextStringTableId())));
     ByteReader reader(bytes.data(), bytes.size());
     handle.Get<StringTable>()->Load(reader);
     return handle;
@@ -63,10 +61,10 @@ inline ResourceHandle StringTableFromBytes(const std::vector<uint8_t>& bytes)
 
 inline ResourceHandle MakeStringTable(std::initializer_list<std::pair<const char*, std::u16string>> texts)
 {
-    return StringTableFromBytes(StringTableBytes(texts));
+    return MakeStringTableOf(texts);
 }
 
 inline ResourceHandle MakeStringTable(const std::vector<std::pair<std::string, std::u16string>>& texts)
 {
-    return StringTableFromBytes(StringTableBytesOf(texts));
+    return MakeStringTableOf(texts);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 TEST(InputScript, ReadsEveryKindOfLine)
 {
@@ -50,6 +51,14 @@ TEST(InputScript, BadLinesStopWithFileLineAndWhat)
         {"frame 1 key down F13\n", "s:1: unknown key name"},
         {"frame 1 key down F01\n", "s:1: unknown key name"},
         {"frame 100000001 key down A\n", "s:1: frame needs a number (1 to 100000000) and an event"},
+        {"frame 1 wait forever\n", "s:1: wait needs turn or idle"},
+        {"frame 1 wait\n", "s:1: wait needs turn or idle"},
+        {"frame 1 pointer tile -1\n", "s:1: pointer tile needs a tile index (0 to 65535)"},
+        {"frame 1 pointer tile 65536\n", "s:1: pointer tile needs a tile index (0 to 65535)"},
+        {"frame 1 pointer clip btn-End\n", "s:1: pointer clip needs a clip name (letters, digits, _ and ., at most 64)"},
+        {"frame 1 pointer clip " + std::string(65, 'b') + "\n",
+         "s:1: pointer clip needs a clip name (letters, digits, _ and ., at most 64)"},
+        {"frame 1 pointer 10\n", "s:1: pointer needs x and y (-65535 to 65535)"},
     };
     for (const Row& row : rows)
     {
@@ -92,4 +101,126 @@ TEST(InputScript, KeyNames)
     EXPECT_TRUE(extended);
     EXPECT_EQ(VirtualKeyOfName("q", extended), -1);
     EXPECT_EQ(VirtualKeyOfName("", extended), -1);
+}
+
+namespace
+{
+
+// Answers the waits from a flag the test sets; tile i lies at (10 i, 20), clip "btnA" at (5, 6).
+class FlagHost final : public InputScriptHost
+{
+public:
+    bool IsConditionMet(InputScriptCondition condition) override
+    {
+        asked.push_back(condition);
+        return condition == kScriptWaitTurn ? turn : idle;
+    }
+    bool FindTilePoint(int32_t tile, int32_t& x, int32_t& y) override
+    {
+        x = 10 * tile;
+        y = 20;
+        return tile < 100;
+    }
+    bool FindClipPoint(const std::string& clip, int32_t& x, int32_t& y) override
+    {
+        x = 5;
+        y = 6;
+        return clip == "btnA";
+    }
+
+    bool turn = false;
+    bool idle = false;
+    std::vector<InputScriptCondition> asked;
+};
+
+InputScript ReadScript(const std::string& text)
+{
+    InputScript script;
+    std::string error;
+    EXPECT_TRUE(ParseInputScript(text.data(), text.size(), "t", script, error)) << error;
+    return script;
+}
+
+} // namespace
+
+TEST(InputScript, AWaitHoldsTheScriptFramesUntilTheHostSaysItIsOver)
+{
+    FlagHost host;
+    ScriptedInput source(ReadScript("frametime 0.5\nframe 1 wait turn\nframe 2 pointer tile 3\n"
+                                    "frame 2 wait idle\nframe 3 pointer clip btnA\n"),
+                         nullptr);
+    source.SetHost(&host);
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        source.BeginFrame();
+    }
+    // Four frames went by on the clock, none of them on the script's count.
+    EXPECT_TRUE(source.IsWaiting());
+    EXPECT_EQ(source.GetFrame(), 1u);
+    EXPECT_DOUBLE_EQ(source.GetClock(), 1.5);
+    EXPECT_EQ(host.asked, std::vector<InputScriptCondition>(4, kScriptWaitTurn));
+
+    host.turn = true;
+    source.BeginFrame(); // the wait ends; frame 2 is the next one
+    EXPECT_FALSE(source.IsWaiting());
+    source.BeginFrame();
+    source.GetPointer(nullptr, x, y, width, height);
+    EXPECT_EQ(source.GetFrame(), 2u);
+    EXPECT_EQ(x, 30);
+    EXPECT_EQ(y, 20);
+    EXPECT_TRUE(source.IsWaiting());
+
+    host.idle = true;
+    source.BeginFrame();
+    source.BeginFrame();
+    source.GetPointer(nullptr, x, y, width, height);
+    EXPECT_EQ(x, 5);
+    EXPECT_EQ(y, 6);
+    EXPECT_TRUE(source.IsFinished());
+    EXPECT_EQ(source.GetMissedTargets(), 0u);
+}
+
+TEST(InputScript, WithoutAHostWaitsPassAndTargetsAreMissed)
+{
+    ScriptedInput source(ReadScript("size 100 80\nframe 1 wait turn\nframe 1 pointer tile 1\n"
+                                    "frame 2 pointer clip btnEndTurn\nframe 2 wait idle\n"),
+                         nullptr);
+    source.BeginFrame();
+    source.BeginFrame();
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    source.GetPointer(nullptr, x, y, width, height);
+    EXPECT_TRUE(source.IsFinished());
+    EXPECT_EQ(source.GetFrame(), 2u);
+    EXPECT_EQ(source.GetMissedTargets(), 2u);
+    // The pointer stays at the centre it started at.
+    EXPECT_EQ(x, 50);
+    EXPECT_EQ(y, 40);
+}
+
+TEST(InputScript, AppendedLinesCountTheirFramesFromNow)
+{
+    ScriptedInput source(ReadScript("frame 1 pointer 1 1\n"), nullptr);
+    source.BeginFrame();
+    source.BeginFrame();
+    source.Append(ReadScript("frame 2 pointer 7 8\n"));
+    EXPECT_FALSE(source.IsFinished());
+    source.BeginFrame();
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    source.GetPointer(nullptr, x, y, width, height);
+    EXPECT_EQ(x, 1);
+    source.BeginFrame();
+    source.GetPointer(nullptr, x, y, width, height);
+    EXPECT_EQ(x, 7);
+    EXPECT_EQ(y, 8);
+    EXPECT_TRUE(source.IsFinished());
 }

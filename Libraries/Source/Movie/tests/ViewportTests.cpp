@@ -120,3 +120,35 @@ movie.root({ children = { { name = "holder", symbol = "Holder", x = 100, y = 0, 
         EXPECT_EQ(view->HitTest(test.x, test.y), test.hit) << test.x << ", " << test.y;
     }
 }
+
+TEST(MovieViewport, AClipsPointIsTheMiddleOfItsShapesWhereTheyAreDrawn)
+{
+    // The pad of the test above covers (120, 20) to (320, 60) on the stage; a viewport twice the
+    // stage's size shows it at (240, 40) to (640, 120).
+    Kit kit;
+    MovieData data = Movie(R"(movie.symbol("Pad", { button = true, shapes = { { asset = "pad", width = 100, height = 20 } } })
+movie.symbol("Holder", { children = { { name = "pad", symbol = "Pad", x = 10, y = 10 } } })
+movie.root({ children = { { name = "holder", symbol = "Holder", x = 100, y = 0, scale = 2 } } }))",
+                           1, {Rectangle("pad", 0, 0, 10, 10, 255)});
+    data.stageWidth = 1280;
+    data.stageHeight = 720;
+    SharedPtr<GFxMovieView> view = kit.View(data);
+    ASSERT_TRUE(view);
+    GViewport viewport;
+    viewport.bufferWidth = viewport.width = 2560;
+    viewport.bufferHeight = viewport.height = 1440;
+    viewport.aspectRatio = 1.0f;
+    view->SetViewport(viewport);
+    float x = 0.0f;
+    float y = 0.0f;
+    ASSERT_TRUE(view->FindClipPoint("holder.pad", x, y));
+    EXPECT_NEAR(x, 440.0f, 0.01f);
+    EXPECT_NEAR(y, 80.0f, 0.01f);
+    EXPECT_TRUE(view->HitTest(x, y));
+    // The holder draws nothing itself: its first drawn child gives the point.
+    ASSERT_TRUE(view->FindClipPoint("_root.holder", x, y));
+    EXPECT_NEAR(x, 440.0f, 0.01f);
+    EXPECT_FALSE(view->FindClipPoint("holder.missing", x, y));
+    ASSERT_TRUE(view->SetVariable("holder._visible", GFxValue(false)));
+    EXPECT_FALSE(view->FindClipPoint("holder.pad", x, y));
+}

@@ -1,0 +1,78 @@
+#include "app/MatchInteraction.h"
+
+#include "Input/GameInput.h"
+#include "Movie/GFxMovieView.h"
+#include "app/Game.h"
+#include "app/LevelScenePicking.h"
+#include "match/InteractionStateMachine.h"
+#include "model/GeneralProperties.h"
+#include "model/MatchController.h"
+#include "ui/HudView.h"
+#include "ui/ScreenManager.h"
+#include "ui/UiSystem.h"
+#include "world/LevelScene.h"
+
+void MatchInteraction::Attach()
+{
+    if (InteractionStateMachine* machine = m_controller.GetInteractionStateMachine())
+    {
+        machine->SetServices(this);
+    }
+}
+
+void MatchInteraction::ScrollCamera(uint32_t mask)
+{
+    if (m_input == nullptr)
+    {
+        return;
+    }
+    const Game* game = m_controller.GetGame();
+    LevelSceneCameraAdapter camera(m_scene, game != nullptr ? game->GetCameraSettings() : nullptr);
+    CameraScrollContext context;
+    context.scene = &camera;
+    context.input = m_input;
+    const ScreenManager* screens = game != nullptr ? game->GetScreenManager() : nullptr;
+    context.menuActive = screens != nullptr && screens->IsActive();
+    context.viewportWidth = m_input->GetWidth();
+    context.viewportHeight = m_input->GetHeight();
+    context.maxSpeed = GetGeneralCameraMaxSpeed();
+    ScrollCameraAtEdge(context, mask);
+}
+
+PickResult MatchInteraction::PickUnderPointer(int32_t& row, int32_t& column)
+{
+    if (m_input == nullptr)
+    {
+        return kPickNothing;
+    }
+    float x = 0.0f;
+    float y = 0.0f;
+    m_input->GetPointerPosition(x, y);
+    return PickLevelSceneTile(m_scene, x, y, m_input->GetWidth(), m_input->GetHeight(), row, column);
+}
+
+bool MatchInteraction::IsPointerOverHud() const
+{
+    const HudView* view = m_ui != nullptr ? m_ui->GetHudView() : nullptr;
+    GFxMovieView* movie = view != nullptr ? view->GetMovie() : nullptr;
+    if (movie == nullptr || m_input == nullptr)
+    {
+        return false;
+    }
+    float x = 0.0f;
+    float y = 0.0f;
+    m_input->GetPointerPosition(x, y);
+    return movie->HitTest(x, y, HitTest_ShapesNoInvisible);
+}
+
+void MatchInteraction::PickBird()
+{
+    if (m_input == nullptr)
+    {
+        return;
+    }
+    float x = 0.0f;
+    float y = 0.0f;
+    m_input->GetPointerPosition(x, y);
+    m_scene.PickBird(x, y, m_input->GetWidth(), m_input->GetHeight());
+}

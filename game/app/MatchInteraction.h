@@ -1,0 +1,35 @@
+#pragma once
+// The program around a match as its interaction states reach it: the camera scroll at the window's
+// edges, the pick under the pointer through the level scene's collision world, the HUD movie's hit
+// test and the decorative birds.
+
+#include "match/InteractionServices.h"
+
+class GameInput;
+class LevelScene;
+class MatchController;
+class UiSystem;
+
+class MatchInteraction final : public InteractionServices
+{
+public:
+    // The interface system and the input may be null (no HUD, no pointer).
+    MatchInteraction(MatchController& controller, LevelScene& scene, UiSystem* ui, GameInput* input)
+        : m_controller(controller), m_scene(scene), m_ui(ui), m_input(input)
+    {
+    }
+
+    // Hands itself to the controller's interaction states.
+    void Attach();
+
+    void ScrollCamera(uint32_t mask) override;
+    PickResult PickUnderPointer(int32_t& row, int32_t& column) override;
+    bool IsPointerOverHud() const override;
+    void PickBird() override;
+
+private:
+    MatchController& m_controller;
+    LevelScene& m_scene;
+    UiSystem* m_ui;
+    GameInput* m_input;
+};

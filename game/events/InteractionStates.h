@@ -1,0 +1,39 @@
+#pragma once
+// What the rules, the turn flow and the actions ask of the in-match interaction states. The states
+// live above the events; the machine that holds them implements this.
+
+#include <cstdint>
+
+// The twelve in-match interaction states by index; a match starts in kInteractionIdle.
+enum InteractionStateId : int32_t
+{
+    kInteractionMoveUnits = 0,
+    kInteractionPlaceHarvester = 1,
+    kInteractionPlaceCannon = 2,
+    kInteractionPlaceBarracks = 3,
+    kInteractionBuySoldiers = 4,
+    kInteractionBuyShells = 5,
+    kInteractionDebugMenu = 6,
+    kInteractionCannonMode = 7,
+    kInteractionSelfDestruct = 8,
+    kInteractionIdle = 9,
+    kInteractionObserve = 10,
+    kInteractionRangeView = 11,
+    kInteractionStateCount = 12,
+};
+
+class InteractionStateControl
+{
+public:
+    virtual ~InteractionStateControl() = default;
+
+    // Takes effect in a later update, once the current player's actions have finished; a second
+    // request before then replaces the first.
+    virtual void RequestState(int32_t index) = 0;
+    // Leaves the active state and enters the given one at once, dropping any pending request.
+    virtual void SwitchStateNow(int32_t index) = 0;
+    virtual int32_t GetCurrentIndex() const = 0;
+    // While disabled, pending switches still apply but no state is updated.
+    virtual bool IsEnabled() const = 0;
+    virtual void SetEnabled(bool enabled) = 0;
+};

@@ -1,0 +1,136 @@
+// Whole matches played to victory by input scripts with the pointer, the wheel, keys and the HUD's
+// buttons, twice each: both runs must give the same board after every turn.
+
+#include "../StateTestSupport.h"
+
+#include "model/Rules.h"
+#include "progress/GameEventListener.h"
+
+#include <cstdint>
+
+namespace
+{
+
+// A hash of the board and the players at every turn start.
+class BoardHashes final : public GameEventListener
+{
+public:
+    explicit BoardHashes(const MatchSession& session) : m_session(session) {}
+
+    void OnTurnStarted(int32_t player) override
+    {
+        uint64_t hash = 1469598103934665603ull ^ static_cast<uint64_t>(player);
+        const auto mix = [&hash](uint64_t value) { hash = (hash ^ value) * 1099511628211ull; };
+        const Board& board = *m_session.GetBoard();
+        for (uint32_t i = 0; i < board.GetNumTiles(); ++i)
+        {
+            const Tile& tile = *board.GetTile(i);
+            mix(static_cast<uint64_t>(tile.GetState()));
+            mix(tile.GetNumLayers());
+            mix(tile.HasOwner() ? static_cast<uint64_t>(tile.GetOwner()) + 1 : 0);
+            mix(tile.GetNumTotalSoldiers());
+            mix((tile.HasBarrack() ? 1u : 0u) | (tile.HasHarvester() ? 2u : 0u) | (tile.HasCannon() ? 4u : 0u));
+        }
+        for (uint32_t p = 0; p < m_session.GetNumPlayers(); ++p)
+        {
+            mix(m_session.GetPlayer(p)->GetCredits());
+            mix(m_session.GetPlayer(p)->GetNumTaxis());
+        }
+        hashes.push_back(hash);
+    }
+
+    std::vector<uint64_t> hashes;
+
+private:
+    const MatchSession& m_session;
+};
+
+// Player 0's turns: soldiers from tile 0 to the free tile 1 by wheel, End, a digit and a HUD
+// button (the pointer rests on a button until the game reads input again: a button released while
+// it waits is dropped), then the turn ended on the HUD; at its next turn everything left on tile 0 takes
+// player 1's tile 4. The second player's turn (when it is a person) is ended by Shift+E.
+const char* const kOpening = "frame 1 wait turn\n"
+                             "frame 2 pointer tile 0\nframe 3 button down left\nframe 4 button up left\n"
+                             "frame 5 wait idle\nframe 6 pointer tile 1\nframe 7 wait idle\n"
+                             "frame 8 wheel 120\nframe 9 wait idle\n"
+                             "frame 10 key down End\nframe 11 key up End\nframe 12 wait idle\n"
+                             "frame 13 key down 4\nframe 14 key up 4\nframe 15 wait idle\n"
+                             "frame 16 pointer clip btnMoveAmountDecrease\nframe 17 wait idle\n"
+                             "frame 18 button down left\nframe 19 button up left\nframe 20 wait idle\n"
+                             "frame 21 pointer tile 1\nframe 22 wait idle\n"
+                             "frame 23 button down left\nframe 24 button up left\nframe 25 wait idle\n"
+                             "frame 26 pointer clip btnEndTurn\nframe 27 wait idle\n"
+                             "frame 28 button down left\nframe 29 button up left\n";
+const char* const kSecondSeatEnds = "frame 30 wait turn\nframe 31 key down LeftShift\nframe 31 key down E\n"
+                                    "frame 32 key up E\nframe 32 key up LeftShift\n";
+const char* const kCapture = "frame 40 wait turn\n"
+                             "frame 41 pointer tile 0\nframe 42 button down left\nframe 43 button up left\n"
+                             "frame 44 wait idle\nframe 45 pointer tile 4\nframe 46 wait idle\n"
+                             "frame 47 button down middle\nframe 48 button up middle\nframe 49 wait idle\n"
+                             "frame 50 button down left\nframe 51 button up left\nframe 52 wait idle\n";
+
+struct MatchRun
+{
+    std::vector<uint64_t> hashes;
+    int32_t tile1Soldiers = 0;
+    bool over = false;
+    bool player1Defeated = false;
+    bool tile4Taken = false;
+};
+
+MatchRun Play(const std::string& script, const std::vector<int32_t>& seats, uint32_t defenders)
+{
+    MatchRun run;
+    StateRig rig(script, 2, 10);
+    rig.rig.game.SetRepeatablePlans(true);
+    rig.Start(seats);
+    // Player 1 holds one tile, with fewer soldiers than player 0 and no barracks to buy more, on a
+    // board sunk but for the two start tiles and tile 1: whatever a computer does there, the script
+    // knows the board it comes back to (or the match is over before).
+    rig.TileAt(4).SetNumTotalSoldiers(defenders);
+    rig.TileAt(4).SetNumActiveSoldiers(0);
+    for (uint32_t i = 0; i < 16; ++i)
+    {
+        if (i != 0 && i != 1 && i != 4)
+        {
+            rig.TileAt(i).SetState(kTileCollapsed);
+        }
+    }
+    auto hashes = SharedPtr<BoardHashes>(new BoardHashes(rig.Session()));
+    rig.rig.controller->GetListenerGroup()->Add(SharedPtr<GameEventListener>(hashes));
+    EXPECT_TRUE(rig.RunUntil([&] { return IsMatchOver(rig.Session()); }, 6000));
+    EXPECT_EQ(rig.devices.source.GetMissedTargets(), 0u);
+    run.hashes = hashes->hashes;
+    run.tile1Soldiers = static_cast<int32_t>(rig.TileAt(1).GetNumTotalSoldiers());
+    run.over = IsMatchOver(rig.Session());
+    run.player1Defeated = IsPlayerDefeated(rig.Session(), 1);
+    run.tile4Taken = rig.TileAt(4).HasOwner() && rig.TileAt(4).GetOwner() == 0;
+    return run;
+}
+
+} // namespace
+
+TEST(WholeMatch, HotSeatToVictoryTwiceAlike)
+{
+    const std::string script = std::string(kOpening) + kSecondSeatEnds + kCapture;
+    const MatchRun first = Play(script, {kSeatHuman, kSeatHuman}, 3);
+    ASSERT_TRUE(first.over);
+    EXPECT_TRUE(first.player1Defeated);
+    // Wheel to 2, End to 10, "4", the decrease button to 3: three soldiers went to tile 1.
+    EXPECT_EQ(first.tile1Soldiers, 3);
+    EXPECT_TRUE(first.tile4Taken);
+    EXPECT_GE(first.hashes.size(), 3u);
+    const MatchRun second = Play(script, {kSeatHuman, kSeatHuman}, 3);
+    EXPECT_EQ(second.hashes, first.hashes);
+}
+
+TEST(WholeMatch, AgainstAComputerToVictoryTwiceAlike)
+{
+    const std::string script = std::string(kOpening) + kCapture;
+    const MatchRun first = Play(script, {kSeatHuman, kSeatComputer}, 3);
+    ASSERT_TRUE(first.over);
+    EXPECT_TRUE(first.player1Defeated);
+    EXPECT_GE(first.hashes.size(), 3u);
+    const MatchRun second = Play(script, {kSeatHuman, kSeatComputer}, 3);
+    EXPECT_EQ(second.hashes, first.hashes);
+}
