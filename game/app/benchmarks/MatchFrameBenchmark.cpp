@@ -41,7 +41,9 @@ double Percentile(std::vector<double> values, int percent)
         return 0.0;
     }
     std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, values.size() * static_cast<size_t>(percent) / 100)];
+    // Nearest rank, as the game's own print at a match's end: the ceiling of percent % of the count.
+    const size_t rank = (values.size() * static_cast<size_t>(percent) + 99) / 100;
+    return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
 }
 
 void BM_MatchFrame(benchmark::State& state)

@@ -10,6 +10,7 @@
 #include "Render/RenderDevice.h"
 #include "Render/RenderTarget.h"
 #include "model/Board.h"
+#include "model/BuildMenu.h"
 #include "model/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Player.h"
@@ -69,7 +70,9 @@ double Percentile(std::vector<double> values, int percent)
         return 0.0;
     }
     std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, values.size() * static_cast<size_t>(percent) / 100)];
+    // Nearest rank, as the game's own print at a match's end: the ceiling of percent % of the count.
+    const size_t rank = (values.size() * static_cast<size_t>(percent) + 99) / 100;
+    return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
 }
 
 // Each player holds a quarter of the board; about half the tiles carry soldiers, four a cannon.
@@ -163,6 +166,9 @@ void BM_HudFrame(benchmark::State& state)
             }
         }
         ui.SetCurrentPlayer(0);
+        // The local player's own turn: the action frame is shown and open, as the busiest HUD has it.
+        session->GetBuildMenu().SetInteractive(true);
+        session->GetBuildMenu().Activate();
         ui.UpdateHud(&controller);
 
         BackBufferTarget& back = device->GetBackBufferTarget();
