@@ -3,9 +3,13 @@
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 #include <lua.hpp>
+#include <nlohmann/json.hpp>
+
+#include "model/LevelMapSource.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +46,13 @@ struct Symbol
 struct Recording
 {
     std::string file;
+    std::string folder;
+    // Art the script asked the tool to draw (name, SVG text), in the order asked.
+    std::vector<std::pair<std::string, std::string>> drawnArt;
+    // The answer of the last movie.levels call, kept here: a Lua error must leave no C++ object behind.
+    std::vector<std::pair<std::string, int32_t>> levels;
+    // Every list asked for, with its answer as Lua text, for the script the game runs.
+    std::map<std::string, std::string> levelLists;
     std::map<std::string, Symbol> symbols;
     bool hasRoot = false;
     Symbol root;
@@ -257,6 +268,93 @@ int RecordRoot(lua_State* state)
                    });
 }
 
+// movie.levels(list): the levels of a level list (a path from the movie's folder), each with its
+// minimap drawn as the art "minimap_<Name>". Returns { { name, players, index }, ... } in list order.
+int RecordLevels(lua_State* state)
+{
+    const char* list = luaL_checkstring(state, 1);
+    std::vector<std::pair<std::string, int32_t>>& levels = RecordingOf(state).levels;
+    levels.clear();
+    const int result = Guarded(state,
+                               [&]
+                               {
+                                   Recording& recording = RecordingOf(state);
+                                   const fs::path listPath = fs::path(recording.folder) / list;
+                                   std::string text;
+                                   if (!ReadWhole(listPath, text))
+                                   {
+                                       Raise(state, listPath.string() + " cannot be read");
+                                   }
+                                   const nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false, true);
+                                   const nlohmann::json* entries = nullptr;
+                                   if (parsed.is_object() && parsed.contains("properties") &&
+                                       parsed["properties"].is_object() && parsed["properties"].contains("levels") &&
+                                       parsed["properties"]["levels"].is_array())
+                                   {
+                                       entries = &parsed["properties"]["levels"];
+                                   }
+                                   if (entries == nullptr)
+                                   {
+                                       Raise(state, listPath.string() + " is no level list");
+                                   }
+                                   // Map paths in the list are relative to the content folder, the list's parent.
+                                   const fs::path content = listPath.parent_path().parent_path();
+                                   for (const nlohmann::json& entry : *entries)
+                                   {
+                                       if (!entry.is_string())
+                                       {
+                                           Raise(state, listPath.string() + ": every level is a map path");
+                                       }
+                                       const fs::path mapPath = content / entry.get<std::string>();
+                                       std::string mapText;
+                                       if (!ReadWhole(mapPath, mapText))
+                                       {
+                                           Raise(state, mapPath.string() + " cannot be read");
+                                       }
+                                       LevelMapSource map;
+                                       String fault;
+                                       if (!map.Parse(mapText.data(), mapText.size(), fault))
+                                       {
+                                           Raise(state, mapPath.string() + ": " + fault.Text());
+                                       }
+                                       const std::string art = std::string("minimap_") + map.m_name.Text();
+                                       for (const auto& drawn : recording.drawnArt)
+                                       {
+                                           if (drawn.first == art)
+                                           {
+                                               Raise(state, "the art \"" + art + "\" is drawn twice");
+                                           }
+                                       }
+                                       recording.drawnArt.emplace_back(art, DrawMinimap(map));
+                                       levels.emplace_back(map.m_name.Text(), map.m_numPlayers);
+                                   }
+                               });
+    if (result != 0)
+    {
+        return result;
+    }
+    std::string answer = "{";
+    for (size_t index = 0; index < levels.size(); ++index)
+    {
+        answer += "{name=\"" + levels[index].first + "\",players=" + std::to_string(levels[index].second) +
+                  ",index=" + std::to_string(index) + "},";
+    }
+    RecordingOf(state).levelLists[list] = answer + "}";
+    lua_createtable(state, static_cast<int>(levels.size()), 0);
+    for (size_t index = 0; index < levels.size(); ++index)
+    {
+        lua_createtable(state, 0, 3);
+        lua_pushstring(state, levels[index].first.c_str());
+        lua_setfield(state, -2, "name");
+        lua_pushinteger(state, levels[index].second);
+        lua_setfield(state, -2, "players");
+        lua_pushinteger(state, static_cast<lua_Integer>(index));
+        lua_setfield(state, -2, "index");
+        lua_rawseti(state, -2, static_cast<lua_Integer>(index + 1));
+    }
+    return 1;
+}
+
 void StopRunaway(lua_State* state, lua_Debug*)
 {
     luaL_error(state, "the movie script runs too long");
@@ -284,6 +382,9 @@ bool RunScript(const std::string& file, const std::string& script, Recording& re
     lua_pushlightuserdata(state, &recording);
     lua_pushcclosure(state, RecordRoot, 1);
     lua_setfield(state, -2, "root");
+    lua_pushlightuserdata(state, &recording);
+    lua_pushcclosure(state, RecordLevels, 1);
+    lua_setfield(state, -2, "levels");
     lua_setglobal(state, "movie");
     lua_sethook(state, StopRunaway, LUA_MASKCOUNT, kInstructionLimit);
 
@@ -596,6 +697,7 @@ bool BuildMovie(const std::string& folder, MovieBuildResult& result, std::string
         return false;
     }
     Recording recording;
+    recording.folder = root.string();
     std::vector<std::string> functions;
     if (!RunScript(scriptFile, script, recording, functions, error))
     {
@@ -623,6 +725,22 @@ bool BuildMovie(const std::string& folder, MovieBuildResult& result, std::string
             }
             art.push_back(std::move(piece));
         }
+    }
+    for (const auto& [artName, svg] : recording.drawnArt)
+    {
+        for (const Art& piece : art)
+        {
+            if (piece.name == artName)
+            {
+                error = piece.file + ": the art \"" + artName + "\" is also drawn from a level";
+                return false;
+            }
+        }
+        Art piece;
+        piece.name = artName;
+        piece.file = artName + " (drawn)";
+        piece.bytes = svg;
+        art.push_back(std::move(piece));
     }
     std::sort(art.begin(), art.end(), [](const Art& a, const Art& b) { return a.name < b.name; });
     std::set<std::string> artNames;
@@ -687,7 +805,28 @@ bool BuildMovie(const std::string& folder, MovieBuildResult& result, std::string
     data.stageHeight = static_cast<uint32_t>(recording.height);
     data.frameRate = static_cast<float>(recording.rate);
     data.frameCount = recording.root.frames;
-    data.script = script;
+    // The game has no maps beside the movie: movie.levels answers there from what the build read.
+    // The answers go before the script on its first line, so the script's line numbers stay.
+    if (!recording.levelLists.empty())
+    {
+        std::string preamble = "do local lists={";
+        for (const auto& [list, answer] : recording.levelLists)
+        {
+            std::string quoted;
+            for (char c : list)
+            {
+                quoted += (c == '\\' || c == '"') ? std::string("\\") + c : std::string(1, c);
+            }
+            preamble += "[\"" + quoted + "\"]=" + answer + ",";
+        }
+        preamble += "} movie.levels=function(list) local copy={} for i,l in ipairs(lists[list] or {}) do "
+                    "copy[i]={name=l.name,players=l.players,index=l.index} end return copy end end ";
+        data.script = preamble + script;
+    }
+    else
+    {
+        data.script = script;
+    }
 
     const std::vector<std::pair<uint32_t, uint32_t>> pages = PackArt(art);
     for (const Art& piece : art)
@@ -798,4 +937,112 @@ bool BuildMovieFiles(const std::string& folder, const std::string& dataFolder, c
         }
     }
     return true;
+}
+
+namespace
+{
+// Sea, then land from one layer to nine: muted earth to pale grass, so height reads as lightness.
+constexpr const char* kMinimapSea = "#1f3f47";
+constexpr const char* kMinimapLand[] = {"#5b6a3e", "#66763f", "#728343", "#7f8f4a", "#8c9a55",
+                                        "#99a563", "#a7b072", "#b5bb83", "#c3c795"};
+// Player slots 1 to 4: the faction palette that colour-blind players tell apart.
+constexpr const char* kMinimapSlots[] = {"#d55e00", "#0072b2", "#009e73", "#cc79a7"};
+
+std::string Number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+} // namespace
+
+std::string DrawMinimap(const LevelMapSource& map)
+{
+    // Flat-topped hexes of radius 1: columns 1.5 apart, rows sqrt(3) apart, odd columns half a row
+    // lower. Scaled so the land fits the picture with a margin, and centred.
+    const double rowStep = std::sqrt(3.0);
+    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+    for (const LevelMapSourceTile& tile : map.m_tiles)
+    {
+        if (tile.numLayers == 0)
+        {
+            continue;
+        }
+        const double x = tile.column * 1.5;
+        const double y = tile.row * rowStep + ((tile.column & 1) != 0 ? rowStep / 2.0 : 0.0);
+        left = std::min(left, x - 1.0);
+        right = std::max(right, x + 1.0);
+        top = std::min(top, y - rowStep / 2.0);
+        bottom = std::max(bottom, y + rowStep / 2.0);
+    }
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kMinimapWidth) +
+                      "\" height=\"" + std::to_string(kMinimapHeight) + "\" viewBox=\"0 0 " +
+                      std::to_string(kMinimapWidth) + " " + std::to_string(kMinimapHeight) + "\">\n";
+    svg += "<rect x=\"0.5\" y=\"0.5\" width=\"" + std::to_string(kMinimapWidth - 1) + "\" height=\"" +
+           std::to_string(kMinimapHeight - 1) + "\" rx=\"4\" fill=\"" + kMinimapSea +
+           "\" stroke=\"#e8eef2\" stroke-opacity=\"0.85\" stroke-width=\"1\"/>\n";
+    if (right < left)
+    {
+        return svg + "</svg>\n";
+    }
+    const double margin = 5.0;
+    const double scale = std::min((kMinimapWidth - 2 * margin) / (right - left),
+                                  (kMinimapHeight - 2 * margin) / (bottom - top));
+    const double offsetX = (kMinimapWidth - (right - left) * scale) / 2.0 - left * scale;
+    const double offsetY = (kMinimapHeight - (bottom - top) * scale) / 2.0 - top * scale;
+    std::string marks;
+    for (const LevelMapSourceTile& tile : map.m_tiles)
+    {
+        if (tile.numLayers == 0)
+        {
+            continue;
+        }
+        const double cx = offsetX + tile.column * 1.5 * scale;
+        const double cy =
+            offsetY + (tile.row * rowStep + ((tile.column & 1) != 0 ? rowStep / 2.0 : 0.0)) * scale;
+        // A hair smaller than the cell, so neighbours show a thin seam of sea between them.
+        const double r = scale * 0.94;
+        std::string points;
+        for (int corner = 0; corner < 6; ++corner)
+        {
+            const double angle = corner * 3.14159265358979323846 / 3.0;
+            points += (corner != 0 ? " " : "") + Number(cx + r * std::cos(angle)) + "," +
+                      Number(cy + r * std::sin(angle));
+        }
+        const int layers = std::min(tile.numLayers, 9);
+        const bool owned = tile.faction >= 1 && tile.faction <= 4;
+        const char* fill = owned ? kMinimapSlots[tile.faction - 1] : kMinimapLand[layers - 1];
+        svg += "<polygon points=\"" + points + "\" fill=\"" + fill + "\"" +
+               (owned ? " stroke=\"#f2f5f7\" stroke-width=\"0.75\"" : "") + "/>\n";
+        const double m = scale * 0.42;
+        switch (owned ? tile.faction : 0)
+        {
+        case 1:
+            marks += "<circle cx=\"" + Number(cx) + "\" cy=\"" + Number(cy) + "\" r=\"" + Number(m) +
+                     "\" fill=\"#f2f5f7\"/>\n";
+            break;
+        case 2:
+            marks += "<rect x=\"" + Number(cx - m) + "\" y=\"" + Number(cy - m) + "\" width=\"" +
+                     Number(2 * m) + "\" height=\"" + Number(2 * m) + "\" fill=\"#f2f5f7\"/>\n";
+            break;
+        case 3:
+            marks += "<polygon points=\"" + Number(cx) + "," + Number(cy - m * 1.15) + " " +
+                     Number(cx + m * 1.1) + "," + Number(cy + m * 0.85) + " " + Number(cx - m * 1.1) + "," +
+                     Number(cy + m * 0.85) + "\" fill=\"#f2f5f7\"/>\n";
+            break;
+        case 4:
+            marks += "<polygon points=\"" + Number(cx) + "," + Number(cy - m * 1.2) + " " +
+                     Number(cx + m * 1.2) + "," + Number(cy) + " " + Number(cx) + "," + Number(cy + m * 1.2) +
+                     " " + Number(cx - m * 1.2) + "," + Number(cy) + "\" fill=\"#f2f5f7\"/>\n";
+            break;
+        default:
+            if (tile.hasHarvester != 0 || tile.hasBarrack != 0 || tile.hasCannon != 0)
+            {
+                marks += "<circle cx=\"" + Number(cx) + "\" cy=\"" + Number(cy) + "\" r=\"" +
+                         Number(scale * 0.22) + "\" fill=\"#10161c\" fill-opacity=\"0.7\"/>\n";
+            }
+            break;
+        }
+    }
+    return svg + marks + "</svg>\n";
 }

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class LevelMapSource;
+
 struct MovieBuildResult
 {
     MovieData data;
@@ -40,3 +42,10 @@ std::string MovieOutputPath(const std::string& dataFolder, const std::string& na
 // so a stale movie never passes for this one.
 bool BuildMovieFiles(const std::string& folder, const std::string& dataFolder, const std::string& listingPath,
                      std::string& error);
+
+// The minimap of a level as SVG text: the board's land tiles seen from above, each shaded by its
+// height, the players' starting tiles in their slot's colour with the slot's own mark (circle,
+// square, triangle, diamond), structures as small dots. The same map always gives the same text.
+std::string DrawMinimap(const LevelMapSource& map);
+constexpr int kMinimapWidth = 104;
+constexpr int kMinimapHeight = 88;

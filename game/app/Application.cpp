@@ -34,6 +34,7 @@
 #include "app/StartupSettings.h"
 #include "app/WindowMessageHook.h"
 #include "model/GameProperties.h"
+#include "ui/ScreenManager.h"
 #include "ui/UiSystem.h"
 #include "Video/VideoPlayer.h"
 #include "world/Vegetation.h"
@@ -363,6 +364,10 @@ bool RunMainLoopPass(RenderDevice& device, Game& game, const MainLoopHooks& hook
         {
             device.SetDisplayMode(request.width, request.height, request.fullscreen != 0 ? 1 : 0,
                                   request.verticalSync != 0 ? 1 : 0);
+            if (game.GetScreenManager() != nullptr && game.GetScreenManager()->HasMovie())
+            {
+                game.GetScreenManager()->RefreshAspect();
+            }
         }
         else
         {

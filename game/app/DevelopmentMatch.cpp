@@ -11,6 +11,7 @@
 #include "model/MatchSession.h"
 #include "model/Rules.h"
 #include "online/GameSetup.h"
+#include "ui/ScreenManager.h"
 
 #include <atomic>
 #include <chrono>
@@ -239,8 +240,10 @@ void DevelopmentMatch::Update()
         {
             Start();
         }
-        else if (m_left)
+        else if (m_left || m_entered)
         {
+            // Out of the match by any road (the pause menu's quit, the results): there is no main
+            // menu to go to yet.
             m_game.RequestQuit();
         }
         break;
@@ -251,6 +254,7 @@ void DevelopmentMatch::Update()
         {
             break;
         }
+        m_entered = true;
         ++m_matchUpdates;
         // The timing runs wait for this line.
         if (!m_noted)
@@ -262,12 +266,24 @@ void DevelopmentMatch::Update()
         // Each turn's line as it ends, for whoever watches the run.
         std::fflush(m_out);
         const MatchSession& session = *match->GetMatchSession();
-        if (limit || (IsMatchOver(session) && match->GetEventQueue()->IsCurrentPlayerIdle()))
+        if (!m_told && (limit || (IsMatchOver(session) && match->GetEventQueue()->IsCurrentPlayerIdle())))
         {
             m_transcript->Finish();
             std::fprintf(m_out, ",\"seconds\":%.3f,\"ai_seconds_max\":%.3f}\n", Now() - m_startSeconds,
                          m_transcript->GetAiSecondsMax());
             std::fflush(m_out);
+            m_told = true;
+            m_turnLimit = limit;
+        }
+        // A match won shows its results, and the player leaves from there; a match stopped at the
+        // turn limit, or one without a results screen, is left at once. A fixed-step run, which
+        // nobody watches, leaves once the results have been shown.
+        const ScreenManager* screens = m_game.GetScreenManager();
+        const bool results = screens != nullptr && screens->GetScreen(kScreenPostGameFinished) != nullptr;
+        const bool shown = results && screens->IsActive() &&
+                           screens->GetCurrentScreen() == kScreenPostGameFinished;
+        if (m_told && (m_turnLimit || !results || (m_options.fixedSteps && shown)))
+        {
             m_left = true;
             match->Exit(kExitToMainMenu);
         }

@@ -1,10 +1,11 @@
 #pragma once
 // The development option "--match level=N seats=human,ai1,... seed=S": once the game has booted
 // (intro skipped), a local match of those seats (a person at this machine, or a computer of level
-// 0 to 2; several people take turns at it) on level N with match identifier S, told
-// as JSON lines on standard output; the game quits when the match is left. Plans stop at the online
-// evaluation budget, so a run repeats. With fixed=1 every clock of the process steps by 1/30 s a
-// main-loop pass and each plan is made within its frame, so every frame of a run repeats.
+// 0 to 2; several people take turns at it) on level N with match identifier S, told as JSON lines
+// on standard output. A match won shows its results (a fixed-step run goes on past them); the game
+// quits (status 0) when the match is left, from there or from the pause menu. Plans stop at the
+// online evaluation budget, so a run repeats. With fixed=1 every clock of the process steps by
+// 1/30 s a main-loop pass and each plan is made within its frame, so every frame of a run repeats.
 
 #include "Core/OwnedPtr.h"
 #include "Core/String.h"
@@ -61,6 +62,10 @@ private:
     std::unique_ptr<MatchTranscript> m_transcript;
     bool m_started = false;
     bool m_left = false;
+    // The match has been played in; the transcript has been told; it stopped at the turn limit.
+    bool m_entered = false;
+    bool m_told = false;
+    bool m_turnLimit = false;
     bool m_noted = false;
     int m_exitStatus = 0;
     double m_startSeconds = 0.0;

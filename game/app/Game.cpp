@@ -16,6 +16,7 @@
 #include "Movie/GFxMovieView.h"
 #include "Render/RenderDevice.h"
 #include "Render/RenderTarget.h"
+#include "menus/MenuScreens.h"
 #include "menus/QueueHudController.h"
 #include "ai/AiThreadJob.h"
 #include "model/MatchController.h"
@@ -205,8 +206,10 @@ Game::Game(RenderDevice* renderDevice, SceneRenderer* sceneRenderer, const Strin
     // 13.
     LoadPackage(m_packageName);
     // 14.
-    m_ownedScreens = OwnedPtr<ScreenManager>(new ScreenManager());
+    m_ownedScreens = OwnedPtr<ScreenManager>(new ScreenManager(m_uiSystem, m_gameInput, m_device));
     m_screenManager = m_ownedScreens.Get();
+    m_screenFactory = OwnedPtr<MenuScreenFactory>(new MenuScreenFactory(*this));
+    m_screenManager->SetScreenFactory(m_screenFactory.Get());
     // 15.
     Core::srand(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
     for (OwnedPtr<MotherBrain>& brain : m_brains)
@@ -321,6 +324,10 @@ void Game::Update()
 {
     // 1.
     const float dt = GetFrameTime();
+    if (m_state == kGameStateInMatch)
+    {
+        m_matchFrameTimes.OnPass(FrameTimes::Clock::now());
+    }
     // 2. The interface sets the flag again later in the frame while the pointer is over it.
     if (m_gameInput != nullptr)
     {

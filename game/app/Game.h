@@ -13,6 +13,7 @@
 #include "Core/Vector3.h"
 #include "ai/AiHost.h"
 #include "ai/MotherBrain.h"
+#include "app/FrameTimes.h"
 #include "events/MatchServices.h"
 #include "online/OnlineQueue.h"
 
@@ -42,6 +43,7 @@ class RenderTarget;
 class ResourceScope;
 class SceneRenderer;
 class Timer;
+class MenuScreenFactory;
 class ScreenManager;
 class UiSystem;
 class MatchHud;
@@ -298,6 +300,7 @@ private:
     GameSettings* m_settings = nullptr;
     OwnedPtr<DeviceHooks> m_deviceHooks;
     OwnedPtr<GameInput> m_ownedInput;
+    OwnedPtr<MenuScreenFactory> m_screenFactory;
     OwnedPtr<ScreenManager> m_ownedScreens;
     SharedPtr<GFxMovieView> m_loadingMovie;
     BackBufferSize m_backBufferSize{0, 0};
@@ -320,6 +323,8 @@ private:
     bool m_repeatablePlans = false;
     bool m_plansWithinTheFrame = false;
 
+    // Printed when the match ends, for whoever measures a run.
+    FrameTimes m_matchFrameTimes;
     RenderDevice* m_device = nullptr;
     Timer* m_frameTimer = nullptr;
     bool m_frameRendered = false;

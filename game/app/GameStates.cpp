@@ -18,9 +18,11 @@
 #include "online/OnlineSystem.h"
 #include "progress/SaveManager.h"
 #include "ui/ScreenManager.h"
+#include "ui/ScreenWidgets.h"
 #include "ui/UiSystem.h"
 #include "world/LevelScene.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace
@@ -36,12 +38,6 @@ bool SkipInput(const GameInput* input)
                                 input->IsActionDown(kActionConfirm));
 }
 
-// Where the menu music lives until the menus own it.
-MenuMusic& GetMenuMusic()
-{
-    static MenuMusic music;
-    return music;
-}
 } // namespace
 
 void Game::UpdateBoot()
@@ -204,6 +200,8 @@ void Game::UpdateState()
         if (m_matchController.Get() != nullptr)
         {
             m_matchController->Update();
+            // Escape opens the pause menu over a match being played.
+            m_matchController->CheckPauseRequest();
         }
         if (HasUnblockedRequest() && m_matchController.Get() != nullptr)
         {
@@ -230,7 +228,10 @@ void Game::UpdateState()
             {
                 m_screenManager->Activate();
             }
-            GetMenuMusic().Start();
+            if (m_screenManager != nullptr)
+            {
+                m_screenManager->GetMenuMusic().Start();
+            }
         }
         // The skip takes effect in the next frame.
         if (SkipInput(m_gameInput))
@@ -246,6 +247,7 @@ void Game::UpdateState()
     case kGameStateLeaveToCredits:
     {
         const GameState leaving = m_state;
+        m_matchFrameTimes.PrintAndReset(stderr);
         bool wasLocalHost = false;
         int32_t localSlot = 0;
         if (m_matchController.Get() != nullptr)
@@ -296,7 +298,10 @@ void Game::UpdateState()
                 m_screenManager->Activate();
                 m_screenManager->SwitchScreen(screen);
             }
-            GetMenuMusic().Start();
+            if (m_screenManager != nullptr)
+            {
+                m_screenManager->GetMenuMusic().Start();
+            }
         }
         break;
     }
@@ -390,7 +395,10 @@ void Game::StartMatch(OwnedPtr<MatchController>& owner)
 {
     DeleteMatchController();
     m_matchController = std::move(owner);
-    GetMenuMusic().FadeOut();
+    if (m_screenManager != nullptr)
+    {
+        m_screenManager->GetMenuMusic().FadeOut();
+    }
     if (m_matchController.Get() != nullptr && m_matchController->GetMusicPlayer() != nullptr)
     {
         m_matchController->GetMusicPlayer()->BuildPlaylists(m_matchController->GetStartData().visualTheme);

@@ -22,10 +22,28 @@ void QueueHudController::Destroy()
     s_instance = nullptr;
 }
 
-void QueueHudController::Update(float)
+QueueHudController::QueueHudController(UiSystem* uiSystem, Window* window, GameInput* input, RenderDevice* device)
+    : m_uiSystem(uiSystem), m_window(window), m_input(input), m_device(device)
 {
+    if (m_uiSystem != nullptr)
+    {
+        m_overlay.reset(new QueueHud(*m_uiSystem, m_input, m_device));
+        m_overlay->SetVisible(false);
+    }
+}
+
+void QueueHudController::Update(float dt)
+{
+    if (m_overlay != nullptr)
+    {
+        m_overlay->Update(dt);
+    }
 }
 
 void QueueHudController::Display()
 {
+    if (m_overlay != nullptr)
+    {
+        m_overlay->Display();
+    }
 }

@@ -1,6 +1,10 @@
 #pragma once
-// The overlay that shows the match-making queue's state over every screen. So far it holds what it
-// draws with and draws nothing: nothing queues yet.
+// The overlay that shows the match-making queue's state over every screen. It starts hidden; the
+// queue's signals that show it come with the queue.
+
+#include "ui/QueueHud.h"
+
+#include <memory>
 
 class GameInput;
 class RenderDevice;
@@ -23,15 +27,15 @@ public:
     Window* GetWindow() const { return m_window; }
     GameInput* GetInput() const { return m_input; }
     RenderDevice* GetDevice() const { return m_device; }
+    // Null without a user-interface system.
+    QueueHud* GetOverlay() const { return m_overlay.get(); }
 
 private:
-    QueueHudController(UiSystem* uiSystem, Window* window, GameInput* input, RenderDevice* device)
-        : m_uiSystem(uiSystem), m_window(window), m_input(input), m_device(device)
-    {
-    }
+    QueueHudController(UiSystem* uiSystem, Window* window, GameInput* input, RenderDevice* device);
 
     UiSystem* m_uiSystem;
     Window* m_window;
     GameInput* m_input;
     RenderDevice* m_device;
+    std::unique_ptr<QueueHud> m_overlay;
 };

@@ -5,7 +5,6 @@
 #include "model/Board.h"
 #include "model/CannonProperties.h"
 #include "model/HarvesterProperties.h"
-#include "model/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Player.h"
 #include "model/Rules.h"
@@ -13,7 +12,6 @@
 #include "model/SoldierProperties.h"
 #include "model/TaxiProperties.h"
 #include "model/TileProperties.h"
-#include "ui/UiSystem.h"
 
 #include <cstring>
 
@@ -35,11 +33,6 @@ enum ScanBit : uint32_t
     kTileWithActiveSoldiers = 0x400,
 };
 
-UiSystem* FindUiSystem(MatchController* controller)
-{
-    return controller != nullptr ? controller->GetUiSystem() : nullptr;
-}
-
 // Credits and prices compare unsigned.
 bool CanAfford(uint32_t credits, int32_t price)
 {
@@ -56,17 +49,12 @@ int32_t StructureReason(uint32_t scan, uint32_t freeTileBit, uint32_t credits, i
 }
 } // namespace
 
-BuildMenu::BuildMenu(MatchController* controller) : m_controller(controller), m_selectedAction(kActionMove)
+BuildMenu::BuildMenu(MatchSession* session) : m_session(session), m_selectedAction(kActionMove)
 {
     m_navigateSound = SharedPtr<SoundContainer>(
         new SoundContainer1D(FindSound1D(HashedName("interface_buildmenu_navigate")), false, 0));
     m_rolledOverListener = MakeDelegate(this, &BuildMenu::OnButtonFocus);
     m_rolledOutListener = MakeDelegate(this, &BuildMenu::OnButtonUnfocus);
-    if (UiSystem* ui = FindUiSystem(m_controller))
-    {
-        ui->ConnectRolledOver(m_rolledOverListener);
-        ui->ConnectRolledOut(m_rolledOutListener);
-    }
     for (uint32_t kind = 0; kind < kNumActions; ++kind)
     {
         SetActionEnabled(kind, false);
@@ -74,14 +62,7 @@ BuildMenu::BuildMenu(MatchController* controller) : m_controller(controller), m_
     }
 }
 
-BuildMenu::~BuildMenu()
-{
-    if (UiSystem* ui = FindUiSystem(m_controller))
-    {
-        ui->DisconnectRolledOver(m_rolledOverListener);
-        ui->DisconnectRolledOut(m_rolledOutListener);
-    }
-}
+BuildMenu::~BuildMenu() = default;
 
 void BuildMenu::SetActionEnabled(uint32_t kind, bool enabled)
 {
@@ -98,7 +79,7 @@ int32_t BuildMenu::GetFocussedReason() const
 
 uint32_t BuildMenu::ScanBoard(int32_t player) const
 {
-    const Board* board = m_controller->GetMatchSession()->GetBoard();
+    const Board* board = m_session->GetBoard();
     const uint32_t maximumSoldiers = static_cast<uint32_t>(GetTileMaximumSoldiers());
     const uint32_t soldiersInTurn = static_cast<uint32_t>(GetBarrackMaximumSoldiersInTurn());
     const uint32_t maximumShells = static_cast<uint32_t>(GetCannonMaximumShells());
@@ -255,7 +236,7 @@ void BuildMenu::OnButtonFocus(const String& button)
         return;
     }
     m_focussedAction = kind;
-    const MatchSession* session = m_controller != nullptr ? m_controller->GetMatchSession() : nullptr;
+    const MatchSession* session = m_session;
     if (session != nullptr && session->IsValidPlayerIndex(session->GetCurrentPlayer()) &&
         session->GetPlayer(session->GetCurrentPlayer())->IsLocalHuman())
     {

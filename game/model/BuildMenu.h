@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-class MatchController;
+class MatchSession;
 class Player;
 class SoundContainer;
 
@@ -36,7 +36,7 @@ public:
     static constexpr uint32_t kAllActions = 0x3FF;
     static constexpr int32_t kNoAction = -1;
 
-    explicit BuildMenu(MatchController* controller);
+    explicit BuildMenu(MatchSession* session);
     ~BuildMenu();
     BuildMenu(const BuildMenu&) = delete;
     BuildMenu& operator=(const BuildMenu&) = delete;
@@ -67,13 +67,17 @@ public:
     // HUD listeners: the pointer entered or left a button (by clip name).
     void OnButtonFocus(const String& button);
     void OnButtonUnfocus(const String& button);
+    // The match's owner connects these to the HUD's rolled-over and rolled-out signals and
+    // disconnects them before the menu goes.
+    const SignalListener<const String&>& GetFocusListener() const { return m_rolledOverListener; }
+    const SignalListener<const String&>& GetUnfocusListener() const { return m_rolledOutListener; }
 
     const SoundContainer& GetNavigateSound() const { return *m_navigateSound; }
 
 private:
     uint32_t ScanBoard(int32_t player) const;
 
-    MatchController* m_controller;
+    MatchSession* m_session;
     int32_t m_focussedAction = kNoAction;
     uint8_t m_active = 0;
     uint8_t m_enabled[kNumActions] = {};

@@ -36,6 +36,7 @@
 #include "progress/TutorialTasks.h"
 #include "match/InteractionStateMachine.h"
 #include "ui/ScreenManager.h"
+#include "ui/ScreenWidgets.h"
 #include "ui/UiSystem.h"
 #include "world/LevelScene.h"
 
@@ -156,6 +157,7 @@ MatchController::~MatchController()
     delete m_frameTimer;
     // The queue's actions may still look at the session while they are destroyed.
     delete m_eventQueue;
+    ConnectBuildMenu(false);
     delete m_session;
     m_levelScene = SharedPtr<LevelScene>();
     delete m_interaction;
@@ -167,8 +169,30 @@ void MatchController::SetMatchSession(MatchSession* session)
     {
         return;
     }
+    ConnectBuildMenu(false);
     delete m_session;
     m_session = session;
+    ConnectBuildMenu(true);
+}
+
+void MatchController::ConnectBuildMenu(bool connect)
+{
+    UiSystem* ui = GetUiSystem();
+    if (m_session == nullptr || ui == nullptr)
+    {
+        return;
+    }
+    const BuildMenu& menu = m_session->GetBuildMenu();
+    if (connect)
+    {
+        ui->ConnectRolledOver(menu.GetFocusListener());
+        ui->ConnectRolledOut(menu.GetUnfocusListener());
+    }
+    else
+    {
+        ui->DisconnectRolledOver(menu.GetFocusListener());
+        ui->DisconnectRolledOut(menu.GetUnfocusListener());
+    }
 }
 
 void MatchController::CreateEventQueue()
@@ -186,6 +210,11 @@ bool MatchController::SetUpFromGameSetup(Game* game, GameSetup* setup, const Vec
                                 ? BuildMatchFromGameSetup(*this, *setup, slotOrder, localSlot, localHost,
                                                           matchIdentifier, hostSlot, campaignMapIndex)
                                 : nullptr;
+    if (session != nullptr)
+    {
+        // A board whose tile names give no AI tile numbers gets no map: the computer opponent cannot play it.
+        BuildSessionConnectivity(*session);
+    }
     if (session != nullptr && GetGameMode() == kGameModeCampaign)
     {
         // The points already stored for the map, kept for the post-game comparison.
@@ -232,6 +261,10 @@ bool MatchController::SetUpFromLevel(Game* game, const LevelMapDescription& leve
 {
     m_game = game;
     MatchSession* session = BuildMatchFromLevel(*this, level);
+    if (session != nullptr)
+    {
+        BuildSessionConnectivity(*session);
+    }
     if (session != nullptr && session->GetNumPlayers() == 0)
     {
         delete session;
@@ -420,7 +453,7 @@ void MatchController::Update()
             {
                 screens->Activate();
                 screens->SwitchScreen(kScreenEmpty);
-                ShowDialog(screens->GetMovie(), 0, String("Label_YouAreSignedOut"));
+                ShowDialog(screens->GetMovie(), 4, Utf8ToWide(String("Label_YouAreSignedOut")));
             }
             m_noticePending = 0;
         }

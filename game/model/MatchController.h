@@ -174,6 +174,8 @@ private:
     void OpenScreenOverMatch(int32_t screen);
     void ConnectBindings();
     void DisconnectBindings();
+    // The HUD's button focus signals reach the session's build menu.
+    void ConnectBuildMenu(bool connect);
     void PostReceivedEvent(ByteReader& reader, uint64_t sender);
 
     InteractionStateMachine* m_interaction = nullptr;

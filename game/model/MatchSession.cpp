@@ -3,7 +3,6 @@
 #include "Audio/SoundContainer.h"
 #include "Audio/SoundSystem.h"
 #include "ai/AiTurnEvents.h"
-#include "ai/TileConnectivityMap.h"
 #include "events/EventQueue.h"
 #include "events/TurnEvents.h"
 #include "model/ActionTargets.h"
@@ -34,7 +33,7 @@ UiSystem* FindUiSystem(const MatchController* controller)
 
 struct MatchSessionState
 {
-    explicit MatchSessionState(MatchController* owner) : controller(owner), buildMenu(owner) {}
+    MatchSessionState(MatchController* owner, MatchSession* session) : controller(owner), buildMenu(session) {}
 
     MatchController* controller;
     uint32_t currentPlayer = 0;
@@ -98,7 +97,7 @@ CountdownSound ChooseCountdownSound(float oldTime, float newTime)
 }
 
 MatchSession::MatchSession(MatchController* controller, uint32_t numPlayers)
-    : m_state(new MatchSessionState(controller))
+    : m_state(new MatchSessionState(controller, this))
 {
     m_state->handle = this;
     m_state->players.Reserve(numPlayers);
@@ -662,16 +661,8 @@ void MatchSession::SetBoard(Board* board)
     }
     delete m_state->tileFlags;
     m_state->tileFlags = flags;
-    // A board whose tile names give no AI tile numbers gets no map: the computer opponent cannot play it.
+    // The old board's map no longer fits; the match's owner builds the new one.
     m_state->connectivityMap = SharedPtr<TileConnectivityMap>();
-    if (board != nullptr)
-    {
-        SharedPtr<TileConnectivityMap> map(new TileConnectivityMap());
-        if (BuildConnectivityFromBoard(*map, *board))
-        {
-            m_state->connectivityMap = map;
-        }
-    }
 }
 
 SharedPtr<TileConnectivityMap> MatchSession::GetConnectivityMap() const

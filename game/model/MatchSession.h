@@ -86,9 +86,10 @@ public:
     // The container that plays the sound (the cash sound for kCountdownNone).
     const SoundContainer& GetTimerSound(CountdownSound sound) const;
 
-    // Takes the board over, deleting the previous one, and builds the computer opponent's map of it.
+    // Takes the board over, deleting the previous one, and drops the computer opponent's map.
     void SetBoard(Board* board);
-    // A new shared reference to the computer opponent's map of the board.
+    // A new shared reference to the computer opponent's map of the board (none until the match's
+    // owner builds it).
     SharedPtr<TileConnectivityMap> GetConnectivityMap() const;
     void SetConnectivityMap(const SharedPtr<TileConnectivityMap>& map);
     Board* GetBoard() const;

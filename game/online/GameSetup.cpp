@@ -170,3 +170,147 @@ int32_t FindSlotByNetworkId(const GameSetup& setup, uint64_t id)
     }
     return 0;
 }
+
+namespace
+{
+void PutU8(Vector<uint8_t>& bytes, uint32_t value)
+{
+    bytes.PushBack(static_cast<uint8_t>(value & 0xFFu));
+}
+
+void PutU16(Vector<uint8_t>& bytes, uint32_t value)
+{
+    PutU8(bytes, value);
+    PutU8(bytes, value >> 8);
+}
+
+void PutU32(Vector<uint8_t>& bytes, uint32_t value)
+{
+    PutU16(bytes, value);
+    PutU16(bytes, value >> 16);
+}
+
+void WriteSkillRating(const SkillRating& rating, Vector<uint8_t>& bytes)
+{
+    PutU16(bytes, rating.GetPoints());
+    PutU8(bytes, rating.GetCertainty());
+    PutU32(bytes, static_cast<uint32_t>(rating.GetGames()));
+}
+
+void WriteGameSetupPlayer(const GameSetupPlayer& player, Vector<uint8_t>& bytes, int32_t seatMode)
+{
+    if (seatMode == 0 || seatMode == 2)
+    {
+        const uint64_t id = player.GetSteamId();
+        PutU32(bytes, static_cast<uint32_t>(id));
+        PutU32(bytes, static_cast<uint32_t>(id >> 32));
+        WriteWideString(player.GetName(), bytes);
+    }
+    const bool ratings = seatMode != 2 && player.HasRatings();
+    PutU8(bytes, ratings ? 1 : 0);
+    if (ratings)
+    {
+        const SkillRatings all = player.GetRatings();
+        for (uint32_t i = 0; i < SkillRatings::kNumBoards; ++i)
+        {
+            WriteSkillRating(all.Get(i), bytes);
+        }
+    }
+    const GameSetupPlayerDetails& details = player.GetDetails();
+    PutU8(bytes, static_cast<uint32_t>(details.GetTitle()));
+    PutU8(bytes, static_cast<uint32_t>(details.GetCharacter()));
+    PutU8(bytes, details.IsReady() ? 1 : 0);
+}
+
+bool IsCharacterTaken(const GameSetup& setup, int32_t character)
+{
+    for (const SharedPtr<GameSetupSlot>* slot = setup.SlotsBegin(); slot != setup.SlotsEnd(); ++slot)
+    {
+        if ((*slot)->HasPlayer() && (*slot)->GetPlayer()->GetDetails().GetCharacter() == character)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+void WriteWideString(const WideString& text, Vector<uint8_t>& bytes)
+{
+    const std::size_t units = text.Length() + 1;
+    PutU32(bytes, static_cast<uint32_t>(units));
+    for (std::size_t i = 0; i + 1 < units; ++i)
+    {
+        PutU16(bytes, text.Text()[i]);
+    }
+    PutU16(bytes, 0);
+}
+
+void WriteGameSetupSlot(const GameSetupSlot& slot, Vector<uint8_t>& bytes, int32_t seatMode)
+{
+    if (seatMode == 0 || seatMode == 2)
+    {
+        PutU8(bytes, static_cast<uint32_t>(slot.GetIndex()));
+    }
+    PutU8(bytes, static_cast<uint32_t>(slot.GetKind()));
+    PutU8(bytes, slot.HasPlayer() ? 1 : 0);
+    if (slot.HasPlayer())
+    {
+        WriteGameSetupPlayer(*slot.GetPlayer(), bytes, seatMode);
+    }
+}
+
+void WriteRoomSlots(const GameSetup& setup, Vector<uint8_t>& bytes)
+{
+    PutU8(bytes, GameSetup::kNumSlots);
+    for (const SharedPtr<GameSetupSlot>* slot = setup.SlotsBegin(); slot != setup.SlotsEnd(); ++slot)
+    {
+        WriteGameSetupSlot(**slot, bytes, 0);
+    }
+}
+
+void WriteGameSetup(const GameSetup& setup, Vector<uint8_t>& bytes, int32_t mode)
+{
+    PutU8(bytes, static_cast<uint32_t>(setup.GetGameType()));
+    PutU8(bytes, static_cast<uint32_t>(setup.GetMap()));
+    PutU8(bytes, setup.IsQueuedMatch() ? 1 : 0);
+    PutU8(bytes, static_cast<uint32_t>(setup.GetTimeLimit()));
+    if (mode < 1 || mode > 3)
+    {
+        return;
+    }
+    for (const SharedPtr<GameSetupSlot>* slot = setup.SlotsBegin(); slot != setup.SlotsEnd(); ++slot)
+    {
+        WriteGameSetupSlot(**slot, bytes, mode == 1 ? 2 : 0);
+    }
+}
+
+void BuildRoomSearchFilters(const GameSetup& setup, Vector<RoomSearchEntry>& entries)
+{
+    int32_t players = 0;
+    bool freePublicSeat = false;
+    for (const SharedPtr<GameSetupSlot>* slot = setup.SlotsBegin(); slot != setup.SlotsEnd(); ++slot)
+    {
+        players += (*slot)->GetKind() != kSlotClosed ? 1 : 0;
+        freePublicSeat = freePublicSeat || ((*slot)->GetKind() == kSlotPublicOnline && !(*slot)->HasPlayer());
+    }
+    if (setup.GetGameType() == 0)
+    {
+        entries.PushBack(RoomSearchEntry{0, players, 0});
+    }
+    else if (setup.GetGameType() == 1)
+    {
+        entries.PushBack(RoomSearchEntry{0, players + 10, 0});
+        const GameSetupSlot& first = setup.GetSlot(0);
+        const uint32_t board = players >= 2 ? static_cast<uint32_t>(players - 2) : 0;
+        entries.PushBack(RoomSearchEntry{7, first.GetPlayer()->GetRatings().Get(board).GetPoints(), 0});
+    }
+    entries.PushBack(RoomSearchEntry{2, freePublicSeat ? 1 : 0, 0});
+    entries.PushBack(RoomSearchEntry{1, setup.GetMap(), 0});
+    const int32_t keys[4][2] = {{6, 3}, {3, 1}, {4, 2}, {5, 4}};
+    for (const auto& key : keys)
+    {
+        entries.PushBack(RoomSearchEntry{key[0], IsCharacterTaken(setup, key[1]) ? 0 : 1, 0});
+    }
+    entries.PushBack(RoomSearchEntry{8, setup.IsQueuedMatch() ? 1 : 0, 0});
+}

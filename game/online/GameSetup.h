@@ -117,6 +117,24 @@ private:
     Vector<SharedPtr<GameSetupSlot>> m_slots;
 };
 
+// One searchable value of a room: key, value and comparison (0 equal).
+struct RoomSearchEntry
+{
+    int32_t key = 0;
+    int32_t value = 0;
+    int32_t comparison = 0;
+};
+
+// Byte forms of the set-up, appended to the buffer. Seat mode 0 writes the index, the player's id
+// and name and the ratings the player has; 1 leaves out the index, id and name; 2 never writes
+// ratings. Setup mode 0 is the header only, 1 the seats in seat mode 2, 2 and 3 in seat mode 0.
+void WriteWideString(const WideString& text, Vector<uint8_t>& bytes);
+void WriteGameSetupSlot(const GameSetupSlot& slot, Vector<uint8_t>& bytes, int32_t seatMode);
+void WriteRoomSlots(const GameSetup& setup, Vector<uint8_t>& bytes);
+void WriteGameSetup(const GameSetup& setup, Vector<uint8_t>& bytes, int32_t mode);
+// The values a room browser searches on. A ranked set-up needs ratings on the seat-0 player.
+void BuildRoomSearchFilters(const GameSetup& setup, Vector<RoomSearchEntry>& entries);
+
 // Character of a seat (0 none, 1 Empire, 2 Kangaroo, 3 Kartel, 4 Pirates) and `Faction` numbering.
 int32_t FactionToCharacter(int32_t faction);
 int32_t CharacterToFaction(int32_t character);

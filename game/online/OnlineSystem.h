@@ -3,6 +3,8 @@
 // Holds so far only what a match needs: sequenced game messages to the other members of the room,
 // the event hub a match listens to, leaving the room and the pending ranking file.
 
+#include "Core/Vector.h"
+#include "online/GameSetup.h"
 #include "online/OnlineEventHub.h"
 #include "online/PendingRankingFile.h"
 
@@ -23,6 +25,28 @@ public:
         (void)size;
     }
 
+    // The local member's own member data (its seats) to the room, with a reply requested or not.
+    // No room is built yet: the bytes are kept as the last sent.
+    virtual void SendMemberData(const Vector<uint8_t>& bytes, bool replyRequested)
+    {
+        m_memberData = bytes;
+        m_memberDataReply = replyRequested;
+        ++m_memberDataSends;
+    }
+    // The host's published room set-up and its searchable values; kept as the last published.
+    virtual void PublishRoomSetup(const Vector<uint8_t>& bytes, const Vector<RoomSearchEntry>& entries)
+    {
+        m_roomData = bytes;
+        m_roomKeys = entries;
+        ++m_roomPublishes;
+    }
+    const Vector<uint8_t>& GetMemberData() const { return m_memberData; }
+    bool WasMemberDataReplyRequested() const { return m_memberDataReply; }
+    uint32_t GetMemberDataSends() const { return m_memberDataSends; }
+    const Vector<uint8_t>& GetRoomData() const { return m_roomData; }
+    const Vector<RoomSearchEntry>& GetRoomKeys() const { return m_roomKeys; }
+    uint32_t GetRoomPublishes() const { return m_roomPublishes; }
+
     // Asks the current endpoint to leave the room.
     virtual void LeaveRoom() { ++m_leaveRequests; }
     uint32_t GetLeaveRequests() const { return m_leaveRequests; }
@@ -41,4 +65,10 @@ private:
     bool m_enabled = true;
     OnlineEventHub m_hub;
     uint32_t m_leaveRequests = 0;
+    Vector<uint8_t> m_memberData;
+    bool m_memberDataReply = false;
+    uint32_t m_memberDataSends = 0;
+    Vector<uint8_t> m_roomData;
+    Vector<RoomSearchEntry> m_roomKeys;
+    uint32_t m_roomPublishes = 0;
 };

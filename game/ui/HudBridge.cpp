@@ -157,6 +157,22 @@ void UiSystem::ResetHudCaches(uint32_t tileCount)
     }
 }
 
+void UiSystem::ResetShownCaches()
+{
+    // A new view has been told nothing: what the caches say it shows starts again as for the first
+    // match, or a second tutorial would skip its arrow and a frame left active would never activate.
+    m_actionFrameActive = false;
+    m_highlightedItem = 10;
+    m_selectedAction = 10;
+    m_time = 0;
+    m_arrowVisible = false;
+    m_arrowAtTile = false;
+    m_arrowState = 0;
+    m_arrowTile = 0;
+    m_menuArrowVisible = false;
+    m_arrowItem = 10;
+}
+
 // ---- Cached setters ----
 
 void UiSystem::SetCurrentPlayer(uint32_t player)
@@ -279,6 +295,7 @@ void UiSystem::InitialiseHud(MatchController* controller)
     // 1.
     m_hudView.reset();
     m_hudView = CreateHudView();
+    ResetShownCaches();
     // 2.
     if (g_tileProperties != nullptr)
     {

@@ -278,6 +278,8 @@ protected:
     void MarkReady() { m_ready = true; }
     // The per-player caches zeroed and one fresh cell per tile (the HUD's fifth step).
     void ResetHudCaches(uint32_t tileCount);
+    // The action frame's, the arrow's and the time's caches as a new view has them.
+    void ResetShownCaches();
 
 private:
     struct IndicatorCell

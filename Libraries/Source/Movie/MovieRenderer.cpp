@@ -184,6 +184,8 @@ void MovieRenderer::ClearAtlas()
     m_shelfY = 0;
     m_shelfHeight = kWhiteBlock;
     m_glyphsChanged = true;
+    m_dirtyLeft = m_dirtyTop = kGlyphAtlasSize;
+    m_dirtyRight = m_dirtyBottom = 0;
 }
 
 MovieRenderer::~MovieRenderer()
@@ -466,7 +468,10 @@ bool MovieRenderer::Allocate(int width, int height, int& x, int& y)
     y = m_shelfY + 1;
     m_shelfX += width + 1;
     m_shelfHeight = std::max(m_shelfHeight, height);
-    m_glyphsChanged = true;
+    m_dirtyLeft = std::min(m_dirtyLeft, x);
+    m_dirtyTop = std::min(m_dirtyTop, y);
+    m_dirtyRight = std::max(m_dirtyRight, x + width);
+    m_dirtyBottom = std::max(m_dirtyBottom, y + height);
     return true;
 }
 
@@ -821,7 +826,8 @@ void MovieRenderer::Flush()
     }
     RenderDevice& device = GetDevice();
     GlBackend& backend = device.GetBackend();
-    // The glyph atlas, sent again when glyphs were added since the last draw.
+    // The glyph atlas: made again in full when it started again (a texture of its own, so draws
+    // before need not finish first), else only the part drawn into since the last draw is sent.
     if (m_glyphsChanged || m_glyphTexture == nullptr)
     {
         const TextureLevel level = {kGlyphAtlasSize, kGlyphAtlasSize, m_glyphTexels.data()};
@@ -830,6 +836,17 @@ void MovieRenderer::Flush()
             std::make_unique<Texture>(0, &backend, handle, kGlyphAtlasSize, kGlyphAtlasSize, true);
         m_glyphsChanged = false;
     }
+    else if (m_dirtyRight > m_dirtyLeft && m_dirtyBottom > m_dirtyTop)
+    {
+        const Rect rect = {m_dirtyLeft, m_dirtyTop, m_dirtyRight - m_dirtyLeft, m_dirtyBottom - m_dirtyTop};
+        backend.WriteTexture(m_glyphTexture->GetHandle(), rect,
+                             &m_glyphTexels[(static_cast<size_t>(m_dirtyTop) * kGlyphAtlasSize +
+                                             static_cast<size_t>(m_dirtyLeft)) *
+                                            4],
+                             kGlyphAtlasSize * 4);
+    }
+    m_dirtyLeft = m_dirtyTop = kGlyphAtlasSize;
+    m_dirtyRight = m_dirtyBottom = 0;
 
     // Every batch's vertices in one write, and one run of indices they all share: a buffer written
     // again between draws would make the driver wait for the draws before.

@@ -144,6 +144,8 @@ private:
     std::vector<uint8_t> m_glyphTexels;
     std::unique_ptr<Texture> m_glyphTexture;
     bool m_glyphsChanged = false;
+    // The part of the atlas drawn into since it was last sent (empty when right <= left).
+    int m_dirtyLeft = 0, m_dirtyTop = 0, m_dirtyRight = 0, m_dirtyBottom = 0;
     int m_shelfX = 0, m_shelfY = 0, m_shelfHeight = 0;
     // Face movies stay alive while their glyphs and faces are cached.
     std::vector<SharedPtr<const MovieData>> m_faceMovies;

@@ -166,6 +166,16 @@ public:
 
     // A texture of the given levels (level 0 first); sampling uses exactly these levels.
     virtual GlHandle CreateTexture(TexelFormat format, const TextureLevel* levels, uint32_t levelCount) = 0;
+    // Replaces the texels inside rect of level 0 of a texture from CreateTexture, in its format (four
+    // bytes a texel for RGBA8, one for grey, two for grey with alpha): rows of pitch bytes, row 0 at
+    // the top. Nothing for a rectangle that leaves the level or another kind of texture.
+    virtual void WriteTexture(GlHandle texture, const Rect& rect, const uint8_t* texels, uint32_t pitch)
+    {
+        static_cast<void>(texture);
+        static_cast<void>(rect);
+        static_cast<void>(texels);
+        static_cast<void>(pitch);
+    }
     virtual void DestroyTexture(GlHandle texture) = 0;
     // A single-level texture to draw into, in a RenderTargetFormat; DestroyTexture frees it. 0, with
     // an error raised, for a format nothing can be drawn into.

@@ -147,6 +147,13 @@ void RecordingGlBackend::WriteTargetTexture(GlHandle texture, const Rect& rect, 
                                   static_cast<uint32_t>(rect.width), static_cast<uint32_t>(rect.height), pitch});
 }
 
+void RecordingGlBackend::WriteTexture(GlHandle texture, const Rect& rect, const uint8_t* texels, uint32_t pitch)
+{
+    static_cast<void>(texels);
+    Record("WriteTexture", {texture, static_cast<uint32_t>(rect.x), static_cast<uint32_t>(rect.y),
+                            static_cast<uint32_t>(rect.width), static_cast<uint32_t>(rect.height), pitch});
+}
+
 GlHandle RecordingGlBackend::GetSurfaceLevel(GlHandle texture)
 {
     const GlHandle surface = NullGlBackend::GetSurfaceLevel(texture);

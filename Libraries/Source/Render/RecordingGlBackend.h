@@ -57,6 +57,7 @@ public:
     void DestroyTexture(GlHandle texture) override;
     GlHandle CreateTargetTexture(uint32_t width, uint32_t height, uint32_t format) override;
     void WriteTargetTexture(GlHandle texture, const Rect& rect, const uint8_t* texels, uint32_t pitch) override;
+    void WriteTexture(GlHandle texture, const Rect& rect, const uint8_t* texels, uint32_t pitch) override;
     GlHandle GetSurfaceLevel(GlHandle texture) override;
     GlHandle CreateRenderTarget(uint32_t width, uint32_t height, uint32_t format, uint32_t samples) override;
     GlHandle CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t samples) override;

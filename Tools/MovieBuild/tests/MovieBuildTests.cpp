@@ -1,6 +1,10 @@
 #include "MovieBuild/MovieBuild.h"
 
+#include "model/LevelMapSource.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -15,7 +19,40 @@ const std::string kMenu = std::string(VELLMOOR_SOURCE_DIR) + "/content/movies/me
 const char* const kSquare =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="6"><rect width="10" height="6" fill="#f00"/></svg>)";
 
-const char* const kGoodScript = R"(movie.symbol("Box", { shapes = { "square" } })
+// Two columns of two rows: three land tiles, one of them slot 2's start, and one sea.
+const char* const kSmallMap = R"(name: A
+players: 2
+columns: 2
+rows: 2
+
+layers:
+1
+  3
+2
+  .
+
+owners:
+.
+  .
+2
+  .
+
+soldiers:
+.
+  .
+1
+  .
+
+structures:
+.
+  .
+.
+  .
+)";
+
+const char* const kGoodScript = R"(local levels = movie.levels("../lists/levels.jsonc")
+assert(#levels == 1 and levels[1].name == "A" and levels[1].players == 2 and levels[1].index == 0)
+movie.symbol("Box", { shapes = { "square", "minimap_A" } })
 movie.root({ width = 64, height = 32, frames = 2, labels = { Start = 2 },
     children = { { name = "box", symbol = "Box" }, { name = "txt", text = "Label_A" } } })
 function Hello() end
@@ -32,6 +69,10 @@ public:
         fs::create_directories(m_root / "box");
         Write("box/square.svg", kSquare);
         Write("box/box.lua", kGoodScript);
+        fs::create_directories(m_root / "lists");
+        fs::create_directories(m_root / "maps");
+        Write("lists/levels.jsonc", "// levels\n{ \"properties\": { \"levels\": [ \"maps/a.map\" ] } }");
+        Write("maps/a.map", kSmallMap);
     }
     ~MovieSource() { fs::remove_all(m_root); }
 
@@ -55,7 +96,7 @@ std::string ReadAll(const std::string& path)
 }
 } // namespace
 
-TEST(MovieBuild, SampleMenuBuildsTheSameBytesTwiceAndListsItsNames)
+TEST(MovieBuild, MenuBuildsTheSameBytesTwiceAndListsItsNames)
 {
     MovieBuildResult first;
     MovieBuildResult second;
@@ -68,9 +109,12 @@ TEST(MovieBuild, SampleMenuBuildsTheSameBytesTwiceAndListsItsNames)
 
     const auto has = [&](const std::string& line)
     { return std::find(first.listing.begin(), first.listing.end(), line) != first.listing.end(); };
-    EXPECT_TRUE(has("function SetButtonText"));
-    EXPECT_TRUE(has("clip _root.frmMain.btnPlay.txt"));
-    EXPECT_TRUE(has("label Button Unavailable 3"));
+    EXPECT_TRUE(has("function UpdateLocalization"));
+    EXPECT_TRUE(has("clip _root.btnSinglePlayer.txt"));
+    EXPECT_TRUE(has("label _root MainMenu 4"));
+    // Each level's minimap is drawn from its map, as art of its own.
+    EXPECT_TRUE(has("label Minimap STRAIT 1"));
+    EXPECT_NE(first.data.FindAsset("minimap_Strait"), nullptr);
     EXPECT_TRUE(std::is_sorted(first.listing.begin(), first.listing.end()));
 
     // Every piece of art has its place on a page at both scales, the larger twice the smaller.
@@ -87,6 +131,9 @@ TEST(MovieBuild, SampleMenuBuildsTheSameBytesTwiceAndListsItsNames)
 TEST(MovieBuild, ArtIsPremultipliedAtBothScales)
 {
     MovieSource source("art");
+    // The square alone on its page.
+    source.Write("box/box.lua", "movie.symbol(\"Box\", { shapes = { \"square\" } })\n"
+                                "movie.root({ width = 64, height = 32 })\n");
     MovieBuildResult result;
     std::string error;
     ASSERT_TRUE(BuildMovie(source.Folder(), result, error)) << error;
@@ -150,6 +197,16 @@ TEST(MovieBuild, SourceMistakesNameFileAndLineAndWriteNothing)
         {"malformed face line", "box/faces.txt", "# faces\nLato Regular /x.ttf\n", "faces.txt:2: expected"},
         {"missing face file", "box/faces.txt", "Lato: /no/such/face.ttf\n",
          "faces.txt: the face \"Lato\" cannot be read"},
+        {"missing level list", "box/box.lua", "\nmovie.levels(\"../lists/none.jsonc\")", "box.lua:2: "},
+        {"level list of no levels", "lists/levels.jsonc", "{ \"properties\": { \"maps\": [] } }",
+         "is no level list"},
+        {"level list of numbers", "lists/levels.jsonc", "{ \"properties\": { \"levels\": [ 3 ] } }",
+         "every level is a map path"},
+        {"broken map", "maps/a.map", "name: A\nplayers: 9\n", "a.map: "},
+        {"level drawn twice", "lists/levels.jsonc",
+         "{ \"properties\": { \"levels\": [ \"maps/a.map\", \"maps/a.map\" ] } }",
+         "the art \"minimap_A\" is drawn twice"},
+        {"art named like a minimap", "box/minimap_A.svg", kSquare, "is also drawn from a level"},
     };
     for (const Case& test : cases)
     {
@@ -182,4 +239,37 @@ TEST(MovieBuild, FontMovieCarriesTheShippedFaces)
     EXPECT_EQ(face->kind, kMovieAssetFont);
     EXPECT_EQ(ReadAll("/usr/share/fonts/truetype/lato/Lato-Regular.ttf").size(), face->font.size());
     EXPECT_NE(result.data.FindAsset("Lato Bold"), nullptr);
+}
+
+TEST(MovieBuild, MinimapShowsLandByHeightAndStartsBySlotColourAndMark)
+{
+    LevelMapSource map;
+    String fault;
+    ASSERT_TRUE(map.Parse(kSmallMap, std::strlen(kSmallMap), fault)) << fault.Text();
+    const std::string svg = DrawMinimap(map);
+    EXPECT_EQ(svg, DrawMinimap(map));
+    const auto count = [&](const std::string& what)
+    {
+        size_t found = 0;
+        for (size_t at = svg.find(what); at != std::string::npos; at = svg.find(what, at + 1))
+        {
+            ++found;
+        }
+        return found;
+    };
+    // Three land hexes, none for the sea: one layer, three layers, and slot 2's start in its blue
+    // with its square mark.
+    EXPECT_EQ(count("<polygon"), 3u);
+    EXPECT_EQ(count("fill=\"#5b6a3e\""), 1u);
+    EXPECT_EQ(count("fill=\"#728343\""), 1u);
+    EXPECT_EQ(count("fill=\"#0072b2\""), 1u);
+    EXPECT_EQ(count("<rect"), 2u) << "the sea and the slot's square";
+    // The drawing is a picture the tool can draw.
+    MovieSource source("minimap");
+    MovieBuildResult result;
+    std::string error;
+    ASSERT_TRUE(BuildMovie(source.Folder(), result, error)) << error;
+    const MovieAsset* minimap = result.data.FindAsset("minimap_A");
+    ASSERT_NE(minimap, nullptr);
+    EXPECT_EQ(minimap->image.width, static_cast<float>(kMinimapWidth));
 }

@@ -63,7 +63,7 @@ local function wideButton(symbol, width, height, size, caption)
         },
     })
 end
-wideButton("EndTurnButton", 200, 52, 22, "$End turn")
+wideButton("EndTurnButton", 200, 52, 22, "Label_EndTurn")
 wideButton("PopupButton", 200, 48, 20, "")
 wideButton("ContinueButton", 200, 48, 20, "Button_Continue")
 movie.symbol("GeneralMenu", { children = { { name = "btnEndTurn", symbol = "EndTurnButton" } } })
@@ -333,7 +333,7 @@ movie.symbol("EliminationBonus", { children = {
 movie.symbol("EndTurnDialog", { children = {
     { name = "bg", symbol = P(320, 56, "panelSolid") },
     { name = "icon", symbol = "Art_hourglass", x = 16, y = 12 },
-    text("txt", 56, 14, 240, 20, WHITE, "left", "$TitleFont", "$Ending the turn..."),
+    text("txt", 56, 14, 240, 20, WHITE, "left", "$TitleFont", "Label_EndingTurn"),
 } })
 movie.symbol("ErrorDialog", { children = {
     { name = "bg", symbol = P(560, 140, "panelSolid") },
@@ -343,7 +343,7 @@ movie.symbol("ErrorDialog", { children = {
 movie.symbol("PausePanel", { children = {
     { name = "dim", symbol = "Dim" },
     { name = "icon", symbol = "Art_pause", x = 608, y = 300 },
-    text("txt", 440, 372, 400, 32, WHITE, "center", "$TitleFont", "$Paused"),
+    text("txt", 440, 372, 400, 32, WHITE, "center", "$TitleFont", "Label_Paused"),
 } })
 movie.symbol("TileHeightIndicator", { children = {
     { name = "bg", symbol = P(60, 56) },
@@ -434,7 +434,7 @@ movie.symbol("TutorialErrorPopup", { frames = 2, playing = false, labels = { Fai
 movie.symbol("TutorialCompletedContents", { children = {
     { name = "bg", symbol = P(560, 130, "panelSolid") },
     { name = "icon", symbol = "Art_tick", x = 256, y = 18 },
-    text("txt", 0, 76, 560, 30, ORANGE, "center", "$TitleFont", "$Lesson complete"),
+    text("txt", 0, 76, 560, 30, ORANGE, "center", "$TitleFont", "Label_LessonComplete"),
 } })
 movie.symbol("TutorialCompleted", { frames = 8, playing = false, labels = { Start = 1 }, scripts = slideIn(8, 0),
                                     children = { { name = "contents", symbol = "TutorialCompletedContents" } } })

@@ -81,6 +81,9 @@ TEST_F(LiveMatch, SessionMapIsBuiltOrRefusedAtSetUp)
     EXPECT_EQ(map->GetNumTiles(), 9);
     EXPECT_EQ(map->GetDistances().GetDistance(0, 8), 3u);
     EXPECT_EQ(session.GetBoard()->GetAiTileIndexMapEntry(4), 4);
+    // The map belongs to its board: a new board drops it.
+    session.SetBoard(new Board(3, 3, nullptr));
+    EXPECT_FALSE(session.GetConnectivityMap());
 
     MatchSession unnamed(nullptr, 2);
     unnamed.SetBoard(new Board(2, 2, nullptr));

@@ -176,6 +176,7 @@ public:
         m_inner->ReleaseSurface(surface);
     }
     void BindRenderTarget(GlHandle colour, GlHandle depth) override { m_inner->BindRenderTarget(colour, depth); }
+    void WriteTexture(GlHandle texture, const Rect& rect, const uint8_t* texels, uint32_t pitch) override { m_inner->WriteTexture(texture, rect, texels, pitch); }
     void StretchRect(GlHandle source, GlHandle destination) override { m_inner->StretchRect(source, destination); }
     void SetViewport(const Rect& rect) override { m_inner->SetViewport(rect); }
     void Clear(uint32_t flags, uint32_t argb, float depth, uint32_t stencil) override { m_inner->Clear(flags, argb, depth, stencil); }

@@ -1,9 +1,11 @@
 // The --match option's values, and the Game built whole and taken down.
 #include "Audio/SoundSystem.h"
 #include "Core/Linux/PerformanceCounter.h"
+#include "Core/PausableTimer.h"
 #include "Core/Timer.h"
 #include "Input/GameInput.h"
 #include "Input/InputManager.h"
+#include "Input/tests/InputTestSupport.h"
 #include "Input/ScriptedInput.h"
 #include "Render/Window.h"
 #include "app/CommandLineOptions.h"
@@ -210,6 +212,8 @@ struct DevelopmentRun
     int exitStatus = -1;
     bool quit = false;
     uint32_t matchUpdates = 0;
+    // The results were shown, and the match waited on them.
+    bool sawResults = false;
 };
 
 // Runs the match until it has told maxLines lines or the game quits.
@@ -245,6 +249,17 @@ DevelopmentRun RunFixedStepMatch(int32_t level, const std::vector<int32_t>& seat
             {
                 match.Update();
                 game.Update();
+                // A match won shows its results; once its last line is told, their return leaves.
+                ScreenManager* screens = game.GetScreenManager();
+                if (screens->IsActive() && screens->GetCurrentScreen() == kScreenPostGameFinished &&
+                    game.GetState() == kGameStateInMatch)
+                {
+                    run.sawResults = true;
+                    if (text.find("\"winner\"") != std::string::npos)
+                    {
+                        screens->OnButtonReleased(String("btnReturn"));
+                    }
+                }
                 // The sound banks open on the loader thread.
                 if (game.GetBootStep() == 1)
                 {
@@ -321,11 +336,92 @@ TEST(DevelopmentMatch, PlaysAMatchToItsEndAsTheHeadlessRunnerTellsIt)
     const DevelopmentRun run =
         RunFixedStepMatch(kShortMatch.level, kShortMatch.seats, kShortMatch.seed, 1000);
     EXPECT_TRUE(run.quit);
+    EXPECT_TRUE(run.sawResults) << "victory shows the results; their return leaves";
     EXPECT_EQ(run.exitStatus, 0);
     ASSERT_EQ(run.lines.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
     {
         EXPECT_EQ(WithoutClosingFields(run.lines[i]), WithoutClosingFields(expected[i])) << "line " << i + 1;
     }
+}
+// A match of the development option as a player drives it: Escape pauses the timers and the world
+// sounds and opens the pause menu, which the opening press does not close; Escape again resumes;
+// quitting asks first, and then the game quits with status 0.
+TEST(DevelopmentMatch, PausesOnEscapeAndQuitsAfterTheQuestion)
+{
+    RootPackageServices services;
+    CreateSoundSystem(SoundOutput::Silent);
+    Window window(String("test"), 320, 240, 0);
+    ScriptedInput source(ParseScript("frame 2 key down Escape\nframe 3 key up Escape\n"
+                                     "frame 6 key down Escape\nframe 7 key up Escape\n"
+                                     "frame 10 key down Escape\nframe 11 key up Escape\n"),
+                         &window);
+    CreateInputManager(&window, &source);
+    UiSystem ui;
+    {
+        Game game(services.device, nullptr, String(RootPackageServices::PackagePath().c_str()), &ui, nullptr,
+                  nullptr, BackBufferSize{320, 240});
+        ASSERT_TRUE(RootPackageServices::PumpUntilSceneReady(game));
+        DevelopmentMatchOptions options;
+        options.requested = true;
+        options.level = kShortMatch.level;
+        options.seats = kShortMatch.seats;
+        options.seed = kShortMatch.seed;
+        options.fixedSteps = true;
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        DevelopmentMatch match(options, game, out, stderr);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (game.GetState() != kGameStateInMatch && std::chrono::steady_clock::now() < deadline)
+        {
+            match.Update();
+            game.Update();
+            if (game.GetBootStep() == 1)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        ASSERT_EQ(game.GetState(), kGameStateInMatch);
+        ScreenManager& screens = *game.GetScreenManager();
+        // One main-loop pass per script frame.
+        auto frame = [&]() {
+            source.BeginFrame();
+            match.Update();
+            game.Update();
+        };
+        const struct
+        {
+            uint32_t frame;
+            bool paused;
+        } steps[] = {{1, false}, {2, true}, {3, true}, {5, true}, {6, false}, {9, false}, {10, true}, {12, true}};
+        for (const auto& step : steps)
+        {
+            while (source.GetFrame() < step.frame)
+            {
+                frame();
+            }
+            EXPECT_EQ(screens.IsActive(), step.paused) << "frame " << step.frame;
+            EXPECT_EQ(PausableTimer::IsPaused(), step.paused) << "frame " << step.frame;
+            EXPECT_EQ(IsSoundGroupPaused(kSoundGroupGameWorld), step.paused) << "frame " << step.frame;
+            if (step.paused)
+            {
+                EXPECT_EQ(screens.GetCurrentScreen(), kScreenPause);
+            }
+        }
+        screens.OnButtonReleased(String("btnLeave"));
+        frame();
+        EXPECT_EQ(game.GetState(), kGameStateInMatch) << "the question comes first";
+        screens.OnButtonReleased(String("btnRight"));
+        for (int pass = 0; pass < 10 && !game.IsQuitRequested(); ++pass)
+        {
+            frame();
+        }
+        EXPECT_TRUE(game.IsQuitRequested());
+        EXPECT_EQ(match.GetExitStatus(), 0);
+        EXPECT_FALSE(IsSoundGroupPaused(kSoundGroupGameWorld));
+        std::fclose(out);
+    }
+    DestroyInputManager();
+    DestroySoundSystem();
 }
 } // namespace

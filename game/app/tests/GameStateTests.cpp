@@ -16,6 +16,7 @@
 #include "progress/SaveManager.h"
 #include "ui/LimitTo30Fps.h"
 #include "ui/ScreenManager.h"
+#include "ui/tests/ScreenTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,7 @@ protected:
         g_generalProperties = &m_general;
         ResetLimitTo30Fps();
         m_game.SetFrameTimer(m_timer);
+        FillCountingScreens(m_screens);
         m_game.SetScreenManager(&m_screens);
     }
     ~GameStates() override
@@ -226,7 +228,9 @@ TEST_F(GameStates, APressOfTheLeftButtonEndsTheLogoAndTheIntroAFrameLater)
         m_game.Update();
         EXPECT_EQ(m_game.GetState(), kGameStateFrontEnd);
         EXPECT_TRUE(m_screens.IsActive());
-        EXPECT_TRUE(m_screens.AreScreensCreated());
+        // The screens are made and the splash entered.
+        EXPECT_EQ(m_screens.GetScreenSwitches(), 1u);
+        EXPECT_EQ(m_screens.GetCurrentScreen(), kScreenSplash);
         m_game.SetGameInput(nullptr);
         m_game.UseVideoPlayer(nullptr);
     }
@@ -348,10 +352,10 @@ TEST_F(GameStates, AnInvitationWaitsForTheFrontEndAndOpensTheInvitationScreen)
     m_game.OnLobbyJoinRequested(42);
     m_game.SetPendingRequestBlocked(true);
     m_game.Update();
-    EXPECT_EQ(m_screens.GetCurrentScreen(), kScreenNone);
+    EXPECT_EQ(m_screens.GetScreenSwitches(), 0u);
     m_game.SetState(kGameStateFrontEnd);
     m_game.Update();
-    EXPECT_EQ(m_screens.GetCurrentScreen(), kScreenNone) << "blocked";
+    EXPECT_EQ(m_screens.GetScreenSwitches(), 0u) << "blocked";
     m_game.SetPendingRequestBlocked(false);
     m_game.Update();
     EXPECT_EQ(m_screens.GetCurrentScreen(), kScreenAcceptInvite);
@@ -387,7 +391,7 @@ TEST_F(GameStates, AMatchStartShowsTheEmptyScreenAndDrawsTheThemeAndTimeFromItsI
         m_game.LeaveToMainMenu();
         m_game.Update();
         EXPECT_FALSE(m_game.HasMatchController());
-        m_screens.SwitchScreen(kScreenNone);
+        m_screens.SwitchScreen(kScreenSplash);
     }
 }
 
@@ -400,7 +404,7 @@ TEST_F(GameStates, ATutorialLessonAskedForDuringAMatchLeavesThroughStateThree)
     m_game.Update();
     // No menu in between (there is no lesson 3 without the root package: the front end stays).
     EXPECT_FALSE(m_screens.IsActive());
-    EXPECT_EQ(m_screens.GetCurrentScreen(), kScreenNone);
+    EXPECT_EQ(m_screens.GetScreenSwitches(), 0u);
     EXPECT_EQ(m_game.GetState(), kGameStateFrontEnd);
 }
 } // namespace

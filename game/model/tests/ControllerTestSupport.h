@@ -17,6 +17,7 @@
 #include "progress/SaveManager.h"
 #include "match/InteractionStateMachine.h"
 #include "ui/ScreenManager.h"
+#include "ui/tests/ScreenTestSupport.h"
 
 #include <chrono>
 #include <cstdio>
@@ -109,6 +110,7 @@ public:
         g_levelsInfo = &info;
 
         game.SetUiSystem(&ui);
+        FillCountingScreens(screens);
         game.SetScreenManager(&screens);
         game.SetGameInput(&input);
         game.SetOnlineSystem(&online);

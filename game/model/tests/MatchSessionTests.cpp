@@ -1,7 +1,6 @@
 #include "Audio/SoundContainer.h"
 #include "Audio/SoundSystem.h"
 #include "SessionTestSupport.h"
-#include "ai/TileConnectivityMap.h"
 #include "events/EventTypes.h"
 #include "ui/DebugMenu.h"
 
@@ -192,26 +191,6 @@ TEST(MatchSessionTurns, RefreshTilesForTurnWakesTheEndingPlayersStructures)
     EXPECT_EQ(match.ui.GetTileActiveSoldiers(1), 7u);
     EXPECT_EQ(session.GetPlayer(0)->GetNumActiveTaxis(), 2u);
     EXPECT_EQ(session.GetPlayer(0)->GetTaxisBuiltThisTurn(), 0u);
-}
-
-TEST(MatchSession, SetBoardBuildsTheComputerOpponentsMap)
-{
-    MatchSession session(nullptr, 2);
-    auto* board = new Board(2, 2, nullptr);
-    const char* names[] = {"tile_001", "tile_002", "tile_003", "tile_004"};
-    for (uint32_t i = 0; i < 4; ++i)
-    {
-        board->GetTile(i)->SetName(String(names[i]));
-    }
-    session.SetBoard(board);
-    SharedPtr<TileConnectivityMap> map = session.GetConnectivityMap();
-    ASSERT_TRUE(map);
-    EXPECT_EQ(map->GetNumTiles(), 4);
-    EXPECT_EQ(board->GetAiTileIndexMapEntry(3), 3);
-
-    // Tiles without AI numbers in their names give no map.
-    session.SetBoard(new Board(2, 2, nullptr));
-    EXPECT_FALSE(session.GetConnectivityMap());
 }
 
 TEST(MatchSessionTimer, CountdownSoundOfAFrame)

@@ -48,12 +48,13 @@ public:
 };
 
 // Players of the given types on a board of columns x 1 standing tiles; player i owns tile i with
-// i + 1 soldiers and 10 × (i + 1) credits.
+// i + 1 soldiers and 10 × (i + 1) credits. A later match may run on an earlier one's interface.
 class HudMatch
 {
 public:
-    HudMatch(std::initializer_list<PlayerType> types, uint32_t columns = 3, GameMode mode = kGameModeLocal)
-        : controller(mode)
+    HudMatch(std::initializer_list<PlayerType> types, uint32_t columns = 3, GameMode mode = kGameModeLocal,
+             TestUiSystem* shared = nullptr)
+        : controller(mode), ui(shared != nullptr ? *shared : ownUi)
     {
         properties.SetTurnIncome({0, 4});
         properties.tile.m_soldierInfoOffset = Vector3(0.0f, 1.0f, 0.0f);
@@ -112,7 +113,8 @@ public:
     HudController controller;
     Board* board = nullptr;
     LineScene scene;
-    TestUiSystem ui;
+    TestUiSystem ownUi;
+    TestUiSystem& ui;
 };
 
 TEST(HudBridge, InitialiseHudSendsItsStepsInOrder)
@@ -506,6 +508,49 @@ TEST(HudBridge, OneShotCalls)
         c.run(match.ui);
         EXPECT_EQ(match.View().calls, c.expected);
     }
+}
+
+TEST(HudBridge, NextMatchStartsWithTheArrowActionFrameAndTimeUnsent)
+{
+    // A tutorial that ends with its arrow shown, the build menu open and 42 seconds on the clock.
+    HudMatch first({kPlayerLocalHuman, kPlayerComputer}, 3, kGameModeTutorial);
+    first.Start();
+    auto showAll = [](HudMatch& m)
+    {
+        m.ui.PointArrowToTile(1);
+        m.ui.SetArrowVisibility(true);
+        m.ui.SetMenuArrowVisibility(true);
+        m.ui.SetArrowState(2);
+        m.ui.SetTime(42);
+        m.Session().GetBuildMenu().Activate();
+        m.Session().GetBuildMenu().SetInteractive(true);
+    };
+    showAll(first);
+    first.Update();
+
+    // The next tutorial, untimed, asks the same of its new HUD view: all of it must reach the view.
+    HudMatch second({kPlayerLocalHuman, kPlayerComputer}, 3, kGameModeTutorial, &first.ui);
+    second.controller.timeLimit = kTimeLimitUnlimited;
+    second.Start();
+    // Its first frame has no arrow to place and no open frame to close.
+    Lines stale;
+    for (const std::string& line : second.Update())
+    {
+        if (line.find("_root.SetArrowPosition") == 0 || line.find("_root.actionFrame") == 0)
+        {
+            stale.push_back(line);
+        }
+    }
+    EXPECT_EQ(stale, Lines{});
+    showAll(second);
+    Lines sent = second.View().Take();
+    const Lines frame = second.UpdateMatching("_root.actionFrame");
+    sent.insert(sent.end(), frame.begin(), frame.end());
+    EXPECT_EQ(sent, (Lines{"_root.PointArrowToTile(1)", "_root.SetArrowVisibility(true)",
+                           "_root.SetMenuArrowVisibility(true)", "_root.SetArrowState(2)", "_root.SetTime(42)",
+                           "_root.actionFrame.SetVisibility(true)", "_root.actionFrame.Activate()",
+                           "_root.actionFrame.SetHighlight(4294967295, \"\")",
+                           "_root.actionFrame.SetCurrentModeHighlight(7)"}));
 }
 
 TEST(HudBridge, PlayerIndexTheMatchLacksReadsNoPlayer)

@@ -13,8 +13,7 @@
 #include <vector>
 
 // The serialised form of a table.
-inline std::vector<uint8_t>
-StringTableBytes(std::initializer_list<std::pair<const char*, std::u16string>> texts)
+template <typename Pairs> std::vector<uint8_t> StringTableBytesOf(const Pairs& texts)
 {
     std::vector<uint8_t> bytes;
     auto put = [&bytes](uint64_t value, int size)
@@ -27,7 +26,7 @@ StringTableBytes(std::initializer_list<std::pair<const char*, std::u16string>> t
     put(texts.size(), 4);
     for (const auto& [label, text] : texts)
     {
-        put(HashText(label), 8);
+        put(HashText(&label[0]), 8);
         put(text.size() + 1, 4);
         for (char16_t unit : text)
         {
@@ -38,12 +37,34 @@ StringTableBytes(std::initializer_list<std::pair<const char*, std::u16string>> t
     return bytes;
 }
 
-inline ResourceHandle MakeStringTable(std::initializer_list<std::pair<const char*, std::u16string>> texts)
+inline std::vector<uint8_t>
+StringTableBytes(std::initializer_list<std::pair<const char*, std::u16string>> texts)
 {
-    const std::vector<uint8_t> bytes = StringTableBytes(texts);
+    return StringTableBytesOf(texts);
+}
+
+inline uint64_t NextStringTableId()
+{
     static uint64_t nextId = 1;
-    ResourceHandle handle(new ResourceEntryOf<StringTable>(new StringTable(nextId++)));
+    return nextId++;
+}
+
+// Pairs of a label (a text) and its UTF-16 text.
+template <typename Pairs> ResourceHandle MakeStringTableOf(const Pairs& texts)
+{
+    const std::vector<uint8_t> bytes = StringTableBytesOf(texts);
+    ResourceHandle handle(new ResourceEntryOf<StringTable>(new StringTable(NextStringTableId())));
     ByteReader reader(bytes.data(), bytes.size());
     handle.Get<StringTable>()->Load(reader);
     return handle;
+}
+
+inline ResourceHandle MakeStringTable(std::initializer_list<std::pair<const char*, std::u16string>> texts)
+{
+    return MakeStringTableOf(texts);
+}
+
+inline ResourceHandle MakeStringTable(const std::vector<std::pair<std::string, std::u16string>>& texts)
+{
+    return MakeStringTableOf(texts);
 }

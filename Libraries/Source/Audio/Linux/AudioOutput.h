@@ -25,6 +25,25 @@ struct AudioVoiceSpatial
     float maxDistance = 10000.0f;
 };
 
+// A voice fed with PCM block by block (a video's sound track). It belongs to no channel group, so
+// no group's volume, mute or pause reaches it, and no play steals it.
+class AudioStreamVoice
+{
+public:
+    virtual ~AudioStreamVoice() = default;
+
+    // Appends interleaved 16-bit frames after those queued.
+    virtual void Queue(const int16_t* samples, uint32_t frames) = 0;
+    // Sets it going. Once going, blocks queued after it ran dry play as they come.
+    virtual void Play() = 0;
+    // Silences it and drops every queued block; both counts start again from 0.
+    virtual void Stop() = 0;
+    // Frames played since the last Stop; never more than were queued.
+    virtual uint64_t GetPlayedFrames() = 0;
+    // Frames queued since the last Stop.
+    virtual uint64_t GetQueuedFrames() const = 0;
+};
+
 class AudioOutput
 {
 public:
@@ -45,6 +64,8 @@ public:
     virtual void SetListener(const Vector3& position, const Vector3& forward, const Vector3& up) = 0;
     // Once per system update, before the voices are asked whether they ended.
     virtual void Update() = 0;
+    // A stream voice of 1 or 2 channels, apart from the numbered voices; null when it cannot be made.
+    virtual std::unique_ptr<AudioStreamVoice> CreateStreamVoice(uint32_t sampleRate, uint32_t channels) = 0;
 };
 
 // Where the outputs come from: the machine's devices, or in tests a rendering into memory.
@@ -61,6 +82,7 @@ public:
 // The machine's default playback device through OpenAL Soft.
 AudioOutputProvider& GetDeviceOutputProvider();
 
-// Plays nothing, with the timing of a real device: a voice ends once it has played for its length.
+// Plays nothing, with the timing of a real device: a voice ends once it has played for its length, and
+// a stream voice consumes its blocks at its rate while it goes.
 // The clock gives seconds; the steady clock when none is given.
 std::unique_ptr<AudioOutput> CreateSilentOutput(std::function<double()> clock = nullptr);

@@ -111,8 +111,10 @@ AudioSystem::AudioSystem(AudioOutputProvider& provider)
 
 AudioSystem::~AudioSystem()
 {
-    // Banks first, while the loader still runs; it is stopped last of all.
+    // Banks first, while the loader still runs; it is stopped last of all. Stream voices go before
+    // the output they play on.
     m_sounds.clear();
+    m_streamVoices.clear();
     m_output.reset();
 }
 
@@ -428,6 +430,31 @@ uint32_t AudioSystem::GetNumPlayingChannels() const
 {
     return static_cast<uint32_t>(
         std::count_if(m_voices.begin(), m_voices.end(), [](const Voice& v) { return v.used; }));
+}
+
+AudioStreamVoice* AudioSystem::CreateStreamVoice(uint32_t sampleRate, uint32_t channels)
+{
+    if (!IsInitialised() || (channels != 1 && channels != 2) || sampleRate < 8000 || sampleRate > 192000)
+    {
+        return nullptr;
+    }
+    std::unique_ptr<AudioStreamVoice> voice = m_output->CreateStreamVoice(sampleRate, channels);
+    if (voice == nullptr)
+    {
+        return nullptr;
+    }
+    m_streamVoices.push_back(std::move(voice));
+    return m_streamVoices.back().get();
+}
+
+void AudioSystem::ReleaseStreamVoice(AudioStreamVoice* voice)
+{
+    auto it = std::find_if(m_streamVoices.begin(), m_streamVoices.end(),
+                           [voice](const std::unique_ptr<AudioStreamVoice>& v) { return v.get() == voice; });
+    if (it != m_streamVoices.end())
+    {
+        m_streamVoices.erase(it);
+    }
 }
 
 void AudioSystem::EndVoice(uint32_t slot, bool stolen)

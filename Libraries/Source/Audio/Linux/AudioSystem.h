@@ -2,7 +2,7 @@
 // Audio on OpenAL Soft: the system the sound code drives.
 // Provides: channel groups in a tree (volume, mute, pause, stop), 32 voices with stealing, a 3-D
 //   listener and 3-D channels, wave banks of Ogg Vorbis sub-sounds opened on one loader thread,
-//   streamed banks, end-of-channel callbacks.
+//   streamed banks, end-of-channel callbacks, and stream voices fed with PCM outside the groups.
 // Does not: hardware voice counts, driver selection (the default device is used), effects.
 // Needs: libopenal, libvorbisfile. With no device it runs the same logic on a silent output.
 //
@@ -132,6 +132,12 @@ public:
 
     uint32_t GetNumPlayingChannels() const;
 
+    // A voice fed with PCM block by block, in no channel group and never stolen; the system keeps it
+    // until ReleaseStreamVoice or its own end. Null when not initialised, or for other than 1 or 2
+    // channels at 8 to 192 kHz.
+    AudioStreamVoice* CreateStreamVoice(uint32_t sampleRate, uint32_t channels);
+    void ReleaseStreamVoice(AudioStreamVoice* voice);
+
 private:
     friend class AudioChannelGroup;
     struct Voice;
@@ -163,6 +169,7 @@ private:
     };
     std::vector<EndedChannel> m_ended;
     std::vector<std::unique_ptr<AudioSound>> m_sounds;
+    std::vector<std::unique_ptr<AudioStreamVoice>> m_streamVoices;
     Vector3 m_listenerPosition;
     // Declared last so that it stops first: no job outlives the banks it fills.
     std::unique_ptr<AudioLoader> m_loader;

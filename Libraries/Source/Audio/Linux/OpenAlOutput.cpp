@@ -5,6 +5,7 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -40,6 +41,152 @@ AlVector ToAl(const Vector3& v)
 {
     return {v.x, v.y, -v.z};
 }
+
+void MakeContextCurrent(ALCcontext* context)
+{
+    if (context != nullptr && alcGetCurrentContext() != context)
+    {
+        alcMakeContextCurrent(context);
+    }
+}
+
+// A source of its own with a queue of buffers: played buffers are taken back and used again.
+class OpenAlStreamVoice final : public AudioStreamVoice
+{
+public:
+    OpenAlStreamVoice(ALCcontext* context, ALuint source, uint32_t sampleRate, uint32_t channels)
+        : m_context(context), m_source(source), m_sampleRate(sampleRate), m_channels(channels)
+    {
+        // At the listener, at full gain: no distance, no direction.
+        alSourcei(m_source, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSource3f(m_source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+        alSourcef(m_source, AL_ROLLOFF_FACTOR, 0.0f);
+        alSourcef(m_source, AL_GAIN, 1.0f);
+        alSourcei(m_source, AL_LOOPING, AL_FALSE);
+    }
+
+    ~OpenAlStreamVoice() override
+    {
+        MakeContextCurrent(m_context);
+        Stop();
+        alDeleteSources(1, &m_source);
+        if (!m_free.empty())
+        {
+            alDeleteBuffers(static_cast<ALsizei>(m_free.size()), m_free.data());
+        }
+    }
+
+    void Queue(const int16_t* samples, uint32_t frames) override
+    {
+        if (frames == 0)
+        {
+            return;
+        }
+        MakeContextCurrent(m_context);
+        Reclaim();
+        ALuint buffer = 0;
+        if (m_free.empty())
+        {
+            alGenBuffers(1, &buffer);
+        }
+        else
+        {
+            buffer = m_free.back();
+            m_free.pop_back();
+        }
+        alBufferData(buffer, m_channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples,
+                     static_cast<ALsizei>(size_t(frames) * m_channels * sizeof(int16_t)),
+                     static_cast<ALsizei>(m_sampleRate));
+        alSourceQueueBuffers(m_source, 1, &buffer);
+        m_bufferFrames.push_back(frames);
+        m_queued += frames;
+        if (m_going)
+        {
+            // A source that ran dry has stopped; it goes on with the new block.
+            ALint state = AL_INITIAL;
+            alGetSourcei(m_source, AL_SOURCE_STATE, &state);
+            if (state != AL_PLAYING)
+            {
+                alSourcePlay(m_source);
+            }
+        }
+    }
+
+    void Play() override
+    {
+        MakeContextCurrent(m_context);
+        m_going = true;
+        if (m_queued > m_unqueued)
+        {
+            ALint state = AL_INITIAL;
+            alGetSourcei(m_source, AL_SOURCE_STATE, &state);
+            if (state != AL_PLAYING)
+            {
+                alSourcePlay(m_source);
+            }
+        }
+    }
+
+    void Stop() override
+    {
+        MakeContextCurrent(m_context);
+        m_going = false;
+        alSourceStop(m_source);
+        Reclaim();
+        alSourcei(m_source, AL_BUFFER, 0);
+        m_bufferFrames.clear();
+        m_queued = 0;
+        m_unqueued = 0;
+        m_played = 0;
+    }
+
+    uint64_t GetPlayedFrames() override
+    {
+        MakeContextCurrent(m_context);
+        ALint state = AL_INITIAL;
+        alGetSourcei(m_source, AL_SOURCE_STATE, &state);
+        Reclaim();
+        // The offset counts from the first buffer still queued, played or not.
+        ALint offset = 0;
+        if (state == AL_PLAYING || state == AL_PAUSED)
+        {
+            alGetSourcei(m_source, AL_SAMPLE_OFFSET, &offset);
+        }
+        // The mixer runs on its own thread: a buffer it finished between the two readings is
+        // counted at the next one, and the count never goes back.
+        const uint64_t played = std::min<uint64_t>(m_unqueued + static_cast<uint64_t>(std::max(offset, 0)), m_queued);
+        m_played = std::max(m_played, played);
+        return m_played;
+    }
+
+    uint64_t GetQueuedFrames() const override { return m_queued; }
+
+private:
+    void Reclaim()
+    {
+        ALint processed = 0;
+        alGetSourcei(m_source, AL_BUFFERS_PROCESSED, &processed);
+        for (ALint i = 0; i < processed && !m_bufferFrames.empty(); ++i)
+        {
+            ALuint buffer = 0;
+            alSourceUnqueueBuffers(m_source, 1, &buffer);
+            m_free.push_back(buffer);
+            m_unqueued += m_bufferFrames.front();
+            m_bufferFrames.pop_front();
+        }
+    }
+
+    ALCcontext* m_context;
+    ALuint m_source;
+    uint32_t m_sampleRate;
+    uint32_t m_channels;
+    std::vector<ALuint> m_free;
+    std::deque<uint32_t> m_bufferFrames;
+    uint64_t m_queued = 0;
+    uint64_t m_unqueued = 0;
+    uint64_t m_played = 0;
+    bool m_going = false;
+};
 
 class OpenAlOutput final : public LoopbackOutput
 {
@@ -210,6 +357,23 @@ public:
         }
     }
 
+    std::unique_ptr<AudioStreamVoice> CreateStreamVoice(uint32_t sampleRate, uint32_t channels) override
+    {
+        if (m_context == nullptr || (channels != 1 && channels != 2))
+        {
+            return nullptr;
+        }
+        MakeCurrent();
+        alGetError();
+        ALuint source = 0;
+        alGenSources(1, &source);
+        if (alGetError() != AL_NO_ERROR)
+        {
+            return nullptr;
+        }
+        return std::make_unique<OpenAlStreamVoice>(m_context, source, sampleRate, channels);
+    }
+
     void Render(float* frames, uint32_t count) override
     {
         if (m_context != nullptr)
@@ -255,13 +419,7 @@ private:
         return b.buffer;
     }
 
-    void MakeCurrent()
-    {
-        if (m_context != nullptr && alcGetCurrentContext() != m_context)
-        {
-            alcMakeContextCurrent(m_context);
-        }
-    }
+    void MakeCurrent() { MakeContextCurrent(m_context); }
 
     void CloseContext()
     {

@@ -2,8 +2,8 @@
 // Audio output on OpenAL Soft.
 // Provides: one source per voice, gains, pause, 3-D placement with inverse distance clamped
 //   (reference = minimum distance, rolloff 1), head- or world-relative sources, a 48 kHz mix.
-// Does not: hardware voice counts, driver selection (the default device is used), streaming
-//   buffers (a wave is handed over whole).
+// Does not: hardware voice counts, driver selection (the default device is used). A wave is handed
+//   over whole; only a stream voice queues buffers, one source of its own each.
 // Needs: libopenal. Tests use the ALC_SOFT_loopback device, whose mix is rendered into memory.
 
 #include "Audio/Linux/AudioOutput.h"

@@ -1,11 +1,67 @@
 #include "Audio/Linux/AudioOutput.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 #include <vector>
 
 namespace
 {
+class SilentStreamVoice final : public AudioStreamVoice
+{
+public:
+    SilentStreamVoice(std::function<double()> clock, uint32_t sampleRate)
+        : m_clock(std::move(clock)), m_sampleRate(sampleRate)
+    {
+    }
+
+    void Queue(const int16_t* samples, uint32_t frames) override
+    {
+        (void)samples;
+        // A voice that ran dry starts again from the moment the block comes.
+        Consume();
+        m_queued += frames;
+    }
+    void Play() override
+    {
+        if (!m_going)
+        {
+            m_going = true;
+            m_since = m_clock();
+        }
+    }
+    void Stop() override
+    {
+        m_going = false;
+        m_queued = 0;
+        m_played = 0.0;
+    }
+    uint64_t GetPlayedFrames() override
+    {
+        Consume();
+        return static_cast<uint64_t>(m_played);
+    }
+    uint64_t GetQueuedFrames() const override { return m_queued; }
+
+private:
+    void Consume()
+    {
+        const double now = m_clock();
+        if (m_going)
+        {
+            m_played = std::min(static_cast<double>(m_queued), m_played + (now - m_since) * m_sampleRate);
+        }
+        m_since = now;
+    }
+
+    std::function<double()> m_clock;
+    uint32_t m_sampleRate;
+    uint64_t m_queued = 0;
+    double m_played = 0.0;
+    double m_since = 0.0;
+    bool m_going = false;
+};
+
 class SilentOutput final : public AudioOutput
 {
 public:
@@ -65,6 +121,12 @@ public:
                 }
             }
         }
+    }
+
+    std::unique_ptr<AudioStreamVoice> CreateStreamVoice(uint32_t sampleRate, uint32_t channels) override
+    {
+        (void)channels;
+        return std::make_unique<SilentStreamVoice>(m_clock, sampleRate);
     }
 
 private:

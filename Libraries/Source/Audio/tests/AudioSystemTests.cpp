@@ -274,3 +274,75 @@ TEST(AudioSystem, ASilentVoiceEndsAfterPlayingItsLengthNotAfterTheTimeBeforeItSt
     output->Update();
     EXPECT_TRUE(output->HasVoiceEnded(0));
 }
+
+TEST(AudioStreamVoice, PlaysBlocksAsTheyComeOutsideEveryGroupAndCountsWhatItPlayed)
+{
+    LoopbackProvider provider;
+    AudioSystem system(provider);
+    ASSERT_EQ(system.Init(32), kAudioOk);
+    EXPECT_EQ(system.CreateStreamVoice(48000, 3), nullptr);
+    EXPECT_EQ(system.CreateStreamVoice(4000, 1), nullptr);
+    AudioStreamVoice* voice = system.CreateStreamVoice(48000, 2);
+    ASSERT_NE(voice, nullptr);
+    // No group's volume, mute or pause reaches it.
+    system.GetMasterChannelGroup()->SetVolume(0.0f);
+    system.GetMasterChannelGroup()->SetMute(true);
+    system.GetMasterChannelGroup()->SetPaused(true);
+
+    const AudioPcm tone = Tone(20, 2, 440.0f, 0.5f);
+    voice->Queue(tone.samples.data(), 4800);
+    EXPECT_EQ(voice->GetQueuedFrames(), 4800u);
+    EXPECT_LT(provider.RenderRms(0, 2400), 0.001f) << "nothing before Play";
+    EXPECT_EQ(voice->GetPlayedFrames(), 0u);
+    voice->Play();
+    // A sine of amplitude 0.5 has a root mean square of 0.35.
+    EXPECT_NEAR(provider.RenderRms(0, 2400), 0.354f, 0.03f);
+    EXPECT_NEAR(double(voice->GetPlayedFrames()), 2400.0, 64.0);
+    // It runs dry: the count stops at what was queued, and the mix falls silent.
+    provider.RenderRms(0, 4800);
+    EXPECT_EQ(voice->GetPlayedFrames(), 4800u);
+    EXPECT_LT(provider.RenderRms(0, 2400), 0.001f);
+    // A block after the gap plays at once, and the count goes on from where it stopped.
+    voice->Queue(tone.samples.data() + 4800 * 2, 4800);
+    EXPECT_NEAR(provider.RenderRms(0, 2400), 0.354f, 0.03f);
+    EXPECT_NEAR(double(voice->GetPlayedFrames()), 7200.0, 64.0);
+
+    voice->Stop();
+    EXPECT_EQ(voice->GetQueuedFrames(), 0u);
+    EXPECT_EQ(voice->GetPlayedFrames(), 0u);
+    EXPECT_LT(provider.RenderRms(0, 2400), 0.001f);
+    // A stopped voice waits for Play again, with whatever was queued since.
+    voice->Queue(tone.samples.data(), 4800);
+    EXPECT_LT(provider.RenderRms(0, 2400), 0.001f);
+    voice->Play();
+    EXPECT_NEAR(provider.RenderRms(0, 2400), 0.354f, 0.03f);
+    system.ReleaseStreamVoice(voice);
+    EXPECT_LT(provider.RenderRms(0, 2400), 0.001f);
+}
+
+TEST(AudioStreamVoice, OnTheSilentOutputConsumesItsBlocksByTimeWhileGoing)
+{
+    double now = 5.0;
+    std::unique_ptr<AudioOutput> output = CreateSilentOutput([&now] { return now; });
+    ASSERT_TRUE(output->Open(kAudioSpeakerModeDefault, 48000, 2));
+    std::unique_ptr<AudioStreamVoice> voice = output->CreateStreamVoice(44100, 1);
+    ASSERT_NE(voice, nullptr);
+    const std::vector<int16_t> block(44100);
+    voice->Queue(block.data(), 44100);
+    now = 6.0;
+    EXPECT_EQ(voice->GetPlayedFrames(), 0u) << "not before Play";
+    voice->Play();
+    now = 6.5;
+    EXPECT_EQ(voice->GetPlayedFrames(), 22050u);
+    now = 9.0;
+    EXPECT_EQ(voice->GetPlayedFrames(), 44100u) << "never more than queued";
+    // After running dry it plays a new block from the moment it comes.
+    now = 10.0;
+    voice->Queue(block.data(), 44100);
+    now = 10.25;
+    EXPECT_EQ(voice->GetPlayedFrames(), 44100u + 11025u);
+    voice->Stop();
+    now = 11.0;
+    EXPECT_EQ(voice->GetPlayedFrames(), 0u);
+    EXPECT_EQ(voice->GetQueuedFrames(), 0u);
+}

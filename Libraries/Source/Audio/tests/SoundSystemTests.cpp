@@ -42,6 +42,10 @@ public:
         m_inner->SetListener(p, f, u);
     }
     void Update() override { m_inner->Update(); }
+    std::unique_ptr<AudioStreamVoice> CreateStreamVoice(uint32_t rate, uint32_t channels) override
+    {
+        return m_inner->CreateStreamVoice(rate, channels);
+    }
 
 private:
     std::unique_ptr<AudioOutput> m_inner;

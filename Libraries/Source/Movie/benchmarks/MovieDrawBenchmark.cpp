@@ -1,6 +1,7 @@
 // Drawing a HUD-sized movie (200 clips, 60 text fields) at 1280 x 720 on OpenGL: the frame time
 // from the clear to the finished frame (a one-pixel read-back waits for the rasteriser). Reports
-// the 50th and 95th percentile, beside the same frame without the movie. Needs a display (Xvfb with Mesa's llvmpipe; LP_NUM_THREADS sets
+// the 50th and 95th percentile, beside the same frame without the movie, and with a timer text
+// that changes every frame as a HUD's clock does. Needs a display (Xvfb with Mesa's llvmpipe; LP_NUM_THREADS sets
 // its threads).
 #include "Movie/GFxFont.h"
 #include "Movie/GFxLoader.h"
@@ -16,10 +17,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include <time.h>
 
 namespace
 {
@@ -141,10 +145,21 @@ void BM_DrawHudMovie(benchmark::State& state)
         back.Bind(*device);
         std::vector<double> times;
         uint8_t pixel[4];
+        uint32_t frame = 0;
+        char timer[32];
+        timespec cpuStart{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuStart);
         for (auto _ : state)
         {
             const auto start = std::chrono::steady_clock::now();
             device->Clear(Colour(0.2f, 0.3f, 0.4f, 1.0f), 3);
+            if (state.range(0) == 2)
+            {
+                // Hundredths of a second at 30 frames a second: a new text each frame.
+                ++frame;
+                std::snprintf(timer, sizeof timer, "%u:%02u.%02u", frame / 1800, frame / 30 % 60, frame % 30 * 100 / 30);
+                view->SetVariable("panel1.credits.text", GFxValue(timer));
+            }
             if (state.range(0) != 0)
             {
                 view->Display();
@@ -154,9 +169,16 @@ void BM_DrawHudMovie(benchmark::State& state)
             state.SetIterationTime(elapsed.count());
             times.push_back(elapsed.count() * 1000.0);
         }
+        timespec cpuEnd{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuEnd);
         std::sort(times.begin(), times.end());
         if (!times.empty())
         {
+            // Every thread's processor time (the rasteriser's included) a frame: steadier than the
+            // frame time on a busy machine.
+            state.counters["cpu_ms"] = (static_cast<double>(cpuEnd.tv_sec - cpuStart.tv_sec) * 1000.0 +
+                                        static_cast<double>(cpuEnd.tv_nsec - cpuStart.tv_nsec) / 1.0e6) /
+                                       static_cast<double>(times.size());
             state.counters["p50_ms"] = times[times.size() / 2];
             state.counters["p95_ms"] = times[std::min(times.size() - 1, times.size() * 95 / 100)];
             state.counters["batches"] = renderer.GetLastBatchCount();
@@ -166,8 +188,9 @@ void BM_DrawHudMovie(benchmark::State& state)
     delete device;
     SDL_Quit();
 }
-// Argument 0: the clear and the read-back alone, the floor under the movie's own cost.
-BENCHMARK(BM_DrawHudMovie)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// Argument 0: the clear and the read-back alone, the floor under the movie's own cost; 1 the movie;
+// 2 the movie with its timer.
+BENCHMARK(BM_DrawHudMovie)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 } // namespace
 
 BENCHMARK_MAIN();

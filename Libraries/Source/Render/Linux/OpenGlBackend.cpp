@@ -100,6 +100,14 @@ struct TargetTexture
     uint32_t format = 0;
 };
 
+// A texture of CreateTexture: level 0's size and the texel format.
+struct PlainTexture
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    TexelFormat format = TexelFormat::Rgba8;
+};
+
 struct TargetFormat
 {
     GLint internalFormat;
@@ -656,7 +664,34 @@ public:
             glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
         }
         glBindTexture(GL_TEXTURE_2D, 0);
+        if (levelCount > 0)
+        {
+            m_textures[texture] = {levels[0].width, levels[0].height, format};
+        }
         return texture;
+    }
+
+    void WriteTexture(GlHandle texture, const Rect& rect, const uint8_t* texels, uint32_t pitch) override
+    {
+        auto found = m_textures.find(texture);
+        if (found == m_textures.end() || rect.width <= 0 || rect.height <= 0 || rect.x < 0 || rect.y < 0 ||
+            uint64_t(rect.x) + uint64_t(rect.width) > found->second.width ||
+            uint64_t(rect.y) + uint64_t(rect.height) > found->second.height)
+        {
+            return;
+        }
+        const TexelFormat format = found->second.format;
+        const uint32_t texelBytes = format == TexelFormat::Grey8 ? 1u : format == TexelFormat::GreyAlpha8 ? 2u : 4u;
+        const GLenum layout = format == TexelFormat::Grey8 ? GL_RED : format == TexelFormat::GreyAlpha8 ? GL_RG : GL_RGBA;
+        // The texture may be bound to a sampler the device believes unchanged: put back what was bound.
+        GLint previous = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitch / texelBytes));
+        glTexSubImage2D(GL_TEXTURE_2D, 0, rect.x, rect.y, rect.width, rect.height, layout, GL_UNSIGNED_BYTE, texels);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
     }
 
     GlHandle CreateTargetTexture(uint32_t width, uint32_t height, uint32_t format) override
@@ -769,6 +804,7 @@ public:
     void DestroyTexture(GlHandle texture) override
     {
         m_targetTextures.erase(texture);
+        m_textures.erase(texture);
         GLuint name = texture;
         glDeleteTextures(1, &name);
     }
@@ -845,6 +881,12 @@ public:
         {
             glClearDepth(depth);
             mask |= GL_DEPTH_BUFFER_BIT;
+        }
+        // Nothing here tests or reads stencil: clearing it with the depth clears a packed surface in
+        // one pass instead of keeping each texel's stencil bits.
+        if ((flags & 2) != 0)
+        {
+            flags |= 4;
         }
         if ((flags & 4) != 0)
         {
@@ -1228,6 +1270,7 @@ private:
     GLuint m_drawFramebuffer = 0;
     GlError m_ownError = GlError::None;
     std::unordered_map<GLuint, TargetTexture> m_targetTextures;
+    std::unordered_map<GLuint, PlainTexture> m_textures;
     std::unordered_map<GlHandle, Surface*> m_surfaces;
     Rect m_viewport;
     GlHandle m_lastHandle = 0;

@@ -2,6 +2,7 @@
 
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
+#include <vorbis/codec.h>
 
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,8 @@ struct OpenState
     ogg_sync_state sync;
     ogg_stream_state stream;
     bool streamInUse = false;
+    ogg_stream_state sound;
+    bool soundInUse = false;
     th_info info;
     th_comment comment;
     th_setup_info* setup = nullptr;
@@ -31,6 +34,10 @@ struct OpenState
         if (streamInUse)
         {
             ogg_stream_clear(&stream);
+        }
+        if (soundInUse)
+        {
+            ogg_stream_clear(&sound);
         }
         ogg_sync_clear(&sync);
         th_setup_free(setup);
@@ -65,6 +72,7 @@ void TheoraStream::Close()
     m_framesPerSecond = 0.0;
     m_frameNumber = -1;
     m_packetsDecoded = 0;
+    m_sound.Close();
     for (VideoPlane& plane : m_decoded)
     {
         plane = VideoPlane();
@@ -135,29 +143,50 @@ bool TheoraStream::Open(const uint8_t* bytes, size_t size)
         {
             continue; // bytes skipped to the next page
         }
-        if (!found)
+        if (ogg_page_bos(&page))
         {
-            if (!ogg_page_bos(&page))
-            {
-                continue;
-            }
-            // A track's first page holds its first header alone: that tells whether it is Theora.
-            ogg_stream_init(&state.stream, ogg_page_serialno(&page));
-            state.streamInUse = true;
+            // A track's first page holds its first header alone: that tells what the track is. The
+            // first Theora track is the video, the first Vorbis track its sound.
+            ogg_stream_state candidate;
+            ogg_stream_init(&candidate, ogg_page_serialno(&page));
             ogg_packet packet;
-            if (ogg_stream_pagein(&state.stream, &page) == 0 && ogg_stream_packetout(&state.stream, &packet) == 1 &&
-                th_decode_headerin(&state.info, &state.comment, &state.setup, &packet) > 0)
+            const bool readable =
+                ogg_stream_pagein(&candidate, &page) == 0 && ogg_stream_packetout(&candidate, &packet) == 1;
+            if (readable && !found && th_decode_headerin(&state.info, &state.comment, &state.setup, &packet) > 0)
             {
                 found = true;
+                state.stream = candidate;
+                state.streamInUse = true;
+            }
+            else if (readable && !state.soundInUse && vorbis_synthesis_idheader(&packet) == 1)
+            {
+                m_sound.AddPacket(packet.packet, static_cast<size_t>(packet.bytes), packet.granulepos);
+                state.sound = candidate;
+                state.soundInUse = true;
             }
             else
             {
-                ogg_stream_clear(&state.stream);
-                state.streamInUse = false;
+                ogg_stream_clear(&candidate);
             }
             continue;
         }
-        if (ogg_page_serialno(&page) != state.stream.serialno || ogg_stream_pagein(&state.stream, &page) != 0)
+        if (state.soundInUse && ogg_page_serialno(&page) == state.sound.serialno)
+        {
+            if (ogg_stream_pagein(&state.sound, &page) == 0)
+            {
+                ogg_packet packet;
+                int packetResult = 0;
+                while ((packetResult = ogg_stream_packetout(&state.sound, &packet)) != 0)
+                {
+                    if (packetResult > 0)
+                    {
+                        m_sound.AddPacket(packet.packet, static_cast<size_t>(packet.bytes), packet.granulepos);
+                    }
+                }
+            }
+            continue;
+        }
+        if (!found || ogg_page_serialno(&page) != state.stream.serialno || ogg_stream_pagein(&state.stream, &page) != 0)
         {
             continue;
         }
@@ -227,6 +256,10 @@ bool TheoraStream::Open(const uint8_t* bytes, size_t size)
     m_pictureX = info.pic_x;
     m_pictureY = info.pic_y;
     m_framesPerSecond = static_cast<double>(info.fps_numerator) / static_cast<double>(info.fps_denominator);
+    if (state.soundInUse)
+    {
+        m_sound.Finish();
+    }
     return true;
 }
 

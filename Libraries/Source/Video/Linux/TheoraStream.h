@@ -1,11 +1,15 @@
-// The video track of an Ogg Theora file, held in memory and decoded frame by frame.
-// Provides: the picture size and frame rate, the frame count, decoding in order, and going to any
-//   frame by decoding on from the nearest earlier key frame.
-// Does not: sound (the file's other tracks are passed over), pixel formats other than 4:2:0.
+// The video track of an Ogg Theora file, held in memory and decoded frame by frame, and beside it
+// the file's first Vorbis track as its sound.
+// Provides: the picture size and frame rate, the frame count, decoding in order, going to any
+//   frame by decoding on from the nearest earlier key frame, and the sound track (VorbisTrack).
+// Does not: pixel formats other than 4:2:0; other tracks are passed over.
 // Needs: libogg and libtheoradec. A file is refused whole, with a reason, when it has no Theora
 //   track, its headers are damaged, the picture is larger than 4096 x 4096, the frame rate is not
-//   above 0, or it holds no frame; a damaged frame later on leaves the picture as it was.
+//   above 0, or it holds no frame; a damaged frame later on leaves the picture as it was. A sound
+//   track that cannot be played leaves the video without sound, not refused.
 #pragma once
+
+#include "Video/Linux/VorbisTrack.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -57,6 +61,11 @@ public:
     // Y, Cr, Cb: the picture region of the current frame (chroma at half size, rounded up).
     void GetPlanes(VideoPlane (&planes)[3]) const;
 
+    // Open when the file has a playable Vorbis track; otherwise closed, with the reason in its
+    // GetError when there was a track it refused.
+    VorbisTrack& GetSoundTrack() { return m_sound; }
+    const VorbisTrack& GetSoundTrack() const { return m_sound; }
+
 private:
     struct Packet
     {
@@ -81,4 +90,5 @@ private:
     uint64_t m_packetsDecoded = 0;
     // The decoder's planes of the last frame it gave out.
     VideoPlane m_decoded[3];
+    VorbisTrack m_sound;
 };

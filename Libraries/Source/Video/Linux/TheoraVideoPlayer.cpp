@@ -1,5 +1,7 @@
 #include "Video/Linux/TheoraVideoPlayer.h"
 
+#include "Audio/Linux/AudioSystem.h"
+#include "Audio/SoundSystem.h"
 #include "Core/Colour.h"
 #include "Core/Linux/PerformanceCounter.h"
 #include "Core/Vector3.h"
@@ -72,10 +74,16 @@ void TheoraVideoPlayer::Opened()
 {
     m_droppedFrames = 0;
     CreateTextures();
+    const VorbisTrack& sound = m_stream.GetSoundTrack();
+    if (!sound.IsOpen() && !sound.GetError().empty())
+    {
+        std::fprintf(stderr, "Video played without sound: %s\n", sound.GetError().c_str());
+    }
 }
 
 void TheoraVideoPlayer::Close()
 {
+    ReleaseSoundVoice();
     ReleaseTextures();
     m_stream.Close();
     m_playing = false;
@@ -89,7 +97,102 @@ void TheoraVideoPlayer::Play()
     }
     m_playing = true;
     // The next frame is due now.
-    m_startTime = Now() - static_cast<double>(m_stream.GetFrameNumber() + 1) / m_stream.GetFramesPerSecond();
+    const double now = Now();
+    m_startTime = now - static_cast<double>(m_stream.GetFrameNumber() + 1) / m_stream.GetFramesPerSecond();
+    StartSound(now);
+}
+
+void TheoraVideoPlayer::Stop()
+{
+    m_playing = false;
+    StopSound();
+}
+
+AudioStreamVoice* TheoraVideoPlayer::GetExistingSoundVoice()
+{
+    if (m_soundVoice != nullptr && m_soundGeneration != GetSoundSystemGeneration())
+    {
+        // Its sound system was destroyed, and the voice with it.
+        m_soundVoice = nullptr;
+    }
+    return m_soundVoice;
+}
+
+AudioStreamVoice* TheoraVideoPlayer::GetSoundVoice()
+{
+    GetExistingSoundVoice();
+    const VorbisTrack& sound = m_stream.GetSoundTrack();
+    if (m_soundVoice == nullptr && sound.IsOpen() && IsSoundSystemReady())
+    {
+        m_soundVoice = GetAudioSystem()->CreateStreamVoice(sound.GetSampleRate(), sound.GetChannels());
+        m_soundGeneration = GetSoundSystemGeneration();
+    }
+    return m_soundVoice;
+}
+
+void TheoraVideoPlayer::ReleaseSoundVoice()
+{
+    if (GetExistingSoundVoice() != nullptr && GetAudioSystem() != nullptr)
+    {
+        GetAudioSystem()->ReleaseStreamVoice(m_soundVoice);
+    }
+    m_soundVoice = nullptr;
+    m_soundStart = 0;
+}
+
+void TheoraVideoPlayer::StartSound(double now)
+{
+    AudioStreamVoice* voice = GetSoundVoice();
+    if (voice == nullptr)
+    {
+        return;
+    }
+    VorbisTrack& sound = m_stream.GetSoundTrack();
+    voice->Stop();
+    const double seconds = std::max(0.0, now - m_startTime);
+    sound.Seek(static_cast<uint64_t>(seconds * sound.GetSampleRate()));
+    m_soundStart = sound.GetPosition();
+    FeedSound(now);
+    voice->Play();
+}
+
+void TheoraVideoPlayer::StopSound()
+{
+    if (AudioStreamVoice* voice = GetExistingSoundVoice())
+    {
+        voice->Stop();
+    }
+}
+
+void TheoraVideoPlayer::FeedSound(double now)
+{
+    AudioStreamVoice* voice = GetSoundVoice();
+    if (voice == nullptr)
+    {
+        return;
+    }
+    VorbisTrack& sound = m_stream.GetSoundTrack();
+    const double rate = sound.GetSampleRate();
+    const double clock = (now - m_startTime) * rate;
+    // The sound can only fall behind the clock (a pause in the game longer than what was queued);
+    // then it starts again where the picture is.
+    const double heard = static_cast<double>(m_soundStart + voice->GetPlayedFrames());
+    if (clock - heard > kSoundSlack * rate && sound.GetPosition() < sound.GetLength())
+    {
+        StartSound(now);
+        return;
+    }
+    // Refilled in blocks of half the lead, so that few buffers are queued.
+    const uint64_t queuedTo = m_soundStart + voice->GetQueuedFrames();
+    const double wanted = clock + kSoundLead * rate;
+    if (static_cast<double>(queuedTo) >= wanted - 0.5 * kSoundLead * rate)
+    {
+        return;
+    }
+    m_soundBlock.clear();
+    const uint32_t frames = static_cast<uint32_t>(wanted - static_cast<double>(queuedTo));
+    const uint32_t read = sound.Read(m_soundBlock, frames);
+    voice->Queue(m_soundBlock.data(), read);
 }
 
 double TheoraVideoPlayer::Now() const
@@ -113,11 +216,13 @@ void TheoraVideoPlayer::Advance()
     if (next > last)
     {
         m_playing = false;
+        StopSound();
         return;
     }
     const double now = Now();
     if (now < DueTime(next))
     {
+        FeedSound(now);
         return;
     }
     // Late frames are decoded (the later ones are predicted from them) but not shown.
@@ -132,7 +237,10 @@ void TheoraVideoPlayer::Advance()
     if (target == last)
     {
         m_playing = false;
+        StopSound();
+        return;
     }
+    FeedSound(now);
 }
 
 void TheoraVideoPlayer::GotoFrame(int32_t offset, int32_t direction, int32_t origin)
@@ -164,7 +272,16 @@ void TheoraVideoPlayer::GotoFrame(int32_t offset, int32_t direction, int32_t ori
     m_stream.DecodeFrame(static_cast<uint32_t>(target));
     UploadFrame();
     // The frame after it is due one frame from now.
-    m_startTime = Now() - static_cast<double>(target) / m_stream.GetFramesPerSecond();
+    const double now = Now();
+    m_startTime = now - static_cast<double>(target) / m_stream.GetFramesPerSecond();
+    if (m_playing)
+    {
+        StartSound(now);
+    }
+    else
+    {
+        StopSound();
+    }
 }
 
 void TheoraVideoPlayer::Draw()

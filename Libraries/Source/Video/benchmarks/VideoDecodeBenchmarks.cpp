@@ -1,7 +1,10 @@
 // Decoding one 1280 x 720 frame and uploading its three planes, as the player does once a frame.
 // With a display the planes go to OpenGL textures; without one only the decoding is measured.
+// The second run adds a second of stereo sound to the clip: each frame then also pays for a
+// thirtieth of a second of sound decoded and queued on the (silent) stream voice.
 #include "ClipEncoder.h"
 
+#include "Audio/SoundSystem.h"
 #include "Core/Linux/PerformanceCounter.h"
 #include "Render/GpuBuffers.h"
 #include "Render/RenderDevice.h"
@@ -11,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <string>
 #include <memory>
 
 namespace
@@ -49,13 +53,38 @@ void PaintBusyFrame(uint32_t frame, ClipFrame& picture)
     }
 }
 
+// Two tones over a little noise, closer to music than a pure tone is.
+std::vector<int16_t> MakeBusySound(uint32_t frames, uint32_t rate)
+{
+    std::vector<int16_t> left = MakeTone(frames, rate, 1, 440.0f, 0.3f);
+    std::vector<int16_t> right = MakeTone(frames, rate, 1, 1234.0f, 0.3f);
+    std::vector<int16_t> samples;
+    uint32_t noise = 12345;
+    for (uint32_t f = 0; f < frames; ++f)
+    {
+        noise = noise * 1103515245u + 12345u;
+        const int32_t hiss = static_cast<int32_t>((noise >> 16) & 0x7FF) - 1024;
+        samples.push_back(static_cast<int16_t>(left[f] + right[f] / 2 + hiss));
+        samples.push_back(static_cast<int16_t>(right[f] + left[f] / 2 - hiss));
+    }
+    return samples;
+}
+
 void DecodeAndUploadFrame(benchmark::State& state)
 {
+    const bool withSound = state.range(0) != 0;
     ClipSettings settings;
     settings.width = 1280;
     settings.height = 720;
     settings.framesPerSecondNumerator = 30;
     settings.keyFrameInterval = 30;
+    if (withSound)
+    {
+        settings.soundRate = 44100;
+        settings.soundChannels = 2;
+        settings.sound = MakeBusySound(44100, 44100);
+        CreateSoundSystem(SoundOutput::Silent);
+    }
     const std::vector<uint8_t> clip = EncodeClip(settings, 30, PaintBusyFrame);
 
     const char* display = std::getenv("DISPLAY");
@@ -82,7 +111,8 @@ void DecodeAndUploadFrame(benchmark::State& state)
             player.Advance();
             ++g_benchmarkFrame;
         }
-        state.SetLabel(onScreen ? "decode and upload" : "decode only (no display)");
+        state.SetLabel(std::string(onScreen ? "decode and upload" : "decode only (no display)") +
+                       (withSound ? ", with sound" : ""));
     }
     SetPerformanceCounterReader(nullptr);
     device->ReleaseResourceManagers();
@@ -92,8 +122,9 @@ void DecodeAndUploadFrame(benchmark::State& state)
     {
         SDL_Quit();
     }
+    DestroySoundSystem();
 }
-BENCHMARK(DecodeAndUploadFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeAndUploadFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -1,24 +1,31 @@
-// The bridge over the real HUD movie: a four-player match on a board of 121 tiles, built by
-// InitialiseHud and one UpdateHud, drawn by the interface system's renderer at the start of a local
-// turn, then compared with goldens.
+// The bridge over the real HUD movie, in the game's English texts: a four-player match on a board
+// of 121 tiles, built by InitialiseHud, changed through the calls the match's actions make, sent by
+// UpdateHud and drawn by the interface system's renderer, then compared with goldens at 16:9 and 4:3.
 #include "GoldenImage.h"
 
 #include "Core/Colour.h"
+#include "Core/WideString.h"
 #include "Render/RenderDevice.h"
 #include "Render/RenderTarget.h"
 #include "model/Board.h"
+#include "model/BuildMenu.h"
 #include "model/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Player.h"
 #include "model/Tile.h"
 #include "model/tests/GamePropertiesFixture.h"
 #include "ui/UiSystem.h"
+#include "ui/tests/StringTableTestSupport.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -32,7 +39,7 @@ public:
     TimeLimit GetTimeLimit() const override { return kTimeLimit60; }
 };
 
-// The tiles of an offset hex grid spread over the middle of the screen.
+// The tiles of an offset hex grid around the middle of the screen, a label's width apart.
 class GridScene final : public HudScene
 {
 public:
@@ -44,13 +51,126 @@ public:
     }
     void ProjectToNormalisedScreen(const Vector3& point, float& x, float& y) const override
     {
-        x = 0.3f + point.x * 0.04f;
-        y = 0.2f + point.y * 0.06f;
+        x = 0.56f + (point.x - 5.0f) * 0.085f;
+        y = 0.5f + (point.y - 5.0f) * 0.09f;
     }
     void RestartDelayedHudValue() override {}
 };
 
-void DrawLocalTurn(int width, int height, const char* golden)
+// A quoted text of a string source, its escapes resolved.
+std::string Unquote(const std::string& quoted)
+{
+    std::string text;
+    const size_t first = quoted.find('"');
+    const size_t last = quoted.rfind('"');
+    for (size_t i = first + 1; i < last; ++i)
+    {
+        if (quoted[i] == '\\' && i + 1 < last)
+        {
+            ++i;
+            text += quoted[i] == 'n' ? '\n' : quoted[i] == 't' ? '\t' : quoted[i];
+        }
+        else
+        {
+            text += quoted[i];
+        }
+    }
+    return text;
+}
+
+// The {label, text} pairs of one string source of content/strings, as the package's table holds them.
+std::vector<std::pair<std::string, std::u16string>> ReadStringSource(const std::string& path)
+{
+    std::vector<std::pair<std::string, std::u16string>> texts;
+    std::ifstream in(path);
+    std::string label;
+    std::string text;
+    bool inText = false;
+    auto flush = [&]
+    {
+        if (inText && !label.empty())
+        {
+            const WideString wide = Utf8ToWide(text.data(), text.data() + text.size());
+            texts.emplace_back(label, std::u16string(wide.Begin(), wide.End()));
+        }
+        inText = false;
+        label.clear();
+        text.clear();
+    };
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.rfind("msgid ", 0) == 0)
+        {
+            flush();
+            label = Unquote(line);
+        }
+        else if (line.rfind("msgstr ", 0) == 0)
+        {
+            inText = true;
+            text = Unquote(line);
+        }
+        else if (!line.empty() && line[0] == '"' && inText)
+        {
+            text += Unquote(line);
+        }
+        else
+        {
+            flush();
+        }
+    }
+    flush();
+    return texts;
+}
+
+// The game's English tables, read from their sources, for every language the player may have.
+LocalisedText EnglishTexts()
+{
+    LocalisedText::LanguageEntry english;
+    for (const char* area : {"match", "menus", "story"})
+    {
+        const auto texts = ReadStringSource(std::string(VELLMOOR_SOURCE_DIR) + "/content/strings/en/" + area + ".po");
+        EXPECT_FALSE(texts.empty()) << area;
+        english.tables.PushBack(MakeStringTable(texts));
+    }
+    Vector<LocalisedText::LanguageEntry> records;
+    for (int32_t language = 1; language <= 4; ++language)
+    {
+        english.language = language;
+        records.PushBack(english);
+    }
+    return LocalisedText(records);
+}
+
+// Who holds which tiles: tile, soldiers (active and total), owner; shells where there is a cannon.
+struct Holding
+{
+    uint32_t tile;
+    uint32_t active;
+    uint32_t total;
+    int32_t owner;
+    uint32_t shells;
+};
+const Holding kHoldings[] = {{25, 6, 6, 0, 0}, {29, 3, 4, 0, 0},   {36, 12, 12, 0, 3}, {50, 1, 1, 0, 0},
+                             {15, 2, 2, 1, 0}, {60, 8, 8, 1, 0},    {62, 16, 16, 1, 5}, {71, 2, 2, 2, 0},
+                             {84, 5, 5, 3, 0}, {96, 4, 4, 3, 0}};
+
+// The match a golden shows, and what its actions do to the interface before the frame.
+struct Rig
+{
+    UiSystem& ui;
+    ImageController& controller;
+    MatchSession& session;
+    Board& board;
+};
+
+struct Scene
+{
+    bool computersOnly = false;
+    uint32_t currentPlayer = 0;
+    std::function<void(Rig&)> act;
+};
+
+void DrawScene(int width, int height, const std::string& golden, const Scene& scene)
 {
     // The movie files are found as the game finds them, from its data folder.
     const std::string data = std::string(VELLMOOR_BINARY_DIR) + "/data";
@@ -62,56 +182,74 @@ void DrawLocalTurn(int width, int height, const char* golden)
         properties.SetTurnIncome({0, 4, 60, 6});
         properties.tile.m_soldierInfoOffset = Vector3(0.0f, -0.3f, 0.0f);
         properties.tile.m_cannonInfoOffset = Vector3(0.0f, 0.3f, 0.0f);
+        properties.tile.m_moveInfoOffset = Vector3(0.0f, -1.2f, 0.0f);
         UiSystemGl ui(*device);
         ASSERT_TRUE(ui.Initialise(device));
-        // No string tables: literal texts show, labels read empty.
-        ui.SetLocalisedText(LocalisedText());
+        ui.SetLocalisedText(EnglishTexts());
         ui.LoadHudMovie();
         ASSERT_TRUE(ui.IsHudMovieLoaded());
 
         ImageController controller;
         auto* session = new MatchSession(&controller, 4);
-        const char16_t* names[] = {u"Ada", u"Computer 1", u"Computer 2", u"Computer 3"};
+        const char16_t* names[] = {scene.computersOnly ? u"Computer 4" : u"Ada", u"Computer 1", u"Computer 2",
+                                   u"Computer 3"};
         for (uint32_t i = 0; i < 4; ++i)
         {
+            const bool human = i == 0 && !scene.computersOnly;
             Player* player = session->AddPlayer(i, WideString(names[i]), static_cast<Faction>(i),
-                                                i == 0 ? kPlayerLocalHuman : kPlayerComputer, i == 0, i == 0, 0);
+                                                human ? kPlayerLocalHuman : kPlayerComputer, human, human, 0);
+            if (!human)
+            {
+                player->SetComputerLevel(static_cast<ComputerLevel>(i % 3));
+            }
             player->SetCredits(12 + 9 * i);
             player->SetNumTaxis(i % 3);
         }
+        session->SetCurrentPlayer(scene.currentPlayer);
         auto* board = new Board(kColumns, kRows, nullptr);
-        const uint32_t corners[] = {0, kColumns - 1, kColumns * (kRows - 1), kColumns * kRows - 1};
         for (uint32_t t = 0; t < board->GetNumTiles(); ++t)
         {
             board->GetTile(t)->SetState(kTileStanding);
             board->GetTile(t)->SetNumLayers(2);
         }
-        for (uint32_t i = 0; i < 4; ++i)
+        for (const Holding& holding : kHoldings)
         {
-            Tile& tile = *board->GetTile(corners[i]);
-            tile.SetOwner(static_cast<int32_t>(i));
-            tile.SetNumTotalSoldiers(3 + i);
-            tile.SetNumActiveSoldiers(3 + i);
+            Tile& tile = *board->GetTile(holding.tile);
+            tile.SetOwner(holding.owner);
+            tile.SetNumTotalSoldiers(holding.total);
+            tile.SetNumActiveSoldiers(holding.active);
+            if (holding.shells > 0)
+            {
+                tile.AddCannon();
+                tile.SetNumTotalShells(holding.shells);
+                tile.SetNumActiveShells(holding.shells - 1);
+            }
         }
-        board->GetTile(corners[0])->AddCannon();
-        board->GetTile(corners[0])->SetNumTotalShells(2);
-        board->GetTile(corners[0])->SetNumActiveShells(2);
         session->SetBoard(board);
         controller.SetMatchSession(session);
 
-        GridScene scene;
-        ui.SetHudScene(&scene);
+        GridScene grid;
+        ui.SetHudScene(&grid);
         ui.InitialiseHud(&controller);
-        for (uint32_t i = 0; i < 4; ++i)
+        // What the tiles' own updates tell the interface as the match starts.
+        for (const Holding& holding : kHoldings)
         {
-            ui.SetTileTotalSoldiers(corners[i], 3 + i);
-            ui.SetTileActiveSoldiers(corners[i], 3 + i);
-            ui.SetTileInfoVisible(corners[i], true);
+            ui.SetTileTotalSoldiers(holding.tile, holding.total);
+            ui.SetTileActiveSoldiers(holding.tile, holding.active);
+            ui.SetTileInfoVisible(holding.tile, true);
+            if (holding.shells > 0)
+            {
+                ui.SetTileTotalShells(holding.tile, holding.shells);
+                ui.SetTileActiveShells(holding.tile, holding.shells - 1);
+                ui.SetCannonInfoVisible(holding.tile, true);
+            }
         }
-        ui.SetCannonInfoVisible(corners[0], true);
-        ui.SetTileTotalShells(corners[0], 2);
-        ui.SetTileActiveShells(corners[0], 2);
-        ui.SetCurrentPlayer(0);
+        ui.SetCurrentPlayer(scene.currentPlayer);
+        Rig rig{ui, controller, *session, *board};
+        if (scene.act)
+        {
+            scene.act(rig);
+        }
         ui.UpdateHud(&controller);
 
         BackBufferTarget& back = device->GetBackBufferTarget();
@@ -122,7 +260,7 @@ void DrawLocalTurn(int width, int height, const char* golden)
         ui.UpdateHudMovie(nullptr, 0.0f);
         device->ApplyStateBlock(block);
         device->ReleaseStateBlock(block);
-        EXPECT_TRUE(MatchesGolden(golden, ReadBackFrame(*device, width, height), width, height)) << golden;
+        EXPECT_TRUE(MatchesGolden(golden.c_str(), ReadBackFrame(*device, width, height), width, height)) << golden;
         ui.SetHudScene(nullptr);
     }
     device->ReleaseResourceManagers();
@@ -130,15 +268,109 @@ void DrawLocalTurn(int width, int height, const char* golden)
     SDL_Quit();
 }
 
-TEST(HudBridgeImage, LocalTurnStartWide)
+struct Shape
 {
-    SKIP_WITHOUT_DISPLAY();
-    DrawLocalTurn(1280, 720, "hud_bridge_local_turn_16x9");
+    int width;
+    int height;
+    const char* suffix;
+};
+const Shape kShapes[] = {{1280, 720, "16x9"}, {960, 720, "4x3"}};
+
+void DrawBothShapes(const char* name, const Scene& scene)
+{
+    for (const Shape& shape : kShapes)
+    {
+        DrawScene(shape.width, shape.height, std::string("hud_bridge_") + name + "_" + shape.suffix, scene);
+    }
 }
 
-TEST(HudBridgeImage, LocalTurnStartSquare)
+// The local player's build menu as a turn opens: some actions offered, the harvester focussed
+// though too dear, moving selected.
+void OpenBuildMenu(Rig& rig)
+{
+    BuildMenu& menu = rig.session.GetBuildMenu();
+    for (uint32_t kind : {0u, 3u, 5u, 7u, 8u})
+    {
+        menu.SetActionEnabled(kind, true);
+    }
+    menu.SetReason(1, kReasonNotEnoughCredits);
+    menu.OnButtonFocus(String("btnHarvester"));
+    menu.SetSelectedAction(7);
+    menu.Activate();
+    menu.SetInteractive(true);
+}
+
+TEST(HudBridgeImage, StartOfALocalTurn)
 {
     SKIP_WITHOUT_DISPLAY();
-    DrawLocalTurn(960, 720, "hud_bridge_local_turn_4x3");
+    Scene scene;
+    scene.act = OpenBuildMenu;
+    DrawBothShapes("local_turn", scene);
+}
+
+// Seven soldiers picked up on the cannon tile and aimed at the free tile beside it, as the move's actions tell
+// the interface: source tile, indicator tile, amount, type, visibility and the amount buttons.
+TEST(HudBridgeImage, AMoveWithItsIndicatorAndAmountButtons)
+{
+    SKIP_WITHOUT_DISPLAY();
+    Scene scene;
+    scene.act = [](Rig& rig)
+    {
+        OpenBuildMenu(rig);
+        Player& ada = *rig.session.GetPlayer(0);
+        ada.SetSourceTile(rig.board.GetTile(36));
+        ada.SetTargetTile(rig.board.GetTile(37));
+        rig.ui.SetMoveIndicatorTile(37);
+        rig.ui.SetMoveIndicatorNumUnits(7);
+        rig.ui.SetMoveAmountButtons("NotSet", "Unavailable");
+        rig.ui.SetMoveIndicatorType(0);
+        rig.ui.SetMoveIndicatorVisible(true);
+        rig.ui.SetTime(42);
+    };
+    DrawBothShapes("move", scene);
+}
+
+// Computer 2 loses its last tile on Computer 1's turn: the pop-up, the bonus taken over, the panel.
+TEST(HudBridgeImage, AnEliminationPopup)
+{
+    SKIP_WITHOUT_DISPLAY();
+    Scene scene;
+    scene.currentPlayer = 1;
+    scene.act = [](Rig& rig)
+    {
+        rig.session.GetPlayer(2)->SetEliminated();
+        rig.ui.ShowEliminationPopup(2, 0);
+        rig.ui.SetEliminationBonus(3, 12, 0);
+        rig.ui.RemovePlayerPanel(2);
+    };
+    DrawBothShapes("elimination", scene);
+}
+
+// The last opponents gone, the local player wins: panels removed, the pop-up over the board.
+TEST(HudBridgeImage, Victory)
+{
+    SKIP_WITHOUT_DISPLAY();
+    Scene scene;
+    scene.act = [](Rig& rig)
+    {
+        for (uint32_t player = 1; player < 4; ++player)
+        {
+            rig.session.GetPlayer(player)->SetEliminated();
+            rig.ui.RemovePlayerPanel(player);
+        }
+        rig.ui.ShowVictoryPopup(0);
+        rig.ui.SetTileHeightIndicatorVisible(false);
+    };
+    DrawBothShapes("victory", scene);
+}
+
+// Without a local human the HUD starts from the current player's panel, and no turn is local.
+TEST(HudBridgeImage, AComputerOnlyMatch)
+{
+    SKIP_WITHOUT_DISPLAY();
+    Scene scene;
+    scene.computersOnly = true;
+    scene.currentPlayer = 2;
+    DrawBothShapes("computers_only", scene);
 }
 } // namespace

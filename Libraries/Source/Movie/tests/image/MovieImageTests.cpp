@@ -10,6 +10,7 @@
 #include "Movie/MovieRenderer.h"
 
 #include "Core/Colour.h"
+#include "Core/WideString.h"
 #include "Render/GpuBuffers.h"
 #include "Render/RenderDevice.h"
 #include "Render/RenderTarget.h"
@@ -18,6 +19,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -210,6 +212,32 @@ protected:
 
     std::vector<uint8_t> Frame() { return ReadBackFrame(*device, m_width, m_height); }
 
+    // The menu's main screen with its captions in English.
+    void ShowMainMenu(GFxMovieView& menu)
+    {
+        for (const auto& [label, text] :
+             std::initializer_list<std::pair<const char16_t*, const char16_t*>>{
+                 {u"Menu_GameName", u"Vellmoor"}, {u"Menu_Campaign", u"Campaign"},
+                 {u"Menu_CreateGame", u"Create game"}, {u"Menu_JoinGame", u"Quick match"},
+                 {u"Menu_Tutorial", u"Tutorial"}, {u"Menu_MyProgress", u"My progress"},
+                 {u"Menu_HowToPlay", u"How to play"}, {u"Menu_Settings", u"Settings"},
+                 {u"Menu_Credits", u"Credits"}, {u"Menu_Exit", u"Exit"}, {u"Menu_Back", u"Back"},
+                 {u"Menu_KeyEscape", u"Esc"}, {u"Title_Captain", u"Captain"}})
+        {
+            translator->labels[label] = text;
+        }
+        ASSERT_TRUE(menu.GotoLabeledFrame("MainMenu"));
+        ASSERT_TRUE(menu.SetVariable("_root.txtPlayerID.text", GFxValue(u"$Ada")));
+        ASSERT_TRUE(menu.SetVariable("_root.txtTitle.text", GFxValue("Title_Captain")));
+        ASSERT_TRUE(menu.SetVariable("_root.frmInfoBar.txtInfoText.text", GFxValue(u"$Create a game room for friends and computer players.")));
+        for (const char* hidden : {"Circle", "Cross", "Square", "Triangle", "Start"})
+        {
+            ASSERT_TRUE(menu.SetVariable((std::string("_root.frmInfoBar.btn") + hidden + "._visible").c_str(),
+                                         GFxValue(false)));
+        }
+        menu.Advance(0.0f);
+    }
+
     RenderDevice* device = nullptr;
     std::unique_ptr<MovieRenderer> renderer;
     Kit kit;
@@ -219,17 +247,15 @@ protected:
     int m_height = 0;
 };
 
-TEST_F(MovieImage, SampleMenuOverTheSceneMatchesItsGoldenAndLeavesTheSceneAlone)
+TEST_F(MovieImage, MenuOverTheSceneMatchesItsGoldenAndLeavesTheSceneAlone)
 {
     SKIP_WITHOUT_DISPLAY();
     Open(1280, 720);
     SharedPtr<GFxMovieView> menu = Load("Movies\\menu\\menu.gfx");
     ASSERT_TRUE(menu);
-    ASSERT_TRUE(menu->Invoke("SetButtonText", nullptr, "%s%s", "btnPlay", "$Play"));
-    ASSERT_TRUE(menu->Invoke("SetButtonText", nullptr, "%s%s", "btnOptions", "$Options"));
-    ASSERT_TRUE(menu->Invoke("SetButtonText", nullptr, "%s%s", "btnQuit", "$Quit"));
-    ASSERT_TRUE(menu->Invoke("_root.frmMain.btnOptions.gotoAndStop", nullptr, "%s", "Set"));
-    ASSERT_TRUE(menu->Invoke("_root.frmMain.btnQuit.gotoAndStop", nullptr, "%s", "Unavailable"));
+    ShowMainMenu(*menu);
+    ASSERT_TRUE(menu->Invoke("_root.btnCreateGame.gotoAndStop", nullptr, "%s", "SetHighlighted"));
+    ASSERT_TRUE(menu->Invoke("_root.btnExitGame.gotoAndStop", nullptr, "%s", "Unavailable"));
     menu->Advance(0.0f);
 
     TestScene scene(*device);
@@ -297,9 +323,7 @@ TEST_F(MovieImage, TheMenuLaysOutAgainAtEachWindowShape)
     Open(1280, 720);
     SharedPtr<GFxMovieView> menu = Load("Movies\\menu\\menu.gfx");
     ASSERT_TRUE(menu);
-    ASSERT_TRUE(menu->Invoke("SetButtonText", nullptr, "%s%s", "btnPlay", "$Play"));
-    ASSERT_TRUE(menu->Invoke("SetButtonText", nullptr, "%s%s", "btnOptions", "$Options"));
-    ASSERT_TRUE(menu->Invoke("SetButtonText", nullptr, "%s%s", "btnQuit", "$Quit"));
+    ShowMainMenu(*menu);
     for (const auto& size : sizes)
     {
         // A display-mode change resets the device: the movie's textures go, and the next draw
@@ -372,6 +396,37 @@ TEST_F(MovieImage, TextLargerThanTheAtlasLooksAsItsLinesDrawnApart)
 
 // The match HUD, driven through its functions in the order the game's HUD bridge calls them,
 // over a plain board colour. Each picture is looked at by eye as well as compared.
+TEST_F(MovieImage, ATextChangedBetweenFramesLooksAsWhenTheWholeAtlasIsSentAgain)
+{
+    SKIP_WITHOUT_DISPLAY();
+    Open(640, 360);
+    MovieData data = Movie("movie.root({ children = {\n"
+                           "{ name = 'title', text = '$Turn time', size = 24, x = 10, y = 10 },\n"
+                           "{ name = 'clock', text = '$0:00.00', size = 40, x = 10, y = 60 },\n"
+                           "} })");
+    kit.opener->files["clock.gfx"] = WriteMovieFile(data);
+    SharedPtr<GFxMovieView> view = Load("clock.gfx");
+    ASSERT_TRUE(view);
+    const auto frame = [&]()
+    {
+        Begin(Colour(0.06f, 0.09f, 0.11f, 1.0f));
+        DisplayIsolated(*view);
+        return Frame();
+    };
+    const std::vector<uint8_t> first = frame();
+    // Each new text is drawn into the atlas beside the others and only that part is sent.
+    std::vector<uint8_t> changed;
+    for (const char* clock : {"$1:23.45", "$9:59.99"})
+    {
+        ASSERT_TRUE(view->SetVariable("clock.text", GFxValue(clock)));
+        changed = frame();
+        EXPECT_NE(changed, first) << clock;
+    }
+    // The same atlas sent whole, as after a lost device.
+    renderer->OnDeviceLost(*device);
+    EXPECT_TRUE(frame() == changed);
+}
+
 class HudImage : public MovieImage
 {
 protected:
@@ -401,6 +456,10 @@ protected:
         translator->labels[u"Label_Winner"] = u"Winner";
         translator->labels[u"Label_Eliminated"] = u"Eliminated";
         translator->labels[u"Label_ErrorInsufficientFunds"] = u"Not enough credits";
+        translator->labels[u"Label_EndTurn"] = u"End turn";
+        translator->labels[u"Label_EndingTurn"] = u"Ending the turn...";
+        translator->labels[u"Label_Paused"] = u"Paused";
+        translator->labels[u"Label_LessonComplete"] = u"Lesson complete";
         hud = Load("Movies\\gameUI\\gameUI.gfx");
         ASSERT_TRUE(hud);
         Call("SetInterfaceVisibility", {B(true)});
@@ -676,4 +735,396 @@ TEST_F(HudImage, TutorialPartsDialogsAndPause)
     EXPECT_TRUE(Draw("hud_paused_16x9"));
 }
 
+
+// The menu movie's screens and the quick-match overlay, driven by the names the screens and the
+// shared widgets use, with the English string tables. Each picture is looked at by eye as well.
+class MenuImage : public MovieImage
+{
+protected:
+    // The English tables' texts: msgid and msgstr pairs, one line each.
+    void LoadEnglish()
+    {
+        for (const char* table : {"menus", "story"})
+        {
+            std::ifstream in(std::string(VELLMOOR_SOURCE_DIR) + "/content/strings/en/" + table + ".po");
+            std::string line;
+            std::string id;
+            const auto quoted = [](const std::string& text)
+            {
+                std::string value;
+                const size_t first = text.find('"');
+                for (size_t i = first + 1; i + 1 < text.size(); ++i)
+                {
+                    if (text[i] == '\\' && i + 2 < text.size())
+                    {
+                        ++i;
+                        value += text[i] == 'n' ? '\n' : text[i];
+                    }
+                    else
+                    {
+                        value += text[i];
+                    }
+                }
+                return value;
+            };
+            while (std::getline(in, line))
+            {
+                if (line.rfind("msgid ", 0) == 0)
+                {
+                    id = quoted(line);
+                }
+                else if (line.rfind("msgstr ", 0) == 0 && !id.empty())
+                {
+                    const std::string text = quoted(line);
+                    const WideString key = Utf8ToWide(id.data(), id.data() + id.size());
+                    const WideString value = Utf8ToWide(text.data(), text.data() + text.size());
+                    translator->labels[std::u16string(key.Text(), key.Length())] =
+                        std::u16string(value.Text(), value.Length());
+                }
+            }
+        }
+    }
+
+    void OpenMenu(int width, int height)
+    {
+        Open(width, height);
+        LoadEnglish();
+        menu = Load("Movies\\menu\\menu.gfx");
+        ASSERT_TRUE(menu);
+        suffix = static_cast<float>(width) / static_cast<float>(height) > 1.4f ? "169" : "43";
+    }
+
+    void Call(const std::string& path, const char* argument)
+    {
+        EXPECT_TRUE(menu->Invoke(("_root." + path).c_str(), nullptr, "%s", argument)) << path << " " << argument;
+    }
+    void Text(const std::string& path, const char16_t* text)
+    {
+        EXPECT_TRUE(menu->SetVariable(("_root." + path + ".text").c_str(), GFxValue(text))) << path;
+    }
+    void Show(const std::string& path, bool shown)
+    {
+        EXPECT_TRUE(menu->SetVariable(("_root." + path + "._visible").c_str(), GFxValue(shown))) << path;
+    }
+
+    // A screen's entry: its frame, the title and info bar in this window's form, the info-bar
+    // buttons shown (by pad name), and the description line.
+    void Screen(const char* frame, std::initializer_list<const char*> pads, const char16_t* info)
+    {
+        ASSERT_TRUE(menu->GotoLabeledFrame(frame));
+        if (menu->IsAvailable("screenTitle.txt.text"))
+        {
+            Call("screenTitle.gotoAndStop", ("ScreenTitle" + suffix).c_str());
+        }
+        Call("frmInfoBar.gotoAndStop", ("SingleLine" + suffix).c_str());
+        for (const char* pad : {"Circle", "Cross", "Square", "Triangle", "Start"})
+        {
+            const bool shown = std::find_if(pads.begin(), pads.end(), [&](const char* p)
+                                            { return std::string(p) == pad; }) != pads.end();
+            if (shown)
+            {
+                Call(std::string("frmInfoBar.btn") + pad + ".gotoAndStop", "Available");
+            }
+            Show(std::string("frmInfoBar.btn") + pad, shown);
+            Show(std::string("frmInfoBar.txt") + pad, shown);
+        }
+        Text("frmInfoBar.txtInfoText", info);
+    }
+
+    void Dialog(const char16_t* text, const char16_t* left, const char16_t* right, bool busy)
+    {
+        Show("frmLargeCustomDialog", false);
+        Call("frmLargeCustomDialog.gotoAndStop", left != nullptr || right != nullptr ? "withButtons" : "withoutButtons");
+        menu->Advance(0.0f);
+        Show("frmLargeCustomDialog", true);
+        Text("frmLargeCustomDialog.txt", text);
+        Show("frmLargeCustomDialog.btnLeft", left != nullptr);
+        if (left != nullptr)
+        {
+            Text("frmLargeCustomDialog.btnLeft.txt", left);
+        }
+        Show("frmLargeCustomDialog.btnRight", right != nullptr);
+        if (right != nullptr)
+        {
+            Text("frmLargeCustomDialog.btnRight.txt", right);
+        }
+        Show("frmLargeCustomDialog.busyIndicator", busy);
+    }
+
+    // A map cell as the shared widget shows it: the minimap of its level under the cell button.
+    void Cell(const std::string& grid, int level, const char* name, bool selectable, const char* state)
+    {
+        const int cell = level % 12;
+        const std::string number = (cell + 1 < 10 ? "0" : "") + std::to_string(cell + 1);
+        Show(grid + (selectable ? ".mapUnavailable" : ".mapSelectable") + number, false);
+        const std::string shown = grid + (selectable ? ".mapSelectable" : ".mapUnavailable") + number;
+        Show(shown, true);
+        Call(shown + ".gotoAndStop", name);
+        const char* ids[] = {"01", "02", "03", "11", "12", "13", "21", "22", "23", "31", "32", "33"};
+        Call(grid + ".map" + ids[cell] + ".gotoAndStop", state);
+    }
+
+    bool Draw(const std::string& golden, const Colour& behind = Colour(0.22f, 0.36f, 0.40f, 1.0f))
+    {
+        menu->Advance(0.0f);
+        Begin(behind);
+        DisplayIsolated(*menu);
+        if (overlay)
+        {
+            DisplayIsolated(*overlay);
+        }
+        return MatchesGolden(golden.c_str(), Frame(), m_width, m_height);
+    }
+
+    void Close()
+    {
+        menu = SharedPtr<GFxMovieView>();
+        overlay = SharedPtr<GFxMovieView>();
+        TearDown();
+        device = nullptr;
+    }
+
+    SharedPtr<GFxMovieView> menu;
+    SharedPtr<GFxMovieView> overlay;
+    std::string suffix;
+};
+
+struct MenuShape
+{
+    int width;
+    int height;
+    const char* name;
+};
+const MenuShape kMenuShapes[] = {{1280, 720, "16x9"}, {1024, 768, "4x3"}};
+
+// The host's game room: four slot panels (a ready local player, a computer, a seat waiting for an
+// online player and an open seat with its player-type popup), the map grid and the room's options.
+TEST_F(MenuImage, GameRoomWithItsSlotPanels)
+{
+    SKIP_WITHOUT_DISPLAY();
+    for (const MenuShape& shape : kMenuShapes)
+    {
+        OpenMenu(shape.width, shape.height);
+        Screen("GameRoom", {"Circle", "Start"}, u"Desc_ChooseFaction");
+        Text("frmInfoBar.btnStart.txt", u"Label_Start");
+        const std::string slot = "frmPlayerSlots.playerSlot";
+        struct Seat
+        {
+            const char* character;
+            const char16_t* name;
+            const char16_t* title;
+            const char* type;
+            bool ready;
+            bool waiting;
+        };
+        const Seat seats[] = {{"Empire", u"$Ada", u"Title_Captain", "LocalPlayer", true, false},
+                              {"Pirates", u"$Computer", u"Button_Skilled", "CPUPlayer", true, false},
+                              {"WaitingForOnlinePlayer", u"$", nullptr, "OnlinePlayer", false, true},
+                              {"NoPlayerTypeSet", u"$", nullptr, nullptr, false, false}};
+        for (int i = 0; i < 4; ++i)
+        {
+            const std::string at = slot + std::to_string(i + 1);
+            Call(at + ".highlight.gotoAndStop", i == 3 ? "Highlighted" : "NotHighlighted");
+            Call(at + ".characterDisplay.gotoAndStop", seats[i].character);
+            Text(at + ".playerSlotInfo.txtPlayerID", seats[i].name);
+            Show(at + ".playerSlotInfo.frmReady", seats[i].ready);
+            Show(at + ".playerSlotInfo.txtPlayerTitle", seats[i].title != nullptr);
+            if (seats[i].title != nullptr)
+            {
+                Text(at + ".playerSlotInfo.txtPlayerTitle", seats[i].title);
+            }
+            Show(at + ".playerSlotInfo.frmPlayerType", seats[i].type != nullptr);
+            if (seats[i].type != nullptr)
+            {
+                Call(at + ".playerSlotInfo.frmPlayerType.gotoAndStop", seats[i].type);
+            }
+            Show(at + ".waitingIndicator", seats[i].waiting);
+        }
+        Show(slot + "4.setPlayerType", true);
+        Call(slot + "4.setPlayerType.btnLocalPlayer.gotoAndStop", "NotSet");
+        Call(slot + "4.setPlayerType.btnClearSlot.gotoAndStop", "Unavailable");
+
+        Call("frmMapInfo.gotoAndStop", "3PlayerMaps");
+        const char* levels[] = {"TREFOIL", "DELTA", "THREERIVERS", "TRIPOD", "CROWN", "SHARDS",
+                                "PINWHEEL", "CAULDRON", "TRIAD", "SUMMIT", "MESA", "WINDMILL"};
+        for (int cell = 0; cell < 12; ++cell)
+        {
+            Cell("frmMapInfo", 12 + cell, levels[cell], cell < 8, cell == 0 ? "Set" : cell < 8 ? "NotSet" : "Unavailable");
+        }
+        Call("frmMap.gotoAndStop", "TREFOIL");
+        Text("txtMapName", u"Level_Trefoil");
+        Call("btnTime60.gotoAndStop", "Set");
+        Call("btnTime90.gotoAndStop", "NotSet");
+        Call("btnTimeUnlimited.gotoAndStop", "NotSet");
+        Call("btnFriendly.gotoAndStop", "Set");
+        Call("btnRanked.gotoAndStop", "Unavailable");
+        Text("txtCountdown", u"$");
+        EXPECT_TRUE(Draw(std::string("menu_game_room_") + shape.name));
+        Close();
+    }
+}
+
+// The pause screen over the board, asking whether to leave the match.
+TEST_F(MenuImage, PauseWithTheQuitQuestion)
+{
+    SKIP_WITHOUT_DISPLAY();
+    for (const MenuShape& shape : kMenuShapes)
+    {
+        OpenMenu(shape.width, shape.height);
+        Screen("Pause", {}, u"$");
+        for (const char* option : {"btnReturn", "btnMyProgress", "btnHowToPlay", "btnSettings", "btnLeave", "btnCircle"})
+        {
+            Call(std::string(option) + ".gotoAndStop", "NotSetNotHighlighted");
+        }
+        Call("btnLeave.gotoAndStop", "NotSetHighlighted");
+        Dialog(u"Label_QuitGameAndReturn", u"Label_No", u"Label_Yes", false);
+        EXPECT_TRUE(Draw(std::string("menu_pause_dialog_") + shape.name, Colour(0.86f, 0.91f, 0.58f, 1.0f)));
+        Close();
+    }
+}
+
+// The settings: four volumes, the resolution and the graphics options.
+TEST_F(MenuImage, Settings)
+{
+    SKIP_WITHOUT_DISPLAY();
+    for (const MenuShape& shape : kMenuShapes)
+    {
+        OpenMenu(shape.width, shape.height);
+        Screen("Settings", {"Circle", "Square"}, u"Desc_Resolution");
+        Text("txtSoundVolume", u"$80 %");
+        Text("txtMusicVolume", u"$65 %");
+        Text("txtVoiceVolume", u"$100 %");
+        Text("txtAmbientVolume", u"$50 %");
+        Text("txtResolution", u"$1280 x 720");
+        Text("antiAliasingOption.txtAntiAliasing", u"Label_On");
+        Text("txtVerticalSync", u"Label_On");
+        Text("txtShadows", u"Label_High");
+        Text("txtParticles", u"Label_Medium");
+        Text("txtLighting", u"Label_High");
+        Text("txtPostEffects", u"Label_Off");
+        EXPECT_TRUE(Draw(std::string("menu_settings_") + shape.name));
+        Close();
+    }
+}
+
+// The results of a three-player match, the local player's row highlighted.
+TEST_F(MenuImage, Results)
+{
+    SKIP_WITHOUT_DISPLAY();
+    for (const MenuShape& shape : kMenuShapes)
+    {
+        OpenMenu(shape.width, shape.height);
+        Screen("PostGameFinished", {"Cross"}, u"$");
+        Text("frmInfoBar.btnCross.txt", u"Label_Select");
+        const char* factions[] = {"Empire", "Kartel", "Kangaroo"};
+        const char16_t* names[] = {u"$Ada", u"$Computer", u"$Computer"};
+        const char16_t* titles[] = {u"$Captain", u"$Expert", u"$Beginner"};
+        const char16_t* positions[] = {u"Label_Winner", u"$2", u"$3"};
+        for (int row = 0; row < 3; ++row)
+        {
+            const std::string at = "frmPlayerResults.frmCharacter" + std::to_string(row + 1);
+            Call(at + ".frmCharacterDisplay.gotoAndStop", factions[row]);
+            Call(at + ".gotoAndStop", row == 0 ? "Highlighted" : "NotHighlighted");
+            Text(at + ".txtPlayerTitle", titles[row]);
+            Text(at + ".txtPlayerID", names[row]);
+            Text(at + ".txtPosition", positions[row]);
+        }
+        Text("frmPlayerResults.frmCharacter1.txtSkillpoints", u"$1520  (+18)");
+        Show("frmPlayerResults.frmCharacter4", false);
+        Text("btnPlayAgain.txt", u"Button_PlayAgain");
+        Call("btnPlayAgain.gotoAndStop", "NotSetHighlighted");
+        Call("btnReturn.gotoAndStop", "NotSetNotHighlighted");
+        Text("txtCountdown", u"$");
+        EXPECT_TRUE(Draw(std::string("menu_results_") + shape.name, Colour(0.86f, 0.91f, 0.58f, 1.0f)));
+        Close();
+    }
+}
+
+// A campaign page with three of its six maps opened.
+TEST_F(MenuImage, CampaignPage)
+{
+    SKIP_WITHOUT_DISPLAY();
+    for (const MenuShape& shape : kMenuShapes)
+    {
+        OpenMenu(shape.width, shape.height);
+        Screen("Campaign", {"Circle"}, u"$");
+        Text("maps.currentEmoPoints", u"$34");
+        Call("btnPrevious.gotoAndStop", "NotSet");
+        Call("btnNext.gotoAndStop", "NotSet");
+        Call("maps.gotoAndStop", "pirates3");
+        const char16_t* tips[] = {u"$4/6", u"$2/6", u"$0/6", u"$40", u"$44", u"$48"};
+        for (int map = 7; map <= 12; ++map)
+        {
+            const std::string at = "maps.map" + std::to_string(map) + ".tooltip";
+            Call(at + ".gotoAndStop", map <= 9 ? "Unlocked" : "Locked");
+            Text(at + ".txt", tips[map - 7]);
+        }
+        for (int highlight = 6; highlight <= 13; ++highlight)
+        {
+            Show("maps.hlt" + std::to_string(highlight), false);
+        }
+        EXPECT_TRUE(Draw(std::string("menu_campaign_") + shape.name));
+        Close();
+    }
+}
+
+// The quick match's filter with its map popup open, and the overlay's drawer open above the menu
+// while a room for two fills.
+TEST_F(MenuImage, QuickMatchFilterAndTheOverlay)
+{
+    SKIP_WITHOUT_DISPLAY();
+    for (const MenuShape& shape : kMenuShapes)
+    {
+        OpenMenu(shape.width, shape.height);
+        Screen("RoomBrowser", {"Circle", "Start"}, u"Desc_MapFilter");
+        Text("frmInfoBar.btnStart.txt", u"Button_JoinQueue");
+        Show("lblMapInfo", false);
+        Show("lblRoomInfo", false);
+        Show("txtMapName", false);
+        Show("frmMap", false);
+        Text("btnGameType.txt", u"Button_Friendly");
+        Text("btnPlayerAmount.txt", u"$2");
+        Text("btnMap.txt", u"Button_AnyMap");
+        Text("btnCharacter.txt", u"Label_Pirates");
+        Call("frmRoomBrowserPopups.gotoAndStop", "MapDialog");
+        menu->Advance(0.0f);
+        const std::string grid = "frmRoomBrowserPopups.popupMap.frmMapInfo";
+        Call(grid + ".gotoAndStop", "2PlayerMaps");
+        const char* levels[] = {"STRAIT", "TWINPEAKS", "CAUSEWAY", "ARCHIPELAGO", "CRATER", "HOURGLASS",
+                                "RIDGE", "LAGOON", "BASTIONS", "FJORD", "TERRACES", "MAELSTROM"};
+        for (int cell = 0; cell < 12; ++cell)
+        {
+            Cell(grid, cell, levels[cell], true, "NotSet");
+        }
+        Call("frmRoomBrowserPopups.popupMap.btnAny.gotoAndStop", "Set");
+
+        kit.opener->files["Movies\\queueHUD\\queueHUD.gfx"] = ReadBuilt("queueHUD/queueHUD.gfx");
+        overlay = Load("Movies\\queueHUD\\queueHUD.gfx");
+        ASSERT_TRUE(overlay);
+        const std::string panel = "_root.indicator.indicatorPanel.";
+        const auto call = [&](const std::string& path, const char* argument)
+        { EXPECT_TRUE(overlay->Invoke(path.c_str(), nullptr, "%s", argument)) << path; };
+        EXPECT_TRUE(overlay->Invoke("_root.SetViewPort", nullptr, "%d%d%d%d", 0, 0, shape.width, shape.height));
+        EXPECT_TRUE(overlay->Invoke("_root.UpdatePanelPositions", nullptr, nullptr, 0));
+        EXPECT_TRUE(overlay->Invoke("_root.InitIndicator", nullptr, nullptr, 0));
+        call(panel + "playerStatus.gotoAndStop", "InGameRoom");
+        call(panel + "playerStatus.player1.gotoAndStop", "Ready");
+        call(panel + "playerStatus.player2.gotoAndStop", "Filled");
+        call(panel + "playerStatus.player3.gotoAndStop", "Inactive");
+        call(panel + "playerStatus.player4.gotoAndStop", "Inactive");
+        call(panel + "minimap.gotoAndStop", "STRAIT");
+        call(panel + "btnReady.gotoAndStop", "NotSet");
+        call(panel + "btnLeave.gotoAndStop", "NotSet");
+        call(panel + "btnClose.gotoAndStop", "NotSet");
+        EXPECT_TRUE(overlay->SetVariable((panel + "txtTime.text").c_str(), GFxValue(u"$12")));
+        EXPECT_TRUE(overlay->SetVariable((panel + "txtMessage.text").c_str(), GFxValue(u"Label_ReadyToJoin2P")));
+        call("_root.indicator.gotoAndPlay", "Opening");
+        for (int frame = 0; frame < 12; ++frame)
+        {
+            overlay->Advance(1.0f / 30.0f);
+        }
+        EXPECT_TRUE(Draw(std::string("menu_quick_match_overlay_") + shape.name));
+        Close();
+    }
+}
 } // namespace

@@ -14,6 +14,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -226,6 +227,36 @@ TEST_F(TargetImageFixture, QuadsCopyATexturePixelForPixelAndCoverTheirRectangle)
         }
     }
     EXPECT_TRUE(MatchesGolden("quad_copies", small, kWidth, kHeight));
+}
+
+TEST_F(TargetImageFixture, WritingATextureChangesItsRectangleAloneAndARectangleOutsideNothing)
+{
+    GlBackend& backend = device->GetBackend();
+    std::vector<uint8_t> texels = Pattern(kWidth, kHeight);
+    const TextureLevel level{kWidth, kHeight, texels.data()};
+    Texture texture(1, &backend, backend.CreateTexture(TexelFormat::Rgba8, &level, 1), kWidth, kHeight, true);
+    ASSERT_EQ(ShowOnBackBuffer(&texture), texels);
+
+    // A 7 x 5 rectangle at (30, 20), read from a larger image whose rows are longer than it.
+    constexpr int kSourceWidth = 11;
+    std::vector<uint8_t> source(static_cast<std::size_t>(kSourceWidth) * 5 * 4);
+    for (std::size_t i = 0; i < source.size(); ++i)
+    {
+        source[i] = static_cast<uint8_t>(i * 7 % 251);
+    }
+    backend.WriteTexture(texture.GetHandle(), {30, 20, 7, 5}, source.data(), kSourceWidth * 4);
+    for (int y = 0; y < 5; ++y)
+    {
+        std::copy_n(&source[static_cast<std::size_t>(y) * kSourceWidth * 4], 7 * 4,
+                    texels.begin() + ((20 + y) * kWidth + 30) * 4);
+    }
+    // Rectangles that leave the level change nothing.
+    for (const Rect& outside : {Rect{kWidth - 3, 0, 7, 5}, Rect{0, kHeight - 1, 7, 5}, Rect{-1, 0, 7, 5}})
+    {
+        backend.WriteTexture(texture.GetHandle(), outside, source.data(), kSourceWidth * 4);
+    }
+    EXPECT_EQ(backend.TakeError(), GlError::None);
+    EXPECT_EQ(ShowOnBackBuffer(&texture), texels);
 }
 
 TEST_F(TargetImageFixture, AnR32FTextureIsSampledWithoutFilteringAndAColourTextureWithIt)

@@ -2,8 +2,12 @@
 
 #include <ogg/ogg.h>
 #include <theora/theoraenc.h>
+#include <vorbis/vorbisenc.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -16,7 +20,141 @@ void WritePages(ogg_stream_state& stream, std::vector<uint8_t>& out, bool flush)
         out.insert(out.end(), page.body, page.body + page.body_len);
     }
 }
+void PacketIn(ogg_stream_state& stream, ogg_packet& packet, const std::function<void(std::vector<uint8_t>&)>& patch)
+{
+    if (!patch)
+    {
+        ogg_stream_packetin(&stream, &packet);
+        return;
+    }
+    std::vector<uint8_t> bytes(packet.packet, packet.packet + packet.bytes);
+    patch(bytes);
+    ogg_packet patched = packet;
+    patched.packet = bytes.data();
+    patched.bytes = static_cast<long>(bytes.size());
+    ogg_stream_packetin(&stream, &patched);
+}
+
+// The sound track: its first header alone on a page of its own, the other two, then the audio.
+class SoundEncoder
+{
+public:
+    explicit SoundEncoder(const ClipSettings& settings) : m_settings(settings)
+    {
+        vorbis_info_init(&m_info);
+        vorbis_comment_init(&m_comment);
+        m_ready = vorbis_encode_init_vbr(&m_info, static_cast<long>(settings.soundChannels),
+                                         static_cast<long>(settings.soundRate), 0.4f) == 0;
+        if (m_ready)
+        {
+            vorbis_analysis_init(&m_dsp, &m_info);
+            vorbis_block_init(&m_dsp, &m_block);
+            ogg_stream_init(&m_stream, 0x5656);
+        }
+    }
+    ~SoundEncoder()
+    {
+        if (m_ready)
+        {
+            ogg_stream_clear(&m_stream);
+            vorbis_block_clear(&m_block);
+            vorbis_dsp_clear(&m_dsp);
+        }
+        vorbis_comment_clear(&m_comment);
+        vorbis_info_clear(&m_info);
+    }
+    SoundEncoder(const SoundEncoder&) = delete;
+    SoundEncoder& operator=(const SoundEncoder&) = delete;
+
+    void WriteFirstHeader(std::vector<uint8_t>& out)
+    {
+        if (!m_ready)
+        {
+            return;
+        }
+        vorbis_analysis_headerout(&m_dsp, &m_comment, &m_headers[0], &m_headers[1], &m_headers[2]);
+        PacketIn(m_stream, m_headers[0], m_settings.patchSoundIdentification);
+        WritePages(m_stream, out, true);
+    }
+    void WriteOtherHeaders(std::vector<uint8_t>& out)
+    {
+        if (!m_ready)
+        {
+            return;
+        }
+        ogg_stream_packetin(&m_stream, &m_headers[1]);
+        ogg_stream_packetin(&m_stream, &m_headers[2]);
+        WritePages(m_stream, out, true);
+    }
+    void WriteAudio(std::vector<uint8_t>& out)
+    {
+        if (!m_ready)
+        {
+            return;
+        }
+        const uint32_t channels = m_settings.soundChannels;
+        const size_t frames = m_settings.sound.size() / channels;
+        for (size_t done = 0; done < frames;)
+        {
+            const size_t count = std::min<size_t>(1024, frames - done);
+            float** buffer = vorbis_analysis_buffer(&m_dsp, static_cast<int>(count));
+            for (size_t i = 0; i < count; ++i)
+            {
+                for (uint32_t c = 0; c < channels; ++c)
+                {
+                    buffer[c][i] = static_cast<float>(m_settings.sound[(done + i) * channels + c]) / 32768.0f;
+                }
+            }
+            vorbis_analysis_wrote(&m_dsp, static_cast<int>(count));
+            done += count;
+            Drain(out);
+        }
+        vorbis_analysis_wrote(&m_dsp, 0);
+        Drain(out);
+        WritePages(m_stream, out, true);
+    }
+
+private:
+    void Drain(std::vector<uint8_t>& out)
+    {
+        ogg_packet packet;
+        while (vorbis_analysis_blockout(&m_dsp, &m_block) == 1)
+        {
+            vorbis_analysis(&m_block, nullptr);
+            vorbis_bitrate_addblock(&m_block);
+            while (vorbis_bitrate_flushpacket(&m_dsp, &packet) == 1)
+            {
+                ogg_stream_packetin(&m_stream, &packet);
+                WritePages(m_stream, out, false);
+            }
+        }
+    }
+
+    const ClipSettings& m_settings;
+    bool m_ready = false;
+    vorbis_info m_info;
+    vorbis_comment m_comment;
+    vorbis_dsp_state m_dsp;
+    vorbis_block m_block;
+    ogg_stream_state m_stream;
+    ogg_packet m_headers[3];
+};
 } // namespace
+
+std::vector<int16_t> MakeTone(uint32_t frames, uint32_t rate, uint32_t channels, float frequency, float amplitude)
+{
+    std::vector<int16_t> samples;
+    samples.reserve(size_t(frames) * channels);
+    for (uint32_t f = 0; f < frames; ++f)
+    {
+        const double v = amplitude * std::sin(2.0 * M_PI * frequency * double(f) / double(rate));
+        for (uint32_t c = 0; c < channels; ++c)
+        {
+            samples.push_back(static_cast<int16_t>(std::lrint(v * 32767.0)));
+        }
+    }
+    return samples;
+}
 
 void PaintTestFrame(uint32_t frame, ClipFrame& picture)
 {
@@ -83,32 +221,34 @@ std::vector<uint8_t> EncodeClip(const ClipSettings& settings, uint32_t frameCoun
     ogg_stream_init(&stream, 0x5645);
     th_comment comment;
     th_comment_init(&comment);
+    std::unique_ptr<SoundEncoder> sound;
+    if (!settings.sound.empty() && settings.soundChannels > 0)
+    {
+        sound = std::make_unique<SoundEncoder>(settings);
+    }
     ogg_packet packet;
     bool first = true;
     while (th_encode_flushheader(encoder, &comment, &packet) > 0)
     {
-        if (first && settings.patchIdentification)
-        {
-            std::vector<uint8_t> bytes(packet.packet, packet.packet + packet.bytes);
-            settings.patchIdentification(bytes);
-            ogg_packet patched = packet;
-            patched.packet = bytes.data();
-            patched.bytes = static_cast<long>(bytes.size());
-            ogg_stream_packetin(&stream, &patched);
-        }
-        else
-        {
-            ogg_stream_packetin(&stream, &packet);
-        }
+        PacketIn(stream, packet, first ? settings.patchIdentification : nullptr);
         if (first)
         {
-            // The identification header goes alone on the first page.
+            // The identification header goes alone on the first page; every track's first page
+            // comes before any other page.
             WritePages(stream, out, true);
+            if (sound != nullptr)
+            {
+                sound->WriteFirstHeader(out);
+            }
             first = false;
         }
     }
     WritePages(stream, out, true);
     th_comment_clear(&comment);
+    if (sound != nullptr)
+    {
+        sound->WriteOtherHeaders(out);
+    }
 
     ClipFrame picture;
     picture.width = settings.width;
@@ -153,6 +293,10 @@ std::vector<uint8_t> EncodeClip(const ClipSettings& settings, uint32_t frameCoun
         }
     }
     WritePages(stream, out, true);
+    if (sound != nullptr)
+    {
+        sound->WriteAudio(out);
+    }
     ogg_stream_clear(&stream);
     th_encode_free(encoder);
     return out;

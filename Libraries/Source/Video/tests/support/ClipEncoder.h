@@ -15,7 +15,16 @@ struct ClipSettings
     uint32_t keyFrameInterval = 4;
     // Rewrites the identification header's bytes before they are written (damaged-file tests).
     std::function<void(std::vector<uint8_t>&)> patchIdentification;
+    // A Vorbis sound track of these interleaved frames; none when empty.
+    std::vector<int16_t> sound;
+    uint32_t soundRate = 44100;
+    uint32_t soundChannels = 1;
+    // Rewrites the sound's identification header, as patchIdentification does the video's.
+    std::function<void(std::vector<uint8_t>&)> patchSoundIdentification;
 };
+
+// A sine of the frequency at the amplitude (0 to 1) on every channel.
+std::vector<int16_t> MakeTone(uint32_t frames, uint32_t rate, uint32_t channels, float frequency, float amplitude);
 
 // The picture's planes at their full sizes: Y width x height, Cr and Cb half that, rounded up.
 struct ClipFrame

@@ -1,0 +1,49 @@
+-- The intro video's subtitles in this language: the English texts until they are translated, timed
+-- as the English movie (kzr_intro_movie_subtitles_EN) is, one line for each shot of the fly-over at the
+-- video's 30 frames a second (frame 1 is the video's first). Keep the timings the same in all four.
+local kFrames = 1200
+local kFade = 8
+local lines = {
+    { first = 31, last = 196, text = "Far out in the cold northern sea lie the isles of Vellmoor." },
+    { first = 241, last = 436, text = "Their land is rich, but every harvest takes a layer of it." },
+    { first = 511, last = 706, text = "Harvest a tile down to its last layer, and it sinks for ever." },
+    { first = 751, last = 946, text = "Freemen, Empire, Pirates and Cartel all fight for what is left." },
+    { first = 991, last = 1171, text = "Sink your rivals' land before they sink yours." },
+}
+local kWidth, kHeight = 1040, 56
+local kX, kY = (1280 - kWidth) / 2, 720 - kHeight - 36
+
+-- A line: the band and its text, centred on it.
+movie.symbol("Band", { shapes = { { asset = "strip", width = kWidth, height = kHeight, slice = 16 } } })
+
+local children = {}
+for index, line in ipairs(lines) do
+    children[#children + 1] = { name = "band" .. index, symbol = "Band", x = kX, y = kY, alpha = 0,
+                                from = line.first, to = line.last }
+    children[#children + 1] = { name = "txtLine" .. index, text = "$" .. line.text, font = "$NormalFont",
+                                size = 28, width = kWidth, x = kX, y = kY + 11, align = "center",
+                                colour = 0xF2F5F7, alpha = 0, from = line.first, to = line.last }
+end
+
+-- Each line fades in and out over a few frames; in between it stays as it is.
+local scripts = {}
+for index, line in ipairs(lines) do
+    for step = 0, kFade do
+        local function Show(alpha)
+            return function(self)
+                self["band" .. index]._alpha = alpha
+                self["txtLine" .. index]._alpha = alpha
+            end
+        end
+        scripts[line.first + step] = Show(100 * step / kFade)
+        scripts[line.last - kFade + step] = Show(100 * (kFade - step) / kFade)
+    end
+end
+-- The video ends here: hold the empty last frame rather than start again.
+scripts[kFrames] = function(self) self.stop() end
+
+movie.root({
+    width = 1280, height = 720, rate = 30, frames = kFrames,
+    children = children,
+    scripts = scripts,
+})

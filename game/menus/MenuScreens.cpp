@@ -1,0 +1,506 @@
+#include "menus/MenuScreens.h"
+
+#include "Audio/SoundCues.h"
+#include "Core/Delegate.h"
+#include "Core/WideString.h"
+#include "Input/GameInput.h"
+#include "app/Game.h"
+#include "model/BuildMenu.h"
+#include "model/MatchController.h"
+#include "model/MatchSession.h"
+#include "model/Player.h"
+#include "online/OnlineSystem.h"
+#include "ui/MenuView.h"
+#include "ui/PlayerTitles.h"
+#include "ui/ScreenWidgets.h"
+#include "ui/UiSystem.h"
+
+#include <string>
+
+namespace
+{
+constexpr uint32_t kBackAction = 1;
+constexpr uint32_t kPauseAction = 30;
+constexpr int32_t kForwardSound = 1;
+constexpr int32_t kHidePauseSound = 8;
+constexpr int32_t kSelectSound = 10;
+constexpr int32_t kSelectButton = 1;
+constexpr int32_t kContinueButton = 4;
+constexpr int32_t kInfoBarButtons = 5;
+
+const char* const kPauseButtons[] = {"btnReturn", "btnMyProgress", "btnHowToPlay", "btnSettings", "btnLeave", "btnCircle"};
+const char* const kPauseInfo[] = {"Desc_Continue", "Desc_Progress", "Desc_Help", "Desc_Settings", "Desc_PauseQuit", "Desc_Back"};
+const char* const kFactionFrames[] = {"Kangaroo", "Empire", "Pirates", "Kartel"};
+
+WideString Wide(const char* text)
+{
+    return Utf8ToWide(String(text));
+}
+
+WideString Unchanged(const WideString& text)
+{
+    const std::u16string shown = u"$" + std::u16string(text.Text());
+    return WideString(shown.c_str());
+}
+
+bool Is(const String& clip, const char* name)
+{
+    return std::string(clip.Text()) == name;
+}
+
+// Info-bar button 1 "Label_Select" shown, the others hidden.
+void ShowSelectOnly(MenuView* view)
+{
+    SetInfoBarButtonText(view, kSelectButton, String("Label_Select"));
+    for (int32_t i = 0; i < kInfoBarButtons; ++i)
+    {
+        SetInfoBarButton(view, i, i == kSelectButton ? 1 : 2);
+    }
+}
+
+// One row of a standings table: character, highlight, title and name.
+void ShowPlayerRow(MenuView* view, const char* table, const char* titleTable, int32_t row, const Player& player,
+                   const UiSystem* ui, const MatchSession* session)
+{
+    const std::string clip = std::string(table) + ".frmCharacter" + std::to_string(row + 1);
+    const int32_t faction = static_cast<int32_t>(player.GetFaction());
+    if (faction >= 0 && faction < 4)
+    {
+        view->InvokeText((clip + ".frmCharacterDisplay.gotoAndStop").c_str(), kFactionFrames[faction]);
+    }
+    view->InvokeText((clip + ".gotoAndStop").c_str(), "NotHighlighted");
+    const std::string titlePath = std::string(titleTable) + ".frmCharacter" + std::to_string(row + 1) + ".txtPlayerTitle.text";
+    view->SetVariable(titlePath.c_str(), GFxValue(Unchanged(GetPlayerTitleText(ui, session, player)).Text()));
+    view->SetVariable((clip + ".txtPlayerID.text").c_str(), GFxValue(Unchanged(player.GetName()).Text()));
+}
+} // namespace
+
+ScreenManager& MenuScreen::Screens() const
+{
+    return *m_game.GetScreenManager();
+}
+
+MenuView* MenuScreen::Movie() const
+{
+    return Screens().GetMovie();
+}
+
+MatchController* MenuScreen::Match() const
+{
+    return m_game.GetMatchController();
+}
+
+bool MenuScreen::IsPressed(uint32_t action) const
+{
+    const GameInput* input = m_game.GetGameInput();
+    return input != nullptr && input->IsActionPressed(action);
+}
+
+void MenuScreen::QuitToMainMenu() const
+{
+    MatchController* match = Match();
+    if (match == nullptr)
+    {
+        return;
+    }
+    if (match->GetGameMode() == kGameModeOnline)
+    {
+        if (OnlineSystem* online = m_game.GetOnlineSystem())
+        {
+            online->LeaveRoom();
+        }
+    }
+    match->Exit(kExitToMainMenu);
+}
+
+void EmptyScreen::Enter()
+{
+    SetScreenFrame(Movie(), String("Empty"));
+}
+
+PauseScreen::PauseScreen(Game& game) : MenuScreen(game)
+{
+    m_rolledOver = MakeDelegate(this, &PauseScreen::OnButtonRolledOver);
+    m_rolledOut = MakeDelegate(this, &PauseScreen::OnButtonRolledOut);
+    m_released = MakeDelegate(this, &PauseScreen::OnButtonReleased);
+}
+
+int32_t PauseScreen::ButtonIndex(const String& clip)
+{
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        if (Is(clip, kPauseButtons[i]))
+        {
+            return i;
+        }
+    }
+    return kNoButton;
+}
+
+void PauseScreen::Enter()
+{
+    MenuView* view = Movie();
+    SetScreenFrame(view, String("Pause"));
+    SetInfoTextLayout(view, false);
+    for (const char* button : kPauseButtons)
+    {
+        Screens().SetOptionHighlight(button, kHighlightNotSetNotHighlighted);
+    }
+    SetInfoBarButtonText(view, kContinueButton, String("Label_Continue"));
+    for (int32_t i = 0; i < kInfoBarButtons; ++i)
+    {
+        SetInfoBarButton(view, i, 2);
+    }
+    Screens().ConnectRolledOver(m_rolledOver);
+    Screens().ConnectRolledOut(m_rolledOut);
+    Screens().ConnectReleased(m_released);
+    SetInfoText(view, Wide("$"));
+    m_firstUpdate = true;
+    m_dialogState = 0;
+}
+
+void PauseScreen::Leave()
+{
+    Screens().DisconnectRolledOver(m_rolledOver);
+    Screens().DisconnectRolledOut(m_rolledOut);
+    Screens().DisconnectReleased(m_released);
+}
+
+void PauseScreen::Update()
+{
+    if (m_dialogState == 1)
+    {
+        return;
+    }
+    if (!IsPressed(kBackAction) && !IsPressed(kPauseAction))
+    {
+        m_firstUpdate = false;
+        return;
+    }
+    // The press that opened the menu does not close it in the same frame.
+    const bool first = m_firstUpdate;
+    m_firstUpdate = false;
+    if (!first)
+    {
+        Resume();
+    }
+}
+
+void PauseScreen::ShowButtonInfo(int32_t index)
+{
+    SetInfoText(Movie(), Wide(index >= 0 && index < 6 ? kPauseInfo[index] : "$NO_LABEL!"));
+}
+
+void PauseScreen::AskQuit()
+{
+    m_dialogState = 1;
+    ShowLargeDialog(Movie(), Wide("Label_QuitGameAndReturn"), true, true, false, Wide("Label_No"), Wide("Label_Yes"));
+}
+
+void PauseScreen::Resume()
+{
+    if (MatchController* match = Match())
+    {
+        match->CloseScreenOverMatch();
+    }
+    Screens().Deactivate();
+    PlayMenuSound(kHidePauseSound);
+}
+
+void PauseScreen::OnButtonRolledOver(const String& clip)
+{
+    if (m_dialogState == 0)
+    {
+        ShowButtonInfo(ButtonIndex(clip));
+    }
+}
+
+void PauseScreen::OnButtonRolledOut(const String&)
+{
+    SetInfoText(Movie(), Wide("$"));
+}
+
+void PauseScreen::OnButtonReleased(const String& clip)
+{
+    if (m_dialogState == 1)
+    {
+        if (Is(clip, "btnLeft"))
+        {
+            m_dialogState = 0;
+            HideLargeDialog(Movie());
+            PlayMenuSound(kSelectSound);
+        }
+        else if (Is(clip, "btnRight"))
+        {
+            HideLargeDialog(Movie());
+            MatchController* match = Match();
+            if (match != nullptr && match->GetGameMode() == kGameModeOnline)
+            {
+                match->CloseScreenOverMatch();
+            }
+            QuitToMainMenu();
+            PlayMenuSound(kHidePauseSound);
+        }
+        return;
+    }
+    switch (ButtonIndex(clip))
+    {
+    case 0:
+    case 5:
+        Resume();
+        break;
+    case 1:
+        Screens().SwitchScreen(kScreenMyProgress);
+        break;
+    case 2:
+        Screens().SwitchScreen(kScreenHowToPlay);
+        break;
+    case 3:
+        Screens().SwitchScreen(kScreenSettings);
+        break;
+    case 4:
+        AskQuit();
+        break;
+    default:
+        break;
+    }
+}
+
+PostGameFinishedScreen::PostGameFinishedScreen(Game& game) : MenuScreen(game)
+{
+    m_rolledOver = MakeDelegate(this, &PostGameFinishedScreen::OnButtonRolledOver);
+    m_rolledOut = MakeDelegate(this, &PostGameFinishedScreen::OnButtonRolledOut);
+    m_released = MakeDelegate(this, &PostGameFinishedScreen::OnButtonReleased);
+}
+
+void PostGameFinishedScreen::Enter()
+{
+    MenuView* view = Movie();
+    MatchController* match = Match();
+    UiSystem* ui = m_game.GetUiSystem();
+    if (ui != nullptr)
+    {
+        ui->SetInterfaceVisibility(false);
+    }
+    const GameMode mode = match != nullptr ? match->GetGameMode() : kGameModeLocal;
+    const bool ranked = match != nullptr && match->GetGameType() == 1;
+    view->SetVariable("btnPlayAgain._visible", GFxValue(!ranked && mode != kGameModeTutorial));
+    const bool empty = mode == kGameModeCampaign || mode == kGameModeTutorial;
+    SetScreenFrame(view, String(empty ? "Empty" : "PostGameFinished"));
+    SetInfoTextLayout(view, false);
+    const char* caption = mode == kGameModeCampaign                    ? "Button_Continue"
+                          : match != nullptr && match->IsQueuedMatch() ? "Button_JoinQueue"
+                                                                       : "Button_PlayAgain";
+    view->SetVariable("btnPlayAgain.txt.text", GFxValue(Wide(caption).Text()));
+    Screens().SetOptionHighlight("btnPlayAgain", kHighlightNotSetNotHighlighted);
+    Screens().SetOptionHighlight("btnReturn", kHighlightNotSetNotHighlighted);
+    SetInfoText(view, Wide("$"));
+    ShowSelectOnly(view);
+    const MatchSession* session = match != nullptr ? match->GetMatchSession() : nullptr;
+    const uint32_t players = session != nullptr ? session->GetNumPlayers() : 0;
+    for (uint32_t i = 0; i < players; ++i)
+    {
+        const Player& player = *session->GetPlayer(i);
+        // The one still in the match heads the table; the others stand at their placing.
+        const int32_t row = player.IsEliminated() ? player.GetPlacing() : 0;
+        ShowPlayerRow(view, "frmPlayerResults", "frmPlayerResults", row, player, ui, session);
+    }
+    view->SetVariable("frmPlayerResults.frmCharacter1.txtPosition.text", GFxValue("Label_Winner"));
+    for (uint32_t row = 2; row <= 4; ++row)
+    {
+        const std::string clip = "frmPlayerResults.frmCharacter" + std::to_string(row);
+        if (row <= players)
+        {
+            view->SetVariable((clip + ".txtPosition.text").c_str(), GFxValue(("$" + std::to_string(row)).c_str()));
+        }
+        view->SetVariable((clip + "._visible").c_str(), GFxValue(row <= players));
+    }
+    // The ranking, the notices and the online countdown come with the online services.
+    m_state = kStateResults;
+    Screens().ConnectRolledOver(m_rolledOver);
+    Screens().ConnectRolledOut(m_rolledOut);
+    Screens().ConnectReleased(m_released);
+}
+
+void PostGameFinishedScreen::Leave()
+{
+    Screens().DisconnectRolledOver(m_rolledOver);
+    Screens().DisconnectRolledOut(m_rolledOut);
+    Screens().DisconnectReleased(m_released);
+}
+
+void PostGameFinishedScreen::OnButtonRolledOver(const String& clip)
+{
+    const MatchController* match = Match();
+    if (Is(clip, "btnPlayAgain"))
+    {
+        const bool campaign = match != nullptr && match->GetGameMode() == kGameModeCampaign;
+        SetInfoText(Movie(), Wide(campaign ? "Label_ReturnCampaignMap" : "Desc_PlayAgain"));
+    }
+    else if (Is(clip, "btnReturn"))
+    {
+        SetInfoText(Movie(), Wide("Desc_ReturnToMenu"));
+    }
+}
+
+void PostGameFinishedScreen::OnButtonRolledOut(const String&)
+{
+    SetInfoText(Movie(), Wide("$"));
+}
+
+void PostGameFinishedScreen::OnButtonReleased(const String& clip)
+{
+    MatchController* match = Match();
+    if (m_state != kStateResults || match == nullptr)
+    {
+        return;
+    }
+    if (Is(clip, "btnReturn"))
+    {
+        if (match->GetGameMode() == kGameModeOnline)
+        {
+            Screens().Deactivate();
+        }
+        QuitToMainMenu();
+        PlayMenuSound(kForwardSound);
+    }
+    else if (Is(clip, "btnPlayAgain"))
+    {
+        switch (match->GetGameMode())
+        {
+        case kGameModeLocal:
+        case kGameModeTutorial:
+            match->ExitToPostGame();
+            PlayMenuSound(kForwardSound);
+            break;
+        case kGameModeCampaign:
+            match->ExitToCampaign();
+            PlayMenuSound(kForwardSound);
+            break;
+        default:
+            // Rematches and the queue come with the online services.
+            break;
+        }
+    }
+}
+
+PostGameInProgressScreen::PostGameInProgressScreen(Game& game) : MenuScreen(game)
+{
+    m_rolledOver = MakeDelegate(this, &PostGameInProgressScreen::OnButtonRolledOver);
+    m_rolledOut = MakeDelegate(this, &PostGameInProgressScreen::OnButtonRolledOut);
+    m_released = MakeDelegate(this, &PostGameInProgressScreen::OnButtonReleased);
+}
+
+void PostGameInProgressScreen::Enter()
+{
+    MenuView* view = Movie();
+    MatchController* match = Match();
+    MatchSession* session = match != nullptr ? match->GetMatchSession() : nullptr;
+    if (session != nullptr)
+    {
+        session->GetBuildMenu().SetInteractive(false);
+    }
+    const bool campaign = match != nullptr && match->GetGameMode() == kGameModeCampaign;
+    SetScreenFrame(view, String(campaign ? "Empty" : "PostGameInProgress"));
+    SetInfoTextLayout(view, false);
+    Screens().SetOptionHighlight("btnKeepWatching", kHighlightNotSetNotHighlighted);
+    Screens().SetOptionHighlight("btnReturn", kHighlightNotSetNotHighlighted);
+    SetInfoText(view, Wide("$"));
+    ShowSelectOnly(view);
+    const uint32_t players = session != nullptr ? session->GetNumPlayers() : 0;
+    uint32_t still = players;
+    int32_t nextFree = 0;
+    for (uint32_t i = 0; i < players; ++i)
+    {
+        const Player& player = *session->GetPlayer(i);
+        int32_t row = 0;
+        if (player.IsEliminated())
+        {
+            --still;
+            row = player.GetPlacing();
+        }
+        else
+        {
+            row = nextFree++;
+        }
+        // The title path names the results table, as the movie has it.
+        ShowPlayerRow(view, "frmPlayerProgress", "frmPlayerResults", row, player, m_game.GetUiSystem(), session);
+    }
+    view->SetVariable("frmPlayerProgress.frmCharacter1.txtPosition.text", GFxValue("Label_StillPlaying"));
+    view->SetVariable("frmPlayerProgress.frmCharacter2.txtPosition.text", GFxValue("Label_StillPlaying"));
+    view->SetVariable("frmPlayerProgress.frmCharacter3.txtPosition.text",
+                      GFxValue(still == 3 ? "Label_StillPlaying" : "$3"));
+    view->SetVariable("frmPlayerProgress.frmCharacter4._visible", GFxValue(players == 4));
+    if (players == 4)
+    {
+        view->SetVariable("frmPlayerProgress.frmCharacter4.txtPosition.text", GFxValue("$4"));
+    }
+    // The ranking and the notices come with the online services.
+    m_state = kStateChoice;
+    Screens().ConnectRolledOver(m_rolledOver);
+    Screens().ConnectRolledOut(m_rolledOut);
+    Screens().ConnectReleased(m_released);
+}
+
+void PostGameInProgressScreen::Leave()
+{
+    Screens().DisconnectRolledOver(m_rolledOver);
+    Screens().DisconnectRolledOut(m_rolledOut);
+    Screens().DisconnectReleased(m_released);
+}
+
+void PostGameInProgressScreen::OnButtonRolledOver(const String& clip)
+{
+    if (Is(clip, "btnKeepWatching"))
+    {
+        SetInfoText(Movie(), Wide("Desc_Spectate"));
+    }
+    else if (Is(clip, "btnReturn"))
+    {
+        SetInfoText(Movie(), Wide("Desc_ReturnToMenu"));
+    }
+}
+
+void PostGameInProgressScreen::OnButtonRolledOut(const String&)
+{
+    SetInfoText(Movie(), Wide("$"));
+}
+
+void PostGameInProgressScreen::OnButtonReleased(const String& clip)
+{
+    if (m_state != kStateChoice)
+    {
+        return;
+    }
+    if (Is(clip, "btnKeepWatching"))
+    {
+        Screens().Deactivate();
+    }
+    else if (Is(clip, "btnReturn"))
+    {
+        MatchController* match = Match();
+        if (match != nullptr && match->GetGameMode() == kGameModeOnline)
+        {
+            Screens().Deactivate();
+        }
+        QuitToMainMenu();
+    }
+    PlayMenuSound(kForwardSound);
+}
+
+SharedPtr<Screen> MenuScreenFactory::CreateScreen(ScreenId id)
+{
+    switch (id)
+    {
+    case kScreenPause:
+        return SharedPtr<Screen>(new PauseScreen(m_game));
+    case kScreenPostGameFinished:
+        return SharedPtr<Screen>(new PostGameFinishedScreen(m_game));
+    case kScreenPostGameInProgress:
+        return SharedPtr<Screen>(new PostGameInProgressScreen(m_game));
+    case kScreenEmpty:
+        return SharedPtr<Screen>(new EmptyScreen(m_game));
+    default:
+        return SharedPtr<Screen>();
+    }
+}
