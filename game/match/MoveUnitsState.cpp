@@ -67,8 +67,9 @@ void MoveUnitsState::OnDeactivated()
     {
         LeaveTargetChoice(true);
     }
-    // The target choice is already left: the clean-up commands go out once.
-    m_phase = kMoveLeft;
+    // The phase change leaves the target choice once more; its clean-up commands change nothing the
+    // second time.
+    ApplyPhaseChange();
 }
 
 void MoveUnitsState::ApplyPhaseChange()

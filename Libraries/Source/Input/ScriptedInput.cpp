@@ -184,18 +184,18 @@ const char* ParseLine(const std::vector<std::string>& words, InputScript& script
             return "wheel needs units (-32768 to 32767)";
         }
     }
-    else if (what == "pointer" && count == 2 && arg(0) == "tile")
+    else if (what == "pointer" && count >= 1 && arg(0) == "tile")
     {
         event.kind = ScriptEvent::kPointerTile;
-        if (!ParseInt(arg(1), 0, 65535, event.a))
+        if (count != 2 || !ParseInt(arg(1), 0, 65535, event.a))
         {
             return "pointer tile needs a tile index (0 to 65535)";
         }
     }
-    else if (what == "pointer" && count == 2 && arg(0) == "clip")
+    else if (what == "pointer" && count >= 1 && arg(0) == "clip")
     {
         event.kind = ScriptEvent::kPointerClip;
-        if (!IsClipName(arg(1)))
+        if (count != 2 || !IsClipName(arg(1)))
         {
             return "pointer clip needs a clip name (letters, digits, _ and ., at most 64)";
         }

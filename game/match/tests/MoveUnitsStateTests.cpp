@@ -4,6 +4,7 @@
 #include "StateTestSupport.h"
 
 #include "match/MoveUnitsState.h"
+#include "model/ActionTargetSet.h"
 #include "model/Rules.h"
 
 namespace
@@ -206,4 +207,25 @@ TEST(MoveUnits, TheHudsAmountButtonsStepWithinTheMovableAmount)
         }
     }
     EXPECT_EQ(amounts, (Texts{"amount 2 single sound", "amount 3 sound", "amount 2 single sound"}));
+}
+
+TEST(MoveUnits, HoveringACarrierOnlyTargetTakesEverythingMovableWithoutASound)
+{
+    // With a carrier the far corner of the board is reachable only by carrier.
+    StateRig rig("frame 1 wait turn\nframe 2 pointer tile 0\nframe 3 button down left\nframe 4 button up left\n"
+                 "frame 5 wait idle\nframe 6 pointer tile 15\nframe 7 wait idle\n",
+                 2, 5);
+    rig.Start({kSeatHuman, kSeatComputer});
+    rig.Current().SetNumTaxis(1);
+    rig.Current().SetNumActiveTaxis(1);
+    ASSERT_TRUE(rig.Play());
+    ASSERT_EQ(rig.Session().GetActionTargets()->Get(15), kTargetByTaxi);
+    const uint32_t maximum = GetMovableSoldiers(0, rig.TileAt(0), rig.TileAt(15));
+    ASSERT_GT(maximum, 1u);
+    const Texts commands = rig.Commands();
+    ASSERT_GE(commands.size(), 2u);
+    EXPECT_EQ(Texts(commands.end() - 2, commands.end()),
+              (Texts{"target 15", "amount " + std::to_string(maximum) + " single"}));
+    EXPECT_EQ(rig.Current().GetNumSoldiersToMove(), maximum);
+    EXPECT_EQ(rig.cues, Texts{});
 }

@@ -59,6 +59,10 @@ TEST(InputScript, BadLinesStopWithFileLineAndWhat)
         {"frame 1 pointer clip " + std::string(65, 'b') + "\n",
          "s:1: pointer clip needs a clip name (letters, digits, _ and ., at most 64)"},
         {"frame 1 pointer 10\n", "s:1: pointer needs x and y (-65535 to 65535)"},
+        {"frame 1 pointer tile\n", "s:1: pointer tile needs a tile index (0 to 65535)"},
+        {"frame 1 pointer tile 99999999999999999999\n", "s:1: pointer tile needs a tile index (0 to 65535)"},
+        {"frame 1 pointer tile 3 4\n", "s:1: pointer tile needs a tile index (0 to 65535)"},
+        {"frame 1 pointer clip\n", "s:1: pointer clip needs a clip name (letters, digits, _ and ., at most 64)"},
     };
     for (const Row& row : rows)
     {
