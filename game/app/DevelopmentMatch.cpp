@@ -268,11 +268,7 @@ void DevelopmentMatch::Update()
         const MatchSession& session = *match->GetMatchSession();
         if (!m_told && (limit || (IsMatchOver(session) && match->GetEventQueue()->IsCurrentPlayerIdle())))
         {
-            m_transcript->Finish();
-            std::fprintf(m_out, ",\"seconds\":%.3f,\"ai_seconds_max\":%.3f}\n", Now() - m_startSeconds,
-                         m_transcript->GetAiSecondsMax());
-            std::fflush(m_out);
-            m_told = true;
+            TellResult();
             m_turnLimit = limit;
         }
         // A match won shows its results, and the player leaves from there; a match stopped at the
@@ -290,6 +286,21 @@ void DevelopmentMatch::Update()
         break;
     }
     default:
+        // Left before the result was told (the results' return came first, or the pause menu's
+        // quit): the match is still there until this pass's update, so the last line is told now.
+        if (m_entered && !m_told && m_game.GetMatchController() != nullptr)
+        {
+            TellResult();
+        }
         break;
     }
+}
+
+void DevelopmentMatch::TellResult()
+{
+    m_transcript->Finish();
+    std::fprintf(m_out, ",\"seconds\":%.3f,\"ai_seconds_max\":%.3f}\n", Now() - m_startSeconds,
+                 m_transcript->GetAiSecondsMax());
+    std::fflush(m_out);
+    m_told = true;
 }

@@ -54,6 +54,8 @@ public:
 
 private:
     void Start();
+    // The closing line: the last turn when the match is over, then the winner and the placings.
+    void TellResult();
 
     DevelopmentMatchOptions m_options;
     Game& m_game;

@@ -9,7 +9,6 @@
 #include "model/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Player.h"
-#include "online/OnlineSystem.h"
 #include "ui/MenuView.h"
 #include "ui/PlayerTitles.h"
 #include "ui/ScreenWidgets.h"
@@ -31,6 +30,9 @@ constexpr int32_t kInfoBarButtons = 5;
 const char* const kPauseButtons[] = {"btnReturn", "btnMyProgress", "btnHowToPlay", "btnSettings", "btnLeave", "btnCircle"};
 const char* const kPauseInfo[] = {"Desc_Continue", "Desc_Progress", "Desc_Help", "Desc_Settings", "Desc_PauseQuit", "Desc_Back"};
 const char* const kFactionFrames[] = {"Kangaroo", "Empire", "Pirates", "Kartel"};
+// The screens the pause buttons 1 to 3 open.
+const ScreenId kPauseTargets[] = {kScreenNone, kScreenMyProgress, kScreenHowToPlay, kScreenSettings, kScreenNone,
+                                  kScreenNone};
 
 WideString Wide(const char* text)
 {
@@ -98,19 +100,12 @@ bool MenuScreen::IsPressed(uint32_t action) const
 
 void MenuScreen::QuitToMainMenu() const
 {
-    MatchController* match = Match();
-    if (match == nullptr)
+    // An online match leaves its room only while it is still in one: a room already closed, or one
+    // kept for the queue, is not left again.
+    if (MatchController* match = Match())
     {
-        return;
+        match->QuitForPendingRequest();
     }
-    if (match->GetGameMode() == kGameModeOnline)
-    {
-        if (OnlineSystem* online = m_game.GetOnlineSystem())
-        {
-            online->LeaveRoom();
-        }
-    }
-    match->Exit(kExitToMainMenu);
 }
 
 void EmptyScreen::Enter()
@@ -142,9 +137,10 @@ void PauseScreen::Enter()
     MenuView* view = Movie();
     SetScreenFrame(view, String("Pause"));
     SetInfoTextLayout(view, false);
-    for (const char* button : kPauseButtons)
+    for (int32_t i = 0; i < 6; ++i)
     {
-        Screens().SetOptionHighlight(button, kHighlightNotSetNotHighlighted);
+        Screens().SetOptionHighlight(kPauseButtons[i], IsAvailable(i) ? kHighlightNotSetNotHighlighted
+                                                                     : kHighlightUnavailableNotSelectable);
     }
     SetInfoBarButtonText(view, kContinueButton, String("Label_Continue"));
     for (int32_t i = 0; i < kInfoBarButtons; ++i)
@@ -184,6 +180,11 @@ void PauseScreen::Update()
     {
         Resume();
     }
+}
+
+bool PauseScreen::IsAvailable(int32_t index) const
+{
+    return kPauseTargets[index] == kScreenNone || Screens().GetScreen(kPauseTargets[index]) != nullptr;
 }
 
 void PauseScreen::ShowButtonInfo(int32_t index)
@@ -243,20 +244,20 @@ void PauseScreen::OnButtonReleased(const String& clip)
         }
         return;
     }
-    switch (ButtonIndex(clip))
+    const int32_t index = ButtonIndex(clip);
+    switch (index)
     {
     case 0:
     case 5:
         Resume();
         break;
     case 1:
-        Screens().SwitchScreen(kScreenMyProgress);
-        break;
     case 2:
-        Screens().SwitchScreen(kScreenHowToPlay);
-        break;
     case 3:
-        Screens().SwitchScreen(kScreenSettings);
+        if (IsAvailable(index))
+        {
+            Screens().SwitchScreen(kPauseTargets[index]);
+        }
         break;
     case 4:
         AskQuit();

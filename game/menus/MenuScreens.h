@@ -28,7 +28,7 @@ protected:
     MatchController* Match() const;
     // Actions 0, 1, 21, 22, 30 and 33 are read as pressed: a held key would act again in the next screen.
     bool IsPressed(uint32_t action) const;
-    // Leaves the match for the main menu; in an online match the menus close first.
+    // Leaves the match for the main menu (and an online match's room while it is still in one).
     void QuitToMainMenu() const;
 
     Game& m_game;
@@ -58,6 +58,8 @@ public:
     int32_t GetDialogState() const { return m_dialogState; }
 
 private:
+    // A button whose screen is not in its slot yet is shown unavailable and does nothing.
+    bool IsAvailable(int32_t index) const;
     void ShowButtonInfo(int32_t index);
     void AskQuit();
     void Resume();

@@ -51,6 +51,8 @@ constexpr int32_t kNoticeConnectionLost = 5;
 constexpr int32_t kNoticeRoomClosed = 6;
 constexpr int32_t kNoticeSignedOut = 10;
 constexpr int32_t kPauseMenuSound = 7;
+// The large dialog with the Continue button alone.
+constexpr int32_t kDialogRightButton = 0;
 
 // Soldiers a move may carry onto an own tile: a literal of the move rule, beside the tile maximum.
 constexpr uint32_t kMoveSoldierLimit = 16;
@@ -453,7 +455,8 @@ void MatchController::Update()
             {
                 screens->Activate();
                 screens->SwitchScreen(kScreenEmpty);
-                ShowDialog(screens->GetMovie(), 4, Utf8ToWide(String("Label_YouAreSignedOut")));
+                // The notice's right button is its only way out of the match, so it must show one.
+                ShowDialog(screens->GetMovie(), kDialogRightButton, Utf8ToWide(String("Label_YouAreSignedOut")));
             }
             m_noticePending = 0;
         }
@@ -715,6 +718,8 @@ void MatchController::Exit(ExitRoute route)
         m_game->SetAiTimeLimit(0.0f);
     }
     SetSoundGroupPaused(kSoundGroupGameWorld, false);
+    // A screen over the match paused every timer; the front end's timers must not wait for the next match.
+    PausableTimer::PauseAll(false);
     if (UiSystem* ui = m_game != nullptr ? m_game->GetUiSystem() : nullptr)
     {
         ui->ClearMoveIndicatorTile();

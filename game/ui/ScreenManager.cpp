@@ -82,6 +82,11 @@ MenuView* ScreenManager::GetMovie() const
     return &NullMenuView::Instance();
 }
 
+void ScreenManager::UseMovieView(std::unique_ptr<MenuView> view)
+{
+    m_view = std::move(view);
+}
+
 void ScreenManager::RefreshAspect()
 {
     if (m_device != nullptr)
@@ -177,29 +182,30 @@ void ScreenManager::Update(float seconds)
     {
         return;
     }
-    if (m_movie && m_input != nullptr)
+    GFxMovieView* movie = m_view != nullptr ? m_view->GetMovie() : nullptr;
+    if (movie != nullptr && m_input != nullptr)
     {
-        ForwardMouseToMovie(*m_movie, *m_input);
+        ForwardMouseToMovie(*movie, *m_input);
     }
     if (Screen* screen = GetScreen(m_current))
     {
         screen->Update();
     }
-    if (m_movie)
+    if (m_view != nullptr)
     {
-        m_movie->Advance(seconds, 0);
+        m_view->Advance(seconds);
     }
     m_music->Update();
 }
 
 void ScreenManager::Display()
 {
-    if (!m_active || !m_movie)
+    if (!m_active || m_view == nullptr)
     {
         return;
     }
     StateBlock* block = m_device != nullptr ? m_device->CaptureStateBlock() : nullptr;
-    m_movie->Display();
+    m_view->Display();
     if (block != nullptr)
     {
         m_device->ApplyStateBlock(block);

@@ -103,6 +103,8 @@ public:
     bool IsMovieLoaded() const;
     // Never null: without a menu movie every call is taken and nothing shows.
     MenuView* GetMovie() const;
+    // A view that stands in for the menu movie (tests).
+    void UseMovieView(std::unique_ptr<MenuView> view);
     // After a display-mode change.
     void RefreshAspect();
     int32_t GetWidescreen() const { return m_widescreen; }
@@ -157,7 +159,7 @@ private:
     ScreenId m_current = kScreenSplash;
     uint32_t m_switches = 0;
     SharedPtr<GFxMovieView> m_movie;
-    std::unique_ptr<MovieMenuView> m_view;
+    std::unique_ptr<MenuView> m_view;
     std::unique_ptr<MenuMusic> m_music;
     ButtonSignal m_rolledOver;
     ButtonSignal m_rolledOut;

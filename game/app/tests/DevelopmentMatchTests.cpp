@@ -29,6 +29,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -210,7 +211,182 @@ TEST(GameLifetime, BootsOnTheRootPackageAndRunsTheNextLessonThroughStateThree)
     DestroyInputManager();
     DestroySoundSystem();
 }
-// What a development match in fixed steps told, on the whole Game on the root package (null back end).
+// The sound system and the input manager of one test, taken down after the Game that uses them.
+class SilentSound
+{
+public:
+    SilentSound() { CreateSoundSystem(SoundOutput::Silent); }
+    ~SilentSound() { DestroySoundSystem(); }
+    SilentSound(const SilentSound&) = delete;
+    SilentSound& operator=(const SilentSound&) = delete;
+};
+
+class InputManagerScope
+{
+public:
+    InputManagerScope(Window* window, ScriptedInput* source) { CreateInputManager(window, source); }
+    ~InputManagerScope() { DestroyInputManager(); }
+    InputManagerScope(const InputManagerScope&) = delete;
+    InputManagerScope& operator=(const InputManagerScope&) = delete;
+};
+
+// The menu movie loads from the data folder, as in the installed game.
+class InDataFolder
+{
+public:
+    InDataFolder()
+    {
+        entered = getcwd(m_before, sizeof(m_before)) != nullptr &&
+                  chdir((std::string(VELLMOOR_BINARY_DIR) + "/data").c_str()) == 0;
+    }
+    ~InDataFolder()
+    {
+        if (entered)
+        {
+            EXPECT_EQ(chdir(m_before), 0);
+        }
+    }
+    InDataFolder(const InDataFolder&) = delete;
+    InDataFolder& operator=(const InDataFolder&) = delete;
+
+    bool entered = false;
+
+private:
+    char m_before[4096] = {};
+};
+
+// A match that ends in few turns: vellmoor-sim --level 3 --ai 1,0 --seed 1 --online.
+const struct
+{
+    int32_t level;
+    std::vector<int32_t> seats;
+    uint64_t seed;
+    const char* golden;
+} kShortMatch{3, {1, 0}, 1, "level3-ai10-seed1.jsonl"};
+
+// The whole Game on the root package (null back end) with a development match in fixed steps, fed
+// by an input script; what the match tells goes to a temporary file.
+class DevelopmentMatchRig
+{
+public:
+    explicit DevelopmentMatchRig(const char* script = "", int32_t level = kShortMatch.level,
+                                 const std::vector<int32_t>& seats = kShortMatch.seats, uint64_t seed = kShortMatch.seed)
+        : source(ParseScript(script), &window), inputManager(&window, &source),
+          game(services.device, nullptr, String(RootPackageServices::PackagePath().c_str()), &ui, nullptr, nullptr,
+               BackBufferSize{320, 240}),
+          m_out(std::tmpfile())
+    {
+        options.requested = true;
+        options.level = level;
+        options.seats = seats;
+        options.seed = seed;
+        options.fixedSteps = true;
+    }
+    ~DevelopmentMatchRig()
+    {
+        match.reset();
+        if (m_out != nullptr)
+        {
+            std::fclose(m_out);
+        }
+    }
+    DevelopmentMatchRig(const DevelopmentMatchRig&) = delete;
+    DevelopmentMatchRig& operator=(const DevelopmentMatchRig&) = delete;
+
+    // The scene set up, then the match option taken: false when either fails.
+    bool Begin()
+    {
+        if (m_out == nullptr || !RootPackageServices::PumpUntilSceneReady(game))
+        {
+            return false;
+        }
+        match = std::make_unique<DevelopmentMatch>(options, game, m_out, stderr);
+        return true;
+    }
+
+    // One main-loop pass.
+    void Pass()
+    {
+        match->Update();
+        game.Update();
+        // The sound banks open on the loader thread.
+        if (game.GetBootStep() == 1)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    // One pass per script frame.
+    void ScriptFrame()
+    {
+        source.BeginFrame();
+        Pass();
+    }
+
+    // Through the boot into the match; only a safety net bounds it, as in fixed steps nothing waits
+    // for the clock.
+    bool PassIntoMatch()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (game.GetState() != kGameStateInMatch && !game.IsQuitRequested() &&
+               std::chrono::steady_clock::now() < deadline)
+        {
+            Pass();
+        }
+        return game.GetState() == kGameStateInMatch;
+    }
+
+    // Passes until the game quits, at most `passes`.
+    bool PassUntilQuit(int passes)
+    {
+        for (int pass = 0; pass < passes && !game.IsQuitRequested(); ++pass)
+        {
+            Pass();
+        }
+        return game.IsQuitRequested();
+    }
+
+    // Everything told so far.
+    std::string Told()
+    {
+        std::string text;
+        std::fflush(m_out);
+        text.resize(static_cast<size_t>(std::ftell(m_out)));
+        std::rewind(m_out);
+        text.resize(std::fread(text.data(), 1, text.size(), m_out));
+        std::fseek(m_out, 0, SEEK_END);
+        return text;
+    }
+
+    std::vector<std::string> ToldLines()
+    {
+        const std::string text = Told();
+        std::vector<std::string> lines;
+        for (size_t start = 0; start < text.size();)
+        {
+            const size_t end = text.find('\n', start);
+            lines.push_back(text.substr(start, end - start));
+            start = end == std::string::npos ? text.size() : end + 1;
+        }
+        return lines;
+    }
+
+    // In the order they are built; the Game goes before the sound system and input manager it uses.
+    DevelopmentMatchOptions options;
+    RootPackageServices services;
+    SilentSound sound;
+    Window window{String("test"), 320, 240, 0};
+    ScriptedInput source;
+    InputManagerScope inputManager;
+    UiSystem ui;
+    Game game;
+    std::unique_ptr<DevelopmentMatch> match;
+
+private:
+    std::FILE* m_out;
+};
+
+// What a development match in fixed steps told.
 struct DevelopmentRun
 {
     std::vector<std::string> lines;
@@ -221,76 +397,47 @@ struct DevelopmentRun
     bool sawResults = false;
 };
 
+// When the results' return is pressed.
+enum class ResultsReturn
+{
+    AfterTheLastLine,
+    AtOnce,
+};
+
 // Runs the match until it has told maxLines lines or the game quits.
 DevelopmentRun RunFixedStepMatch(int32_t level, const std::vector<int32_t>& seats, uint64_t seed,
-                                 size_t maxLines)
+                                 size_t maxLines, ResultsReturn press = ResultsReturn::AfterTheLastLine)
 {
     DevelopmentRun run;
-    RootPackageServices services;
-    CreateSoundSystem(SoundOutput::Silent);
-    Window window(String("test"), 320, 240, 0);
-    ScriptedInput source(InputScript(), &window);
-    CreateInputManager(&window, &source);
-    UiSystem ui;
-    std::FILE* out = std::tmpfile();
-    std::string text;
-    if (out != nullptr)
+    DevelopmentMatchRig rig("", level, seats, seed);
+    if (!rig.Begin())
     {
-        Game game(services.device, nullptr, String(RootPackageServices::PackagePath().c_str()), &ui, nullptr,
-                  nullptr, BackBufferSize{320, 240});
-        if (RootPackageServices::PumpUntilSceneReady(game))
+        return run;
+    }
+    // Only a safety net: in fixed steps nothing waits for the clock.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    size_t told = 0;
+    while (told < maxLines && !rig.game.IsQuitRequested() && std::chrono::steady_clock::now() < deadline)
+    {
+        rig.Pass();
+        const std::string text = rig.Told();
+        // A match won shows its results; their return leaves.
+        ScreenManager* screens = rig.game.GetScreenManager();
+        if (screens->IsActive() && screens->GetCurrentScreen() == kScreenPostGameFinished &&
+            rig.game.GetState() == kGameStateInMatch)
         {
-            DevelopmentMatchOptions options;
-            options.requested = true;
-            options.level = level;
-            options.seats = seats;
-            options.seed = seed;
-            options.fixedSteps = true;
-            DevelopmentMatch match(options, game, out, stderr);
-            // Only a safety net: in fixed steps nothing waits for the clock.
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-            size_t told = 0;
-            while (told < maxLines && !game.IsQuitRequested() && std::chrono::steady_clock::now() < deadline)
+            run.sawResults = true;
+            if (press == ResultsReturn::AtOnce || text.find("\"winner\"") != std::string::npos)
             {
-                match.Update();
-                game.Update();
-                // A match won shows its results; once its last line is told, their return leaves.
-                ScreenManager* screens = game.GetScreenManager();
-                if (screens->IsActive() && screens->GetCurrentScreen() == kScreenPostGameFinished &&
-                    game.GetState() == kGameStateInMatch)
-                {
-                    run.sawResults = true;
-                    if (text.find("\"winner\"") != std::string::npos)
-                    {
-                        screens->OnButtonReleased(String("btnReturn"));
-                    }
-                }
-                // The sound banks open on the loader thread.
-                if (game.GetBootStep() == 1)
-                {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
-                std::fflush(out);
-                text.resize(static_cast<size_t>(std::ftell(out)));
-                std::rewind(out);
-                text.resize(std::fread(text.data(), 1, text.size(), out));
-                std::fseek(out, 0, SEEK_END);
-                told = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+                screens->OnButtonReleased(String("btnReturn"));
             }
-            run.exitStatus = match.GetExitStatus();
-            run.quit = game.IsQuitRequested();
-            run.matchUpdates = match.GetMatchUpdates();
         }
-        std::fclose(out);
+        told = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
     }
-    DestroyInputManager();
-    DestroySoundSystem();
-    for (size_t start = 0; start < text.size();)
-    {
-        const size_t end = text.find('\n', start);
-        run.lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
+    run.exitStatus = rig.match->GetExitStatus();
+    run.quit = rig.game.IsQuitRequested();
+    run.matchUpdates = rig.match->GetMatchUpdates();
+    run.lines = rig.ToldLines();
     return run;
 }
 
@@ -305,20 +452,19 @@ std::vector<std::string> ReadLines(const std::string& name)
     return lines;
 }
 
-// A match that ends in few turns: vellmoor-sim --level 3 --ai 1,0 --seed 1 --online.
-const struct
-{
-    int32_t level;
-    std::vector<int32_t> seats;
-    uint64_t seed;
-    const char* golden;
-} kShortMatch{3, {1, 0}, 1, "level3-ai10-seed1.jsonl"};
-
 // A result line without the closing fields its writer adds after the transcript's own.
 std::string WithoutClosingFields(const std::string& line)
 {
     const size_t at = line.find(",\"seconds\"");
     return at == std::string::npos ? line : line.substr(0, at);
+}
+
+// The closing line a match left early ends with: its fields all there and the line complete.
+bool IsClosingLine(const std::string& line, const char* winner)
+{
+    return line.rfind(std::string("{\"game\":0,\"winner\":") + winner + ",\"placings\":[", 0) == 0 &&
+           line.find(",\"seconds\":") != std::string::npos && line.find(",\"ai_seconds_max\":") != std::string::npos &&
+           line.back() == '}';
 }
 
 // The development match tells the same turns as the headless runner's online mode for that level,
@@ -333,170 +479,144 @@ TEST(DevelopmentMatch, TellsTheHeadlessRunnersTurnsForTheSameLevelSeatsAndSeed)
     EXPECT_EQ(std::vector<std::string>(run.lines.begin(), run.lines.begin() + 2), expected);
 }
 // A whole match that ends soon, played to its end and left: every line the headless runner's
-// online mode tells for that level, seats and seed (kept beside this test), then the game quits.
+// online mode tells for that level, seats and seed (kept beside this test), then the game quits;
+// and the same lines when the results are left at once, before the match has told its last.
 TEST(DevelopmentMatch, PlaysAMatchToItsEndAsTheHeadlessRunnerTellsIt)
 {
     const std::vector<std::string> expected = ReadLines(kShortMatch.golden);
     ASSERT_GE(expected.size(), 2u);
-    const DevelopmentRun run =
-        RunFixedStepMatch(kShortMatch.level, kShortMatch.seats, kShortMatch.seed, 1000);
-    EXPECT_TRUE(run.quit);
-    EXPECT_TRUE(run.sawResults) << "victory shows the results; their return leaves";
-    EXPECT_EQ(run.exitStatus, 0);
-    ASSERT_EQ(run.lines.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i)
+    for (const ResultsReturn press : {ResultsReturn::AfterTheLastLine, ResultsReturn::AtOnce})
     {
-        EXPECT_EQ(WithoutClosingFields(run.lines[i]), WithoutClosingFields(expected[i])) << "line " << i + 1;
+        const DevelopmentRun run =
+            RunFixedStepMatch(kShortMatch.level, kShortMatch.seats, kShortMatch.seed, 1000, press);
+        const int at = static_cast<int>(press);
+        EXPECT_TRUE(run.quit) << at;
+        EXPECT_TRUE(run.sawResults) << "victory shows the results; their return leaves";
+        EXPECT_EQ(run.exitStatus, 0) << at;
+        ASSERT_EQ(run.lines.size(), expected.size()) << at;
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            EXPECT_EQ(WithoutClosingFields(run.lines[i]), WithoutClosingFields(expected[i])) << at << " line " << i + 1;
+        }
+        EXPECT_TRUE(IsClosingLine(run.lines.back(), "0")) << at << " " << run.lines.back();
     }
 }
 // A match of the development option as a player drives it: Escape pauses the timers and the world
 // sounds and opens the pause menu, which the opening press does not close; Escape again resumes;
-// quitting asks first, and then the game quits with status 0.
+// quitting asks first, and then the game quits with status 0, the timers running again and the
+// match's closing line told.
 TEST(DevelopmentMatch, PausesOnEscapeAndQuitsAfterTheQuestion)
 {
-    RootPackageServices services;
-    CreateSoundSystem(SoundOutput::Silent);
-    Window window(String("test"), 320, 240, 0);
-    ScriptedInput source(ParseScript("frame 2 key down Escape\nframe 3 key up Escape\n"
-                                     "frame 6 key down Escape\nframe 7 key up Escape\n"
-                                     "frame 10 key down Escape\nframe 11 key up Escape\n"),
-                         &window);
-    CreateInputManager(&window, &source);
-    UiSystem ui;
+    DevelopmentMatchRig rig("frame 2 key down Escape\nframe 3 key up Escape\n"
+                            "frame 6 key down Escape\nframe 7 key up Escape\n"
+                            "frame 10 key down Escape\nframe 11 key up Escape\n");
+    ASSERT_TRUE(rig.Begin());
+    ASSERT_TRUE(rig.PassIntoMatch());
+    ScreenManager& screens = *rig.game.GetScreenManager();
+    const struct
     {
-        Game game(services.device, nullptr, String(RootPackageServices::PackagePath().c_str()), &ui, nullptr,
-                  nullptr, BackBufferSize{320, 240});
-        ASSERT_TRUE(RootPackageServices::PumpUntilSceneReady(game));
-        DevelopmentMatchOptions options;
-        options.requested = true;
-        options.level = kShortMatch.level;
-        options.seats = kShortMatch.seats;
-        options.seed = kShortMatch.seed;
-        options.fixedSteps = true;
-        std::FILE* out = std::tmpfile();
-        ASSERT_NE(out, nullptr);
-        DevelopmentMatch match(options, game, out, stderr);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-        while (game.GetState() != kGameStateInMatch && std::chrono::steady_clock::now() < deadline)
+        uint32_t frame;
+        bool paused;
+    } steps[] = {{1, false}, {2, true}, {3, true}, {5, true}, {6, false}, {9, false}, {10, true}, {12, true}};
+    for (const auto& step : steps)
+    {
+        while (rig.source.GetFrame() < step.frame)
         {
-            match.Update();
-            game.Update();
-            if (game.GetBootStep() == 1)
-            {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
+            rig.ScriptFrame();
         }
-        ASSERT_EQ(game.GetState(), kGameStateInMatch);
-        ScreenManager& screens = *game.GetScreenManager();
-        // One main-loop pass per script frame.
-        auto frame = [&]() {
-            source.BeginFrame();
-            match.Update();
-            game.Update();
-        };
-        const struct
+        EXPECT_EQ(screens.IsActive(), step.paused) << "frame " << step.frame;
+        EXPECT_EQ(PausableTimer::IsPaused(), step.paused) << "frame " << step.frame;
+        EXPECT_EQ(IsSoundGroupPaused(kSoundGroupGameWorld), step.paused) << "frame " << step.frame;
+        if (step.paused)
         {
-            uint32_t frame;
-            bool paused;
-        } steps[] = {{1, false}, {2, true}, {3, true}, {5, true}, {6, false}, {9, false}, {10, true}, {12, true}};
-        for (const auto& step : steps)
-        {
-            while (source.GetFrame() < step.frame)
-            {
-                frame();
-            }
-            EXPECT_EQ(screens.IsActive(), step.paused) << "frame " << step.frame;
-            EXPECT_EQ(PausableTimer::IsPaused(), step.paused) << "frame " << step.frame;
-            EXPECT_EQ(IsSoundGroupPaused(kSoundGroupGameWorld), step.paused) << "frame " << step.frame;
-            if (step.paused)
-            {
-                EXPECT_EQ(screens.GetCurrentScreen(), kScreenPause);
-            }
+            EXPECT_EQ(screens.GetCurrentScreen(), kScreenPause);
         }
-        screens.OnButtonReleased(String("btnLeave"));
-        frame();
-        EXPECT_EQ(game.GetState(), kGameStateInMatch) << "the question comes first";
-        screens.OnButtonReleased(String("btnRight"));
-        for (int pass = 0; pass < 10 && !game.IsQuitRequested(); ++pass)
-        {
-            frame();
-        }
-        EXPECT_TRUE(game.IsQuitRequested());
-        EXPECT_EQ(match.GetExitStatus(), 0);
-        EXPECT_FALSE(IsSoundGroupPaused(kSoundGroupGameWorld));
-        std::fclose(out);
     }
-    DestroyInputManager();
-    DestroySoundSystem();
+    screens.OnButtonReleased(String("btnLeave"));
+    rig.ScriptFrame();
+    EXPECT_EQ(rig.game.GetState(), kGameStateInMatch) << "the question comes first";
+    screens.OnButtonReleased(String("btnRight"));
+    EXPECT_TRUE(rig.PassUntilQuit(10));
+    EXPECT_EQ(rig.match->GetExitStatus(), 0);
+    EXPECT_FALSE(IsSoundGroupPaused(kSoundGroupGameWorld));
+    EXPECT_FALSE(PausableTimer::IsPaused());
+    const std::vector<std::string> lines = rig.ToldLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(IsClosingLine(lines.back(), "-1")) << lines.back();
+}
+
+// Reads a menu movie variable as the text or the truth it shows.
+std::u16string ShownText(MenuView& movie, const char* path)
+{
+    GFxValue value;
+    if (!movie.GetVariable(&value, path))
+    {
+        return u"(none)";
+    }
+    return value.GetType() == GFxValue::VT_StringW ? std::u16string(value.GetStringW())
+                                                   : std::u16string(Utf8ToWide(String(value.GetString())).Text());
+}
+
+bool IsShown(MenuView& movie, const char* path)
+{
+    GFxValue value;
+    return movie.GetVariable(&value, path) && value.GetType() == GFxValue::VT_Boolean && value.GetBool();
 }
 
 // The spectate standings over the real menu movie: the titles stand in the rows that movie frame has.
 TEST(DevelopmentMatch, SpectateStandingsShowEachPlayersTitle)
 {
-    // The menu movie loads from the data folder, as in the installed game.
-    char before[4096];
-    ASSERT_NE(getcwd(before, sizeof(before)), nullptr);
-    ASSERT_EQ(chdir((std::string(VELLMOOR_BINARY_DIR) + "/data").c_str()), 0);
-    RootPackageServices services;
-    CreateSoundSystem(SoundOutput::Silent);
-    Window window(String("test"), 320, 240, 0);
-    ScriptedInput source(ParseScript(""), &window);
-    CreateInputManager(&window, &source);
-    UiSystem ui;
+    InDataFolder folder;
+    ASSERT_TRUE(folder.entered);
+    DevelopmentMatchRig rig;
+    ASSERT_TRUE(rig.Begin());
+    ASSERT_TRUE(rig.PassIntoMatch());
+    MatchSession* session = rig.game.GetMatchController()->GetMatchSession();
+    ASSERT_NE(session, nullptr);
+    ASSERT_EQ(session->GetNumPlayers(), 2u);
+    ASSERT_FALSE(GetPlayerTitleText(&rig.ui, session, *session->GetPlayer(1)).IsEmpty()) << "a computer's title";
+    // Player 0 out first: it stands in row 2, the one still playing in row 1.
+    session->GetPlayer(0)->SetEliminated();
+    session->GetPlayer(0)->SetPlacing(1);
+    ScreenManager& screens = *rig.game.GetScreenManager();
+    screens.Activate();
+    screens.SwitchScreen(kScreenPostGameInProgress);
+    const struct
     {
-        Game game(services.device, nullptr, String(RootPackageServices::PackagePath().c_str()), &ui, nullptr,
-                  nullptr, BackBufferSize{320, 240});
-        ASSERT_TRUE(RootPackageServices::PumpUntilSceneReady(game));
-        DevelopmentMatchOptions options;
-        options.requested = true;
-        options.level = kShortMatch.level;
-        options.seats = kShortMatch.seats;
-        options.seed = kShortMatch.seed;
-        options.fixedSteps = true;
-        std::FILE* out = std::tmpfile();
-        ASSERT_NE(out, nullptr);
-        DevelopmentMatch match(options, game, out, stderr);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-        while (game.GetState() != kGameStateInMatch && std::chrono::steady_clock::now() < deadline)
-        {
-            match.Update();
-            game.Update();
-            if (game.GetBootStep() == 1)
-            {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        }
-        ASSERT_EQ(game.GetState(), kGameStateInMatch);
-        MatchSession* session = game.GetMatchController()->GetMatchSession();
-        ASSERT_NE(session, nullptr);
-        ASSERT_EQ(session->GetNumPlayers(), 2u);
-        ASSERT_FALSE(GetPlayerTitleText(&ui, session, *session->GetPlayer(1)).IsEmpty()) << "a computer's title";
-        // Player 0 out first: it stands in row 2, the one still playing in row 1.
-        session->GetPlayer(0)->SetEliminated();
-        session->GetPlayer(0)->SetPlacing(1);
-        ScreenManager& screens = *game.GetScreenManager();
-        screens.Activate();
-        screens.SwitchScreen(kScreenPostGameInProgress);
-        const struct
-        {
-            const char* path;
-            uint32_t player;
-        } rows[] = {{"frmPlayerProgress.frmCharacter1.txtPlayerTitle.text", 1},
-                    {"frmPlayerProgress.frmCharacter2.txtPlayerTitle.text", 0}};
-        for (const auto& row : rows)
-        {
-            const WideString expected = GetPlayerTitleText(&ui, session, *session->GetPlayer(row.player));
-            GFxValue value;
-            ASSERT_TRUE(screens.GetMovie()->GetVariable(&value, row.path)) << row.path;
-            const std::u16string shown = value.GetType() == GFxValue::VT_StringW
-                                             ? std::u16string(value.GetStringW())
-                                             : std::u16string(Utf8ToWide(String(value.GetString())).Text());
-            EXPECT_EQ(shown, u"$" + std::u16string(expected.Text())) << row.path;
-        }
-        std::fclose(out);
+        const char* path;
+        uint32_t player;
+    } rows[] = {{"frmPlayerProgress.frmCharacter1.txtPlayerTitle.text", 1},
+                {"frmPlayerProgress.frmCharacter2.txtPlayerTitle.text", 0}};
+    for (const auto& row : rows)
+    {
+        const WideString expected = GetPlayerTitleText(&rig.ui, session, *session->GetPlayer(row.player));
+        EXPECT_EQ(ShownText(*screens.GetMovie(), row.path), u"$" + std::u16string(expected.Text())) << row.path;
     }
-    DestroyInputManager();
-    DestroySoundSystem();
-    EXPECT_EQ(chdir(before), 0);
+}
+
+// A lost connection over the real menu movie: the signed-out notice shows the right button its
+// handler waits for, and that button takes the game out of the match.
+TEST(DevelopmentMatch, TheSignedOutNoticeShowsTheButtonThatLeaves)
+{
+    InDataFolder folder;
+    ASSERT_TRUE(folder.entered);
+    DevelopmentMatchRig rig;
+    ASSERT_TRUE(rig.Begin());
+    ASSERT_TRUE(rig.PassIntoMatch());
+    rig.game.GetMatchController()->OnOnlineNotice(5);
+    rig.Pass();
+    ScreenManager& screens = *rig.game.GetScreenManager();
+    ASSERT_TRUE(screens.IsActive());
+    EXPECT_EQ(screens.GetCurrentScreen(), kScreenEmpty);
+    MenuView& movie = *screens.GetMovie();
+    EXPECT_TRUE(IsShown(movie, "frmLargeCustomDialog._visible"));
+    EXPECT_EQ(ShownText(movie, "frmLargeCustomDialog.txt.text"), u"Label_YouAreSignedOut");
+    EXPECT_TRUE(IsShown(movie, "frmLargeCustomDialog.btnRight._visible"));
+    EXPECT_FALSE(IsShown(movie, "frmLargeCustomDialog.btnLeft._visible"));
+    screens.OnButtonReleased(String("btnRight"));
+    EXPECT_FALSE(IsShown(movie, "frmLargeCustomDialog._visible"));
+    EXPECT_TRUE(rig.PassUntilQuit(10));
+    EXPECT_EQ(rig.match->GetExitStatus(), 0);
+    EXPECT_FALSE(PausableTimer::IsPaused());
 }
 } // namespace

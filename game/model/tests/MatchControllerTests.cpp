@@ -256,6 +256,9 @@ TEST(MatchController, EachExitRouteMakesItsGameRequest)
         ScriptedController& controller =
             rig.Start(kGameModeTutorial, {kHuman, kComputer}, kTimeLimit60, 0, 3);
         controller.Update();
+        // Left from the pause menu: the timers it paused run again once the match is left.
+        controller.OpenPauseScreen();
+        ASSERT_TRUE(PausableTimer::IsPaused());
         const GameSetup* setup = controller.GetGameSetup();
         rig.game.SetAiTimeLimit(15.0f);
         switch (c.route)
@@ -286,6 +289,8 @@ TEST(MatchController, EachExitRouteMakesItsGameRequest)
         EXPECT_EQ(rig.SavedProgress(), c.saves) << c.route;
         EXPECT_TRUE(rig.game.IsPendingRequestBlocked());
         EXPECT_EQ(rig.game.GetAiTimeLimit(), 0.0f);
+        EXPECT_FALSE(PausableTimer::IsPaused()) << c.route;
+        EXPECT_FALSE(IsSoundGroupPaused(kSoundGroupGameWorld)) << c.route;
         EXPECT_FALSE(controller.GetMusicPlayer()->IsPlaying());
         EXPECT_FALSE(rig.ui.HasIndicatorTiles());
         EXPECT_EQ(rig.online.GetEventHub().GetNumListeners(), 0u) << c.route;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,27 +81,33 @@ TEST(ScreenManager, ASwitchToAnEmptySlotChangesNothing)
     EXPECT_EQ(screens.GetScreenSwitches(), 1u);
 }
 
-TEST(ScreenManager, UpdatesTheCurrentScreenOnlyWhileActiveAndRestoresTheCursor)
+// The screen, then the movie: a screen's Update sees the frame's input before the movie moves on.
+TEST(ScreenManager, UpdatesAndDrawsOnlyWhileActiveInOrderAndRestoresTheCursor)
 {
     InputRig rig("");
     ScreenManager screens(nullptr, rig.input.get(), nullptr);
-    auto* pause = new CountingScreen(kScreenPause, nullptr);
-    screens.SetScreen(kScreenPause, SharedPtr<Screen>(pause));
+    auto owned = std::make_unique<RecordingMenuView>();
+    RecordingMenuView* view = owned.get();
+    screens.UseMovieView(std::move(owned));
+    screens.SetScreen(kScreenPause, SharedPtr<Screen>(new CountingScreen(kScreenPause, &view->calls)));
     screens.SwitchScreen(kScreenPause);
+    view->Take();
     screens.Update(0.1f);
     screens.Display();
-    EXPECT_EQ(pause->updates, 0);
+    EXPECT_TRUE(view->Take().empty()) << "nothing updated, advanced or drawn while inactive";
 
     rig.input->SetCursor(4);
     screens.Activate();
     EXPECT_EQ(rig.input->GetCursor(), 0u);
-    screens.Update(0.1f);
-    EXPECT_EQ(pause->updates, 1);
+    screens.Update(0.25f);
+    screens.Display();
+    EXPECT_EQ(view->Take(), (std::vector<std::string>{"Update 13", "advance 0.25", "display"}));
     rig.input->SetCursor(7);
     screens.Deactivate();
     EXPECT_EQ(rig.input->GetCursor(), 4u);
     screens.Update(0.1f);
-    EXPECT_EQ(pause->updates, 1);
+    screens.Display();
+    EXPECT_TRUE(view->Take().empty());
 }
 
 TEST(ScreenManager, IsWideOnlyAboveOnePointFour)
