@@ -563,14 +563,24 @@ bool IsShown(MenuView& movie, const char* path)
     return movie.GetVariable(&value, path) && value.GetType() == GFxValue::VT_Boolean && value.GetBool();
 }
 
-// The spectate standings over the real menu movie: the titles stand in the rows that movie frame has.
-TEST(DevelopmentMatch, SpectateStandingsShowEachPlayersTitle)
+// The short match under way over the real menu movie.
+class MatchOverTheMenuMovie : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.entered);
+        ASSERT_TRUE(rig.Begin());
+        ASSERT_TRUE(rig.PassIntoMatch());
+    }
+
     InDataFolder folder;
-    ASSERT_TRUE(folder.entered);
     DevelopmentMatchRig rig;
-    ASSERT_TRUE(rig.Begin());
-    ASSERT_TRUE(rig.PassIntoMatch());
+};
+
+// The spectate standings: the titles stand in the rows that movie frame has.
+TEST_F(MatchOverTheMenuMovie, SpectateStandingsShowEachPlayersTitle)
+{
     MatchSession* session = rig.game.GetMatchController()->GetMatchSession();
     ASSERT_NE(session, nullptr);
     ASSERT_EQ(session->GetNumPlayers(), 2u);
@@ -594,15 +604,10 @@ TEST(DevelopmentMatch, SpectateStandingsShowEachPlayersTitle)
     }
 }
 
-// A lost connection over the real menu movie: the signed-out notice shows the right button its
-// handler waits for, and that button takes the game out of the match.
-TEST(DevelopmentMatch, TheSignedOutNoticeShowsTheButtonThatLeaves)
+// A lost connection: the signed-out notice shows the right button its handler waits for, and that
+// button takes the game out of the match.
+TEST_F(MatchOverTheMenuMovie, TheSignedOutNoticeShowsTheButtonThatLeaves)
 {
-    InDataFolder folder;
-    ASSERT_TRUE(folder.entered);
-    DevelopmentMatchRig rig;
-    ASSERT_TRUE(rig.Begin());
-    ASSERT_TRUE(rig.PassIntoMatch());
     rig.game.GetMatchController()->OnOnlineNotice(5);
     rig.Pass();
     ScreenManager& screens = *rig.game.GetScreenManager();
