@@ -1,5 +1,6 @@
-// The pause menu over a match, driven as the player drives it: the opening press, the question
-// that holds the keys, its No and its Yes, and the way out of an online match's room.
+// The screens over a match: the pause menu driven as the player drives it (the opening press, the
+// question that holds the keys, its No and its Yes, the way out of an online match's room), and the
+// rows of the results and of the standings an eliminated player watches.
 #include "menus/MenuScreens.h"
 
 #include "Core/PausableTimer.h"
@@ -7,36 +8,64 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace
 {
 constexpr int32_t kHuman = kSlotLocalHuman;
 constexpr int32_t kComputer = kSlotComputerSkilled;
 constexpr int32_t kRemote = kSlotPublicOnline;
 
-// A match that the game owns, as the screens find it, with the real pause screen in its slot.
-class PausedMatch
+// A match that the game owns, as the screens find it, drawn on a recording view.
+class MatchInTheGame
 {
 public:
-    PausedMatch(GameMode mode, const std::vector<int32_t>& kinds) : rig(2)
+    MatchInTheGame(GameMode mode, const std::vector<int32_t>& kinds) : rig(static_cast<uint32_t>(kinds.size()))
     {
         controller = &rig.Start(mode, kinds);
         controller->Update();
         OwnedPtr<MatchController> owned(rig.controller.release());
         rig.game.StartMatch(owned);
+        auto recording = std::make_unique<RecordingMenuView>();
+        view = recording.get();
+        rig.screens.UseMovieView(std::move(recording));
+    }
+    ~MatchInTheGame()
+    {
+        OwnedPtr<MatchController> none;
+        rig.game.StartMatch(none);
+    }
+    MatchInTheGame(const MatchInTheGame&) = delete;
+    MatchInTheGame& operator=(const MatchInTheGame&) = delete;
+
+    // The text a variable of the view was last given.
+    std::string Shown(const std::string& path) const
+    {
+        const auto found = view->variables.find(path);
+        return found == view->variables.end() ? "unset" : RecordingMenuView::Describe(found->second);
+    }
+
+    ControllerRig rig;
+    ScriptedController* controller = nullptr;
+    RecordingMenuView* view = nullptr;
+};
+
+// The pause screen in its slot, opened by an Escape press that is still the frame's press when the
+// menu first updates.
+class PausedMatch : public MatchInTheGame
+{
+public:
+    PausedMatch(GameMode mode, const std::vector<int32_t>& kinds) : MatchInTheGame(mode, kinds)
+    {
         rig.screens.SetScreen(kScreenPause, SharedPtr<Screen>(pause = new PauseScreen(rig.game)));
-        // Opened by an Escape press, which is still the frame's press when the menu first updates.
         ScriptedEscape escape;
         escape.Press(rig.input);
         controller->CheckPauseRequest();
         rig.screens.Update(0.0f);
     }
-    ~PausedMatch()
-    {
-        OwnedPtr<MatchController> none;
-        rig.game.StartMatch(none);
-    }
-    PausedMatch(const PausedMatch&) = delete;
-    PausedMatch& operator=(const PausedMatch&) = delete;
 
     // A fresh Escape press and the menus' frame.
     void PressEscape()
@@ -46,8 +75,6 @@ public:
         rig.screens.Update(0.0f);
     }
 
-    ControllerRig rig;
-    ScriptedController* controller = nullptr;
     PauseScreen* pause = nullptr;
 };
 
@@ -128,6 +155,74 @@ TEST(PauseScreen, QuittingAnOnlineMatchLeavesItsRoomOnlyWhileItIsInOne)
         EXPECT_FALSE(match.rig.screens.IsActive()) << roomClosed;
         EXPECT_EQ(match.rig.game.GetState(), kGameStateLeaveToMainMenu) << roomClosed;
         EXPECT_EQ(match.rig.online.GetLeaveRequests(), roomClosed ? 0u : 1u) << roomClosed;
+    }
+}
+const char* const kFactionFrames[] = {"Kangaroo", "Empire", "Pirates", "Kartel"};
+
+// Players out in the order given, each at the placing the match gives it: players minus those out
+// with it.
+void EliminateInOrder(MatchSession& session, const std::vector<uint32_t>& order)
+{
+    int32_t placing = static_cast<int32_t>(session.GetNumPlayers());
+    for (uint32_t player : order)
+    {
+        session.GetPlayer(player)->SetEliminated();
+        session.GetPlayer(player)->SetPlacing(--placing);
+    }
+}
+
+TEST(PostGameScreens, RowsStandByPlacingWithTheirPositionsAndTheRestHidden)
+{
+    const struct
+    {
+        ScreenId screen;
+        std::vector<int32_t> kinds;
+        std::vector<uint32_t> out;
+        // Player of each row from the top.
+        std::vector<uint32_t> rows;
+        std::vector<std::string> positions;
+        std::vector<std::string> visible;
+    } cases[] = {
+        {kScreenPostGameFinished, {kHuman, kComputer}, {1}, {0, 1}, {"\"Label_Winner\"", "\"$2\"", "unset", "unset"},
+         {"true", "false", "false"}},
+        {kScreenPostGameFinished, {kHuman, kComputer, kComputer, kComputer}, {1, 3, 2}, {0, 2, 3, 1},
+         {"\"Label_Winner\"", "\"$2\"", "\"$3\"", "\"$4\""}, {"true", "true", "true"}},
+        // The local player out first of three: the two still playing head the standings.
+        {kScreenPostGameInProgress, {kHuman, kComputer, kComputer}, {0}, {1, 2, 0},
+         {"\"Label_StillPlaying\"", "\"Label_StillPlaying\"", "\"$3\"", "unset"}, {"unset", "unset", "false"}},
+        {kScreenPostGameInProgress, {kHuman, kComputer, kComputer, kComputer}, {0}, {1, 2, 3, 0},
+         {"\"Label_StillPlaying\"", "\"Label_StillPlaying\"", "\"Label_StillPlaying\"", "\"$4\""},
+         {"unset", "unset", "true"}},
+    };
+    for (const auto& c : cases)
+    {
+        MatchInTheGame match(kGameModeLocal, c.kinds);
+        MatchSession& session = *match.controller->GetMatchSession();
+        EliminateInOrder(session, c.out);
+        SharedPtr<Screen> screen(c.screen == kScreenPostGameFinished
+                                     ? static_cast<Screen*>(new PostGameFinishedScreen(match.rig.game))
+                                     : static_cast<Screen*>(new PostGameInProgressScreen(match.rig.game)));
+        match.rig.screens.SetScreen(c.screen, screen);
+        match.rig.screens.SwitchScreen(c.screen);
+        const std::string table = c.screen == kScreenPostGameFinished ? "frmPlayerResults" : "frmPlayerProgress";
+        const std::string where = table + " of " + std::to_string(c.kinds.size());
+        for (size_t row = 0; row < c.rows.size(); ++row)
+        {
+            const std::string clip = table + ".frmCharacter" + std::to_string(row + 1);
+            const int32_t faction = static_cast<int32_t>(session.GetPlayer(c.rows[row])->GetFaction());
+            const std::string shows = clip + ".frmCharacterDisplay.gotoAndStop(\"" + kFactionFrames[faction] + "\")";
+            EXPECT_NE(std::find(match.view->calls.begin(), match.view->calls.end(), shows), match.view->calls.end())
+                << where << ": " << shows;
+        }
+        for (size_t row = 0; row < 4; ++row)
+        {
+            const std::string clip = table + ".frmCharacter" + std::to_string(row + 1);
+            EXPECT_EQ(match.Shown(clip + ".txtPosition.text"), c.positions[row]) << where << " row " << row + 1;
+            if (row > 0)
+            {
+                EXPECT_EQ(match.Shown(clip + "._visible"), c.visible[row - 1]) << where << " row " << row + 1;
+            }
+        }
     }
 }
 } // namespace
