@@ -58,8 +58,14 @@ public:
 class PausedMatch : public MatchInTheGame
 {
 public:
-    PausedMatch(GameMode mode, const std::vector<int32_t>& kinds) : MatchInTheGame(mode, kinds)
+    // Slots listed in `missing` are empty when the menu opens.
+    PausedMatch(GameMode mode, const std::vector<int32_t>& kinds, const std::vector<ScreenId>& missing = {})
+        : MatchInTheGame(mode, kinds)
     {
+        for (ScreenId id : missing)
+        {
+            rig.screens.SetScreen(id, SharedPtr<Screen>());
+        }
         rig.screens.SetScreen(kScreenPause, SharedPtr<Screen>(pause = new PauseScreen(rig.game)));
         ScriptedEscape escape;
         escape.Press(rig.input);
@@ -84,12 +90,20 @@ TEST(PauseScreen, TheQuestionHoldsTheKeysNoKeepsThePauseAndYesLeaves)
     ScreenManager& screens = match.rig.screens;
     ASSERT_EQ(screens.GetCurrentScreen(), kScreenPause);
     EXPECT_TRUE(screens.IsActive()) << "the opening press does not close the menu";
+    const std::string info = "frmInfoBar.txtInfoText.text";
+    screens.OnButtonCommand("ButtonRolledOver", String("btnLeave"));
+    EXPECT_EQ(match.Shown(info), "u\"Desc_PauseQuit\"");
+    screens.OnButtonCommand("ButtonRolledOver", String("frmInfoBar"));
+    EXPECT_EQ(match.Shown(info), "u\"$NO_LABEL!\"") << "a clip outside the table";
 
     screens.OnButtonReleased(String("btnLeave"));
     EXPECT_EQ(match.pause->GetDialogState(), 1);
+    EXPECT_EQ(match.Shown("frmLargeCustomDialog.btnRight.txt.text"), "u\"Label_Yes\"");
     match.PressEscape();
     EXPECT_TRUE(screens.IsActive()) << "Escape does nothing while the question is shown";
     EXPECT_EQ(match.pause->GetDialogState(), 1);
+    screens.OnButtonCommand("ButtonRolledOver", String("btnReturn"));
+    EXPECT_EQ(match.Shown(info), "u\"$NO_LABEL!\"") << "nor does rolling over an option";
 
     screens.OnButtonReleased(String("btnLeft"));
     EXPECT_EQ(match.pause->GetDialogState(), 0);
@@ -115,7 +129,7 @@ TEST(PauseScreen, EscapeAfterTheOpeningFrameResumes)
 }
 
 // The progress, how-to-play and settings buttons open their screens once those are in their slots;
-// until then they do nothing.
+// until then they show unavailable and do nothing.
 TEST(PauseScreen, ItsOtherButtonsOpenOnlyTheScreensThatExist)
 {
     const struct
@@ -127,11 +141,12 @@ TEST(PauseScreen, ItsOtherButtonsOpenOnlyTheScreensThatExist)
     {
         for (const bool exists : {false, true})
         {
-            PausedMatch match(kGameModeLocal, {kHuman, kComputer});
-            if (!exists)
-            {
-                match.rig.screens.SetScreen(button.target, SharedPtr<Screen>());
-            }
+            PausedMatch match(kGameModeLocal, {kHuman, kComputer},
+                              exists ? std::vector<ScreenId>{} : std::vector<ScreenId>{button.target});
+            const std::string look = std::string("_root.") + button.clip + ".gotoAndStop(\"" +
+                                     (exists ? "NotSetNotHighlighted" : "UnavailableNotSelectable") + "\")";
+            const std::vector<std::string>& calls = match.view->calls;
+            EXPECT_NE(std::find(calls.begin(), calls.end(), look), calls.end()) << look;
             const uint32_t switches = match.rig.screens.GetScreenSwitches();
             match.rig.screens.OnButtonReleased(String(button.clip));
             EXPECT_EQ(match.rig.screens.GetCurrentScreen(), exists ? button.target : kScreenPause) << button.clip;
@@ -169,6 +184,23 @@ void EliminateInOrder(MatchSession& session, const std::vector<uint32_t>& order)
         session.GetPlayer(player)->SetEliminated();
         session.GetPlayer(player)->SetPlacing(--placing);
     }
+}
+
+// Watching on closes the menus and keeps the match; leaving goes to the main menu.
+TEST(PostGameScreens, TheEliminatedPlayerWatchesOnOrLeaves)
+{
+    MatchInTheGame match(kGameModeLocal, {kHuman, kComputer, kComputer});
+    EliminateInOrder(*match.controller->GetMatchSession(), {0});
+    ScreenManager& screens = match.rig.screens;
+    screens.SetScreen(kScreenPostGameInProgress, SharedPtr<Screen>(new PostGameInProgressScreen(match.rig.game)));
+    screens.Activate();
+    screens.SwitchScreen(kScreenPostGameInProgress);
+    screens.OnButtonReleased(String("btnKeepWatching"));
+    EXPECT_FALSE(screens.IsActive());
+    EXPECT_EQ(match.rig.game.GetState(), kGameStateInMatch);
+    screens.Activate();
+    screens.OnButtonReleased(String("btnReturn"));
+    EXPECT_EQ(match.rig.game.GetState(), kGameStateLeaveToMainMenu);
 }
 
 TEST(PostGameScreens, RowsStandByPlacingWithTheirPositionsAndTheRestHidden)
