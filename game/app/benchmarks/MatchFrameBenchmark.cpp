@@ -133,7 +133,8 @@ void BM_MatchFrame(benchmark::State& state)
                     for (size_t i = 0; i < std::size(kPasses); ++i)
                     {
                         passTimes[i].push_back(
-                            static_cast<double>(services.device->GetBackend().TakeEventTime(kPasses[i])) * 1.0e-6);
+                            static_cast<double>(services.device->GetBackend().TakeEventTime(kPasses[i])) *
+                            1.0e-6);
                     }
                 }
             }

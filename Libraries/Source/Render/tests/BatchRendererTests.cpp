@@ -295,9 +295,10 @@ TEST_F(FrameFixture, WithoutDirectionalLightTheShadowMapIsOnlyClearedAndStillBou
     const auto shadowEnd = std::find(calls.begin(), calls.end(), "EndEvent");
     const auto depthClear = std::find(shadowEnd, depthEvent, "Clear 3");
     ASSERT_NE(depthClear, depthEvent);
-    EXPECT_TRUE(std::none_of(shadowEnd, depthEvent, [](const std::string& call) { return call.rfind("Draw", 0) == 0; }));
-    const auto clearIndex = std::count_if(calls.begin(), depthClear,
-                                          [](const std::string& call) { return call.rfind("Clear", 0) == 0; });
+    EXPECT_TRUE(std::none_of(shadowEnd, depthEvent,
+                             [](const std::string& call) { return call.rfind("Draw", 0) == 0; }));
+    const auto clearIndex = std::count_if(
+        calls.begin(), depthClear, [](const std::string& call) { return call.rfind("Clear", 0) == 0; });
     EXPECT_EQ(backend->clearColours.at(static_cast<size_t>(clearIndex)), 0x00FF0000u);
     EXPECT_FALSE(HasDraw(EventCalls("DepthBatch")));
 }
