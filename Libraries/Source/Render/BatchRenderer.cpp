@@ -409,8 +409,9 @@ void BatchRenderer::RenderFrame(ResourceHandle& depthTexture, const BoundingBox&
         bound->Unbind(m_device);
     }
     depthTarget->Bind(m_device);
-    m_device.Clear(Colour(0.0f, 0.0f, 0.0f, 0.0f), 2);
-    GetScreenQuad().Fill(Colour(1.0f, 0.0f, 0.0f, 0.0f));
+    // Far (red 1) wherever nothing is drawn. A clear of colour and depth together costs the
+    // rasteriser next to nothing; a quad over the whole target shades every pixel.
+    m_device.Clear(Colour(1.0f, 0.0f, 0.0f, 0.0f), 3);
 
     m_opaqueSorter.Sort(m_opaque, &ByKey);
     DepthPass();

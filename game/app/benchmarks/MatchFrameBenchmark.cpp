@@ -1,7 +1,9 @@
 // The window's frames of a computer match: the whole Game on the display's device at 1280 x 720
 // drawing the development match, level 24 with four computer seats, at its real pace. Each drawn
 // main-loop pass (update, draw, present, and a read of one pixel so the driver has finished) is
-// timed; p50 and p95 are reported in milliseconds, after the first second of the match.
+// timed; p50 and p95 are reported in milliseconds, after the first second of the match. Beside the
+// wall time, the process's processor time per frame (every thread, the rasteriser's too), which other
+// work on a shared machine moves far less, and the device's own time of each scene pass.
 #include "Audio/SoundSystem.h"
 #include "Core/FileSystem.h"
 #include "Input/InputManager.h"
@@ -22,7 +24,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -33,6 +37,14 @@ constexpr uint32_t kClearTargetAndDepth = 3;
 constexpr uint32_t kWidth = 1280;
 constexpr uint32_t kHeight = 720;
 constexpr size_t kFrames = 300;
+const char* const kPasses[] = {"ShadowMap", "DepthBatch", "LightBatch", "PostFX"};
+
+double ProcessorMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1.0e3 + static_cast<double>(now.tv_nsec) * 1.0e-6;
+}
 
 double Percentile(std::vector<double> values, int percent)
 {
@@ -62,6 +74,8 @@ void BM_MatchFrame(benchmark::State& state)
     UiSystem ui;
     std::FILE* out = std::tmpfile();
     std::vector<double> frameTimes;
+    std::vector<double> processorTimes;
+    std::vector<double> passTimes[std::size(kPasses)];
     {
         Game game(services.device, renderer.get(), String(RootPackageServices::PackagePath().c_str()), &ui,
                   nullptr, nullptr,
@@ -109,11 +123,19 @@ void BM_MatchFrame(benchmark::State& state)
                    std::chrono::steady_clock::now() < deadline)
             {
                 const auto start = std::chrono::steady_clock::now();
+                const double processorStart = ProcessorMilliseconds();
                 if (step())
                 {
                     frameTimes.push_back(
                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                             .count());
+                    processorTimes.push_back(ProcessorMilliseconds() - processorStart);
+                    for (size_t i = 0; i < std::size(kPasses); ++i)
+                    {
+                        passTimes[i].push_back(
+                            static_cast<double>(services.device->GetBackend().TakeEventTime(kPasses[i])) *
+                            1.0e-6);
+                    }
                 }
             }
         }
@@ -129,6 +151,13 @@ void BM_MatchFrame(benchmark::State& state)
     state.counters["frames"] = static_cast<double>(frameTimes.size());
     state.counters["p50_ms"] = Percentile(frameTimes, 50);
     state.counters["p95_ms"] = Percentile(frameTimes, 95);
+    state.counters["cpu_p50_ms"] = Percentile(processorTimes, 50);
+    state.counters["cpu_p95_ms"] = Percentile(processorTimes, 95);
+    for (size_t i = 0; i < std::size(kPasses); ++i)
+    {
+        state.counters[std::string(kPasses[i]) + "_p50_ms"] = Percentile(passTimes[i], 50);
+        state.counters[std::string(kPasses[i]) + "_p95_ms"] = Percentile(passTimes[i], 95);
+    }
 }
 BENCHMARK(BM_MatchFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -1037,8 +1037,10 @@ public:
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         const GLint w = static_cast<GLint>(m_backBuffer.width);
         const GLint h = static_cast<GLint>(m_backBuffer.height);
-        // The window's rows run bottom first, every target's top first.
-        glBlitFramebuffer(0, 0, w, h, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        // The window's rows run bottom first, every target's top first. At the same size each pixel
+        // lands on one texel centre: nearest gives the same picture without filtering every pixel.
+        const GLenum filter = w == width && h == height ? GL_NEAREST : GL_LINEAR;
+        glBlitFramebuffer(0, 0, w, h, 0, height, width, 0, GL_COLOR_BUFFER_BIT, filter);
         SDL_GL_SwapWindow(static_cast<SDL_Window*>(m_window->GetHandle()));
         RebindCurrent();
         return PresentResult::Ok;

@@ -32,10 +32,12 @@ class FrameBackend : public RecordingGlBackend
 public:
     uint32_t maxTextureSize = 8192;
     void GetMaxTextureSize(uint32_t& width, uint32_t& height) override { width = height = maxTextureSize; }
-    void Clear(uint32_t flags, uint32_t, float, uint32_t) override
+    void Clear(uint32_t flags, uint32_t argb, float, uint32_t) override
     {
         Calls().push_back("Clear " + std::to_string(flags));
+        clearColours.push_back(argb);
     }
+    std::vector<uint32_t> clearColours;
 };
 
 // Writes down the order in which each pass receives its batches; draws nothing itself.
@@ -271,6 +273,7 @@ TEST_F(FrameFixture, WithoutDirectionalLightTheShadowMapIsOnlyClearedAndStillBou
 {
     MakeRenderer();
     backend->Calls().clear();
+    backend->clearColours.clear();
     Frame();
     const std::vector<std::string> shadow = EventCalls("ShadowMap");
     EXPECT_NE(std::find(shadow.begin(), shadow.end(), "Clear 2"), shadow.end());
@@ -281,15 +284,22 @@ TEST_F(FrameFixture, WithoutDirectionalLightTheShadowMapIsOnlyClearedAndStillBou
     EXPECT_NE(std::find(light.begin(), light.end(), "Texture5 " + std::to_string(ShadowMapHandle())),
               light.end());
 
-    // An empty opaque list still clears the depth target and opens every event.
+    // An empty opaque list still clears the depth target, to far in red, and opens every event. The
+    // clear covers colour and depth in one: nothing is drawn for it.
     const std::vector<std::string>& calls = backend->Calls();
     for (const char* event : {"BeginEvent ShadowMap", "BeginEvent DepthBatch", "BeginEvent LightBatch"})
     {
         EXPECT_NE(std::find(calls.begin(), calls.end(), event), calls.end()) << event;
     }
     const auto depthEvent = std::find(calls.begin(), calls.end(), "BeginEvent DepthBatch");
-    EXPECT_NE(std::find(std::find(calls.begin(), calls.end(), "EndEvent"), depthEvent, "Clear 2"),
-              depthEvent);
+    const auto shadowEnd = std::find(calls.begin(), calls.end(), "EndEvent");
+    const auto depthClear = std::find(shadowEnd, depthEvent, "Clear 3");
+    ASSERT_NE(depthClear, depthEvent);
+    EXPECT_TRUE(std::none_of(shadowEnd, depthEvent,
+                             [](const std::string& call) { return call.rfind("Draw", 0) == 0; }));
+    const auto clearIndex = std::count_if(
+        calls.begin(), depthClear, [](const std::string& call) { return call.rfind("Clear", 0) == 0; });
+    EXPECT_EQ(backend->clearColours.at(static_cast<size_t>(clearIndex)), 0x00FF0000u);
     EXPECT_FALSE(HasDraw(EventCalls("DepthBatch")));
 }
 
