@@ -4,6 +4,7 @@
 #include "Input/GameInput.h"
 #include "events/BuildCommands.h"
 #include "events/SelectionCommands.h"
+#include "events/TurnEvents.h"
 #include "match/InteractionServices.h"
 #include "model/Board.h"
 #include "model/BuildMenu.h"

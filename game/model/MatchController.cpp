@@ -523,11 +523,6 @@ float MatchController::GetMatchTime() const
     return m_frameTimer->GetTime();
 }
 
-AiHost* MatchController::GetAiHost() const
-{
-    return GetGame();
-}
-
 InteractionStateControl* MatchController::GetInteractionStates() const
 {
     return m_interaction;
@@ -580,6 +575,14 @@ void MatchController::ReportCommandToObserver(const GameEvent& command)
     const CommandDescription description = DescribeCommand(command, *m_session);
     state.FillFromGame(*m_session);
     SendWorldStateToObserver(state, description, m_game->GetDebugAddress());
+}
+
+void MatchController::SendToPeers(const void* bytes, size_t size)
+{
+    if (OnlineSystem* online = GetServices().GetOnlineSystem())
+    {
+        online->SendSequenced(0, bytes, size);
+    }
 }
 
 void MatchController::QuitForPendingRequest()

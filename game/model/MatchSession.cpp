@@ -609,23 +609,6 @@ const String& MatchSession::GetOverlayText(uint32_t which) const
     return m_state->overlayTexts[which >= 1 && which <= 3 ? which - 1 : 0];
 }
 
-void EndCurrentTurn(MatchController& controller, bool local)
-{
-    MatchSession& session = *controller.GetMatchSession();
-    const uint32_t current = session.GetCurrentPlayer();
-    if (session.GetPlayer(current)->IsLocalHuman())
-    {
-        if (InteractionStateControl* machine = controller.GetInteractionStates())
-        {
-            machine->SwitchStateNow(kInteractionIdle);
-        }
-    }
-    if (EventQueue* queue = controller.GetEventQueue())
-    {
-        queue->PostEvent(current, SharedPtr<GameEvent>(new EndTurnRequestEvent()), local);
-    }
-}
-
 namespace Session
 {
 bool IsLocalPlayer(const MatchSession& session, uint32_t player)
