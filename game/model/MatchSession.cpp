@@ -8,7 +8,7 @@
 #include "model/ActionTargets.h"
 #include "model/Board.h"
 #include "model/BuildMenu.h"
-#include "model/MatchController.h"
+#include "match/MatchController.h"
 #include "model/Rules.h"
 #include "model/SessionProperties.h"
 #include "model/StepTable.h"

@@ -1,4 +1,4 @@
-#include "model/MatchController.h"
+#include "match/MatchController.h"
 
 #include "Audio/MusicPlayer.h"
 #include "Audio/SoundContainer.h"
