@@ -21,7 +21,7 @@
 #include "model/Board.h"
 #include "model/GameProperties.h"
 #include "model/LevelRecords.h"
-#include "model/MatchController.h"
+#include "match/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Player.h"
 #include "model/Rules.h"

@@ -7,8 +7,9 @@
 #include "ai/AiWorldState.h"
 #include "ai/MotherBrain.h"
 #include "events/ActionScheduler.h"
+#include "events/MatchContext.h"
+#include "events/MatchServices.h"
 #include "events/TurnEvents.h"
-#include "model/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Player.h"
 #include "model/Rules.h"
@@ -21,6 +22,12 @@ bool IsCurrentPlayerKilled(const MatchSession& session)
 {
     const Player* player = session.GetPlayer(session.GetCurrentPlayer());
     return player != nullptr && player->IsKilled();
+}
+
+// The program that serves the match's actions is also the computer's host; null without one.
+AiHost* AiHostOf(const MatchContext& context)
+{
+    return dynamic_cast<AiHost*>(&context.GetServices());
 }
 } // namespace
 
@@ -50,7 +57,7 @@ bool AiReplayAction::AllChildrenFinished() const
 
 void AiReplayAction::PlayAiAction(const AiAction& action, int32_t player, const Board& board)
 {
-    const bool pauses = GetOwner()->AreAiPausesEnabled();
+    const bool pauses = GetContext()->AreAiPausesEnabled();
     if (action.type != kAiEndTurn)
     {
         m_played = true;
@@ -64,7 +71,7 @@ void AiReplayAction::PlayAiAction(const AiAction& action, int32_t player, const 
 
 bool AiReplayAction::ReplayStep(const AiAction* list, size_t size)
 {
-    MatchSession& session = *GetOwner()->GetMatchSession();
+    MatchSession& session = *GetContext()->GetMatchSession();
     if (!m_hasPosition)
     {
         m_hasPosition = true;
@@ -98,10 +105,10 @@ void AiReplayAction::Close()
         }
         m_children.erase(m_children.begin());
     }
-    MatchSession& session = *GetOwner()->GetMatchSession();
+    MatchSession& session = *GetContext()->GetMatchSession();
     if (!IsCurrentPlayerKilled(session) && !IsMatchOver(session))
     {
-        EndCurrentTurn(*GetOwner(), false);
+        EndCurrentTurn(*GetContext(), false);
     }
     Finish();
 }
@@ -132,12 +139,12 @@ void AiTurnAction::Begin()
     {
         return;
     }
-    MatchController& controller = *GetOwner();
-    MatchSession& session = *controller.GetMatchSession();
-    AiHost* host = controller.GetAiHost();
+    MatchContext& context = *GetContext();
+    MatchSession& session = *context.GetMatchSession();
+    AiHost* host = AiHostOf(context);
     const SharedPtr<TileConnectivityMap> map = session.GetConnectivityMap();
     m_world = SharedPtr<AiWorldState>(new AiWorldState(map));
-    const bool online = controller.GetGameMode() == kGameModeOnline;
+    const bool online = context.GetGameMode() == kGameModeOnline;
     m_brainIndex = session.GetCurrentPlayer();
     // A board without a map (refused at set-up) gives the computer nothing to plan on.
     if (map.Get() != nullptr)
@@ -156,7 +163,7 @@ void AiTurnAction::Begin()
 void AiTurnAction::Update()
 {
     const bool allFinished = AllChildrenFinished();
-    const bool pauses = GetOwner()->AreAiPausesEnabled();
+    const bool pauses = GetContext()->AreAiPausesEnabled();
     if (pauses)
     {
         if (!allFinished)
@@ -184,7 +191,7 @@ void AiTurnAction::Update()
             {
                 return;
             }
-            const std::vector<AiAction>& list = GetOwner()->GetAiHost()->GetBrain(m_brainIndex)->GetActionList();
+            const std::vector<AiAction>& list = AiHostOf(*GetContext())->GetBrain(m_brainIndex)->GetActionList();
             if (!ReplayStep(list.data(), list.size()))
             {
                 return;

@@ -7,7 +7,7 @@
 #include "events/EventQueue.h"
 #include "model/GeneralProperties.h"
 #include "model/LevelRecords.h"
-#include "model/MatchController.h"
+#include "match/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Rules.h"
 #include "online/GameSetup.h"

@@ -19,7 +19,7 @@
 #include "menus/MenuScreens.h"
 #include "menus/QueueHudController.h"
 #include "ai/AiThreadJob.h"
-#include "model/MatchController.h"
+#include "match/MatchController.h"
 #include "online/AchievementManager.h"
 #include "online/OnlineSystem.h"
 #include "progress/SaveManager.h"

@@ -13,7 +13,7 @@
 #include "menus/QueueHudController.h"
 #include "model/GeneralProperties.h"
 #include "model/LevelRecords.h"
-#include "model/MatchController.h"
+#include "match/MatchController.h"
 #include "online/GameSetup.h"
 #include "online/OnlineSystem.h"
 #include "progress/SaveManager.h"

@@ -2,7 +2,7 @@
 
 #include "Core/Matrix4x4.h"
 #include "Input/GameInput.h"
-#include "model/MatchController.h"
+#include "match/MatchController.h"
 #include "ui/UiSystem.h"
 #include "world/CameraMaths.h"
 #include "world/LevelScene.h"

@@ -6,7 +6,7 @@
 #include "app/LevelScenePicking.h"
 #include "match/InteractionStateMachine.h"
 #include "model/GeneralProperties.h"
-#include "model/MatchController.h"
+#include "match/MatchController.h"
 #include "ui/HudView.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiSystem.h"

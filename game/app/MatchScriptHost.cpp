@@ -7,7 +7,7 @@
 #include "events/InteractionStates.h"
 #include "match/InteractionStateMachine.h"
 #include "model/Board.h"
-#include "model/MatchController.h"
+#include "match/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Player.h"
 #include "ui/HudView.h"

@@ -3,7 +3,7 @@
 #include "ai/AiHost.h"
 #include "ai/MotherBrain.h"
 #include "model/Board.h"
-#include "model/MatchController.h"
+#include "match/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/MatchTypes.h"
 #include "model/Player.h"

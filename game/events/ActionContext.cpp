@@ -3,10 +3,10 @@
 #include "Audio/SoundContainer.h"
 #include "Core/Timer.h"
 #include "events/GameAction.h"
+#include "events/MatchContext.h"
 #include "events/MatchServices.h"
 #include "Input/GameInput.h"
 #include "model/Board.h"
-#include "model/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Player.h"
 #include "world/LevelScene.h"
@@ -32,37 +32,37 @@ private:
 
 MatchSession& SessionOf(const GameAction& action)
 {
-    return *action.GetOwner()->GetMatchSession();
+    return *action.GetContext()->GetMatchSession();
 }
 
 MatchSession* FindSessionOf(const GameAction& action)
 {
-    return action.GetOwner()->GetMatchSession();
+    return action.GetContext()->GetMatchSession();
 }
 
 GameMode GameModeOf(const GameAction& action)
 {
-    return action.GetOwner()->GetGameMode();
+    return action.GetContext()->GetGameMode();
 }
 
 EventQueue* EventQueueOf(const GameAction& action)
 {
-    return action.GetOwner()->GetEventQueue();
+    return action.GetContext()->GetEventQueue();
 }
 
 GameEventListenerGroup* ListenersOf(const GameAction& action)
 {
-    return action.GetOwner()->GetListenerGroup();
+    return action.GetContext()->GetListenerGroup();
 }
 
 InteractionStateControl* InteractionOf(const GameAction& action)
 {
-    return action.GetOwner()->GetInteractionStates();
+    return action.GetContext()->GetInteractionStates();
 }
 
 const ResourceScope* ResourceScopeOf(const GameAction& action)
 {
-    return action.GetOwner()->GetResourceScope();
+    return action.GetContext()->GetResourceScope();
 }
 
 Tile* TileOf(const GameAction& action, int32_t tileIndex)
@@ -88,12 +88,12 @@ Player* PlayerOf(const GameAction& action, int32_t playerIndex)
 
 const MatchClock* ClockOf(const GameAction& action)
 {
-    return action.GetOwner();
+    return action.GetContext();
 }
 
 LevelScene* SceneOf(const GameAction& action)
 {
-    return action.GetOwner()->GetLevelScene();
+    return action.GetContext()->GetLevelScene();
 }
 
 TileNode* TileNodeOf(const GameAction& action, const Tile* tile)
@@ -104,17 +104,17 @@ TileNode* TileNodeOf(const GameAction& action, const Tile* tile)
 
 UiSystem* UiOf(const GameAction& action)
 {
-    return action.GetOwner()->GetServices().GetUiSystem();
+    return action.GetContext()->GetServices().GetUiSystem();
 }
 
 GameInput* InputOf(const GameAction& action)
 {
-    return action.GetOwner()->GetServices().GetGameInput();
+    return action.GetContext()->GetServices().GetGameInput();
 }
 
 ScreenManager* ScreensOf(const GameAction& action)
 {
-    return action.GetOwner()->GetServices().GetScreenManager();
+    return action.GetContext()->GetServices().GetScreenManager();
 }
 
 bool IsCurrentPlayerLocalHuman(const GameAction& action)

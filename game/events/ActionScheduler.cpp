@@ -8,17 +8,16 @@
 #include "events/GameAction.h"
 #include "events/GameEvent.h"
 #include "events/HarvestActions.h"
+#include "events/MatchContext.h"
 #include "model/Board.h"
-#include "model/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Tile.h"
 
 namespace
 {
 // Layers left on a tile, or false when the index names no tile of the board.
-bool GetLayersLeft(MatchController& owner, int32_t tileIndex, uint32_t& layers)
+bool GetLayersLeft(const MatchSession* session, int32_t tileIndex, uint32_t& layers)
 {
-    const MatchSession* session = owner.GetMatchSession();
     if (session == nullptr || !session->HasBoard())
     {
         return false;
@@ -34,8 +33,8 @@ bool GetLayersLeft(MatchController& owner, int32_t tileIndex, uint32_t& layers)
 }
 } // namespace
 
-ActionScheduler::ActionScheduler(MatchController& owner, int32_t playerSlot)
-    : m_owner(owner), m_playerSlot(playerSlot)
+ActionScheduler::ActionScheduler(MatchContext& context, int32_t playerSlot)
+    : m_context(context), m_playerSlot(playerSlot)
 {
 }
 
@@ -60,7 +59,7 @@ GameAction* ActionScheduler::MakeAction(GameEvent& event) const
     case kTileDamageEvent:
     {
         auto& damage = static_cast<TileDamageEvent&>(event);
-        if (!GetLayersLeft(m_owner, damage.GetTileIndex(), layers))
+        if (!GetLayersLeft(m_context.GetMatchSession(), damage.GetTileIndex(), layers))
         {
             return nullptr;
         }
@@ -73,7 +72,7 @@ GameAction* ActionScheduler::MakeAction(GameEvent& event) const
     case kChainCollapseEvent:
     {
         auto& chain = static_cast<ChainCollapseEvent&>(event);
-        if (!GetLayersLeft(m_owner, chain.GetTileIndex(), layers))
+        if (!GetLayersLeft(m_context.GetMatchSession(), chain.GetTileIndex(), layers))
         {
             return nullptr;
         }
@@ -86,7 +85,7 @@ GameAction* ActionScheduler::MakeAction(GameEvent& event) const
     case kTileLayerDropEvent:
     {
         auto& drop = static_cast<TileLayerDropEvent&>(event);
-        if (!GetLayersLeft(m_owner, drop.GetTileIndex(), layers))
+        if (!GetLayersLeft(m_context.GetMatchSession(), drop.GetTileIndex(), layers))
         {
             return nullptr;
         }
@@ -117,7 +116,7 @@ uint32_t ActionScheduler::StartEvent(const SharedPtr<GameEvent>& event, uint32_t
     auto* entry = new ActionEntry;
     entry->event = event;
     entry->action = SharedPtr<GameAction>(made);
-    made->SetOwner(&m_owner);
+    made->SetContext(&m_context);
     made->SetParentId(parentId);
     made->SetScheduler(this);
     const uint32_t runningId = made->GetRunningId();
@@ -208,7 +207,7 @@ bool ActionScheduler::Step(ActionEntry* entry)
     SharedPtr<GameAction> actionRef = entry->action;
     SharedPtr<GameEvent> eventRef = entry->event;
     GameAction& action = *actionRef.Get();
-    MatchSession& session = *m_owner.GetMatchSession();
+    MatchSession& session = *m_context.GetMatchSession();
 
     if (!action.IsBegun())
     {
@@ -231,7 +230,7 @@ bool ActionScheduler::Step(ActionEntry* entry)
         // The move action reports itself in the middle of the move.
         if (eventRef.Get()->GetEventType() != kMoveUnitsCommand)
         {
-            m_owner.ReportCommandToObserver(*eventRef.Get());
+            m_context.ReportCommandToObserver(*eventRef.Get());
         }
         action.SetFinishHandled();
     }

@@ -7,7 +7,7 @@
 class GameAction;
 class GameEvent;
 class HarvestSounds;
-class MatchController;
+class MatchContext;
 
 // One played event and its action; the scheduler's list keeps both alive.
 struct ActionEntry
@@ -21,7 +21,7 @@ struct ActionEntry
 class ActionScheduler
 {
 public:
-    ActionScheduler(MatchController& owner, int32_t playerSlot);
+    ActionScheduler(MatchContext& context, int32_t playerSlot);
     ~ActionScheduler();
     ActionScheduler(const ActionScheduler&) = delete;
     ActionScheduler& operator=(const ActionScheduler&) = delete;
@@ -46,7 +46,7 @@ public:
     bool CancelEventOfType(uint32_t typeId);
 
     int32_t GetPlayerSlot() const { return m_playerSlot; }
-    MatchController& GetOwner() const { return m_owner; }
+    MatchContext& GetContext() const { return m_context; }
     // Entries in play order, for inspection.
     ActionEntry* GetFirstEntry() const { return m_first; }
 
@@ -57,7 +57,7 @@ private:
     // One entry step of the frame's walk; answers whether the walk goes on.
     bool Step(ActionEntry* entry);
 
-    MatchController& m_owner;
+    MatchContext& m_context;
     int32_t m_playerSlot;
     ActionEntry* m_first = nullptr;
     ActionEntry* m_last = nullptr;

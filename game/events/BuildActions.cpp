@@ -8,7 +8,6 @@
 #include "model/BarrackProperties.h"
 #include "model/CannonProperties.h"
 #include "model/HarvesterProperties.h"
-#include "model/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/MatchSetup.h"
 #include "model/Names.h"

@@ -3,7 +3,7 @@
 #include "events/ActionContext.h"
 #include "events/ActionScheduler.h"
 #include "events/HarvestSounds.h"
-#include "model/MatchController.h"
+#include "model/MatchClock.h"
 #include "model/MatchSession.h"
 #include "model/MatchSetup.h"
 #include "model/Player.h"

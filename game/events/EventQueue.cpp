@@ -5,19 +5,17 @@
 #include "events/EventPacket.h"
 #include "events/EventTypes.h"
 #include "events/GameEvent.h"
-#include "events/MatchServices.h"
-#include "model/MatchController.h"
+#include "events/MatchContext.h"
 #include "model/MatchSession.h"
-#include "online/OnlineSystem.h"
 
 #include <cstdio>
 
-EventQueue::EventQueue(MatchController& owner, uint32_t slotCount) : m_owner(owner)
+EventQueue::EventQueue(MatchContext& context, uint32_t slotCount) : m_context(context)
 {
     for (uint32_t i = 0; i < slotCount; ++i)
     {
         m_schedulers.PushBack(
-            SharedPtr<ActionScheduler>(new ActionScheduler(owner, static_cast<int32_t>(i))));
+            SharedPtr<ActionScheduler>(new ActionScheduler(context, static_cast<int32_t>(i))));
     }
 }
 
@@ -39,14 +37,11 @@ uint32_t EventQueue::PostEvent(uint32_t slot, const SharedPtr<GameEvent>& event,
         return 0;
     }
     // Debug events stay on this machine: the peers could not rebuild them.
-    if (local && m_owner.GetGameMode() == kGameModeOnline && IsSendableEventType(event->GetEventType()))
+    if (local && m_context.GetGameMode() == kGameModeOnline && IsSendableEventType(event->GetEventType()))
     {
-        if (OnlineSystem* online = m_owner.GetServices().GetOnlineSystem())
-        {
-            ByteBuffer packet;
-            WriteEventPacket(slot, *event, packet);
-            online->SendSequenced(0, packet.GetData(), packet.GetSize());
-        }
+        ByteBuffer packet;
+        WriteEventPacket(slot, *event, packet);
+        m_context.SendToPeers(packet.GetData(), packet.GetSize());
     }
     return scheduler->StartEvent(event, 0);
 }
@@ -61,7 +56,7 @@ void EventQueue::Update()
 
 bool EventQueue::IsCurrentPlayerIdle() const
 {
-    const ActionScheduler* scheduler = GetScheduler(m_owner.GetMatchSession()->GetCurrentPlayer());
+    const ActionScheduler* scheduler = GetScheduler(m_context.GetMatchSession()->GetCurrentPlayer());
     return scheduler == nullptr || scheduler->AllFinished();
 }
 
@@ -73,6 +68,6 @@ bool EventQueue::IsActionFinished(uint32_t runningId, uint32_t slot) const
 
 bool EventQueue::CancelEventOfType(uint32_t typeId)
 {
-    ActionScheduler* scheduler = GetScheduler(m_owner.GetMatchSession()->GetCurrentPlayer());
+    ActionScheduler* scheduler = GetScheduler(m_context.GetMatchSession()->GetCurrentPlayer());
     return scheduler != nullptr && scheduler->CancelEventOfType(typeId);
 }

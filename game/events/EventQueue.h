@@ -8,12 +8,12 @@
 
 class ActionScheduler;
 class GameEvent;
-class MatchController;
+class MatchContext;
 
 class EventQueue
 {
 public:
-    EventQueue(MatchController& owner, uint32_t slotCount);
+    EventQueue(MatchContext& context, uint32_t slotCount);
     ~EventQueue();
     EventQueue(const EventQueue&) = delete;
     EventQueue& operator=(const EventQueue&) = delete;
@@ -33,5 +33,5 @@ public:
 
 private:
     Vector<SharedPtr<ActionScheduler>> m_schedulers;
-    MatchController& m_owner;
+    MatchContext& m_context;
 };

@@ -12,10 +12,10 @@
 #include "events/ActionScheduler.h"
 #include "events/BoardEvents.h"
 #include "events/Eliminations.h"
+#include "events/MatchContext.h"
 #include "model/ActionTargets.h"
 #include "model/CannonProperties.h"
 #include "model/GeneralProperties.h"
-#include "model/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/MatchSetup.h"
 #include "model/Names.h"
@@ -471,7 +471,7 @@ void FireShellAction::MakeShellVisual()
     }
     LevelScene* scene = SceneOf(*this);
     m_shell = OwnedPtr<ShellVisual>(new ShellVisual(
-        GetOwner(), scene != nullptr ? scene->GetTileContainerNode() : nullptr, ResourceScopeOf(*this),
+        GetContext(), scene != nullptr ? scene->GetTileContainerNode() : nullptr, ResourceScopeOf(*this),
         static_cast<uint32_t>(m_event.GetSourceTileId()), static_cast<uint32_t>(m_event.GetTargetTileId()),
         CreateActionTimer(ClockOf(*this))));
     if (TileNode* node = TileNodeOf(*this, TileOf(*this, m_event.GetSourceTileId())))

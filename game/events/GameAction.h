@@ -6,7 +6,7 @@
 
 class ActionScheduler;
 class GameEvent;
-class MatchController;
+class MatchContext;
 
 class GameAction
 {
@@ -33,8 +33,9 @@ public:
     bool HasParent() const { return m_parentId != 0; }
     ActionScheduler* GetScheduler() const { return m_scheduler; }
     void SetScheduler(ActionScheduler* scheduler) { m_scheduler = scheduler; }
-    MatchController* GetOwner() const { return m_owner; }
-    void SetOwner(MatchController* owner) { m_owner = owner; }
+    // The match the action plays in; null for an action no scheduler has taken.
+    MatchContext* GetContext() const { return m_context; }
+    void SetContext(MatchContext* context) { m_context = context; }
     bool IsBegun() const { return m_begun; }
     bool IsDone() const { return m_done; }
     bool GetLetLaterEntriesRun() const { return m_letLaterEntriesRun; }
@@ -57,6 +58,6 @@ private:
     bool m_letLaterEntriesRun = false;
     bool m_effectFinished = false;
     bool m_blocking;
-    MatchController* m_owner = nullptr;
+    MatchContext* m_context = nullptr;
     bool m_finishHandled = false;
 };

@@ -10,7 +10,7 @@
 #include "Input/GameInput.h"
 #include "model/Board.h"
 #include "model/HarvesterProperties.h"
-#include "model/MatchController.h"
+#include "model/MatchClock.h"
 #include "model/MatchSession.h"
 #include "model/Names.h"
 #include "model/Player.h"

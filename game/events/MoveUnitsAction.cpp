@@ -8,9 +8,9 @@
 #include "events/ActionContext.h"
 #include "events/ActionScheduler.h"
 #include "events/Eliminations.h"
+#include "events/MatchContext.h"
 #include "model/ActionTargets.h"
 #include "model/Board.h"
-#include "model/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/MatchSetup.h"
 #include "model/Names.h"
@@ -202,7 +202,7 @@ void MoveUnitsAction::BeginByCarrier()
     const Tile& source = *TileOf(*this, m_sourceTile);
     const Tile& target = *TileOf(*this, m_targetTile);
     m_taxi = OwnedPtr<TaxiVisual>(
-        new TaxiVisual(GetOwner(), scene != nullptr ? scene->GetTileContainerNode() : nullptr,
+        new TaxiVisual(GetContext(), scene != nullptr ? scene->GetTileContainerNode() : nullptr,
                        ResourceScopeOf(*this), source, target, player.GetFaction(),
                        MakeDelegate(this, &MoveUnitsAction::OnPickUp),
                        MakeDelegate(this, &MoveUnitsAction::OnDropOff)));
@@ -579,7 +579,7 @@ void MoveUnitsAction::Land()
                                 : String("transition_lose");
         PlaySound3D(name, Vector3(), true, volume);
     }
-    GetOwner()->ReportCommandToObserver(m_event);
+    GetContext()->ReportCommandToObserver(m_event);
     mover.SetChosenSoldiersToMove(1);
     mover.SetNumSoldiersToMove(0);
     if (GameEventListenerGroup* listeners = ListenersOf(*this))

@@ -9,13 +9,13 @@
 #include "events/MatchServices.h"
 #include "events/TurnEvents.h"
 #include "model/Board.h"
-#include "model/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Rules.h"
 #include "model/SessionProperties.h"
 #include "model/Tile.h"
 #include "progress/GameEventListener.h"
 #include "events/InteractionStates.h"
+#include "events/MatchContext.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiSystem.h"
 #include "world/LevelScene.h"
@@ -118,7 +118,7 @@ void EndTurnAction::Begin()
     const Player& current = *session.GetPlayer(session.GetCurrentPlayer());
     if (!current.IsComputer())
     {
-        GetOwner()->SetAiPausesEnabled(true);
+        GetContext()->SetAiPausesEnabled(true);
     }
     m_harvestChild = PostChild(SharedPtr<GameEvent>(new AutoHarvestEvent()));
     session.ControlTurnTimer(kTurnTimerRefill);
@@ -230,7 +230,7 @@ void EliminationAction::Begin()
 void EliminationAction::Update()
 {
     MatchSession& session = SessionOf(*this);
-    MatchController& controller = *GetOwner();
+    MatchTurnControl& turn = *GetContext();
     const int32_t current = m_event.GetCurrentPlayerIndex();
     const int32_t eliminatedIndex = m_event.GetEliminatedPlayerIndex();
     Player& eliminated = *session.GetPlayer(static_cast<uint32_t>(eliminatedIndex));
@@ -242,7 +242,7 @@ void EliminationAction::Update()
     {
         return;
     }
-    if (!controller.IsPlaying())
+    if (!turn.IsPlaying())
     {
         return;
     }
@@ -291,7 +291,7 @@ void EliminationAction::Update()
     Finish();
     if (eliminatedWasCurrent)
     {
-        EndCurrentTurn(controller, false);
+        EndCurrentTurn(*GetContext(), false);
     }
 }
 
@@ -378,7 +378,7 @@ void VictoryAction::Begin()
         return;
     }
     MatchSession& session = SessionOf(*this);
-    MatchController& controller = *GetOwner();
+    MatchTurnControl& turn = *GetContext();
     session.ControlTurnTimer(kTurnTimerStop);
     const int32_t winner = GetLastPlayerLeft(session);
     UiSystem* ui = UiOf(*this);
@@ -426,7 +426,7 @@ void VictoryAction::Begin()
         {
             machine->RequestState(kInteractionObserve);
         }
-        controller.SetState(kMatchStateWatching);
+        turn.SetState(kMatchStateWatching);
         if (GameEventListenerGroup* listeners = ListenersOf(*this))
         {
             listeners->OnTutorialMatchOver(winner);
@@ -439,12 +439,12 @@ void VictoryAction::Begin()
 
 void VictoryAction::Update()
 {
-    MatchController& controller = *GetOwner();
+    MatchTurnControl& turn = *GetContext();
     m_timer->Tick();
     const bool timerDone = !m_timer->IsRunning() || m_timer->GetTime() >= EliminationAction::kPopupSeconds;
     const LevelScene* scene = SceneOf(*this);
     const bool notification = scene != nullptr && scene->IsNotificationActive();
-    if (!timerDone || notification || !controller.IsPlaying())
+    if (!timerDone || notification || !turn.IsPlaying())
     {
         return;
     }
@@ -462,6 +462,6 @@ void VictoryAction::Update()
         screens->SwitchScreen(kScreenPostGameFinished);
         screens->Activate();
     }
-    controller.SetState(kMatchStateFinished);
+    turn.SetState(kMatchStateFinished);
     Finish();
 }

@@ -1,8 +1,13 @@
 #include "events/TurnEvents.h"
 
+#include "events/EventQueue.h"
 #include "events/EventTypes.h"
+#include "events/InteractionStates.h"
+#include "events/MatchContext.h"
 #include "events/TimerActions.h"
 #include "events/TurnActions.h"
+#include "model/MatchSession.h"
+#include "model/Player.h"
 
 WaitForTurnEvent::WaitForTurnEvent(int32_t playerIndex)
     : GameEvent(kWaitForTurnEvent), m_playerIndex(playerIndex)
@@ -76,4 +81,21 @@ CheckEliminationEvent::CheckEliminationEvent(int32_t playerIndex)
 GameAction* CheckEliminationEvent::CreateAction()
 {
     return new CheckEliminationAction(*this);
+}
+
+void EndCurrentTurn(MatchContext& context, bool local)
+{
+    MatchSession& session = *context.GetMatchSession();
+    const uint32_t current = session.GetCurrentPlayer();
+    if (session.GetPlayer(current)->IsLocalHuman())
+    {
+        if (InteractionStateControl* machine = context.GetInteractionStates())
+        {
+            machine->SwitchStateNow(kInteractionIdle);
+        }
+    }
+    if (EventQueue* queue = context.GetEventQueue())
+    {
+        queue->PostEvent(current, SharedPtr<GameEvent>(new EndTurnRequestEvent()), local);
+    }
 }

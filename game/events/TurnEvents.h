@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class MatchContext;
+
 class WaitForTurnEvent : public GameEvent
 {
 public:
@@ -91,3 +93,7 @@ public:
 private:
     int32_t m_playerIndex;
 };
+
+// Requests the end of the current player's turn. The time-out passes local set so that online
+// peers receive the request; computer, scripted and tutorial turns pass it clear.
+void EndCurrentTurn(MatchContext& context, bool local);

@@ -6,7 +6,7 @@
 #include "match/HudStates.h"
 #include "match/InteractionServices.h"
 #include "match/MoveUnitsState.h"
-#include "model/MatchController.h"
+#include "match/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Player.h"
 

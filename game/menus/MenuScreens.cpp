@@ -6,7 +6,7 @@
 #include "Input/GameInput.h"
 #include "app/Game.h"
 #include "model/BuildMenu.h"
-#include "model/MatchController.h"
+#include "match/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Player.h"
 #include "ui/MenuView.h"

@@ -8,7 +8,7 @@
 #include "model/ActionTargets.h"
 #include "model/Board.h"
 #include "model/BuildMenu.h"
-#include "model/MatchController.h"
+#include "match/MatchController.h"
 #include "model/Rules.h"
 #include "model/SessionProperties.h"
 #include "model/StepTable.h"
@@ -607,23 +607,6 @@ void MatchSession::SetTutorialSceneFlag(bool on)
 const String& MatchSession::GetOverlayText(uint32_t which) const
 {
     return m_state->overlayTexts[which >= 1 && which <= 3 ? which - 1 : 0];
-}
-
-void EndCurrentTurn(MatchController& controller, bool local)
-{
-    MatchSession& session = *controller.GetMatchSession();
-    const uint32_t current = session.GetCurrentPlayer();
-    if (session.GetPlayer(current)->IsLocalHuman())
-    {
-        if (InteractionStateControl* machine = controller.GetInteractionStates())
-        {
-            machine->SwitchStateNow(kInteractionIdle);
-        }
-    }
-    if (EventQueue* queue = controller.GetEventQueue())
-    {
-        queue->PostEvent(current, SharedPtr<GameEvent>(new EndTurnRequestEvent()), local);
-    }
 }
 
 namespace Session

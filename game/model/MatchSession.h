@@ -162,10 +162,6 @@ private:
     MatchSessionState* m_state;
 };
 
-// Requests the end of the current player's turn. The time-out passes local set so that online
-// peers receive the request; computer, scripted and tutorial turns pass it clear.
-void EndCurrentTurn(MatchController& controller, bool local);
-
 namespace Session
 {
 bool IsLocalPlayer(const MatchSession& session, uint32_t player);

@@ -4,7 +4,7 @@
 #include "model/Board.h"
 #include "model/LevelMapDescription.h"
 #include "model/LevelRecords.h"
-#include "model/MatchController.h"
+#include "match/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Scores.h"
 #include "online/GameSetup.h"

@@ -1,37 +1,37 @@
 #pragma once
 // The listeners every match adds to its group: map unlocks, titles and achievements. Their rules
-// are not built yet; each is created with the match controller and hears hook 1 (match won).
+// are not built yet; each is created with the match and hears hook 1 (match won).
 
 #include "progress/GameEventListener.h"
 
-class MatchController;
+class MatchView;
 
 class NewMapsUnlockedListener : public GameEventListener
 {
 public:
-    explicit NewMapsUnlockedListener(MatchController* controller) : m_controller(controller) {}
-    MatchController* GetController() const { return m_controller; }
+    explicit NewMapsUnlockedListener(MatchView* match) : m_match(match) {}
+    MatchView* GetMatch() const { return m_match; }
 
 private:
-    MatchController* m_controller;
+    MatchView* m_match;
 };
 
 class AchievementListenerSet : public GameEventListener
 {
 public:
-    explicit AchievementListenerSet(MatchController* controller) : m_controller(controller) {}
-    MatchController* GetController() const { return m_controller; }
+    explicit AchievementListenerSet(MatchView* match) : m_match(match) {}
+    MatchView* GetMatch() const { return m_match; }
 
 private:
-    MatchController* m_controller;
+    MatchView* m_match;
 };
 
 class TitleListenerSet : public GameEventListener
 {
 public:
-    explicit TitleListenerSet(MatchController* controller) : m_controller(controller) {}
-    MatchController* GetController() const { return m_controller; }
+    explicit TitleListenerSet(MatchView* match) : m_match(match) {}
+    MatchView* GetMatch() const { return m_match; }
 
 private:
-    MatchController* m_controller;
+    MatchView* m_match;
 };

@@ -4,86 +4,86 @@
 
 #include "progress/GameEventListener.h"
 
-class MatchController;
+class MatchView;
 
 class TutorialTask : public GameEventListener
 {
 public:
-    explicit TutorialTask(MatchController* controller) : m_controller(controller) {}
-    MatchController* GetController() const { return m_controller; }
+    explicit TutorialTask(MatchView* match) : m_match(match) {}
+    MatchView* GetMatch() const { return m_match; }
 
 private:
-    MatchController* m_controller;
+    MatchView* m_match;
 };
 
 class WalkInTheParkTask : public TutorialTask
 {
 public:
-    explicit WalkInTheParkTask(MatchController* controller) : TutorialTask(controller) {}
+    explicit WalkInTheParkTask(MatchView* match) : TutorialTask(match) {}
 };
 
 class TimeForActionTask : public TutorialTask
 {
 public:
-    explicit TimeForActionTask(MatchController* controller) : TutorialTask(controller) {}
+    explicit TimeForActionTask(MatchView* match) : TutorialTask(match) {}
 };
 
 class ALeapOfFaithTask : public TutorialTask
 {
 public:
-    explicit ALeapOfFaithTask(MatchController* controller) : TutorialTask(controller) {}
+    explicit ALeapOfFaithTask(MatchView* match) : TutorialTask(match) {}
 };
 
 class MoneyVersusLandTask : public TutorialTask
 {
 public:
-    explicit MoneyVersusLandTask(MatchController* controller) : TutorialTask(controller) {}
+    explicit MoneyVersusLandTask(MatchView* match) : TutorialTask(match) {}
 };
 
 class UndermineTheEnemyTask : public TutorialTask
 {
 public:
-    explicit UndermineTheEnemyTask(MatchController* controller) : TutorialTask(controller) {}
+    explicit UndermineTheEnemyTask(MatchView* match) : TutorialTask(match) {}
 };
 
 class TacticalSacrificeTask : public TutorialTask
 {
 public:
-    explicit TacticalSacrificeTask(MatchController* controller) : TutorialTask(controller) {}
+    explicit TacticalSacrificeTask(MatchView* match) : TutorialTask(match) {}
 };
 
 class MoreIsMoreTask : public TutorialTask
 {
 public:
-    explicit MoreIsMoreTask(MatchController* controller) : TutorialTask(controller) {}
+    explicit MoreIsMoreTask(MatchView* match) : TutorialTask(match) {}
 };
 
 class ReinforcementsTask : public TutorialTask
 {
 public:
-    explicit ReinforcementsTask(MatchController* controller) : TutorialTask(controller) {}
+    explicit ReinforcementsTask(MatchView* match) : TutorialTask(match) {}
 };
 
 class FireCannonTask : public TutorialTask
 {
 public:
-    explicit FireCannonTask(MatchController* controller) : TutorialTask(controller) {}
+    explicit FireCannonTask(MatchView* match) : TutorialTask(match) {}
 };
 
 class BuildCannonTask : public TutorialTask
 {
 public:
-    explicit BuildCannonTask(MatchController* controller) : TutorialTask(controller) {}
+    explicit BuildCannonTask(MatchView* match) : TutorialTask(match) {}
 };
 
 class BuildAmmoTask : public TutorialTask
 {
 public:
-    explicit BuildAmmoTask(MatchController* controller) : TutorialTask(controller) {}
+    explicit BuildAmmoTask(MatchView* match) : TutorialTask(match) {}
 };
 
 class BuildCarrierTask : public TutorialTask
 {
 public:
-    explicit BuildCarrierTask(MatchController* controller) : TutorialTask(controller) {}
+    explicit BuildCarrierTask(MatchView* match) : TutorialTask(match) {}
 };

@@ -5,7 +5,7 @@
 
 #include "model/Board.h"
 #include "model/BuildMenu.h"
-#include "model/MatchController.h"
+#include "model/MatchView.h"
 #include "model/MatchSession.h"
 #include "model/MatchTypes.h"
 #include "model/Player.h"
@@ -132,7 +132,7 @@ const UiSystem::TileHudCell* UiSystem::FindCell(uint32_t tile) const
 
 MatchSession* UiSystem::GetSession() const
 {
-    return m_controller != nullptr ? m_controller->GetMatchSession() : nullptr;
+    return m_match != nullptr ? m_match->GetMatchSession() : nullptr;
 }
 
 namespace
@@ -284,14 +284,14 @@ bool UiSystem::IsTileInfoVisible(uint32_t tile) const
 
 // ---- The HUD of a match ----
 
-void UiSystem::InitialiseHud(MatchController* controller)
+void UiSystem::InitialiseHud(MatchView* match)
 {
-    if (!m_ready || controller == nullptr)
+    if (!m_ready || match == nullptr)
     {
         return;
     }
-    m_controller = controller;
-    MatchSession* session = controller->GetMatchSession();
+    m_match = match;
+    MatchSession* session = match->GetMatchSession();
     // 1.
     m_hudView.reset();
     m_hudView = CreateHudView();
@@ -378,9 +378,9 @@ void UiSystem::InitialiseHud(MatchController* controller)
         Call("_root.SetTurnIncome", {Number(income)});
     }
     // 16.
-    if (controller->GetTimeLimit() != kTimeLimitUnlimited)
+    if (match->GetTimeLimit() != kTimeLimitUnlimited)
     {
-        m_time = static_cast<int32_t>(GetTurnDuration(controller->GetTimeLimit()));
+        m_time = static_cast<int32_t>(GetTurnDuration(match->GetTimeLimit()));
         Call("_root.SetTime", {Number(m_time)});
     }
     // 17.
@@ -430,7 +430,7 @@ void UiSystem::InitialiseHud(MatchController* controller)
     SetHudVariable("_root.tutorialCompleted._visible", Flag(false));
     // 22. to 24.
     Call("_root.actionFrame.SetCurrentModeHighlight", {Number(7)});
-    if (controller->GetGameMode() == kGameModeTutorial)
+    if (match->GetGameMode() == kGameModeTutorial)
     {
         SetHudVariable("_root.tutorialButtons._visible", Flag(true));
     }
@@ -439,14 +439,14 @@ void UiSystem::InitialiseHud(MatchController* controller)
     m_paused = false;
 }
 
-void UiSystem::UpdateHud(MatchController* controller)
+void UiSystem::UpdateHud(MatchView* match)
 {
-    if (!m_ready || controller == nullptr || m_hudView == nullptr)
+    if (!m_ready || match == nullptr || m_hudView == nullptr)
     {
         return;
     }
-    m_controller = controller;
-    MatchSession* session = controller->GetMatchSession();
+    m_match = match;
+    MatchSession* session = match->GetMatchSession();
     if (session == nullptr)
     {
         return;
@@ -467,10 +467,10 @@ void UiSystem::UpdateHud(MatchController* controller)
     // 6.
     if (!m_currentPlayerSent)
     {
-        PushTurnState(*controller, *session);
+        PushTurnState(*match, *session);
     }
     // 7.
-    if (controller->GetGameMode() == kGameModeTutorial)
+    if (match->GetGameMode() == kGameModeTutorial)
     {
         PushArrowPosition(*session);
     }
@@ -557,9 +557,9 @@ void UiSystem::PushTileCells()
     }
 }
 
-void UiSystem::PushTurnState(MatchController& controller, MatchSession& session)
+void UiSystem::PushTurnState(MatchView& match, MatchSession& session)
 {
-    const bool tutorial = controller.GetGameMode() == kGameModeTutorial;
+    const bool tutorial = match.GetGameMode() == kGameModeTutorial;
     const Player* turn = FindPlayer(&session, m_currentPlayer);
     const bool localTurn = turn != nullptr && turn->IsLocalHuman();
     if (localTurn)

@@ -23,7 +23,7 @@
 class Board;
 class GameInput;
 class GFxFontLib;
-class MatchController;
+class MatchView;
 class MatchSession;
 class MovieRenderer;
 class RenderDevice;
@@ -100,9 +100,9 @@ public:
     // What the HUD needs of the 3-D scene; null restores the null form.
     void SetHudScene(HudScene* scene) { m_scene = scene != nullptr ? scene : &NullHudScene::Instance(); }
     // Builds the HUD view for the match and sends its first state; nothing while not ready.
-    void InitialiseHud(MatchController* controller);
+    void InitialiseHud(MatchView* match);
     // Sends every unsent or changed value once a frame; nothing while not ready.
-    void UpdateHud(MatchController* controller);
+    void UpdateHud(MatchView* match);
     // Forwards the pointer to the HUD (when given), advances it by the seconds and draws it.
     void UpdateHudMovie(GameInput* input, float seconds);
     HudView* GetHudView() const { return m_hudView.get(); }
@@ -344,7 +344,7 @@ private:
     void ToHudPosition(const GRectF& frame, const Vector3& point, float& x, float& y) const;
     void PushIndicators();
     void PushTileCells();
-    void PushTurnState(MatchController& controller, MatchSession& session);
+    void PushTurnState(MatchView& match, MatchSession& session);
     void PushArrowPosition(MatchSession& session);
     void PushPositions(MatchSession& session);
     void PushPlayers(MatchSession& session);
@@ -368,7 +368,7 @@ private:
     float m_pixelAspect = 1.0f;
     ResourceHandle m_stringTables[kLanguageTableLanguages][kTablesPerLanguage];
     HudScene* m_scene = &NullHudScene::Instance();
-    MatchController* m_controller = nullptr;
+    MatchView* m_match = nullptr;
     bool m_badTileReported = false;
 
     uint32_t m_currentPlayer = 0;

@@ -26,7 +26,6 @@
 #include "model/Board.h"
 #include "model/BuildMenu.h"
 #include "model/GeneralProperties.h"
-#include "model/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Names.h"
 #include "model/Player.h"
@@ -38,6 +37,7 @@
 #include "world/CameraMaths.h"
 #include "world/ClipPlayer.h"
 #include "world/SceneInstancing.h"
+#include "world/SceneMatchView.h"
 #include "world/TileNode.h"
 #include "world/Vegetation.h"
 #include "world/WorldLog.h"
@@ -299,9 +299,9 @@ bool StepLeavesPoint(float& elapsed, float& interval, float& sharedDelay, float 
     return fires;
 }
 
-LevelScene::LevelScene(MatchController* controller, UiSystem* ui)
-    : m_controller(controller), m_ui(ui), m_shakeFadeTimer(new FrameClockTimer(controller)),
-      m_delayedHudTimer(new FrameClockTimer(controller)), m_errorDialogTimer(new FrameClockTimer(controller)),
+LevelScene::LevelScene(SceneMatchView* match, UiSystem* ui)
+    : m_match(match), m_ui(ui), m_shakeFadeTimer(new FrameClockTimer(match)),
+      m_delayedHudTimer(new FrameClockTimer(match)), m_errorDialogTimer(new FrameClockTimer(match)),
       m_particles(new ParticleScene()), m_collisionWorld(new CollisionWorld())
 {
     m_sceneBounds = BoundingBox();
@@ -348,23 +348,23 @@ Vector3 LevelScene::GetTileLayoutPosition(const Tile& tile)
 
 const ResourceScope* LevelScene::GetResourceScope() const
 {
-    return m_controller != nullptr ? m_controller->GetResourceScope() : nullptr;
+    return m_match != nullptr ? m_match->GetResourceScope() : nullptr;
 }
 
 MatchSession* LevelScene::GetMatchSession() const
 {
-    return m_controller != nullptr ? m_controller->GetMatchSession() : nullptr;
+    return m_match != nullptr ? m_match->GetMatchSession() : nullptr;
 }
 
 float LevelScene::GetFrameTime() const
 {
-    return m_controller != nullptr ? m_controller->GetFrameSeconds() : 0.0f;
+    return m_match != nullptr ? m_match->GetFrameSeconds() : 0.0f;
 }
 
 void LevelScene::BuildTileGrid()
 {
     m_tileNodesMade = true;
-    MatchSession* session = m_controller != nullptr ? m_controller->GetMatchSession() : nullptr;
+    MatchSession* session = m_match != nullptr ? m_match->GetMatchSession() : nullptr;
     if (session == nullptr || !session->HasBoard())
     {
         return;
@@ -461,7 +461,7 @@ Vector3 LevelScene::GetCameraViewPoint(const Vector3& position) const
 void LevelScene::SetUpScene(int32_t visualTheme, float dayNightCycleOffset, const GameSettings* settings)
 {
     static_cast<void>(settings);
-    const ResourceScope* scope = m_controller != nullptr ? m_controller->GetResourceScope() : nullptr;
+    const ResourceScope* scope = m_match != nullptr ? m_match->GetResourceScope() : nullptr;
     m_visualTheme = ResolveVisualTheme(m_display->GetThemeOverride(), visualTheme);
     m_dayNightCycleOffset = dayNightCycleOffset;
 
@@ -499,7 +499,7 @@ void LevelScene::SetUpScene(int32_t visualTheme, float dayNightCycleOffset, cons
         m_clouds->Invalidate();
     }
 
-    MatchSession* session = m_controller != nullptr ? m_controller->GetMatchSession() : nullptr;
+    MatchSession* session = m_match != nullptr ? m_match->GetMatchSession() : nullptr;
     const Board* board = session != nullptr && session->HasBoard() ? session->GetBoard() : nullptr;
     if (board != nullptr)
     {
@@ -777,7 +777,7 @@ void LevelScene::UpdateLightPhase()
 
 void LevelScene::ApplyLightPhaseChange(int32_t oldPhase, int32_t newPhase)
 {
-    MusicPlayer* music = m_controller != nullptr ? m_controller->GetMusicPlayer() : nullptr;
+    MusicPlayer* music = m_match != nullptr ? m_match->GetMusicPlayer() : nullptr;
     if (oldPhase == newPhase || music == nullptr)
     {
         return;
@@ -814,7 +814,7 @@ void LevelScene::SwitchLightsOff(float fraction)
 
 TileNode* LevelScene::FindStandingNode(uint32_t tile)
 {
-    MatchSession* session = m_controller != nullptr ? m_controller->GetMatchSession() : nullptr;
+    MatchSession* session = m_match != nullptr ? m_match->GetMatchSession() : nullptr;
     if (session == nullptr || !session->HasBoard() || tile >= session->GetBoard()->GetNumTiles() ||
         session->GetBoard()->GetTile(tile)->GetState() != kTileStanding)
     {
@@ -922,7 +922,7 @@ void LevelScene::RemoveLight(LevelSceneLightKind kind, uint32_t tile)
 
 void LevelScene::PlayCameraShake(const char* clipName, bool loop, float strength)
 {
-    m_shake.Reset(new ClipPlayer(m_controller != nullptr ? m_controller->GetResourceScope() : nullptr,
+    m_shake.Reset(new ClipPlayer(m_match != nullptr ? m_match->GetResourceScope() : nullptr,
                                  m_cameraTransform, HashedName(clipName), 1.0f, 1.0f, loop, false));
     m_shake->Start();
     m_shakeFadeTimer->SetRunning(false);
@@ -1047,7 +1047,7 @@ void LevelScene::UpdateLeaves()
     }
     const LeavesTiming timing{GetTileSpawnLeavesIntervalMin(), GetTileSpawnLeavesIntervalMax(),
                               GetTileMinDelayBetweenSpawningLeaves()};
-    MatchSession* session = m_controller != nullptr ? m_controller->GetMatchSession() : nullptr;
+    MatchSession* session = m_match != nullptr ? m_match->GetMatchSession() : nullptr;
     if (session == nullptr || !session->HasBoard())
     {
         return;
@@ -1090,7 +1090,7 @@ void LevelScene::UpdateSceneBounds()
 
 void LevelScene::UpdateEndTurnButton()
 {
-    MatchSession* session = m_controller != nullptr ? m_controller->GetMatchSession() : nullptr;
+    MatchSession* session = m_match != nullptr ? m_match->GetMatchSession() : nullptr;
     bool wanted = false;
     if (session != nullptr && session->GetNumPlayers() > 0)
     {
@@ -1102,7 +1102,7 @@ void LevelScene::UpdateEndTurnButton()
         }
         else if (player->IsComputer())
         {
-            wanted = m_controller->GetGameMode() != kGameModeOnline && m_hud->GetComputerTurnFlag() && steady;
+            wanted = m_match->GetGameMode() != kGameModeOnline && m_hud->GetComputerTurnFlag() && steady;
         }
     }
     // A change reaches the button one frame later; a steady value is refreshed every frame.
@@ -1243,9 +1243,9 @@ void LevelScene::DrawOverlay(SceneRenderer* renderer, RenderDevice* device)
     OverlayFrame frame;
     frame.device = device;
     MatchSession* session = GetMatchSession();
-    if (m_controller != nullptr)
+    if (m_match != nullptr)
     {
-        frame.timeLimit = m_controller->GetTimeLimit();
+        frame.timeLimit = m_match->GetTimeLimit();
     }
     if (session != nullptr)
     {
@@ -1300,7 +1300,7 @@ void LevelScene::ShowPlayerLeftNotice(uint64_t networkId)
 
 void LevelScene::RefreshPlayerVisuals()
 {
-    MatchSession* session = m_controller != nullptr ? m_controller->GetMatchSession() : nullptr;
+    MatchSession* session = m_match != nullptr ? m_match->GetMatchSession() : nullptr;
     if (session != nullptr)
     {
         const uint32_t current = session->GetCurrentPlayer();
@@ -1323,7 +1323,7 @@ void LevelScene::RefreshPlayerVisuals()
 
 void LevelScene::ToggleCameraView()
 {
-    MatchSession* session = m_controller != nullptr ? m_controller->GetMatchSession() : nullptr;
+    MatchSession* session = m_match != nullptr ? m_match->GetMatchSession() : nullptr;
     if (session == nullptr)
     {
         return;
@@ -1336,7 +1336,7 @@ void LevelScene::ToggleCameraView()
     session->SetCameraView(view == 0 ? 1 : 0);
     if (m_cameraTransform != nullptr)
     {
-        m_cameraView.Reset(new ClipPlayer(m_controller->GetResourceScope(), m_cameraTransform,
+        m_cameraView.Reset(new ClipPlayer(m_match->GetResourceScope(), m_cameraTransform,
                                           HashedName(view == 0 ? "camera_out" : "camera_in"), 1.0f, 1.0f,
                                           false, false));
         m_cameraView->Start();
@@ -1345,7 +1345,7 @@ void LevelScene::ToggleCameraView()
 
 void LevelScene::DrawBoardText()
 {
-    const MatchSession* session = m_controller != nullptr ? m_controller->GetMatchSession() : nullptr;
+    const MatchSession* session = m_match != nullptr ? m_match->GetMatchSession() : nullptr;
     if (session == nullptr || session->GetBoard() == nullptr || GetDebugText() == nullptr)
     {
         return;

@@ -45,7 +45,7 @@ class SceneNode;
 class SceneRenderer;
 class ScreenQuad;
 class TileNode;
-class MatchController;
+class SceneMatchView;
 class Tile;
 class Timer;
 class TransformNode;
@@ -109,7 +109,7 @@ enum LevelSceneLightKind : uint32_t
 class LevelScene : public LevelSceneServices
 {
 public:
-    LevelScene(MatchController* controller, UiSystem* ui);
+    LevelScene(SceneMatchView* match, UiSystem* ui);
     ~LevelScene() override;
     LevelScene(const LevelScene&) = delete;
     LevelScene& operator=(const LevelScene&) = delete;
@@ -329,7 +329,7 @@ private:
     void UpdateEndTurnButton();
     void UpdateParticles(float dt);
 
-    MatchController* m_controller;
+    SceneMatchView* m_match;
     UiSystem* m_ui;
     LevelSceneHudHooks m_nullHud;
     LevelSceneDisplay m_nullDisplay;

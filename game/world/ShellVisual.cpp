@@ -6,13 +6,13 @@
 #include "Particles/ParticleSystem.h"
 #include "Render/SceneNode.h"
 #include "model/Board.h"
-#include "model/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/MatchSetup.h"
 #include "model/Names.h"
 #include "model/Player.h"
 #include "model/Tile.h"
 #include "world/LevelScene.h"
+#include "world/SceneMatchView.h"
 #include "world/SceneInstancing.h"
 #include "world/TileNode.h"
 #include "world/WorldEffects.h"
@@ -25,19 +25,19 @@ constexpr float kShellApexHeight = 40.0f;
 constexpr float kLayerHeight = 6.0f;
 
 
-LevelScene* SceneOf(MatchController* owner)
+LevelScene* SceneOf(SceneMatchView* owner)
 {
     return owner != nullptr ? owner->GetLevelScene() : nullptr;
 }
 
-const Tile* BoardTile(MatchController* owner, uint32_t index)
+const Tile* BoardTile(SceneMatchView* owner, uint32_t index)
 {
     const MatchSession* session = owner != nullptr ? owner->GetMatchSession() : nullptr;
     const Board* board = session != nullptr ? session->GetBoard() : nullptr;
     return board != nullptr && index < board->GetNumTiles() ? board->GetTile(index) : nullptr;
 }
 
-Vector3 LayoutPosition(MatchController* owner, uint32_t index)
+Vector3 LayoutPosition(SceneMatchView* owner, uint32_t index)
 {
     const Tile* tile = BoardTile(owner, index);
     return tile != nullptr ? LevelScene::GetTileLayoutPosition(*tile) : Vector3();
@@ -85,7 +85,7 @@ SceneNode* ShellVisual::FindTileNodePart(uint32_t tile, const char* name) const
     return building != nullptr ? FindSceneNodeByName(building, HashedName(name)) : nullptr;
 }
 
-ShellVisual::ShellVisual(MatchController* owner, SceneNode* tileContainer, const ResourceScope* scope,
+ShellVisual::ShellVisual(SceneMatchView* owner, SceneNode* tileContainer, const ResourceScope* scope,
                          uint32_t sourceTile, uint32_t targetTile, PausableTimer* timer)
     : m_owner(owner), m_tileContainer(tileContainer), m_scope(scope), m_sourceTile(sourceTile),
       m_timer(timer), m_nodeName("shell_TRANSFORM"), m_law(0.5f)

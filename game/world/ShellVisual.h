@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-class MatchController;
+class SceneMatchView;
 class ResourceScope;
 class SceneNode;
 class SoundContainer3D;
@@ -43,7 +43,7 @@ class ShellVisual
 {
 public:
     // The timer runs on the match's frame time; the scope holds the shell model and the trail.
-    ShellVisual(MatchController* owner, SceneNode* tileContainer, const ResourceScope* scope, uint32_t sourceTile,
+    ShellVisual(SceneMatchView* owner, SceneNode* tileContainer, const ResourceScope* scope, uint32_t sourceTile,
                 uint32_t targetTile, PausableTimer* timer);
     // An action that ends early takes the shell and its trail with it.
     ~ShellVisual();
@@ -71,7 +71,7 @@ private:
     void StopTrail();
     SceneNode* FindTileNodePart(uint32_t tile, const char* name) const;
 
-    MatchController* m_owner;
+    SceneMatchView* m_owner;
     SceneNode* m_tileContainer;
     const ResourceScope* m_scope;
     uint32_t m_sourceTile;

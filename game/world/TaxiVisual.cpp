@@ -9,7 +9,6 @@
 #include "Render/Material.h"
 #include "Render/SceneNode.h"
 #include "model/Board.h"
-#include "model/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/MatchSetup.h"
 #include "model/Names.h"
@@ -17,6 +16,7 @@
 #include "model/Tile.h"
 #include "world/ClipPlayer.h"
 #include "world/LevelScene.h"
+#include "world/SceneMatchView.h"
 #include "world/SceneInstancing.h"
 #include "world/TileNode.h"
 #include "world/WorldEffects.h"
@@ -111,10 +111,10 @@ Quaternion RotationOfMatrix(const Matrix4x4& matrix)
     return Quaternion((m1 - m4) / s, (m8 + m2) / s, (m6 + m9) / s, s / 4.0f);
 }
 
-TaxiVisual::TaxiVisual(MatchController* controller, SceneNode* container, const ResourceScope* scope,
+TaxiVisual::TaxiVisual(SceneMatchView* match, SceneNode* container, const ResourceScope* scope,
                        const Tile& source, const Tile& target, int32_t faction, const Callback& pickUp,
                        const Callback& dropOff)
-    : m_owner(controller), m_tileContainer(container), m_scope(scope), m_sourceTile(source), m_targetTile(target),
+    : m_owner(match), m_tileContainer(container), m_scope(scope), m_sourceTile(source), m_targetTile(target),
       m_faction(faction), m_nodeName("taxi_TRANSFORM"), m_pickUp(pickUp), m_dropOff(dropOff)
 {
     m_airshipNode =

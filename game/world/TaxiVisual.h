@@ -14,7 +14,7 @@
 #include <cstdint>
 
 class ClipPlayer;
-class MatchController;
+class SceneMatchView;
 class Quaternion;
 class Matrix4x4;
 class ResourceScope;
@@ -61,7 +61,7 @@ class TaxiVisual
 public:
     using Callback = SharedPtr<Delegate<void()>>;
 
-    TaxiVisual(MatchController* controller, SceneNode* container, const ResourceScope* scope, const Tile& source,
+    TaxiVisual(SceneMatchView* match, SceneNode* container, const ResourceScope* scope, const Tile& source,
                const Tile& target, int32_t faction, const Callback& pickUp, const Callback& dropOff);
     // An action that ends early takes the airship and its trails with it.
     ~TaxiVisual();
@@ -112,7 +112,7 @@ private:
     float HighestTileHeight() const;
 
     int32_t m_phase = kTaxiFlyingToSource;
-    MatchController* m_owner;
+    SceneMatchView* m_owner;
     SceneNode* m_tileContainer;
     const ResourceScope* m_scope;
     const Tile& m_sourceTile;

@@ -15,7 +15,7 @@
 #include "Render/SceneRenderer.h"
 #include "app/DevelopmentMatch.h"
 #include "app/Game.h"
-#include "model/MatchController.h"
+#include "match/MatchController.h"
 #include "ui/UiSystem.h"
 
 #include "../tests/RootPackageGame.h"

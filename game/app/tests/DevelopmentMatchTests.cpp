@@ -11,7 +11,7 @@
 #include "app/CommandLineOptions.h"
 #include "app/DevelopmentMatch.h"
 #include "app/Game.h"
-#include "model/MatchController.h"
+#include "match/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Player.h"
 #include "online/OnlineQueue.h"

@@ -11,7 +11,7 @@
 #include "Render/Window.h"
 #include "app/Game.h"
 #include "model/GeneralProperties.h"
-#include "model/MatchController.h"
+#include "match/MatchController.h"
 #include "online/GameSetup.h"
 #include "progress/SaveManager.h"
 #include "ui/LimitTo30Fps.h"

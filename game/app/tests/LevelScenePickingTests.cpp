@@ -9,7 +9,7 @@
 #include "app/LevelScenePicking.h"
 #include "app/MatchTranscript.h"
 #include "model/Board.h"
-#include "model/MatchController.h"
+#include "match/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Tile.h"
 #include "world/CameraMaths.h"

@@ -16,7 +16,7 @@
 #include "online/OnlineQueue.h"
 #include "app/MatchTranscript.h"
 #include "app/tests/RootPackageGame.h"
-#include "model/MatchController.h"
+#include "match/MatchController.h"
 #include "online/GameSetup.h"
 #include "world/LevelScene.h"
 

@@ -10,7 +10,7 @@
 #include "events/GameAction.h"
 #include "events/GameEvent.h"
 #include "model/Board.h"
-#include "model/MatchController.h"
+#include "match/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Tile.h"
 

@@ -15,7 +15,7 @@
 #include "events/GameEvent.h"
 #include "events/TurnEvents.h"
 #include "model/Board.h"
-#include "model/MatchController.h"
+#include "match/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Tile.h"
 #include "progress/GameEventListener.h"

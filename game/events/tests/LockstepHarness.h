@@ -9,7 +9,7 @@
 #include "Core/OwnedPtr.h"
 #include "Core/SharedPtr.h"
 #include "app/Game.h"
-#include "model/MatchController.h"
+#include "match/MatchController.h"
 #include "progress/GameEventListener.h"
 #include "ui/UiSystem.h"
 #include "world/LevelScene.h"

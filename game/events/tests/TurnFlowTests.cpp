@@ -7,6 +7,7 @@
 #include "events/DebugEvents.h"
 #include "model/Rules.h"
 #include "events/SelectionCommands.h"
+#include "events/TurnEvents.h"
 
 #include <gtest/gtest.h>
 

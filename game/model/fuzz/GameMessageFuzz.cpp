@@ -6,7 +6,7 @@
 #include "events/EventPacket.h"
 #include "events/GameCommandFactory.h"
 #include "model/LevelRecords.h"
-#include "model/MatchController.h"
+#include "match/MatchController.h"
 #include "model/tests/GamePropertiesFixture.h"
 #include "online/GameSetup.h"
 #include "online/OnlineSystem.h"

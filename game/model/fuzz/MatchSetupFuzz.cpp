@@ -5,7 +5,7 @@
 #include "model/Board.h"
 #include "model/CollapseAnimation.h"
 #include "model/LevelRecords.h"
-#include "model/MatchController.h"
+#include "match/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/MatchSetup.h"
 #include "model/Rules.h"

@@ -2,6 +2,7 @@
 #include "Audio/SoundSystem.h"
 #include "SessionTestSupport.h"
 #include "events/EventTypes.h"
+#include "events/TurnEvents.h"
 #include "ui/DebugMenu.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "GamePropertiesFixture.h"
 #include "model/Board.h"
-#include "model/MatchController.h"
+#include "match/MatchController.h"
 #include "model/MatchSession.h"
 
 #include <cstdlib>

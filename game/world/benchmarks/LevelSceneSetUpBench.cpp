@@ -16,7 +16,7 @@
 #include "Render/Scene.h"
 #include "Render/Texture.h"
 #include "model/Board.h"
-#include "model/MatchController.h"
+#include "match/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/tests/GamePropertiesFixture.h"
 #include "world/LevelScene.h"

@@ -20,7 +20,7 @@
 #include "Render/Texture.h"
 #include "Render/tests/AnimationRecord.h"
 #include "model/Board.h"
-#include "model/MatchController.h"
+#include "match/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Player.h"
 #include "model/Tile.h"

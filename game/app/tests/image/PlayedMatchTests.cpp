@@ -15,7 +15,7 @@
 #include "app/MatchScriptHost.h"
 #include "match/InteractionStateMachine.h"
 #include "model/Board.h"
-#include "model/MatchController.h"
+#include "match/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Player.h"
 #include "model/Tile.h"

@@ -9,7 +9,7 @@
 #include "Render/RenderTarget.h"
 #include "model/Board.h"
 #include "model/BuildMenu.h"
-#include "model/MatchController.h"
+#include "match/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Player.h"
 #include "model/Tile.h"

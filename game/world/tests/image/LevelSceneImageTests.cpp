@@ -29,7 +29,7 @@
 #include "Render/SceneRenderer.h"
 #include "Render/Texture.h"
 #include "model/Board.h"
-#include "model/MatchController.h"
+#include "match/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Player.h"
 #include "model/Tile.h"

@@ -7,7 +7,7 @@
 #include "Core/Signal.h"
 #include "Core/String.h"
 #include "Core/Vector.h"
-#include "model/MatchClock.h"
+#include "events/MatchContext.h"
 #include "model/MatchTypes.h"
 
 #include <cstdint>
@@ -15,7 +15,6 @@
 class ByteReader;
 class DelayedCallQueue;
 class EventQueue;
-class AiHost;
 class Game;
 class MatchServices;
 class GameEvent;
@@ -54,7 +53,7 @@ struct MatchSetupRecord
     float dayNightCycleOffset;
 };
 
-class MatchController : public MatchClock
+class MatchController : public MatchContext
 {
 public:
     explicit MatchController(const MatchSetupRecord& record, int32_t storyPhase = 0, int32_t mapIndex = 0);
@@ -69,8 +68,8 @@ public:
                                     int32_t hostSlot, int32_t campaignMapIndex);
     // Four default players on the level alone.
     virtual bool SetUpFromLevel(Game* game, const LevelMapDescription& level);
-    virtual MatchState GetState() const { return m_state; }
-    virtual void SetState(MatchState state) { m_state = state; }
+    MatchState GetState() const override { return m_state; }
+    void SetState(MatchState state) override { m_state = state; }
     virtual void CheckPauseRequest();
     virtual bool IsInPostGame() const
     {
@@ -79,26 +78,26 @@ public:
     virtual void Update();
     virtual InteractionStateMachine* GetInteractionStateMachine() const { return m_interaction; }
     // The machine as the rules and the actions reach it; null before the match is built.
-    InteractionStateControl* GetInteractionStates() const;
-    virtual LevelScene* GetLevelScene() const { return m_levelScene.Get(); }
-    virtual EventQueue* GetEventQueue() const { return m_eventQueue; }
-    virtual MatchSession* GetMatchSession() const { return m_session; }
+    InteractionStateControl* GetInteractionStates() const override;
+    LevelScene* GetLevelScene() const override { return m_levelScene.Get(); }
+    EventQueue* GetEventQueue() const override { return m_eventQueue; }
+    MatchSession* GetMatchSession() const override { return m_session; }
     virtual RenderTarget* GetSceneRenderTarget() const { return m_sceneRenderTarget; }
     virtual float GetMatchTime() const;
     // The frame timer's last step: at most 1 s, 0 while stopped.
     float GetFrameSeconds() const override;
     virtual Game* GetGame() const { return m_game; }
     // The game as the actions see it; the null services without a game.
-    MatchServices& GetServices() const;
+    MatchServices& GetServices() const override;
     // The game's user-interface system (null without a game or without one).
     UiSystem* GetUiSystem() const;
-    // The game as the computer opponent sees it; null without a game.
-    AiHost* GetAiHost() const;
     // A finished command for the external observer tool; nothing is reported while remote logging is off.
-    virtual void ReportCommandToObserver(const GameEvent& command);
-    virtual GameMode GetGameMode() const { return m_setupRecord.gameMode; }
-    virtual GameEventListenerGroup* GetListenerGroup() const { return m_listenerGroup; }
-    virtual MusicPlayer* GetMusicPlayer() const { return m_musicPlayer; }
+    void ReportCommandToObserver(const GameEvent& command) override;
+    // Through the online system of the services; nothing without one.
+    void SendToPeers(const void* bytes, size_t size) override;
+    GameMode GetGameMode() const override { return m_setupRecord.gameMode; }
+    GameEventListenerGroup* GetListenerGroup() const override { return m_listenerGroup; }
+    MusicPlayer* GetMusicPlayer() const override { return m_musicPlayer; }
     virtual void QuitForPendingRequest();
     virtual void SetGameType(int32_t type) { m_gameType = type; }
     virtual int32_t GetGameType() const { return m_gameType; }
@@ -115,7 +114,7 @@ public:
     virtual void SetPostGameValue(int32_t slot) { m_localSlot = slot; }
     virtual void ClearSetupSlotOfPlayer(uint32_t player);
     virtual void RewriteRankingFile();
-    virtual bool IsPlaying() const { return m_state == kMatchStatePlaying; }
+    bool IsPlaying() const override { return m_state == kMatchStatePlaying; }
     virtual const MatchSetupRecord& GetStartData() const { return m_setupRecord; }
     virtual void ResumeIntoIntro();
     virtual void SetStoryPhase(int32_t phase) { m_storyPhase = phase; }
@@ -127,8 +126,8 @@ public:
     virtual void PlayNextMap() { Exit(kExitPlayNextMap); }
     virtual void ExitToTutorial() { Exit(kExitToTutorial); }
     virtual void ResetPair();
-    virtual bool AreAiPausesEnabled() const { return m_aiPausesEnabled != 0; }
-    virtual void SetAiPausesEnabled(bool on) { m_aiPausesEnabled = on ? 1 : 0; }
+    bool AreAiPausesEnabled() const override { return m_aiPausesEnabled != 0; }
+    void SetAiPausesEnabled(bool on) override { m_aiPausesEnabled = on ? 1 : 0; }
     virtual DelayedCallQueue* GetDelayedCalls() const { return m_delayedCalls; }
     // Hands the owned game setup to the caller and keeps none.
     virtual GameSetup* TakeGameSetup();
@@ -140,7 +139,7 @@ public:
     virtual void NotifyAchievementListeners(int32_t winner);
     virtual bool IsRoomClosed() const { return m_roomClosed != 0; }
     // The package in which the match's clip animations are found; null before the level is loaded.
-    virtual const ResourceScope* GetResourceScope() const { return m_resourceScope; }
+    const ResourceScope* GetResourceScope() const override { return m_resourceScope; }
     void SetResourceScope(const ResourceScope* scope) { m_resourceScope = scope; }
 
     // Leaves the match by the route (saves the progress except for the two tutorial replays).

@@ -1,4 +1,4 @@
-#include "model/MatchController.h"
+#include "match/MatchController.h"
 
 #include "Audio/MusicPlayer.h"
 #include "Audio/SoundContainer.h"
@@ -526,11 +526,6 @@ float MatchController::GetMatchTime() const
     return m_frameTimer->GetTime();
 }
 
-AiHost* MatchController::GetAiHost() const
-{
-    return GetGame();
-}
-
 InteractionStateControl* MatchController::GetInteractionStates() const
 {
     return m_interaction;
@@ -583,6 +578,14 @@ void MatchController::ReportCommandToObserver(const GameEvent& command)
     const CommandDescription description = DescribeCommand(command, *m_session);
     state.FillFromGame(*m_session);
     SendWorldStateToObserver(state, description, m_game->GetDebugAddress());
+}
+
+void MatchController::SendToPeers(const void* bytes, size_t size)
+{
+    if (OnlineSystem* online = GetServices().GetOnlineSystem())
+    {
+        online->SendSequenced(0, bytes, size);
+    }
 }
 
 void MatchController::QuitForPendingRequest()
