@@ -6,6 +6,7 @@
 #include "match/HudStates.h"
 #include "match/InteractionServices.h"
 #include "match/MoveUnitsState.h"
+#include "match/TileActionStates.h"
 #include "model/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Player.h"
