@@ -5,6 +5,7 @@
 #include "events/AmountCommands.h"
 #include "events/BuildCommands.h"
 #include "events/SelectionCommands.h"
+#include "match/AmountKeys.h"
 #include "match/InteractionServices.h"
 #include "model/ActionTargets.h"
 #include "model/BuildMenu.h"
@@ -21,18 +22,7 @@
 namespace
 {
 
-enum : uint32_t
-{
-    kActionAmountDown = 11,
-    kActionAmountUp = 12,
-    kActionEscape = 30,
-    kActionMiddleButton = 38,
-    kActionRightButton = 39,
-    kActionDigit0 = 47,
-    kActionHome = 57,
-    kActionEnd = 58,
-    kActionRangeViewKey = 68,
-};
+constexpr uint32_t kActionRangeViewKey = 68;
 
 constexpr int32_t kNoRange = 0;
 
@@ -238,19 +228,7 @@ int32_t ActionState::HandleAmountKeys(const Tile& focussed)
     const uint32_t maximum = GetMaximum(player, focussed);
     const uint32_t amount = GetAmount(player);
 
-    float step = 0.0f;
-    if (input.IsWheelMoving() && input.GetWheel() != 0.0f)
-    {
-        step = input.GetWheel();
-    }
-    else if (input.IsActionPressed(kActionAmountDown))
-    {
-        step = -1.0f;
-    }
-    else if (input.IsActionPressed(kActionAmountUp))
-    {
-        step = 1.0f;
-    }
+    const float step = ReadAmountStep(input);
 
     if (step != 0.0f)
     {
@@ -279,15 +257,7 @@ int32_t ActionState::HandleAmountKeys(const Tile& focussed)
         }
     }
 
-    int32_t digit = -1;
-    for (int32_t d = 0; d < 10; ++d)
-    {
-        if (input.IsActionPressed(kActionDigit0 + static_cast<uint32_t>(d)))
-        {
-            digit = d;
-            break;
-        }
-    }
+    const int32_t digit = ReadLowestDigit(input);
     if (digit < 0)
     {
         return 0;
