@@ -111,23 +111,6 @@ struct TileActionRig : StateRig
         }
         return out;
     }
-    Texts WithoutFocus() const
-    {
-        Texts out;
-        for (const std::string& c : Commands())
-        {
-            if (c.rfind("focus", 0) != 0)
-            {
-                out.push_back(c);
-            }
-        }
-        return out;
-    }
-    bool Has(const std::string& command) const
-    {
-        const Texts all = Commands();
-        return std::find(all.begin(), all.end(), command) != all.end();
-    }
     CannonModeState& Cannon() { return *static_cast<CannonModeState*>(Machine().GetState(kInteractionCannonMode)); }
 
     void ArmCannon(uint32_t tile, uint32_t shells)
