@@ -239,7 +239,7 @@ TEST(CannonMode, AClickFiresAtTheShownTargetThoughThePointerReachedAnotherTileTh
     EXPECT_EQ(rig.Machine().GetCurrentIndex(), kInteractionMoveUnits);
 }
 
-TEST(CannonMode, AClickBesideTheBoardSelectsNothingAndCancellingUndoesInEveryPhase)
+TEST(CannonMode, AClickBesideTheBoardSelectsNothingAndCancellingUndoesWhileChoosingOrAiming)
 {
     struct Case
     {
@@ -255,8 +255,15 @@ TEST(CannonMode, AClickBesideTheBoardSelectsNothingAndCancellingUndoesInEveryPha
          kInteractionCannonMode},
         {"escape choosing the cannon", Line(1, "wait turn") + Key(2, "F5") + Key(5, "Escape") + Line(8, "wait idle"),
          {}, "interface_generic_undo", kInteractionMoveUnits},
+        {"right-click choosing the cannon", Line(1, "wait turn") + Key(2, "F5") + Line(5, "button down right") +
+                                                Line(6, "button up right") + Line(7, "wait idle") + Line(8, "wait idle"),
+         {}, "interface_generic_undo", kInteractionMoveUnits},
         {"right-click aiming", SelectCannon() + Line(10, "button down right") + Line(11, "button up right") +
                                    Line(12, "wait idle") + Line(13, "wait idle"),
+         {"cannon 0", "deselect cannon"}, "interface_generic_undo", kInteractionMoveUnits},
+        // Tile 2 is in the cannon's reach: its target is shown when Escape comes.
+        {"escape with the target shown", SelectCannon() + Line(10, "pointer tile 2") + Line(11, "wait idle") +
+                                             Line(12, "wait idle") + Key(13, "Escape") + Line(16, "wait idle"),
          {"cannon 0", "deselect cannon"}, "interface_generic_undo", kInteractionMoveUnits},
         // Beside the board while aiming: back to choosing a cannon.
         {"beside the board aiming", SelectCannon() + Line(10, "pointer 600 500") + Line(11, "wait idle") + Click(12),
