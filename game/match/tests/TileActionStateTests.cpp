@@ -239,6 +239,42 @@ TEST(CannonMode, AClickFiresAtTheShownTargetThoughThePointerReachedAnotherTileTh
     EXPECT_EQ(rig.Machine().GetCurrentIndex(), kInteractionMoveUnits);
 }
 
+TEST(CannonMode, LeavingTheShownTargetGoesBackToAimingWithTheCannonsRange)
+{
+    struct Case
+    {
+        const char* what;
+        bool offBoard;
+    };
+    const Case cases[] = {{"another tile in reach", false}, {"off the board", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TileActionRig rig(SelectCannon());
+        rig.ArmCannon(0, 2);
+        const Reach reach = CannonReachFromZero(rig);
+        ASSERT_GE(reach.alsoInRange, 0);
+        const std::string in = std::to_string(reach.inRange);
+        const std::string other = std::to_string(reach.alsoInRange);
+        ASSERT_TRUE(PlayMore(rig, Line(1, "pointer tile " + in) + Line(2, "wait idle") + Line(3, "wait idle")));
+        ASSERT_EQ(rig.Cannon().GetAimMode(), kAimTargetShown);
+        const size_t shown = rig.Only({"aim", "no aim", "range", "reset"}).size();
+
+        const std::string where = c.offBoard ? "pointer 600 500" : "pointer tile " + other;
+        ASSERT_TRUE(PlayMore(rig, Line(1, where) + Line(2, "wait idle") + Line(3, "wait idle") + Line(4, "wait idle")));
+        const Texts all = rig.Only({"aim", "no aim", "range", "reset"});
+        const Texts after(all.begin() + static_cast<std::ptrdiff_t>(shown), all.end());
+        // The cannon's own range comes back before anything else is shown.
+        const Texts expected = c.offBoard ? Texts{"no aim", "reset", "range 0 2"}
+                                          : Texts{"aim " + other, "reset", "range 0 2", "reset", "range " + other + " 7"};
+        EXPECT_EQ(after, expected);
+        EXPECT_EQ(rig.Cannon().GetPhase(), kCannonChooseTarget);
+        EXPECT_EQ(rig.Cannon().GetAimMode(), c.offBoard ? kAimAiming : kAimTargetShown);
+        EXPECT_EQ(rig.Current().HasTargetTile(), !c.offBoard);
+        EXPECT_EQ(rig.Only({"fire"}), Texts{});
+    }
+}
+
 TEST(CannonMode, AClickBesideTheBoardSelectsNothingAndCancellingUndoesWhileChoosingOrAiming)
 {
     struct Case
@@ -249,7 +285,10 @@ TEST(CannonMode, AClickBesideTheBoardSelectsNothingAndCancellingUndoesWhileChoos
         std::string lastCue;
         int32_t state;
     };
-    const std::string beside = Line(5, "pointer 600 500") + Line(6, "wait idle") + Click(7);
+    // The cannon tile is focussed when the pointer leaves the board with the button released.
+    const std::string beside = Line(5, "pointer tile 0") + Line(6, "wait idle") + Line(7, "button down left") +
+                               Line(8, "pointer 600 500") + Line(8, "button up left") + Line(9, "wait idle") +
+                               Line(10, "wait idle");
     const Case cases[] = {
         {"click beside the board", Line(1, "wait turn") + Key(2, "F5") + beside, {}, "menu_select",
          kInteractionCannonMode},
@@ -304,8 +343,10 @@ TEST(CannonMode, WithNoCannonAbleToFireOnlyCancellingIsLeft)
 
 TEST(SelfDestruct, AClickBesideTheBoardHarvestsNothingAndOneOnTheTileHarvestsIt)
 {
-    TileActionRig rig(Line(1, "wait turn") + Key(2, "F2") + Line(5, "pointer 600 500") + Line(6, "wait idle") +
-                          Click(7),
+    // Tile 0 is focussed when the pointer leaves the board with the button released.
+    TileActionRig rig(Line(1, "wait turn") + Key(2, "F2") + Line(5, "pointer tile 0") + Line(6, "wait idle") +
+                          Line(7, "button down left") + Line(8, "pointer 600 500") + Line(8, "button up left") +
+                          Line(9, "wait idle") + Line(10, "wait idle"),
                       3, 2);
     rig.AddActive(0, &Tile::AddHarvester, &Tile::SetHarvesterActive);
     ASSERT_TRUE(rig.Play());
@@ -313,7 +354,9 @@ TEST(SelfDestruct, AClickBesideTheBoardHarvestsNothingAndOneOnTheTileHarvestsIt)
     EXPECT_EQ(rig.Only({"harvest"}), Texts{});
 
     ASSERT_TRUE(PlayMore(rig, Line(1, "pointer tile 0") + Line(2, "wait idle") + Click(3) + Line(6, "wait idle")));
-    EXPECT_EQ(rig.Only({"range", "reset", "harvest"}), (Texts{"range 0 5", "reset", "harvest 0"}));
+    // Shown, reset when the pointer left, shown again.
+    EXPECT_EQ(rig.Only({"range", "reset", "harvest"}),
+              (Texts{"range 0 5", "reset", "range 0 5", "reset", "harvest 0"}));
     EXPECT_EQ(rig.Machine().GetCurrentIndex(), kInteractionMoveUnits);
 }
 
@@ -446,6 +489,13 @@ TEST(RangeView, ShowsTheHoveredTilesRangeAndCGoesBackToTheStateLeftForIt)
         ASSERT_TRUE(rig.Play());
         EXPECT_EQ(rig.Machine().GetCurrentIndex(), kInteractionRangeView);
         EXPECT_EQ(rig.Only({"range"}), Texts{"range 5 6"});
+        EXPECT_TRUE(rig.Session().HasActionTargets());
+        // Off the board nothing is shown; back on the tile its range comes again.
+        ASSERT_TRUE(PlayMore(rig, Line(1, "pointer 600 500") + Line(2, "wait idle") + Line(3, "wait idle")));
+        EXPECT_EQ(rig.Machine().GetCurrentIndex(), kInteractionRangeView);
+        EXPECT_FALSE(rig.Session().HasActionTargets());
+        ASSERT_TRUE(PlayMore(rig, Line(1, "pointer tile 5") + Line(2, "wait idle") + Line(3, "wait idle")));
+        EXPECT_EQ(rig.Only({"range"}), (Texts{"range 5 6", "range 5 6"}));
         ASSERT_TRUE(PlayMore(rig, Key(1, c.leave) + Line(4, "wait idle")));
         EXPECT_EQ(rig.Machine().GetCurrentIndex(), c.state);
         EXPECT_EQ(rig.cues.back(), "interface_generic_undo");
