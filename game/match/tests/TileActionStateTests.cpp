@@ -470,15 +470,19 @@ TEST(RangeView, ShowsTheHoveredTilesRangeAndCGoesBackToTheStateLeftForIt)
         const char* before;
         const char* leave;
         int32_t state;
+        bool creditsSpent = false;
     };
     const Case cases[] = {
         {nullptr, "C", kInteractionMoveUnits},
         {"F1", "C", kInteractionPlaceHarvester},
         {"F1", "Escape", kInteractionMoveUnits},
+        // No harvester can be paid for any more: C leaves for moving rather than staying put.
+        {"F1", "C", kInteractionMoveUnits, true},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::string(c.before != nullptr ? c.before : "-") + " " + c.leave);
+        SCOPED_TRACE(std::string(c.before != nullptr ? c.before : "-") + " " + c.leave +
+                     (c.creditsSpent ? " spent" : ""));
         std::string lines = Line(1, "wait turn");
         if (c.before != nullptr)
         {
@@ -496,6 +500,10 @@ TEST(RangeView, ShowsTheHoveredTilesRangeAndCGoesBackToTheStateLeftForIt)
         EXPECT_FALSE(rig.Session().HasActionTargets());
         ASSERT_TRUE(PlayMore(rig, Line(1, "pointer tile 5") + Line(2, "wait idle") + Line(3, "wait idle")));
         EXPECT_EQ(rig.Only({"range"}), (Texts{"range 5 6", "range 5 6"}));
+        if (c.creditsSpent)
+        {
+            rig.Current().SetCredits(0);
+        }
         ASSERT_TRUE(PlayMore(rig, Key(1, c.leave) + Line(4, "wait idle")));
         EXPECT_EQ(rig.Machine().GetCurrentIndex(), c.state);
         EXPECT_EQ(rig.cues.back(), "interface_generic_undo");
