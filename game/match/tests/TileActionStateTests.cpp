@@ -7,6 +7,8 @@
 #include "match/TileActionStates.h"
 #include "model/ActionTargetSet.h"
 #include "model/ActionTargets.h"
+#include "world/LevelScene.h"
+#include "world/TileNode.h"
 
 #include <memory>
 
@@ -353,7 +355,20 @@ TEST(SelfDestruct, AClickBesideTheBoardHarvestsNothingAndOneOnTheTileHarvestsIt)
     EXPECT_EQ(rig.Machine().GetCurrentIndex(), kInteractionSelfDestruct);
     EXPECT_EQ(rig.Only({"harvest"}), Texts{});
 
+    // The board's highlights are off while the harvest plays and on again once the state is left.
+    LevelScene& scene = *rig.rig.controller->GetLevelScene();
+    ASSERT_NE(scene.GetTileNodeSlot(5), nullptr);
+    bool highlightsDuringHarvest = true;
+    rig.rig.controller->onActionFinished = [&](const GameEvent& event) {
+        if (dynamic_cast<const ManualHarvestCommand*>(&event) != nullptr)
+        {
+            highlightsDuringHarvest = scene.GetTileNodeSlot(5)->AreHighlightsEnabled();
+        }
+        rig.commands.push_back(DescribeTileAction(event));
+    };
     ASSERT_TRUE(PlayMore(rig, Line(1, "pointer tile 0") + Line(2, "wait idle") + Click(3) + Line(6, "wait idle")));
+    EXPECT_FALSE(highlightsDuringHarvest);
+    EXPECT_TRUE(scene.GetTileNodeSlot(5)->AreHighlightsEnabled());
     // Shown, reset when the pointer left, shown again.
     EXPECT_EQ(rig.Only({"range", "reset", "harvest"}),
               (Texts{"range 0 5", "reset", "range 0 5", "reset", "harvest 0"}));
