@@ -7,6 +7,7 @@
 #include "match/TileActionStates.h"
 #include "model/ActionTargetSet.h"
 #include "model/ActionTargets.h"
+#include "ui/UiSystem.h"
 #include "world/LevelScene.h"
 #include "world/TileNode.h"
 
@@ -422,6 +423,38 @@ TEST(BuySoldiers, AnotherOwnBarracksReclampsTheAmountSilently)
     EXPECT_EQ(rig.Only({"soldier"}),
               (Texts{"soldier amount 1 single", "soldier amount 4 sound", "soldier amount 2 single", "soldiers 1 x2"}));
     EXPECT_EQ(rig.Machine().GetCurrentIndex(), kInteractionMoveUnits);
+}
+
+TEST(BuySoldiers, TheAmountOnTheHudGoesWhereNothingCanBeBoughtAndWhenTheStateIsLeft)
+{
+    TileActionRig rig(Line(1, "wait turn") + Key(2, "F7") + Line(5, "pointer tile 0") + Line(6, "wait idle") +
+                      Line(7, "wait idle"));
+    rig.AddActive(0, &Tile::AddBarrack, &Tile::SetBarrackActive);
+    const UiSystem& ui = *rig.rig.controller->GetUiSystem();
+    ASSERT_TRUE(rig.Play());
+    EXPECT_TRUE(ui.IsBuildWalkerVisible());
+
+    struct Step
+    {
+        const char* what;
+        std::string lines;
+        bool visible;
+        int32_t state;
+    };
+    const Step steps[] = {
+        {"player 1's tile", Line(1, "pointer tile 4"), false, kInteractionBuySoldiers},
+        {"back on the barracks", Line(1, "pointer tile 0"), true, kInteractionBuySoldiers},
+        {"beside the board", Line(1, "pointer 600 500"), false, kInteractionBuySoldiers},
+        {"back again", Line(1, "pointer tile 0"), true, kInteractionBuySoldiers},
+        {"escape", Key(1, "Escape"), false, kInteractionMoveUnits},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(PlayMore(rig, step.lines + Line(4, "wait idle") + Line(5, "wait idle")));
+        EXPECT_EQ(ui.IsBuildWalkerVisible(), step.visible);
+        EXPECT_EQ(rig.Machine().GetCurrentIndex(), step.state);
+    }
 }
 
 TEST(BuySoldiers, WheelKeysAndDigitsStayWithinWhatTheTileAllows)
