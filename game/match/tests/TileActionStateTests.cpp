@@ -480,6 +480,11 @@ TEST(BuySoldiers, WheelKeysAndDigitsStayWithinWhatTheTileAllows)
              Line(11, "button up middle") + Line(12, "wait idle") + Key(13, "Home"),
          {"soldier amount 2 single sound", "soldier amount 1 sound", "soldier amount 25 sound",
           "soldier amount 1 sound"}},
+        {"step down at one", 25, Key(1, "Minus"), {}},
+        {"one to buy: no step, no End", 1, Line(1, "wheel 120") + Line(2, "wait idle") + Key(3, "End"), {}},
+        {"a leading 0 is ignored", 25, Key(1, "0") + Key(4, "5"), {"soldier amount 5 single sound"}},
+        {"two digits above the maximum", 25, Key(1, "3") + Key(4, "0"),
+         {"soldier amount 3 single sound", "soldier amount 25 sound"}},
     };
     for (const Case& c : cases)
     {
