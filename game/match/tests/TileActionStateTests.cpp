@@ -259,17 +259,20 @@ TEST(CannonMode, LeavingTheShownTargetGoesBackToAimingWithTheCannonsRange)
         ASSERT_GE(reach.alsoInRange, 0);
         const std::string in = std::to_string(reach.inRange);
         const std::string other = std::to_string(reach.alsoInRange);
-        ASSERT_TRUE(PlayMore(rig, Line(1, "pointer tile " + in) + Line(2, "wait idle") + Line(3, "wait idle")));
+        ASSERT_TRUE(
+            PlayMore(rig, Line(1, "pointer tile " + in) + Line(2, "wait idle") + Line(3, "wait idle")));
         ASSERT_EQ(rig.Cannon().GetAimMode(), kAimTargetShown);
         const size_t shown = rig.Only({"aim", "no aim", "range", "reset"}).size();
 
         const std::string where = c.offBoard ? "pointer 600 500" : "pointer tile " + other;
-        ASSERT_TRUE(PlayMore(rig, Line(1, where) + Line(2, "wait idle") + Line(3, "wait idle") + Line(4, "wait idle")));
+        ASSERT_TRUE(
+            PlayMore(rig, Line(1, where) + Line(2, "wait idle") + Line(3, "wait idle") + Line(4, "wait idle")));
         const Texts all = rig.Only({"aim", "no aim", "range", "reset"});
         const Texts after(all.begin() + static_cast<std::ptrdiff_t>(shown), all.end());
         // The cannon's own range comes back before anything else is shown.
-        const Texts expected = c.offBoard ? Texts{"no aim", "reset", "range 0 2"}
-                                          : Texts{"aim " + other, "reset", "range 0 2", "reset", "range " + other + " 7"};
+        const Texts expected =
+            c.offBoard ? Texts{"no aim", "reset", "range 0 2"}
+                       : Texts{"aim " + other, "reset", "range 0 2", "reset", "range " + other + " 7"};
         EXPECT_EQ(after, expected);
         EXPECT_EQ(rig.Cannon().GetPhase(), kCannonChooseTarget);
         EXPECT_EQ(rig.Cannon().GetAimMode(), c.offBoard ? kAimAiming : kAimTargetShown);
@@ -348,8 +351,8 @@ TEST(SelfDestruct, AClickBesideTheBoardHarvestsNothingAndOneOnTheTileHarvestsIt)
 {
     // Tile 0 is focussed when the pointer leaves the board with the button released.
     TileActionRig rig(Line(1, "wait turn") + Key(2, "F2") + Line(5, "pointer tile 0") + Line(6, "wait idle") +
-                          Line(7, "button down left") + Line(8, "pointer 600 500") + Line(8, "button up left") +
-                          Line(9, "wait idle") + Line(10, "wait idle"),
+                          Line(7, "button down left") + Line(8, "pointer 600 500") +
+                          Line(8, "button up left") + Line(9, "wait idle") + Line(10, "wait idle"),
                       3, 2);
     rig.AddActive(0, &Tile::AddHarvester, &Tile::SetHarvesterActive);
     ASSERT_TRUE(rig.Play());
