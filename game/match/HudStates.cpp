@@ -148,7 +148,7 @@ int32_t HudState::BeforeFocus(PickResult pick, int32_t row, int32_t column, bool
     return 0;
 }
 
-void HudState::ForEachStandingTileNode(int32_t mode)
+void HudState::ForEachStandingTileNode(const std::function<void(TileNode&)>& apply)
 {
     LevelScene* scene = GetController()->GetLevelScene();
     const Board* board = Session().GetBoard();
@@ -167,14 +167,7 @@ void HudState::ForEachStandingTileNode(int32_t mode)
         {
             continue;
         }
-        if (mode < 0)
-        {
-            node->HideAllHighlights();
-        }
-        else
-        {
-            node->UpdateActionHighlight(mode);
-        }
+        apply(*node);
     }
 }
 
@@ -183,7 +176,7 @@ void HudState::OnEnter()
     m_buttonDelegate = MakeDelegate(this, &HudState::OnButton);
     OnActivated();
     ConnectButtons(GetController(), m_buttonDelegate);
-    ForEachStandingTileNode(m_actionKind);
+    ForEachStandingTileNode([this](TileNode& node) { node.UpdateActionHighlight(m_actionKind); });
     BuildMenu& menu = Session().GetBuildMenu();
     menu.SetActionEnabled(static_cast<uint32_t>(m_actionKind), true);
     menu.SetSelectedAction(m_actionKind);
@@ -204,7 +197,7 @@ void HudState::OnExit()
         RequestWaitForIdle();
         RequestDeferEnter();
     }
-    ForEachStandingTileNode(-1);
+    ForEachStandingTileNode([](TileNode& node) { node.HideAllHighlights(); });
     OnDeactivated();
     g_lastLeftAction = m_actionKind;
 }
@@ -225,6 +218,11 @@ int32_t HudState::SwitchToActionState(int32_t action)
     RequestWaitForIdle();
     RequestDeferEnter();
     return 1;
+}
+
+void HudState::SetStandingTileHighlightsEnabled(bool enabled)
+{
+    ForEachStandingTileNode([enabled](TileNode& node) { node.SetHighlightsEnabled(enabled); });
 }
 
 int32_t HudState::BuyCarrier()
@@ -427,13 +425,6 @@ void HudState::OnButton(const String& button)
         return;
     }
     OnOtherButton(button);
-}
-
-void HandBackState::OnActivated()
-{
-    RequestState(kInteractionMoveUnits);
-    RequestWaitForIdle();
-    RequestDeferEnter();
 }
 
 void DebugMenuState::OnEnter()

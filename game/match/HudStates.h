@@ -10,8 +10,10 @@
 #include "ui/CameraControl.h"
 
 #include <cstdint>
+#include <functional>
 
 class Tile;
+class TileNode;
 
 // The tile a pick's row and column name; null off the board.
 Tile* FindPickedTile(const MatchSession& session, int32_t row, int32_t column);
@@ -45,12 +47,14 @@ protected:
     int32_t SwitchToActionState(int32_t action);
     // 2 when a carrier was bought, 0 when the build menu does not allow one.
     int32_t BuyCarrier();
+    // Switches the highlights of every standing tile on or off.
+    void SetStandingTileHighlightsEnabled(bool enabled);
 
 private:
     void OnButton(const String& button);
     int32_t HandleActionKeys();
     void EndTurnByHand();
-    void ForEachStandingTileNode(int32_t mode);
+    void ForEachStandingTileNode(const std::function<void(TileNode&)>& apply);
 
     SignalListener<const String&> m_buttonDelegate;
     int32_t m_actionKind;
@@ -90,40 +94,6 @@ private:
 
     SignalListener<const String&> m_buttonDelegate;
 };
-
-// The build, buy, cannon, self-destruct and range states are not built yet: each hands back to
-// moving as soon as it is entered.
-class HandBackState : public HudState
-{
-public:
-    HandBackState(MatchController* controller, InteractionStateMachine& machine, int32_t actionKind)
-        : HudState(controller, machine, actionKind, false)
-    {
-    }
-
-protected:
-    void OnActivated() override;
-    int32_t HandleInput(PickResult, int32_t, int32_t, bool) override { return 0; }
-};
-
-#define VELLMOOR_HAND_BACK_STATE(Name, kind)                                                                  \
-    class Name final : public HandBackState                                                                   \
-    {                                                                                                          \
-    public:                                                                                                    \
-        Name(MatchController* controller, InteractionStateMachine& machine)                                    \
-            : HandBackState(controller, machine, kind)                                                         \
-        {                                                                                                      \
-        }                                                                                                      \
-    };
-VELLMOOR_HAND_BACK_STATE(PlaceHarvesterState, 1)
-VELLMOOR_HAND_BACK_STATE(PlaceCannonState, 3)
-VELLMOOR_HAND_BACK_STATE(PlaceBarracksState, 5)
-VELLMOOR_HAND_BACK_STATE(BuySoldiersState, 4)
-VELLMOOR_HAND_BACK_STATE(BuyShellsState, 2)
-VELLMOOR_HAND_BACK_STATE(CannonModeState, 8)
-VELLMOOR_HAND_BACK_STATE(SelfDestructState, 0)
-VELLMOOR_HAND_BACK_STATE(RangeViewState, 9)
-#undef VELLMOOR_HAND_BACK_STATE
 
 // The in-match debug menu is not built yet: it hands back to moving once entered.
 class DebugMenuState final : public InteractionState

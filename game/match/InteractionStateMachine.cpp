@@ -7,6 +7,7 @@
 #include "match/InteractionServices.h"
 #include "match/MoveUnitsState.h"
 #include "match/MatchController.h"
+#include "match/TileActionStates.h"
 #include "model/MatchSession.h"
 #include "model/Player.h"
 

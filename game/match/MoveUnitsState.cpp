@@ -4,6 +4,7 @@
 #include "events/ActionCommands.h"
 #include "events/AmountCommands.h"
 #include "events/SelectionCommands.h"
+#include "match/AmountKeys.h"
 #include "match/InteractionServices.h"
 #include "model/ActionTargetSet.h"
 #include "model/Board.h"
@@ -17,18 +18,6 @@
 
 namespace
 {
-
-enum : uint32_t
-{
-    kActionAmountDown = 11,
-    kActionAmountUp = 12,
-    kActionEscape = 30,
-    kActionMiddleButton = 38,
-    kActionRightButton = 39,
-    kActionDigit0 = 47,
-    kActionHome = 57,
-    kActionEnd = 58,
-};
 
 constexpr uint32_t kMaximumStepAmount = 16;
 const char* const kDeselectCue = "interface_cannonmode_deselect";
@@ -231,19 +220,7 @@ bool MoveUnitsState::HandleAmountKeys()
     const uint32_t amount = player.GetNumSoldiersToMove();
     const uint32_t maximum = GetMovableSoldiers(current, *source, *target);
 
-    float step = 0.0f;
-    if (input.IsWheelMoving() && input.GetWheel() != 0.0f)
-    {
-        step = input.GetWheel();
-    }
-    else if (input.IsActionPressed(kActionAmountDown))
-    {
-        step = -1.0f;
-    }
-    else if (input.IsActionPressed(kActionAmountUp))
-    {
-        step = 1.0f;
-    }
+    const float step = ReadAmountStep(input);
 
     if (step != 0.0f)
     {
@@ -274,15 +251,7 @@ bool MoveUnitsState::HandleAmountKeys()
         }
     }
 
-    int32_t digit = -1;
-    for (int32_t d = 0; d < 10; ++d)
-    {
-        if (input.IsActionPressed(kActionDigit0 + static_cast<uint32_t>(d)))
-        {
-            digit = d;
-            break;
-        }
-    }
+    const int32_t digit = ReadLowestDigit(input);
     if (digit < 0)
     {
         return false;

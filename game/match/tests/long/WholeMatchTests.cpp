@@ -3,10 +3,13 @@
 
 #include "../StateTestSupport.h"
 
+#include "events/EventTypes.h"
 #include "model/Rules.h"
 #include "progress/GameEventListener.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 
 namespace
 {
@@ -132,5 +135,117 @@ TEST(WholeMatch, AgainstAComputerToVictoryTwiceAlike)
     EXPECT_TRUE(first.player1Defeated);
     EXPECT_GE(first.hashes.size(), 3u);
     const MatchRun second = Play(script, {kSeatHuman, kSeatComputer}, 3);
+    EXPECT_EQ(second.hashes, first.hashes);
+}
+
+namespace
+{
+
+// An input script written step by step, one frame after another.
+class ScriptWriter
+{
+public:
+    ScriptWriter& Do(const std::string& what)
+    {
+        m_text += "frame " + std::to_string(++m_frame) + " " + what + "\n";
+        return *this;
+    }
+    ScriptWriter& Idle() { return Do("wait idle"); }
+    ScriptWriter& Point(int32_t tile) { return Do("pointer tile " + std::to_string(tile)).Idle(); }
+    ScriptWriter& Click() { return Do("button down left").Do("button up left").Idle(); }
+    ScriptWriter& ClickTile(int32_t tile) { return Point(tile).Click(); }
+    ScriptWriter& Key(const std::string& key) { return Do("key down " + key).Do("key up " + key).Idle(); }
+    ScriptWriter& Button(const std::string& clip) { return Do("pointer clip " + clip).Idle().Click(); }
+    const std::string& Text() const { return m_text; }
+
+private:
+    std::string m_text;
+    int32_t m_frame = 0;
+};
+
+// Three turns of player 0 using every action, the last ending with the capture of player 1's only
+// tile. Tile 0 (ten soldiers) gets the cannon and the barracks, tile 1 the soldiers moved there and
+// the harvester (power-harvested once it works); tile 2, in the cannon's reach, takes the shell.
+// Structures and shells work from the owner's next turn.
+std::string EveryActionScript()
+{
+    ScriptWriter s;
+    s.Do("wait turn");
+    // Four soldiers to tile 1 (a digit), then the three structures, then a look at tile 2's reach.
+    s.ClickTile(0).Point(1).Key("4").Click();
+    s.Key("F1").ClickTile(1);
+    s.Key("F3").ClickTile(0);
+    s.Key("F6").ClickTile(0);
+    s.Key("C").Point(2).Point(4).Key("C");
+    s.Button("btnEndTurn");
+
+    // A carrier; two soldiers (digit) and two shells (wheel) at tile 0; tile 1's power harvest.
+    s.Do("wait turn");
+    s.Key("F8");
+    s.Key("F7").Point(0).Key("2").Click();
+    s.Key("F4").Point(0).Do("wheel 120").Idle().Click();
+    s.Key("F2").ClickTile(1);
+    s.Do("key down LeftShift").Do("key down E").Do("key up E").Do("key up LeftShift");
+
+    // A shell at tile 2, and everything left on tile 0 takes tile 4.
+    s.Do("wait turn");
+    s.Key("F5").ClickTile(0).Point(2).Idle().Click();
+    s.ClickTile(0).Point(4).Key("End").Click();
+    return s.Text();
+}
+
+struct EveryActionRun
+{
+    std::vector<uint64_t> hashes;
+    std::vector<uint32_t> actions;
+    bool player1Defeated = false;
+};
+
+EveryActionRun PlayEveryAction()
+{
+    EveryActionRun run;
+    StateRig rig(EveryActionScript(), 2, 10);
+    rig.rig.game.SetRepeatablePlans(true);
+    rig.Start({kSeatHuman, kSeatComputer});
+    // Deep land where the structures stand, so that harvests and shells sink nothing at once; the
+    // rest of the board sunk but for the shell's target. Player 1 has nothing to buy with.
+    for (uint32_t i = 0; i < 16; ++i)
+    {
+        if (i != 0 && i != 1 && i != 2 && i != 4)
+        {
+            rig.TileAt(i).SetState(kTileCollapsed);
+        }
+        rig.TileAt(i).SetNumLayers(3);
+    }
+    rig.TileAt(4).SetNumTotalSoldiers(3);
+    rig.TileAt(4).SetNumActiveSoldiers(0);
+    rig.Session().GetPlayer(0)->SetCredits(500);
+    rig.Session().GetPlayer(1)->SetCredits(0);
+    rig.rig.controller->onActionFinished = [&run](const GameEvent& event) {
+        run.actions.push_back(event.GetEventType());
+    };
+    auto hashes = SharedPtr<BoardHashes>(new BoardHashes(rig.Session()));
+    rig.rig.controller->GetListenerGroup()->Add(SharedPtr<GameEventListener>(hashes));
+    EXPECT_TRUE(rig.RunUntil([&] { return IsMatchOver(rig.Session()); }, 20000));
+    EXPECT_EQ(rig.devices.source.GetMissedTargets(), 0u);
+    run.hashes = hashes->hashes;
+    run.player1Defeated = IsPlayerDefeated(rig.Session(), 1);
+    return run;
+}
+
+} // namespace
+
+TEST(WholeMatch, EveryActionByMouseAndKeysToVictoryAgainstAComputerTwiceAlike)
+{
+    const EveryActionRun first = PlayEveryAction();
+    EXPECT_TRUE(first.player1Defeated);
+    EXPECT_GE(first.hashes.size(), 5u);
+    for (uint32_t command : {kMoveUnitsCommand, kBuildHarvesterCommand, kBuildCannonCommand, kBuildBarrackCommand,
+                             kShowRangeInfoCommand, kBuildTaxiCommand, kBuildSoldiersCommand, kBuildShellsCommand,
+                             kFireShellCommand, kManualHarvestCommand})
+    {
+        EXPECT_NE(std::find(first.actions.begin(), first.actions.end(), command), first.actions.end()) << command;
+    }
+    const EveryActionRun second = PlayEveryAction();
     EXPECT_EQ(second.hashes, first.hashes);
 }
