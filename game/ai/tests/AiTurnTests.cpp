@@ -250,6 +250,28 @@ TEST(GameThinkTick, OfflineTheTimeLimitCutsThePlan)
     EXPECT_LT(brain.GetEvaluationCount(), 1300u);
 }
 
+// A run that only reports matches plans offline to the end, however long it takes: a limit the clock
+// has already passed cuts nothing.
+TEST(GameThinkTick, UntimedPlansIgnoreTheTimeLimit)
+{
+    AiWorldState state(MakeAiLine(8));
+    state.SetPlayer(1, AiPlayer{200, 0, 0, 2});
+    state.SetPlayer(2, AiPlayer{200, 0, 0, 2});
+    for (uint32_t t = 0; t < 8; ++t)
+    {
+        SetAiTile(state, t, 3, t < 4 ? 1 : 2, 2);
+    }
+    Game game;
+    game.SetAiYields(false);
+    game.SetUntimedPlans(true);
+    game.SetAiTimeLimit(0.0f);
+    game.SetOnlineAi(false);
+    MotherBrain& brain = *game.GetBrain(1);
+    brain.Think(state);
+    EXPECT_FALSE(brain.IsCancelled());
+    EXPECT_FALSE(brain.GetActionList().empty());
+}
+
 // A cancel that comes before the thread has begun to think must still stop the plan: a plan of
 // this crowd runs far beyond the online budget when nothing stops it.
 TEST(AiThreadJob, ACancelBeforeThinkingStartsIsNotLost)
