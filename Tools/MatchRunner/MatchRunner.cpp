@@ -392,9 +392,10 @@ int RunSimulation(const SimOptions& options, const char* programPath, std::FILE*
             game.SetGameInput(&input);
             game.SetOnlineSystem(&online);
             game.SetState(kGameStateInMatch);
-            game.SetAiYields(false);
-            // The lines must not depend on how fast this machine plans.
+            // The lines must not depend on how fast this machine plans: no plan is cut by the clock,
+            // and each is made within the frame that asks for it, so no frames pass while it is made.
             game.SetUntimedPlans(true);
+            game.SetPlansWithinTheFrame(true);
             double aiSecondsMax = 0.0;
             const auto start = std::chrono::steady_clock::now();
             const MatchResult result = PlayMatch(options, g, options.seed + g, game, scope, out, err, aiSecondsMax, stats);

@@ -141,6 +141,19 @@ TEST(SimTool, OnlineMatchHashesArePinnedAndRepeatAtAnyFrameRate)
     EXPECT_EQ(HashLines(again.out), expected);
 }
 
+// A plain run (local plans, run to their end) is the same on every machine and under any load. Frames
+// that went on while a plan was made, as many as the machine's speed allowed, once changed a turn's
+// line (turn 38 here, in about one run of eight).
+TEST(SimTool, PlainMatchHashesArePinned)
+{
+    std::ifstream golden(kGolden + "level6-ai00-seed45.jsonl");
+    ASSERT_TRUE(golden.good());
+    const std::string expected((std::istreambuf_iterator<char>(golden)), std::istreambuf_iterator<char>());
+    const ToolRun run = RunTool("--level 6 --ai 0,0 --seed 45");
+    ASSERT_EQ(run.code, 0);
+    EXPECT_EQ(HashLines(run.out), expected);
+}
+
 // A player whose last tiles sank in the turn before gets a turn start and is eliminated without
 // playing: no line reports that turn, "turns" counts only the played ones, and the last line is
 // the winner's.
