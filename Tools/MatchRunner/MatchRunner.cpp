@@ -55,7 +55,8 @@ const char kUsage[] =
     "  --ai L,L,...    a computer level 0, 1 or 2 per seat, one seat per player of the level\n"
     "                  (default 2,2)\n"
     "  --seed S        match identifier and AI seed (default 1)\n"
-    "  --online        plans of exactly 1300 evaluations, as in an online match\n"
+    "  --online        plans of exactly 1300 evaluations, as in an online match; without it a plan\n"
+    "                  runs to its end, never cut by the time it takes\n"
     "  --fps F         simulated frames per second, 1 to 1000 (default 30)\n"
     "  --jitter        vary the simulated frame times (seeded)\n"
     "  --games K       K matches with seeds S, S+1, ... and a summary of wins (default 1)\n"
@@ -391,7 +392,10 @@ int RunSimulation(const SimOptions& options, const char* programPath, std::FILE*
             game.SetGameInput(&input);
             game.SetOnlineSystem(&online);
             game.SetState(kGameStateInMatch);
-            game.SetAiYields(false);
+            // The lines must not depend on how fast this machine plans: no plan is cut by the clock,
+            // and each is made within the frame that asks for it, so no frames pass while it is made.
+            game.SetUntimedPlans(true);
+            game.SetPlansWithinTheFrame(true);
             double aiSecondsMax = 0.0;
             const auto start = std::chrono::steady_clock::now();
             const MatchResult result = PlayMatch(options, g, options.seed + g, game, scope, out, err, aiSecondsMax, stats);

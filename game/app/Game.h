@@ -201,9 +201,12 @@ public:
     void ReleaseRenderTargets();
     void SetViewport();
 
+    // A run that reports its matches rather than plays them to a waiting player: no plan is cut by
+    // the wall clock, so a plan is the same on any machine and under any load.
+    void SetUntimedPlans(bool on) { m_untimedPlans = on; }
     void SetAiTimeLimit(float seconds) override
     {
-        m_aiTimeLimit.store(m_repeatablePlans ? 1e9f : seconds, std::memory_order_relaxed);
+        m_aiTimeLimit.store(m_repeatablePlans || m_untimedPlans ? 1e9f : seconds, std::memory_order_relaxed);
     }
     float GetAiTimeLimit() const { return m_aiTimeLimit.load(std::memory_order_relaxed); }
 
@@ -321,6 +324,7 @@ private:
     bool m_restrictedNoticeShown = false;
     bool m_cloudsEnabled = true;
     bool m_repeatablePlans = false;
+    bool m_untimedPlans = false;
     bool m_plansWithinTheFrame = false;
 
     // Printed when the match ends, for whoever measures a run.

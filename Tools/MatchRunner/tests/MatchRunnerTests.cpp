@@ -58,6 +58,13 @@ std::string HashLines(const std::string& out)
     return lines;
 }
 
+// The whole file; empty when it cannot be read.
+std::string ReadGolden(const std::string& name)
+{
+    std::ifstream golden(kGolden + name);
+    return std::string((std::istreambuf_iterator<char>(golden)), std::istreambuf_iterator<char>());
+}
+
 bool Parse(std::vector<const char*> arguments, SimOptions& options, String& error)
 {
     arguments.insert(arguments.begin(), "vellmoor-sim");
@@ -129,9 +136,8 @@ TEST(SimTool, ABadOptionLevelOrSeatListIsRefusedWithAMessageAndTwo)
 
 TEST(SimTool, OnlineMatchHashesArePinnedAndRepeatAtAnyFrameRate)
 {
-    std::ifstream golden(kGolden + "level0-ai21-seed7-online.jsonl");
-    ASSERT_TRUE(golden.good());
-    const std::string expected((std::istreambuf_iterator<char>(golden)), std::istreambuf_iterator<char>());
+    const std::string expected = ReadGolden("level0-ai21-seed7-online.jsonl");
+    ASSERT_FALSE(expected.empty());
 
     const ToolRun first = RunTool("--level 0 --ai 2,1 --seed 7 --online --max-turns 8");
     ASSERT_EQ(first.code, 0);
@@ -139,6 +145,18 @@ TEST(SimTool, OnlineMatchHashesArePinnedAndRepeatAtAnyFrameRate)
     const ToolRun again = RunTool("--level 0 --ai 2,1 --seed 7 --online --max-turns 8 --fps 9 --jitter");
     ASSERT_EQ(again.code, 0);
     EXPECT_EQ(HashLines(again.out), expected);
+}
+
+// A plain run (local plans, run to their end) is the same on every machine and under any load. Frames
+// that went on while a plan was made, as many as the machine's speed allowed, once changed a turn's
+// line (turn 38 here, in about one run of eight).
+TEST(SimTool, PlainMatchHashesArePinned)
+{
+    const std::string expected = ReadGolden("level6-ai00-seed45.jsonl");
+    ASSERT_FALSE(expected.empty());
+    const ToolRun run = RunTool("--level 6 --ai 0,0 --seed 45");
+    ASSERT_EQ(run.code, 0);
+    EXPECT_EQ(HashLines(run.out), expected);
 }
 
 // A player whose last tiles sank in the turn before gets a turn start and is eliminated without

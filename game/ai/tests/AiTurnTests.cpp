@@ -118,11 +118,12 @@ TEST(AiActionToCommands, CommandSequences)
 
 namespace
 {
-// A computer-only match on the rig's 4 x 4 board.
+// A computer-only match on the rig's 4 x 4 board. The players start apart: their soldiers are ready
+// from the first turn, and side by side the first player would end the match at once.
 class ComputerMatch
 {
 public:
-    explicit ComputerMatch(uint32_t players = 2) : rig(players, 3, 2)
+    explicit ComputerMatch(uint32_t players = 2) : rig(players, 3, 1, true)
     {
         std::vector<int32_t> kinds(players, kSlotComputerExpert);
         rig.Start(kGameModeLocal, kinds);
@@ -247,6 +248,28 @@ TEST(GameThinkTick, OfflineTheTimeLimitCutsThePlan)
     EXPECT_TRUE(brain.IsCancelled());
     // Cut at the first tick: the plan is at most the end of the turn and what the first step chose.
     EXPECT_LT(brain.GetEvaluationCount(), 1300u);
+}
+
+// A run that only reports matches plans offline to the end, however long it takes: a limit the clock
+// has already passed cuts nothing.
+TEST(GameThinkTick, UntimedPlansIgnoreTheTimeLimit)
+{
+    AiWorldState state(MakeAiLine(8));
+    state.SetPlayer(1, AiPlayer{200, 0, 0, 2});
+    state.SetPlayer(2, AiPlayer{200, 0, 0, 2});
+    for (uint32_t t = 0; t < 8; ++t)
+    {
+        SetAiTile(state, t, 3, t < 4 ? 1 : 2, 2);
+    }
+    Game game;
+    game.SetAiYields(false);
+    game.SetUntimedPlans(true);
+    game.SetAiTimeLimit(0.0f);
+    game.SetOnlineAi(false);
+    MotherBrain& brain = *game.GetBrain(1);
+    brain.Think(state);
+    EXPECT_FALSE(brain.IsCancelled());
+    EXPECT_FALSE(brain.GetActionList().empty());
 }
 
 // A cancel that comes before the thread has begun to think must still stop the plan: a plan of

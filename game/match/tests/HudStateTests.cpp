@@ -224,6 +224,38 @@ TEST(IdleAndObserve, EndTurnSkipsTheComputersPausesExceptOnline)
     }
 }
 
+// The birds are tried on a left release while both modifiers are held, also when they went down in
+// that very frame; a modifier released in the frame of the click is no longer held.
+TEST(IdleAndObserve, ALeftReleaseWithControlAndShiftHeldTriesTheBirds)
+{
+    const struct
+    {
+        const char* name;
+        const char* script;
+        int picks;
+    } cases[] = {
+        {"both held", "frame 3 key down LeftControl\nframe 3 key down LeftShift\nframe 4 button down left\n"
+                      "frame 5 button up left\n", 1},
+        {"all in one frame", "frame 4 button down left\nframe 5 key down LeftControl\nframe 5 key down LeftShift\n"
+                             "frame 5 button up left\n", 1},
+        {"shift let go with the click", "frame 3 key down LeftControl\nframe 3 key down LeftShift\n"
+                                        "frame 4 button down left\nframe 5 key up LeftShift\nframe 5 button up left\n", 0},
+        {"control only", "frame 3 key down LeftControl\nframe 4 button down left\nframe 5 button up left\n", 0},
+        {"held without a click", "frame 3 key down LeftControl\nframe 3 key down LeftShift\n", 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // The pointer below the board strip: the click selects nothing.
+        StateRig rig(std::string("frame 2 pointer 500 300\n") + c.script, 2);
+        // The idle state runs while another player plays.
+        rig.Start({kSeatComputer, kSeatHuman});
+        rig.RunUntil([&] { return rig.devices.source.GetFrame() >= 7; });
+        EXPECT_EQ(rig.Machine().GetCurrentIndex(), kInteractionIdle);
+        EXPECT_EQ(rig.birdPicks, c.picks);
+    }
+}
+
 TEST(IdleAndObserve, ARemoteHumansTurnSwitchesWithoutWaitingForItsActions)
 {
     StateRig rig("", 2);

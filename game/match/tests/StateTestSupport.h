@@ -63,12 +63,6 @@ public:
         controller.onActionFinished = [this](const GameEvent& event) { commands.push_back(Describe(event)); };
         Machine().SetServices(this);
         devices.source.SetHost(this);
-        // The soldiers the level places may move in the first turn.
-        const Board& board = *Session().GetBoard();
-        for (uint32_t i = 0; i < board.GetNumTiles(); ++i)
-        {
-            board.GetTile(i)->SetNumActiveSoldiers(board.GetTile(i)->GetNumTotalSoldiers());
-        }
         return controller;
     }
 
@@ -184,6 +178,7 @@ public:
         return kPickTile;
     }
     bool IsPointerOverHud() const override { return overHud; }
+    void PickBird() override { ++birdPicks; }
     void PlayMenuCue(int32_t index) override { cues.push_back(GetMenuSoundName(index)); }
     void PlayInterfaceCue(const char* name) override { cues.push_back(name); }
 
@@ -245,6 +240,7 @@ public:
     // The pointer counts as over the HUD wherever it is.
     bool forcedOverHud = false;
     int32_t m_lastTile = -1;
+    int birdPicks = 0;
     std::vector<std::string> cues;
     std::vector<std::string> commands;
 };

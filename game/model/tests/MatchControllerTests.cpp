@@ -87,6 +87,58 @@ TEST(MatchController, SetUpBuildsTheMatchAndPostsItsFirstTurn)
     EXPECT_EQ(Posted(controller, 0), Types{kEndTurnRequestEvent});
 }
 
+// Whatever the level records say, every player, not only the first to play, begins with its
+// structures, shells, soldiers and carriers ready.
+TEST(MatchController, SetUpReadiesEveryPlayersTiles)
+{
+    ControllerRig rig(3, 3, 2);
+    auto record = [&rig](int32_t column, int32_t row) -> LevelTileProperties& {
+        return *rig.level.m_tilePropertiesContainer.At(static_cast<uint32_t>(column * 4 + row));
+    };
+    record(1, 0).SetHasBarrack(1);
+    record(1, 1).SetHasCannon(1);
+    record(1, 1).SetNumTotalShells(2);
+    record(2, 0).SetHasHarvester(1);
+    for (uint32_t i = 0; i < rig.level.m_tilePropertiesContainer.Size(); ++i)
+    {
+        rig.level.m_tilePropertiesContainer.At(i)->SetNumActiveSoldiers(0);
+    }
+    rig.Start(kGameModeLocal, {kHuman, kComputer, kComputer});
+
+    const Board& board = *rig.Session().GetBoard();
+    uint32_t owned = 0;
+    uint32_t structures = 0;
+    for (uint32_t i = 0; i < board.GetNumTiles(); ++i)
+    {
+        const Tile& tile = *board.GetTile(i);
+        if (!tile.HasOwner())
+        {
+            continue;
+        }
+        ++owned;
+        SCOPED_TRACE(i);
+        EXPECT_EQ(tile.GetNumActiveSoldiers(), 3u);
+        if (tile.HasBarrack())
+        {
+            ++structures;
+            EXPECT_TRUE(tile.IsBarrackActive());
+        }
+        if (tile.HasCannon())
+        {
+            ++structures;
+            EXPECT_TRUE(tile.IsCannonActive());
+            EXPECT_EQ(tile.GetNumActiveShells(), 2u);
+        }
+        if (tile.HasHarvester())
+        {
+            ++structures;
+            EXPECT_TRUE(tile.IsHarvesterActive());
+        }
+    }
+    EXPECT_EQ(owned, 6u);
+    EXPECT_EQ(structures, 3u);
+}
+
 TEST(MatchController, ACampaignMatchKeepsThePointsAlreadyStoredForItsMap)
 {
     ControllerRig rig(2);
