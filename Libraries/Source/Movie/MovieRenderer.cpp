@@ -76,9 +76,13 @@ in vec4 tint;
 out vec4 colour;
 void main()
 {
-    vec2 uv = vec2(slice.x < 0.0 ? us.x : (slice.x > 1.0 ? us.z : us.y),
-                   slice.y < 0.0 ? vs.x : (slice.y > 1.0 ? vs.z : vs.y));
-    colour = texture(s0, uv) * tint;
+    // The level is chosen from the piece's own slope: where pieces meet, and where an empty middle
+    // leaves a jump, the neighbouring pixel's coordinates say nothing of it.
+    vec3 usX = dFdx(us), usY = dFdy(us), vsX = dFdx(vs), vsY = dFdy(vs);
+    bool firstU = slice.x < 0.0, lastU = slice.x > 1.0, firstV = slice.y < 0.0, lastV = slice.y > 1.0;
+    vec3 u = firstU ? vec3(us.x, usX.x, usY.x) : (lastU ? vec3(us.z, usX.z, usY.z) : vec3(us.y, usX.y, usY.y));
+    vec3 v = firstV ? vec3(vs.x, vsX.x, vsY.x) : (lastV ? vec3(vs.z, vsX.z, vsY.z) : vec3(vs.y, vsX.y, vsY.y));
+    colour = textureGrad(s0, vec2(u.x, v.x), vec2(u.y, v.y), vec2(u.z, v.z)) * tint;
 }
 )";
 
