@@ -795,8 +795,8 @@ void MovieRenderer::Quad(Texture* texture, float left, float top, float right, f
     Quad(texture, left, top, right, bottom, across, down, colour, false);
 }
 
-void MovieRenderer::Quad(Texture* texture, float left, float top, float right, float bottom, const Ramp& across,
-                         const Ramp& down, uint32_t colour, bool sliced)
+void MovieRenderer::Quad(Texture* texture, float left, float top, float right, float bottom,
+                         const Ramp& across, const Ramp& down, uint32_t colour, bool sliced)
 {
     if (right <= left || bottom <= top || (colour >> 24) == 0)
     {
@@ -817,8 +817,10 @@ void MovieRenderer::Quad(Texture* texture, float left, float top, float right, f
         for (int index = 0; index < 4; ++index)
         {
             out[index] = cut == from ? ramp.start[index]
-                         : cut == to ? ramp.end[index]
-                                     : ramp.start[index] + (cut - from) * ((ramp.end[index] - ramp.start[index]) / (to - from));
+                         : cut == to
+                             ? ramp.end[index]
+                             : ramp.start[index] +
+                                   (cut - from) * ((ramp.end[index] - ramp.start[index]) / (to - from));
         }
     };
     float a0[4], a1[4], b0[4], b1[4];
@@ -865,8 +867,9 @@ void MovieRenderer::Quad(Texture* texture, float left, float top, float right, f
         batch.vertices.clear();
     }
     std::vector<Vertex>& vertices = m_batchList[target].vertices;
-    const auto corner = [&](float x, float y, const float* u, const float* v)
-    { vertices.push_back({x, y, u[3], u[0], u[2], v[3], colour, u[1], v[1], v[0], v[2]}); };
+    const auto corner = [&](float x, float y, const float* u, const float* v) {
+        vertices.push_back({x, y, u[3], u[0], u[2], v[3], colour, u[1], v[1], v[0], v[2]});
+    };
     corner(cutLeft, cutTop, a0, b0);
     corner(cutRight, cutTop, a1, b0);
     corner(cutRight, cutBottom, a1, b1);
@@ -971,8 +974,9 @@ void MovieRenderer::Flush()
         const auto quads = static_cast<uint32_t>(batch.vertices.size() / 4);
         if (index == 0 || batch.sliced != m_batchList[index - 1].sliced)
         {
-            device.SetShaders(batch.sliced ? ShaderSet{m_slicedVertexShader, m_slicedPixelShader, kVertexDeclaration}
-                                           : ShaderSet{m_vertexShader, m_pixelShader, kVertexDeclaration});
+            device.SetShaders(batch.sliced
+                                  ? ShaderSet{m_slicedVertexShader, m_slicedPixelShader, kVertexDeclaration}
+                                  : ShaderSet{m_vertexShader, m_pixelShader, kVertexDeclaration});
         }
         if (batch.texture == nullptr)
         {

@@ -167,8 +167,9 @@ private:
     std::vector<SharedPtr<const MovieData>> m_faceMovies;
     std::map<const std::vector<uint8_t>*, std::unique_ptr<GlyphFace>> m_faces;
 
-    // Quads wait in batches, one texture each, until the movie is drawn. A quad joins the last
-    // batch of its texture when no later batch holds anything under it; the grid keeps, for each
+    // Quads wait in batches, one texture and one kind (plain or nine-slice) each, until the movie is
+    // drawn. A quad joins the last batch of its texture and kind when no later batch holds anything
+    // under it; the grid keeps, for each
     // cell of the target, one past the last batch that reaches into it. Draws may so come in
     // another order than the clips, but never where they overlap, so the picture is the same.
     struct Batch

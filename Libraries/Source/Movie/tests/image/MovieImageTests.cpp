@@ -451,7 +451,8 @@ TEST_F(MovieImage, ANineSlicePanelLooksAsItsNinePiecesDrawnApart)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const std::string size = "width = " + std::to_string(c.width) + ", height = " + std::to_string(c.height);
+        const std::string size =
+            "width = " + std::to_string(c.width) + ", height = " + std::to_string(c.height);
         const float ws[3] = {4, c.width - 8, 4}, hs[3] = {4, c.height - 8, 4};
         std::string pieces;
         float top = 0.0f;
@@ -465,8 +466,9 @@ TEST_F(MovieImage, ANineSlicePanelLooksAsItsNinePiecesDrawnApart)
                 {
                     continue;
                 }
-                pieces += "{ asset = 'piece" + std::to_string(row * 3 + column) + "', x = " + std::to_string(left) +
-                          ", y = " + std::to_string(top) + ", width = " + std::to_string(ws[column]) +
+                pieces += "{ asset = 'piece" + std::to_string(row * 3 + column) +
+                          "', x = " + std::to_string(left) + ", y = " + std::to_string(top) +
+                          ", width = " + std::to_string(ws[column]) +
                           ", height = " + std::to_string(hs[row]) + " },\n";
                 left += ws[column];
             }
@@ -476,10 +478,11 @@ TEST_F(MovieImage, ANineSlicePanelLooksAsItsNinePiecesDrawnApart)
                                   ", scale = " + std::to_string(c.scale);
         const auto show = [&](const std::string& shapes, const char* path)
         {
-            MovieData data = Movie("movie.symbol('Panel', { shapes = {\n" + shapes +
-                                       "} })\nmovie.root({ children = { { name = 'panel', symbol = 'Panel', " +
-                                       place + " } } })",
-                                   1, assets);
+            MovieData data =
+                Movie("movie.symbol('Panel', { shapes = {\n" + shapes +
+                          "} })\nmovie.root({ children = { { name = 'panel', symbol = 'Panel', " + place +
+                          " } } })",
+                      1, assets);
             // Stage pixel for window pixel, and the art never shown smaller than its texels: one
             // level is sampled, so pieces drawn apart are the exact reference.
             data.stageWidth = 320;

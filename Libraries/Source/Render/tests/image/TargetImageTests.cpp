@@ -274,8 +274,8 @@ TEST_F(TargetImageFixture, WritingATargetTextureRefusesRectanglesOutsideAndRowsS
 {
     GlBackend& backend = device->GetBackend();
     std::vector<uint8_t> texels = Pattern(kWidth, kHeight);
-    Texture texture(1, &backend, backend.CreateTargetTexture(kWidth, kHeight, kTargetFormatRgba8), kWidth, kHeight,
-                    true);
+    Texture texture(1, &backend, backend.CreateTargetTexture(kWidth, kHeight, kTargetFormatRgba8), kWidth,
+                    kHeight, true);
     backend.WriteTargetTexture(texture.GetHandle(), {0, 0, kWidth, kHeight}, texels.data(), kWidth * 4);
     ASSERT_EQ(ShowOnBackBuffer(&texture), texels);
 
