@@ -447,6 +447,8 @@ TEST_F(MovieImage, ANineSlicePanelLooksAsItsNinePiecesDrawnApart)
         {"empty middle", 8, 8, 100.3f, 20.2f, 1.7f},
         {"magnified", 40, 21, 150.0f, 60.0f, 3.45f},
         {"cut by the viewport", 30, 20, -3.6f, -2.2f, 1.55f},
+        {"minified", 70, 50, 30.2f, 100.6f, 0.55f},
+        {"corners rounded away", 90, 60, 200.3f, 110.4f, 0.11f},
     };
     for (const auto& c : cases)
     {
