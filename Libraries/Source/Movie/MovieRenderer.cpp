@@ -915,6 +915,8 @@ void MovieRenderer::Solid(float left, float top, float right, float bottom, uint
 
 void MovieRenderer::Flush()
 {
+    // The vertices are copied as they lie in memory, under the device's layout for the declaration.
+    static_assert(sizeof(Vertex) == kVertexStride);
     if (m_pendingQuads == 0)
     {
         return;
