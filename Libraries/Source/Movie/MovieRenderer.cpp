@@ -43,6 +43,49 @@ void main()
 }
 )";
 
+// A nine-slice panel as one quad: across and down it has three pieces, each mapped linearly, whose
+// coordinates are all interpolated; slice tells which piece holds here (below 0 the first, above 1
+// the last).
+const char* const kSlicedVertexSource = R"(#version 330 core
+uniform vec4 vc[24];
+in vec3 position;
+in vec3 normal;
+in vec4 colour;
+in vec2 texCoord0;
+in vec2 texCoord1;
+out vec3 us;
+out vec3 vs;
+out vec2 slice;
+out vec4 tint;
+void main()
+{
+    gl_Position = DeviceClip(vec4(position.x * vc[0].x + vc[0].z, position.y * vc[0].y + vc[0].w, 0.0, 1.0));
+    us = vec3(normal.x, texCoord0.x, normal.y);
+    vs = vec3(texCoord1.x, texCoord0.y, texCoord1.y);
+    slice = vec2(position.z, normal.z);
+    tint = colour;
+}
+)";
+
+const char* const kSlicedPixelSource = R"(#version 330 core
+uniform sampler2D s0;
+in vec3 us;
+in vec3 vs;
+in vec2 slice;
+in vec4 tint;
+out vec4 colour;
+void main()
+{
+    // The level is chosen from the piece's own slope: where pieces meet, and where an empty middle
+    // leaves a jump, the neighbouring pixel's coordinates say nothing of it.
+    vec3 usX = dFdx(us), usY = dFdy(us), vsX = dFdx(vs), vsY = dFdy(vs);
+    bool firstU = slice.x < 0.0, lastU = slice.x > 1.0, firstV = slice.y < 0.0, lastV = slice.y > 1.0;
+    vec3 u = firstU ? vec3(us.x, usX.x, usY.x) : (lastU ? vec3(us.z, usX.z, usY.z) : vec3(us.y, usX.y, usY.y));
+    vec3 v = firstV ? vec3(vs.x, vsX.x, vsY.x) : (lastV ? vec3(vs.z, vsX.z, vsY.z) : vec3(vs.y, vsX.y, vsY.y));
+    colour = textureGrad(s0, vec2(u.x, v.x), vec2(u.y, v.y), vec2(u.z, v.z)) * tint;
+}
+)";
+
 // Premultiplied blending, no depth test or write, no culling, every channel written.
 constexpr uint32_t kMovieRenderStates =
     RenderStateWord::kBlendPremultiplied | (1u << 3) /* no culling */ | (1u << 7) /* no depth */;
@@ -53,7 +96,9 @@ constexpr uint32_t kMovieSampler = 1u | (1u << 2) | (1u << 4) | (2u << 6) | (2u 
 // exact (and much cheaper for a software rasteriser).
 constexpr uint32_t kGlyphSampler = (2u << 6) | (2u << 9) | (2u << 12);
 
-constexpr uint32_t kVertexStride = 24;
+// Position, normal, colour and both texture coordinates.
+constexpr uint32_t kVertexDeclaration = 0x1F;
+constexpr uint32_t kVertexStride = 44;
 // A white block at the glyph atlas's corner: solid shapes read it, so they join the text's batch.
 constexpr int kWhiteBlock = 4;
 constexpr uint32_t kQuadsPerBatch = 16383; // 16-bit indices
@@ -165,6 +210,8 @@ MovieRenderer::MovieRenderer(RenderDevice& device)
 {
     m_vertexShader = device.CreateVertexShader(kVertexSource);
     m_pixelShader = device.CreatePixelShader(kPixelSource);
+    m_slicedVertexShader = device.CreateVertexShader(kSlicedVertexSource);
+    m_slicedPixelShader = device.CreatePixelShader(kSlicedPixelSource);
     m_vertexBuffer =
         std::make_unique<DynamicBuffer>(device, false, 2 * (kQuadsPerBatch + 1) * 4 * kVertexStride);
     m_indexBuffer = std::make_unique<DynamicBuffer>(device, true, 2 * (kQuadsPerBatch + 1) * 6 * 2);
@@ -194,6 +241,8 @@ MovieRenderer::~MovieRenderer()
     m_glyphTexture.reset();
     GetDevice().ReleaseShader(m_vertexShader);
     GetDevice().ReleaseShader(m_pixelShader);
+    GetDevice().ReleaseShader(m_slicedVertexShader);
+    GetDevice().ReleaseShader(m_slicedPixelShader);
 }
 
 void MovieRenderer::OnDeviceLost(RenderDevice&)
@@ -242,8 +291,7 @@ void MovieRenderer::Display(GFxMovieView& view)
     }
 
     device.SetRenderStateWord(kMovieRenderStates);
-    device.SetVertexDeclaration(0x15);
-    device.SetShaders({m_vertexShader, m_pixelShader, 0x15});
+    device.SetVertexDeclaration(kVertexDeclaration);
     device.SetVertexShaderVector(0, 2.0f / m_targetWidth, -2.0f / m_targetHeight, -1.0f, 1.0f);
     m_cellColumns = std::max(1, static_cast<int>(std::ceil(m_targetWidth / kCellSize)));
     m_cellRows = std::max(1, static_cast<int>(std::ceil(m_targetHeight / kCellSize)));
@@ -339,19 +387,19 @@ void MovieRenderer::DrawShape(const MovieAsset& asset, float x, float y, float w
     const float insetV = inset / image.height * (image.v1 - image.v0);
     const float us[4] = {image.u0, image.u0 + insetU, image.u1 - insetU, image.u1};
     const float vs[4] = {image.v0, image.v0 + insetV, image.v1 - insetV, image.v1};
-    const int cells = inset > 0.0f ? 3 : 1;
-    for (int row = 0; row < cells; ++row)
+    float px[4], py[4];
+    for (int index = 0; index < 4; ++index)
     {
-        for (int column = 0; column < cells; ++column)
-        {
-            const int c0 = cells == 1 ? 0 : column, c1 = cells == 1 ? 3 : column + 1;
-            const int r0 = cells == 1 ? 0 : row, r1 = cells == 1 ? 3 : row + 1;
-            Quad(texture, std::round(transform.x + (image.x + xs[c0]) * transform.scaleX),
-                 std::round(transform.y + (image.y + ys[r0]) * transform.scaleY),
-                 std::round(transform.x + (image.x + xs[c1]) * transform.scaleX),
-                 std::round(transform.y + (image.y + ys[r1]) * transform.scaleY), us[c0], vs[r0], us[c1],
-                 vs[r1], colour);
-        }
+        px[index] = std::round(transform.x + (image.x + xs[index]) * transform.scaleX);
+        py[index] = std::round(transform.y + (image.y + ys[index]) * transform.scaleY);
+    }
+    if (inset > 0.0f)
+    {
+        Quad(texture, px[0], py[0], px[3], py[3], SliceRamp(px, us), SliceRamp(py, vs), colour, true);
+    }
+    else
+    {
+        Quad(texture, px[0], py[0], px[3], py[3], us[0], vs[0], us[3], vs[3], colour);
     }
 }
 
@@ -742,6 +790,14 @@ void MovieRenderer::DrawText(const MovieClip& clip, const ClipPlacement& placeme
 void MovieRenderer::Quad(Texture* texture, float left, float top, float right, float bottom, float u0,
                          float v0, float u1, float v1, uint32_t colour)
 {
+    const Ramp across = {{u0, u0, u0, 0.5f}, {u1, u1, u1, 0.5f}};
+    const Ramp down = {{v0, v0, v0, 0.5f}, {v1, v1, v1, 0.5f}};
+    Quad(texture, left, top, right, bottom, across, down, colour, false);
+}
+
+void MovieRenderer::Quad(Texture* texture, float left, float top, float right, float bottom,
+                         const Ramp& across, const Ramp& down, uint32_t colour, bool sliced)
+{
     if (right <= left || bottom <= top || (colour >> 24) == 0)
     {
         return;
@@ -755,9 +811,23 @@ void MovieRenderer::Quad(Texture* texture, float left, float top, float right, f
     {
         return;
     }
-    const float du = (u1 - u0) / (right - left), dv = (v1 - v0) / (bottom - top);
-    const float a0 = u0 + (cutLeft - left) * du, a1 = u0 + (cutRight - left) * du;
-    const float b0 = v0 + (cutTop - top) * dv, b1 = v0 + (cutBottom - top) * dv;
+    // The ramps' values at the cut edges; an edge not cut keeps its own exactly.
+    const auto at = [](const Ramp& ramp, float from, float to, float cut, float* out)
+    {
+        for (int index = 0; index < 4; ++index)
+        {
+            out[index] = cut == from ? ramp.start[index]
+                         : cut == to
+                             ? ramp.end[index]
+                             : ramp.start[index] +
+                                   (cut - from) * ((ramp.end[index] - ramp.start[index]) / (to - from));
+        }
+    };
+    float a0[4], a1[4], b0[4], b1[4];
+    at(across, left, right, cutLeft, a0);
+    at(across, left, right, cutRight, a1);
+    at(down, top, bottom, cutTop, b0);
+    at(down, top, bottom, cutBottom, b1);
     if (m_pendingQuads >= kQuadsPerBatch || m_batchesUsed >= 0xFFFF)
     {
         Flush();
@@ -779,7 +849,7 @@ void MovieRenderer::Quad(Texture* texture, float left, float top, float right, f
     size_t target = m_batchesUsed;
     for (size_t index = m_batchesUsed; index > 0 && index >= below; --index)
     {
-        if (m_batchList[index - 1].texture == texture)
+        if (m_batchList[index - 1].texture == texture && m_batchList[index - 1].sliced == sliced)
         {
             target = index - 1;
             break;
@@ -793,13 +863,17 @@ void MovieRenderer::Quad(Texture* texture, float left, float top, float right, f
         }
         Batch& batch = m_batchList[m_batchesUsed++];
         batch.texture = texture;
+        batch.sliced = sliced;
         batch.vertices.clear();
     }
     std::vector<Vertex>& vertices = m_batchList[target].vertices;
-    vertices.push_back({cutLeft, cutTop, 0.0f, colour, a0, b0});
-    vertices.push_back({cutRight, cutTop, 0.0f, colour, a1, b0});
-    vertices.push_back({cutRight, cutBottom, 0.0f, colour, a1, b1});
-    vertices.push_back({cutLeft, cutBottom, 0.0f, colour, a0, b1});
+    const auto corner = [&](float x, float y, const float* u, const float* v) {
+        vertices.push_back({x, y, u[3], u[0], u[2], v[3], colour, u[1], v[1], v[0], v[2]});
+    };
+    corner(cutLeft, cutTop, a0, b0);
+    corner(cutRight, cutTop, a1, b0);
+    corner(cutRight, cutBottom, a1, b1);
+    corner(cutLeft, cutBottom, a0, b1);
     ++m_pendingQuads;
     const auto reach = static_cast<uint16_t>(target + 1);
     for (int row = row0; row <= row1; ++row)
@@ -812,6 +886,27 @@ void MovieRenderer::Quad(Texture* texture, float left, float top, float right, f
     }
 }
 
+MovieRenderer::Ramp MovieRenderer::SliceRamp(const float* edges, const float* coordinates)
+{
+    Ramp ramp{};
+    for (int piece = 0; piece < 3; ++piece)
+    {
+        // Each piece carried on linearly over the whole quad; an empty one holds no pixel's centre
+        // and is never shown.
+        const float from = edges[piece], to = edges[piece + 1];
+        const float slope = to > from ? (coordinates[piece + 1] - coordinates[piece]) / (to - from) : 0.0f;
+        ramp.start[piece] = coordinates[piece] + (edges[0] - from) * slope;
+        ramp.end[piece] = coordinates[piece] + (edges[3] - from) * slope;
+    }
+    // Pixel centres lie half a pixel off the whole-pixel edges, so none falls on 0 or 1 exactly; an
+    // empty middle piece gets a ramp so steep that no centre falls between.
+    const float middle = edges[2] - edges[1];
+    const float scale = middle > 0.0f ? 1.0f / middle : 1.0e6f;
+    ramp.start[3] = (edges[0] - edges[1]) * scale;
+    ramp.end[3] = (edges[3] - edges[1]) * scale;
+    return ramp;
+}
+
 void MovieRenderer::Solid(float left, float top, float right, float bottom, uint32_t colour)
 {
     const float middle = static_cast<float>(kWhiteBlock) / 2.0f / static_cast<float>(kGlyphAtlasSize);
@@ -820,6 +915,8 @@ void MovieRenderer::Solid(float left, float top, float right, float bottom, uint
 
 void MovieRenderer::Flush()
 {
+    // The vertices are copied as they lie in memory, under the device's layout for the declaration.
+    static_assert(sizeof(Vertex) == kVertexStride);
     if (m_pendingQuads == 0)
     {
         return;
@@ -877,6 +974,12 @@ void MovieRenderer::Flush()
     {
         Batch& batch = m_batchList[index];
         const auto quads = static_cast<uint32_t>(batch.vertices.size() / 4);
+        if (index == 0 || batch.sliced != m_batchList[index - 1].sliced)
+        {
+            device.SetShaders(batch.sliced
+                                  ? ShaderSet{m_slicedVertexShader, m_slicedPixelShader, kVertexDeclaration}
+                                  : ShaderSet{m_vertexShader, m_pixelShader, kVertexDeclaration});
+        }
         if (batch.texture == nullptr)
         {
             device.SetSamplerState(0, kGlyphSampler, m_glyphTexture.get());

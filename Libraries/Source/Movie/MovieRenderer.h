@@ -75,11 +75,21 @@ public:
     size_t GetGlyphCount() const { return m_glyphs.size(); }
 
 private:
+    // Texture coordinates along one axis of a quad, at its two edges: the three pieces' (all the
+    // same unless it is sliced) and where the middle piece starts (0) and ends (1).
+    struct Ramp
+    {
+        float start[4];
+        float end[4];
+    };
+    // A plain quad reads the middle piece's (u, v) alone; a sliced one all of it.
     struct Vertex
     {
-        float x, y, z;
+        float x, y, sliceX;
+        float firstU, lastU, sliceY;
         uint32_t colour;
         float u, v;
+        float firstV, lastV;
     };
     struct CachedGlyph
     {
@@ -123,6 +133,10 @@ private:
     // Adds a quad in pixels, cut to the scissor rectangle (texture coordinates cut with it).
     void Quad(Texture* texture, float left, float top, float right, float bottom, float u0, float v0,
               float u1, float v1, uint32_t colour);
+    void Quad(Texture* texture, float left, float top, float right, float bottom, const Ramp& across,
+              const Ramp& down, uint32_t colour, bool sliced);
+    // A nine-slice axis from its four edges in whole pixels and the texture coordinates there.
+    static Ramp SliceRamp(const float* edges, const float* coordinates);
     // A quad of one colour, from the glyph atlas's white block.
     void Solid(float left, float top, float right, float bottom, uint32_t colour);
     void Flush();
@@ -131,6 +145,8 @@ private:
     std::unique_ptr<GlyphRasteriser> m_rasteriser;
     VertexShader* m_vertexShader = nullptr;
     PixelShader* m_pixelShader = nullptr;
+    VertexShader* m_slicedVertexShader = nullptr;
+    PixelShader* m_slicedPixelShader = nullptr;
     std::unique_ptr<DynamicBuffer> m_vertexBuffer;
     std::unique_ptr<DynamicBuffer> m_indexBuffer;
     std::map<const MovieAtlasPage*, PageTexture> m_pages;
@@ -151,13 +167,15 @@ private:
     std::vector<SharedPtr<const MovieData>> m_faceMovies;
     std::map<const std::vector<uint8_t>*, std::unique_ptr<GlyphFace>> m_faces;
 
-    // Quads wait in batches, one texture each, until the movie is drawn. A quad joins the last
-    // batch of its texture when no later batch holds anything under it; the grid keeps, for each
+    // Quads wait in batches, one texture and one kind (plain or nine-slice) each, until the movie is
+    // drawn. A quad joins the last batch of its texture and kind when no later batch holds anything
+    // under it; the grid keeps, for each
     // cell of the target, one past the last batch that reaches into it. Draws may so come in
     // another order than the clips, but never where they overlap, so the picture is the same.
     struct Batch
     {
         Texture* texture = nullptr; // null: the glyph atlas
+        bool sliced = false;
         std::vector<Vertex> vertices;
     };
     std::vector<Batch> m_batchList;

@@ -717,7 +717,9 @@ public:
     void WriteTargetTexture(GlHandle texture, const Rect& rect, const uint8_t* texels, uint32_t pitch) override
     {
         auto found = m_targetTextures.find(texture);
-        if (found == m_targetTextures.end() || rect.width <= 0 || rect.height <= 0)
+        if (found == m_targetTextures.end() || rect.width <= 0 || rect.height <= 0 || rect.x < 0 ||
+            rect.y < 0 || uint64_t(rect.x) + uint64_t(rect.width) > found->second.width ||
+            uint64_t(rect.y) + uint64_t(rect.height) > found->second.height)
         {
             return;
         }
@@ -731,7 +733,9 @@ public:
         {
             texelBytes = 4;
         }
-        if (texelBytes == 0)
+        // Rows shorter than the rectangle would have the driver read past the caller's texels.
+        if (texelBytes == 0 || pitch % texelBytes != 0 ||
+            pitch / texelBytes < static_cast<uint32_t>(rect.width))
         {
             return;
         }

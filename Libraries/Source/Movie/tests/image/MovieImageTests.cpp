@@ -394,6 +394,126 @@ TEST_F(MovieImage, TextLargerThanTheAtlasLooksAsItsLinesDrawnApart)
     EXPECT_TRUE(together == separate);
 }
 
+// A nine-slice panel is drawn as one quad: each pixel must show the piece it would show were the
+// nine pieces drawn apart, with uneven rounding, an empty middle and a corner cut by the viewport.
+TEST_F(MovieImage, ANineSlicePanelLooksAsItsNinePiecesDrawnApart)
+{
+    SKIP_WITHOUT_DISPLAY();
+    Open(320, 180);
+    // 16 x 16 texels, 4-texel corners: each piece its own colour, shaded across so a piece shown
+    // from the wrong texels shows.
+    MovieAsset page;
+    page.kind = kMovieAssetAtlasPage;
+    page.name = "page";
+    page.atlas.width = page.atlas.height = 16;
+    page.atlas.texels.resize(16 * 16 * 4);
+    const auto band = [](int at) { return at < 4 ? 0 : at < 12 ? 1 : 2; };
+    for (int y = 0; y < 16; ++y)
+    {
+        for (int x = 0; x < 16; ++x)
+        {
+            uint8_t* texel = &page.atlas.texels[static_cast<size_t>(y * 16 + x) * 4];
+            texel[0] = static_cast<uint8_t>(40 + band(x) * 90 + x * 2);
+            texel[1] = static_cast<uint8_t>(40 + band(y) * 90 + y * 2);
+            texel[2] = static_cast<uint8_t>(30 + (band(x) + 3 * band(y)) * 25);
+            texel[3] = 255;
+        }
+    }
+    std::vector<MovieAsset> assets = {page};
+    const auto image = [](const std::string& name, float u0, float v0, float u1, float v1)
+    {
+        MovieAsset asset;
+        asset.kind = kMovieAssetImage;
+        asset.name = name;
+        asset.image = {0, 0, 0, (u1 - u0) * 16, (v1 - v0) * 16, u0, v0, u1, v1};
+        return asset;
+    };
+    assets.push_back(image("whole", 0, 0, 1, 1));
+    const float edges[4] = {0.0f, 0.25f, 0.75f, 1.0f};
+    for (int row = 0; row < 3; ++row)
+    {
+        for (int column = 0; column < 3; ++column)
+        {
+            assets.push_back(image("piece" + std::to_string(row * 3 + column), edges[column], edges[row],
+                                   edges[column + 1], edges[row + 1]));
+        }
+    }
+    const struct
+    {
+        const char* name;
+        float width, height, x, y, scale;
+    } cases[] = {
+        {"uneven rounding", 60, 30, 10.4f, 20.7f, 1.3f},
+        {"empty middle", 8, 8, 100.3f, 20.2f, 1.7f},
+        {"magnified", 40, 21, 150.0f, 60.0f, 3.45f},
+        {"cut by the viewport", 30, 20, -3.6f, -2.2f, 1.55f},
+        {"minified", 70, 50, 30.2f, 100.6f, 0.55f},
+        {"corners rounded away", 90, 60, 200.3f, 110.4f, 0.11f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string size =
+            "width = " + std::to_string(c.width) + ", height = " + std::to_string(c.height);
+        const float ws[3] = {4, c.width - 8, 4}, hs[3] = {4, c.height - 8, 4};
+        std::string pieces;
+        float top = 0.0f;
+        for (int row = 0; row < 3; ++row)
+        {
+            float left = 0.0f;
+            for (int column = 0; column < 3; ++column)
+            {
+                // A width of 0 would mean the image's own: an empty piece is left out.
+                if (ws[column] <= 0.0f || hs[row] <= 0.0f)
+                {
+                    continue;
+                }
+                pieces += "{ asset = 'piece" + std::to_string(row * 3 + column) +
+                          "', x = " + std::to_string(left) + ", y = " + std::to_string(top) +
+                          ", width = " + std::to_string(ws[column]) +
+                          ", height = " + std::to_string(hs[row]) + " },\n";
+                left += ws[column];
+            }
+            top += hs[row];
+        }
+        const std::string place = "x = " + std::to_string(c.x) + ", y = " + std::to_string(c.y) +
+                                  ", scale = " + std::to_string(c.scale);
+        const auto show = [&](const std::string& shapes, const char* path)
+        {
+            MovieData data =
+                Movie("movie.symbol('Panel', { shapes = {\n" + shapes +
+                          "} })\nmovie.root({ children = { { name = 'panel', symbol = 'Panel', " + place +
+                          " } } })",
+                      1, assets);
+            // Stage pixel for window pixel, and the art never shown smaller than its texels: one
+            // level is sampled, so pieces drawn apart are the exact reference.
+            data.stageWidth = 320;
+            data.stageHeight = 180;
+            kit.opener->files[path] = WriteMovieFile(data);
+            SharedPtr<GFxMovieView> view = Load(path);
+            EXPECT_TRUE(view);
+            Begin(Colour(0.0f, 0.0f, 0.0f, 1.0f));
+            if (view)
+            {
+                DisplayIsolated(*view);
+            }
+            return Frame();
+        };
+        const std::vector<uint8_t> apart = show(pieces, "apart.gfx");
+        const std::vector<uint8_t> sliced =
+            show("{ asset = 'whole', " + size + ", slice = 4 },\n", "sliced.gfx");
+        ASSERT_EQ(apart.size(), sliced.size());
+        int drawn = 0, differing = 0;
+        for (size_t index = 0; index < apart.size(); ++index)
+        {
+            drawn += index % 4 == 0 && apart[index] != 0 ? 1 : 0;
+            differing += std::abs(int{apart[index]} - int{sliced[index]}) > 2 ? 1 : 0;
+        }
+        EXPECT_GT(drawn, 0);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 // The match HUD, driven through its functions in the order the game's HUD bridge calls them,
 // over a plain board colour. Each picture is looked at by eye as well as compared.
 TEST_F(MovieImage, ATextChangedBetweenFramesLooksAsWhenTheWholeAtlasIsSentAgain)

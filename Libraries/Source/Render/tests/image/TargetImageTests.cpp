@@ -232,42 +232,59 @@ TEST_F(TargetImageFixture, QuadsCopyATexturePixelForPixelAndCoverTheirRectangle)
 TEST_F(TargetImageFixture, WritingATextureChangesItsRectangleAloneAndARectangleOutsideNothing)
 {
     GlBackend& backend = device->GetBackend();
-    std::vector<uint8_t> texels = Pattern(kWidth, kHeight);
-    const TextureLevel level{kWidth, kHeight, texels.data()};
-    Texture texture(1, &backend, backend.CreateTexture(TexelFormat::Rgba8, &level, 1), kWidth, kHeight, true);
-    ASSERT_EQ(ShowOnBackBuffer(&texture), texels);
-
-    // A 7 x 5 rectangle at (30, 20), read from a larger image whose rows are longer than it.
-    constexpr int kSourceWidth = 11;
-    std::vector<uint8_t> source(static_cast<std::size_t>(kSourceWidth) * 5 * 4);
-    for (std::size_t i = 0; i < source.size(); ++i)
-    {
-        source[i] = static_cast<uint8_t>(i * 7 % 251);
-    }
-    backend.WriteTexture(texture.GetHandle(), {30, 20, 7, 5}, source.data(), kSourceWidth * 4);
-    for (int y = 0; y < 5; ++y)
-    {
-        std::copy_n(&source[static_cast<std::size_t>(y) * kSourceWidth * 4], 7 * 4,
-                    texels.begin() + ((20 + y) * kWidth + 30) * 4);
-    }
-    // Rectangles that leave the level, and rows shorter than the rectangle or not whole texels,
-    // change nothing.
+    // A texture to sample and a texture to draw into: each written through its own call.
     const struct
     {
-        Rect rect;
-        uint32_t pitch;
-    } refused[] = {{{kWidth - 3, 0, 7, 5}, kSourceWidth * 4},
-                   {{0, kHeight - 1, 7, 5}, kSourceWidth * 4},
-                   {{-1, 0, 7, 5}, kSourceWidth * 4},
-                   {{0, 0, 7, 5}, 6 * 4},
-                   {{0, 0, 7, 5}, 0},
-                   {{0, 0, 7, 5}, 7 * 4 + 2}};
-    for (const auto& write : refused)
+        const char* name;
+        bool target;
+        void (GlBackend::*write)(GlHandle, const Rect&, const uint8_t*, uint32_t);
+    } kinds[] = {{"texture", false, &GlBackend::WriteTexture},
+                 {"target texture", true, &GlBackend::WriteTargetTexture}};
+    for (const auto& kind : kinds)
     {
-        backend.WriteTexture(texture.GetHandle(), write.rect, source.data(), write.pitch);
+        SCOPED_TRACE(kind.name);
+        std::vector<uint8_t> texels = Pattern(kWidth, kHeight);
+        const TextureLevel level{kWidth, kHeight, texels.data()};
+        Texture texture(1, &backend,
+                        kind.target ? backend.CreateTargetTexture(kWidth, kHeight, kTargetFormatRgba8)
+                                    : backend.CreateTexture(TexelFormat::Rgba8, &level, 1),
+                        kWidth, kHeight, true);
+        (backend.*kind.write)(texture.GetHandle(), {0, 0, kWidth, kHeight}, texels.data(), kWidth * 4);
+        ASSERT_EQ(ShowOnBackBuffer(&texture), texels);
+
+        // A 7 x 5 rectangle at (30, 20), read from a larger image whose rows are longer than it.
+        constexpr int kSourceWidth = 11;
+        std::vector<uint8_t> source(static_cast<std::size_t>(kSourceWidth) * 5 * 4);
+        for (std::size_t i = 0; i < source.size(); ++i)
+        {
+            source[i] = static_cast<uint8_t>(i * 7 % 251);
+        }
+        (backend.*kind.write)(texture.GetHandle(), {30, 20, 7, 5}, source.data(), kSourceWidth * 4);
+        for (int y = 0; y < 5; ++y)
+        {
+            std::copy_n(&source[static_cast<std::size_t>(y) * kSourceWidth * 4], 7 * 4,
+                        texels.begin() + ((20 + y) * kWidth + 30) * 4);
+        }
+        // Rectangles that leave the level, and rows shorter than the rectangle or not whole texels,
+        // change nothing.
+        const struct
+        {
+            Rect rect;
+            uint32_t pitch;
+        } refused[] = {{{kWidth - 3, 0, 7, 5}, kSourceWidth * 4},
+                       {{0, kHeight - 1, 7, 5}, kSourceWidth * 4},
+                       {{-1, 0, 7, 5}, kSourceWidth * 4},
+                       {{0, -2, 7, 5}, kSourceWidth * 4},
+                       {{0, 0, 7, 5}, 6 * 4},
+                       {{0, 0, 7, 5}, 0},
+                       {{0, 0, 7, 5}, 7 * 4 + 2}};
+        for (const auto& write : refused)
+        {
+            (backend.*kind.write)(texture.GetHandle(), write.rect, source.data(), write.pitch);
+        }
+        EXPECT_EQ(backend.TakeError(), GlError::None);
+        EXPECT_EQ(ShowOnBackBuffer(&texture), texels);
     }
-    EXPECT_EQ(backend.TakeError(), GlError::None);
-    EXPECT_EQ(ShowOnBackBuffer(&texture), texels);
 }
 
 TEST_F(TargetImageFixture, AnR32FTextureIsSampledWithoutFilteringAndAColourTextureWithIt)
