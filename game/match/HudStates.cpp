@@ -435,11 +435,6 @@ void HandBackState::OnActivated()
     RequestDeferEnter();
 }
 
-void DebugMenuState::OnEnter()
-{
-    RequestState(kInteractionMoveUnits);
-}
-
 IdleState::~IdleState()
 {
     DisconnectButtons(GetController(), m_buttonDelegate);

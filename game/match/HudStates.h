@@ -124,14 +124,3 @@ VELLMOOR_HAND_BACK_STATE(CannonModeState, 8)
 VELLMOOR_HAND_BACK_STATE(SelfDestructState, 0)
 VELLMOOR_HAND_BACK_STATE(RangeViewState, 9)
 #undef VELLMOOR_HAND_BACK_STATE
-
-// The in-match debug menu is not built yet: it hands back to moving once entered.
-class DebugMenuState final : public InteractionState
-{
-public:
-    using InteractionState::InteractionState;
-
-    void OnEnter() override;
-    int32_t Update() override { return 0; }
-    void OnExit() override {}
-};

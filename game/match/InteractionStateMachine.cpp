@@ -3,6 +3,7 @@
 #include "events/EventQueue.h"
 #include "events/GameEvent.h"
 #include "events/MatchServices.h"
+#include "match/DebugMenuState.h"
 #include "match/HudStates.h"
 #include "match/InteractionServices.h"
 #include "match/MoveUnitsState.h"

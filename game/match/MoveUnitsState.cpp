@@ -4,10 +4,12 @@
 #include "events/ActionCommands.h"
 #include "events/AmountCommands.h"
 #include "events/SelectionCommands.h"
+#include "match/DebugMenuServices.h"
 #include "match/InteractionServices.h"
 #include "model/ActionTargetSet.h"
 #include "model/Board.h"
 #include "model/BuildMenu.h"
+#include "model/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Player.h"
 #include "model/Rules.h"
@@ -28,6 +30,7 @@ enum : uint32_t
     kActionDigit0 = 47,
     kActionHome = 57,
     kActionEnd = 58,
+    kActionDebugMenu = 69,
 };
 
 constexpr uint32_t kMaximumStepAmount = 16;
@@ -117,6 +120,13 @@ void MoveUnitsState::PostAmount(uint32_t amount, bool singleUnitMove, bool mustP
 int32_t MoveUnitsState::HandleInput(PickResult pick, int32_t row, int32_t column, bool click)
 {
     MatchSession& session = Session();
+    // The debug menu's commands are played only here, so it never opens in an online match.
+    if (Input()->IsActionPressed(kActionDebugMenu) && GetController()->GetGameMode() != kGameModeOnline &&
+        Services().GetDebugMenuServices().IsDebugMenuAllowed())
+    {
+        RequestState(kInteractionDebugMenu);
+        return 1;
+    }
     if (m_firstUpdate)
     {
         if (!session.GetBuildMenu().IsActionEnabled(kActionMove))
