@@ -1247,6 +1247,10 @@ void LevelScene::DrawOverlay(SceneRenderer* renderer, RenderDevice* device)
     {
         frame.timeLimit = m_controller->GetTimeLimit();
     }
+    if (session != nullptr && session->HasDebugMenu())
+    {
+        m_display->DrawDebugMenu(*session);
+    }
     if (session != nullptr)
     {
         frame.turnTimeLeft = session->GetTurnTimeLeft();
