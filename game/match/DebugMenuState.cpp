@@ -149,7 +149,8 @@ DebugMenuState::DebugMenuState(MatchController* controller, InteractionStateMach
     for (uint32_t id = 0; id < kDebugItemCount; ++id)
     {
         const InitialItem& item = kInitialItems[id];
-        m_menu->AddItem(SharedPtr<DebugMenuItem>(new DebugMenuItem(String(item.text), id, item.enabled, item.visible)));
+        m_menu->AddItem(
+            SharedPtr<DebugMenuItem>(new DebugMenuItem(String(item.text), id, item.enabled, item.visible)));
     }
     RebuildTexts();
     m_menu->SetChanged(false);
@@ -185,7 +186,8 @@ void DebugMenuState::ShowOneOf(uint32_t shown, uint32_t hidden, bool enabled)
     MoveSelection(hidden, shown);
 }
 
-uint32_t DebugMenuState::StepPlayer(uint32_t from, int32_t direction, int32_t skipOwner, bool skipKilled) const
+uint32_t DebugMenuState::StepPlayer(uint32_t from, int32_t direction, int32_t skipOwner,
+                                    bool skipKilled) const
 {
     const MatchSession* session = GetController() != nullptr ? GetController()->GetMatchSession() : nullptr;
     const uint32_t count = session != nullptr ? session->GetNumPlayers() : 0;
@@ -214,7 +216,8 @@ void DebugMenuState::RebuildTexts()
     const DebugMenuServices& settings = Settings();
 
     m_menu->SetItemText(kDebugKillPlayer, String(Format("Kill player: {0}").Arg(m_killTarget).Text()));
-    m_menu->SetItemText(kDebugSetTileOwner, String(Format("Set focussed tile owner: {0}").Arg(m_ownerTarget).Text()));
+    m_menu->SetItemText(kDebugSetTileOwner,
+                        String(Format("Set focussed tile owner: {0}").Arg(m_ownerTarget).Text()));
 
     const GameInput* input = Input();
     int32_t level = kComputerNone;
@@ -222,7 +225,8 @@ void DebugMenuState::RebuildTexts()
     {
         level = session->GetPlayer(session->GetCurrentPlayer())->GetComputerLevel();
     }
-    String sleeper = Toggle(input != nullptr && input->GetAiDiagnostics(), "Put Vuzodu Vivuz to sleep", "Wake Vuzodu Vivuz");
+    String sleeper = Toggle(input != nullptr && input->GetAiDiagnostics(), "Put Vuzodu Vivuz to sleep",
+                            "Wake Vuzodu Vivuz");
     sleeper.Append(" (Level: ");
     sleeper.Append(ComputerLevelName(level));
     sleeper.Append(")");
@@ -230,17 +234,19 @@ void DebugMenuState::RebuildTexts()
 
     m_menu->SetItemText(kDebugRemainingTiles, Toggle(scene != nullptr && scene->GetShowRemainingTiles(),
                                                      "Hide remaing tiles left", "Show remaining tiles left"));
-    m_menu->SetItemText(kDebugRemoteLogging,
-                        Toggle(settings.IsRemoteLogging(), "Disable remote logging", "Enable remote logging"));
+    m_menu->SetItemText(kDebugRemoteLogging, Toggle(settings.IsRemoteLogging(), "Disable remote logging",
+                                                    "Enable remote logging"));
     m_menu->SetItemText(kDebugObserverAddress, Joined("Remote logging IP: ", settings.GetObserverAddress()));
     m_menu->SetItemText(kDebugAiPauses, Toggle(controller != nullptr && controller->AreAiPausesEnabled(),
                                                "Disable AI pauses", "Enable AI pauses"));
     m_menu->SetItemText(kDebugFrameCounting, Toggle(scene != nullptr && scene->GetFrameCounting(),
                                                     "Disable frame counting", "Enable frame counting"));
-    m_menu->SetItemText(kDebugVisualTheme,
-                        Joined("Set visual theme: ", String(ThemeName(settings.GetDebugValue())), " (level restart needed)"));
-    m_menu->SetItemText(kDebugCollisionWorld, Toggle(scene != nullptr && scene->GetCollisionDebugDraw(),
-                                                     "Disable draw collision world", "Enable draw collision world"));
+    m_menu->SetItemText(
+        kDebugVisualTheme,
+        Joined("Set visual theme: ", String(ThemeName(settings.GetDebugValue())), " (level restart needed)"));
+    m_menu->SetItemText(kDebugCollisionWorld,
+                        Toggle(scene != nullptr && scene->GetCollisionDebugDraw(),
+                               "Disable draw collision world", "Enable draw collision world"));
 
     // Without the interface's string tables the title is its key.
     const UiSystem* ui = controller != nullptr ? controller->GetUiSystem() : nullptr;
@@ -260,7 +266,8 @@ void DebugMenuState::RefreshTileItems(Tile& tile)
     ShowOneOf(tile.HasCannon() ? kDebugRemoveCannon : kDebugBuildCannon,
               tile.HasCannon() ? kDebugBuildCannon : kDebugRemoveCannon, tile.HasCannon() || owned);
     ShowOneOf(tile.HasHarvester() ? kDebugRemoveHarvester : kDebugBuildHarvester,
-              tile.HasHarvester() ? kDebugBuildHarvester : kDebugRemoveHarvester, tile.HasHarvester() || owned);
+              tile.HasHarvester() ? kDebugBuildHarvester : kDebugRemoveHarvester,
+              tile.HasHarvester() || owned);
     m_menu->GetItem(kDebugDropTile)->SetEnabled(standing);
     m_menu->GetItem(kDebugSetTileOwner)->SetEnabled(standing);
     m_menu->GetItem(kDebugRaiseTile)
@@ -321,11 +328,13 @@ void DebugMenuState::OnEnter()
     const Player& player = *session.GetPlayer(current);
     int32_t row = 0;
     int32_t column = 0;
-    const Tile* pointed =
-        Services().PickUnderPointer(row, column) == kPickTile ? FindPickedTile(session, row, column) : nullptr;
+    const Tile* pointed = Services().PickUnderPointer(row, column) == kPickTile
+                              ? FindPickedTile(session, row, column)
+                              : nullptr;
     if (pointed != nullptr && pointed->GetState() == kTileStanding && player.GetFocussedTile() != pointed)
     {
-        Post(new FocusTileCommand(static_cast<int32_t>(current), static_cast<int32_t>(pointed->GetIndex()), 0));
+        Post(new FocusTileCommand(static_cast<int32_t>(current), static_cast<int32_t>(pointed->GetIndex()),
+                                  0));
         m_refreshNeeded = 1;
         RequestWaitForIdle();
         return;
@@ -358,8 +367,8 @@ void DebugMenuState::Refresh()
     else
     {
         static const uint32_t kTileItems[] = {
-            kDebugMakeDestructible, kDebugMakeIndestructible, kDebugDropTile,    kDebugRaiseTile,
-            kDebugSetTileOwner,     kDebugBuildBarrack,       kDebugRemoveBarrack, kDebugBuildCannon,
+            kDebugMakeDestructible, kDebugMakeIndestructible, kDebugDropTile,        kDebugRaiseTile,
+            kDebugSetTileOwner,     kDebugBuildBarrack,       kDebugRemoveBarrack,   kDebugBuildCannon,
             kDebugRemoveCannon,     kDebugBuildHarvester,     kDebugRemoveHarvester, kDebugAddSoldier,
             kDebugRemoveSoldier,    kDebugAddShell,           kDebugRemoveShell};
         for (uint32_t id : kTileItems)
@@ -460,8 +469,8 @@ void DebugMenuState::Activate(uint32_t id)
     Player& player = *session.GetPlayer(current);
     Tile* tile = player.GetFocussedTile();
     const int32_t tileIndex = tile != nullptr ? static_cast<int32_t>(tile->GetIndex()) : -1;
-    const bool tileItem = (id >= kDebugMakeDestructible && id <= kDebugRaiseTile) || id == kDebugSetTileOwner ||
-                          (id >= kDebugBuildBarrack && id <= kDebugRemoveShell);
+    const bool tileItem = (id >= kDebugMakeDestructible && id <= kDebugRaiseTile) ||
+                          id == kDebugSetTileOwner || (id >= kDebugBuildBarrack && id <= kDebugRemoveShell);
     if (tileItem && tile == nullptr)
     {
         return;
@@ -509,7 +518,8 @@ void DebugMenuState::Activate(uint32_t id)
             for (uint32_t board = 0; board < SkillRatings::kNumBoards; ++board)
             {
                 const SkillRating rating = ratings.Get(board);
-                ratings.Set(board, SkillRating(rating.GetPoints(), rating.GetCertainty(), kRankedMatchesPlayed));
+                ratings.Set(board,
+                            SkillRating(rating.GetPoints(), rating.GetCertainty(), kRankedMatchesPlayed));
             }
             rated.SetSkillRatings(ratings);
         }
@@ -525,7 +535,8 @@ void DebugMenuState::Activate(uint32_t id)
         Post(new DebugSetTileOwnerEvent(tileIndex, static_cast<int32_t>(m_ownerTarget)));
         break;
     case kDebugAddCredits:
-        Post(new DebugCreditsEvent(static_cast<int32_t>(current), static_cast<int32_t>(player.GetCredits() + kCreditsStep)));
+        Post(new DebugCreditsEvent(static_cast<int32_t>(current),
+                                   static_cast<int32_t>(player.GetCredits() + kCreditsStep)));
         break;
     case kDebugRemoveCredits:
         if (player.GetCredits() == 0)
@@ -533,7 +544,9 @@ void DebugMenuState::Activate(uint32_t id)
             return;
         }
         Post(new DebugCreditsEvent(static_cast<int32_t>(current),
-                                   static_cast<int32_t>(player.GetCredits() < kCreditsStep ? 0 : player.GetCredits() - kCreditsStep)));
+                                   static_cast<int32_t>(player.GetCredits() < kCreditsStep
+                                                            ? 0
+                                                            : player.GetCredits() - kCreditsStep)));
         break;
     case kDebugBuildBarrack:
         Post(new DebugBuildBarrackEvent(tileIndex));
@@ -665,8 +678,8 @@ void DebugMenuState::StepItem(uint32_t id, int32_t direction)
     case kDebugComputerDiagnostics:
     {
         Player& player = *session.GetPlayer(session.GetCurrentPlayer());
-        const int32_t level = std::clamp(static_cast<int32_t>(player.GetComputerLevel()) + direction, 0,
-                                         kHighestComputerLevel);
+        const int32_t level =
+            std::clamp(static_cast<int32_t>(player.GetComputerLevel()) + direction, 0, kHighestComputerLevel);
         player.SetComputerLevel(static_cast<ComputerLevel>(level));
         break;
     }

@@ -70,7 +70,8 @@ void DebugMenu::Step(int32_t direction)
     uint32_t position = start;
     do
     {
-        position = direction > 0 ? (position + 1 == count ? 0 : position + 1) : (position == 0 ? count - 1 : position - 1);
+        position = direction > 0 ? (position + 1 == count ? 0 : position + 1)
+                                 : (position == 0 ? count - 1 : position - 1);
     } while (position != start && !IsAvailable(position));
     SetCurrentItem(m_items[position]);
 }
@@ -109,9 +110,9 @@ Vector<String> ListDebugMenu(const DebugMenu& menu)
         {
             continue;
         }
-        const char* marker = !item->IsEnabled()                                          ? "X"
+        const char* marker = !item->IsEnabled()                                        ? "X"
                              : current != nullptr && item->GetId() == current->GetId() ? "*"
-                                                                                         : " ";
+                                                                                       : " ";
         lines.PushBack(String(Format("{0}{1}: {2}").Arg(marker).Arg(i).Arg(item->GetText()).Text()));
     }
     return lines;

@@ -39,7 +39,8 @@ public:
     {
         ScriptedController& controller = Start(seats, mode);
         auto recordCommand = controller.onActionFinished;
-        controller.onActionFinished = [this, recordCommand](const GameEvent& event) {
+        controller.onActionFinished = [this, recordCommand](const GameEvent& event)
+        {
             recordCommand(event);
             if (IsDebugEventType(event.GetEventType()))
             {
@@ -48,10 +49,16 @@ public:
         };
     }
     // Until the script has opened the menu; false when it never did.
-    bool UntilOpen() { return RunUntil([this] { return Session().HasDebugMenu() && Machine().WouldUpdateState(); }); }
+    bool UntilOpen()
+    {
+        return RunUntil([this] { return Session().HasDebugMenu() && Machine().WouldUpdateState(); });
+    }
 
     DebugMenuServices& GetDebugMenuServices() override { return settings; }
-    DebugMenuState& State() { return *static_cast<DebugMenuState*>(Machine().GetState(kInteractionDebugMenu)); }
+    DebugMenuState& State()
+    {
+        return *static_cast<DebugMenuState*>(Machine().GetState(kInteractionDebugMenu));
+    }
     DebugMenu& Menu() { return *State().GetMenu(); }
     uint32_t Selected() { return Menu().GetCurrentItem()->GetId(); }
 
@@ -63,8 +70,9 @@ public:
 // once the menu is open) presses each key, waiting for the game to read input again after each.
 std::string OpenThenPress(const std::vector<std::string>& keys)
 {
-    std::string script = "frame 1 wait turn\nframe 2 pointer tile 0\nframe 3 wait idle\nframe 4 key down F11\n"
-                         "frame 5 key up F11\nframe 6 wait idle\n";
+    std::string script =
+        "frame 1 wait turn\nframe 2 pointer tile 0\nframe 3 wait idle\nframe 4 key down F11\n"
+        "frame 5 key up F11\nframe 6 wait idle\n";
     int frame = 40;
     for (const std::string& key : keys)
     {
@@ -105,14 +113,16 @@ TEST(DebugMenuState, F11OpensTheMenuOnlyWhereAllowedAndEscapeOrF11ClosesIt)
         const int packetsBefore = rig.rig.online.packets;
         bool opened = false;
         uint32_t selectedAfterDown = 0;
-        ASSERT_TRUE(rig.RunUntil([&] {
-            if (rig.Session().HasDebugMenu())
+        ASSERT_TRUE(rig.RunUntil(
+            [&]
             {
-                opened = true;
-                selectedAfterDown = rig.Selected();
-            }
-            return rig.devices.source.IsFinished();
-        }));
+                if (rig.Session().HasDebugMenu())
+                {
+                    opened = true;
+                    selectedAfterDown = rig.Selected();
+                }
+                return rig.devices.source.IsFinished();
+            }));
         ASSERT_TRUE(rig.Play());
         EXPECT_EQ(opened, c.opens);
         EXPECT_FALSE(rig.Session().HasDebugMenu());
@@ -166,7 +176,8 @@ TEST(DebugMenuState, RightHeldOnTheObserverAddressStepsEveryFrameAndWraps)
     EXPECT_STREQ(rig.settings.address.Text(), "192.168.1.255");
     rig.Frame();
     EXPECT_STREQ(rig.settings.address.Text(), "192.168.1.0");
-    EXPECT_STREQ(rig.Menu().GetItem(kDebugObserverAddress)->GetText().Text(), "Remote logging IP: 192.168.1.0");
+    EXPECT_STREQ(rig.Menu().GetItem(kDebugObserverAddress)->GetText().Text(),
+                 "Remote logging IP: 192.168.1.0");
 }
 
 TEST(DebugMenuState, ObserverAddressStepsOnlyItsLastNumber)
@@ -178,8 +189,12 @@ TEST(DebugMenuState, ObserverAddressStepsOnlyItsLastNumber)
         const char* stepped;
     };
     const Case cases[] = {
-        {"10.0.0.7", 1, "10.0.0.8"},     {"10.0.0.7", -1, "10.0.0.6"}, {"10.0.0.0", -1, "10.0.0.255"},
-        {"10.0.0.255", 1, "10.0.0.0"},   {"10.0.0.x", 1, "10.0.0.1"},  {"10.0.0.999", -1, "10.0.0.255"},
+        {"10.0.0.7", 1, "10.0.0.8"},
+        {"10.0.0.7", -1, "10.0.0.6"},
+        {"10.0.0.0", -1, "10.0.0.255"},
+        {"10.0.0.255", 1, "10.0.0.0"},
+        {"10.0.0.x", 1, "10.0.0.1"},
+        {"10.0.0.999", -1, "10.0.0.255"},
         {"", 1, "1"},
     };
     for (const Case& c : cases)
@@ -198,13 +213,15 @@ TEST(DebugMenuState, KillPlayerChoiceSkipsKilledPlayers)
     rig.Session().GetPlayer(3)->SetKilled(true);
     rig.Menu().SetCurrentItem(static_cast<uint32_t>(kDebugKillPlayer));
     std::vector<uint32_t> targets{rig.State().GetKillTarget()};
-    ASSERT_TRUE(rig.RunUntil([&] {
-        if (rig.State().GetKillTarget() != targets.back())
+    ASSERT_TRUE(rig.RunUntil(
+        [&]
         {
-            targets.push_back(rig.State().GetKillTarget());
-        }
-        return rig.devices.source.IsFinished();
-    }));
+            if (rig.State().GetKillTarget() != targets.back())
+            {
+                targets.push_back(rig.State().GetKillTarget());
+            }
+            return rig.devices.source.IsFinished();
+        }));
     EXPECT_EQ(targets, (std::vector<uint32_t>{0, 2, 0, 2}));
     EXPECT_STREQ(rig.Menu().GetItem(kDebugKillPlayer)->GetText().Text(), "Kill player: 2");
 }
@@ -263,7 +280,8 @@ TEST(DebugMenuState, ToggleItemsNameTheActionReturnWillTake)
     ASSERT_TRUE(rig.UntilOpen());
     EXPECT_STREQ(rig.Menu().GetItem(kDebugRemoteLogging)->GetText().Text(), "Enable remote logging");
     EXPECT_STREQ(rig.Menu().GetItem(kDebugObserverAddress)->GetText().Text(), "Remote logging IP: 127.0.0.1");
-    EXPECT_STREQ(rig.Menu().GetItem(kDebugComputerDiagnostics)->GetText().Text(), "Wake Vuzodu Vivuz (Level: human)");
+    EXPECT_STREQ(rig.Menu().GetItem(kDebugComputerDiagnostics)->GetText().Text(),
+                 "Wake Vuzodu Vivuz (Level: human)");
     rig.Menu().SetCurrentItem(static_cast<uint32_t>(kDebugRemoteLogging));
     ASSERT_TRUE(rig.RunUntil([&] { return rig.settings.logging; }));
     EXPECT_STREQ(rig.Menu().GetItem(kDebugRemoteLogging)->GetText().Text(), "Disable remote logging");
@@ -287,10 +305,12 @@ TEST(DebugMenuState, AnItemsCommandIsPlayedBeforeTheMenuOpensAgain)
     rig.TileAt(0).SetNumActiveSoldiers(maximum - 1);
     rig.Menu().SetCurrentItem(static_cast<uint32_t>(kDebugAddSoldier));
     bool closed = false;
-    ASSERT_TRUE(rig.RunUntil([&] {
-        closed = closed || !rig.Session().HasDebugMenu();
-        return rig.devices.source.IsFinished();
-    }));
+    ASSERT_TRUE(rig.RunUntil(
+        [&]
+        {
+            closed = closed || !rig.Session().HasDebugMenu();
+            return rig.devices.source.IsFinished();
+        }));
     ASSERT_TRUE(rig.Play());
     EXPECT_TRUE(closed);
     EXPECT_EQ(rig.debugCommands, 1);
