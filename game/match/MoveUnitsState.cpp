@@ -120,7 +120,8 @@ void MoveUnitsState::PostAmount(uint32_t amount, bool singleUnitMove, bool mustP
 int32_t MoveUnitsState::HandleInput(PickResult pick, int32_t row, int32_t column, bool click)
 {
     MatchSession& session = Session();
-    // The debug menu's commands are played only here, so it never opens in an online match.
+    // F11 opens the debug menu where it is allowed, never online: its commands change the match on
+    // this machine alone.
     if (Input()->IsActionPressed(kActionDebugMenu) && GetController()->GetGameMode() != kGameModeOnline &&
         Services().GetDebugMenuServices().IsDebugMenuAllowed())
     {

@@ -8,6 +8,7 @@
 #include "match/DebugMenuServices.h"
 #include "match/DebugMenuState.h"
 #include "model/TileProperties.h"
+#include "online/AchievementManager.h"
 #include "ui/DebugMenu.h"
 
 namespace
@@ -318,4 +319,29 @@ TEST(DebugMenuState, AnItemsCommandIsPlayedBeforeTheMenuOpensAgain)
     ASSERT_TRUE(rig.Session().HasDebugMenu());
     EXPECT_FALSE(rig.Menu().GetItem(kDebugAddSoldier)->IsVisible());
     EXPECT_EQ(rig.Selected(), static_cast<uint32_t>(kDebugRemoveSoldier));
+}
+
+TEST(DebugMenuState, AchievementItemsUnlockTheChosenOneAndRemoveThemAll)
+{
+    for (int32_t id = 0; id < AchievementManager::kAchievementCount; ++id)
+    {
+        AchievementManager::ClearAchievement(AchievementManager::GetApiName(id));
+    }
+    // Two steps right from the first achievement, down to "Unlock selected achievement" and Return;
+    // later Return on "Remove all achievements".
+    DebugRig rig(OpenThenPress({"Right", "Right", "Right", "Left", "Down", "Enter"}) +
+                 "frame 100 key down Enter\nframe 101 key up Enter\nframe 102 wait idle\n");
+    rig.Begin({kSeatHuman, kSeatComputer});
+    ASSERT_TRUE(rig.UntilOpen());
+    rig.Menu().SetCurrentItem(static_cast<uint32_t>(kDebugChooseAchievement));
+    const uint32_t storesBefore = AchievementManager::GetStoreCount();
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.devices.source.GetFrame() >= 70; }));
+    EXPECT_EQ(rig.State().GetChosenAchievement(), 2);
+    EXPECT_TRUE(AchievementManager::IsAchievementSet("Achievement_FinanciallyIndependent"));
+    EXPECT_FALSE(AchievementManager::IsAchievementSet("Achievement_UseItWisely"));
+    EXPECT_EQ(AchievementManager::GetStoreCount(), storesBefore + 1);
+    rig.Menu().SetCurrentItem(static_cast<uint32_t>(kDebugRemoveAchievements));
+    ASSERT_TRUE(rig.Play());
+    EXPECT_FALSE(AchievementManager::IsAchievementSet("Achievement_FinanciallyIndependent"));
+    EXPECT_EQ(AchievementManager::GetStoreCount(), storesBefore + 2);
 }
