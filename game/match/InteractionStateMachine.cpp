@@ -247,6 +247,7 @@ void InteractionStateMachine::Update()
     }
     if (!m_pending && !m_waitForIdle && m_awaited.empty() && m_active != nullptr)
     {
+        ++m_stateUpdates;
         m_active->Update();
     }
 }

@@ -11,6 +11,7 @@
 #include "app/CommandLineOptions.h"
 #include "app/DevelopmentMatch.h"
 #include "app/Game.h"
+#include "match/InteractionStateMachine.h"
 #include "model/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Player.h"
@@ -29,6 +30,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -424,6 +426,97 @@ TEST(DevelopmentMatch, PausesOnEscapeAndQuitsAfterTheQuestion)
         EXPECT_TRUE(game.IsQuitRequested());
         EXPECT_EQ(match.GetExitStatus(), 0);
         EXPECT_FALSE(IsSoundGroupPaused(kSoundGroupGameWorld));
+        std::fclose(out);
+    }
+    DestroyInputManager();
+    DestroySoundSystem();
+}
+
+// F11 in the local player's move, through the game's own interaction services: the menu opens in
+// a debug build whatever the options, and in an optimised one only with the debug option.
+TEST(DevelopmentMatch, F11OpensTheDebugMenuInADebugBuildOrWithTheDebugOption)
+{
+#ifdef NDEBUG
+    constexpr bool kDebugBuild = false;
+#else
+    constexpr bool kDebugBuild = true;
+#endif
+    RootPackageServices services;
+    CreateSoundSystem(SoundOutput::Silent);
+    Window window(String("test"), 320, 240, 0);
+    ScriptedInput source(InputScript(), &window);
+    CreateInputManager(&window, &source);
+    UiSystem ui;
+    {
+        Game game(services.device, nullptr, String(RootPackageServices::PackagePath().c_str()), &ui, nullptr,
+                  nullptr, BackBufferSize{320, 240});
+        ASSERT_TRUE(RootPackageServices::PumpUntilSceneReady(game));
+        DevelopmentMatchOptions options;
+        options.requested = true;
+        options.level = kShortMatch.level;
+        options.seats = {kHumanSeat, 1};
+        options.seed = kShortMatch.seed;
+        options.fixedSteps = true;
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        DevelopmentMatch match(options, game, out, stderr);
+        auto frame = [&]() {
+            source.BeginFrame();
+            match.Update();
+            game.Update();
+            if (game.GetBootStep() == 1)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        };
+        auto machine = [&]() -> const InteractionStateMachine* {
+            const MatchController* controller = game.GetMatchController();
+            return controller != nullptr ? controller->GetInteractionStateMachine() : nullptr;
+        };
+        auto moving = [&]() {
+            const InteractionStateMachine* states = machine();
+            return states != nullptr && states->GetCurrentIndex() == kInteractionMoveUnits &&
+                   states->WouldUpdateState();
+        };
+        auto menuOpen = [&]() {
+            const MatchController* controller = game.GetMatchController();
+            return controller != nullptr && controller->GetMatchSession() != nullptr &&
+                   controller->GetMatchSession()->HasDebugMenu();
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        auto runUntil = [&](const std::function<bool()>& done, int frames) {
+            for (int i = 0; i < frames && !done() && std::chrono::steady_clock::now() < deadline; ++i)
+            {
+                frame();
+            }
+            return done();
+        };
+        auto press = [&](const char* key) {
+            InputScript keys;
+            std::string error;
+            const std::string text = std::string("frame 1 key down ") + key + "\nframe 2 key up " + key + "\n";
+            ASSERT_TRUE(ParseInputScript(text.data(), text.size(), "keys", keys, error)) << error;
+            source.Append(keys);
+        };
+        const struct
+        {
+            bool option;
+            bool opens;
+        } cases[] = {{false, kDebugBuild}, {true, true}};
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.option ? "with the option" : "without the option");
+            game.SetDebugMenuOption(c.option);
+            ASSERT_TRUE(runUntil(moving, 100000));
+            press("F11");
+            EXPECT_EQ(runUntil(menuOpen, 120), c.opens);
+            if (c.opens)
+            {
+                press("Escape");
+                EXPECT_TRUE(runUntil([&] { return !menuOpen(); }, 120));
+            }
+        }
+        EXPECT_FALSE(game.GetScreenManager()->IsActive()) << "Escape closed the menu, not paused the game";
         std::fclose(out);
     }
     DestroyInputManager();

@@ -106,21 +106,24 @@ TEST(DebugMenuState, F11OpensTheMenuOnlyWhereAllowedAndEscapeOrF11ClosesIt)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        DebugRig rig(OpenThenPress({"Down", c.closeKey}));
+        DebugRig rig(OpenThenPress({"Up", "Down", "Down", c.closeKey}));
         rig.settings.allowed = c.allowed;
         rig.Begin({kSeatHuman, c.mode == kGameModeOnline ? kSeatRemote : kSeatComputer}, c.mode);
         // Once the pointer's focus has been played (online it is sent to the peer).
         ASSERT_TRUE(rig.RunUntil([&] { return rig.devices.source.GetFrame() >= 4; }));
         const int packetsBefore = rig.rig.online.packets;
         bool opened = false;
-        uint32_t selectedAfterDown = 0;
+        std::vector<uint32_t> selections;
         ASSERT_TRUE(rig.RunUntil(
             [&]
             {
                 if (rig.Session().HasDebugMenu())
                 {
                     opened = true;
-                    selectedAfterDown = rig.Selected();
+                    if (selections.empty() || selections.back() != rig.Selected())
+                    {
+                        selections.push_back(rig.Selected());
+                    }
                 }
                 return rig.devices.source.IsFinished();
             }));
@@ -128,13 +131,15 @@ TEST(DebugMenuState, F11OpensTheMenuOnlyWhereAllowedAndEscapeOrF11ClosesIt)
         EXPECT_EQ(opened, c.opens);
         EXPECT_FALSE(rig.Session().HasDebugMenu());
         EXPECT_EQ(rig.Machine().GetCurrentIndex(), kInteractionMoveUnits);
-        // Only Down's selection move was played.
-        EXPECT_EQ(rig.debugCommands, c.opens ? 1 : 0);
+        // Only the selection moves were played.
+        EXPECT_EQ(rig.debugCommands, c.opens ? 3 : 0);
         EXPECT_EQ(rig.rig.online.packets, packetsBefore);
         if (c.opens)
         {
-            // Down moved the selection from "Stop turn timer" to "Reset turn timer".
-            EXPECT_EQ(selectedAfterDown, static_cast<uint32_t>(kDebugResetTurnTimer));
+            // With the timer running "Run turn timer" is hidden: Up from "Stop turn timer" wraps to
+            // the last item, Down wraps back over the hidden one, and Down again.
+            EXPECT_EQ(selections, (std::vector<uint32_t>{kDebugStopTurnTimer, kDebugUnlockAchievement,
+                                                         kDebugStopTurnTimer, kDebugResetTurnTimer}));
         }
     }
 }
