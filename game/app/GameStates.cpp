@@ -205,7 +205,7 @@ void Game::UpdateState()
             m_matchController->Update();
             // Escape opens the pause menu over a match being played, unless an interaction state
             // read the keys this frame: one that takes Escape for itself (closing the debug menu,
-            // cancelling an aim) must not pause as well.
+            // leaving a move's target choice) must not pause as well.
             const bool stateReadKeys = states != nullptr &&
                                        states == m_matchController->GetInteractionStateMachine() &&
                                        states->GetStateUpdateCount() != stateUpdates;
