@@ -6,12 +6,12 @@ Vector<CommandLineOption>* g_options = nullptr;
 
 const char* const kKnownKeys[] = {"ScreenWidth", "ScreenHeight", "Fullscreen", "connect_lobby", "input",
                                   "match",       "level",        "seats",      "seed",          "fixed",
-                                  "help"};
+                                  "debug",       "help"};
 } // namespace
 
 const char kCommandLineUsage[] =
     "usage: vellmoor [-ScreenWidth=<pixels>] [-ScreenHeight=<pixels>] [-Fullscreen=0|1] "
-    "[+connect_lobby <room id>] [--input=<file>] [--match level=<n> seats=<seat>,... [seed=<s>] [fixed=0|1]] [--help]\n";
+    "[+connect_lobby <room id>] [--input=<file>] [--match level=<n> seats=<seat>,... [seed=<s>] [fixed=0|1]] [--debug] [--help]\n";
 
 const char kCommandLineHelp[] =
     "usage: vellmoor [options]\n"
@@ -31,6 +31,8 @@ const char kCommandLineHelp[] =
     "                             JSON lines and quit when the match is left (for development);\n"
     "                             fixed=1 steps every clock by 1/30 s a frame and plans each\n"
     "                             computer turn within the frame, so every frame repeats\n"
+    "  --debug                    F11 opens the debug menu in a match that is not online (always\n"
+    "                             so in a debug build)\n"
     "  --help                     this text\n"
     "\n"
     "Every \"-\" reads as a blank, so values cannot be negative.\n"

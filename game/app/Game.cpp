@@ -33,6 +33,8 @@
 
 #include "model/GeneralProperties.h"
 #include "online/GameSetup.h"
+#include "model/MatchSession.h"
+#include "ui/DebugMenu.h"
 #include "ui/LimitTo30Fps.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiSystem.h"
@@ -78,11 +80,42 @@ public:
     {
         return ArrowResources{m_game.GetArrowGeometry(), m_game.GetArrowMaterials(), m_game.GetRedArrowMaterials()};
     }
+    void DrawDebugMenu(MatchSession& session) override
+    {
+        if (session.HasDebugMenu())
+        {
+            PrintDebugMenu(*session.GetDebugMenu(), 1);
+        }
+    }
+    bool GetAiTiming(float& planningSeconds, int32_t& searchDepth) const override
+    {
+        const GameInput* input = m_game.GetGameInput();
+        const MatchController* controller = m_game.GetMatchController();
+        const MatchSession* session = controller != nullptr ? controller->GetMatchSession() : nullptr;
+        if (input == nullptr || !input->GetAiDiagnostics() || session == nullptr)
+        {
+            return false;
+        }
+        MotherBrain* brain = m_game.GetBrain(session->GetCurrentPlayer());
+        planningSeconds = brain != nullptr ? brain->GetElapsedSeconds() : 0.0f;
+        // The planner has no depth limit to report.
+        searchDepth = 0;
+        return true;
+    }
 
 private:
     Game& m_game;
 };
 } // namespace
+
+bool Game::IsDebugMenuAllowed() const
+{
+#ifdef NDEBUG
+    return m_debugMenuOption;
+#else
+    return true;
+#endif
+}
 
 LevelSceneDisplay* Game::GetLevelSceneDisplay()
 {

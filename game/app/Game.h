@@ -242,6 +242,9 @@ public:
     // Where the observer tool listens.
     const String& GetDebugAddress() const { return m_debugAddress; }
     void SetDebugAddress(const String& address) { m_debugAddress = address; }
+    // The in-match debug menu opens with F11 in a debug build, or with the debug option given.
+    void SetDebugMenuOption(bool on) { m_debugMenuOption = on; }
+    bool IsDebugMenuAllowed() const;
 
     // Not owned; null until set (and in headless runs).
     OnlineSystem* GetOnlineSystem() const override { return m_onlineSystem; }
@@ -352,6 +355,7 @@ private:
     bool m_pendingRequestBlocked = false;
     bool m_debugFlag = false;
     String m_debugAddress;
+    bool m_debugMenuOption = false;
     OnlineSystem* m_onlineSystem = nullptr;
     UiSystem* m_uiSystem = nullptr;
     ScreenManager* m_screenManager = nullptr;

@@ -10,6 +10,7 @@
 #include "Input/GameInput.h"
 #include "Movie/GFxMovieView.h"
 #include "Platform/PlatformHelpers.h"
+#include "match/InteractionStateMachine.h"
 #include "menus/QueueHudController.h"
 #include "model/GeneralProperties.h"
 #include "model/LevelRecords.h"
@@ -199,9 +200,19 @@ void Game::UpdateState()
     case kGameStateInMatch:
         if (m_matchController.Get() != nullptr)
         {
+            const InteractionStateMachine* states = m_matchController->GetInteractionStateMachine();
+            const uint64_t stateUpdates = states != nullptr ? states->GetStateUpdateCount() : 0;
             m_matchController->Update();
-            // Escape opens the pause menu over a match being played.
-            m_matchController->CheckPauseRequest();
+            // Escape opens the pause menu over a match being played, unless an interaction state
+            // read the keys this frame: one that takes Escape for itself (closing the debug menu,
+            // leaving a move's target choice) must not pause as well.
+            const bool stateReadKeys = states != nullptr &&
+                                       states == m_matchController->GetInteractionStateMachine() &&
+                                       states->GetStateUpdateCount() != stateUpdates;
+            if (!stateReadKeys)
+            {
+                m_matchController->CheckPauseRequest();
+            }
         }
         if (HasUnblockedRequest() && m_matchController.Get() != nullptr)
         {

@@ -76,3 +76,51 @@ void MatchInteraction::PickBird()
     m_input->GetPointerPosition(x, y);
     m_scene.PickBird(x, y, m_input->GetWidth(), m_input->GetHeight());
 }
+
+bool MatchInteraction::IsDebugMenuAllowed() const
+{
+    const Game* game = m_controller.GetGame();
+    return game != nullptr && game->IsDebugMenuAllowed();
+}
+
+bool MatchInteraction::IsRemoteLogging() const
+{
+    const Game* game = m_controller.GetGame();
+    return game != nullptr && game->GetDebugFlag();
+}
+
+void MatchInteraction::SetRemoteLogging(bool on)
+{
+    if (Game* game = m_controller.GetGame())
+    {
+        game->SetDebugFlag(on);
+    }
+}
+
+String MatchInteraction::GetObserverAddress() const
+{
+    const Game* game = m_controller.GetGame();
+    return game != nullptr ? game->GetDebugAddress() : String();
+}
+
+void MatchInteraction::SetObserverAddress(const String& address)
+{
+    if (Game* game = m_controller.GetGame())
+    {
+        game->SetDebugAddress(address);
+    }
+}
+
+int32_t MatchInteraction::GetDebugValue() const
+{
+    const Game* game = m_controller.GetGame();
+    return game != nullptr ? game->GetDebugValue() : 0;
+}
+
+void MatchInteraction::SetDebugValue(int32_t value)
+{
+    if (Game* game = m_controller.GetGame())
+    {
+        game->SetDebugValue(value);
+    }
+}

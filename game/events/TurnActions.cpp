@@ -16,6 +16,7 @@
 #include "progress/GameEventListener.h"
 #include "events/InteractionStates.h"
 #include "events/MatchContext.h"
+#include "ui/DebugMenu.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiSystem.h"
 #include "world/LevelScene.h"
@@ -463,5 +464,25 @@ void VictoryAction::Update()
         screens->Activate();
     }
     turn.SetState(kMatchStateFinished);
+    Finish();
+}
+
+void DebugMenuNextAction::Update()
+{
+    MatchSession* session = FindSessionOf(*this);
+    if (session != nullptr && session->HasDebugMenu())
+    {
+        session->GetDebugMenu()->SelectNext();
+    }
+    Finish();
+}
+
+void DebugMenuPreviousAction::Update()
+{
+    MatchSession* session = FindSessionOf(*this);
+    if (session != nullptr && session->HasDebugMenu())
+    {
+        session->GetDebugMenu()->SelectPrevious();
+    }
     Finish();
 }

@@ -103,13 +103,14 @@ private:
     OwnedPtr<PausableTimer> m_timer;
 };
 
-// The debug menu's selection moves; the menu's items are not built yet, so they only hold the lock
-// for a frame.
+// The open debug menu's selection moves to its next (previous) enabled, visible item; without an
+// open menu nothing moves.
 class DebugMenuNextAction : public GameAction
 {
 public:
     explicit DebugMenuNextAction(NextPlayerEvent& event) : GameAction(false), m_event(event) {}
     void Begin() override { StartWhenLockFree(); }
+    void Update() override;
 
     NextPlayerEvent& GetEvent() const { return m_event; }
 
@@ -122,6 +123,7 @@ class DebugMenuPreviousAction : public GameAction
 public:
     explicit DebugMenuPreviousAction(PreviousPlayerEvent& event) : GameAction(false), m_event(event) {}
     void Begin() override { StartWhenLockFree(); }
+    void Update() override;
 
     PreviousPlayerEvent& GetEvent() const { return m_event; }
 

@@ -427,11 +427,6 @@ void HudState::OnButton(const String& button)
     OnOtherButton(button);
 }
 
-void DebugMenuState::OnEnter()
-{
-    RequestState(kInteractionMoveUnits);
-}
-
 IdleState::~IdleState()
 {
     DisconnectButtons(GetController(), m_buttonDelegate);

@@ -95,13 +95,3 @@ private:
     SignalListener<const String&> m_buttonDelegate;
 };
 
-// The in-match debug menu is not built yet: it hands back to moving once entered.
-class DebugMenuState final : public InteractionState
-{
-public:
-    using InteractionState::InteractionState;
-
-    void OnEnter() override;
-    int32_t Update() override { return 0; }
-    void OnExit() override {}
-};

@@ -2,6 +2,7 @@
 
 #include "Audio/SoundCues.h"
 #include "events/ActionContext.h"
+#include "match/DebugMenuServices.h"
 
 void InteractionServices::PlayMenuCue(int32_t index)
 {
@@ -16,5 +17,16 @@ void InteractionServices::PlayInterfaceCue(const char* name)
 InteractionServices& InteractionServices::Null()
 {
     static InteractionServices services;
+    return services;
+}
+
+DebugMenuServices& InteractionServices::GetDebugMenuServices()
+{
+    return DebugMenuServices::Null();
+}
+
+DebugMenuServices& DebugMenuServices::Null()
+{
+    static DebugMenuServices services;
     return services;
 }

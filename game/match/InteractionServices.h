@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class DebugMenuServices;
 class String;
 
 class InteractionServices
@@ -33,6 +34,9 @@ public:
     virtual void PlayMenuCue(int32_t index);
     // A one-dimensional interface sound, once at full volume.
     virtual void PlayInterfaceCue(const char* name);
+
+    // The program's settings the debug menu changes; the null form keeps the menu shut.
+    virtual DebugMenuServices& GetDebugMenuServices();
 
     // Plays the cues and has nothing else.
     static InteractionServices& Null();

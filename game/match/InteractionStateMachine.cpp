@@ -3,6 +3,7 @@
 #include "events/EventQueue.h"
 #include "events/GameEvent.h"
 #include "events/MatchServices.h"
+#include "match/DebugMenuState.h"
 #include "match/HudStates.h"
 #include "match/InteractionServices.h"
 #include "match/MoveUnitsState.h"
@@ -247,6 +248,7 @@ void InteractionStateMachine::Update()
     }
     if (!m_pending && !m_waitForIdle && m_awaited.empty() && m_active != nullptr)
     {
+        ++m_stateUpdates;
         m_active->Update();
     }
 }

@@ -99,6 +99,9 @@ public:
 
     // Once a frame.
     void Update();
+    // How many times an active state has updated: one that did this frame read the keys and chose
+    // for itself whether Escape pauses the match.
+    uint64_t GetStateUpdateCount() const { return m_stateUpdates; }
 
     MatchController* GetController() const { return m_controller; }
     // The program's services for the states; the defaults until the owner of the match sets them.
@@ -124,6 +127,7 @@ private:
     bool m_waitForIdle = false;
     bool m_deferEnter = false;
     bool m_enabled = true;
+    uint64_t m_stateUpdates = 0;
     std::vector<uint32_t> m_awaited;
     InteractionServices* m_services;
 };

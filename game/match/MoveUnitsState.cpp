@@ -5,10 +5,12 @@
 #include "events/AmountCommands.h"
 #include "events/SelectionCommands.h"
 #include "match/AmountKeys.h"
+#include "match/DebugMenuServices.h"
 #include "match/InteractionServices.h"
 #include "model/ActionTargetSet.h"
 #include "model/Board.h"
 #include "model/BuildMenu.h"
+#include "model/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Player.h"
 #include "model/Rules.h"
@@ -18,6 +20,8 @@
 
 namespace
 {
+
+constexpr uint32_t kActionDebugMenu = 69;
 
 constexpr uint32_t kMaximumStepAmount = 16;
 const char* const kDeselectCue = "interface_cannonmode_deselect";
@@ -106,6 +110,14 @@ void MoveUnitsState::PostAmount(uint32_t amount, bool singleUnitMove, bool mustP
 int32_t MoveUnitsState::HandleInput(PickResult pick, int32_t row, int32_t column, bool click)
 {
     MatchSession& session = Session();
+    // F11 opens the debug menu where it is allowed, never online: its commands change the match on
+    // this machine alone.
+    if (Input()->IsActionPressed(kActionDebugMenu) && GetController()->GetGameMode() != kGameModeOnline &&
+        Services().GetDebugMenuServices().IsDebugMenuAllowed())
+    {
+        RequestState(kInteractionDebugMenu);
+        return 1;
+    }
     if (m_firstUpdate)
     {
         if (!session.GetBuildMenu().IsActionEnabled(kActionMove))

@@ -483,7 +483,7 @@ void MatchSession::OpenDebugMenu(const SharedPtr<DebugMenu>& menu)
     m_state->debugMenu = menu;
     if (menu)
     {
-        menu->SetChanged();
+        menu->SetChanged(true);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "online/AchievementManager.h"
 
+#include <cstring>
+
 namespace
 {
 AchievementManager::StatsListener g_listener;
@@ -7,7 +9,75 @@ bool g_pending = false;
 
 // The result code of statistics received.
 constexpr int32_t kResultOk = 1;
+
+constexpr const char* kApiNames[AchievementManager::kAchievementCount] = {
+    "Achievement_ManualOverride",
+    "Achievement_OneAtATime",
+    "Achievement_FinanciallyIndependent",
+    "Achievement_UseItWisely",
+    "Achievement_MovingThroughTheRanks",
+    "Achievement_FearOfFlying",
+    "Achievement_WithCannonYouCan",
+    "Achievement_IslandOfDoom",
+    "Achievement_LostInTheWave",
+    "Achievement_GlobalWarfare",
+    "Achievement_DaylightSaving",
+    "Achievement_GotItCovered",
+};
+bool g_achieved[AchievementManager::kAchievementCount] = {};
+uint32_t g_storeCount = 0;
+
+int32_t FindAchievement(const char* apiName)
+{
+    for (int32_t i = 0; apiName != nullptr && i < AchievementManager::kAchievementCount; ++i)
+    {
+        if (std::strcmp(kApiNames[i], apiName) == 0)
+        {
+            return i;
+        }
+    }
+    return -1;
+}
 } // namespace
+
+const char* AchievementManager::GetApiName(int32_t id)
+{
+    return id >= 0 && id < kAchievementCount ? kApiNames[id] : nullptr;
+}
+
+void AchievementManager::SetAchievement(const char* apiName)
+{
+    const int32_t id = FindAchievement(apiName);
+    if (id >= 0)
+    {
+        g_achieved[id] = true;
+    }
+}
+
+void AchievementManager::ClearAchievement(const char* apiName)
+{
+    const int32_t id = FindAchievement(apiName);
+    if (id >= 0)
+    {
+        g_achieved[id] = false;
+    }
+}
+
+bool AchievementManager::IsAchievementSet(const char* apiName)
+{
+    const int32_t id = FindAchievement(apiName);
+    return id >= 0 && g_achieved[id];
+}
+
+void AchievementManager::StoreStats()
+{
+    ++g_storeCount;
+}
+
+uint32_t AchievementManager::GetStoreCount()
+{
+    return g_storeCount;
+}
 
 void AchievementManager::Subscribe(const StatsListener& listener)
 {

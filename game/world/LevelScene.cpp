@@ -1256,6 +1256,10 @@ void LevelScene::DrawOverlay(SceneRenderer* renderer, RenderDevice* device)
     {
         frame.timeLimit = m_match->GetTimeLimit();
     }
+    if (session != nullptr && session->HasDebugMenu())
+    {
+        m_display->DrawDebugMenu(*session);
+    }
     if (session != nullptr)
     {
         frame.turnTimeLeft = session->GetTurnTimeLeft();

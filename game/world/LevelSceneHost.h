@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+class MatchSession;
 class PostEffect;
 class RenderDevice;
 class RenderTarget;
@@ -53,6 +54,8 @@ public:
     virtual RenderDevice* GetRenderDevice() { return nullptr; }
     // The game's arrow geometry and its plain and red materials; none draws no arrow.
     virtual ArrowResources GetArrowResources() const { return ArrowResources(); }
+    // Draws the match's open debug menu over the board, each frame while one is open.
+    virtual void DrawDebugMenu(MatchSession& session) { static_cast<void>(session); }
     // The debug menu's computer-opponent timing line: true while it is switched on, with the current
     // player's last planning time and the search depth.
     virtual bool GetAiTiming(float& planningSeconds, int32_t& searchDepth) const

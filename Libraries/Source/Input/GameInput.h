@@ -93,6 +93,9 @@ public:
     void SetCursor(uint32_t index) { m_cursor = index; }
     bool IsMouseOverUi() const { return m_mouseOverUi; }
     void SetMouseOverUi(bool over) { m_mouseOverUi = over; }
+    // The in-match debug menu's switch for the computer opponent's diagnostics (its timing line).
+    bool GetAiDiagnostics() const { return m_aiDiagnostics; }
+    void SetAiDiagnostics(bool on) { m_aiDiagnostics = on; }
     void UpdateCursor();
 
 private:
@@ -104,6 +107,7 @@ private:
     std::vector<void*> m_cursors;
     uint32_t m_cursor = 0;
     bool m_mouseOverUi = false;
+    bool m_aiDiagnostics = false;
 };
 
 bool QueryAction30Pressed(const GameInput& input);

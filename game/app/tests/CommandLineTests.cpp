@@ -80,6 +80,7 @@ TEST(CommandLineOptions, CheckSendsHelpAndUnknownKeysAway)
         {"-ScreenWidth=1 -ScreenHeight=2 -Fullscreen=0 +connect_lobby 42", CommandLineCheck::Run, ""},
         {"--help", CommandLineCheck::ShowHelp, ""},
         {"-Fullscreen=0 --help", CommandLineCheck::ShowHelp, ""},
+        {"--debug -Fullscreen=0", CommandLineCheck::Run, ""},
         {"--fullscreen", CommandLineCheck::ShowUsage, "fullscreen"},
         {"--help -Windowed", CommandLineCheck::ShowUsage, "Windowed"},
         {"ScreenWidth=-1", CommandLineCheck::ShowUsage, "1"},
@@ -94,7 +95,7 @@ TEST(CommandLineOptions, CheckSendsHelpAndUnknownKeysAway)
     }
     CommandLineOptions::Clear();
     const std::string help = kCommandLineHelp;
-    for (const char* needle : {"ScreenWidth", "ScreenHeight", "Fullscreen", "connect_lobby", "--help", "  0  ",
+    for (const char* needle : {"ScreenWidth", "ScreenHeight", "Fullscreen", "connect_lobby", "--debug", "--help", "  0  ",
                                "  2  ", "  3  "})
     {
         EXPECT_NE(help.find(needle), std::string::npos) << needle;

@@ -11,6 +11,7 @@
 #include "app/CommandLineOptions.h"
 #include "app/DevelopmentMatch.h"
 #include "app/Game.h"
+#include "match/InteractionStateMachine.h"
 #include "match/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Player.h"
@@ -29,6 +30,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -543,6 +545,65 @@ TEST(DevelopmentMatch, PausesOnEscapeAndQuitsAfterTheQuestion)
     const std::vector<std::string> lines = rig.ToldLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(IsClosingLine(lines.back(), "-1")) << lines.back();
+}
+
+// F11 in the local player's move, through the game's own interaction services: the menu opens in
+// a debug build whatever the options, and in an optimised one only with the debug option.
+TEST(DevelopmentMatch, F11OpensTheDebugMenuInADebugBuildOrWithTheDebugOption)
+{
+#ifdef NDEBUG
+    constexpr bool kDebugBuild = false;
+#else
+    constexpr bool kDebugBuild = true;
+#endif
+    DevelopmentMatchRig rig("", kShortMatch.level, {kHumanSeat, 1});
+    ASSERT_TRUE(rig.Begin());
+    Game& game = rig.game;
+    auto moving = [&]() {
+        const MatchController* controller = game.GetMatchController();
+        const InteractionStateMachine* states =
+            controller != nullptr ? controller->GetInteractionStateMachine() : nullptr;
+        return states != nullptr && states->GetCurrentIndex() == kInteractionMoveUnits && states->WouldUpdateState();
+    };
+    auto menuOpen = [&]() {
+        const MatchController* controller = game.GetMatchController();
+        return controller != nullptr && controller->GetMatchSession() != nullptr &&
+               controller->GetMatchSession()->HasDebugMenu();
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    auto runUntil = [&](const std::function<bool()>& done, int frames) {
+        for (int i = 0; i < frames && !done() && std::chrono::steady_clock::now() < deadline; ++i)
+        {
+            rig.ScriptFrame();
+        }
+        return done();
+    };
+    auto press = [&](const char* key) {
+        InputScript keys;
+        std::string error;
+        const std::string text = std::string("frame 1 key down ") + key + "\nframe 2 key up " + key + "\n";
+        ASSERT_TRUE(ParseInputScript(text.data(), text.size(), "keys", keys, error)) << error;
+        rig.source.Append(keys);
+    };
+    const struct
+    {
+        bool option;
+        bool opens;
+    } cases[] = {{false, kDebugBuild}, {true, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.option ? "with the option" : "without the option");
+        game.SetDebugMenuOption(c.option);
+        ASSERT_TRUE(runUntil(moving, 100000));
+        press("F11");
+        EXPECT_EQ(runUntil(menuOpen, 120), c.opens);
+        if (c.opens)
+        {
+            press("Escape");
+            EXPECT_TRUE(runUntil([&] { return !menuOpen(); }, 120));
+        }
+    }
+    EXPECT_FALSE(game.GetScreenManager()->IsActive()) << "Escape closed the menu, not paused the game";
 }
 
 // Reads a menu movie variable as the text or the truth it shows.

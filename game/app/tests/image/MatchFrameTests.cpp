@@ -7,10 +7,13 @@
 #include "Input/InputManager.h"
 #include "Input/ScriptedInput.h"
 #include "Particles/ParticleModule.h"
+#include "Render/DebugText.h"
 #include "Render/RenderDevice.h"
 #include "Render/SceneRenderer.h"
 #include "app/DevelopmentMatch.h"
 #include "app/Game.h"
+#include "match/DebugMenuState.h"
+#include "model/MatchController.h"
 #include "ui/UiSystem.h"
 
 #include "../RootPackageGame.h"
@@ -19,6 +22,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -31,24 +35,26 @@ constexpr int kHeight = 360;
 // Updates into the match: five seconds at the fixed step, in the first computer turn.
 constexpr uint32_t kFrameUpdate = 150;
 
-TEST(MatchFrame, DrawsTheDevelopmentMatchInFixedSteps)
+// The frame drawn at the given update of the development match (level 24, seed 7, fixed steps);
+// beforeLast runs once, just before the last update.
+std::vector<uint8_t> DrawDevelopmentMatch(const std::function<void(Game&)>& beforeLast)
 {
-    SKIP_WITHOUT_DISPLAY();
     RootPackageServices services(CreateOpenGlBackend(), kWidth, kHeight);
-    ASSERT_NE(services.device->GetWindow(), nullptr);
+    EXPECT_NE(services.device->GetWindow(), nullptr);
     InitialiseParticles(*services.device);
+    CreateDebugText(*services.device, false, 1);
     std::unique_ptr<SceneRenderer> renderer(CreateSceneRenderer(*services.device));
     CreateSoundSystem(SoundOutput::Silent);
     ScriptedInput source(InputScript(), services.device->GetWindow());
     CreateInputManager(services.device->GetWindow(), &source);
     UiSystem ui;
     std::FILE* out = std::tmpfile();
-    ASSERT_NE(out, nullptr);
+    EXPECT_NE(out, nullptr);
     std::vector<uint8_t> frame;
     {
         Game game(services.device, renderer.get(), String(RootPackageServices::PackagePath().c_str()), &ui,
                   nullptr, nullptr, BackBufferSize{kWidth, kHeight});
-        ASSERT_TRUE(RootPackageServices::PumpUntilSceneReady(game));
+        EXPECT_TRUE(RootPackageServices::PumpUntilSceneReady(game));
         DevelopmentMatchOptions options;
         options.requested = true;
         options.level = 24;
@@ -58,9 +64,15 @@ TEST(MatchFrame, DrawsTheDevelopmentMatchInFixedSteps)
         DevelopmentMatch match(options, game, out, stderr);
         // Only a safety net: in fixed steps nothing waits for the clock.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        bool lastPrepared = false;
         while (match.GetMatchUpdates() < kFrameUpdate && !game.IsQuitRequested() &&
                std::chrono::steady_clock::now() < deadline)
         {
+            if (!lastPrepared && match.GetMatchUpdates() + 1 == kFrameUpdate)
+            {
+                beforeLast(game);
+                lastPrepared = true;
+            }
             match.Update();
             game.Update();
             if (game.GetBootStep() == 1)
@@ -73,6 +85,8 @@ TEST(MatchFrame, DrawsTheDevelopmentMatchInFixedSteps)
                 game.Draw();
                 if (game.IsFrameRendered())
                 {
+                    // As the main loop does: the frame's debug text over everything else.
+                    FlushDebugText();
                     services.device->Present();
                     frame = ReadBackFrame(*services.device, kWidth, kHeight);
                     services.device->Clear(game.GetClearColour(), kClearTargetAndDepth);
@@ -80,13 +94,32 @@ TEST(MatchFrame, DrawsTheDevelopmentMatchInFixedSteps)
             }
             FileSystem::Update();
         }
-        ASSERT_EQ(match.GetMatchUpdates(), kFrameUpdate);
+        EXPECT_EQ(match.GetMatchUpdates(), kFrameUpdate);
     }
     std::fclose(out);
-    EXPECT_TRUE(MatchesGolden("match-level24-seed7", frame, kWidth, kHeight));
     DestroyInputManager();
     DestroySoundSystem();
     renderer.reset();
+    DestroyDebugText();
     ShutdownParticles();
+    return frame;
+}
+
+TEST(MatchFrame, DrawsTheDevelopmentMatchInFixedSteps)
+{
+    SKIP_WITHOUT_DISPLAY();
+    const std::vector<uint8_t> frame = DrawDevelopmentMatch([](Game&) {});
+    EXPECT_TRUE(MatchesGolden("match-level24-seed7", frame, kWidth, kHeight));
+}
+
+TEST(MatchFrame, DrawsTheOpenDebugMenuOverTheBoard)
+{
+    SKIP_WITHOUT_DISPLAY();
+    const std::vector<uint8_t> frame = DrawDevelopmentMatch([](Game& game) {
+        InteractionStateMachine* machine = game.GetMatchController()->GetInteractionStateMachine();
+        ASSERT_NE(machine, nullptr);
+        static_cast<DebugMenuState*>(machine->GetState(kInteractionDebugMenu))->Refresh();
+    });
+    EXPECT_TRUE(MatchesGolden("match-level24-seed7-debug-menu", frame, kWidth, kHeight));
 }
 } // namespace
