@@ -522,12 +522,21 @@ void LevelScene::SetUpScene(int32_t visualTheme, float dayNightCycleOffset, cons
 
     if (session != nullptr)
     {
-        for (uint32_t i = 0; i < session->GetNumPlayers() && i < 5; ++i)
+        // Every player starts with its structures, soldiers and carriers ready; the headless runner
+        // sets up this scene too, so both begin from the same board.
+        for (uint32_t i = 0; i < session->GetNumPlayers(); ++i)
         {
             if (const Player* player = session->GetPlayer(i))
             {
-                m_selection[i].SetUp(*this, *player, *m_tileContainer, scope);
-                m_selection[i].DoNothing();
+                if (i < 5)
+                {
+                    m_selection[i].SetUp(*this, *player, *m_tileContainer, scope);
+                    m_selection[i].DoNothing();
+                }
+                if (board != nullptr)
+                {
+                    session->RefreshTilesForTurn(static_cast<uint32_t>(player->GetIndex()));
+                }
             }
         }
     }

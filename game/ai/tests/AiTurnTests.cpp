@@ -118,11 +118,12 @@ TEST(AiActionToCommands, CommandSequences)
 
 namespace
 {
-// A computer-only match on the rig's 4 x 4 board.
+// A computer-only match on the rig's 4 x 4 board. The players start apart: their soldiers are ready
+// from the first turn, and side by side the first player would end the match at once.
 class ComputerMatch
 {
 public:
-    explicit ComputerMatch(uint32_t players = 2) : rig(players, 3, 2)
+    explicit ComputerMatch(uint32_t players = 2) : rig(players, 3, 1, true)
     {
         std::vector<int32_t> kinds(players, kSlotComputerExpert);
         rig.Start(kGameModeLocal, kinds);

@@ -63,12 +63,6 @@ public:
         controller.onActionFinished = [this](const GameEvent& event) { commands.push_back(Describe(event)); };
         Machine().SetServices(this);
         devices.source.SetHost(this);
-        // The soldiers the level places may move in the first turn.
-        const Board& board = *Session().GetBoard();
-        for (uint32_t i = 0; i < board.GetNumTiles(); ++i)
-        {
-            board.GetTile(i)->SetNumActiveSoldiers(board.GetTile(i)->GetNumTotalSoldiers());
-        }
         return controller;
     }
 
