@@ -3,6 +3,7 @@
 // output, a table on standard error).
 #include "BalanceReport/BalanceReport.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,6 +43,9 @@ const char kUsage[] =
     "  --package PATH  the root package, passed to the runner\n"
     "  --table FILE    also write the table to FILE\n"
     "  --help          this text\n";
+
+// Seeds played by one process of the match runner.
+constexpr uint32_t kSeedsPerJob = 10;
 
 struct Options
 {
@@ -192,6 +196,7 @@ struct Job
 {
     size_t row;
     uint32_t setup;
+    uint32_t games;
     std::vector<std::string> arguments;
     std::string out = {};
     int status = -1;
@@ -209,6 +214,8 @@ void RunJob(Job& job)
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+    // The runner's notes would bury the progress lines; a failed run names its command to rerun.
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::vector<char*> argv;
     for (std::string& argument : job.arguments)
     {
@@ -318,16 +325,23 @@ int main(int argc, char** argv)
             }
             for (uint32_t setup = 0; setup < seatLists.size(); ++setup)
             {
-                Job job{rows.size(), setup, {options.sim, "--level", std::to_string(level), "--ai", seatLists[setup],
-                                             "--seed", std::to_string(options.seed), "--games",
-                                             std::to_string(options.seeds), "--online", "--max-turns",
-                                             std::to_string(options.maxTurns)}};
-                if (!options.package.empty())
+                // Short runs of seeds keep every process busy to the end when few setups are asked for.
+                for (uint32_t first = 0; first < options.seeds; first += kSeedsPerJob)
                 {
-                    job.arguments.push_back("--package");
-                    job.arguments.push_back(options.package);
+                    const uint32_t games = std::min(kSeedsPerJob, options.seeds - first);
+                    Job job{rows.size(),
+                            setup,
+                            games,
+                            {options.sim, "--level", std::to_string(level), "--ai", seatLists[setup], "--seed",
+                             std::to_string(options.seed + first), "--games", std::to_string(games), "--online",
+                             "--max-turns", std::to_string(options.maxTurns)}};
+                    if (!options.package.empty())
+                    {
+                        job.arguments.push_back("--package");
+                        job.arguments.push_back(options.package);
+                    }
+                    jobs.push_back(std::move(job));
                 }
-                jobs.push_back(std::move(job));
             }
             rows.push_back({level, pairing});
         }
@@ -344,8 +358,8 @@ int main(int argc, char** argv)
             {
                 RunJob(jobs[j]);
                 const std::lock_guard<std::mutex> lock(progress);
-                std::fprintf(stderr, "[%zu/%zu] level %s --ai %s\n", ++done, jobs.size(), jobs[j].arguments[2].c_str(),
-                             jobs[j].arguments[4].c_str());
+                std::fprintf(stderr, "[%zu/%zu] level %s --ai %s --seed %s\n", ++done, jobs.size(),
+                             jobs[j].arguments[2].c_str(), jobs[j].arguments[4].c_str(), jobs[j].arguments[6].c_str());
             }
         });
     }
@@ -360,10 +374,16 @@ int main(int argc, char** argv)
     {
         std::vector<MatchOutcome> read;
         std::string fault;
-        if (job.status != 0 || !ReadMatchOutcomes(job.out, read, fault) || read.size() != options.seeds)
+        if (job.status != 0 || !ReadMatchOutcomes(job.out, read, fault) || read.size() != job.games)
         {
-            std::fprintf(stderr, "vellmoor-balance: level %s --ai %s failed (exit %d%s%s)\n", job.arguments[2].c_str(),
-                         job.arguments[4].c_str(), job.status, fault.empty() ? "" : ", ", fault.c_str());
+            std::string command;
+            for (const std::string& argument : job.arguments)
+            {
+                command += (command.empty() ? "" : " ") + argument;
+            }
+            std::fprintf(stderr, "vellmoor-balance: level %s --ai %s --seed %s failed (exit %d%s%s): %s\n",
+                         job.arguments[2].c_str(), job.arguments[4].c_str(), job.arguments[6].c_str(), job.status,
+                         fault.empty() ? "" : ", ", fault.c_str(), command.c_str());
             code = 1;
             continue;
         }
