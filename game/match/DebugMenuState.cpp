@@ -10,7 +10,7 @@
 #include "match/HudStates.h"
 #include "match/InteractionServices.h"
 #include "model/CannonProperties.h"
-#include "model/MatchController.h"
+#include "match/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Names.h"
 #include "model/Player.h"

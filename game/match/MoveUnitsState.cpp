@@ -10,7 +10,7 @@
 #include "model/ActionTargetSet.h"
 #include "model/Board.h"
 #include "model/BuildMenu.h"
-#include "model/MatchController.h"
+#include "match/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Player.h"
 #include "model/Rules.h"

@@ -13,7 +13,7 @@
 #include "app/DevelopmentMatch.h"
 #include "app/Game.h"
 #include "match/DebugMenuState.h"
-#include "model/MatchController.h"
+#include "match/MatchController.h"
 #include "ui/UiSystem.h"
 
 #include "../RootPackageGame.h"
