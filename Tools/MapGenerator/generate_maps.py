@@ -335,7 +335,7 @@ LEVELS = [
     ("Citadel", 4, 9, 13, "twomirrors", 68, 59, {"compactness": 2.5}),
     ("Marsh", 4, 11, 11, "twomirrors", 64, 60, {"max_layers": 2}),
     ("Reef", 4, 13, 9, "twomirrors", 44, 61, {"compactness": 0.4, "islands": 2,
-                                                 "near_layers": {1: -1, 4: -1}}),
+                                                 "near_layers": {1: -1, 2: 1, 4: -1}}),
     ("Cloverleaf", 4, 11, 11, "twomirrors", 92, 62, {"lakes": 4, "compactness": 0.8}),
 ]
 
