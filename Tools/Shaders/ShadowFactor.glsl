@@ -6,9 +6,11 @@
 #if HARDWARE_SHADOW_TEST
 uniform sampler2DShadow s5;
 
+// Outside the map is lit, as the white border says; the sampler clamps to the edge texels.
 float CompareShadow(vec2 uv, float depth)
 {
-    return texture(s5, vec3(uv, depth));
+    bool inside = all(greaterThanEqual(uv, vec2(0.0))) && all(lessThanEqual(uv, vec2(1.0)));
+    return inside ? texture(s5, vec3(uv, depth)) : 1.0;
 }
 #else
 uniform sampler2D s5;
