@@ -1,6 +1,18 @@
 // The shadow factor of the light pass, appended to its pixel shaders: 1 lit, 0 shadowed.
 // SHADOW_TAPS 0 has no shadow map, 1 one filtered comparison, 2 four of them half a texel apart.
-// The map is s5; pc[14].y is its texel size.
+// With HARDWARE_SHADOW_TEST the map is a depth texture and the sampler compares and filters; else
+// the depth is in the map's red channel and the comparisons are done here. The map is s5;
+// pc[14].y is its texel size.
+#if HARDWARE_SHADOW_TEST
+uniform sampler2DShadow s5;
+
+// Outside the map is lit, as the white border says; the sampler clamps to the edge texels.
+float CompareShadow(vec2 uv, float depth)
+{
+    bool inside = all(greaterThanEqual(uv, vec2(0.0))) && all(lessThanEqual(uv, vec2(1.0)));
+    return inside ? texture(s5, vec3(uv, depth)) : 1.0;
+}
+#else
 uniform sampler2D s5;
 
 // What a comparison sampler with linear filtering returns: the four nearest texels each tested
@@ -21,6 +33,7 @@ float CompareShadow(vec2 uv, float depth)
     }
     return mix(mix(lit[0], lit[1], f.x), mix(lit[2], lit[3], f.x), f.y);
 }
+#endif
 
 float ShadowFactor(vec4 coordinate)
 {

@@ -56,14 +56,17 @@ SceneShaderLibrary::SceneShaderLibrary(RenderDevice& device) : m_device(device)
     m_depth = {device.CreateVertexShader(kDepthVert), device.CreatePixelShader(kDepthFrag), kPositionsOnly};
     const char* vertexSources[2] = {kInteractionLowVert, kInteractionHighVert};
     const char* pixelSources[2] = {kInteractionLowFrag, kInteractionHighFrag};
+    // A depth-texture shadow map is compared by the sampler; a colour one by the shader.
+    const std::string shadowTest =
+        std::string("#define HARDWARE_SHADOW_TEST ") + (device.SupportsDepthTextureD24X8() ? "1\n" : "0\n");
     for (int mode = 0; mode < 2; ++mode)
     {
         m_lightVertex[mode] = device.CreateVertexShader(vertexSources[mode]);
         for (int quality = 0; quality < 3; ++quality)
         {
-            const std::string source =
-                Assemble(pixelSources[mode], "#define SHADOW_TAPS " + std::to_string(quality) + "\n",
-                         kShadowFactorGlsl);
+            const std::string source = Assemble(
+                pixelSources[mode], shadowTest + "#define SHADOW_TAPS " + std::to_string(quality) + "\n",
+                kShadowFactorGlsl);
             m_lightPixel[mode][quality] = device.CreatePixelShader(source.c_str());
             m_light[mode][quality] = {m_lightVertex[mode], m_lightPixel[mode][quality], kLightAttributes};
         }

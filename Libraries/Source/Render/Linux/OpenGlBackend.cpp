@@ -146,6 +146,8 @@ struct Program
     GLint pc = -1;
     GLint vi = -1;
     GLint pi = -1;
+    // Units whose sampler the program declares sampler2DShadow: their sampler objects compare.
+    uint32_t comparingUnits = 0;
 };
 
 class OpenGlBackend : public GlBackend
@@ -327,6 +329,8 @@ public:
         glActiveTexture(GL_TEXTURE0);
         glUseProgram(0);
         m_program = nullptr;
+        m_comparingUnits = ~0u;
+        ApplyComparison(0);
         glBindVertexArray(0);
         m_layout = nullptr;
     }
@@ -599,6 +603,7 @@ public:
             }
         }
         glUseProgram(current);
+        entry.comparingUnits = ComparingUnits(program);
         return program;
     }
 
@@ -613,6 +618,7 @@ public:
             }
         }
         glUseProgram(handle);
+        ApplyComparison(m_program != nullptr ? m_program->comparingUnits : 0);
     }
 
     void SetVertexConstants(uint32_t first, const float* values, uint32_t count) override
@@ -1131,6 +1137,43 @@ private:
         }
     }
 
+    static uint32_t ComparingUnits(GLuint program)
+    {
+        GLint count = 0;
+        glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+        uint32_t units = 0;
+        for (GLint i = 0; i < count; ++i)
+        {
+            char name[8] = {};
+            GLint size = 0;
+            GLenum type = 0;
+            glGetActiveUniform(program, static_cast<GLuint>(i), sizeof(name), nullptr, &size, &type, name);
+            if (type == GL_SAMPLER_2D_SHADOW && name[0] == 's' && name[1] >= '0' && name[1] <= '7' && name[2] == '\0')
+            {
+                units |= 1u << (name[1] - '0');
+            }
+        }
+        return units;
+    }
+
+    // A depth texture read through a shadow sampler is compared with the coordinate's depth and the
+    // results filtered, as the sampler's filters say; any other read sees the depth itself.
+    void ApplyComparison(uint32_t units)
+    {
+        const uint32_t changed = units ^ m_comparingUnits;
+        for (uint32_t unit = 0; unit < 8; ++unit)
+        {
+            if ((changed >> unit & 1u) != 0)
+            {
+                const bool compare = (units >> unit & 1u) != 0;
+                glSamplerParameteri(m_samplers[unit], GL_TEXTURE_COMPARE_MODE,
+                                    compare ? GL_COMPARE_REF_TO_TEXTURE : GL_NONE);
+                glSamplerParameteri(m_samplers[unit], GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+            }
+        }
+        m_comparingUnits = units;
+    }
+
     void ApplyBlend()
     {
         if (m_separateAlpha)
@@ -1269,6 +1312,7 @@ private:
     bool m_anisotropy = false;
     GLuint m_samplers[8] = {};
     uint32_t m_filters[8][3] = {};
+    uint32_t m_comparingUnits = 0;
     Blend m_blend = {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO};
     bool m_separateAlpha = false;
     Target m_backBuffer;

@@ -152,6 +152,80 @@ TEST_F(TargetImageFixture, ADepthFormatTargetKeepsItsDepthForTheColourTargetDraw
     EXPECT_EQ(device->GetRenderTargetTextureTable()->GetEntries().Count(), 0u);
 }
 
+// The depth texture over the back buffer through a shadow sampler: each pixel is the comparison of
+// the reference depth in pc[0].x with the texel, 1 where the reference is not beyond it.
+const char* const kCompareVertexSource = R"(#version 330 core
+in vec3 position;
+out vec2 uv;
+void main()
+{
+    gl_Position = DeviceClip(vec4(position, 1.0));
+    uv = position.xy * 0.5 + 0.5;
+}
+)";
+
+const char* const kComparePixelSource = R"(#version 330 core
+uniform vec4 pc[16];
+uniform sampler2DShadow s0;
+in vec2 uv;
+out vec4 colour;
+void main()
+{
+    colour = vec4(vec3(texture(s0, vec3(uv, pc[0].x))), 1.0);
+}
+)";
+
+TEST_F(TargetImageFixture, AShadowSamplerComparesADepthTextureAndAPlainSamplerThenReadsItsDepth)
+{
+    RenderTargetPool& pool = *device->GetRenderTargetPool();
+    ResourceHandle depthHandle = pool.Acquire(4, kWidth, kHeight, kTargetFormatDepth16, 0, 0);
+    auto* depthTarget = depthHandle.Get<RenderTargetTexture>();
+    Texture* depth = depthTarget->GetTexture().Get<Texture>();
+    // Depth 0.25 over the left half, 1 elsewhere.
+    depthTarget->Bind(*device);
+    device->Clear(Colour(), 3);
+    DrawSolid({{-1, 1, 0.25f}, {-1, -1, 0.25f}, {0, -1, 0.25f}, {-1, 1, 0.25f}, {0, -1, 0.25f}, {0, 1, 0.25f}},
+              Colour(1, 1, 1, 1), 0);
+    depthTarget->Unbind(*device);
+
+    const ShaderSet compare = {device->CreateVertexShader(kCompareVertexSource),
+                               device->CreatePixelShader(kComparePixelSource), 0x01};
+    struct Case
+    {
+        float reference;
+        uint8_t left;
+        uint8_t right;
+    };
+    // Equal depths pass: the test is less-or-equal.
+    for (const Case& c : {Case{0.2f, 255, 255}, Case{0.25f, 255, 255}, Case{0.5f, 0, 255}, Case{1.0f, 0, 255}})
+    {
+        device->GetBackBufferTarget().Bind(*device);
+        device->Clear(Colour(0.5f, 0.5f, 0.5f, 1.0f), 3);
+        device->SetRenderStateWord(0x88);
+        device->SetVertexDeclaration(0x01);
+        device->SetShaders(compare);
+        // Linear filtering, clamped: the comparisons of the four nearest texels blended.
+        device->SetSamplerState(0, 0x2495, depth);
+        device->SetPixelShaderVector(0, c.reference, 0.0f, 0.0f, 0.0f);
+        GlBackend& backend = device->GetBackend();
+        const Point corners[6] = {{-1, 1, 0}, {-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, -1, 0}, {1, 1, 0}};
+        backend.DrawFromMemory(corners, sizeof(Point), 2);
+        device->SetSamplerState(0, 0x8015, nullptr);
+        const std::vector<uint8_t> frame = ReadBackFrame(*device, kWidth, kHeight);
+        EXPECT_EQ(PixelAt(frame, 20, 60)[0], c.left) << "reference " << c.reference;
+        EXPECT_EQ(PixelAt(frame, 140, 60)[0], c.right) << "reference " << c.reference;
+    }
+    device->SetShaders({});
+    device->ReleaseShader(compare.vertexShader);
+    device->ReleaseShader(compare.pixelShader);
+
+    // The same unit and texture read through a plain sampler give the depth itself again.
+    const std::vector<uint8_t> grey = ShowOnBackBuffer(depth);
+    EXPECT_NEAR(PixelAt(grey, 20, 60)[0], 64, 2);
+    EXPECT_NEAR(PixelAt(grey, 140, 60)[0], 255, 2);
+    pool.Release(depthHandle);
+}
+
 class ResolveImageTest : public TargetImageFixture, public ::testing::WithParamInterface<uint32_t>
 {
 };
