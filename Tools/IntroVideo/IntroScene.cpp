@@ -365,7 +365,7 @@ bool IntroScene::Open(const IntroSceneSettings& settings, std::string& error)
 
     p.controller = std::make_unique<MatchController>(MatchSetupRecord{kGameModeLocal, 0, 0.0f});
     p.controller->SetResourceScope(p.scope);
-    MatchSession* session = BuildMatchFromLevel(*p.controller, *GetLevels()[static_cast<uint32_t>(settings.level)]);
+    MatchSession* session = BuildMatchFromLevel(p.controller->GetGameMode(), *GetLevels()[static_cast<uint32_t>(settings.level)]);
     if (session == nullptr || session->GetBoard() == nullptr)
     {
         delete session;

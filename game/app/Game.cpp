@@ -257,7 +257,7 @@ Game::Game(RenderDevice* renderDevice, SceneRenderer* sceneRenderer, const Strin
 void Game::AttachMatchHud(MatchController& controller, LevelScene& scene)
 {
     m_matchHud.reset();
-    m_matchInteraction = std::make_unique<MatchInteraction>(controller, scene, m_uiSystem, m_gameInput);
+    m_matchInteraction = std::make_unique<MatchInteraction>(*this, controller, scene, m_uiSystem, m_gameInput);
     m_matchInteraction->Attach();
     if (m_uiSystem == nullptr || !m_uiSystem->IsReady())
     {

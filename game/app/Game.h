@@ -11,10 +11,9 @@
 #include "Core/SharedPtr.h"
 #include "Core/String.h"
 #include "Core/Vector3.h"
-#include "ai/AiHost.h"
 #include "ai/MotherBrain.h"
 #include "app/FrameTimes.h"
-#include "events/MatchServices.h"
+#include "match/MatchHost.h"
 #include "online/OnlineQueue.h"
 
 #include <atomic>
@@ -71,7 +70,7 @@ struct BackBufferSize
 
 // The Game is the listener of its five brains: its tick bounds every plan by the AI time limit
 // offline and by the evaluation budget online.
-class Game : public MotherBrainListener, public AiHost, public MatchServices, public MatchStartListener
+class Game : public MotherBrainListener, public MatchHost, public MatchStartListener
 {
 public:
     static constexpr uint32_t kNumBrains = 5;
@@ -129,15 +128,15 @@ public:
 
     // In a match these enter the leaving state (the teardown comes with the next state update); in
     // the front end they switch the menu screen; elsewhere they do nothing.
-    void LeaveToMainMenu();
-    void LeaveToCredits();
-    void LeaveToCampaign();
-    void LeaveToTutorial();
+    void LeaveToMainMenu() override;
+    void LeaveToCredits() override;
+    void LeaveToCampaign() override;
+    void LeaveToTutorial() override;
     // In a match: stores the lesson and enters state 3. In the front end: starts the lesson.
-    void StartTutorial(int32_t lesson);
+    void StartTutorial(int32_t lesson) override;
     int32_t GetTutorialLesson() const { return m_tutorialLesson; }
     // Takes the setup (which may be null) in every state and enters state 5.
-    void LeaveToPostGame(GameSetup* setup);
+    void LeaveToPostGame(GameSetup* setup) override;
     GameSetup* GetPostGameSetup() const { return m_postGameSetup; }
 
     // Builds a match controller into out (the caller owns it) and sets it up from the setup, which
@@ -150,7 +149,7 @@ public:
     void StartMatch(OwnedPtr<MatchController>& owner);
     // What a match's level scene reads of the game (scene target, post effect, fog colour, device,
     // debug theme choice), handed to it before its set-up.
-    LevelSceneDisplay* GetLevelSceneDisplay();
+    LevelSceneDisplay* GetLevelSceneDisplay() override;
     MatchController* GetMatchController() const { return m_matchController.Get(); }
     bool HasMatchController() const { return m_matchController.Get() != nullptr; }
     // State 9: the intro movie, after one more frame of the loading screen.
@@ -234,13 +233,13 @@ public:
     // Planning threads that use the Game's brains; the Game cancels and joins them before it goes.
     void AddAiJob(AiThreadJob* job) override;
     void RemoveAiJob(AiThreadJob* job) override;
-    void SetPendingRequestBlocked(bool blocked) { m_pendingRequestBlocked = blocked; }
+    void SetPendingRequestBlocked(bool blocked) override { m_pendingRequestBlocked = blocked; }
     bool IsPendingRequestBlocked() const { return m_pendingRequestBlocked; }
     // The debug menu's remote-logging option.
     void SetDebugFlag(bool on) { m_debugFlag = on; }
-    bool GetDebugFlag() const { return m_debugFlag; }
+    bool GetDebugFlag() const override { return m_debugFlag; }
     // Where the observer tool listens.
-    const String& GetDebugAddress() const { return m_debugAddress; }
+    const String& GetDebugAddress() const override { return m_debugAddress; }
     void SetDebugAddress(const String& address) { m_debugAddress = address; }
     // The in-match debug menu opens with F11 in a debug build, or with the debug option given.
     void SetDebugMenuOption(bool on) { m_debugMenuOption = on; }
@@ -253,14 +252,14 @@ public:
     void SetUiSystem(UiSystem* ui) { m_uiSystem = ui; }
     // Puts the interface system's HUD behind the match's level scene; without a ready interface
     // system the scene keeps its null HUD.
-    void AttachMatchHud(MatchController& controller, LevelScene& scene);
+    void AttachMatchHud(MatchController& controller, LevelScene& scene) override;
     // Hands the match's interaction states the services made with its scene (once they exist).
-    void AttachMatchInteraction();
+    void AttachMatchInteraction() override;
     ScreenManager* GetScreenManager() const override { return m_screenManager; }
     void SetScreenManager(ScreenManager* screens) { m_screenManager = screens; }
     GameInput* GetGameInput() const override { return m_gameInput; }
     void SetGameInput(GameInput* input) { m_gameInput = input; }
-    RenderTarget* GetSceneRenderTarget() const { return m_renderTarget.Get<RenderTarget>(); }
+    RenderTarget* GetSceneRenderTarget() const override { return m_renderTarget.Get<RenderTarget>(); }
 
     SceneRenderer* GetSceneRenderer() const { return m_sceneRenderer; }
     void SetSceneRenderer(SceneRenderer* renderer) { m_sceneRenderer = renderer; }

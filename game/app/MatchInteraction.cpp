@@ -26,12 +26,11 @@ void MatchInteraction::ScrollCamera(uint32_t mask)
     {
         return;
     }
-    const Game* game = m_controller.GetGame();
-    LevelSceneCameraAdapter camera(m_scene, game != nullptr ? game->GetCameraSettings() : nullptr);
+    LevelSceneCameraAdapter camera(m_scene, m_game.GetCameraSettings());
     CameraScrollContext context;
     context.scene = &camera;
     context.input = m_input;
-    const ScreenManager* screens = game != nullptr ? game->GetScreenManager() : nullptr;
+    const ScreenManager* screens = m_game.GetScreenManager();
     context.menuActive = screens != nullptr && screens->IsActive();
     context.viewportWidth = m_input->GetWidth();
     context.viewportHeight = m_input->GetHeight();
@@ -79,48 +78,35 @@ void MatchInteraction::PickBird()
 
 bool MatchInteraction::IsDebugMenuAllowed() const
 {
-    const Game* game = m_controller.GetGame();
-    return game != nullptr && game->IsDebugMenuAllowed();
+    return m_game.IsDebugMenuAllowed();
 }
 
 bool MatchInteraction::IsRemoteLogging() const
 {
-    const Game* game = m_controller.GetGame();
-    return game != nullptr && game->GetDebugFlag();
+    return m_game.GetDebugFlag();
 }
 
 void MatchInteraction::SetRemoteLogging(bool on)
 {
-    if (Game* game = m_controller.GetGame())
-    {
-        game->SetDebugFlag(on);
-    }
+    m_game.SetDebugFlag(on);
 }
 
 String MatchInteraction::GetObserverAddress() const
 {
-    const Game* game = m_controller.GetGame();
-    return game != nullptr ? game->GetDebugAddress() : String();
+    return m_game.GetDebugAddress();
 }
 
 void MatchInteraction::SetObserverAddress(const String& address)
 {
-    if (Game* game = m_controller.GetGame())
-    {
-        game->SetDebugAddress(address);
-    }
+    m_game.SetDebugAddress(address);
 }
 
 int32_t MatchInteraction::GetDebugValue() const
 {
-    const Game* game = m_controller.GetGame();
-    return game != nullptr ? game->GetDebugValue() : 0;
+    return m_game.GetDebugValue();
 }
 
 void MatchInteraction::SetDebugValue(int32_t value)
 {
-    if (Game* game = m_controller.GetGame())
-    {
-        game->SetDebugValue(value);
-    }
+    m_game.SetDebugValue(value);
 }

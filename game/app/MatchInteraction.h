@@ -6,6 +6,7 @@
 #include "match/DebugMenuServices.h"
 #include "match/InteractionServices.h"
 
+class Game;
 class GameInput;
 class LevelScene;
 class MatchController;
@@ -15,8 +16,8 @@ class MatchInteraction final : public InteractionServices, public DebugMenuServi
 {
 public:
     // The interface system and the input may be null (no HUD, no pointer).
-    MatchInteraction(MatchController& controller, LevelScene& scene, UiSystem* ui, GameInput* input)
-        : m_controller(controller), m_scene(scene), m_ui(ui), m_input(input)
+    MatchInteraction(Game& game, MatchController& controller, LevelScene& scene, UiSystem* ui, GameInput* input)
+        : m_game(game), m_controller(controller), m_scene(scene), m_ui(ui), m_input(input)
     {
     }
 
@@ -38,6 +39,7 @@ public:
     void SetDebugValue(int32_t value) override;
 
 private:
+    Game& m_game;
     MatchController& m_controller;
     LevelScene& m_scene;
     UiSystem* m_ui;

@@ -213,7 +213,7 @@ bool ActionScheduler::Step(ActionEntry* entry)
     {
         if (action.IsBlocking())
         {
-            session.ControlTurnTimer(1);
+            session.ControlTurnTimer(kTurnTimerStop, m_context.GetTimeLimit());
         }
         action.Begin();
     }
@@ -225,7 +225,7 @@ bool ActionScheduler::Step(ActionEntry* entry)
     {
         if (action.IsBlocking())
         {
-            session.ControlTurnTimer(0);
+            session.ControlTurnTimer(kTurnTimerRun, m_context.GetTimeLimit());
         }
         // The move action reports itself in the middle of the move.
         if (eventRef.Get()->GetEventType() != kMoveUnitsCommand)

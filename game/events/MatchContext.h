@@ -28,6 +28,10 @@ public:
     // Whether the computer's turns pause between commands so a player can follow them.
     virtual bool AreAiPausesEnabled() const = 0;
     virtual void SetAiPausesEnabled(bool on) = 0;
+    // The turn cycle: the current player's turn starts (income, timer, the computer's turn); the
+    // turn passes to the next player still in the match.
+    virtual void StartTurn() = 0;
+    virtual void EndTurn() = 0;
 };
 
 class CommandObserver

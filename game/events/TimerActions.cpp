@@ -3,6 +3,7 @@
 #include "events/ActionContext.h"
 #include "events/ActionScheduler.h"
 #include "events/DebugEvents.h"
+#include "events/MatchContext.h"
 #include "events/SelectionCommands.h"
 #include "events/TurnEvents.h"
 #include "model/MatchSession.h"
@@ -24,7 +25,7 @@ void DebugTurnTimerAction::Begin()
     }
     if (m_mode >= 0 && m_mode <= 2)
     {
-        SessionOf(*this).ControlTurnTimer(static_cast<uint32_t>(m_mode));
+        SessionOf(*this).ControlTurnTimer(static_cast<uint32_t>(m_mode), GetContext()->GetTimeLimit());
     }
     Finish();
 }

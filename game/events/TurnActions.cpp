@@ -104,7 +104,7 @@ void EndTurnRequestAction::Update()
 
 void EndTurnRequestAction::PassTurn()
 {
-    SessionOf(*this).EndTurn();
+    GetContext()->EndTurn();
     if (LevelScene* scene = SceneOf(*this))
     {
         scene->RefreshPlayerVisuals();
@@ -122,7 +122,7 @@ void EndTurnAction::Begin()
         GetContext()->SetAiPausesEnabled(true);
     }
     m_harvestChild = PostChild(SharedPtr<GameEvent>(new AutoHarvestEvent()));
-    session.ControlTurnTimer(kTurnTimerRefill);
+    session.ControlTurnTimer(kTurnTimerRefill, GetContext()->GetTimeLimit());
     if (session.GetStartTurnVibration())
     {
         PlayVibration(*this, "vibration_effect_start_turn");
@@ -137,7 +137,7 @@ void EndTurnAction::Update()
     {
         MatchSession& session = SessionOf(*this);
         const uint32_t current = session.GetCurrentPlayer();
-        session.StartTurn();
+        GetContext()->StartTurn();
         if (LevelScene* scene = SceneOf(*this))
         {
             scene->RefreshActionMenu();
@@ -380,7 +380,7 @@ void VictoryAction::Begin()
     }
     MatchSession& session = SessionOf(*this);
     MatchTurnControl& turn = *GetContext();
-    session.ControlTurnTimer(kTurnTimerStop);
+    session.ControlTurnTimer(kTurnTimerStop, GetContext()->GetTimeLimit());
     const int32_t winner = GetLastPlayerLeft(session);
     UiSystem* ui = UiOf(*this);
     m_timer = OwnedPtr<PausableTimer>(CreateActionTimer(ClockOf(*this)));

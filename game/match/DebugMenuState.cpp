@@ -380,6 +380,10 @@ void DebugMenuState::Refresh()
     // showing (frame counting has its own key), and the program's services are set after the menu
     // was built.
     RebuildTexts();
+    if (m_menu)
+    {
+        m_menu->SetChanged(true);
+    }
     session.OpenDebugMenu(m_menu);
 }
 

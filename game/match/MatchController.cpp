@@ -4,7 +4,6 @@
 #include "Audio/SoundContainer.h"
 #include "Audio/SoundCues.h"
 #include "Audio/SoundSystem.h"
-#include "Core/ByteReader.h"
 #include "Core/DelayedCallQueue.h"
 #include "Core/PausableTimer.h"
 #include "Core/Timer.h"
@@ -13,21 +12,17 @@
 #include "ai/AiWorldState.h"
 #include "ai/ObserverLink.h"
 #include "ai/TileConnectivityMap.h"
-#include "app/Game.h"
 #include "events/CameraFocus.h"
 #include "events/CommandDescription.h"
-#include "events/EventPacket.h"
 #include "events/EventQueue.h"
 #include "events/EventTypes.h"
 #include "events/GameEvent.h"
 #include "events/TurnEvents.h"
 #include "model/Board.h"
 #include "model/BuildMenu.h"
-#include "model/CannonProperties.h"
 #include "model/MatchSession.h"
 #include "model/MatchSetup.h"
 #include "model/Player.h"
-#include "model/TileProperties.h"
 #include "online/GameSetup.h"
 #include "online/OnlineSystem.h"
 #include "progress/GameEventListener.h"
@@ -35,57 +30,22 @@
 #include "progress/SaveManager.h"
 #include "progress/TutorialTasks.h"
 #include "match/InteractionStateMachine.h"
+#include "match/MatchHost.h"
+#include "match/MatchTurns.h"
 #include "ui/ScreenManager.h"
 #include "ui/ScreenWidgets.h"
 #include "ui/UiSystem.h"
 #include "world/LevelScene.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace
 {
 // Input actions: Escape asks for the pause screen, the left mouse button skips the intro flight.
 constexpr uint32_t kInputLeftMouse = 37;
-constexpr int32_t kNoticeConnectionLost = 5;
-constexpr int32_t kNoticeRoomClosed = 6;
-constexpr int32_t kNoticeSignedOut = 10;
 constexpr int32_t kPauseMenuSound = 7;
 // The large dialog with the Continue button alone.
 constexpr int32_t kDialogRightButton = 0;
-
-// Soldiers a move may carry onto an own tile: a literal of the move rule, beside the tile maximum.
-constexpr uint32_t kMoveSoldierLimit = 16;
-
-EventPacketRules MakePacketRules(const MatchSession& session, const EventQueue& queue)
-{
-    EventPacketRules rules;
-    rules.numSchedulers = queue.GetNumSchedulers();
-    // Only the match's players have a slot, whatever the queue was made with.
-    if (rules.numSchedulers > session.GetNumPlayers())
-    {
-        rules.numSchedulers = session.GetNumPlayers();
-    }
-    rules.numTiles = session.HasBoard() ? session.GetBoard()->GetNumTiles() : 0;
-    rules.maxSoldiers = kMoveSoldierLimit;
-    if (g_tileProperties != nullptr && GetTileMaximumSoldiers() > static_cast<int32_t>(rules.maxSoldiers))
-    {
-        rules.maxSoldiers = static_cast<uint32_t>(GetTileMaximumSoldiers());
-    }
-    if (g_cannonProperties != nullptr && GetCannonMaximumShells() > 0)
-    {
-        rules.maxShells = static_cast<uint32_t>(GetCannonMaximumShells());
-    }
-    for (uint32_t i = 0; i < session.GetNumPlayers() && i < EventPacketRules::kMaxSlots; ++i)
-    {
-        const Player* player = session.GetPlayer(i);
-        if (player != nullptr && player->IsRemoteHuman())
-        {
-            rules.slotSenders[i] = player->GetNetworkId();
-        }
-    }
-    return rules;
-}
 
 SharedPtr<GameEventListener> MakeTutorialTask(int32_t lesson, MatchController* controller)
 {
@@ -160,6 +120,7 @@ MatchController::~MatchController()
     // The queue's actions may still look at the session while they are destroyed.
     delete m_eventQueue;
     ConnectBuildMenu(false);
+    delete m_turns;
     delete m_session;
     m_levelScene = SharedPtr<LevelScene>();
     delete m_interaction;
@@ -172,8 +133,15 @@ void MatchController::SetMatchSession(MatchSession* session)
         return;
     }
     ConnectBuildMenu(false);
+    delete m_turns;
+    m_turns = nullptr;
     delete m_session;
     m_session = session;
+    if (session != nullptr)
+    {
+        m_turns = new MatchTurns(*this, *session);
+        session->SetMatchTimer(m_frameTimer);
+    }
     ConnectBuildMenu(true);
 }
 
@@ -203,13 +171,17 @@ void MatchController::CreateEventQueue()
     m_eventQueue = new EventQueue(*this, m_session != nullptr ? m_session->GetNumPlayers() : 0);
 }
 
-bool MatchController::SetUpFromGameSetup(Game* game, GameSetup* setup, const Vector<int32_t>& slotOrder,
+bool MatchController::SetUpFromGameSetup(MatchHost* game, GameSetup* setup, const Vector<int32_t>& slotOrder,
                                          int32_t localSlot, bool localHost, uint64_t matchIdentifier,
                                          int32_t hostSlot, int32_t campaignMapIndex)
 {
     m_game = game;
+    if (setup != nullptr && GetGameMode() == kGameModeOnline)
+    {
+        SetGameType(setup->GetGameType());
+    }
     MatchSession* session = setup != nullptr
-                                ? BuildMatchFromGameSetup(*this, *setup, slotOrder, localSlot, localHost,
+                                ? BuildMatchFromGameSetup(GetGameMode(), *setup, slotOrder, localSlot, localHost,
                                                           matchIdentifier, hostSlot, campaignMapIndex)
                                 : nullptr;
     if (session != nullptr)
@@ -259,10 +231,10 @@ bool MatchController::SetUpFromGameSetup(Game* game, GameSetup* setup, const Vec
     return true;
 }
 
-bool MatchController::SetUpFromLevel(Game* game, const LevelMapDescription& level)
+bool MatchController::SetUpFromLevel(MatchHost* game, const LevelMapDescription& level)
 {
     m_game = game;
-    MatchSession* session = BuildMatchFromLevel(*this, level);
+    MatchSession* session = BuildMatchFromLevel(GetGameMode(), level);
     if (session != nullptr)
     {
         BuildSessionConnectivity(*session);
@@ -282,59 +254,9 @@ bool MatchController::SetUpFromLevel(Game* game, const LevelMapDescription& leve
     return true;
 }
 
-void MatchController::ConnectBindings()
-{
-    m_noticeBinding = MakeDelegate(this, &MatchController::OnOnlineNotice);
-    m_memberLeftBinding = MakeDelegate(this, &MatchController::OnMemberLeft);
-    m_gameMessageBinding = MakeDelegate(this, &MatchController::OnGameMessage);
-    m_ownerChangedBinding = MakeDelegate(this, &MatchController::OnOwnerChanged);
-    m_slotDataBinding = MakeDelegate(this, &MatchController::OnSlotData);
-    m_buttonBinding = MakeDelegate(this, &MatchController::OnMenuButtonReleased);
-    if (m_game == nullptr)
-    {
-        return;
-    }
-    if (OnlineSystem* online = m_game->GetOnlineSystem())
-    {
-        OnlineEventHub& hub = online->GetEventHub();
-        hub.ConnectNotice(m_noticeBinding);
-        hub.ConnectMemberLeft(m_memberLeftBinding);
-        hub.ConnectGameMessage(m_gameMessageBinding);
-        hub.ConnectOwnerChanged(m_ownerChangedBinding);
-        hub.ConnectSlotData(m_slotDataBinding);
-    }
-    if (ScreenManager* screens = m_game->GetScreenManager())
-    {
-        screens->ConnectReleased(m_buttonBinding);
-    }
-    m_bindingsConnected = 1;
-}
-
-void MatchController::DisconnectBindings()
-{
-    if (m_bindingsConnected == 0 || m_game == nullptr)
-    {
-        return;
-    }
-    if (ScreenManager* screens = m_game->GetScreenManager())
-    {
-        screens->DisconnectReleased(m_buttonBinding);
-    }
-    if (OnlineSystem* online = m_game->GetOnlineSystem())
-    {
-        OnlineEventHub& hub = online->GetEventHub();
-        hub.DisconnectNotice(m_noticeBinding);
-        hub.DisconnectMemberLeft(m_memberLeftBinding);
-        hub.DisconnectGameMessage(m_gameMessageBinding);
-        hub.DisconnectOwnerChanged(m_ownerChangedBinding);
-        hub.DisconnectSlotData(m_slotDataBinding);
-    }
-    m_bindingsConnected = 0;
-}
-
 void MatchController::Construct()
 {
-    m_session->ControlTurnTimer(kTurnTimerRefill);
+    m_session->ControlTurnTimer(kTurnTimerRefill, GetTimeLimit());
     ConnectBindings();
     m_sceneRenderTarget = m_game != nullptr ? m_game->GetSceneRenderTarget() : nullptr;
 
@@ -440,7 +362,7 @@ void MatchController::Update()
     {
     case kMatchStatePlaying:
         m_interaction->Update();
-        m_session->Update();
+        m_turns->Update();
         break;
     case kMatchStateWatching:
         m_interaction->Update();
@@ -531,9 +453,19 @@ InteractionStateControl* MatchController::GetInteractionStates() const
     return m_interaction;
 }
 
+void MatchController::StartTurn()
+{
+    m_turns->StartTurn();
+}
+
+void MatchController::EndTurn()
+{
+    m_turns->EndTurn();
+}
+
 MatchServices& MatchController::GetServices() const
 {
-    Game* game = GetGame();
+    MatchHost* game = GetGame();
     if (game == nullptr)
     {
         return NullMatchServices::Instance();
@@ -543,7 +475,7 @@ MatchServices& MatchController::GetServices() const
 
 UiSystem* MatchController::GetUiSystem() const
 {
-    const Game* game = GetGame();
+    const MatchHost* game = GetGame();
     return game != nullptr ? game->GetUiSystem() : nullptr;
 }
 
@@ -578,14 +510,6 @@ void MatchController::ReportCommandToObserver(const GameEvent& command)
     const CommandDescription description = DescribeCommand(command, *m_session);
     state.FillFromGame(*m_session);
     SendWorldStateToObserver(state, description, m_game->GetDebugAddress());
-}
-
-void MatchController::SendToPeers(const void* bytes, size_t size)
-{
-    if (OnlineSystem* online = GetServices().GetOnlineSystem())
-    {
-        online->SendSequenced(0, bytes, size);
-    }
 }
 
 void MatchController::QuitForPendingRequest()
@@ -767,211 +691,5 @@ void MatchController::Exit(ExitRoute route)
     case kExitToTutorial:
         m_game->LeaveToTutorial();
         break;
-    }
-}
-
-void MatchController::OnOnlineNotice(int32_t code)
-{
-    m_lastNoticeCode = code;
-    if (code == kNoticeConnectionLost || code == kNoticeSignedOut)
-    {
-        m_roomClosed = 1;
-        m_state = kMatchStateSignedOut;
-        PausableTimer::PauseAll(true);
-        SetSoundGroupPaused(kSoundGroupGameWorld, true);
-        if (m_interaction != nullptr && m_interaction->IsEnabled())
-        {
-            m_interaction->SetEnabled(false);
-        }
-    }
-    else if (code == kNoticeRoomClosed)
-    {
-        m_roomClosed = 1;
-    }
-}
-
-void MatchController::OnMemberLeft(uint64_t member)
-{
-    UiSystem* ui = m_game != nullptr ? m_game->GetUiSystem() : nullptr;
-    bool notify = false;
-    for (uint32_t i = 0; i < m_session->GetNumPlayers(); ++i)
-    {
-        Player& player = *m_session->GetPlayer(i);
-        if (player.IsComputer() || player.GetNetworkId() != member)
-        {
-            continue;
-        }
-        ClearSetupSlotOfPlayer(i);
-        player.SetLeft();
-        if (ui != nullptr)
-        {
-            ui->SetPlayerNameAndTitle(i);
-        }
-        if (!player.IsKilled() && (m_state == kMatchStatePlaying || m_state == kMatchStateIntro) &&
-            m_session->GetCurrentPlayer() != i)
-        {
-            notify = true;
-        }
-    }
-    if (notify && m_levelScene.Get() != nullptr)
-    {
-        m_levelScene->ShowPlayerLeftNotice(member);
-    }
-}
-
-void MatchController::PostReceivedEvent(ByteReader& reader, uint64_t sender)
-{
-    if (m_eventQueue == nullptr || m_session == nullptr)
-    {
-        return;
-    }
-    // The decoder drops anything but a player command for a slot of this match that the sender plays.
-    const EventPacketRules rules = MakePacketRules(*m_session, *m_eventQueue);
-    uint32_t slot = 0;
-    SharedPtr<GameEvent> event;
-    if (DecodeEventPacket(reader.GetData() + reader.GetCursor(), reader.Remaining(), sender, rules, slot,
-                          event) == EventPacketVerdict::Accepted)
-    {
-        m_eventQueue->PostEvent(slot, event, false);
-    }
-    reader.Skip(reader.Remaining());
-}
-
-void MatchController::OnGameMessage(uint32_t value, ByteReader& reader, uint64_t sender)
-{
-    if (value == 0)
-    {
-        PostReceivedEvent(reader, sender);
-        return;
-    }
-    if (value != 1)
-    {
-        return;
-    }
-    uint64_t member = 0;
-    if (!reader.ReadUInt64(member))
-    {
-        return;
-    }
-    for (uint32_t i = 0; i < m_session->GetNumPlayers(); ++i)
-    {
-        Player& player = *m_session->GetPlayer(i);
-        if (!player.IsComputer() && player.GetNetworkId() == member)
-        {
-            player.SetDisconnected();
-        }
-    }
-}
-
-void MatchController::OnSequencedMessage(uint32_t channel, ByteReader& reader, uint64_t sender)
-{
-    if (channel != 0)
-    {
-        return;
-    }
-    PostReceivedEvent(reader, sender);
-}
-
-void MatchController::OnOwnerChanged(uint64_t owner)
-{
-    for (uint32_t i = 0; i < m_session->GetNumPlayers(); ++i)
-    {
-        m_session->GetPlayer(i)->SetHost(false);
-    }
-    for (uint32_t i = 0; i < m_session->GetNumPlayers(); ++i)
-    {
-        Player& player = *m_session->GetPlayer(i);
-        if (player.GetNetworkId() == owner)
-        {
-            player.SetHost(true);
-            if (player.IsLocalHuman())
-            {
-                m_localHost = 1;
-            }
-        }
-    }
-}
-
-void MatchController::OnSlotData(const GameSetupSlot& slot)
-{
-    if (m_queuedMatch != 0 && m_gameSetup != nullptr)
-    {
-        ApplyReceivedSlotData(*m_gameSetup, slot, m_localHost != 0, m_localSlot);
-    }
-}
-
-void MatchController::OnMenuButtonReleased(const String& clip)
-{
-    if (m_state != kMatchStateSignedOut || std::strcmp(clip.Text(), "btnRight") != 0)
-    {
-        return;
-    }
-    if (ScreenManager* screens = m_game != nullptr ? m_game->GetScreenManager() : nullptr)
-    {
-        HideLargeDialog(screens->GetMovie());
-    }
-    if (m_lastNoticeCode == kNoticeConnectionLost)
-    {
-        Exit(kExitToMainMenu);
-    }
-    else if (m_lastNoticeCode == kNoticeSignedOut)
-    {
-        QuitForPendingRequest();
-    }
-}
-
-void MatchController::ClearSetupSlotOfPlayer(uint32_t playerIndex)
-{
-    if (m_gameSetup == nullptr)
-    {
-        return;
-    }
-    const uint64_t id = m_session->GetPlayer(playerIndex)->GetNetworkId();
-    for (const SharedPtr<GameSetupSlot>* slot = m_gameSetup->SlotsBegin(); slot != m_gameSetup->SlotsEnd();
-         ++slot)
-    {
-        if (slot->Get() == nullptr)
-        {
-            continue;
-        }
-        const int32_t display = GetSlotDisplayState(**slot, m_localSlot);
-        if ((display == 5 || display == 6) && (*slot)->HasPlayer() &&
-            (*slot)->GetPlayer()->GetSteamId() == id)
-        {
-            (*slot)->ClearPlayer();
-            return;
-        }
-    }
-}
-
-void MatchController::WriteRankingFile()
-{
-    const Player* local = nullptr;
-    for (uint32_t i = 0; i < m_session->GetNumPlayers(); ++i)
-    {
-        if (m_session->GetPlayer(i)->IsLocalHuman())
-        {
-            local = m_session->GetPlayer(i);
-        }
-    }
-    if (m_gameType != 1 || local == nullptr || local->IsKilled() || m_game == nullptr)
-    {
-        return;
-    }
-    OnlineSystem* online = m_game->GetOnlineSystem();
-    if (online == nullptr)
-    {
-        return;
-    }
-    delete m_pendingRankingFile;
-    m_pendingRankingFile = online->CreatePendingRankingFile();
-    m_pendingRankingFile->Write(*local, *m_session);
-}
-
-void MatchController::RewriteRankingFile()
-{
-    if (m_constructed != 0 && (m_state == kMatchStatePlaying || m_state == kMatchStateIntro))
-    {
-        WriteRankingFile();
     }
 }

@@ -15,7 +15,6 @@
 class ByteReader;
 class DelayedCallQueue;
 class EventQueue;
-class Game;
 class MatchServices;
 class GameEvent;
 class GameEventListener;
@@ -26,7 +25,9 @@ class InteractionStateControl;
 class InteractionStateMachine;
 class LevelMapDescription;
 class LevelScene;
+class MatchHost;
 class MatchSession;
+class MatchTurns;
 class MusicPlayer;
 class PausableTimer;
 class PendingRankingFile;
@@ -63,11 +64,11 @@ public:
 
     // The set-up of every match the system starts; takes the game setup over. False (and no match
     // is built) when the setup does not describe a playable match.
-    virtual bool SetUpFromGameSetup(Game* game, GameSetup* setup, const Vector<int32_t>& slotOrder,
+    virtual bool SetUpFromGameSetup(MatchHost* game, GameSetup* setup, const Vector<int32_t>& slotOrder,
                                     int32_t localSlot, bool localHost, uint64_t matchIdentifier,
                                     int32_t hostSlot, int32_t campaignMapIndex);
     // Four default players on the level alone.
-    virtual bool SetUpFromLevel(Game* game, const LevelMapDescription& level);
+    virtual bool SetUpFromLevel(MatchHost* game, const LevelMapDescription& level);
     MatchState GetState() const override { return m_state; }
     void SetState(MatchState state) override { m_state = state; }
     virtual void CheckPauseRequest();
@@ -86,7 +87,8 @@ public:
     virtual float GetMatchTime() const;
     // The frame timer's last step: at most 1 s, 0 while stopped.
     float GetFrameSeconds() const override;
-    virtual Game* GetGame() const { return m_game; }
+    // The program around the match; null in a bare match.
+    virtual MatchHost* GetGame() const { return m_game; }
     // The game as the actions see it; the null services without a game.
     MatchServices& GetServices() const override;
     // The game's user-interface system (null without a game or without one).
@@ -128,6 +130,10 @@ public:
     virtual void ResetPair();
     bool AreAiPausesEnabled() const override { return m_aiPausesEnabled != 0; }
     void SetAiPausesEnabled(bool on) override { m_aiPausesEnabled = on ? 1 : 0; }
+    void StartTurn() override;
+    void EndTurn() override;
+    // The turn driving of the session; null without a session.
+    MatchTurns* GetTurns() const { return m_turns; }
     virtual DelayedCallQueue* GetDelayedCalls() const { return m_delayedCalls; }
     // Hands the owned game setup to the caller and keeps none.
     virtual GameSetup* TakeGameSetup();
@@ -147,7 +153,7 @@ public:
 
     // Takes the session built by the match set-up, deleting the one built before.
     void SetMatchSession(MatchSession* session);
-    void SetGame(Game* game) { m_game = game; }
+    void SetGame(MatchHost* game) { m_game = game; }
     // One scheduler per player of the session, replacing an earlier queue.
     void CreateEventQueue();
     bool IsConstructed() const { return m_constructed != 0; }
@@ -181,10 +187,11 @@ private:
     SharedPtr<LevelScene> m_levelScene;
     EventQueue* m_eventQueue = nullptr;
     MatchSession* m_session = nullptr;
+    MatchTurns* m_turns = nullptr;
     uint8_t m_constructed = 0;
     RenderTarget* m_sceneRenderTarget = nullptr;
     PausableTimer* m_frameTimer = nullptr;
-    Game* m_game = nullptr;
+    MatchHost* m_game = nullptr;
     SharedPtr<GameEventListener> m_newMapsListener;
     GameEventListenerGroup* m_listenerGroup = nullptr;
     SharedPtr<GameEventListener> m_titleListeners;

@@ -1,41 +1,20 @@
 #include "model/MatchSession.h"
 
-#include "Audio/SoundContainer.h"
-#include "Audio/SoundSystem.h"
-#include "ai/AiTurnEvents.h"
-#include "events/EventQueue.h"
-#include "events/TurnEvents.h"
+#include "Core/PausableTimer.h"
 #include "model/ActionTargets.h"
 #include "model/Board.h"
 #include "model/BuildMenu.h"
-#include "match/MatchController.h"
 #include "model/Rules.h"
 #include "model/SessionProperties.h"
 #include "model/StepTable.h"
-#include "progress/GameEventListener.h"
-#include "ui/DebugMenu.h"
-#include "events/InteractionStates.h"
-#include "ui/UiSystem.h"
-
-namespace
-{
-SharedPtr<SoundContainer> MakeTimerSound(const char* name, bool gameWorld)
-{
-    return SharedPtr<SoundContainer>(
-        new SoundContainer1D(FindSound1D(HashedName(name)), gameWorld, gameWorld ? kSoundGroupGameWorld : 0));
-}
-
-UiSystem* FindUiSystem(const MatchController* controller)
-{
-    return controller != nullptr ? controller->GetUiSystem() : nullptr;
-}
-} // namespace
 
 struct MatchSessionState
 {
-    MatchSessionState(MatchController* owner, MatchSession* session) : controller(owner), buildMenu(session) {}
+    MatchSessionState(GameMode match, MatchSession* session) : mode(match), buildMenu(session) {}
 
-    MatchController* controller;
+    GameMode mode;
+    SessionDisplay* display = &NullSessionDisplay::Instance();
+    const PausableTimer* matchTimer = nullptr;
     uint32_t currentPlayer = 0;
     uint32_t previousPlayer = 0;
     uint32_t roundCounter = 0;
@@ -56,9 +35,6 @@ struct MatchSessionState
     Vector<uint8_t>* tileFlags = nullptr;
     BuildMenu buildMenu;
     uint8_t endPending = 0;
-    SharedPtr<SoundContainer> clock20Sound;
-    SharedPtr<SoundContainer> countdownSound;
-    SharedPtr<SoundContainer> cashSound;
     uint8_t visualsFlag = 0;
     int32_t cameraView = 0;
     SharedPtr<TileConnectivityMap> connectivityMap;
@@ -79,32 +55,17 @@ struct MatchSessionState
     uint8_t tutorialSceneFlag = 1;
 };
 
-CountdownSound ChooseCountdownSound(float oldTime, float newTime)
+NullSessionDisplay& NullSessionDisplay::Instance()
 {
-    for (int32_t i = 1; i <= 10; ++i)
-    {
-        const float second = static_cast<float>(i);
-        if (oldTime >= second && newTime <= second)
-        {
-            return kCountdownTick;
-        }
-    }
-    if (oldTime >= 20.0f && newTime <= 20.0f)
-    {
-        return kCountdownClock20;
-    }
-    return kCountdownNone;
+    static NullSessionDisplay instance;
+    return instance;
 }
 
-MatchSession::MatchSession(MatchController* controller, uint32_t numPlayers)
-    : m_state(new MatchSessionState(controller, this))
+MatchSession::MatchSession(GameMode mode, uint32_t numPlayers) : m_state(new MatchSessionState(mode, this))
 {
     m_state->handle = this;
     m_state->players.Reserve(numPlayers);
     m_state->players.Resize(numPlayers);
-    m_state->clock20Sound = MakeTimerSound("interface_timer_reached_clock20", true);
-    m_state->countdownSound = MakeTimerSound("interface_timer_clock10to0", true);
-    m_state->cashSound = MakeTimerSound("interface_timer_cashtobank", false);
 }
 
 MatchSession::~MatchSession()
@@ -116,9 +77,24 @@ MatchSession::~MatchSession()
     delete m_state;
 }
 
-MatchController* MatchSession::GetController() const
+GameMode MatchSession::GetGameMode() const
 {
-    return m_state->controller;
+    return m_state->mode;
+}
+
+void MatchSession::SetDisplay(SessionDisplay& display)
+{
+    m_state->display = &display;
+}
+
+void MatchSession::ClearDisplay()
+{
+    m_state->display = &NullSessionDisplay::Instance();
+}
+
+void MatchSession::SetMatchTimer(const PausableTimer* timer)
+{
+    m_state->matchTimer = timer;
 }
 
 Player* MatchSession::AddPlayer(uint32_t slot, const WideString& name, Faction faction, PlayerType type,
@@ -194,152 +170,25 @@ uint32_t MatchSession::GetNextPlayer(uint32_t from) const
     return from;
 }
 
-void MatchSession::StartTurn()
-{
-    MatchSessionState& s = *m_state;
-    MatchController* controller = s.controller;
-    Player& player = *GetPlayer(s.currentPlayer);
-    const int32_t index = static_cast<int32_t>(s.currentPlayer);
-
-    s.buildMenu.SetSelectedAction(kActionMove);
-    for (uint32_t kind = 0; kind < BuildMenu::kNumActions; ++kind)
-    {
-        s.buildMenu.SetActionEnabled(kind, true);
-    }
-    GameEventListenerGroup* listeners = controller != nullptr ? controller->GetListenerGroup() : nullptr;
-    if (s.roundCounter == 0 && listeners != nullptr)
-    {
-        listeners->OnFirstRoundTurnStarted(index);
-    }
-    ++s.turnCounter;
-    PayTurnIncome(player);
-    s.timerStopped = 0;
-    s.endPending = 0;
-    if (listeners != nullptr)
-    {
-        listeners->OnTurnStarted(index);
-    }
-    const bool localHuman = player.IsLocalHuman();
-    SetSoundGroupMute(kSoundGroupInterface, !localHuman);
-    InteractionStateControl* machine = controller != nullptr ? controller->GetInteractionStates() : nullptr;
-    if (machine != nullptr)
-    {
-        if (localHuman && machine->GetCurrentIndex() != kInteractionMoveUnits)
-        {
-            machine->RequestState(kInteractionMoveUnits);
-        }
-        else if (!localHuman && machine->GetCurrentIndex() != kInteractionIdle)
-        {
-            machine->RequestState(kInteractionIdle);
-        }
-    }
-    if (!localHuman && controller != nullptr && controller->GetGameMode() != kGameModeTutorial &&
-        player.IsComputer() && !IsPlayerDefeated(*this, index))
-    {
-        if (EventQueue* queue = controller->GetEventQueue())
-        {
-            queue->PostEvent(s.currentPlayer, SharedPtr<GameEvent>(new AiTurnEvent()), false);
-        }
-    }
-    if (machine != nullptr)
-    {
-        machine->SetEnabled(true);
-    }
-}
-
 int32_t MatchSession::ComputeTurnIncome() const
 {
-    const MatchController* controller = m_state->controller;
-    if (controller != nullptr && controller->GetGameMode() == kGameModeTutorial)
+    if (m_state->mode == kGameModeTutorial)
     {
         return GetSessionTutorialTurnIncome();
     }
     return LookUpStepTable(GetSessionTurnIncome(), m_state->board->CountStandingTiles());
 }
 
-void MatchSession::PayTurnIncome(Player& player)
-{
-    RefreshTurnIncome();
-    // Credits and income add as unsigned values; the setter caps the purse.
-    player.SetCredits(player.GetCredits() + static_cast<uint32_t>(m_state->lastIncome));
-    PlaySound(m_state->cashSound, false, 1.0f, 0.0f);
-}
-
 void MatchSession::RefreshTurnIncome()
 {
     m_state->lastIncome = ComputeTurnIncome();
-    if (UiSystem* ui = FindUiSystem(m_state->controller))
-    {
-        ui->SetTurnIncome(m_state->lastIncome);
-    }
+    m_state->display->ShowTurnIncome(m_state->lastIncome);
 }
 
-void MatchSession::PlayCountdownSounds(float oldTime, float newTime)
-{
-    switch (ChooseCountdownSound(oldTime, newTime))
-    {
-    case kCountdownTick:
-        PlaySound(m_state->countdownSound, false, 1.0f, 0.0f);
-        break;
-    case kCountdownClock20:
-        PlaySound(m_state->clock20Sound, false, 1.0f, 0.0f);
-        break;
-    default:
-        break;
-    }
-}
-
-void MatchSession::Update()
-{
-    MatchSessionState& s = *m_state;
-    MatchController& controller = *s.controller;
-    const Player& player = *GetPlayer(s.currentPlayer);
-    if (s.timerStopped == 0)
-    {
-        const float oldTime = s.turnTimeLeft;
-        if (controller.GetGameMode() != kGameModeTutorial)
-        {
-            s.turnTimeLeft = static_cast<float>(static_cast<double>(s.turnTimeLeft) -
-                                                static_cast<double>(controller.GetFrameSeconds()));
-        }
-        if (player.IsLocalHuman())
-        {
-            PlayCountdownSounds(oldTime, s.turnTimeLeft);
-        }
-        if (s.turnTimeLeft < 0.0f)
-        {
-            s.turnTimeLeft = 0.0f;
-        }
-    }
-    if (controller.GetTimeLimit() == kTimeLimitUnlimited || s.turnTimeLeft > 0.0f || s.endPending != 0)
-    {
-        return;
-    }
-    // A remote human's turn ends only by that peer's own request.
-    if (!player.IsLocalHuman() && !player.IsComputer())
-    {
-        return;
-    }
-    EventQueue* queue = controller.GetEventQueue();
-    if (queue == nullptr || !queue->IsCurrentPlayerIdle())
-    {
-        return;
-    }
-    if (GameEventListenerGroup* listeners = controller.GetListenerGroup())
-    {
-        listeners->OnTurnTimedOut(static_cast<int32_t>(s.currentPlayer));
-    }
-    s.endPending = 1;
-    EndCurrentTurn(controller, true);
-    s.timerStopped = 1;
-}
-
-void MatchSession::ControlTurnTimer(uint32_t mode)
+void MatchSession::ControlTurnTimer(uint32_t mode, TimeLimit limit)
 {
     if (mode == kTurnTimerRefill)
     {
-        const MatchController* controller = m_state->controller;
-        const TimeLimit limit = controller != nullptr ? controller->GetTimeLimit() : kTimeLimit60;
         if (limit != kTimeLimitUnlimited)
         {
             m_state->turnTimeLeft = static_cast<float>(GetTurnDuration(limit));
@@ -350,39 +199,35 @@ void MatchSession::ControlTurnTimer(uint32_t mode)
     m_state->timerStopped = mode;
 }
 
-void MatchSession::EndTurn()
+void MatchSession::SetTurnTimeLeft(float seconds)
+{
+    m_state->turnTimeLeft = seconds;
+}
+
+void MatchSession::SetEndPending(bool pending)
+{
+    m_state->endPending = pending ? 1 : 0;
+}
+
+void MatchSession::CountTurn()
+{
+    ++m_state->turnCounter;
+}
+
+void MatchSession::PassTurnTo(uint32_t next)
 {
     MatchSessionState& s = *m_state;
-    s.endPending = 1;
-    CloseDebugMenu();
-    if (IsMatchOver(*this))
-    {
-        return;
-    }
     s.previousPlayer = s.currentPlayer;
-    const uint32_t next = GetNextPlayer();
     s.currentPlayer = next;
     if (next < s.previousPlayer)
     {
         ++s.roundCounter;
     }
-    if (UiSystem* ui = FindUiSystem(s.controller))
-    {
-        ui->SetCurrentPlayer(next);
-    }
-    Player& player = *GetPlayer(next);
-    player.SetFocussedTile(nullptr, Player::kNoFocus);
-    s.startTurnVibration = player.IsLocalHuman() && s.startTurnVibrationEnabled != 0 ? 1 : 0;
-    EventQueue* queue = s.controller != nullptr ? s.controller->GetEventQueue() : nullptr;
-    if (queue != nullptr)
-    {
-        queue->PostEvent(next, SharedPtr<GameEvent>(new EndTurnEvent()), false);
-    }
 }
 
 void MatchSession::RefreshTilesForTurn(uint32_t playerIndex)
 {
-    UiSystem* ui = FindUiSystem(m_state->controller);
+    SessionDisplay& display = *m_state->display;
     Board& board = *m_state->board;
     const int32_t owner = static_cast<int32_t>(playerIndex);
     for (uint32_t i = 0; i < board.GetNumTiles(); ++i)
@@ -403,10 +248,7 @@ void MatchSession::RefreshTilesForTurn(uint32_t playerIndex)
             {
                 tile.SetCannonActive(true);
                 tile.SetNumActiveShells(tile.GetNumTotalShells());
-                if (ui != nullptr)
-                {
-                    ui->SetTileActiveShells(tile.GetIndex(), tile.GetNumActiveShells());
-                }
+                display.ShowTileActiveShells(tile.GetIndex(), tile.GetNumActiveShells());
                 tile.SetShellsBuiltThisTurn(0);
             }
             if (tile.HasHarvester())
@@ -415,10 +257,7 @@ void MatchSession::RefreshTilesForTurn(uint32_t playerIndex)
             }
         }
         tile.SetNumActiveSoldiers(tile.GetNumTotalSoldiers());
-        if (ui != nullptr)
-        {
-            ui->SetTileActiveSoldiers(tile.GetIndex(), tile.GetNumActiveSoldiers());
-        }
+        display.ShowTileActiveSoldiers(tile.GetIndex(), tile.GetNumActiveSoldiers());
     }
     Player& player = *GetPlayer(playerIndex);
     player.SetNumActiveTaxis(player.GetNumTaxis());
@@ -460,19 +299,6 @@ int32_t MatchSession::GetLastIncome() const
     return m_state->lastIncome;
 }
 
-const SoundContainer& MatchSession::GetTimerSound(CountdownSound sound) const
-{
-    switch (sound)
-    {
-    case kCountdownTick:
-        return *m_state->countdownSound;
-    case kCountdownClock20:
-        return *m_state->clock20Sound;
-    default:
-        return *m_state->cashSound;
-    }
-}
-
 BuildMenu& MatchSession::GetBuildMenu() const
 {
     return m_state->buildMenu;
@@ -481,10 +307,6 @@ BuildMenu& MatchSession::GetBuildMenu() const
 void MatchSession::OpenDebugMenu(const SharedPtr<DebugMenu>& menu)
 {
     m_state->debugMenu = menu;
-    if (menu)
-    {
-        menu->SetChanged(true);
-    }
 }
 
 void MatchSession::CloseDebugMenu()
@@ -504,7 +326,7 @@ bool MatchSession::HasDebugMenu() const
 
 float MatchSession::GetMatchTime() const
 {
-    return m_state->controller != nullptr ? m_state->controller->GetMatchTime() : 0.0f;
+    return m_state->matchTimer != nullptr ? m_state->matchTimer->GetTime() : 0.0f;
 }
 
 void MatchSession::SetCameraView(int32_t view)
@@ -701,7 +523,7 @@ int32_t MatchSession::GetSavedCampaignResult() const
 
 bool MatchSession::IsCampaign() const
 {
-    return m_state->controller != nullptr && m_state->controller->GetGameMode() == kGameModeCampaign;
+    return m_state->mode == kGameModeCampaign;
 }
 
 void MatchSession::RecordCollapsedTiles()

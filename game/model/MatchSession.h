@@ -1,13 +1,14 @@
 #pragma once
 // The state of one running match: players in turn order, whose turn it is, the turn and round
-// counters, the turn timer with its countdown sounds, the income of each turn start, the board,
-// the build menu and the selection's action targets.
+// counters, the turn timer, the income of each turn start, the board, the build menu and the
+// selection's action targets. The match above it drives the turns.
 
 #include "Core/SharedPtr.h"
 #include "Core/String.h"
 #include "Core/Vector.h"
 #include "Core/WideString.h"
 #include "model/ActionTargetSet.h"
+#include "model/MatchTypes.h"
 #include "model/Player.h"
 #include "online/SkillRating.h"
 
@@ -16,8 +17,7 @@
 class Board;
 class BuildMenu;
 class DebugMenu;
-class MatchController;
-class SoundContainer;
+class PausableTimer;
 class TileConnectivityMap;
 struct MatchSessionState;
 
@@ -28,27 +28,42 @@ enum TurnTimerMode : uint32_t
     kTurnTimerRefill = 2,
 };
 
-// Which timer sound a frame of the countdown plays (at most one).
-enum CountdownSound : int32_t
+// Where the session shows the values its turns change (the HUD). The match's owner sets one.
+class SessionDisplay
 {
-    kCountdownNone = 0,
-    kCountdownTick = 1,
-    kCountdownClock20 = 2,
+public:
+    virtual ~SessionDisplay() = default;
+
+    virtual void ShowTurnIncome(int32_t income) = 0;
+    virtual void ShowTileActiveSoldiers(uint32_t tile, uint32_t count) = 0;
+    virtual void ShowTileActiveShells(uint32_t tile, uint32_t count) = 0;
 };
 
-// The first whole second i = 1..10 with old >= i and new <= i gives a tick; otherwise crossing 20
-// gives the clock-20 sound.
-CountdownSound ChooseCountdownSound(float oldTime, float newTime);
+// Shows nothing.
+class NullSessionDisplay final : public SessionDisplay
+{
+public:
+    static NullSessionDisplay& Instance();
+
+    void ShowTurnIncome(int32_t) override {}
+    void ShowTileActiveSoldiers(uint32_t, uint32_t) override {}
+    void ShowTileActiveShells(uint32_t, uint32_t) override {}
+};
 
 class MatchSession
 {
 public:
-    MatchSession(MatchController* controller, uint32_t numPlayers);
+    MatchSession(GameMode mode, uint32_t numPlayers);
     ~MatchSession();
     MatchSession(const MatchSession&) = delete;
     MatchSession& operator=(const MatchSession&) = delete;
 
-    MatchController* GetController() const;
+    GameMode GetGameMode() const;
+    // The HUD the turn changes are shown on; the null display until the match's owner sets one.
+    void SetDisplay(SessionDisplay& display);
+    void ClearDisplay();
+    // The match's frame timer, read as the match time; none gives 0.
+    void SetMatchTimer(const PausableTimer* timer);
 
     // Creates the player and stores it in the slot, replacing what was there.
     Player* AddPlayer(uint32_t slot, const WideString& name, Faction faction, PlayerType type, bool localUser,
@@ -66,12 +81,14 @@ public:
     uint32_t GetNextPlayer() const;
     uint32_t GetNextPlayer(uint32_t from) const;
 
-    // The turn cycle (main thread; called by the turn actions and the controller).
-    void StartTurn();
-    void EndTurn();
-    // Per frame: timer step, countdown sounds and the time-out.
-    void Update();
-    void ControlTurnTimer(uint32_t mode);
+    // The turn cycle's state changes (main thread); the match above drives them.
+    // Stop and run switch the timer; a refill sets the limit's full time (none when unlimited).
+    void ControlTurnTimer(uint32_t mode, TimeLimit limit);
+    void SetTurnTimeLeft(float seconds);
+    void SetEndPending(bool pending);
+    void CountTurn();
+    // Makes next the current player; a lower index than the ending one starts a new round.
+    void PassTurnTo(uint32_t next);
     void RefreshTilesForTurn(uint32_t player);
     // The income the next turn start will pay, shown on the HUD but not paid.
     void RefreshTurnIncome();
@@ -83,8 +100,6 @@ public:
     bool IsTurnTimerStopped() const;
     bool IsEndPending() const;
     int32_t GetLastIncome() const;
-    // The container that plays the sound (the cash sound for kCountdownNone).
-    const SoundContainer& GetTimerSound(CountdownSound sound) const;
 
     // Takes the board over, deleting the previous one, and drops the computer opponent's map.
     void SetBoard(Board* board);
@@ -96,6 +111,7 @@ public:
     bool HasBoard() const;
     BuildMenu& GetBuildMenu() const;
 
+    // The caller marks the menu changed so that it is drawn.
     void OpenDebugMenu(const SharedPtr<DebugMenu>& menu);
     void CloseDebugMenu();
     const SharedPtr<DebugMenu>& GetDebugMenu() const;
@@ -155,9 +171,7 @@ public:
     void ClearOutOfRangeTiles();
 
 private:
-    void PayTurnIncome(Player& player);
     int32_t ComputeTurnIncome() const;
-    void PlayCountdownSounds(float oldTime, float newTime);
 
     MatchSessionState* m_state;
 };

@@ -4,7 +4,6 @@
 #include "model/Board.h"
 #include "model/LevelMapDescription.h"
 #include "model/LevelRecords.h"
-#include "match/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Scores.h"
 #include "online/GameSetup.h"
@@ -56,16 +55,11 @@ uint32_t NonNegative(int32_t value)
 }
 } // namespace
 
-MatchSession* BuildMatchFromGameSetup(MatchController& controller, const GameSetup& setup,
+MatchSession* BuildMatchFromGameSetup(GameMode mode, const GameSetup& setup,
                                       const Vector<int32_t>& slotOrder, int32_t localSlot,
                                       bool takeKindsAsStored, uint64_t matchIdentifier, int32_t hostSlot,
                                       int32_t campaignMapIndex)
 {
-    if (controller.GetGameMode() == kGameModeOnline)
-    {
-        controller.SetGameType(setup.GetGameType());
-    }
-
     uint32_t numPlayers = 0;
     for (uint32_t s = 0; s < GameSetup::kNumSlots; ++s)
     {
@@ -98,7 +92,7 @@ MatchSession* BuildMatchFromGameSetup(MatchController& controller, const GameSet
         used[index] = true;
     }
 
-    MatchSession* session = new MatchSession(&controller, numPlayers);
+    MatchSession* session = new MatchSession(mode, numPlayers);
     session->SetMatchIdentifier(matchIdentifier);
 
     uint32_t i = 0;
@@ -137,14 +131,14 @@ MatchSession* BuildMatchFromGameSetup(MatchController& controller, const GameSet
     }
 
     session->SetBoard(BuildBoardFromLevel(*session, *levels.At(map)));
-    if (controller.GetGameMode() == kGameModeCampaign)
+    if (mode == kGameModeCampaign)
     {
         session->SetCampaignMap(campaignMapIndex);
     }
     return session;
 }
 
-MatchSession* BuildMatchFromLevel(MatchController& controller, const LevelMapDescription& level)
+MatchSession* BuildMatchFromLevel(GameMode mode, const LevelMapDescription& level)
 {
     static const char16_t* const kDefaultNames[kMaximumDefaultPlayers] = {u"player 0", u"player 1",
                                                                           u"player 2", u"player 3"};
@@ -153,7 +147,7 @@ MatchSession* BuildMatchFromLevel(MatchController& controller, const LevelMapDes
     {
         numPlayers = kMaximumDefaultPlayers;
     }
-    MatchSession* session = new MatchSession(&controller, numPlayers);
+    MatchSession* session = new MatchSession(mode, numPlayers);
     for (uint32_t i = 0; i < numPlayers; ++i)
     {
         session->AddPlayer(i, WideString(kDefaultNames[i]), static_cast<Faction>(i), kPlayerLocalHuman, false,

@@ -3,6 +3,7 @@
 // small set-up queries of the menus.
 
 #include "Core/Vector.h"
+#include "model/MatchTypes.h"
 #include "model/Player.h"
 
 #include <cstdint>
@@ -10,17 +11,16 @@
 class Board;
 class GameSetup;
 class LevelMapDescription;
-class MatchController;
 class MatchSession;
 
-// The session owned by the caller; null when the setup names a level that does not exist or the
-// slot order does not fit the occupied slots.
-MatchSession* BuildMatchFromGameSetup(MatchController& controller, const GameSetup& setup,
+// The session of a match of the mode, owned by the caller; null when the setup names a level that
+// does not exist or the slot order does not fit the occupied slots.
+MatchSession* BuildMatchFromGameSetup(GameMode mode, const GameSetup& setup,
                                       const Vector<int32_t>& slotOrder, int32_t localSlot,
                                       bool takeKindsAsStored, uint64_t matchIdentifier, int32_t hostSlot,
                                       int32_t campaignMapIndex);
 // At most four players (there are four default names).
-MatchSession* BuildMatchFromLevel(MatchController& controller, const LevelMapDescription& level);
+MatchSession* BuildMatchFromLevel(GameMode mode, const LevelMapDescription& level);
 Board* BuildBoardFromLevel(MatchSession& session, const LevelMapDescription& level);
 
 Faction ClampFactionIndex(int32_t n);

@@ -17,7 +17,7 @@ namespace
 class LiveMatch : public ::testing::Test
 {
 protected:
-    LiveMatch() : session(nullptr, 3)
+    LiveMatch() : session(kGameModeLocal, 3)
     {
         properties.session.m_maximumTaxies = 3;
         session.AddPlayer(0, WideString(u"a"), static_cast<Faction>(0), kPlayerLocalHuman, true, true, 0);
@@ -85,11 +85,11 @@ TEST_F(LiveMatch, SessionMapIsBuiltOrRefusedAtSetUp)
     session.SetBoard(new Board(3, 3, nullptr));
     EXPECT_FALSE(session.GetConnectivityMap());
 
-    MatchSession unnamed(nullptr, 2);
+    MatchSession unnamed(kGameModeLocal, 2);
     unnamed.SetBoard(new Board(2, 2, nullptr));
     EXPECT_FALSE(BuildSessionConnectivity(unnamed));
     EXPECT_FALSE(unnamed.GetConnectivityMap());
-    MatchSession boardless(nullptr, 2);
+    MatchSession boardless(kGameModeLocal, 2);
     EXPECT_FALSE(BuildSessionConnectivity(boardless));
 }
 

@@ -95,18 +95,7 @@ std::vector<std::string> Violations(const fs::path& gameRoot)
 }
 
 // Includes that still go the wrong way. The list only shrinks: a fixed one must leave it.
-const std::set<std::string> kKnownViolations = {
-    "game/match/MatchController.cpp: app/Game.h",
-    "game/model/MatchSession.cpp: ai/AiTurnEvents.h",
-    "game/model/MatchSession.cpp: events/EventQueue.h",
-    "game/model/MatchSession.cpp: events/InteractionStates.h",
-    "game/model/MatchSession.cpp: events/TurnEvents.h",
-    "game/model/MatchSession.cpp: match/MatchController.h",
-    "game/model/MatchSession.cpp: progress/GameEventListener.h",
-    "game/model/MatchSession.cpp: ui/DebugMenu.h",
-    "game/model/MatchSession.cpp: ui/UiSystem.h",
-    "game/model/MatchSetup.cpp: match/MatchController.h",
-};
+const std::set<std::string> kKnownViolations = {};
 
 TEST(Layering, GameIncludesFollowTheMatrix)
 {

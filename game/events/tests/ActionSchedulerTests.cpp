@@ -143,7 +143,7 @@ TEST_F(ActionSchedulerTest, FinishInsideBeginIsReportedAndRemovedWithoutUpdate)
 
 TEST_F(ActionSchedulerTest, BlockingActionKeepsTheTurnTimerStoppedWhileItWaits)
 {
-    match.Session().ControlTurnTimer(0);
+    match.Session().ControlTurnTimer(kTurnTimerRun, kTimeLimitUnlimited);
     ProbeLog holderLog, waiterLog;
     ProbeScript holder;
     holder.blocking = false;

@@ -51,7 +51,7 @@ public:
     EventsTestMatch(uint32_t numPlayers, uint32_t columns, uint32_t rows, GameMode mode = kGameModeLocal)
         : controller(mode)
     {
-        auto* session = new MatchSession(&controller, numPlayers);
+        auto* session = new MatchSession(controller.GetGameMode(), numPlayers);
         for (uint32_t i = 0; i < numPlayers; ++i)
         {
             session->AddPlayer(i, WideString(), kFactionEmpire, kPlayerLocalHuman, true, false, 0);

@@ -81,7 +81,7 @@ public:
         properties.SetTurnIncome({0, 10});
         game.SetUiSystem(&ui);
         controller.SetGame(&game);
-        auto* session = new MatchSession(&controller, static_cast<uint32_t>(types.size()));
+        auto* session = new MatchSession(controller.GetGameMode(), static_cast<uint32_t>(types.size()));
         uint32_t i = 0;
         for (PlayerType type : types)
         {

@@ -148,7 +148,7 @@ SimulatedPeer::SimulatedPeer(uint32_t numPlayers, uint32_t columns, uint32_t row
 {
     m_game.SetUiSystem(&m_ui);
     m_controller.SetGame(&m_game);
-    auto* session = new MatchSession(&m_controller, numPlayers);
+    auto* session = new MatchSession(m_controller.GetGameMode(), numPlayers);
     session->SetBoard(new Board(columns, rows, nullptr));
     layout(*session);
     m_controller.SetMatchSession(session);

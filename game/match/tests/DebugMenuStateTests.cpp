@@ -177,6 +177,8 @@ TEST(DebugMenuState, RightHeldOnTheObserverAddressStepsEveryFrameAndWraps)
     rig.settings.address = String("192.168.1.254");
     rig.Begin({kSeatHuman, kSeatComputer});
     ASSERT_TRUE(rig.UntilOpen());
+    // Opened marked changed, so that it is drawn.
+    EXPECT_TRUE(rig.Session().GetDebugMenu()->HasChanged());
     rig.Menu().SetCurrentItem(static_cast<uint32_t>(kDebugObserverAddress));
     ASSERT_TRUE(rig.RunUntil([&] { return !(rig.settings.address == "192.168.1.254"); }));
     EXPECT_STREQ(rig.settings.address.Text(), "192.168.1.255");

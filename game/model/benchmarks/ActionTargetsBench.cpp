@@ -18,7 +18,7 @@ void SearchFromTheMiddle(benchmark::State& state, uint32_t rangeType)
     properties.cannon.m_minimumRange = 2;
     properties.cannon.m_maximumRange = 4;
     const uint32_t side = static_cast<uint32_t>(state.range(0));
-    MatchSession session(nullptr, 2);
+    MatchSession session(kGameModeLocal, 2);
     session.AddPlayer(0, WideString(u"a"), kFactionEmpire, kPlayerLocalHuman, true, false, 0);
     session.AddPlayer(1, WideString(u"b"), kFactionPirates, kPlayerLocalHuman, false, false, 1);
     Board* board = new Board(side, side, nullptr);

@@ -5,7 +5,6 @@
 #include "model/Board.h"
 #include "model/CollapseAnimation.h"
 #include "model/LevelRecords.h"
-#include "match/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/MatchSetup.h"
 #include "model/Rules.h"
@@ -157,8 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_levelsInfo = &info;
 
     {
-        MatchController controller(MatchSetupRecord{static_cast<GameMode>(in.Byte() % 4), 0, 0.0f});
-        std::unique_ptr<MatchSession> session(BuildMatchFromLevel(controller, level));
+        const GameMode mode = static_cast<GameMode>(in.Byte() % 4);
+        std::unique_ptr<MatchSession> session(BuildMatchFromLevel(mode, level));
         RunRules(*session, in);
     }
 
@@ -183,9 +182,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         order.PushBack(in.Int());
     }
     {
-        MatchController controller(MatchSetupRecord{static_cast<GameMode>(in.Byte() % 4), 0, 0.0f});
+        const GameMode mode = static_cast<GameMode>(in.Byte() % 4);
         std::unique_ptr<MatchSession> session(
-            BuildMatchFromGameSetup(controller, setup, order, in.Int(), in.Byte() % 2 == 0, 0, in.Int(), in.Int()));
+            BuildMatchFromGameSetup(mode, setup, order, in.Int(), in.Byte() % 2 == 0, 0, in.Int(), in.Int()));
         if (session)
         {
             RunRules(*session, in);

@@ -156,7 +156,7 @@ TEST(BuildMenu, ADisallowedKindKeepsReason12AndItsOldFlag)
     WiredMatch match({kPlayerLocalHuman, kPlayerComputer});
     MatchSession& session = match.Session();
     BuildMenu& menu = session.GetBuildMenu();
-    session.StartTurn();
+    match.Turns().StartTurn();
     ASSERT_TRUE(menu.IsActionEnabled(kActionTaxi));
     menu.SetAllowedActions(0x3BF);
 
@@ -177,7 +177,7 @@ TEST(BuildMenu, OtherPlayersTurnsLeaveTheMenuAsTheTurnStartSetIt)
     for (uint32_t player : {1u, 2u})
     {
         session.SetCurrentPlayer(player);
-        session.StartTurn();
+        match.Turns().StartTurn();
         menu.Refresh(*session.GetPlayer(player));
         for (uint32_t kind = 0; kind < BuildMenu::kNumActions; ++kind)
         {

@@ -210,6 +210,24 @@ TEST(MatchController, ALevelAloneStartsAMatchOfDefaultPlayers)
     EXPECT_FALSE(none.IsConstructed());
 }
 
+TEST(MatchController, OnlyAnOnlineMatchTakesTheSetupsGameType)
+{
+    for (const GameMode mode : {kGameModeOnline, kGameModeLocal})
+    {
+        ControllerRig rig(2);
+        auto* setup = new GameSetup();
+        setup->SetGameType(1);
+        setup->SetSlot(0, CreateOccupiedSlot(0, 1, WideString(u"me"), 26));
+        setup->SetSlot(1, CreateOccupiedSlot(1, 1, WideString(u"you"), 26));
+        Vector<int32_t> order;
+        order.PushBack(0);
+        order.PushBack(1);
+        ScriptedController controller(mode);
+        ASSERT_TRUE(controller.SetUpFromGameSetup(&rig.game, setup, order, 0, true, 9, 0, 0));
+        EXPECT_EQ(controller.GetGameType(), mode == kGameModeOnline ? 1 : 0) << mode;
+    }
+}
+
 TEST(MatchController, ARankedMatchWritesItsRankingFileAtTheStart)
 {
     ControllerRig rig(2);

@@ -1,6 +1,7 @@
 #include "Audio/SoundContainer.h"
 #include "Audio/SoundSystem.h"
 #include "SessionTestSupport.h"
+#include "match/MatchTurns.h"
 #include "events/EventTypes.h"
 #include "events/TurnEvents.h"
 #include "ui/DebugMenu.h"
@@ -22,7 +23,7 @@ TEST(MatchSessionTurns, StartTurnPaysTheIncomeOfTheStandingTilesAndResetsTheMenu
     menu.SetSelectedAction(kActionShoot);
     session.GetPlayer(0)->SetCredits(5);
 
-    session.StartTurn();
+    match.Turns().StartTurn();
 
     // All 16 tiles stand: the pair (16, 12) applies.
     EXPECT_EQ(session.GetPlayer(0)->GetCredits(), 17u);
@@ -67,7 +68,7 @@ TEST(MatchSessionTurns, IncomeCases)
             board.GetTile(t)->SetState(kTileCollapsed);
         }
         match.Session().GetPlayer(0)->SetCredits(c.creditsBefore);
-        match.Session().StartTurn();
+        match.Turns().StartTurn();
         EXPECT_EQ(match.Session().GetPlayer(0)->GetCredits(), c.creditsAfter)
             << "mode " << c.mode << " standing " << c.standing;
     }
@@ -79,26 +80,26 @@ TEST(MatchSessionTurns, ComputerTurnStartPostsItsTurnUnlessTutorialOrDefeated)
     {
         WiredMatch match({kPlayerLocalHuman, kPlayerComputer});
         match.Session().SetCurrentPlayer(1);
-        match.Session().StartTurn();
+        match.Turns().StartTurn();
         EXPECT_EQ(match.Posted(1), Types{kAiTurnEvent});
         // The interface's sounds are for the local player's turns only.
         EXPECT_TRUE(IsSoundGroupMuted(kSoundGroupInterface));
         match.Session().SetCurrentPlayer(0);
-        match.Session().StartTurn();
+        match.Turns().StartTurn();
         EXPECT_FALSE(IsSoundGroupMuted(kSoundGroupInterface));
     }
     DestroySoundSystem();
     {
         WiredMatch match({kPlayerLocalHuman, kPlayerComputer}, kGameModeTutorial);
         match.Session().SetCurrentPlayer(1);
-        match.Session().StartTurn();
+        match.Turns().StartTurn();
         EXPECT_EQ(match.Posted(1), Types{});
     }
     {
         WiredMatch match({kPlayerLocalHuman, kPlayerComputer, kPlayerComputer});
         match.Session().GetBoard()->GetTile(1)->SetNumTotalSoldiers(0);
         match.Session().SetCurrentPlayer(1);
-        match.Session().StartTurn();
+        match.Turns().StartTurn();
         EXPECT_EQ(match.Posted(1), Types{});
     }
 }
@@ -111,9 +112,8 @@ TEST(MatchSessionTurns, EndTurnPassesToTheNextPlayerAndCountsRounds)
     session.GetPlayer(1)->SetFocussedTile(focus, 0);
     auto* debugMenu = new DebugMenu();
     session.OpenDebugMenu(SharedPtr<DebugMenu>(debugMenu));
-    EXPECT_TRUE(debugMenu->HasChanged());
 
-    session.EndTurn();
+    match.Turns().EndTurn();
     EXPECT_FALSE(session.HasDebugMenu());
     EXPECT_EQ(session.GetCurrentPlayer(), 1u);
     EXPECT_EQ(session.GetPreviousPlayer(), 0u);
@@ -124,8 +124,8 @@ TEST(MatchSessionTurns, EndTurnPassesToTheNextPlayerAndCountsRounds)
     EXPECT_EQ(match.Posted(1), Types{kEndTurnEvent});
     EXPECT_TRUE(session.IsEndPending());
 
-    session.EndTurn();
-    session.EndTurn();
+    match.Turns().EndTurn();
+    match.Turns().EndTurn();
     EXPECT_EQ(session.GetCurrentPlayer(), 0u);
     EXPECT_EQ(session.GetRoundNumber(), 1u);
     EXPECT_EQ(match.Posted(0), Types{kEndTurnEvent});
@@ -139,7 +139,7 @@ TEST(MatchSessionTurns, NextPlayerSkipsEliminatedPlayers)
     session.GetPlayer(2)->SetEliminated();
     session.SetCurrentPlayer(3);
     EXPECT_EQ(session.GetNextPlayer(), 0u);
-    session.EndTurn();
+    match.Turns().EndTurn();
     EXPECT_EQ(session.GetCurrentPlayer(), 0u);
     EXPECT_EQ(session.GetRoundNumber(), 1u);
 
@@ -151,7 +151,7 @@ TEST(MatchSessionTurns, EndTurnOfAFinishedMatchPostsNothing)
 {
     WiredMatch match({kPlayerLocalHuman, kPlayerComputer});
     match.Session().GetBoard()->GetTile(1)->SetNumTotalSoldiers(0);
-    match.Session().EndTurn();
+    match.Turns().EndTurn();
     EXPECT_EQ(match.Session().GetCurrentPlayer(), 0u);
     EXPECT_EQ(match.Posted(0), Types{});
     EXPECT_EQ(match.Posted(1), Types{});
@@ -221,19 +221,19 @@ TEST(MatchSessionTimer, AFrameFrom10_2To8_9PlaysOneTickForTheLocalPlayerOnly)
         WiredMatch match({kPlayerLocalHuman, kPlayerComputer});
         MatchSession& session = match.Session();
         session.SetCurrentPlayer(current);
-        session.StartTurn();
-        session.ControlTurnTimer(kTurnTimerRefill);
+        match.Turns().StartTurn();
+        session.ControlTurnTimer(kTurnTimerRefill, match.controller.GetTimeLimit());
         match.controller.frameSeconds = 60.0f - 10.2f;
-        session.Update();
-        const uint32_t before = session.GetTimerSound(kCountdownTick).GetNextChannelId();
+        match.Turns().Update();
+        const uint32_t before = match.Turns().GetTimerSound(kCountdownTick).GetNextChannelId();
         match.controller.frameSeconds = 1.3f;
-        session.Update();
+        match.Turns().Update();
         EXPECT_NEAR(session.GetTurnTimeLeft(), 8.9f, 1e-4f);
-        EXPECT_EQ(session.GetTimerSound(kCountdownTick).GetNextChannelId() - before, current == 0 ? 1u : 0u);
+        EXPECT_EQ(match.Turns().GetTimerSound(kCountdownTick).GetNextChannelId() - before, current == 0 ? 1u : 0u);
         // Passing 20 s on the way played the clock-20 sound once, for the local player only.
-        EXPECT_EQ(session.GetTimerSound(kCountdownClock20).GetNextChannelId(), current == 0 ? 2u : 1u);
+        EXPECT_EQ(match.Turns().GetTimerSound(kCountdownClock20).GetNextChannelId(), current == 0 ? 2u : 1u);
         // One cash sound for the income of the turn start.
-        EXPECT_EQ(session.GetTimerSound(kCountdownNone).GetNextChannelId(), 2u);
+        EXPECT_EQ(match.Turns().GetTimerSound(kCountdownNone).GetNextChannelId(), 2u);
     }
     DestroySoundSystem();
 }
@@ -243,13 +243,13 @@ void RunFrame(WiredMatch& match, uint32_t current, float left, float frame)
 {
     MatchSession& session = match.Session();
     session.SetCurrentPlayer(current);
-    session.StartTurn();
+    match.Turns().StartTurn();
     match.DropPosted();
-    session.ControlTurnTimer(kTurnTimerRefill);
+    session.ControlTurnTimer(kTurnTimerRefill, match.controller.GetTimeLimit());
     match.controller.frameSeconds = session.GetTurnTimeLeft() - left;
-    session.Update();
+    match.Turns().Update();
     match.controller.frameSeconds = frame;
-    session.Update();
+    match.Turns().Update();
 }
 
 TEST(MatchSessionTimer, ALastShortStepEndsAtZeroAndTimesOutInTheSameFrame)
@@ -265,7 +265,7 @@ TEST(MatchSessionTimer, ALastShortStepEndsAtZeroAndTimesOutInTheSameFrame)
     EXPECT_EQ(match.online.packets, 1);
 
     // Ending only once: further frames post nothing.
-    session.Update();
+    match.Turns().Update();
     EXPECT_EQ(match.Posted(0), Types{kEndTurnRequestEvent});
 }
 
@@ -278,7 +278,7 @@ TEST(MatchSessionTimer, ARemoteHumansTurnNeverTimesOutLocally)
     EXPECT_FALSE(session.IsEndPending());
     for (int frame = 0; frame < 5; ++frame)
     {
-        session.Update();
+        match.Turns().Update();
     }
     EXPECT_EQ(match.Posted(1), Types{});
     EXPECT_EQ(match.online.packets, 0);
@@ -288,12 +288,12 @@ TEST(MatchSessionTimer, TutorialNeverCountsDown)
 {
     WiredMatch match({kPlayerLocalHuman, kPlayerComputer}, kGameModeTutorial);
     MatchSession& session = match.Session();
-    session.StartTurn();
-    session.ControlTurnTimer(kTurnTimerRefill);
+    match.Turns().StartTurn();
+    session.ControlTurnTimer(kTurnTimerRefill, match.controller.GetTimeLimit());
     match.controller.frameSeconds = 1.0f;
     for (int frame = 0; frame < 100; ++frame)
     {
-        session.Update();
+        match.Turns().Update();
     }
     EXPECT_EQ(session.GetTurnTimeLeft(), 60.0f);
     EXPECT_FALSE(session.IsEndPending());
@@ -304,13 +304,13 @@ TEST(MatchSessionTimer, UnlimitedNeverTimesOutAndARefillChangesNothing)
     WiredMatch match({kPlayerLocalHuman, kPlayerComputer});
     match.controller.timeLimit = kTimeLimitUnlimited;
     MatchSession& session = match.Session();
-    session.StartTurn();
-    session.ControlTurnTimer(kTurnTimerRefill);
+    match.Turns().StartTurn();
+    session.ControlTurnTimer(kTurnTimerRefill, match.controller.GetTimeLimit());
     EXPECT_EQ(session.GetTurnTimeLeft(), 0.0f);
     match.controller.frameSeconds = 1.0f;
     for (int frame = 0; frame < 10; ++frame)
     {
-        session.Update();
+        match.Turns().Update();
     }
     EXPECT_FALSE(session.IsEndPending());
     EXPECT_EQ(match.Posted(0), Types{});
@@ -324,7 +324,7 @@ TEST(MatchSessionTimer, RefillFollowsTheTimeLimitAndLeavesTheStopFlag)
     {
         WiredMatch match({kPlayerLocalHuman, kPlayerComputer});
         match.controller.timeLimit = limit;
-        match.Session().ControlTurnTimer(kTurnTimerRefill);
+        match.Session().ControlTurnTimer(kTurnTimerRefill, match.controller.GetTimeLimit());
         EXPECT_EQ(match.Session().GetTurnTimeLeft(), seconds);
         EXPECT_TRUE(match.Session().IsTurnTimerStopped());
     }
@@ -334,26 +334,26 @@ TEST(MatchSessionTimer, AStoppedTimerDoesNotRunAndTheTimeOutWaitsForThePlayersAc
 {
     WiredMatch match({kPlayerLocalHuman, kPlayerComputer});
     MatchSession& session = match.Session();
-    session.StartTurn();
+    match.Turns().StartTurn();
     match.DropPosted();
-    session.ControlTurnTimer(kTurnTimerRefill);
-    session.ControlTurnTimer(kTurnTimerStop);
+    session.ControlTurnTimer(kTurnTimerRefill, match.controller.GetTimeLimit());
+    session.ControlTurnTimer(kTurnTimerStop, match.controller.GetTimeLimit());
     match.controller.frameSeconds = 1.0f;
-    session.Update();
+    match.Turns().Update();
     EXPECT_EQ(session.GetTurnTimeLeft(), 60.0f);
 
     auto* held = new HeldEvent(kWaitCommand);
     match.Queue().PostEvent(0, SharedPtr<GameEvent>(held), false);
     match.Queue().Update();
-    session.ControlTurnTimer(kTurnTimerRun);
+    session.ControlTurnTimer(kTurnTimerRun, match.controller.GetTimeLimit());
     match.controller.frameSeconds = 100.0f;
-    session.Update();
+    match.Turns().Update();
     EXPECT_EQ(session.GetTurnTimeLeft(), 0.0f);
     EXPECT_FALSE(session.IsEndPending());
 
     held->released = true;
     match.Queue().Update();
-    session.Update();
+    match.Turns().Update();
     EXPECT_TRUE(session.IsEndPending());
     EXPECT_EQ(match.Posted(0), Types{kEndTurnRequestEvent});
 }
@@ -365,7 +365,7 @@ TEST(MatchSessionTimer, AComputerTurnDoesNotTimeOutWhileItsTurnActionRuns)
     WiredMatch match({kPlayerLocalHuman, kPlayerComputer}, kGameModeOnline);
     MatchSession& session = match.Session();
     session.SetCurrentPlayer(1);
-    session.StartTurn();
+    match.Turns().StartTurn();
     match.DropPosted();
     auto* turn = new HeldEvent(kAiTurnEvent);
     match.Queue().PostEvent(1, SharedPtr<GameEvent>(turn), false);
@@ -374,7 +374,7 @@ TEST(MatchSessionTimer, AComputerTurnDoesNotTimeOutWhileItsTurnActionRuns)
     match.controller.frameSeconds = 100.0f;
     for (int frame = 0; frame < 3; ++frame)
     {
-        session.Update();
+        match.Turns().Update();
         match.Queue().Update();
     }
     EXPECT_EQ(session.GetTurnTimeLeft(), 0.0f);
@@ -385,7 +385,7 @@ TEST(MatchSessionTimer, AComputerTurnDoesNotTimeOutWhileItsTurnActionRuns)
     // The computer ends its turn itself before its turn action finishes.
     EndCurrentTurn(match.controller, false);
     turn->released = true;
-    session.Update();
+    match.Turns().Update();
     EXPECT_FALSE(session.IsEndPending());
     EXPECT_EQ(match.Posted(1), (Types{kAiTurnEvent, kEndTurnRequestEvent}));
     EXPECT_EQ(match.online.packets, 0);

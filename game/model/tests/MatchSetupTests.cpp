@@ -118,8 +118,8 @@ TEST(MatchSetup, MatchFromLevelForTwoThreeAndFourPlayers)
         TestLevel source(9, 6, players);
         source.FillAll();
         const LevelMapProperties& level = source.Finish();
-        MatchController controller(MatchSetupRecord{kGameModeLocal, 0, 0.0f});
-        std::unique_ptr<MatchSession> session(BuildMatchFromLevel(controller, level));
+        const GameMode mode = kGameModeLocal;
+        std::unique_ptr<MatchSession> session(BuildMatchFromLevel(mode, level));
         const uint32_t expected = players > 4 ? 4u : static_cast<uint32_t>(players);
         ASSERT_EQ(session->GetNumPlayers(), expected);
         ASSERT_TRUE(session->HasBoard());
@@ -145,8 +145,8 @@ TEST(MatchSetup, MatchFromLevelForTwoThreeAndFourPlayers)
     RulesConfig config;
     TestLevel source(3, 2, 2);
     const LevelMapProperties& level = source.Finish();
-    MatchController controller(MatchSetupRecord{kGameModeLocal, 0, 0.0f});
-    std::unique_ptr<MatchSession> session(BuildMatchFromLevel(controller, level));
+    const GameMode mode = kGameModeLocal;
+    std::unique_ptr<MatchSession> session(BuildMatchFromLevel(mode, level));
     EXPECT_TRUE(session->GetPlayer(0)->HasFocussedTile());
     EXPECT_FALSE(session->GetPlayer(1)->HasFocussedTile());
 }
@@ -205,11 +205,10 @@ TEST_F(MatchFromSetup, ThreePlayersWithAGapAndAnOpenSeat)
     ratings.Set(1, SkillRating(1500, 50, 3));
     setup.GetSlot(3).GetPlayer()->SetRatings(ratings);
 
-    MatchController controller(MatchSetupRecord{kGameModeOnline, 0, 0.0f});
+    const GameMode mode = kGameModeOnline;
     std::unique_ptr<MatchSession> session(
-        BuildMatchFromGameSetup(controller, setup, Order({0, 1, 2}), 0, false, 0x1234, 3, 0));
+        BuildMatchFromGameSetup(mode, setup, Order({0, 1, 2}), 0, false, 0x1234, 3, 0));
     ASSERT_NE(session, nullptr);
-    EXPECT_EQ(controller.GetGameType(), 1);
     EXPECT_EQ(session->GetMatchIdentifier(), 0x1234u);
     ASSERT_EQ(session->GetNumPlayers(), 3u);
     ASSERT_TRUE(session->HasBoard());
@@ -268,16 +267,15 @@ TEST_F(MatchFromSetup, KindsAsSeenFromTheLocalSlot)
         {
             Seat(setup, s, s == 2 ? kSlotPrivateOnline : kSlotLocalHuman, s + 1, 10 + static_cast<uint64_t>(s));
         }
-        MatchController controller(MatchSetupRecord{kGameModeLocal, 0, 0.0f});
+        const GameMode mode = kGameModeLocal;
         std::unique_ptr<MatchSession> session(
-            BuildMatchFromGameSetup(controller, setup, Order({0, 1, 2, 3}), 1, c.asStored, 0, 0, 0));
+            BuildMatchFromGameSetup(mode, setup, Order({0, 1, 2, 3}), 1, c.asStored, 0, 0, 0));
         ASSERT_NE(session, nullptr);
         ASSERT_EQ(session->GetNumPlayers(), 4u);
         for (uint32_t i = 0; i < 4; ++i)
         {
             EXPECT_EQ(session->GetPlayer(i)->GetType(), c.expected[i]) << "seat " << i << " stored " << c.asStored;
         }
-        EXPECT_EQ(controller.GetGameType(), 0) << "a local match keeps its game type";
     }
 }
 
@@ -287,9 +285,9 @@ TEST_F(MatchFromSetup, TwoPlayersInShuffledOrderOnACampaignMap)
     setup.SetMap(0);
     Seat(setup, 1, kSlotLocalHuman, 1, 5);
     Seat(setup, 3, kSlotComputerSkilled, 0, 0);
-    MatchController controller(MatchSetupRecord{kGameModeCampaign, 1, 0.5f});
+    const GameMode mode = kGameModeCampaign;
     std::unique_ptr<MatchSession> session(
-        BuildMatchFromGameSetup(controller, setup, Order({1, 0}), 1, false, 0, 1, 13));
+        BuildMatchFromGameSetup(mode, setup, Order({1, 0}), 1, false, 0, 1, 13));
     ASSERT_NE(session, nullptr);
     ASSERT_EQ(session->GetNumPlayers(), 2u);
     // Seat 1 became session player 1, seat 3 session player 0.
@@ -310,20 +308,20 @@ TEST_F(MatchFromSetup, RefusesWhatCannotMakeAMatch)
     GameSetup setup;
     Seat(setup, 0, kSlotLocalHuman, 1, 5);
     Seat(setup, 1, kSlotComputerBeginner, 2, 0);
-    MatchController controller(MatchSetupRecord{kGameModeOnline, 0, 0.0f});
+    const GameMode mode = kGameModeOnline;
     const int32_t badMaps[] = {-1, 3, 1000};
     for (int32_t map : badMaps)
     {
         setup.SetMap(map);
-        EXPECT_EQ(BuildMatchFromGameSetup(controller, setup, Order({0, 1}), 0, false, 0, 0, 0), nullptr) << map;
+        EXPECT_EQ(BuildMatchFromGameSetup(mode, setup, Order({0, 1}), 0, false, 0, 0, 0), nullptr) << map;
     }
     setup.SetMap(0);
-    EXPECT_EQ(BuildMatchFromGameSetup(controller, setup, Order({0}), 0, false, 0, 0, 0), nullptr);
-    EXPECT_EQ(BuildMatchFromGameSetup(controller, setup, Order({0, 2}), 0, false, 0, 0, 0), nullptr);
-    EXPECT_EQ(BuildMatchFromGameSetup(controller, setup, Order({1, 1}), 0, false, 0, 0, 0), nullptr);
-    EXPECT_EQ(BuildMatchFromGameSetup(controller, setup, Order({0, -1}), 0, false, 0, 0, 0), nullptr);
+    EXPECT_EQ(BuildMatchFromGameSetup(mode, setup, Order({0}), 0, false, 0, 0, 0), nullptr);
+    EXPECT_EQ(BuildMatchFromGameSetup(mode, setup, Order({0, 2}), 0, false, 0, 0, 0), nullptr);
+    EXPECT_EQ(BuildMatchFromGameSetup(mode, setup, Order({1, 1}), 0, false, 0, 0, 0), nullptr);
+    EXPECT_EQ(BuildMatchFromGameSetup(mode, setup, Order({0, -1}), 0, false, 0, 0, 0), nullptr);
     std::unique_ptr<MatchSession> session(
-        BuildMatchFromGameSetup(controller, setup, Order({0, 1}), 0, false, 0, 0, 0));
+        BuildMatchFromGameSetup(mode, setup, Order({0, 1}), 0, false, 0, 0, 0));
     EXPECT_NE(session, nullptr);
 }
 
@@ -366,12 +364,12 @@ TEST(MatchSetup, SetupQueries)
 
 TEST(MatchSetup, FindLocalUserPlayer)
 {
-    MatchSession session(nullptr, 3);
+    MatchSession session(kGameModeLocal, 3);
     session.AddPlayer(0, WideString(u"a"), kFactionEmpire, kPlayerRemoteHuman, false, false, 0);
     session.AddPlayer(1, WideString(u"b"), kFactionEmpire, kPlayerLocalHuman, true, false, 1);
     session.AddPlayer(2, WideString(u"c"), kFactionEmpire, kPlayerLocalHuman, true, false, 2);
     EXPECT_EQ(FindLocalUserPlayer(session), 1);
-    MatchSession none(nullptr, 1);
+    MatchSession none(kGameModeLocal, 1);
     none.AddPlayer(0, WideString(u"a"), kFactionEmpire, kPlayerComputer, false, false, 0);
     EXPECT_EQ(FindLocalUserPlayer(none), 0);
 }

@@ -41,7 +41,7 @@ class TestMatch
 {
 public:
     TestMatch(uint32_t columns, uint32_t rows, uint32_t numPlayers = 2, MatchController* controller = nullptr)
-        : m_session(new MatchSession(controller, numPlayers))
+        : m_session(new MatchSession(controller != nullptr ? controller->GetGameMode() : kGameModeLocal, numPlayers))
     {
         for (uint32_t i = 0; i < numPlayers; ++i)
         {

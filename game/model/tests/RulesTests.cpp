@@ -435,7 +435,7 @@ TEST(Rules, ControllerAndComputerQueries)
     local.SetGameType(1);
     EXPECT_FALSE(IsRankedMatch(local.GetGameMode(), local.GetGameType()));
 
-    MatchSession* session = new MatchSession(&online, 3);
+    MatchSession* session = new MatchSession(online.GetGameMode(), 3);
     session->AddPlayer(0, WideString(u"a"), kFactionEmpire, kPlayerLocalHuman, true, false, 0);
     session->AddPlayer(1, WideString(u"b"), kFactionPirates, kPlayerComputer, false, false, 1);
     session->AddPlayer(2, WideString(u"c"), kFactionKartel, kPlayerComputer, false, false, 2);

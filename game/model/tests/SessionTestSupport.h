@@ -11,6 +11,7 @@
 #include "events/GameEvent.h"
 #include "model/BuildMenu.h"
 #include "match/MatchController.h"
+#include "match/MatchTurns.h"
 #include "model/MatchSession.h"
 #include "model/Rules.h"
 #include "online/OnlineSystem.h"
@@ -102,7 +103,7 @@ public:
         game.SetUiSystem(&ui);
         game.SetOnlineSystem(&online);
         controller.SetGame(&game);
-        auto* session = new MatchSession(&controller, static_cast<uint32_t>(types.size()));
+        auto* session = new MatchSession(controller.GetGameMode(), static_cast<uint32_t>(types.size()));
         uint32_t i = 0;
         for (PlayerType type : types)
         {
@@ -130,6 +131,7 @@ public:
     }
 
     MatchSession& Session() { return *controller.GetMatchSession(); }
+    MatchTurns& Turns() { return *controller.GetTurns(); }
     EventQueue& Queue() { return *controller.GetEventQueue(); }
 
     // Event types waiting or running in a player's scheduler, in play order.

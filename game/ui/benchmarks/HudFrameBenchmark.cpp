@@ -143,7 +143,7 @@ void BM_HudFrame(benchmark::State& state)
         }
 
         BenchController controller;
-        auto* session = new MatchSession(&controller, kPlayers);
+        auto* session = new MatchSession(controller.GetGameMode(), kPlayers);
         auto* board = new Board(kColumns, kRows, nullptr);
         FillMatch(*session, *board);
         session->SetBoard(board);

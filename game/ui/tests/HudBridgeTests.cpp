@@ -60,7 +60,7 @@ public:
         properties.tile.m_soldierInfoOffset = Vector3(0.0f, 1.0f, 0.0f);
         properties.tile.m_cannonInfoOffset = Vector3(0.0f, 2.0f, 0.0f);
         properties.tile.m_moveInfoOffset = Vector3(0.0f, 3.0f, 0.0f);
-        auto* session = new MatchSession(&controller, static_cast<uint32_t>(types.size()));
+        auto* session = new MatchSession(controller.GetGameMode(), static_cast<uint32_t>(types.size()));
         uint32_t i = 0;
         for (PlayerType type : types)
         {

@@ -87,7 +87,7 @@ TEST(PlayerTitles, PlayerTitleText)
     ui.SetLocalisedText(TitleTexts());
     for (const Case& c : cases)
     {
-        MatchSession session(nullptr, 2);
+        MatchSession session(kGameModeLocal, 2);
         session.AddPlayer(0, WideString(u"host"), kFactionEmpire, kPlayerLocalHuman, true, true, 0);
         session.AddPlayer(1, WideString(u"other"), kFactionPirates, c.type, false, c.host, c.friendNumber);
         session.GetPlayer(0)->SetNetworkId(500);
@@ -103,7 +103,7 @@ TEST(PlayerTitles, PlayerTitleTextWithoutHostOrInterface)
 {
     UiSystem ui;
     ui.SetLocalisedText(TitleTexts());
-    MatchSession session(nullptr, 2);
+    MatchSession session(kGameModeLocal, 2);
     session.AddPlayer(0, WideString(u"a"), kFactionEmpire, kPlayerLocalHuman, true, false, 0);
     session.AddPlayer(1, WideString(u"b"), kFactionPirates, kPlayerLocalHuman, false, false, 1);
     // No interface: no text, no crash.

@@ -66,7 +66,7 @@ void BM_SetUpFourPlayerLevel(benchmark::State& state)
         ScopedGameProperties properties;
         MatchController controller(MatchSetupRecord{kGameModeLocal, 0, 0.0f});
         controller.SetResourceScope(scope);
-        auto* session = new MatchSession(&controller, 4);
+        auto* session = new MatchSession(controller.GetGameMode(), 4);
         for (uint32_t i = 0; i < 4; ++i)
         {
             session->AddPlayer(i, WideString(u"p"), static_cast<Faction>(i), kPlayerComputer, false, i == 0, 0);

@@ -70,7 +70,7 @@ protected:
 
     LevelScene& MakeScene(uint32_t columns, uint32_t rows, const std::vector<uint32_t>& ownedByFirst = {})
     {
-        auto* session = new MatchSession(&controller, 2);
+        auto* session = new MatchSession(controller.GetGameMode(), 2);
         session->AddPlayer(0, WideString(u"a"), static_cast<Faction>(0), kPlayerLocalHuman, true, true, 0);
         session->AddPlayer(1, WideString(u"b"), static_cast<Faction>(1), kPlayerComputer, false, false, 0);
         auto* board = new Board(columns, rows, nullptr);

@@ -108,7 +108,7 @@ protected:
     void MakeBoard(uint32_t columns, uint32_t rows,
                    std::initializer_list<PlayerType> players = {kPlayerLocalHuman})
     {
-        auto* session = new MatchSession(&controller, static_cast<uint32_t>(players.size()));
+        auto* session = new MatchSession(controller.GetGameMode(), static_cast<uint32_t>(players.size()));
         uint32_t i = 0;
         for (PlayerType type : players)
         {

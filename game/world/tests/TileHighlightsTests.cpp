@@ -201,7 +201,7 @@ protected:
 
     void MakeSession(PlayerType first)
     {
-        session = std::make_unique<MatchSession>(nullptr, 2);
+        session = std::make_unique<MatchSession>(kGameModeLocal, 2);
         session->AddPlayer(0, WideString(u"a"), kFactionKangaroo, first, first == kPlayerLocalHuman, false, 0);
         session->AddPlayer(1, WideString(u"b"), kFactionEmpire, kPlayerComputer, false, false, 1);
         session->SetCurrentPlayer(0);

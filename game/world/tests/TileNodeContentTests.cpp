@@ -88,7 +88,7 @@ protected:
         ASSERT_TRUE(PumpFileSystemUntil([&] { return m_loaded; }));
 
         m_level = std::make_unique<Scene>(HashedName("Level"), GetSceneObjectFactory());
-        m_session = std::make_unique<MatchSession>(nullptr, 4);
+        m_session = std::make_unique<MatchSession>(kGameModeLocal, 4);
         for (uint32_t i = 0; i < 4; ++i)
         {
             m_session->AddPlayer(i, WideString(u"p"), static_cast<Faction>(i), kPlayerComputer, false, false, 0);

@@ -146,7 +146,7 @@ protected:
 
         level = std::make_unique<Scene>(HashedName("Level"), GetSceneObjectFactory());
         world = std::make_unique<CollisionWorld>();
-        session = std::make_unique<MatchSession>(nullptr, 2);
+        session = std::make_unique<MatchSession>(kGameModeLocal, 2);
         session->AddPlayer(0, WideString(u"a"), kFactionKangaroo, kPlayerLocalHuman, true, false, 0);
         session->AddPlayer(1, WideString(u"b"), kFactionEmpire, kPlayerComputer, false, false, 1);
         session->SetCurrentPlayer(0);

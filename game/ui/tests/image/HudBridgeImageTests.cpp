@@ -190,7 +190,7 @@ void DrawScene(int width, int height, const std::string& golden, const Scene& sc
         ASSERT_TRUE(ui.IsHudMovieLoaded());
 
         ImageController controller;
-        auto* session = new MatchSession(&controller, 4);
+        auto* session = new MatchSession(controller.GetGameMode(), 4);
         const char16_t* names[] = {scene.computersOnly ? u"Computer 4" : u"Ada", u"Computer 1", u"Computer 2",
                                    u"Computer 3"};
         for (uint32_t i = 0; i < 4; ++i)

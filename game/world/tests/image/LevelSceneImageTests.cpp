@@ -103,7 +103,7 @@ protected:
         // to three layers high.
         controller = std::make_unique<MatchController>(MatchSetupRecord{kGameModeLocal, 0, 0.0f});
         controller->SetResourceScope(scope);
-        auto* session = new MatchSession(controller.get(), 4);
+        auto* session = new MatchSession(controller->GetGameMode(), 4);
         for (uint32_t i = 0; i < 4; ++i)
         {
             session->AddPlayer(i, WideString(u"p"), static_cast<Faction>(i),

@@ -102,7 +102,7 @@ protected:
         // builds on, player 0's, three layers high in the middle.
         controller = std::make_unique<MatchController>(MatchSetupRecord{kGameModeLocal, 0, 0.0f});
         controller->SetResourceScope(scope);
-        auto* session = new MatchSession(controller.get(), 2);
+        auto* session = new MatchSession(controller->GetGameMode(), 2);
         session->AddPlayer(0, WideString(u"p"), kFactionKangaroo, kPlayerComputer, false, true, 0);
         session->AddPlayer(1, WideString(u"q"), kFactionKartel, kPlayerComputer, false, false, 1);
         auto* board = new Board(3, 3, nullptr);
