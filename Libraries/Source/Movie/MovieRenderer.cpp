@@ -21,7 +21,8 @@ in vec3 position;
 in vec4 colour;
 in vec2 texCoord0;
 out vec2 uv;
-out vec4 tint;
+// A quad has one colour at all four corners: nothing to interpolate across it.
+flat out vec4 tint;
 void main()
 {
     // vc[0]: pixels to clip space.
@@ -35,7 +36,7 @@ void main()
 const char* const kPixelSource = R"(#version 330 core
 uniform sampler2D s0;
 in vec2 uv;
-in vec4 tint;
+flat in vec4 tint;
 out vec4 colour;
 void main()
 {
@@ -56,7 +57,7 @@ in vec2 texCoord1;
 out vec3 us;
 out vec3 vs;
 out vec2 slice;
-out vec4 tint;
+flat out vec4 tint;
 void main()
 {
     gl_Position = DeviceClip(vec4(position.x * vc[0].x + vc[0].z, position.y * vc[0].y + vc[0].w, 0.0, 1.0));
@@ -72,7 +73,7 @@ uniform sampler2D s0;
 in vec3 us;
 in vec3 vs;
 in vec2 slice;
-in vec4 tint;
+flat in vec4 tint;
 out vec4 colour;
 void main()
 {
