@@ -75,6 +75,14 @@ public:
     size_t GetGlyphCount() const { return m_glyphs.size(); }
 
 private:
+    // The glyph atlas's side; a white block at its corner gives solid shapes, so they join the
+    // text's batch.
+    static constexpr int kGlyphAtlasSize = 1024;
+    static constexpr int kWhiteBlock = 4;
+
+    // An RGB colour at an opacity, premultiplied, as the vertices carry it.
+    static uint32_t Premultiplied(uint32_t rgb, float alpha);
+
     // Texture coordinates along one axis of a quad, at its two edges: the three pieces' (all the
     // same unless it is sliced) and where the middle piece starts (0) and ends (1).
     struct Ramp

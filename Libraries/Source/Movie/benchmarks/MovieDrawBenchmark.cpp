@@ -1,7 +1,8 @@
 // Drawing a HUD-sized movie (200 clips, 60 text fields) at 1280 x 720 on OpenGL: the frame time
 // from the clear to the finished frame (a one-pixel read-back waits for the rasteriser). Reports
-// the 50th and 95th percentile, beside the same frame without the movie, and with a timer text
-// that changes every frame as a HUD's clock does. Needs a display (Xvfb with Mesa's llvmpipe; LP_NUM_THREADS sets
+// the 50th and 95th percentile, beside the same frame without the movie, with a timer text
+// that changes every frame as a HUD's clock does, and the movie alone over a clear already
+// finished (as a HUD is drawn over a scene). Needs a display (Xvfb with Mesa's llvmpipe; LP_NUM_THREADS sets
 // its threads).
 #include "Movie/GFxFont.h"
 #include "Movie/GFxLoader.h"
@@ -147,12 +148,28 @@ void BM_DrawHudMovie(benchmark::State& state)
         uint8_t pixel[4];
         uint32_t frame = 0;
         char timer[32];
-        timespec cpuStart{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuStart);
+        double cpuMilliseconds = 0.0;
+        const auto cpuNow = []
+        {
+            timespec now{};
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+            return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
+        };
+        const bool clearFirst = state.range(0) == 3;
         for (auto _ : state)
         {
+            if (clearFirst)
+            {
+                // The clear finished before the clock starts: the movie's own drawing alone.
+                device->Clear(Colour(0.2f, 0.3f, 0.4f, 1.0f), 3);
+                device->GetBackend().ReadPixels({0, 0, 1, 1}, pixel);
+            }
+            const double cpuStart = cpuNow();
             const auto start = std::chrono::steady_clock::now();
-            device->Clear(Colour(0.2f, 0.3f, 0.4f, 1.0f), 3);
+            if (!clearFirst)
+            {
+                device->Clear(Colour(0.2f, 0.3f, 0.4f, 1.0f), 3);
+            }
             if (state.range(0) == 2)
             {
                 // Hundredths of a second at 30 frames a second: a new text each frame.
@@ -166,19 +183,16 @@ void BM_DrawHudMovie(benchmark::State& state)
             }
             device->GetBackend().ReadPixels({0, 0, 1, 1}, pixel);
             const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+            cpuMilliseconds += cpuNow() - cpuStart;
             state.SetIterationTime(elapsed.count());
             times.push_back(elapsed.count() * 1000.0);
         }
-        timespec cpuEnd{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuEnd);
         std::sort(times.begin(), times.end());
         if (!times.empty())
         {
-            // Every thread's processor time (the rasteriser's included) a frame: steadier than the
-            // frame time on a busy machine.
-            state.counters["cpu_ms"] = (static_cast<double>(cpuEnd.tv_sec - cpuStart.tv_sec) * 1000.0 +
-                                        static_cast<double>(cpuEnd.tv_nsec - cpuStart.tv_nsec) / 1.0e6) /
-                                       static_cast<double>(times.size());
+            // Every thread's processor time (the rasteriser's included) a timed frame: steadier
+            // than the frame time on a busy machine.
+            state.counters["cpu_ms"] = cpuMilliseconds / static_cast<double>(times.size());
             state.counters["p50_ms"] = times[times.size() / 2];
             state.counters["p95_ms"] = times[std::min(times.size() - 1, times.size() * 95 / 100)];
             state.counters["batches"] = renderer.GetLastBatchCount();
@@ -189,8 +203,8 @@ void BM_DrawHudMovie(benchmark::State& state)
     SDL_Quit();
 }
 // Argument 0: the clear and the read-back alone, the floor under the movie's own cost; 1 the movie;
-// 2 the movie with its timer.
-BENCHMARK(BM_DrawHudMovie)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// 2 the movie with its timer; 3 the movie alone over a clear already finished.
+BENCHMARK(BM_DrawHudMovie)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 } // namespace
 
 BENCHMARK_MAIN();
