@@ -28,9 +28,9 @@ struct AiTile
 
     // The fields in their order, for code that walks all of them.
     static constexpr uint8_t AiTile::*kFields[] = {
-        &AiTile::layers,      &AiTile::owner,      &AiTile::activeSoldiers, &AiTile::harvesterActive,
-        &AiTile::barrackActive, &AiTile::cannonActive, &AiTile::shellsReady, &AiTile::soldiers,
-        &AiTile::hasHarvester, &AiTile::hasBarrack, &AiTile::hasCannon,  &AiTile::shells,
+        &AiTile::layers,        &AiTile::owner,        &AiTile::activeSoldiers, &AiTile::harvesterActive,
+        &AiTile::barrackActive, &AiTile::cannonActive, &AiTile::shellsReady,    &AiTile::soldiers,
+        &AiTile::hasHarvester,  &AiTile::hasBarrack,   &AiTile::hasCannon,      &AiTile::shells,
         &AiTile::soldiersBought};
 
     // What the current player did with the tile this turn.

@@ -11,49 +11,40 @@
 
 namespace
 {
-template <class Getter>
-struct GetterClass;
-template <class C>
-struct GetterClass<int32_t (C::*)() const>
+template <class Getter> struct GetterClass;
+template <class C> struct GetterClass<int32_t (C::*)() const>
 {
     using Type = C;
 };
 
-template <auto Getter>
-int32_t Read(const GameEvent& command)
+template <auto Getter> int32_t Read(const GameEvent& command)
 {
     using Command = typename GetterClass<decltype(Getter)>::Type;
     return (static_cast<const Command&>(command).*Getter)();
 }
 
-template <auto Getter>
-constexpr CommandFieldRule PlayerField()
+template <auto Getter> constexpr CommandFieldRule PlayerField()
 {
     return {CommandFieldCheck::Player, Read<Getter>};
 }
-template <auto Getter>
-constexpr CommandFieldRule TileField()
+template <auto Getter> constexpr CommandFieldRule TileField()
 {
     return {CommandFieldCheck::Tile, Read<Getter>};
 }
-template <auto Getter>
-constexpr CommandFieldRule SoldierCountField()
+template <auto Getter> constexpr CommandFieldRule SoldierCountField()
 {
     return {CommandFieldCheck::SoldierCount, Read<Getter>};
 }
-template <auto Getter>
-constexpr CommandFieldRule ShellCountField()
+template <auto Getter> constexpr CommandFieldRule ShellCountField()
 {
     return {CommandFieldCheck::ShellCount, Read<Getter>};
 }
-template <auto Getter>
-constexpr CommandFieldRule FocusTypeField()
+template <auto Getter> constexpr CommandFieldRule FocusTypeField()
 {
     return {CommandFieldCheck::FocusType, Read<Getter>};
 }
 
-template <class Command>
-GameEvent* Make()
+template <class Command> GameEvent* Make()
 {
     return new Command;
 }
@@ -81,6 +72,7 @@ using SoldiersToBuild = SetSoldiersToBuildCommand;
 using ShellsToBuild = SetShellsToBuildCommand;
 
 // By type id.
+// clang-format off
 constexpr PlayerCommandInfo kCommands[] = {
     {.typeId = kBuildBarrackCommand, .make = Make<Barrack>, .registerProperties = Barrack::RegisterProperties,
      .sentToPeers = true, .playerAction = true,
@@ -160,6 +152,7 @@ constexpr PlayerCommandInfo kCommands[] = {
      .registerProperties = ShellsToBuild::RegisterProperties, .sentToPeers = true,
      .checks = {PlayerField<&ShellsToBuild::GetPlayerId>(), ShellCountField<&ShellsToBuild::GetNumShellsToBuild>()}},
 };
+// clang-format on
 
 constexpr uint32_t kIdLimit = 64;
 

@@ -312,10 +312,11 @@ uint32_t GetTurnDuration(int32_t limit)
 uint32_t GetInteractionStateForAction(uint32_t kind)
 {
     // By ActionKind; the carrier has no state of its own.
-    static constexpr InteractionStateId kStates[] = {
-        kInteractionSelfDestruct,  kInteractionPlaceHarvester, kInteractionBuyShells, kInteractionPlaceCannon,
-        kInteractionBuySoldiers,   kInteractionPlaceBarracks,  kInteractionPlaceBarracks, kInteractionMoveUnits,
-        kInteractionCannonMode,    kInteractionRangeView};
+    static constexpr InteractionStateId kStates[] = {kInteractionSelfDestruct,  kInteractionPlaceHarvester,
+                                                     kInteractionBuyShells,     kInteractionPlaceCannon,
+                                                     kInteractionBuySoldiers,   kInteractionPlaceBarracks,
+                                                     kInteractionPlaceBarracks, kInteractionMoveUnits,
+                                                     kInteractionCannonMode,    kInteractionRangeView};
     static_assert(std::size(kStates) == kActionRangeInformation + 1);
     return static_cast<uint32_t>(kind <= kActionRangeInformation ? kStates[kind] : kInteractionPlaceBarracks);
 }

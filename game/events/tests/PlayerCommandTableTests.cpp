@@ -1,6 +1,6 @@
-#include "EventsTestSupport.h"
 #include "Core/ByteReader.h"
 #include "Core/PropertyBlob.h"
+#include "EventsTestSupport.h"
 #include "events/CommandDescription.h"
 #include "events/GameCommandFactory.h"
 #include "events/PlayerCommands.h"
@@ -51,10 +51,16 @@ EventPacketVerdict Decode(const Bytes& bytes, SharedPtr<GameEvent>& event)
     return DecodeEventPacket(bytes.data(), bytes.size(), kPeer, Rules(), slot, event);
 }
 
-const std::vector<std::string> kFieldNames = {
-    "player_id",      "tile_id",          "source_tile_id",        "target_tile_id",     "number",
-    "tile_focus_type", "range_info_type", "num_soldiers_to_move", "num_soldiers_to_build",
-    "num_shells_to_build"};
+const std::vector<std::string> kFieldNames = {"player_id",
+                                              "tile_id",
+                                              "source_tile_id",
+                                              "target_tile_id",
+                                              "number",
+                                              "tile_focus_type",
+                                              "range_info_type",
+                                              "num_soldiers_to_move",
+                                              "num_soldiers_to_build",
+                                              "num_shells_to_build"};
 
 // Gives each int field of the command its position (from 1) and each flag true, so every field differs
 // from its default and the int fields from one another. Answers the int fields' names by value;
@@ -104,7 +110,8 @@ const std::map<CommandFieldCheck, CheckKind> kCheckKinds = {
     {CommandFieldCheck::Tile, {kTileFields, EventPacketVerdict::TileOffBoard}},
     {CommandFieldCheck::SoldierCount,
      {{"number", "num_soldiers_to_move", "num_soldiers_to_build"}, EventPacketVerdict::CountOutOfBounds}},
-    {CommandFieldCheck::ShellCount, {{"number", "num_shells_to_build"}, EventPacketVerdict::CountOutOfBounds}},
+    {CommandFieldCheck::ShellCount,
+     {{"number", "num_shells_to_build"}, EventPacketVerdict::CountOutOfBounds}},
     {CommandFieldCheck::FocusType, {{"tile_focus_type"}, EventPacketVerdict::CountOutOfBounds}},
 };
 
