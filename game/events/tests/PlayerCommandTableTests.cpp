@@ -98,21 +98,23 @@ void SetField(GameEvent& command, const std::string& name, int32_t value)
     EXPECT_TRUE(property->SetValue(&command, value));
 }
 
-// The fields each check may read, and the verdict it gives for a negative value.
+// The fields each check may read, the largest value it lets through under Rules() from slot 1, and its
+// verdict for one more or a negative value.
 struct CheckKind
 {
     std::set<std::string> fields;
+    int32_t most;
     EventPacketVerdict verdict;
 };
 const std::set<std::string> kTileFields = {"tile_id", "source_tile_id", "target_tile_id"};
 const std::map<CommandFieldCheck, CheckKind> kCheckKinds = {
-    {CommandFieldCheck::Player, {{"player_id"}, EventPacketVerdict::WrongPlayer}},
-    {CommandFieldCheck::Tile, {kTileFields, EventPacketVerdict::TileOffBoard}},
+    {CommandFieldCheck::Player, {{"player_id"}, 1, EventPacketVerdict::WrongPlayer}},
+    {CommandFieldCheck::Tile, {kTileFields, 8, EventPacketVerdict::TileOffBoard}},
     {CommandFieldCheck::SoldierCount,
-     {{"number", "num_soldiers_to_move", "num_soldiers_to_build"}, EventPacketVerdict::CountOutOfBounds}},
+     {{"number", "num_soldiers_to_move", "num_soldiers_to_build"}, 16, EventPacketVerdict::CountOutOfBounds}},
     {CommandFieldCheck::ShellCount,
-     {{"number", "num_shells_to_build"}, EventPacketVerdict::CountOutOfBounds}},
-    {CommandFieldCheck::FocusType, {{"tile_focus_type"}, EventPacketVerdict::CountOutOfBounds}},
+     {{"number", "num_shells_to_build"}, 5, EventPacketVerdict::CountOutOfBounds}},
+    {CommandFieldCheck::FocusType, {{"tile_focus_type"}, 5, EventPacketVerdict::CountOutOfBounds}},
 };
 
 class PlayerCommandTableTest : public ::testing::Test
@@ -178,19 +180,24 @@ TEST_F(PlayerCommandTableTest, EveryRowRoundTripsAndItsChecksReadTheirFields)
         ASSERT_EQ(Decode(Packet(1, *command), decoded), EventPacketVerdict::Accepted);
         EXPECT_EQ(Blob(*decoded), blob);
 
-        // Each check reads the field its kind names, and a negative value there drops the packet.
+        // Each check reads the field its kind names and holds it to its kind's bounds.
         for (const CommandFieldRule& rule : row.checks)
         {
             if (rule.check == CommandFieldCheck::None)
                 continue;
             const CheckKind& kind = kCheckKinds.at(rule.check);
-            const std::string field = fieldOf[rule.read(*command)];
+            const int32_t kept = rule.read(*command);
+            const std::string field = fieldOf[kept];
             SCOPED_TRACE(field);
             EXPECT_TRUE(kind.fields.contains(field));
-            const int32_t kept = rule.read(*command);
-            SetField(*command, field, -1);
-            EXPECT_EQ(Decode(Packet(1, *command), decoded), kind.verdict);
-            EXPECT_EQ(decoded.Get(), nullptr);
+            const std::pair<int32_t, EventPacketVerdict> bounds[] = {
+                {kind.most, EventPacketVerdict::Accepted}, {kind.most + 1, kind.verdict}, {-1, kind.verdict}};
+            for (const auto& [value, verdict] : bounds)
+            {
+                SetField(*command, field, value);
+                EXPECT_EQ(Decode(Packet(1, *command), decoded), verdict) << value;
+                EXPECT_EQ(decoded.Get() != nullptr, verdict == EventPacketVerdict::Accepted) << value;
+            }
             SetField(*command, field, kept);
         }
     }
