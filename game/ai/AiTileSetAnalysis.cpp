@@ -594,8 +594,13 @@ TileSet* AiTileSetAnalysis::ComputePlayerSet(uint32_t index, uint32_t p)
 TileSet* AiTileSetAnalysis::ComputeUnitSet(uint32_t index, uint32_t p)
 {
     TileSet* set = NewSet(GetPlayerSet(kTilesOwnedBy, p));
-    const uint32_t byte = index + 2;
-    set->Filter([this, byte](uint32_t t) { return Tile(t).Byte(byte) != 0; });
+    // By AiUnitSet.
+    static constexpr uint8_t AiTile::*kUnitFields[kNumUnitSets] = {
+        &AiTile::activeSoldiers, &AiTile::harvesterActive, &AiTile::barrackActive, &AiTile::cannonActive,
+        &AiTile::shellsReady,    &AiTile::soldiers,        &AiTile::hasHarvester,  &AiTile::hasBarrack,
+        &AiTile::hasCannon,      &AiTile::shells,          &AiTile::soldiersBought};
+    const uint8_t AiTile::*field = kUnitFields[index];
+    set->Filter([this, field](uint32_t t) { return Tile(t).*field != 0; });
     return set;
 }
 

@@ -54,7 +54,7 @@ enum AiTileSetKind : uint32_t
     kNumTileSets
 };
 
-// Unit set k keeps the player's tiles whose AiTile byte k + 2 is not zero.
+// Each unit set keeps the player's tiles where one AiTile field, from activeSoldiers on, is not zero.
 enum AiUnitSet : uint32_t
 {
     kTilesWithActiveSoldiersOf,

@@ -149,16 +149,12 @@ bool AiWorldState::EqualsStructure(const AiWorldState& other) const
     {
         return false;
     }
-    static const uint32_t kStructureBytes[] = {0, 1, 7, 8, 9, 10, 11};
     const uint32_t tiles = GetNumMapTiles();
     for (uint32_t t = 0; t < tiles; ++t)
     {
-        for (uint32_t byte : kStructureBytes)
+        if (!m_tiles[t].SameStructure(other.m_tiles[t]))
         {
-            if (m_tiles[t].Byte(byte) != other.m_tiles[t].Byte(byte))
-            {
-                return false;
-            }
+            return false;
         }
     }
     return true;

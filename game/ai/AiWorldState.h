@@ -5,6 +5,7 @@
 #include "ai/TileConnectivityMap.h"
 
 #include <cstdint>
+#include <iterator>
 
 class AiTileSetAnalysis;
 class MatchSession;
@@ -25,10 +26,33 @@ struct AiTile
     uint8_t shells;
     uint8_t soldiersBought;
 
-    uint8_t& Byte(uint32_t i) { return reinterpret_cast<uint8_t*>(this)[i]; }
-    uint8_t Byte(uint32_t i) const { return reinterpret_cast<const uint8_t*>(this)[i]; }
+    // The fields in their order, for code that walks all of them.
+    static constexpr uint8_t AiTile::*kFields[] = {
+        &AiTile::layers,        &AiTile::owner,        &AiTile::activeSoldiers, &AiTile::harvesterActive,
+        &AiTile::barrackActive, &AiTile::cannonActive, &AiTile::shellsReady,    &AiTile::soldiers,
+        &AiTile::hasHarvester,  &AiTile::hasBarrack,   &AiTile::hasCannon,      &AiTile::shells,
+        &AiTile::soldiersBought};
+
+    // What the current player did with the tile this turn.
+    void ClearActivity()
+    {
+        activeSoldiers = 0;
+        harvesterActive = 0;
+        barrackActive = 0;
+        cannonActive = 0;
+        shellsReady = 0;
+        soldiersBought = 0;
+    }
+    // Everything but the activity.
+    bool SameStructure(const AiTile& other) const
+    {
+        return layers == other.layers && owner == other.owner && soldiers == other.soldiers &&
+               hasHarvester == other.hasHarvester && hasBarrack == other.hasBarrack &&
+               hasCannon == other.hasCannon && shells == other.shells;
+    }
 };
 static_assert(sizeof(AiTile) == 13, "an AiTile is 13 bytes");
+static_assert(std::size(AiTile::kFields) == sizeof(AiTile), "every field listed");
 
 struct AiPlayer
 {
@@ -69,7 +93,7 @@ public:
     void SetPlayer(uint32_t slot, const AiPlayer& record);
 
     bool Equals(const AiWorldState& other) const;
-    // As Equals, but ignores the current player's activity bytes (2 to 6 and 12) of the tiles.
+    // As Equals, but ignores the current player's activity fields of the tiles.
     bool EqualsStructure(const AiWorldState& other) const;
     int32_t Hash() const;
 

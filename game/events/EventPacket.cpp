@@ -3,12 +3,10 @@
 #include "Core/ByteBuffer.h"
 #include "Core/ByteReader.h"
 #include "Core/PropertyBlob.h"
-#include "events/ActionCommands.h"
-#include "events/AmountCommands.h"
-#include "events/BuildCommands.h"
 #include "events/EventTypes.h"
 #include "events/GameCommandFactory.h"
-#include "events/SelectionCommands.h"
+#include "events/GameEvent.h"
+#include "events/PlayerCommands.h"
 
 #include <cstdio>
 
@@ -55,144 +53,33 @@ struct Checker
     }
 };
 
-// Player, tile and count fields of a rebuilt command against the match.
-EventPacketVerdict CheckCommand(const GameEvent& event, uint32_t slot, const EventPacketRules& rules)
+// Player, tile and count fields of a rebuilt command against the match, in the row's order.
+EventPacketVerdict CheckCommand(const GameEvent& event, const PlayerCommandInfo& info, uint32_t slot,
+                                const EventPacketRules& rules)
 {
     Checker check{rules, slot};
-    switch (event.GetEventType())
+    for (const CommandFieldRule& rule : info.checks)
     {
-    case kBuildBarrackCommand:
-    {
-        const auto& c = static_cast<const BuildBarrackCommand&>(event);
-        check.Player(c.GetPlayerId());
-        check.Tile(c.GetTileId());
-        break;
-    }
-    case kBuildCannonCommand:
-    {
-        const auto& c = static_cast<const BuildCannonCommand&>(event);
-        check.Player(c.GetPlayerId());
-        check.Tile(c.GetTileId());
-        break;
-    }
-    case kBuildHarvesterCommand:
-    {
-        const auto& c = static_cast<const BuildHarvesterCommand&>(event);
-        check.Player(c.GetPlayerId());
-        check.Tile(c.GetTileId());
-        break;
-    }
-    case kBuildShellsCommand:
-    {
-        const auto& c = static_cast<const BuildShellsCommand&>(event);
-        check.Tile(c.GetTileId());
-        check.Count(c.GetNumber(), rules.maxShells);
-        break;
-    }
-    case kBuildSoldiersCommand:
-    {
-        const auto& c = static_cast<const BuildSoldiersCommand&>(event);
-        check.Player(c.GetPlayerId());
-        check.Tile(c.GetTileId());
-        check.Count(c.GetNumber(), rules.maxSoldiers);
-        break;
-    }
-    case kBuildTaxiCommand:
-        check.Player(static_cast<const BuildTaxiCommand&>(event).GetPlayerId());
-        break;
-    case kSelectCannonCommand:
-    {
-        const auto& c = static_cast<const SelectCannonCommand&>(event);
-        check.Player(c.GetPlayerId());
-        check.Tile(c.GetSourceTileId());
-        break;
-    }
-    case kSelectUnitsCommand:
-    {
-        const auto& c = static_cast<const SelectUnitsCommand&>(event);
-        check.Player(c.GetPlayerId());
-        check.Tile(c.GetSourceTileId());
-        break;
-    }
-    case kDeselectCannonCommand:
-        check.Player(static_cast<const DeselectCannonCommand&>(event).GetPlayerId());
-        break;
-    case kDeselectUnitsCommand:
-        check.Player(static_cast<const DeselectUnitsCommand&>(event).GetPlayerId());
-        break;
-    case kFireShellCommand:
-    {
-        const auto& c = static_cast<const FireShellCommand&>(event);
-        check.Player(c.GetPlayerId());
-        check.Tile(c.GetSourceTileId());
-        check.Tile(c.GetTargetTileId());
-        break;
-    }
-    case kManualHarvestCommand:
-        check.Tile(static_cast<const ManualHarvestCommand&>(event).GetTileId());
-        break;
-    case kFocusTileCommand:
-    {
-        const auto& c = static_cast<const FocusTileCommand&>(event);
-        check.Player(c.GetPlayerId());
-        check.Tile(c.GetTileId());
-        check.Count(c.GetTileFocusType(), kMaxTileFocusType);
-        break;
-    }
-    case kMoveUnitsCommand:
-        check.Player(static_cast<const MoveUnitsCommand&>(event).GetPlayerId());
-        break;
-    case kSelectCannonTargetCommand:
-    {
-        const auto& c = static_cast<const SelectCannonTargetCommand&>(event);
-        check.Player(c.GetPlayerId());
-        check.Tile(c.GetTargetTileId());
-        break;
-    }
-    case kSelectMoveTargetCommand:
-    {
-        const auto& c = static_cast<const SelectMoveTargetCommand&>(event);
-        check.Player(c.GetPlayerId());
-        check.Tile(c.GetTargetTileId());
-        break;
-    }
-    case kSelectTargetTileCommand:
-    {
-        const auto& c = static_cast<const SelectTargetTileCommand&>(event);
-        check.Player(c.GetPlayerId());
-        check.Tile(c.GetTargetTileId());
-        break;
-    }
-    case kShowRangeInfoCommand:
-    {
-        const auto& c = static_cast<const ShowRangeInfoCommand&>(event);
-        check.Player(c.GetPlayerId());
-        check.Tile(c.GetTileId());
-        break;
-    }
-    case kSetUnitsToMoveCommand:
-    {
-        const auto& c = static_cast<const SetUnitsToMoveCommand&>(event);
-        check.Player(c.GetPlayerId());
-        check.Count(c.GetNumSoldiersToMove(), rules.maxSoldiers);
-        break;
-    }
-    case kSetSoldiersToBuildCommand:
-    {
-        const auto& c = static_cast<const SetSoldiersToBuildCommand&>(event);
-        check.Player(c.GetPlayerId());
-        check.Count(c.GetNumSoldiersToBuild(), rules.maxSoldiers);
-        break;
-    }
-    case kSetShellsToBuildCommand:
-    {
-        const auto& c = static_cast<const SetShellsToBuildCommand&>(event);
-        check.Player(c.GetPlayerId());
-        check.Count(c.GetNumShellsToBuild(), rules.maxShells);
-        break;
-    }
-    default:
-        break;
+        switch (rule.check)
+        {
+        case CommandFieldCheck::None:
+            break;
+        case CommandFieldCheck::Player:
+            check.Player(rule.read(event));
+            break;
+        case CommandFieldCheck::Tile:
+            check.Tile(rule.read(event));
+            break;
+        case CommandFieldCheck::SoldierCount:
+            check.Count(rule.read(event), rules.maxSoldiers);
+            break;
+        case CommandFieldCheck::ShellCount:
+            check.Count(rule.read(event), rules.maxShells);
+            break;
+        case CommandFieldCheck::FocusType:
+            check.Count(rule.read(event), kMaxTileFocusType);
+            break;
+        }
     }
     return check.verdict;
 }
@@ -209,7 +96,8 @@ EventPacketVerdict Decode(const uint8_t* data, size_t size, uint64_t sender, con
     {
         return EventPacketVerdict::DebugEvent;
     }
-    if (!IsSendableEventType(typeId))
+    const PlayerCommandInfo* info = FindPlayerCommand(typeId);
+    if (info == nullptr || !info->sentToPeers)
     {
         return EventPacketVerdict::NotACommand;
     }
@@ -231,11 +119,11 @@ EventPacketVerdict Decode(const uint8_t* data, size_t size, uint64_t sender, con
     {
         return EventPacketVerdict::TypeMismatch;
     }
-    if (typeId != kEndTurnRequestEvent && !reader.AtEnd())
+    if (info->readsBlob && !reader.AtEnd())
     {
         return EventPacketVerdict::TrailingBytes;
     }
-    const EventPacketVerdict verdict = CheckCommand(*made, slot, rules);
+    const EventPacketVerdict verdict = CheckCommand(*made, *info, slot, rules);
     if (verdict == EventPacketVerdict::Accepted)
     {
         event = made;

@@ -1,42 +1,17 @@
 #include "events/EventTypes.h"
 
+#include "events/PlayerCommands.h"
+
 bool IsPlayerActionEvent(uint32_t typeId)
 {
-    return (typeId >= kBuildBarrackCommand && typeId <= kBuildTaxiCommand) || typeId == kFireShellCommand ||
-           typeId == kManualHarvestCommand || typeId == kMoveUnitsCommand || typeId == kEndTurnEvent;
+    const PlayerCommandInfo* command = FindPlayerCommand(typeId);
+    return command != nullptr && command->playerAction;
 }
 
 bool IsSendableEventType(uint32_t typeId)
 {
-    switch (typeId)
-    {
-    case kBuildBarrackCommand:
-    case kBuildCannonCommand:
-    case kBuildHarvesterCommand:
-    case kBuildShellsCommand:
-    case kBuildSoldiersCommand:
-    case kBuildTaxiCommand:
-    case kEndTurnRequestEvent:
-    case kSelectCannonCommand:
-    case kSelectUnitsCommand:
-    case kDeselectCannonCommand:
-    case kDeselectUnitsCommand:
-    case kFireShellCommand:
-    case kResetSelectionCommand:
-    case kManualHarvestCommand:
-    case kFocusTileCommand:
-    case kMoveUnitsCommand:
-    case kSelectCannonTargetCommand:
-    case kSelectMoveTargetCommand:
-    case kSetUnitsToMoveCommand:
-    case kShowRangeInfoCommand:
-    case kSelectTargetTileCommand:
-    case kSetSoldiersToBuildCommand:
-    case kSetShellsToBuildCommand:
-        return true;
-    default:
-        return false;
-    }
+    const PlayerCommandInfo* command = FindPlayerCommand(typeId);
+    return command != nullptr && command->sentToPeers;
 }
 
 bool IsDebugEventType(uint32_t typeId)

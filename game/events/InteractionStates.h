@@ -2,25 +2,9 @@
 // What the rules, the turn flow and the actions ask of the in-match interaction states. The states
 // live above the events; the machine that holds them implements this.
 
-#include <cstdint>
+#include "model/InteractionStateIds.h"
 
-// The twelve in-match interaction states by index; a match starts in kInteractionIdle.
-enum InteractionStateId : int32_t
-{
-    kInteractionMoveUnits = 0,
-    kInteractionPlaceHarvester = 1,
-    kInteractionPlaceCannon = 2,
-    kInteractionPlaceBarracks = 3,
-    kInteractionBuySoldiers = 4,
-    kInteractionBuyShells = 5,
-    kInteractionDebugMenu = 6,
-    kInteractionCannonMode = 7,
-    kInteractionSelfDestruct = 8,
-    kInteractionIdle = 9,
-    kInteractionObserve = 10,
-    kInteractionRangeView = 11,
-    kInteractionStateCount = 12,
-};
+#include <cstdint>
 
 class InteractionStateControl
 {

@@ -4,12 +4,15 @@
 #include "model/Board.h"
 #include "model/CannonProperties.h"
 #include "model/HarvesterProperties.h"
+#include "model/InteractionStateIds.h"
 #include "model/MatchSession.h"
 #include "model/SessionProperties.h"
 #include "model/SoldierProperties.h"
 #include "model/TaxiProperties.h"
 #include "model/Tile.h"
 #include "model/TileProperties.h"
+
+#include <iterator>
 
 namespace
 {
@@ -308,8 +311,14 @@ uint32_t GetTurnDuration(int32_t limit)
 
 uint32_t GetInteractionStateForAction(uint32_t kind)
 {
-    static constexpr uint32_t kStates[] = {8, 1, 5, 2, 4, 3, 3, 0, 7, 11};
-    return kind < sizeof(kStates) / sizeof(kStates[0]) ? kStates[kind] : 3;
+    // By ActionKind; the carrier has no state of its own.
+    static constexpr InteractionStateId kStates[] = {kInteractionSelfDestruct,  kInteractionPlaceHarvester,
+                                                     kInteractionBuyShells,     kInteractionPlaceCannon,
+                                                     kInteractionBuySoldiers,   kInteractionPlaceBarracks,
+                                                     kInteractionPlaceBarracks, kInteractionMoveUnits,
+                                                     kInteractionCannonMode,    kInteractionRangeView};
+    static_assert(std::size(kStates) == kActionRangeInformation + 1);
+    return static_cast<uint32_t>(kind <= kActionRangeInformation ? kStates[kind] : kInteractionPlaceBarracks);
 }
 
 uint32_t Min3(uint32_t a, uint32_t b, uint32_t c)

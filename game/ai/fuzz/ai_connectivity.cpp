@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         for (uint32_t b = 0; b < 13; ++b)
         {
-            state.GetTile(t).Byte(b) = in.Next() % 18;
+            state.GetTile(t).*AiTile::kFields[b] = in.Next() % 18;
         }
     }
     state.ResetAnalysis();

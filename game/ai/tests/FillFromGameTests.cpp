@@ -118,14 +118,14 @@ TEST_F(LiveMatch, FillsTilesPlayersAndTurn)
     const uint8_t expectedMine[13] = {3, 2, 3, 0, 1, 1, 3, 5, 1, 1, 1, 4, 2};
     for (uint32_t b = 0; b < 13; ++b)
     {
-        EXPECT_EQ(mine.Byte(b), expectedMine[b]) << "byte " << b;
+        EXPECT_EQ(mine.*AiTile::kFields[b], expectedMine[b]) << "byte " << b;
     }
     // Another player's tile: no activity, nothing ready, nothing bought.
     const AiTile& theirs = state.GetTile(1);
     const uint8_t expectedTheirs[13] = {2, 1, 0, 0, 0, 0, 0, 5, 1, 1, 1, 4, 0};
     for (uint32_t b = 0; b < 13; ++b)
     {
-        EXPECT_EQ(theirs.Byte(b), expectedTheirs[b]) << "byte " << b;
+        EXPECT_EQ(theirs.*AiTile::kFields[b], expectedTheirs[b]) << "byte " << b;
     }
     EXPECT_EQ(state.GetTile(2).owner, 0);
     EXPECT_EQ(state.GetTile(2).layers, 0);

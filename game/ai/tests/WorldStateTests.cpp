@@ -25,7 +25,7 @@ TEST(AiWorldState, StartsEmptyWithDefaultPlayers)
     {
         for (uint32_t b = 0; b < 13; ++b)
         {
-            ASSERT_EQ(state.GetTile(t).Byte(b), 0);
+            ASSERT_EQ(state.GetTile(t).*AiTile::kFields[b], 0);
         }
     }
 }
