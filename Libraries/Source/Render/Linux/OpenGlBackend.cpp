@@ -8,6 +8,7 @@
 #include <epoxy/gl.h>
 
 #include <cstring>
+#include <malloc.h>
 #include <string>
 #include <unordered_map>
 
@@ -1354,5 +1355,13 @@ const char* OpenGlShaderPrologue(bool clipControl)
 
 GlBackend* CreateOpenGlBackend()
 {
+    // A software rasteriser takes and frees its working memory every frame; if the freed top of the heap goes
+    // back to the system each time, the next frame pays for it again in page faults. Keep it for reuse.
+    static const bool keepsFreedMemory = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        return true;
+    }();
+    static_cast<void>(keepsFreedMemory);
     return new OpenGlBackend();
 }
