@@ -89,16 +89,12 @@ void SetHighlightsOnStandingTiles(const GameAction& action, bool enabled, bool r
 
 bool IsVibrating(const GameAction& action, const char* effect)
 {
-    const GameInput* input = InputOf(action);
-    return input != nullptr && input->IsVibrationPlaying(effect);
+    return VibrationOf(action).IsVibrationPlaying(effect);
 }
 
 void StopVibration(const GameAction& action)
 {
-    if (GameInput* input = InputOf(action))
-    {
-        input->StopVibration();
-    }
+    VibrationOf(action).StopVibration();
 }
 
 bool AllFinished(const ActionScheduler& scheduler, const Vector<uint32_t>& ids)
@@ -292,10 +288,7 @@ void AutoHarvestAction::Begin()
     const Player& player = *session.GetPlayer(current);
     Vector<Tile*> tiles;
     player.CollectHarvesterTiles(*session.GetBoard(), tiles);
-    if (GameEventListenerGroup* listeners = ListenersOf(*this))
-    {
-        listeners->OnAutoHarvestBegan(static_cast<int32_t>(current));
-    }
+    ListenersOf(*this).OnAutoHarvestBegan(static_cast<int32_t>(current));
     m_sounds.Setup(player.GetFaction(), tiles.Size() > 1);
     for (Tile* tile : tiles)
     {
@@ -321,10 +314,7 @@ void AutoHarvestAction::Update()
             board.GetTile(i)->SetMarkedForDrop(false);
         }
         MarkEffectFinished();
-        if (GameEventListenerGroup* listeners = ListenersOf(*this))
-        {
-            listeners->OnAutoHarvestEnded(static_cast<int32_t>(session.GetCurrentPlayer()));
-        }
+        ListenersOf(*this).OnAutoHarvestEnded(static_cast<int32_t>(session.GetCurrentPlayer()));
         SetHighlightsOnStandingTiles(*this, true, false);
     }
     if (AllGone(*GetScheduler(), m_childIds))
@@ -432,10 +422,7 @@ void ManualHarvestAction::Update()
             RestoreNeighbours(session);
             LetLaterEntriesRun();
             MarkEffectFinished();
-            if (GameEventListenerGroup* listeners = ListenersOf(*this))
-            {
-                listeners->OnPowerHarvestEnded(static_cast<int32_t>(session.GetCurrentPlayer()));
-            }
+            ListenersOf(*this).OnPowerHarvestEnded(static_cast<int32_t>(session.GetCurrentPlayer()));
         }
         // A tile that outlived its last pump (an indestructible one) keeps its node: nothing waits for it.
         LevelScene* scene = SceneOf(*this);

@@ -11,7 +11,7 @@
 #include "model/Player.h"
 #include "model/Rules.h"
 #include "model/Tile.h"
-#include "ui/UiSystem.h"
+#include "ui/HudControl.h"
 #include "world/LevelScene.h"
 #include "world/TileNode.h"
 
@@ -135,17 +135,15 @@ void DeselectUnitsAction::Begin()
         PlayInterfaceSound("interface_unitmode_deselect");
     }
     Tile* source = player->GetSourceTile();
-    if (UiSystem* ui = UiOf(*this))
+    HudControl& hud = HudOf(*this);
+    hud.ClearMoveIndicatorTile();
+    hud.SetMoveIndicatorVisible(false);
+    if (source != nullptr)
     {
-        ui->ClearMoveIndicatorTile();
-        ui->SetMoveIndicatorVisible(false);
-        if (source != nullptr)
-        {
-            ui->SetTileActiveSoldiers(source->GetIndex(), source->GetNumActiveSoldiers());
-            ui->SetTileTotalSoldiers(source->GetIndex(), source->GetNumTotalSoldiers());
-        }
-        ui->SetMoveIndicatorNumUnits(0);
+        hud.SetTileActiveSoldiers(source->GetIndex(), source->GetNumActiveSoldiers());
+        hud.SetTileTotalSoldiers(source->GetIndex(), source->GetNumTotalSoldiers());
     }
+    hud.SetMoveIndicatorNumUnits(0);
     if (TileNode* node = TileNodeOf(*this, source))
     {
         node->SyncWalkerModel();
