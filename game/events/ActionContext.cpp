@@ -107,6 +107,12 @@ LevelScene* SceneOf(const GameAction& action)
     return action.GetContext()->GetLevelScene();
 }
 
+CameraShake& CameraShakeOf(const GameAction& action)
+{
+    LevelScene* scene = SceneOf(action);
+    return scene != nullptr ? static_cast<CameraShake&>(*scene) : NullCameraShake::Instance();
+}
+
 TileNode* TileNodeOf(const GameAction& action, const Tile* tile)
 {
     LevelScene* scene = SceneOf(action);

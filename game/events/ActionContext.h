@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class CameraShake;
 class EventQueue;
 class GameAction;
 class GameEventListener;
@@ -42,6 +43,7 @@ Player* PlayerOf(const GameAction& action, int32_t playerIndex);
 // The match's clock; null for an action no scheduler has taken.
 const MatchClock* ClockOf(const GameAction& action);
 LevelScene* SceneOf(const GameAction& action);
+CameraShake& CameraShakeOf(const GameAction& action);
 TileNode* TileNodeOf(const GameAction& action, const Tile* tile);
 HudControl& HudOf(const GameAction& action);
 VibrationOutput& VibrationOf(const GameAction& action);

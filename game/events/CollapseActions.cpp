@@ -125,19 +125,16 @@ void CollapseActionBase::RemoveTileNode() const
 
 void CollapseActionBase::PlayShake(const char* clip, bool loop, bool evenWhilePlaying) const
 {
-    LevelScene* scene = SceneOf(*this);
-    if (scene != nullptr && (evenWhilePlaying || !scene->IsCameraShakePlaying()))
+    CameraShake& shake = CameraShakeOf(*this);
+    if (evenWhilePlaying || !shake.IsCameraShakePlaying())
     {
-        scene->PlayCameraShake(clip, loop, 1.0f);
+        shake.PlayCameraShake(clip, loop, 1.0f);
     }
 }
 
 void CollapseActionBase::FadeShake(float seconds) const
 {
-    if (LevelScene* scene = SceneOf(*this))
-    {
-        scene->FadeOutCameraShake(seconds);
-    }
+    CameraShakeOf(*this).FadeOutCameraShake(seconds);
 }
 
 void CollapseActionBase::StopVibration() const

@@ -126,11 +126,7 @@ void TileLayerDropAction::Settle(TileNode* node)
     {
         node->RebuildTile();
     }
-    LevelScene* scene = SceneOf(*this);
-    if (scene != nullptr && !scene->IsCameraShakePlaying())
-    {
-        scene->PlayCameraShake("camshake_cracked", false, 1.0f);
-    }
+    CameraShakeOf(*this).PlayCameraShakeUnlessPlaying("camshake_cracked", false);
     if (HarvestSounds* sounds = GetEnclosingHarvestOrFireData(*this))
     {
         sounds->PlayTileSound(kTileSoundCritical, Vector3());

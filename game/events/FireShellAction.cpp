@@ -345,10 +345,7 @@ void FireShellAction::UpdateTurret(float frameSeconds)
             {
                 VibrationOf(*this).StopVibration();
             }
-            if (LevelScene* scene = SceneOf(*this))
-            {
-                scene->FadeOutCameraShake(0.3f);
-            }
+            CameraShakeOf(*this).FadeOutCameraShake(0.3f);
             Finish();
             break;
         }
@@ -496,11 +493,7 @@ void FireShellAction::Fire(MatchSession& session)
     {
         PlayVibration(*this, "vibration_effect_cannon_fire");
     }
-    LevelScene* scene = SceneOf(*this);
-    if (scene != nullptr && !scene->IsCameraShakePlaying())
-    {
-        scene->PlayCameraShake("camshake_canon_fire", false, 1.0f);
-    }
+    CameraShakeOf(*this).PlayCameraShakeUnlessPlaying("camshake_canon_fire", false);
     m_fired = 1;
 }
 
@@ -553,10 +546,6 @@ void FireShellAction::Impact(MatchSession& session)
     {
         node->SpawnCannonHitEffect(hitFaction);
     }
-    LevelScene* scene = SceneOf(*this);
-    if (scene != nullptr && !scene->IsCameraShakePlaying())
-    {
-        scene->PlayCameraShake("camshake_canon_impact", false, 1.0f);
-    }
+    CameraShakeOf(*this).PlayCameraShakeUnlessPlaying("camshake_canon_impact", false);
     m_impactHandled = 1;
 }

@@ -51,11 +51,7 @@ Vector3 HarvesterPlace(const GameAction& action, const Tile& tile)
 
 void PlayShakeUnlessPlaying(const GameAction& action, const String& clip, bool loop)
 {
-    LevelScene* scene = SceneOf(action);
-    if (scene != nullptr && !scene->IsCameraShakePlaying())
-    {
-        scene->PlayCameraShake(clip.Text(), loop, 1.0f);
-    }
+    CameraShakeOf(action).PlayCameraShakeUnlessPlaying(clip.Text(), loop);
 }
 
 String FactionShake(int32_t faction, const char* suffix)
@@ -411,10 +407,7 @@ void ManualHarvestAction::Update()
         {
             m_sounds.StopRumble();
             CheckEliminations(SessionOf(*this), EventQueueOf(*this), this);
-            if (LevelScene* scene = SceneOf(*this))
-            {
-                scene->FadeOutCameraShake(0.3f);
-            }
+            CameraShakeOf(*this).FadeOutCameraShake(0.3f);
             if (localHuman)
             {
                 StopVibration(*this);
@@ -537,11 +530,7 @@ void ManualHarvestAction::DamageNeighbours(MatchSession& session, const Tile& ti
         {
             const FloatPair range = GetTileChainReactionCollapseDelay();
             delay = RandomFloat(range.first, range.second);
-            LevelScene* scene = SceneOf(*this);
-            if (scene != nullptr && !scene->IsCameraShakePlaying())
-            {
-                scene->PlayCameraShake("camshake_sequenced_collapse", true, 1.0f);
-            }
+            CameraShakeOf(*this).PlayCameraShakeUnlessPlaying("camshake_sequenced_collapse", true);
         }
         m_damageIds.PushBack(PostChild(SharedPtr<GameEvent>(
             new TileDamageEvent(static_cast<int32_t>(neighbour->GetIndex()), true, delay,

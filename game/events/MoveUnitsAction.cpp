@@ -431,16 +431,9 @@ void MoveUnitsAction::Land()
     const bool byCarrier = m_byCarrier != 0;
     const bool currentIsLocalHuman = IsCurrentPlayerLocalHuman(*this);
     HudControl& hud = HudOf(*this);
-    LevelScene* scene = SceneOf(*this);
     TileNode* node = TileNodeOf(*this, &target);
     const String shake = WithFactionPrefix(mover.GetFaction(), "_camshake_takeover");
-    auto playShake = [&]()
-    {
-        if (scene != nullptr && !scene->IsCameraShakePlaying())
-        {
-            scene->PlayCameraShake(shake.Text(), false, 1.0f);
-        }
-    };
+    auto playShake = [&]() { CameraShakeOf(*this).PlayCameraShakeUnlessPlaying(shake.Text(), false); };
     TransitionKind transition = kTransitionNone;
 
     if (currentIsLocalHuman)

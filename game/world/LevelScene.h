@@ -14,6 +14,7 @@
 #include "Core/Vector2.h"
 #include "Core/Vector3.h"
 #include "world/Birds.h"
+#include "world/CameraShake.h"
 #include "world/ClipPlayer.h"
 #include "world/LevelSceneHost.h"
 #include "world/LevelSceneHud.h"
@@ -106,7 +107,7 @@ enum LevelSceneLightKind : uint32_t
     kWalkerLights = 2,
 };
 
-class LevelScene : public LevelSceneServices
+class LevelScene : public LevelSceneServices, public CameraShake
 {
 public:
     LevelScene(SceneMatchView* match, UiSystem* ui);
@@ -255,9 +256,9 @@ public:
     // The greatest height of the tile nodes' "TN_Tile"; 0 without tile nodes.
     float GetHighestTileHeight();
     // Replaces a running shake; a shake whose clip is not loaded ends at once.
-    void PlayCameraShake(const char* clipName, bool loop, float strength);
-    bool IsCameraShakePlaying() const;
-    void FadeOutCameraShake(float seconds);
+    void PlayCameraShake(const char* clipName, bool loop, float strength) override;
+    bool IsCameraShakePlaying() const override;
+    void FadeOutCameraShake(float seconds) override;
     uint32_t GetCameraShakesPlayed() const { return m_shakesPlayed; }
 
     // Birds along the routes of "bird_locators" below the scene's root.
