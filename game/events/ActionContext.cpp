@@ -113,6 +113,17 @@ CameraShake& CameraShakeOf(const GameAction& action)
     return scene != nullptr ? static_cast<CameraShake&>(*scene) : NullCameraShake::Instance();
 }
 
+BoardVisuals& BoardVisualsOf(const GameAction& action)
+{
+    LevelScene* scene = SceneOf(action);
+    return scene != nullptr ? static_cast<BoardVisuals&>(*scene) : NullBoardVisuals::Instance();
+}
+
+SelectionMarker& SelectionOf(const GameAction& action, int32_t player)
+{
+    return BoardVisualsOf(action).GetSelectionMarker(static_cast<uint32_t>(player));
+}
+
 TileNode* TileNodeOf(const GameAction& action, const Tile* tile)
 {
     LevelScene* scene = SceneOf(action);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class BoardVisuals;
 class CameraShake;
 class EventQueue;
 class GameAction;
@@ -21,6 +22,7 @@ class MatchScreens;
 class MatchSession;
 class Player;
 class ResourceScope;
+class SelectionMarker;
 class Tile;
 class TileNode;
 class VibrationOutput;
@@ -44,6 +46,9 @@ Player* PlayerOf(const GameAction& action, int32_t playerIndex);
 const MatchClock* ClockOf(const GameAction& action);
 LevelScene* SceneOf(const GameAction& action);
 CameraShake& CameraShakeOf(const GameAction& action);
+BoardVisuals& BoardVisualsOf(const GameAction& action);
+// The player's focus marker and move arrow.
+SelectionMarker& SelectionOf(const GameAction& action, int32_t player);
 TileNode* TileNodeOf(const GameAction& action, const Tile* tile);
 HudControl& HudOf(const GameAction& action);
 VibrationOutput& VibrationOf(const GameAction& action);

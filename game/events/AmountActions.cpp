@@ -74,19 +74,14 @@ void SelectMoveTargetAction::Update()
         return;
     }
     HudControl& hud = HudOf(*this);
-    LevelScene* scene = SceneOf(*this);
-    PlayerSelectionVisual* selection =
-        scene != nullptr ? &scene->GetPlayerSelectionVisual(static_cast<uint32_t>(player->GetIndex())) : nullptr;
+    SelectionMarker& selection = SelectionOf(*this, player->GetIndex());
     Tile* source = player->GetSourceTile();
     Tile* previousFocus = player->GetFocussedTile();
     Tile* previousTarget = player->GetTargetTile();
     if (!m_event.GetSelectTarget())
     {
         hud.SetMoveIndicatorVisible(false);
-        if (selection != nullptr)
-        {
-            selection->SetArrowVisible(false);
-        }
+        selection.SetArrowVisible(false);
         player->SetTargetTile(nullptr);
         player->SetFocussedTile(nullptr, Player::kNoFocus);
     }
@@ -95,16 +90,13 @@ void SelectMoveTargetAction::Update()
         player->SetTargetTile(target);
         player->SetFocussedTile(target, player->GetTileFocusType());
         const bool inTargets = session.HasActionTargets() && session.IsActionTarget(target->GetIndex());
-        if (selection != nullptr)
+        selection.MoveIndicatorToFocus(target->GetNumLayers(), 0.0f);
+        // Every tile the move can reach shows the arrow.
+        const bool arrow = target != source && source != nullptr && inTargets;
+        selection.SetArrowVisible(arrow);
+        if (arrow)
         {
-            selection->MoveIndicatorToFocus(target->GetNumLayers(), 0.0f);
-            // Every tile the move can reach shows the arrow.
-            const bool arrow = target != source && source != nullptr && inTargets;
-            selection->SetArrowVisible(arrow);
-            if (arrow)
-            {
-                selection->ShowArrow(source->GetIndex(), target->GetIndex());
-            }
+            selection.ShowArrow(source->GetIndex(), target->GetIndex());
         }
         ClampUnitsToMove(SessionOf(*this), player->GetIndex());
         hud.SetMoveIndicatorTile(target->GetIndex());
@@ -138,10 +130,7 @@ void SelectMoveTargetAction::Update()
         {
             visible = visible && target->GetState() == kTileStanding;
         }
-        if (selection != nullptr)
-        {
-            selection->SetArrowMode(arrowMode);
-        }
+        selection.SetArrowMode(arrowMode);
         if (!player->IsLocalHuman())
         {
             visible = false;

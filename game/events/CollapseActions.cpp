@@ -117,10 +117,7 @@ void CollapseActionBase::BreakAndCollapse()
 
 void CollapseActionBase::RemoveTileNode() const
 {
-    if (LevelScene* scene = SceneOf(*this))
-    {
-        scene->RemoveTile(static_cast<uint32_t>(m_tileIndex));
-    }
+    BoardVisualsOf(*this).RemoveTile(static_cast<uint32_t>(m_tileIndex));
 }
 
 void CollapseActionBase::PlayShake(const char* clip, bool loop, bool evenWhilePlaying) const

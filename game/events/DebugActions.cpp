@@ -270,14 +270,11 @@ void DebugTileStateAction::Raise()
         node->SetTileHeight(m_newLayers, h);
     }
     MatchSession& session = SessionOf(*this);
-    if (LevelScene* scene = SceneOf(*this))
+    for (uint32_t i = 0; i < session.GetNumPlayers(); ++i)
     {
-        for (uint32_t i = 0; i < session.GetNumPlayers(); ++i)
+        if (session.GetPlayer(i)->GetFocussedTile() == tile)
         {
-            if (session.GetPlayer(i)->GetFocussedTile() == tile)
-            {
-                scene->GetPlayerSelectionVisual(i).MoveIndicatorToFocus(m_newLayers, h);
-            }
+            SelectionOf(*this, static_cast<int32_t>(i)).MoveIndicatorToFocus(m_newLayers, h);
         }
     }
     if (static_cast<double>(time) > static_cast<double>(kWait))

@@ -186,11 +186,8 @@ void MoveUnitsAction::BeginByCarrier()
 {
     MatchSession& session = SessionOf(*this);
     Player& player = *PlayerOf(*this, m_event.GetPlayerId());
+    SelectionOf(*this, player.GetIndex()).SetArrowVisible(false);
     LevelScene* scene = SceneOf(*this);
-    if (scene != nullptr)
-    {
-        scene->GetPlayerSelectionVisual(static_cast<uint32_t>(player.GetIndex())).SetArrowVisible(false);
-    }
     player.SetNumActiveTaxis(player.GetNumActiveTaxis() - 1);
     player.SetNumTaxis(player.GetNumTaxis() - 1);
     const Tile& source = *TileOf(*this, m_sourceTile);
@@ -398,11 +395,7 @@ void MoveUnitsAction::OnDropOff()
     {
         player.SetTargetTile(source);
         player.SetFocussedTile(source, player.GetTileFocusType());
-        if (LevelScene* scene = SceneOf(*this))
-        {
-            scene->GetPlayerSelectionVisual(static_cast<uint32_t>(player.GetIndex()))
-                .MoveIndicatorToFocus(source->GetNumLayers(), 0.0f);
-        }
+        SelectionOf(*this, player.GetIndex()).MoveIndicatorToFocus(source->GetNumLayers(), 0.0f);
         if (TileNode* node = TileNodeOf(*this, source))
         {
             node->UpdateActionHighlight(kActionMove);

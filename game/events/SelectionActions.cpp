@@ -32,12 +32,6 @@ void RefreshNode(const GameAction& action, const Tile* tile)
         node->RefreshActionHighlight();
     }
 }
-
-PlayerSelectionVisual* SelectionOf(const GameAction& action, const Player& player)
-{
-    LevelScene* scene = SceneOf(action);
-    return scene != nullptr ? &scene->GetPlayerSelectionVisual(static_cast<uint32_t>(player.GetIndex())) : nullptr;
-}
 } // namespace
 
 SelectModeAction::SelectModeAction(int32_t player, int32_t tile, const char* sound, int32_t rangeType,
@@ -148,10 +142,7 @@ void DeselectUnitsAction::Begin()
     {
         node->SyncWalkerModel();
     }
-    if (PlayerSelectionVisual* selection = SelectionOf(*this, *player))
-    {
-        selection->SetArrowVisible(false);
-    }
+    SelectionOf(*this, player->GetIndex()).SetArrowVisible(false);
     player->SetSourceTile(nullptr);
     player->SetTargetTile(nullptr);
     player->SetNumSoldiersToMove(0);
@@ -187,10 +178,7 @@ void SelectCannonTargetAction::Update()
     {
         player->SetTargetTile(tile);
         player->SetFocussedTile(tile, player->GetTileFocusType());
-        if (PlayerSelectionVisual* selection = SelectionOf(*this, *player))
-        {
-            selection->MoveIndicatorToFocus(tile->GetNumLayers(), 0.0f);
-        }
+        SelectionOf(*this, player->GetIndex()).MoveIndicatorToFocus(tile->GetNumLayers(), 0.0f);
         HighlightNode(*this, tile, kActionShoot);
     }
     else
@@ -235,10 +223,9 @@ void ShowRangeInfoAction::Update()
         type <= static_cast<int32_t>(kRangeHarvestChain))
     {
         SessionOf(*this).ShowRangeInfo(tile->GetIndex(), static_cast<uint32_t>(type));
-        LevelScene* scene = SceneOf(*this);
-        if (player->IsLocalHuman() && scene != nullptr)
+        if (player->IsLocalHuman())
         {
-            scene->ShowActionTargets(tile->GetIndex(), type, player->GetIndex());
+            BoardVisualsOf(*this).ShowActionTargets(tile->GetIndex(), type, player->GetIndex());
         }
     }
     Finish();

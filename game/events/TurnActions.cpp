@@ -105,10 +105,7 @@ void EndTurnRequestAction::Update()
 void EndTurnRequestAction::PassTurn()
 {
     SessionOf(*this).EndTurn();
-    if (LevelScene* scene = SceneOf(*this))
-    {
-        scene->RefreshPlayerVisuals();
-    }
+    BoardVisualsOf(*this).RefreshPlayerVisuals();
     HideStandingHighlights(*this);
     Finish();
 }
@@ -138,10 +135,7 @@ void EndTurnAction::Update()
         MatchSession& session = SessionOf(*this);
         const uint32_t current = session.GetCurrentPlayer();
         session.StartTurn();
-        if (LevelScene* scene = SceneOf(*this))
-        {
-            scene->RefreshActionMenu();
-        }
+        BoardVisualsOf(*this).RefreshActionMenu();
         CheckEliminations(SessionOf(*this), EventQueueOf(*this), this);
         const Player& player = *session.GetPlayer(current);
         if (player.IsRemoteHuman() && !player.IsKilled())
