@@ -197,14 +197,16 @@ void EliminationAction::Begin()
         Finish();
         return;
     }
-    ListenersOf(*this).OnPlayerEliminated(m_event.GetCurrentPlayerIndex(), m_event.GetEliminatedPlayerIndex());
+    ListenersOf(*this).OnPlayerEliminated(m_event.GetCurrentPlayerIndex(),
+                                          m_event.GetEliminatedPlayerIndex());
     eliminated->SetEliminationReason(m_event.IsLeftTheMatch() ? kEliminationDeserted : kEliminationEliminated);
     m_newlyEliminated = !eliminated->IsEliminated();
     eliminated->SetEliminated();
     if (CountNotEliminated(session) >= 2)
     {
         PlayInterfaceSound("lose");
-        HudOf(*this).ShowEliminationPopup(static_cast<uint32_t>(eliminated->GetIndex()), eliminated->GetEliminationReason());
+        HudOf(*this).ShowEliminationPopup(static_cast<uint32_t>(eliminated->GetIndex()),
+                                          eliminated->GetEliminationReason());
         m_popupShown = true;
     }
     m_timer = OwnedPtr<PausableTimer>(CreateActionTimer(ClockOf(*this)));
@@ -380,7 +382,8 @@ void VictoryAction::Begin()
                 if (player.IsEliminated() && player.GetPlacing() == 1 && player.IsLocalHuman())
                 {
                     PlayInterfaceSound("lose");
-                    hud.ShowEliminationPopup(static_cast<uint32_t>(player.GetIndex()), player.GetEliminationReason());
+                    hud.ShowEliminationPopup(static_cast<uint32_t>(player.GetIndex()),
+                                             player.GetEliminationReason());
                     m_timer->SetRunning(true);
                     break;
                 }
