@@ -4,11 +4,15 @@
 #include "Core/Timer.h"
 #include "events/GameAction.h"
 #include "events/MatchContext.h"
+#include "events/InteractionStates.h"
 #include "events/MatchServices.h"
 #include "Input/GameInput.h"
 #include "model/Board.h"
 #include "model/MatchSession.h"
 #include "model/Player.h"
+#include "progress/GameEventListener.h"
+#include "ui/ScreenManager.h"
+#include "ui/UiSystem.h"
 #include "world/LevelScene.h"
 
 namespace
@@ -50,14 +54,21 @@ EventQueue* EventQueueOf(const GameAction& action)
     return action.GetContext()->GetEventQueue();
 }
 
-GameEventListenerGroup* ListenersOf(const GameAction& action)
+GameEventListener& ListenersOf(const GameAction& action)
 {
-    return action.GetContext()->GetListenerGroup();
+    GameEventListenerGroup* group = action.GetContext()->GetListenerGroup();
+    return group != nullptr ? static_cast<GameEventListener&>(*group) : NullGameEventListener::Instance();
 }
 
-InteractionStateControl* InteractionOf(const GameAction& action)
+InteractionStateControl& InteractionOf(const GameAction& action)
 {
-    return action.GetContext()->GetInteractionStates();
+    return InteractionOf(*action.GetContext());
+}
+
+InteractionStateControl& InteractionOf(const MatchContext& context)
+{
+    InteractionStateControl* machine = context.GetInteractionStates();
+    return machine != nullptr ? *machine : NullInteractionStates::Instance();
 }
 
 const ResourceScope* ResourceScopeOf(const GameAction& action)
@@ -96,25 +107,45 @@ LevelScene* SceneOf(const GameAction& action)
     return action.GetContext()->GetLevelScene();
 }
 
+CameraShake& CameraShakeOf(const GameAction& action)
+{
+    LevelScene* scene = SceneOf(action);
+    return scene != nullptr ? static_cast<CameraShake&>(*scene) : NullCameraShake::Instance();
+}
+
+BoardVisuals& BoardVisualsOf(const GameAction& action)
+{
+    LevelScene* scene = SceneOf(action);
+    return scene != nullptr ? static_cast<BoardVisuals&>(*scene) : NullBoardVisuals::Instance();
+}
+
+SelectionMarker& SelectionOf(const GameAction& action, int32_t player)
+{
+    return BoardVisualsOf(action).GetSelectionMarker(static_cast<uint32_t>(player));
+}
+
 TileNode* TileNodeOf(const GameAction& action, const Tile* tile)
 {
     LevelScene* scene = SceneOf(action);
     return scene != nullptr && tile != nullptr ? scene->GetTileNodeSlot(tile->GetIndex()) : nullptr;
 }
 
-UiSystem* UiOf(const GameAction& action)
+HudControl& HudOf(const GameAction& action)
 {
-    return action.GetContext()->GetServices().GetUiSystem();
+    UiSystem* ui = action.GetContext()->GetServices().GetUiSystem();
+    return ui != nullptr ? static_cast<HudControl&>(*ui) : NullHudControl::Instance();
 }
 
-GameInput* InputOf(const GameAction& action)
+VibrationOutput& VibrationOf(const GameAction& action)
 {
-    return action.GetContext()->GetServices().GetGameInput();
+    GameInput* input = action.GetContext()->GetServices().GetGameInput();
+    return input != nullptr ? static_cast<VibrationOutput&>(*input) : NullVibrationOutput::Instance();
 }
 
-ScreenManager* ScreensOf(const GameAction& action)
+MatchScreens& ScreensOf(const GameAction& action)
 {
-    return action.GetContext()->GetServices().GetScreenManager();
+    ScreenManager* screens = action.GetContext()->GetServices().GetScreenManager();
+    return screens != nullptr ? static_cast<MatchScreens&>(*screens) : NullMatchScreens::Instance();
 }
 
 bool IsCurrentPlayerLocalHuman(const GameAction& action)
@@ -131,10 +162,7 @@ void PlayInterfaceSound(const char* name)
 
 void PlayVibration(const GameAction& action, const char* effect)
 {
-    if (GameInput* input = InputOf(action))
-    {
-        input->PlayVibration(effect);
-    }
+    VibrationOf(action).PlayVibration(effect);
 }
 
 PausableTimer* CreateActionTimer(const MatchClock* clock)

@@ -1,26 +1,31 @@
 #pragma once
-// What the timed actions reach of the running match: session, board, scene, HUD and input, each
-// possibly absent in a headless match (presentation is then skipped; rule effects never are).
+// What the timed actions reach of the running match: session, board, scene, HUD and input. The
+// listeners, interaction states, HUD, vibration and screens are never absent: a match without one
+// hands out its null form.
 
 #include "Core/PausableTimer.h"
 #include "model/MatchTypes.h"
 
 #include <cstdint>
 
+class BoardVisuals;
+class CameraShake;
 class EventQueue;
 class GameAction;
-class GameEventListenerGroup;
-class GameInput;
+class GameEventListener;
 class InteractionStateControl;
 class LevelScene;
 class MatchClock;
+class MatchContext;
+class HudControl;
+class MatchScreens;
 class MatchSession;
 class Player;
 class ResourceScope;
-class ScreenManager;
+class SelectionMarker;
 class Tile;
 class TileNode;
-class UiSystem;
+class VibrationOutput;
 
 MatchSession& SessionOf(const GameAction& action);
 // Null before the match has a session.
@@ -28,9 +33,9 @@ MatchSession* FindSessionOf(const GameAction& action);
 GameMode GameModeOf(const GameAction& action);
 // Null without a queue.
 EventQueue* EventQueueOf(const GameAction& action);
-// Null in a match without listeners.
-GameEventListenerGroup* ListenersOf(const GameAction& action);
-InteractionStateControl* InteractionOf(const GameAction& action);
+GameEventListener& ListenersOf(const GameAction& action);
+InteractionStateControl& InteractionOf(const GameAction& action);
+InteractionStateControl& InteractionOf(const MatchContext& context);
 // The package of the match's clip animations; null before the level is loaded.
 const ResourceScope* ResourceScopeOf(const GameAction& action);
 // Null for an index off the board.
@@ -40,10 +45,14 @@ Player* PlayerOf(const GameAction& action, int32_t playerIndex);
 // The match's clock; null for an action no scheduler has taken.
 const MatchClock* ClockOf(const GameAction& action);
 LevelScene* SceneOf(const GameAction& action);
+CameraShake& CameraShakeOf(const GameAction& action);
+BoardVisuals& BoardVisualsOf(const GameAction& action);
+// The player's focus marker and move arrow.
+SelectionMarker& SelectionOf(const GameAction& action, int32_t player);
 TileNode* TileNodeOf(const GameAction& action, const Tile* tile);
-UiSystem* UiOf(const GameAction& action);
-GameInput* InputOf(const GameAction& action);
-ScreenManager* ScreensOf(const GameAction& action);
+HudControl& HudOf(const GameAction& action);
+VibrationOutput& VibrationOf(const GameAction& action);
+MatchScreens& ScreensOf(const GameAction& action);
 bool IsCurrentPlayerLocalHuman(const GameAction& action);
 
 // A one-dimensional interface sound: no loop, volume 1, no fade-in.

@@ -8,7 +8,7 @@
 #include "model/Player.h"
 #include "model/Rules.h"
 #include "model/Tile.h"
-#include "ui/UiSystem.h"
+#include "ui/HudControl.h"
 #include "world/LevelScene.h"
 #include "world/TileNode.h"
 
@@ -33,7 +33,7 @@ void HighlightMove(const GameAction& action, const Tile* tile)
     }
 }
 
-void RefreshMoveAmountButtons(const GameAction& action, UiSystem& ui)
+void RefreshMoveAmountButtons(const GameAction& action, HudControl& hud)
 {
     const MatchSession& session = SessionOf(action);
     const uint32_t current = session.GetCurrentPlayer();
@@ -42,7 +42,7 @@ void RefreshMoveAmountButtons(const GameAction& action, UiSystem& ui)
     const bool more = player.HasSourceTile() && player.HasTargetTile() &&
                       CanMoveSoldiers(static_cast<int32_t>(current), *player.GetSourceTile(), *player.GetTargetTile(),
                                       n + 1);
-    ui.SetMoveAmountButtons(n > 1 ? "NotSet" : "Unavailable", more ? "NotSet" : "Unavailable");
+    hud.SetMoveAmountButtons(n > 1 ? "NotSet" : "Unavailable", more ? "NotSet" : "Unavailable");
 }
 
 // The sound of an amount change, when asked for and the clamped number moved.
@@ -73,23 +73,15 @@ void SelectMoveTargetAction::Update()
         Finish();
         return;
     }
-    UiSystem* ui = UiOf(*this);
-    LevelScene* scene = SceneOf(*this);
-    PlayerSelectionVisual* selection =
-        scene != nullptr ? &scene->GetPlayerSelectionVisual(static_cast<uint32_t>(player->GetIndex())) : nullptr;
+    HudControl& hud = HudOf(*this);
+    SelectionMarker& selection = SelectionOf(*this, player->GetIndex());
     Tile* source = player->GetSourceTile();
     Tile* previousFocus = player->GetFocussedTile();
     Tile* previousTarget = player->GetTargetTile();
     if (!m_event.GetSelectTarget())
     {
-        if (ui != nullptr)
-        {
-            ui->SetMoveIndicatorVisible(false);
-        }
-        if (selection != nullptr)
-        {
-            selection->SetArrowVisible(false);
-        }
+        hud.SetMoveIndicatorVisible(false);
+        selection.SetArrowVisible(false);
         player->SetTargetTile(nullptr);
         player->SetFocussedTile(nullptr, Player::kNoFocus);
     }
@@ -98,24 +90,18 @@ void SelectMoveTargetAction::Update()
         player->SetTargetTile(target);
         player->SetFocussedTile(target, player->GetTileFocusType());
         const bool inTargets = session.HasActionTargets() && session.IsActionTarget(target->GetIndex());
-        if (selection != nullptr)
+        selection.MoveIndicatorToFocus(target->GetNumLayers(), 0.0f);
+        // Every tile the move can reach shows the arrow.
+        const bool arrow = target != source && source != nullptr && inTargets;
+        selection.SetArrowVisible(arrow);
+        if (arrow)
         {
-            selection->MoveIndicatorToFocus(target->GetNumLayers(), 0.0f);
-            // Every tile the move can reach shows the arrow.
-            const bool arrow = target != source && source != nullptr && inTargets;
-            selection->SetArrowVisible(arrow);
-            if (arrow)
-            {
-                selection->ShowArrow(source->GetIndex(), target->GetIndex());
-            }
+            selection.ShowArrow(source->GetIndex(), target->GetIndex());
         }
         ClampUnitsToMove(SessionOf(*this), player->GetIndex());
-        if (ui != nullptr)
-        {
-            ui->SetMoveIndicatorTile(target->GetIndex());
-            ui->SetMoveIndicatorNumUnits(static_cast<int32_t>(player->GetNumSoldiersToMove()));
-            RefreshMoveAmountButtons(*this, *ui);
-        }
+        hud.SetMoveIndicatorTile(target->GetIndex());
+        hud.SetMoveIndicatorNumUnits(static_cast<int32_t>(player->GetNumSoldiersToMove()));
+        RefreshMoveAmountButtons(*this, hud);
         bool visible = inTargets;
         const bool localAndCurrent =
             player->IsLocalHuman() && static_cast<uint32_t>(player->GetIndex()) == session.GetCurrentPlayer();
@@ -144,19 +130,13 @@ void SelectMoveTargetAction::Update()
         {
             visible = visible && target->GetState() == kTileStanding;
         }
-        if (selection != nullptr)
-        {
-            selection->SetArrowMode(arrowMode);
-        }
+        selection.SetArrowMode(arrowMode);
         if (!player->IsLocalHuman())
         {
             visible = false;
         }
-        if (ui != nullptr)
-        {
-            ui->SetMoveIndicatorType(type);
-            ui->SetMoveIndicatorVisible(visible);
-        }
+        hud.SetMoveIndicatorType(type);
+        hud.SetMoveIndicatorVisible(visible);
         HighlightMove(*this, target);
     }
     HighlightMove(*this, previousFocus);
@@ -206,10 +186,10 @@ void SetSoldiersToBuildAction::Update()
         player->SetChosenSoldiersToBuild(requested);
         const uint32_t now = ClampSoldiersToBuild(SessionOf(*this), player->GetIndex());
         PlayAmountSound(m_event.GetMustPlaySound(), m_event.GetSingleUnitBuild(), old, now, requested);
-        UiSystem* ui = UiOf(*this);
-        if (player->IsLocalHuman() && ui != nullptr && player->HasFocussedTile())
+        HudControl& hud = HudOf(*this);
+        if (player->IsLocalHuman() && player->HasFocussedTile())
         {
-            ui->SetBuildWalkerIndicator(player->GetFocussedTile()->GetIndex(), now, true);
+            hud.SetBuildWalkerIndicator(player->GetFocussedTile()->GetIndex(), now, true);
         }
     }
     Finish();
@@ -225,10 +205,10 @@ void SetShellsToBuildAction::Update()
         player->SetChosenShellsToBuild(requested);
         const uint32_t now = ClampShellsToBuild(SessionOf(*this), player->GetIndex());
         PlayAmountSound(m_event.GetMustPlaySound(), m_event.GetSingleShellBuild(), old, now, requested);
-        UiSystem* ui = UiOf(*this);
-        if (player->IsLocalHuman() && ui != nullptr && player->HasFocussedTile())
+        HudControl& hud = HudOf(*this);
+        if (player->IsLocalHuman() && player->HasFocussedTile())
         {
-            ui->SetBuildAmmoIndicator(player->GetFocussedTile()->GetIndex(), now, true);
+            hud.SetBuildAmmoIndicator(player->GetFocussedTile()->GetIndex(), now, true);
         }
     }
     Finish();

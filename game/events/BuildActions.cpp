@@ -17,7 +17,7 @@
 #include "model/TaxiProperties.h"
 #include "model/Tile.h"
 #include "progress/GameEventListener.h"
-#include "ui/UiSystem.h"
+#include "ui/HudControl.h"
 #include "world/LevelScene.h"
 #include "world/TileNode.h"
 
@@ -132,10 +132,7 @@ bool BuildBarrackAction::Apply(MatchSession& session)
     }
     Player& buyer = *session.GetPlayer(session.GetCurrentPlayer());
     PlayFactionBuildSound(*this, *tile, buyer.GetFaction(), kBuildSoundStructure);
-    if (GameEventListenerGroup* listeners = ListenersOf(*this))
-    {
-        listeners->OnBarrackBuilt(m_event.GetTileId());
-    }
+    ListenersOf(*this).OnBarrackBuilt(m_event.GetTileId());
     tile->AddBarrack();
     if (TileNode* node = TileNodeOf(*this, tile))
     {
@@ -161,10 +158,7 @@ bool BuildCannonAction::Apply(MatchSession& session)
     }
     Player& buyer = *session.GetPlayer(session.GetCurrentPlayer());
     PlayFactionBuildSound(*this, *tile, buyer.GetFaction(), kBuildSoundStructure);
-    if (GameEventListenerGroup* listeners = ListenersOf(*this))
-    {
-        listeners->OnCannonBuilt(m_event.GetTileId());
-    }
+    ListenersOf(*this).OnCannonBuilt(m_event.GetTileId());
     tile->AddCannon();
     if (TileNode* node = TileNodeOf(*this, tile))
     {
@@ -190,10 +184,7 @@ bool BuildHarvesterAction::Apply(MatchSession& session)
     }
     Player& buyer = *session.GetPlayer(session.GetCurrentPlayer());
     PlayFactionBuildSound(*this, *tile, buyer.GetFaction(), kBuildSoundHarvester);
-    if (GameEventListenerGroup* listeners = ListenersOf(*this))
-    {
-        listeners->OnHarvesterBuilt(m_event.GetTileId());
-    }
+    ListenersOf(*this).OnHarvesterBuilt(m_event.GetTileId());
     tile->AddHarvester();
     if (TileNode* node = TileNodeOf(*this, tile))
     {
@@ -225,18 +216,12 @@ bool BuildShellsAction::Apply(MatchSession& session)
     {
         return false;
     }
-    if (GameEventListenerGroup* listeners = ListenersOf(*this))
-    {
-        listeners->OnShellsBought(m_event.GetTileId());
-    }
+    ListenersOf(*this).OnShellsBought(m_event.GetTileId());
     PlayBuildMenuSound(4);
     const uint32_t count = static_cast<uint32_t>(number);
     SpendCredits(*buyer, count * Price(GetCannonShellPrice()));
     tile->SetNumTotalShells(tile->GetNumTotalShells() + count);
-    if (UiSystem* ui = UiOf(*this))
-    {
-        ui->SetTileTotalShells(tile->GetIndex(), tile->GetNumTotalShells());
-    }
+    HudOf(*this).SetTileTotalShells(tile->GetIndex(), tile->GetNumTotalShells());
     tile->SetShellsBuiltThisTurn(tile->GetShellsBuiltThisTurn() + count);
     buyer->SetNumShellsToBuild(0);
     buyer->SetChosenShellsToBuild(1);
@@ -262,10 +247,7 @@ bool BuildSoldiersAction::Apply(MatchSession& session)
     PlayFactionBuildSound(*this, *tile, buyer->GetFaction(), kBuildSoundSoldiers);
     const uint32_t count = static_cast<uint32_t>(number);
     tile->SetNumTotalSoldiers(tile->GetNumTotalSoldiers() + count);
-    if (UiSystem* ui = UiOf(*this))
-    {
-        ui->SetTileTotalSoldiers(tile->GetIndex(), tile->GetNumTotalSoldiers());
-    }
+    HudOf(*this).SetTileTotalSoldiers(tile->GetIndex(), tile->GetNumTotalSoldiers());
     if (TileNode* node = TileNodeOf(*this, tile))
     {
         node->SyncWalkerModel();

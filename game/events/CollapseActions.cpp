@@ -18,7 +18,7 @@
 #include "model/Tile.h"
 #include "model/TileProperties.h"
 #include "progress/GameEventListener.h"
-#include "ui/UiSystem.h"
+#include "ui/HudControl.h"
 #include "world/LevelScene.h"
 #include "world/TileNode.h"
 
@@ -34,9 +34,8 @@ float RandomChainDelay()
 void ReportCollapseCause(const GameAction& action, int32_t tileIndex, int32_t currentPlayer)
 {
     const ActionScheduler* scheduler = action.GetScheduler();
-    GameEventListenerGroup* listeners = ListenersOf(action);
     const MatchSession* session = FindSessionOf(action);
-    if (scheduler == nullptr || listeners == nullptr || session == nullptr)
+    if (scheduler == nullptr || session == nullptr)
     {
         return;
     }
@@ -66,7 +65,7 @@ void ReportCollapseCause(const GameAction& action, int32_t tileIndex, int32_t cu
     const Tile* collapsed = TileOf(action, tileIndex);
     if (collapsed != nullptr)
     {
-        listeners->OnTileCollapsed(*collapsed, TileOf(action, causeIndex), causeType, currentPlayer);
+        ListenersOf(action).OnTileCollapsed(*collapsed, TileOf(action, causeIndex), causeType, currentPlayer);
     }
 }
 
@@ -112,44 +111,32 @@ void CollapseActionBase::BreakAndCollapse()
     {
         node->BreakTile(m_collapseClip, m_assetClip);
     }
-    if (UiSystem* ui = UiOf(*this))
-    {
-        ui->SetTileInfoVisible(static_cast<uint32_t>(m_tileIndex), false);
-    }
+    HudOf(*this).SetTileInfoVisible(static_cast<uint32_t>(m_tileIndex), false);
     FindTile()->Collapse();
 }
 
 void CollapseActionBase::RemoveTileNode() const
 {
-    if (LevelScene* scene = SceneOf(*this))
-    {
-        scene->RemoveTile(static_cast<uint32_t>(m_tileIndex));
-    }
+    BoardVisualsOf(*this).RemoveTile(static_cast<uint32_t>(m_tileIndex));
 }
 
 void CollapseActionBase::PlayShake(const char* clip, bool loop, bool evenWhilePlaying) const
 {
-    LevelScene* scene = SceneOf(*this);
-    if (scene != nullptr && (evenWhilePlaying || !scene->IsCameraShakePlaying()))
+    CameraShake& shake = CameraShakeOf(*this);
+    if (evenWhilePlaying || !shake.IsCameraShakePlaying())
     {
-        scene->PlayCameraShake(clip, loop, 1.0f);
+        shake.PlayCameraShake(clip, loop, 1.0f);
     }
 }
 
 void CollapseActionBase::FadeShake(float seconds) const
 {
-    if (LevelScene* scene = SceneOf(*this))
-    {
-        scene->FadeOutCameraShake(seconds);
-    }
+    CameraShakeOf(*this).FadeOutCameraShake(seconds);
 }
 
 void CollapseActionBase::StopVibration() const
 {
-    if (GameInput* input = InputOf(*this))
-    {
-        input->StopVibration();
-    }
+    VibrationOf(*this).StopVibration();
 }
 
 bool CollapseActionBase::IsStandingAndDestructible() const
@@ -240,10 +227,7 @@ void TileCollapseAction::Begin()
     }
     ReportCollapseCause(*this, GetTileIndex(), static_cast<int32_t>(Session().GetCurrentPlayer()));
     FindTile()->SetCollapsing();
-    if (UiSystem* ui = UiOf(*this))
-    {
-        ui->SetTileInfoVisible(static_cast<uint32_t>(GetTileIndex()), false);
-    }
+    HudOf(*this).SetTileInfoVisible(static_cast<uint32_t>(GetTileIndex()), false);
     ChooseVariant();
     m_stage = 0;
     m_stageTimer = OwnedPtr<PausableTimer>(CreateActionTimer(ClockOf(*this)));
@@ -433,10 +417,7 @@ void ChainCollapseAction::Begin()
         node->SetHighlightsEnabled(false);
     }
     FindTile()->SetCollapsing();
-    if (UiSystem* ui = UiOf(*this))
-    {
-        ui->SetTileInfoVisible(static_cast<uint32_t>(GetTileIndex()), false);
-    }
+    HudOf(*this).SetTileInfoVisible(static_cast<uint32_t>(GetTileIndex()), false);
     ChooseVariant();
     BreakAndCollapse();
     if (m_final)

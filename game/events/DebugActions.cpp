@@ -10,7 +10,7 @@
 #include "model/MatchSession.h"
 #include "model/Player.h"
 #include "model/Tile.h"
-#include "ui/UiSystem.h"
+#include "ui/HudControl.h"
 #include "world/LevelScene.h"
 #include "world/TileNode.h"
 
@@ -90,11 +90,9 @@ void DebugShellsAction::Begin()
         {
             tile->SetNumTotalShells(total);
         }
-        if (UiSystem* ui = UiOf(*this))
-        {
-            ui->SetTileActiveShells(tile->GetIndex(), active);
-            ui->SetTileTotalShells(tile->GetIndex(), total);
-        }
+        HudControl& hud = HudOf(*this);
+        hud.SetTileActiveShells(tile->GetIndex(), active);
+        hud.SetTileTotalShells(tile->GetIndex(), total);
     }
     Finish();
 }
@@ -120,11 +118,9 @@ void DebugSoldiersAction::Begin()
         {
             tile->SetNumTotalSoldiers(total);
         }
-        if (UiSystem* ui = UiOf(*this))
-        {
-            ui->SetTileActiveSoldiers(tile->GetIndex(), active);
-            ui->SetTileTotalSoldiers(tile->GetIndex(), total);
-        }
+        HudControl& hud = HudOf(*this);
+        hud.SetTileActiveSoldiers(tile->GetIndex(), active);
+        hud.SetTileTotalSoldiers(tile->GetIndex(), total);
         if (TileNode* node = TileNodeOf(*this, tile))
         {
             node->SyncWalkerModel();
@@ -274,14 +270,11 @@ void DebugTileStateAction::Raise()
         node->SetTileHeight(m_newLayers, h);
     }
     MatchSession& session = SessionOf(*this);
-    if (LevelScene* scene = SceneOf(*this))
+    for (uint32_t i = 0; i < session.GetNumPlayers(); ++i)
     {
-        for (uint32_t i = 0; i < session.GetNumPlayers(); ++i)
+        if (session.GetPlayer(i)->GetFocussedTile() == tile)
         {
-            if (session.GetPlayer(i)->GetFocussedTile() == tile)
-            {
-                scene->GetPlayerSelectionVisual(i).MoveIndicatorToFocus(m_newLayers, h);
-            }
+            SelectionOf(*this, static_cast<int32_t>(i)).MoveIndicatorToFocus(m_newLayers, h);
         }
     }
     if (static_cast<double>(time) > static_cast<double>(kWait))
@@ -300,7 +293,7 @@ void DebugTileStateAction::KillPlayer(int32_t index)
         return;
     }
     const Board& board = *SessionOf(*this).GetBoard();
-    UiSystem* ui = UiOf(*this);
+    HudControl& hud = HudOf(*this);
     for (uint32_t i = 0; i < board.GetNumTiles(); ++i)
     {
         Tile& tile = *board.GetTile(i);
@@ -311,10 +304,7 @@ void DebugTileStateAction::KillPlayer(int32_t index)
         // Emptied but still owned: the elimination clears the tiles.
         const uint32_t layers = tile.GetNumLayers();
         tile.SetCollapsing();
-        if (ui != nullptr)
-        {
-            ui->SetTileInfoVisible(i, false);
-        }
+        hud.SetTileInfoVisible(i, false);
         tile.Collapse();
         tile.SetNumLayers(layers);
         tile.SetState(kTileStanding);

@@ -96,16 +96,13 @@ void TileLayerDropAction::Update()
     {
         node->SetTileHeight(m_layersAfter, 0.0f);
     }
-    if (LevelScene* scene = SceneOf(*this))
+    const MatchSession& session = SessionOf(*this);
+    const Tile* tile = TileOf(*this, m_tileIndex);
+    for (uint32_t i = 0; i < session.GetNumPlayers(); ++i)
     {
-        const MatchSession& session = SessionOf(*this);
-        const Tile* tile = TileOf(*this, m_tileIndex);
-        for (uint32_t i = 0; i < session.GetNumPlayers(); ++i)
+        if (session.GetPlayer(i)->GetFocussedTile() == tile)
         {
-            if (session.GetPlayer(i)->GetFocussedTile() == tile)
-            {
-                scene->GetPlayerSelectionVisual(i).MoveIndicatorToFocus(m_layersAfter, 0.0f);
-            }
+            SelectionOf(*this, static_cast<int32_t>(i)).MoveIndicatorToFocus(m_layersAfter, 0.0f);
         }
     }
     Settle(node);
@@ -126,11 +123,7 @@ void TileLayerDropAction::Settle(TileNode* node)
     {
         node->RebuildTile();
     }
-    LevelScene* scene = SceneOf(*this);
-    if (scene != nullptr && !scene->IsCameraShakePlaying())
-    {
-        scene->PlayCameraShake("camshake_cracked", false, 1.0f);
-    }
+    CameraShakeOf(*this).PlayCameraShakeUnlessPlaying("camshake_cracked", false);
     if (HarvestSounds* sounds = GetEnclosingHarvestOrFireData(*this))
     {
         sounds->PlayTileSound(kTileSoundCritical, Vector3());

@@ -23,7 +23,7 @@
 #include "model/Rules.h"
 #include "model/Tile.h"
 #include "progress/GameEventListener.h"
-#include "ui/UiSystem.h"
+#include "ui/HudControl.h"
 #include "world/LevelScene.h"
 #include "world/ShellVisual.h"
 #include "world/TileNode.h"
@@ -154,10 +154,7 @@ void FireShellAction::Begin()
     }
     m_allowed = true;
     m_currentAngle = 0.0f;
-    if (GameEventListenerGroup* listeners = ListenersOf(*this))
-    {
-        listeners->OnShellFired(m_event.GetSourceTileId(), m_event.GetTargetTileId());
-    }
+    ListenersOf(*this).OnShellFired(m_event.GetSourceTileId(), m_event.GetTargetTileId());
     const Tile& source = *TileOf(*this, m_event.GetSourceTileId());
     const Tile& target = *TileOf(*this, m_event.GetTargetTileId());
     LevelScene* scene = SceneOf(*this);
@@ -346,15 +343,9 @@ void FireShellAction::UpdateTurret(float frameSeconds)
         {
             if (IsCurrentPlayerLocalHuman(*this))
             {
-                if (GameInput* input = InputOf(*this))
-                {
-                    input->StopVibration();
-                }
+                VibrationOf(*this).StopVibration();
             }
-            if (LevelScene* scene = SceneOf(*this))
-            {
-                scene->FadeOutCameraShake(0.3f);
-            }
+            CameraShakeOf(*this).FadeOutCameraShake(0.3f);
             Finish();
             break;
         }
@@ -407,10 +398,7 @@ void FireShellAction::FinishEffect()
     CheckEliminations(SessionOf(*this), EventQueueOf(*this), this);
     LetLaterEntriesRun();
     MarkEffectFinished();
-    if (GameEventListenerGroup* listeners = ListenersOf(*this))
-    {
-        listeners->OnShellEffectFinished(m_event.GetSourceTileId(), m_event.GetTargetTileId());
-    }
+    ListenersOf(*this).OnShellEffectFinished(m_event.GetSourceTileId(), m_event.GetTargetTileId());
 }
 
 void FireShellAction::UpdateBarrel()
@@ -493,11 +481,9 @@ void FireShellAction::Fire(MatchSession& session)
     {
         cannon->SetNumActiveShells(Decrease(cannon->GetNumActiveShells(), 1));
         cannon->SetNumTotalShells(Decrease(cannon->GetNumTotalShells(), 1));
-        if (UiSystem* ui = UiOf(*this))
-        {
-            ui->SetTileActiveShells(cannon->GetIndex(), cannon->GetNumActiveShells());
-            ui->SetTileTotalShells(cannon->GetIndex(), cannon->GetNumTotalShells());
-        }
+        HudControl& hud = HudOf(*this);
+        hud.SetTileActiveShells(cannon->GetIndex(), cannon->GetNumActiveShells());
+        hud.SetTileTotalShells(cannon->GetIndex(), cannon->GetNumTotalShells());
         if (TileNode* node = TileNodeOf(*this, cannon))
         {
             node->SpawnCannonFireEffect(OwnerFaction(*this, *cannon));
@@ -507,11 +493,7 @@ void FireShellAction::Fire(MatchSession& session)
     {
         PlayVibration(*this, "vibration_effect_cannon_fire");
     }
-    LevelScene* scene = SceneOf(*this);
-    if (scene != nullptr && !scene->IsCameraShakePlaying())
-    {
-        scene->PlayCameraShake("camshake_canon_fire", false, 1.0f);
-    }
+    CameraShakeOf(*this).PlayCameraShakeUnlessPlaying("camshake_canon_fire", false);
     m_fired = 1;
 }
 
@@ -551,11 +533,9 @@ void FireShellAction::Impact(MatchSession& session)
             target.SetNumActiveSoldiers(Decrease(target.GetNumActiveSoldiers(), killed));
             target.SetNumTotalSoldiers(Decrease(target.GetNumTotalSoldiers(), killed));
         }
-        if (UiSystem* ui = UiOf(*this))
-        {
-            ui->SetTileActiveSoldiers(target.GetIndex(), target.GetNumActiveSoldiers());
-            ui->SetTileTotalSoldiers(target.GetIndex(), target.GetNumTotalSoldiers());
-        }
+        HudControl& hud = HudOf(*this);
+        hud.SetTileActiveSoldiers(target.GetIndex(), target.GetNumActiveSoldiers());
+        hud.SetTileTotalSoldiers(target.GetIndex(), target.GetNumTotalSoldiers());
         if (node != nullptr)
         {
             node->SyncWalkerModel();
@@ -566,10 +546,6 @@ void FireShellAction::Impact(MatchSession& session)
     {
         node->SpawnCannonHitEffect(hitFaction);
     }
-    LevelScene* scene = SceneOf(*this);
-    if (scene != nullptr && !scene->IsCameraShakePlaying())
-    {
-        scene->PlayCameraShake("camshake_canon_impact", false, 1.0f);
-    }
+    CameraShakeOf(*this).PlayCameraShakeUnlessPlaying("camshake_canon_impact", false);
     m_impactHandled = 1;
 }

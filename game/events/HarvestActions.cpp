@@ -51,11 +51,7 @@ Vector3 HarvesterPlace(const GameAction& action, const Tile& tile)
 
 void PlayShakeUnlessPlaying(const GameAction& action, const String& clip, bool loop)
 {
-    LevelScene* scene = SceneOf(action);
-    if (scene != nullptr && !scene->IsCameraShakePlaying())
-    {
-        scene->PlayCameraShake(clip.Text(), loop, 1.0f);
-    }
+    CameraShakeOf(action).PlayCameraShakeUnlessPlaying(clip.Text(), loop);
 }
 
 String FactionShake(int32_t faction, const char* suffix)
@@ -89,16 +85,12 @@ void SetHighlightsOnStandingTiles(const GameAction& action, bool enabled, bool r
 
 bool IsVibrating(const GameAction& action, const char* effect)
 {
-    const GameInput* input = InputOf(action);
-    return input != nullptr && input->IsVibrationPlaying(effect);
+    return VibrationOf(action).IsVibrationPlaying(effect);
 }
 
 void StopVibration(const GameAction& action)
 {
-    if (GameInput* input = InputOf(action))
-    {
-        input->StopVibration();
-    }
+    VibrationOf(action).StopVibration();
 }
 
 bool AllFinished(const ActionScheduler& scheduler, const Vector<uint32_t>& ids)
@@ -292,10 +284,7 @@ void AutoHarvestAction::Begin()
     const Player& player = *session.GetPlayer(current);
     Vector<Tile*> tiles;
     player.CollectHarvesterTiles(*session.GetBoard(), tiles);
-    if (GameEventListenerGroup* listeners = ListenersOf(*this))
-    {
-        listeners->OnAutoHarvestBegan(static_cast<int32_t>(current));
-    }
+    ListenersOf(*this).OnAutoHarvestBegan(static_cast<int32_t>(current));
     m_sounds.Setup(player.GetFaction(), tiles.Size() > 1);
     for (Tile* tile : tiles)
     {
@@ -321,10 +310,7 @@ void AutoHarvestAction::Update()
             board.GetTile(i)->SetMarkedForDrop(false);
         }
         MarkEffectFinished();
-        if (GameEventListenerGroup* listeners = ListenersOf(*this))
-        {
-            listeners->OnAutoHarvestEnded(static_cast<int32_t>(session.GetCurrentPlayer()));
-        }
+        ListenersOf(*this).OnAutoHarvestEnded(static_cast<int32_t>(session.GetCurrentPlayer()));
         SetHighlightsOnStandingTiles(*this, true, false);
     }
     if (AllGone(*GetScheduler(), m_childIds))
@@ -421,10 +407,7 @@ void ManualHarvestAction::Update()
         {
             m_sounds.StopRumble();
             CheckEliminations(SessionOf(*this), EventQueueOf(*this), this);
-            if (LevelScene* scene = SceneOf(*this))
-            {
-                scene->FadeOutCameraShake(0.3f);
-            }
+            CameraShakeOf(*this).FadeOutCameraShake(0.3f);
             if (localHuman)
             {
                 StopVibration(*this);
@@ -432,10 +415,7 @@ void ManualHarvestAction::Update()
             RestoreNeighbours(session);
             LetLaterEntriesRun();
             MarkEffectFinished();
-            if (GameEventListenerGroup* listeners = ListenersOf(*this))
-            {
-                listeners->OnPowerHarvestEnded(static_cast<int32_t>(session.GetCurrentPlayer()));
-            }
+            ListenersOf(*this).OnPowerHarvestEnded(static_cast<int32_t>(session.GetCurrentPlayer()));
         }
         // A tile that outlived its last pump (an indestructible one) keeps its node: nothing waits for it.
         LevelScene* scene = SceneOf(*this);
@@ -550,11 +530,7 @@ void ManualHarvestAction::DamageNeighbours(MatchSession& session, const Tile& ti
         {
             const FloatPair range = GetTileChainReactionCollapseDelay();
             delay = RandomFloat(range.first, range.second);
-            LevelScene* scene = SceneOf(*this);
-            if (scene != nullptr && !scene->IsCameraShakePlaying())
-            {
-                scene->PlayCameraShake("camshake_sequenced_collapse", true, 1.0f);
-            }
+            CameraShakeOf(*this).PlayCameraShakeUnlessPlaying("camshake_sequenced_collapse", true);
         }
         m_damageIds.PushBack(PostChild(SharedPtr<GameEvent>(
             new TileDamageEvent(static_cast<int32_t>(neighbour->GetIndex()), true, delay,

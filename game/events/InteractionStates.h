@@ -21,3 +21,20 @@ public:
     virtual bool IsEnabled() const = 0;
     virtual void SetEnabled(bool enabled) = 0;
 };
+
+// No states: requests go nowhere (a match without interaction, headless or in tests).
+class NullInteractionStates final : public InteractionStateControl
+{
+public:
+    static NullInteractionStates& Instance()
+    {
+        static NullInteractionStates instance;
+        return instance;
+    }
+
+    void RequestState(int32_t) override {}
+    void SwitchStateNow(int32_t) override {}
+    int32_t GetCurrentIndex() const override { return kInteractionIdle; }
+    bool IsEnabled() const override { return false; }
+    void SetEnabled(bool) override {}
+};

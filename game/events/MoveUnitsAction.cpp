@@ -19,7 +19,7 @@
 #include "model/TaxiProperties.h"
 #include "model/Tile.h"
 #include "progress/GameEventListener.h"
-#include "ui/UiSystem.h"
+#include "ui/HudControl.h"
 #include "world/LevelScene.h"
 #include "world/SelectionVisuals.h"
 #include "world/TaxiVisual.h"
@@ -152,10 +152,7 @@ void MoveUnitsAction::Begin()
     }
     m_sourceTile = static_cast<int32_t>(player->GetSourceTile()->GetIndex());
     m_targetTile = static_cast<int32_t>(player->GetTargetTile()->GetIndex());
-    if (GameEventListenerGroup* listeners = ListenersOf(*this))
-    {
-        listeners->OnMoveStarted(m_sourceTile, m_targetTile, m_byCarrier != 0);
-    }
+    ListenersOf(*this).OnMoveStarted(m_sourceTile, m_targetTile, m_byCarrier != 0);
     if (m_byCarrier != 0)
     {
         BeginByCarrier();
@@ -164,10 +161,7 @@ void MoveUnitsAction::Begin()
     {
         BeginOnFoot();
     }
-    if (UiSystem* ui = UiOf(*this))
-    {
-        ui->SetMoveIndicatorVisible(false);
-    }
+    HudOf(*this).SetMoveIndicatorVisible(false);
     MarkBegun();
 }
 
@@ -192,11 +186,8 @@ void MoveUnitsAction::BeginByCarrier()
 {
     MatchSession& session = SessionOf(*this);
     Player& player = *PlayerOf(*this, m_event.GetPlayerId());
+    SelectionOf(*this, player.GetIndex()).SetArrowVisible(false);
     LevelScene* scene = SceneOf(*this);
-    if (scene != nullptr)
-    {
-        scene->GetPlayerSelectionVisual(static_cast<uint32_t>(player.GetIndex())).SetArrowVisible(false);
-    }
     player.SetNumActiveTaxis(player.GetNumActiveTaxis() - 1);
     player.SetNumTaxis(player.GetNumTaxis() - 1);
     const Tile& source = *TileOf(*this, m_sourceTile);
@@ -242,11 +233,9 @@ void MoveUnitsAction::Depart()
     player.SetNumSoldiersToMove(n);
     source.SetNumActiveSoldiers(source.GetNumActiveSoldiers() - n);
     source.SetNumTotalSoldiers(source.GetNumTotalSoldiers() - n);
-    if (UiSystem* ui = UiOf(*this))
-    {
-        ui->SetTileActiveSoldiers(source.GetIndex(), source.GetNumActiveSoldiers());
-        ui->SetTileTotalSoldiers(source.GetIndex(), source.GetNumTotalSoldiers());
-    }
+    HudControl& hud = HudOf(*this);
+    hud.SetTileActiveSoldiers(source.GetIndex(), source.GetNumActiveSoldiers());
+    hud.SetTileTotalSoldiers(source.GetIndex(), source.GetNumTotalSoldiers());
     if (TileNode* node = TileNodeOf(*this, &source))
     {
         node->SyncWalkerModel();
@@ -397,10 +386,7 @@ void MoveUnitsAction::OnDropOff()
 {
     if (IsCurrentPlayerLocalHuman(*this))
     {
-        if (GameInput* input = InputOf(*this))
-        {
-            input->StopVibration();
-        }
+        VibrationOf(*this).StopVibration();
     }
     Land();
     Player& player = *PlayerOf(*this, m_event.GetPlayerId());
@@ -409,21 +395,15 @@ void MoveUnitsAction::OnDropOff()
     {
         player.SetTargetTile(source);
         player.SetFocussedTile(source, player.GetTileFocusType());
-        if (LevelScene* scene = SceneOf(*this))
-        {
-            scene->GetPlayerSelectionVisual(static_cast<uint32_t>(player.GetIndex()))
-                .MoveIndicatorToFocus(source->GetNumLayers(), 0.0f);
-        }
+        SelectionOf(*this, player.GetIndex()).MoveIndicatorToFocus(source->GetNumLayers(), 0.0f);
         if (TileNode* node = TileNodeOf(*this, source))
         {
             node->UpdateActionHighlight(kActionMove);
         }
     }
-    if (UiSystem* ui = UiOf(*this))
-    {
-        ui->ClearMoveIndicatorTile();
-        ui->SetMoveIndicatorNumUnits(0);
-    }
+    HudControl& hud = HudOf(*this);
+    hud.ClearMoveIndicatorTile();
+    hud.SetMoveIndicatorNumUnits(0);
     // The one-dimensional flight sound fades with the sound system; nothing more is kept of it here.
     m_flightChannel = 0;
 }
@@ -443,17 +423,10 @@ void MoveUnitsAction::Land()
     const int32_t faction = ClampFactionIndex(mover.GetFaction());
     const bool byCarrier = m_byCarrier != 0;
     const bool currentIsLocalHuman = IsCurrentPlayerLocalHuman(*this);
-    UiSystem* ui = UiOf(*this);
-    LevelScene* scene = SceneOf(*this);
+    HudControl& hud = HudOf(*this);
     TileNode* node = TileNodeOf(*this, &target);
     const String shake = WithFactionPrefix(mover.GetFaction(), "_camshake_takeover");
-    auto playShake = [&]()
-    {
-        if (scene != nullptr && !scene->IsCameraShakePlaying())
-        {
-            scene->PlayCameraShake(shake.Text(), false, 1.0f);
-        }
-    };
+    auto playShake = [&]() { CameraShakeOf(*this).PlayCameraShakeUnlessPlaying(shake.Text(), false); };
     TransitionKind transition = kTransitionNone;
 
     if (currentIsLocalHuman)
@@ -474,13 +447,10 @@ void MoveUnitsAction::Land()
             node->SpawnTakeoverEffect(faction);
         }
         target.SetNumTotalSoldiers(n);
-        if (ui != nullptr)
-        {
-            ui->ShowTileAsFriend(target.GetIndex(), currentIsLocalHuman);
-            ui->SetTileInfoVisible(target.GetIndex(), true);
-            ui->SetTileActiveSoldiers(target.GetIndex(), 0);
-            ui->SetTileTotalSoldiers(target.GetIndex(), n);
-        }
+        hud.ShowTileAsFriend(target.GetIndex(), currentIsLocalHuman);
+        hud.SetTileInfoVisible(target.GetIndex(), true);
+        hud.SetTileActiveSoldiers(target.GetIndex(), 0);
+        hud.SetTileTotalSoldiers(target.GetIndex(), n);
         if (node != nullptr)
         {
             node->SyncWalkerModel();
@@ -490,10 +460,7 @@ void MoveUnitsAction::Land()
     else if (target.GetOwner() == moverIndex)
     {
         target.SetNumTotalSoldiers(target.GetNumTotalSoldiers() + n);
-        if (ui != nullptr)
-        {
-            ui->SetTileTotalSoldiers(target.GetIndex(), target.GetNumTotalSoldiers());
-        }
+        hud.SetTileTotalSoldiers(target.GetIndex(), target.GetNumTotalSoldiers());
         if (byCarrier)
         {
             PlaySound3D(String("unit_move"), Vector3(), true, GetTaxiVolumeForTransitionSound());
@@ -518,10 +485,7 @@ void MoveUnitsAction::Land()
         {
             target.SetNumActiveSoldiers(battle.defendersLeft);
             target.SetNumTotalSoldiers(battle.defendersLeft);
-            if (ui != nullptr)
-            {
-                ui->SetTileTotalSoldiers(target.GetIndex(), battle.defendersLeft);
-            }
+            hud.SetTileTotalSoldiers(target.GetIndex(), battle.defendersLeft);
             if (node != nullptr)
             {
                 node->SyncWalkerModel();
@@ -533,12 +497,9 @@ void MoveUnitsAction::Land()
             target.SetNumActiveSoldiers(0);
             target.SetNumTotalSoldiers(battle.attackersLeft);
             target.SetOwner(moverIndex);
-            if (ui != nullptr)
-            {
-                ui->SetTileActiveSoldiers(target.GetIndex(), 0);
-                ui->SetTileTotalSoldiers(target.GetIndex(), battle.attackersLeft);
-                ui->ShowTileAsFriend(target.GetIndex(), currentIsLocalHuman);
-            }
+            hud.SetTileActiveSoldiers(target.GetIndex(), 0);
+            hud.SetTileTotalSoldiers(target.GetIndex(), battle.attackersLeft);
+            hud.ShowTileAsFriend(target.GetIndex(), currentIsLocalHuman);
             if (target.HasBarrack())
             {
                 target.SetBarrackActive(false);
@@ -547,10 +508,7 @@ void MoveUnitsAction::Land()
             {
                 target.SetCannonActive(false);
                 target.SetNumActiveShells(0);
-                if (ui != nullptr)
-                {
-                    ui->SetTileActiveShells(target.GetIndex(), 0);
-                }
+                hud.SetTileActiveShells(target.GetIndex(), 0);
             }
             if (target.HasHarvester())
             {
@@ -582,8 +540,5 @@ void MoveUnitsAction::Land()
     GetContext()->ReportCommandToObserver(m_event);
     mover.SetChosenSoldiersToMove(1);
     mover.SetNumSoldiersToMove(0);
-    if (GameEventListenerGroup* listeners = ListenersOf(*this))
-    {
-        listeners->OnMoveLanded(m_sourceTile, m_targetTile, byCarrier);
-    }
+    ListenersOf(*this).OnMoveLanded(m_sourceTile, m_targetTile, byCarrier);
 }

@@ -11,7 +11,7 @@
 #include "model/Player.h"
 #include "model/Rules.h"
 #include "model/Tile.h"
-#include "ui/UiSystem.h"
+#include "ui/HudControl.h"
 #include "world/LevelScene.h"
 #include "world/TileNode.h"
 
@@ -31,12 +31,6 @@ void RefreshNode(const GameAction& action, const Tile* tile)
     {
         node->RefreshActionHighlight();
     }
-}
-
-PlayerSelectionVisual* SelectionOf(const GameAction& action, const Player& player)
-{
-    LevelScene* scene = SceneOf(action);
-    return scene != nullptr ? &scene->GetPlayerSelectionVisual(static_cast<uint32_t>(player.GetIndex())) : nullptr;
 }
 } // namespace
 
@@ -135,25 +129,20 @@ void DeselectUnitsAction::Begin()
         PlayInterfaceSound("interface_unitmode_deselect");
     }
     Tile* source = player->GetSourceTile();
-    if (UiSystem* ui = UiOf(*this))
+    HudControl& hud = HudOf(*this);
+    hud.ClearMoveIndicatorTile();
+    hud.SetMoveIndicatorVisible(false);
+    if (source != nullptr)
     {
-        ui->ClearMoveIndicatorTile();
-        ui->SetMoveIndicatorVisible(false);
-        if (source != nullptr)
-        {
-            ui->SetTileActiveSoldiers(source->GetIndex(), source->GetNumActiveSoldiers());
-            ui->SetTileTotalSoldiers(source->GetIndex(), source->GetNumTotalSoldiers());
-        }
-        ui->SetMoveIndicatorNumUnits(0);
+        hud.SetTileActiveSoldiers(source->GetIndex(), source->GetNumActiveSoldiers());
+        hud.SetTileTotalSoldiers(source->GetIndex(), source->GetNumTotalSoldiers());
     }
+    hud.SetMoveIndicatorNumUnits(0);
     if (TileNode* node = TileNodeOf(*this, source))
     {
         node->SyncWalkerModel();
     }
-    if (PlayerSelectionVisual* selection = SelectionOf(*this, *player))
-    {
-        selection->SetArrowVisible(false);
-    }
+    SelectionOf(*this, player->GetIndex()).SetArrowVisible(false);
     player->SetSourceTile(nullptr);
     player->SetTargetTile(nullptr);
     player->SetNumSoldiersToMove(0);
@@ -189,10 +178,7 @@ void SelectCannonTargetAction::Update()
     {
         player->SetTargetTile(tile);
         player->SetFocussedTile(tile, player->GetTileFocusType());
-        if (PlayerSelectionVisual* selection = SelectionOf(*this, *player))
-        {
-            selection->MoveIndicatorToFocus(tile->GetNumLayers(), 0.0f);
-        }
+        SelectionOf(*this, player->GetIndex()).MoveIndicatorToFocus(tile->GetNumLayers(), 0.0f);
         HighlightNode(*this, tile, kActionShoot);
     }
     else
@@ -237,10 +223,9 @@ void ShowRangeInfoAction::Update()
         type <= static_cast<int32_t>(kRangeHarvestChain))
     {
         SessionOf(*this).ShowRangeInfo(tile->GetIndex(), static_cast<uint32_t>(type));
-        LevelScene* scene = SceneOf(*this);
-        if (player->IsLocalHuman() && scene != nullptr)
+        if (player->IsLocalHuman())
         {
-            scene->ShowActionTargets(tile->GetIndex(), type, player->GetIndex());
+            BoardVisualsOf(*this).ShowActionTargets(tile->GetIndex(), type, player->GetIndex());
         }
     }
     Finish();

@@ -64,10 +64,7 @@ void ResetSelectionAction::Begin()
         return;
     }
     MatchSession& session = SessionOf(*this);
-    if (LevelScene* scene = SceneOf(*this))
-    {
-        scene->RefreshTargetHighlights();
-    }
+    BoardVisualsOf(*this).RefreshTargetHighlights();
     session.ClearActionTargets();
     session.ClearOutOfRangeTiles();
     Finish();
@@ -92,11 +89,7 @@ void FocusTileAction::Begin()
     if (type != Player::kNoFocus)
     {
         player->SetFocussedTile(tile, type);
-        if (LevelScene* scene = SceneOf(*this))
-        {
-            scene->GetPlayerSelectionVisual(static_cast<uint32_t>(player->GetIndex()))
-                .MoveIndicatorToFocus(tile->GetNumLayers(), 0.0f);
-        }
+        SelectionOf(*this, player->GetIndex()).MoveIndicatorToFocus(tile->GetNumLayers(), 0.0f);
         if (TileNode* node = TileNodeOf(*this, tile))
         {
             node->RefreshActionHighlight();

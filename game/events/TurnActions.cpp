@@ -17,8 +17,8 @@
 #include "events/InteractionStates.h"
 #include "events/MatchContext.h"
 #include "ui/DebugMenu.h"
+#include "ui/HudControl.h"
 #include "ui/ScreenManager.h"
-#include "ui/UiSystem.h"
 #include "world/LevelScene.h"
 #include "world/TileNode.h"
 
@@ -105,10 +105,7 @@ void EndTurnRequestAction::Update()
 void EndTurnRequestAction::PassTurn()
 {
     GetContext()->EndTurn();
-    if (LevelScene* scene = SceneOf(*this))
-    {
-        scene->RefreshPlayerVisuals();
-    }
+    BoardVisualsOf(*this).RefreshPlayerVisuals();
     HideStandingHighlights(*this);
     Finish();
 }
@@ -138,10 +135,7 @@ void EndTurnAction::Update()
         MatchSession& session = SessionOf(*this);
         const uint32_t current = session.GetCurrentPlayer();
         GetContext()->StartTurn();
-        if (LevelScene* scene = SceneOf(*this))
-        {
-            scene->RefreshActionMenu();
-        }
+        BoardVisualsOf(*this).RefreshActionMenu();
         CheckEliminations(SessionOf(*this), EventQueueOf(*this), this);
         const Player& player = *session.GetPlayer(current);
         if (player.IsRemoteHuman() && !player.IsKilled())
@@ -203,20 +197,16 @@ void EliminationAction::Begin()
         Finish();
         return;
     }
-    if (GameEventListenerGroup* listeners = ListenersOf(*this))
-    {
-        listeners->OnPlayerEliminated(m_event.GetCurrentPlayerIndex(), m_event.GetEliminatedPlayerIndex());
-    }
+    ListenersOf(*this).OnPlayerEliminated(m_event.GetCurrentPlayerIndex(),
+                                          m_event.GetEliminatedPlayerIndex());
     eliminated->SetEliminationReason(m_event.IsLeftTheMatch() ? kEliminationDeserted : kEliminationEliminated);
     m_newlyEliminated = !eliminated->IsEliminated();
     eliminated->SetEliminated();
     if (CountNotEliminated(session) >= 2)
     {
         PlayInterfaceSound("lose");
-        if (UiSystem* ui = UiOf(*this))
-        {
-            ui->ShowEliminationPopup(static_cast<uint32_t>(eliminated->GetIndex()), eliminated->GetEliminationReason());
-        }
+        HudOf(*this).ShowEliminationPopup(static_cast<uint32_t>(eliminated->GetIndex()),
+                                          eliminated->GetEliminationReason());
         m_popupShown = true;
     }
     m_timer = OwnedPtr<PausableTimer>(CreateActionTimer(ClockOf(*this)));
@@ -247,10 +237,10 @@ void EliminationAction::Update()
     {
         return;
     }
-    UiSystem* ui = UiOf(*this);
-    if (m_popupShown && ui != nullptr)
+    HudControl& hud = HudOf(*this);
+    if (m_popupShown)
     {
-        ui->HideEliminationPopup();
+        hud.HideEliminationPopup();
     }
     if (m_newlyEliminated)
     {
@@ -278,16 +268,14 @@ void EliminationAction::Update()
         eliminatedWasCurrent = session.GetCurrentPlayer() == static_cast<uint32_t>(eliminatedIndex);
         if (lastLocalHuman)
         {
-            if (ScreenManager* screens = ScreensOf(*this))
-            {
-                screens->SwitchScreen(kScreenPostGameInProgress);
-                screens->Activate();
-            }
+            MatchScreens& screens = ScreensOf(*this);
+            screens.SwitchScreen(kScreenPostGameInProgress);
+            screens.Activate();
         }
     }
-    if (!m_event.IsLeftTheMatch() && ui != nullptr)
+    if (!m_event.IsLeftTheMatch())
     {
-        ui->RemovePlayerPanel(static_cast<uint32_t>(eliminatedIndex));
+        hud.RemovePlayerPanel(static_cast<uint32_t>(eliminatedIndex));
     }
     Finish();
     if (eliminatedWasCurrent)
@@ -299,7 +287,7 @@ void EliminationAction::Update()
 void EliminationAction::ClearTilesOf(int32_t player)
 {
     const Board& board = *SessionOf(*this).GetBoard();
-    UiSystem* ui = UiOf(*this);
+    HudControl& hud = HudOf(*this);
     for (uint32_t i = 0; i < board.GetNumTiles(); ++i)
     {
         Tile& tile = *board.GetTile(i);
@@ -308,11 +296,8 @@ void EliminationAction::ClearTilesOf(int32_t player)
             continue;
         }
         tile.Clear();
-        if (ui != nullptr)
-        {
-            ui->SetTileActiveSoldiers(i, 0);
-            ui->SetTileTotalSoldiers(i, 0);
-        }
+        hud.SetTileActiveSoldiers(i, 0);
+        hud.SetTileTotalSoldiers(i, 0);
         if (TileNode* node = TileNodeOf(*this, &tile))
         {
             node->RebuildTile();
@@ -323,10 +308,7 @@ void EliminationAction::ClearTilesOf(int32_t player)
 void EliminationAction::ApplyBonus(int32_t current, int32_t eliminated)
 {
     MatchSession& session = SessionOf(*this);
-    if (GameEventListenerGroup* listeners = ListenersOf(*this))
-    {
-        listeners->OnEliminationBonus(current, eliminated);
-    }
+    ListenersOf(*this).OnEliminationBonus(current, eliminated);
     Player& receiver = *session.GetPlayer(static_cast<uint32_t>(current));
     Player& loser = *session.GetPlayer(static_cast<uint32_t>(eliminated));
     uint32_t tilesGained = 0;
@@ -364,10 +346,7 @@ void EliminationAction::ApplyBonus(int32_t current, int32_t eliminated)
         creditsGained = receiver.GetCredits() - before;
         loser.SetCredits(0);
     }
-    if (UiSystem* ui = UiOf(*this))
-    {
-        ui->SetEliminationBonus(tilesGained, creditsGained, carriersGained);
-    }
+    HudOf(*this).SetEliminationBonus(tilesGained, creditsGained, carriersGained);
 }
 
 VictoryAction::VictoryAction(VictoryEvent& event) : GameAction(true), m_event(event) {}
@@ -382,7 +361,7 @@ void VictoryAction::Begin()
     MatchTurnControl& turn = *GetContext();
     session.ControlTurnTimer(kTurnTimerStop, GetContext()->GetTimeLimit());
     const int32_t winner = GetLastPlayerLeft(session);
-    UiSystem* ui = UiOf(*this);
+    HudControl& hud = HudOf(*this);
     m_timer = OwnedPtr<PausableTimer>(CreateActionTimer(ClockOf(*this)));
     if (GameModeOf(*this) != kGameModeTutorial)
     {
@@ -392,10 +371,7 @@ void VictoryAction::Begin()
         {
             PlayInterfaceSound("win");
             PlayVibration(*this, "vibration_effect_victory");
-            if (ui != nullptr)
-            {
-                ui->ShowVictoryPopup(static_cast<uint32_t>(winner));
-            }
+            hud.ShowVictoryPopup(static_cast<uint32_t>(winner));
             m_timer->SetRunning(true);
         }
         else
@@ -406,32 +382,24 @@ void VictoryAction::Begin()
                 if (player.IsEliminated() && player.GetPlacing() == 1 && player.IsLocalHuman())
                 {
                     PlayInterfaceSound("lose");
-                    if (ui != nullptr)
-                    {
-                        ui->ShowEliminationPopup(static_cast<uint32_t>(player.GetIndex()), player.GetEliminationReason());
-                    }
+                    hud.ShowEliminationPopup(static_cast<uint32_t>(player.GetIndex()),
+                                             player.GetEliminationReason());
                     m_timer->SetRunning(true);
                     break;
                 }
             }
         }
     }
-    if (ui != nullptr)
-    {
-        ui->SetTileHeightIndicatorVisible(false);
-    }
+    hud.SetTileHeightIndicatorVisible(false);
     if (GameModeOf(*this) == kGameModeTutorial)
     {
-        InteractionStateControl* machine = InteractionOf(*this);
-        if (machine != nullptr && machine->GetCurrentIndex() != kInteractionObserve)
+        InteractionStateControl& machine = InteractionOf(*this);
+        if (machine.GetCurrentIndex() != kInteractionObserve)
         {
-            machine->RequestState(kInteractionObserve);
+            machine.RequestState(kInteractionObserve);
         }
         turn.SetState(kMatchStateWatching);
-        if (GameEventListenerGroup* listeners = ListenersOf(*this))
-        {
-            listeners->OnTutorialMatchOver(winner);
-        }
+        ListenersOf(*this).OnTutorialMatchOver(winner);
         Finish();
         return;
     }
@@ -449,20 +417,13 @@ void VictoryAction::Update()
     {
         return;
     }
-    if (UiSystem* ui = UiOf(*this))
-    {
-        ui->HideVictoryPopup();
-        ui->HideEliminationPopup();
-    }
-    if (InteractionStateControl* machine = InteractionOf(*this))
-    {
-        machine->RequestState(kInteractionIdle);
-    }
-    if (ScreenManager* screens = ScreensOf(*this))
-    {
-        screens->SwitchScreen(kScreenPostGameFinished);
-        screens->Activate();
-    }
+    HudControl& hud = HudOf(*this);
+    hud.HideVictoryPopup();
+    hud.HideEliminationPopup();
+    InteractionOf(*this).RequestState(kInteractionIdle);
+    MatchScreens& screens = ScreensOf(*this);
+    screens.SwitchScreen(kScreenPostGameFinished);
+    screens.Activate();
     turn.SetState(kMatchStateFinished);
     Finish();
 }

@@ -1,5 +1,6 @@
 #include "events/TurnEvents.h"
 
+#include "events/ActionContext.h"
 #include "events/EventQueue.h"
 #include "events/EventTypes.h"
 #include "events/InteractionStates.h"
@@ -89,10 +90,7 @@ void EndCurrentTurn(MatchContext& context, bool local)
     const uint32_t current = session.GetCurrentPlayer();
     if (session.GetPlayer(current)->IsLocalHuman())
     {
-        if (InteractionStateControl* machine = context.GetInteractionStates())
-        {
-            machine->SwitchStateNow(kInteractionIdle);
-        }
+        InteractionOf(context).SwitchStateNow(kInteractionIdle);
     }
     if (EventQueue* queue = context.GetEventQueue())
     {

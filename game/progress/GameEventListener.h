@@ -86,6 +86,17 @@ public:
     virtual void OnHudButtonReleased(const String& button) { (void)button; }
 };
 
+// Hears nothing: the listener of a match without listeners.
+class NullGameEventListener final : public GameEventListener
+{
+public:
+    static NullGameEventListener& Instance()
+    {
+        static NullGameEventListener instance;
+        return instance;
+    }
+};
+
 class GameEventListenerGroup : public GameEventListener
 {
 public:

@@ -45,6 +45,30 @@ enum ScreenId : int32_t
     kScreenCount = 22,
 };
 
+// The menu screens as the match's actions reach them: the post-game screens once a match ends for
+// the local player. ScreenManager implements it; a match without menus uses NullMatchScreens.
+class MatchScreens
+{
+public:
+    virtual ~MatchScreens() = default;
+    virtual void SwitchScreen(ScreenId id) = 0;
+    virtual void Activate() = 0;
+};
+
+// Switches to nothing.
+class NullMatchScreens final : public MatchScreens
+{
+public:
+    static NullMatchScreens& Instance()
+    {
+        static NullMatchScreens instance;
+        return instance;
+    }
+
+    void SwitchScreen(ScreenId) override {}
+    void Activate() override {}
+};
+
 // The look of one menu option.
 enum MenuHighlightState : int32_t
 {
@@ -77,7 +101,7 @@ public:
     virtual SharedPtr<Screen> CreateScreen(ScreenId id) = 0;
 };
 
-class ScreenManager
+class ScreenManager : public MatchScreens
 {
 public:
     using ButtonListener = SignalListener<const String&>;
@@ -115,7 +139,7 @@ public:
     Screen* GetScreen(ScreenId id) const;
     // The old screen's Leave and the new one's Enter have run when it returns. A switch to an empty
     // slot is reported and changes nothing.
-    void SwitchScreen(ScreenId id);
+    void SwitchScreen(ScreenId id) override;
     ScreenId GetCurrentScreen() const { return m_current; }
     uint32_t GetScreenSwitches() const { return m_switches; }
     void SetPendingMenuSound(int32_t index) { m_pendingSound = index; }
@@ -127,7 +151,7 @@ public:
     void Update(float seconds);
     void Display();
 
-    void Activate();
+    void Activate() override;
     void Deactivate();
     bool IsActive() const { return m_active; }
 

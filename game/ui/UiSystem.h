@@ -12,6 +12,7 @@
 #include "Movie/GFxMovieView.h"
 #include "ui/ButtonEventHandler.h"
 #include "ui/LocalisedText.h"
+#include "ui/HudControl.h"
 #include "ui/HudView.h"
 #include "ui/UiTranslator.h"
 
@@ -30,7 +31,7 @@ class RenderDevice;
 class ResourceScope;
 struct DisplayInfo;
 
-class UiSystem
+class UiSystem : public HudControl
 {
 public:
     using ButtonListener = SignalListener<const String&>;
@@ -111,18 +112,18 @@ public:
     uint32_t GetCurrentPlayer() const { return m_currentPlayer; }
     uint32_t GetLocalPlayer() const { return m_localPlayer; }
 
-    void SetMoveIndicatorTile(uint32_t tile) { m_moveCell.tile = tile; }
-    void ClearMoveIndicatorTile() { m_moveCell.tile = kNoTile; }
+    void SetMoveIndicatorTile(uint32_t tile) override { m_moveCell.tile = tile; }
+    void ClearMoveIndicatorTile() override { m_moveCell.tile = kNoTile; }
     uint32_t GetMoveIndicatorTile() const { return m_moveCell.tile; }
-    void SetMoveIndicatorVisible(bool visible) { m_moveCell.SetVisible(visible); }
+    void SetMoveIndicatorVisible(bool visible) override { m_moveCell.SetVisible(visible); }
     bool IsMoveIndicatorVisible() const { return m_moveCell.visible; }
-    void SetMoveIndicatorType(int32_t type)
+    void SetMoveIndicatorType(int32_t type) override
     {
         m_moveCell.type = type;
         m_moveCell.typeSent = false;
     }
     int32_t GetMoveIndicatorType() const { return m_moveCell.type; }
-    void SetMoveIndicatorNumUnits(int32_t units) { m_moveCell.SetAmount(units); }
+    void SetMoveIndicatorNumUnits(int32_t units) override { m_moveCell.SetAmount(units); }
     int32_t GetMoveIndicatorNumUnits() const { return m_moveCell.amount; }
 
     void SetBuildWalkerIndicatorTile(uint32_t tile) { m_walkerCell.tile = tile; }
@@ -134,13 +135,13 @@ public:
     void SetBuildAmmoIndicatorVisible(bool visible) { m_ammoCell.SetVisible(visible); }
     void SetBuildAmmoIndicatorAmount(int32_t amount) { m_ammoCell.SetAmount(amount); }
     // Tile, amount and visibility at once.
-    void SetBuildWalkerIndicator(uint32_t tile, uint32_t amount, bool visible)
+    void SetBuildWalkerIndicator(uint32_t tile, uint32_t amount, bool visible) override
     {
         SetBuildWalkerIndicatorTile(tile);
         SetBuildWalkerIndicatorAmount(static_cast<int32_t>(amount));
         SetBuildWalkerIndicatorVisible(visible);
     }
-    void SetBuildAmmoIndicator(uint32_t tile, uint32_t amount, bool visible)
+    void SetBuildAmmoIndicator(uint32_t tile, uint32_t amount, bool visible) override
     {
         SetBuildAmmoIndicatorTile(tile);
         SetBuildAmmoIndicatorAmount(static_cast<int32_t>(amount));
@@ -156,12 +157,12 @@ public:
     }
 
     // A tile outside the current board's cells changes nothing (reported once).
-    void SetTileInfoVisible(uint32_t tile, bool visible);
+    void SetTileInfoVisible(uint32_t tile, bool visible) override;
     void SetCannonInfoVisible(uint32_t tile, bool visible);
-    void SetTileActiveSoldiers(uint32_t tile, uint32_t count);
-    void SetTileTotalSoldiers(uint32_t tile, uint32_t count);
-    void SetTileActiveShells(uint32_t tile, uint32_t count);
-    void SetTileTotalShells(uint32_t tile, uint32_t count);
+    void SetTileActiveSoldiers(uint32_t tile, uint32_t count) override;
+    void SetTileTotalSoldiers(uint32_t tile, uint32_t count) override;
+    void SetTileActiveShells(uint32_t tile, uint32_t count) override;
+    void SetTileTotalShells(uint32_t tile, uint32_t count) override;
     // Sends "_root.StartHarvest" at once; the harvest label's position follows until it is placed.
     void StartHarvest(uint32_t tile);
     // 0 or false for a tile outside the cells.
@@ -174,20 +175,20 @@ public:
 
     // ---- HUD one-shot calls ----
     // The player is looked up in the match the HUD was built for.
-    void ShowVictoryPopup(uint32_t player);
-    void HideVictoryPopup();
+    void ShowVictoryPopup(uint32_t player) override;
+    void HideVictoryPopup() override;
     bool IsVictoryPopupShown() const { return m_victoryPopup; }
     // Reason 0 "Label_Eliminated", 1 "Label_Deserted", any other an empty line.
-    void ShowEliminationPopup(uint32_t player, int32_t reason);
-    void HideEliminationPopup();
+    void ShowEliminationPopup(uint32_t player, int32_t reason) override;
+    void HideEliminationPopup() override;
     bool IsEliminationPopupShown() const { return m_eliminationPopup; }
     uint32_t GetEliminationPopupPlayer() const { return m_eliminationPopupPlayer; }
     const String& GetEliminationPopupLabel() const { return m_eliminationPopupLabel; }
-    void SetEliminationBonus(uint32_t tiles, uint32_t credits, uint32_t carriers);
+    void SetEliminationBonus(uint32_t tiles, uint32_t credits, uint32_t carriers) override;
     // 0 tiles, 1 credits, 2 carriers.
     uint32_t GetEliminationBonus(uint32_t which) const { return m_bonus[which]; }
     uint32_t GetEliminationBonusCalls() const { return m_bonusCalls; }
-    void RemovePlayerPanel(uint32_t player);
+    void RemovePlayerPanel(uint32_t player) override;
     bool IsPlayerPanelRemoved(uint32_t player) const { return (m_removedPanels >> (player & 31u)) & 1u; }
     // Empties the panel's name and title (a player who left).
     void ClearPlayerPanel(uint32_t player);
@@ -202,10 +203,10 @@ public:
     int32_t GetTurnIncome() const { return m_turnIncome; }
     void SetTime(int32_t seconds);
     int32_t GetTime() const { return m_time; }
-    void ShowTileAsFriend(uint32_t tile, bool isFriend);
+    void ShowTileAsFriend(uint32_t tile, bool isFriend) override;
     void ShowEndTurnDialog();
     void HideEndTurnDialog();
-    void SetTileHeightIndicatorVisible(bool visible);
+    void SetTileHeightIndicatorVisible(bool visible) override;
     bool IsTileHeightIndicatorVisible() const { return m_tileHeightIndicatorVisible; }
     void HideErrorDialog();
     void ShowPlayerLeftDialog(const WideString& name);
@@ -215,7 +216,7 @@ public:
     // The level scene's delayed HUD value lands here and does nothing.
     void EmptyHook(int32_t value) { static_cast<void>(value); }
     // The move-amount buttons' frames, "NotSet" or "Unavailable"; both are shown.
-    void SetMoveAmountButtons(const char* decrease, const char* increase);
+    void SetMoveAmountButtons(const char* decrease, const char* increase) override;
     const String& GetDecreaseButton() const { return m_decreaseButton; }
     const String& GetIncreaseButton() const { return m_increaseButton; }
     void InvokeActionFrameUpdate();

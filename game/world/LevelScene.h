@@ -14,6 +14,8 @@
 #include "Core/Vector2.h"
 #include "Core/Vector3.h"
 #include "world/Birds.h"
+#include "world/BoardVisuals.h"
+#include "world/CameraShake.h"
 #include "world/ClipPlayer.h"
 #include "world/LevelSceneHost.h"
 #include "world/LevelSceneHud.h"
@@ -106,7 +108,7 @@ enum LevelSceneLightKind : uint32_t
     kWalkerLights = 2,
 };
 
-class LevelScene : public LevelSceneServices
+class LevelScene : public LevelSceneServices, public CameraShake, public BoardVisuals
 {
 public:
     LevelScene(SceneMatchView* match, UiSystem* ui);
@@ -227,7 +229,7 @@ public:
     uint64_t GetLastPlayerLeftId() const { return m_lastPlayerLeftId; }
 
     // Clears the session's visuals flag and the build menu's interactive flag.
-    void RefreshPlayerVisuals();
+    void RefreshPlayerVisuals() override;
     void ToggleCameraView();
 
     // Tile nodes, made for every tile of the board that is not collapsed the first time one is asked
@@ -235,7 +237,7 @@ public:
     TileNode* GetTileNodeSlot(uint32_t tileIndex);
     bool HasTileNode(uint32_t tileIndex);
     SceneNode* GetTileContainerNode() const { return m_tileContainer; }
-    void RemoveTile(uint32_t tileIndex);
+    void RemoveTile(uint32_t tileIndex) override;
 
     // The rig's translation: the point on the sea the camera looks over (a position of its own
     // before set-up finds the rig).
@@ -255,9 +257,9 @@ public:
     // The greatest height of the tile nodes' "TN_Tile"; 0 without tile nodes.
     float GetHighestTileHeight();
     // Replaces a running shake; a shake whose clip is not loaded ends at once.
-    void PlayCameraShake(const char* clipName, bool loop, float strength);
-    bool IsCameraShakePlaying() const;
-    void FadeOutCameraShake(float seconds);
+    void PlayCameraShake(const char* clipName, bool loop, float strength) override;
+    bool IsCameraShakePlaying() const override;
+    void FadeOutCameraShake(float seconds) override;
     uint32_t GetCameraShakesPlayed() const { return m_shakesPlayed; }
 
     // Birds along the routes of "bird_locators" below the scene's root.
@@ -278,16 +280,17 @@ public:
     {
         return m_selection[player < 5 ? player : 4];
     }
-    void RefreshActionMenu() { ++m_actionMenuRefreshes; }
+    SelectionMarker& GetSelectionMarker(uint32_t player) override { return GetPlayerSelectionVisual(player); }
+    void RefreshActionMenu() override { ++m_actionMenuRefreshes; }
     uint32_t GetActionMenuRefreshes() const { return m_actionMenuRefreshes; }
     // The program's notification queue: a message is showing or waiting.
     static bool IsNotificationActive() { return GetNotificationQueue().IsActive(); }
     static void QueueNotification(const WideString& text) { GetNotificationQueue().Queue(text); }
     // Range displays of an action's targets from the source tile (modes 1 to 7).
-    void ShowActionTargets(uint32_t sourceTile, int32_t mode, int32_t player);
+    void ShowActionTargets(uint32_t sourceTile, int32_t mode, int32_t player) override;
     // Every tile of the session's action targets and out-of-range list back to the build menu's
     // highlight.
-    void RefreshTargetHighlights();
+    void RefreshTargetHighlights() override;
     // Every tile of the session's out-of-range list shows "out_of_range".
     void RefreshOutOfRangeTiles();
 

@@ -2,6 +2,7 @@
 // A player's selection marker and move arrow, and the arc walking soldiers and shells follow.
 
 #include "Core/Vector3.h"
+#include "world/BoardVisuals.h"
 
 #include <cstdint>
 
@@ -17,7 +18,7 @@ constexpr uint32_t kIndicatorKinds = 7;
 // What one player's choosing shows on the board: the focussed-tile indicator node with its seven
 // models, and the move arrow the level scene shares between all players. Before SetUp (the headless
 // runner, the event tests) it only keeps the state the actions gave it.
-class PlayerSelectionVisual
+class PlayerSelectionVisual : public SelectionMarker
 {
 public:
     // Creates "TN_PlayerFocussedTileIndicator" under the tile container, instantiates the seven
@@ -27,19 +28,19 @@ public:
     void Detach();
 
     // The shared arrow's visibility.
-    void SetArrowVisible(bool visible);
+    void SetArrowVisible(bool visible) override;
     bool IsArrowVisible() const { return m_arrowVisible; }
     // The indicator over the player's focussed tile at height (layers + extra) x 6 + 0.1.
-    void MoveIndicatorToFocus(uint32_t layers, float extraHeight);
+    void MoveIndicatorToFocus(uint32_t layers, float extraHeight) override;
     float GetMarkerHeight() const { return m_markerHeight; }
     uint32_t GetMarkerMoves() const { return m_markerMoves; }
     // Rewrites the arrow's shape from the source tile's top to the target's.
-    void ShowArrow(uint32_t fromTile, uint32_t toTile);
+    void ShowArrow(uint32_t fromTile, uint32_t toTile) override;
     bool IsArrowShown() const { return m_arrowShown; }
     uint32_t GetArrowFrom() const { return m_arrowFrom; }
     uint32_t GetArrowTo() const { return m_arrowTo; }
     // 0 the plain material, 1 the red one, on every part of the arrow.
-    void SetArrowMode(int32_t mode);
+    void SetArrowMode(int32_t mode) override;
     int32_t GetArrowMode() const { return m_arrowMode; }
     void SetIndicatorVisible(uint32_t kind, bool visible);
     // False before SetUp or where the model is missing.

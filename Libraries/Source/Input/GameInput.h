@@ -22,14 +22,11 @@ struct ControllerRecord
     int32_t kind;
 };
 
-// Gives each mouse and keyboard, as it arrives, a map of its own; a removed device takes its map.
-class InputDeviceHub
+// The pads' vibration as the game plays it. These defaults have no motor behind them.
+class VibrationOutput
 {
 public:
-    InputDeviceHub();
-    virtual ~InputDeviceHub();
-    InputDeviceHub(const InputDeviceHub&) = delete;
-    InputDeviceHub& operator=(const InputDeviceHub&) = delete;
+    virtual ~VibrationOutput() = default;
 
     virtual bool IsVibrating() const { return false; }
     virtual bool IsVibrationPlaying(HashedName effect) const
@@ -39,6 +36,28 @@ public:
     }
     virtual void PlayVibration(HashedName effect) { (void)effect; }
     virtual void StopVibration() {}
+};
+
+// Plays nothing: the form for a program without input devices.
+class NullVibrationOutput final : public VibrationOutput
+{
+public:
+    static NullVibrationOutput& Instance()
+    {
+        static NullVibrationOutput instance;
+        return instance;
+    }
+};
+
+// Gives each mouse and keyboard, as it arrives, a map of its own; a removed device takes its map.
+class InputDeviceHub : public VibrationOutput
+{
+public:
+    InputDeviceHub();
+    ~InputDeviceHub() override;
+    InputDeviceHub(const InputDeviceHub&) = delete;
+    InputDeviceHub& operator=(const InputDeviceHub&) = delete;
+
     virtual bool IsActionPressed(uint32_t action) const = 0;
     virtual bool IsActionReleased(uint32_t action) const = 0;
     virtual bool IsActionDown(uint32_t action) const = 0;

@@ -143,20 +143,26 @@ std::string DescribeFirstDifference(const BoardRecord& a, const BoardRecord& b)
 }
 
 SimulatedPeer::SimulatedPeer(uint32_t numPlayers, uint32_t columns, uint32_t rows, const MatchLayout& layout,
-                             const FrameSchedule& schedule)
+                             const FrameSchedule& schedule, bool presentation)
     : m_schedule(schedule), m_jitter(schedule.seed)
 {
     m_game.SetUiSystem(&m_ui);
-    m_controller.SetGame(&m_game);
+    if (presentation)
+    {
+        m_controller.SetGame(&m_game);
+    }
     auto* session = new MatchSession(m_controller.GetGameMode(), numPlayers);
     session->SetBoard(new Board(columns, rows, nullptr));
     layout(*session);
     m_controller.SetMatchSession(session);
     m_controller.CreateEventQueue();
     m_controller.SetState(kMatchStatePlaying);
-    m_scene = OwnedPtr<LevelScene>(new LevelScene(&m_controller, &m_ui));
-    m_controller.scene = m_scene.Get();
-    m_controller.listeners = &m_listeners;
+    if (presentation)
+    {
+        m_scene = OwnedPtr<LevelScene>(new LevelScene(&m_controller, &m_ui));
+        m_controller.scene = m_scene.Get();
+        m_controller.listeners = &m_listeners;
+    }
 }
 
 SimulatedPeer::~SimulatedPeer()
@@ -187,7 +193,10 @@ void SimulatedPeer::Frame()
     seconds = seconds < 0.0f ? 0.0f : (seconds > 1.0f ? 1.0f : seconds);
     m_controller.SetFrameSeconds(seconds);
     Queue().Update();
-    m_scene.Get()->Update();
+    if (m_scene.Get() != nullptr)
+    {
+        m_scene.Get()->Update();
+    }
     ++m_frames;
     m_seconds += seconds;
 }
@@ -278,7 +287,7 @@ LockstepResult RunLockstep(uint32_t numPlayers, uint32_t columns, uint32_t rows,
     {
         // Each peer draws its presentation randomness from a state of its own.
         Core::srand(peers[p].randSeed);
-        SimulatedPeer peer(numPlayers, columns, rows, layout, peers[p].frames);
+        SimulatedPeer peer(numPlayers, columns, rows, layout, peers[p].frames, peers[p].presentation);
         std::mt19937 delivery(peers[p].randSeed);
         std::uniform_int_distribution<uint32_t> wait(0, peers[p].maxDeliveryFrames);
         std::vector<BoardRecord> ends;

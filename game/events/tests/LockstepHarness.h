@@ -86,8 +86,10 @@ using MatchLayout = std::function<void(MatchSession&)>;
 class SimulatedPeer
 {
 public:
+    // Without presentation the peer has no game, scene or listeners: every presentation service the
+    // actions reach is its null form.
     SimulatedPeer(uint32_t numPlayers, uint32_t columns, uint32_t rows, const MatchLayout& layout,
-                  const FrameSchedule& schedule);
+                  const FrameSchedule& schedule, bool presentation = true);
     ~SimulatedPeer();
     SimulatedPeer(const SimulatedPeer&) = delete;
     SimulatedPeer& operator=(const SimulatedPeer&) = delete;
@@ -143,6 +145,7 @@ struct PeerSetup
     // Each packet reaches the peer after up to this many further frames (0: all at the turn's start),
     // so commands arrive while earlier ones still play.
     uint32_t maxDeliveryFrames = 0;
+    bool presentation = true;
 };
 
 struct LockstepResult

@@ -14,7 +14,7 @@ namespace
 {
 constexpr uint32_t kColumns = 7, kRows = 7;
 
-uint32_t At(uint32_t column, uint32_t row)
+constexpr uint32_t At(uint32_t column, uint32_t row)
 {
     return column * kRows + row;
 }
@@ -165,20 +165,28 @@ std::vector<std::vector<uint8_t>> MoveCommands(uint32_t player, uint32_t source,
 
 // Moves on foot and by carrier between shots and purchases: the soldiers' departures, landings and
 // battles, and the carrier's pick-up and drop-off, fall on different frames on each peer.
-TEST(Lockstep, MovesOnFootAndByCarrierAgreeAtEveryTurnEnd)
-{
-    ScopedGameProperties properties;
-    RegisterCommandTypes();
-    const uint32_t barrack0 = At(1, 1), barrack1 = At(5, 5);
-    const uint32_t walk0 = FindMoveTarget(barrack0, kTargetOnFoot);
-    const uint32_t walk1 = FindMoveTarget(barrack1, kTargetOnFoot, {walk0});
-    const uint32_t fly0 = FindMoveTarget(barrack0, kTargetByTaxi, {walk0, walk1});
-    const uint32_t fly1 = FindMoveTarget(barrack1, kTargetByTaxi, {walk0, walk1, fly0});
-    ASSERT_NE(walk0, barrack0);
-    ASSERT_NE(fly0, barrack0);
-    ASSERT_NE(walk1, barrack1);
-    ASSERT_NE(fly1, barrack1);
+constexpr uint32_t kBarrack0 = At(1, 1), kBarrack1 = At(5, 5);
 
+// Each player's walk and carrier flight from its barrack to distinct free tiles.
+struct MoveTargets
+{
+    uint32_t walk0, walk1, fly0, fly1;
+};
+
+MoveTargets FindMoveTargets()
+{
+    MoveTargets m{};
+    m.walk0 = FindMoveTarget(kBarrack0, kTargetOnFoot);
+    m.walk1 = FindMoveTarget(kBarrack1, kTargetOnFoot, {m.walk0});
+    m.fly0 = FindMoveTarget(kBarrack0, kTargetByTaxi, {m.walk0, m.walk1});
+    m.fly1 = FindMoveTarget(kBarrack1, kTargetByTaxi, {m.walk0, m.walk1, m.fly0});
+    return m;
+}
+
+CommandStream MoveSkirmishCommands(const MoveTargets& m)
+{
+    const uint32_t barrack0 = kBarrack0, barrack1 = kBarrack1;
+    const uint32_t walk0 = m.walk0, walk1 = m.walk1, fly0 = m.fly0, fly1 = m.fly1;
     auto turn = [](std::initializer_list<std::vector<std::vector<uint8_t>>> parts) {
         std::vector<std::vector<uint8_t>> packets;
         for (const auto& part : parts)
@@ -196,6 +204,21 @@ TEST(Lockstep, MovesOnFootAndByCarrierAgreeAtEveryTurnEnd)
         turn({MoveCommands(0, walk0, walk1, 9, false), MoveCommands(0, fly0, fly1, 9, false)}),
         turn({}),
     };
+    return stream;
+}
+
+TEST(Lockstep, MovesOnFootAndByCarrierAgreeAtEveryTurnEnd)
+{
+    ScopedGameProperties properties;
+    RegisterCommandTypes();
+    const MoveTargets targets = FindMoveTargets();
+    const uint32_t barrack0 = kBarrack0;
+    const uint32_t walk0 = targets.walk0, walk1 = targets.walk1, fly0 = targets.fly0, fly1 = targets.fly1;
+    ASSERT_NE(walk0, barrack0);
+    ASSERT_NE(fly0, barrack0);
+    ASSERT_NE(walk1, kBarrack1);
+    ASSERT_NE(fly1, kBarrack1);
+    const CommandStream stream = MoveSkirmishCommands(targets);
     const std::vector<PeerSetup> peers = {
         {FrameSchedule{30.0f, 0.5f, 41}, 7, 0},
         {FrameSchedule{60.0f, 0.5f, 52}, 8, 11},
@@ -213,6 +236,38 @@ TEST(Lockstep, MovesOnFootAndByCarrierAgreeAtEveryTurnEnd)
     EXPECT_EQ(ends[2].players[0].taxis, 0);
     EXPECT_EQ(ends[3].tiles[fly1].owner, 1);
     EXPECT_EQ(ends[3].players[1].taxis, 0);
+}
+
+// A peer without any presentation (no scene, HUD, input, screens, listeners or interaction states)
+// runs every action against the null forms and must still reach the drawn peer's board at every turn
+// end: shots, harvests, chain collapses, purchases, walks, carrier flights and battles.
+TEST(Lockstep, PeersWithoutPresentationAgreeWithADrawnPeer)
+{
+    ScopedGameProperties properties;
+    RegisterCommandTypes();
+    const struct
+    {
+        const char* name;
+        CommandStream stream;
+    } cases[] = {
+        {"skirmish", SkirmishCommands()},
+        {"moves", MoveSkirmishCommands(FindMoveTargets())},
+    };
+    PeerSetup drawn{FrameSchedule{60.0f, 0.5f, 71}, 5, 0};
+    PeerSetup bare{FrameSchedule{60.0f, 0.5f, 82}, 6, 7};
+    PeerSetup bareFast{FrameSchedule{144.0f, 0.5f, 93}, 7, 90};
+    bare.presentation = false;
+    bareFast.presentation = false;
+    for (const auto& c : cases)
+    {
+        const LockstepResult result =
+            RunLockstep(2, kColumns, kRows, LayOutSkirmish, c.stream, {drawn, bare, bareFast});
+        ASSERT_TRUE(result.mismatch.empty()) << c.name << ": " << result.mismatch;
+        ASSERT_EQ(result.turnEnds.size(), 3u) << c.name;
+        EXPECT_EQ(result.turnEnds[1].size(), c.stream.size()) << c.name;
+        // The match changed the board.
+        EXPECT_NE(result.turnEnds[1].front().Hash(), result.turnEnds[1].back().Hash()) << c.name;
+    }
 }
 
 TEST(Lockstep, PeersThatDisagreeAreReportedAtTheFirstDifferingTurnAndTile)
