@@ -226,6 +226,80 @@ TEST_F(TargetImageFixture, AShadowSamplerComparesADepthTextureAndAPlainSamplerTh
     pool.Release(depthHandle);
 }
 
+// Texture coordinates from -0.5 to 1.5 over the back buffer, so that its edges read outside the texture.
+const char* const kOutsideVertexSource = R"(#version 330 core
+in vec3 position;
+out vec2 uv;
+void main()
+{
+    gl_Position = DeviceClip(vec4(position, 1.0));
+    uv = position.xy + 0.5;
+}
+)";
+
+const char* const kOutsidePixelSource = R"(#version 330 core
+uniform sampler2D s0;
+in vec2 uv;
+out vec4 colour;
+void main()
+{
+    colour = texture(s0, uv);
+}
+)";
+
+// Address mode 2 is clamp to the edge texels whatever the border colour; only mode 3 reads the
+// border colour. The shadow map's 0x2495 and the post passes' 0xA480 and 0xA495 rely on that.
+TEST_F(TargetImageFixture, SamplerWordsAddressOutsideTheTextureAsTheirModesSay)
+{
+    GlBackend& backend = device->GetBackend();
+    // Two texels: red, then blue.
+    const uint8_t texels[8] = {255, 0, 0, 255, 0, 0, 255, 255};
+    const TextureLevel level{2, 1, texels};
+    Texture texture(1, &backend, backend.CreateTexture(TexelFormat::Rgba8, &level, 1), 2, 1, true);
+    const ShaderSet outside = {device->CreateVertexShader(kOutsideVertexSource),
+                               device->CreatePixelShader(kOutsidePixelSource), 0x01};
+    struct Case
+    {
+        uint32_t word;
+        uint8_t beyondRight[3]; // u 1.25, v inside
+        uint8_t beyondTop[3];   // u 0.75 (the blue texel), v outside
+    };
+    const Case cases[] = {
+        {0x0000, {255, 0, 0}, {0, 0, 255}},         // point, wrap
+        {0x2480, {0, 0, 255}, {0, 0, 255}},         // point, clamp, white border
+        {0xA480, {0, 0, 255}, {0, 0, 255}},         // point, clamp, black border
+        {0x2495, {0, 0, 255}, {0, 0, 255}},         // linear, clamp, white border
+        {0xA495, {0, 0, 255}, {0, 0, 255}},         // linear, clamp, black border
+        {0x36C0, {255, 255, 255}, {255, 255, 255}}, // point, border, white
+        {0xB6C0, {0, 0, 0}, {0, 0, 0}},             // point, border, black
+    };
+    for (const Case& c : cases)
+    {
+        device->GetBackBufferTarget().Bind(*device);
+        device->Clear(Colour(0.5f, 0.5f, 0.5f, 0.5f), 3);
+        device->SetRenderStateWord(0x88);
+        device->SetVertexDeclaration(0x01);
+        device->SetShaders(outside);
+        device->SetSamplerState(0, c.word, &texture);
+        const Point corners[6] = {{-1, 1, 0}, {-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, -1, 0}, {1, 1, 0}};
+        backend.DrawFromMemory(corners, sizeof(Point), 2);
+        device->SetSamplerState(0, 0x8015, nullptr);
+        const std::vector<uint8_t> frame = ReadBackFrame(*device, kWidth, kHeight);
+        const uint8_t* right = PixelAt(frame, 140, 60);
+        const uint8_t* top = PixelAt(frame, 100, 8);
+        for (int channel = 0; channel < 3; ++channel)
+        {
+            EXPECT_EQ(right[channel], c.beyondRight[channel])
+                << std::hex << "word 0x" << c.word << " channel " << channel;
+            EXPECT_EQ(top[channel], c.beyondTop[channel])
+                << std::hex << "word 0x" << c.word << " channel " << channel;
+        }
+    }
+    device->SetShaders({});
+    device->ReleaseShader(outside.vertexShader);
+    device->ReleaseShader(outside.pixelShader);
+}
+
 class ResolveImageTest : public TargetImageFixture, public ::testing::WithParamInterface<uint32_t>
 {
 };
