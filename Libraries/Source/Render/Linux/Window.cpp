@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <stb/stb_image.h>
 
+#include <cstring>
 #include <deque>
 
 namespace
@@ -33,6 +34,27 @@ bool DisplayNamed()
         }
     }
     return false;
+}
+
+// Starts video on a driver that shows a window. When the named display cannot be reached, the
+// system library falls back to drivers that draw nowhere; a game running unseen while it reports its
+// frames as presented is worse than the error that follows a refusal. A driver asked for by name is kept.
+bool StartVideo()
+{
+    if (!DisplayNamed() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    {
+        return false;
+    }
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool unseen =
+        driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (unseen && (asked == nullptr || std::strstr(asked, driver) == nullptr))
+    {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    return true;
 }
 
 Window* FindWindow(void* handle)
@@ -542,7 +564,7 @@ Window::~Window()
 
 void Window::Create()
 {
-    if (DisplayNamed() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+    if (StartVideo())
     {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -760,7 +782,7 @@ void RegisterWindowIcon(uint32_t resourceId, const uint8_t* png, std::size_t siz
 
 bool GetDesktopSize(uint32_t& width, uint32_t& height)
 {
-    if (!DisplayNamed() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!StartVideo())
     {
         return false;
     }
