@@ -3,6 +3,7 @@
 #include "ai/AiAction.h"
 
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <type_traits>
 
@@ -594,8 +595,15 @@ TileSet* AiTileSetAnalysis::ComputePlayerSet(uint32_t index, uint32_t p)
 TileSet* AiTileSetAnalysis::ComputeUnitSet(uint32_t index, uint32_t p)
 {
     TileSet* set = NewSet(GetPlayerSet(kTilesOwnedBy, p));
-    const uint32_t byte = index + 2;
-    set->Filter([this, byte](uint32_t t) { return Tile(t).Byte(byte) != 0; });
+    // The unit sets in the order of AiUnitSet.
+    static constexpr uint8_t AiTile::*const kUnitFields[] = {
+        &AiTile::activeSoldiers, &AiTile::harvesterActive, &AiTile::barrackActive,  &AiTile::cannonActive,
+        &AiTile::shellsReady,    &AiTile::soldiers,        &AiTile::hasHarvester,   &AiTile::hasBarrack,
+        &AiTile::hasCannon,      &AiTile::shells,          &AiTile::soldiersBought,
+    };
+    static_assert(std::size(kUnitFields) == kNumUnitSets, "a field for every unit set");
+    const auto field = kUnitFields[index];
+    set->Filter([this, field](uint32_t t) { return Tile(t).*field != 0; });
     return set;
 }
 

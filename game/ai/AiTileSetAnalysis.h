@@ -54,7 +54,8 @@ enum AiTileSetKind : uint32_t
     kNumTileSets
 };
 
-// Unit set k keeps the player's tiles whose AiTile byte k + 2 is not zero.
+// A unit set keeps the player's tiles whose AiTile field for it is not zero: the fields after the
+// owner, in their order (active soldiers first, soldiers bought last).
 enum AiUnitSet : uint32_t
 {
     kTilesWithActiveSoldiersOf,

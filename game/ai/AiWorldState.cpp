@@ -149,13 +149,16 @@ bool AiWorldState::EqualsStructure(const AiWorldState& other) const
     {
         return false;
     }
-    static const uint32_t kStructureBytes[] = {0, 1, 7, 8, 9, 10, 11};
+    static constexpr uint8_t AiTile::*const kStructureFields[] = {
+        &AiTile::layers,     &AiTile::owner,     &AiTile::soldiers, &AiTile::hasHarvester,
+        &AiTile::hasBarrack, &AiTile::hasCannon, &AiTile::shells,
+    };
     const uint32_t tiles = GetNumMapTiles();
     for (uint32_t t = 0; t < tiles; ++t)
     {
-        for (uint32_t byte : kStructureBytes)
+        for (const auto field : kStructureFields)
         {
-            if (m_tiles[t].Byte(byte) != other.m_tiles[t].Byte(byte))
+            if (m_tiles[t].*field != other.m_tiles[t].*field)
             {
                 return false;
             }

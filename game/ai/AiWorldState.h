@@ -5,6 +5,7 @@
 #include "ai/TileConnectivityMap.h"
 
 #include <cstdint>
+#include <iterator>
 
 class AiTileSetAnalysis;
 class MatchSession;
@@ -25,10 +26,24 @@ struct AiTile
     uint8_t shells;
     uint8_t soldiersBought;
 
-    uint8_t& Byte(uint32_t i) { return reinterpret_cast<uint8_t*>(this)[i]; }
-    uint8_t Byte(uint32_t i) const { return reinterpret_cast<const uint8_t*>(this)[i]; }
+    // The field at a place in the order above, read only.
+    uint8_t Byte(uint32_t i) const;
 };
 static_assert(sizeof(AiTile) == 13, "an AiTile is 13 bytes");
+
+// The tile's fields in their order, for code that walks every one of them.
+inline constexpr uint8_t AiTile::*const kAiTileFields[] = {
+    &AiTile::layers,         &AiTile::owner,        &AiTile::activeSoldiers, &AiTile::harvesterActive,
+    &AiTile::barrackActive,  &AiTile::cannonActive, &AiTile::shellsReady,    &AiTile::soldiers,
+    &AiTile::hasHarvester,   &AiTile::hasBarrack,   &AiTile::hasCannon,      &AiTile::shells,
+    &AiTile::soldiersBought,
+};
+static_assert(std::size(kAiTileFields) == sizeof(AiTile), "every field of an AiTile is listed");
+
+inline uint8_t AiTile::Byte(uint32_t i) const
+{
+    return this->*kAiTileFields[i];
+}
 
 struct AiPlayer
 {

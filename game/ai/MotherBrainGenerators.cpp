@@ -283,10 +283,12 @@ void MotherBrainGenerators::CarrierRaids(const AiWorldState& s, std::vector<Cand
             // Scored as if the raided tile still belonged to its owner, idle.
             AiTile& raided = copy.GetTile(t);
             raided.owner = target.owner;
-            for (uint32_t byte : {2u, 3u, 4u, 5u, 6u, 12u})
-            {
-                raided.Byte(byte) = 0;
-            }
+            raided.activeSoldiers = 0;
+            raided.harvesterActive = 0;
+            raided.barrackActive = 0;
+            raided.cannonActive = 0;
+            raided.shellsReady = 0;
+            raided.soldiersBought = 0;
             copy.ResetAnalysis();
             Candidate candidate;
             candidate.actions = sequence;

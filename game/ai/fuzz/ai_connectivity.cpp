@@ -66,9 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     state.SetCurrentPlayer(in.Next() % 6);
     for (uint32_t t = 0; t < kAiMaxTiles && !in.AtEnd(); ++t)
     {
-        for (uint32_t b = 0; b < 13; ++b)
+        for (const auto field : kAiTileFields)
         {
-            state.GetTile(t).Byte(b) = in.Next() % 18;
+            state.GetTile(t).*field = in.Next() % 18;
         }
     }
     state.ResetAnalysis();
