@@ -50,9 +50,6 @@ function(vellmoor_library name)
         add_library(${name} STATIC ${sources})
         target_include_directories(${name} PUBLIC ${parent})
         target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} ${ARG_LIBRARIES} Threads::Threads)
-        # The game folders call each other both ways; with the default two passes an optimised
-        # binary can still miss a symbol that only a later pass would pull in.
-        set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
     else()
         add_library(${name} INTERFACE)
         target_include_directories(${name} INTERFACE ${parent})

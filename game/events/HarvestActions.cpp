@@ -12,7 +12,7 @@
 #include "model/HarvesterProperties.h"
 #include "model/MatchClock.h"
 #include "model/MatchSession.h"
-#include "model/Names.h"
+#include "model/FactionNames.h"
 #include "model/Player.h"
 #include "model/Rules.h"
 #include "model/Tile.h"

@@ -1,7 +1,7 @@
 #include "events/HarvestSounds.h"
 
 #include "Core/String.h"
-#include "model/Names.h"
+#include "model/FactionNames.h"
 #include "model/TileProperties.h"
 
 #include <cmath>

@@ -12,7 +12,6 @@
 #include "model/CannonProperties.h"
 #include "match/MatchController.h"
 #include "model/MatchSession.h"
-#include "model/Names.h"
 #include "model/Player.h"
 #include "model/Tile.h"
 #include "model/TileProperties.h"
@@ -21,6 +20,7 @@
 #include "progress/SaveManager.h"
 #include "ui/DebugMenu.h"
 #include "ui/PlayerTitles.h"
+#include "ui/TextKeys.h"
 #include "ui/UiSystem.h"
 #include "world/LevelScene.h"
 

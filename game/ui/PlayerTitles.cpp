@@ -1,9 +1,9 @@
 #include "ui/PlayerTitles.h"
 
 #include "model/MatchSession.h"
-#include "model/Names.h"
 #include "model/Player.h"
 #include "ui/LocalisedText.h"
+#include "ui/TextKeys.h"
 #include "ui/UiSystem.h"
 
 WideString GetRankTitleText(const LocalisedText& localised, int32_t id)

@@ -3,9 +3,9 @@
 #include "Audio/SoundCues.h"
 #include "model/LevelRecords.h"
 #include "model/MatchSetup.h"
-#include "model/Names.h"
 #include "online/GameSetup.h"
 #include "online/OnlineSystem.h"
+#include "ui/TextKeys.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "ui/UiTranslator.h"
 
 #include "Core/Format.h"
-#include "model/Names.h"
 #include "model/ScoreBoardTitleProperties.h"
+#include "ui/TextKeys.h"
 
 namespace
 {

@@ -8,12 +8,12 @@
 #include "model/Board.h"
 #include "model/MatchSession.h"
 #include "model/MatchSetup.h"
-#include "model/Names.h"
 #include "model/Player.h"
 #include "model/Tile.h"
 #include "world/LevelScene.h"
 #include "world/SceneMatchView.h"
 #include "world/SceneInstancing.h"
+#include "world/SceneNames.h"
 #include "world/TileNode.h"
 #include "world/WorldEffects.h"
 

@@ -4,7 +4,7 @@
 #include "Core/Random.h"
 #include "model/BuildMenu.h"
 #include "model/MatchSession.h"
-#include "model/Names.h"
+#include "model/FactionNames.h"
 #include "model/Player.h"
 #include "model/Tile.h"
 #include "Particles/EffectNode.h"
@@ -16,6 +16,7 @@
 #include "Render/SceneNode.h"
 #include "world/LevelSceneServices.h"
 #include "world/SceneInstancing.h"
+#include "world/SceneNames.h"
 #include "world/WorldEffects.h"
 #include "world/WorldLog.h"
 

@@ -2,7 +2,7 @@
 // action sequences drive, and their day, night and inactive looks.
 
 #include "Core/Random.h"
-#include "model/Names.h"
+#include "model/FactionNames.h"
 #include "model/Tile.h"
 #include "Render/CollisionWorld.h"
 #include "Render/Material.h"

@@ -5,7 +5,7 @@
 #include "Core/PropertyRegistrar.h"
 #include "Core/Random.h"
 #include "Core/ResourceScope.h"
-#include "model/Names.h"
+#include "world/SceneNames.h"
 #include "world/WorldLog.h"
 
 namespace

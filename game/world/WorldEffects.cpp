@@ -3,7 +3,7 @@
 #include "Core/HashedName.h"
 #include "Particles/EffectNode.h"
 #include "Render/SceneNode.h"
-#include "model/Names.h"
+#include "world/SceneNames.h"
 
 String MakeWorldEffectName(const char* pattern, int32_t faction)
 {

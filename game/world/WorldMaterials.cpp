@@ -6,7 +6,8 @@
 #include "Render/Material.h"
 #include "Render/MeshInstanceNode.h"
 #include "Render/Texture.h"
-#include "model/Names.h"
+#include "model/FactionNames.h"
+#include "world/SceneNames.h"
 #include "world/WorldLog.h"
 
 namespace

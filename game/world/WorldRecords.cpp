@@ -5,7 +5,7 @@
 #include "Core/PropertyRegistrar.h"
 #include "Core/String.h"
 #include "Particles/BezierCurve.h"
-#include "model/Names.h"
+#include "world/SceneNames.h"
 #include "world/WorldLog.h"
 
 #include <cmath>

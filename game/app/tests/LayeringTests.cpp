@@ -8,6 +8,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,108 @@ TEST_F(PlantedInclude, EachUpwardOrSidewaysIncludeIsReported)
         Write(c.file, std::string("#pragma once\n") + c.line + "\n");
         const auto found = Violations(root_);
         EXPECT_EQ(found.size(), c.reported ? 1u : 0u) << c.file << ": " << c.line;
+    }
+}
+
+// The game folders each library's CMake links (DEPENDS and LIBRARIES of game/<folder>/CMakeLists.txt)
+// that the matrix does not allow. Test libraries may sit higher.
+std::vector<std::string> LinkViolations(const fs::path& gameRoot)
+{
+    static const std::set<std::string> keywords = {"LABEL", "DEPENDS", "LIBRARIES", "TEST_LIBRARIES"};
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(gameRoot))
+    {
+        const fs::path lists = entry.path() / "CMakeLists.txt";
+        if (!entry.is_directory() || !fs::exists(lists))
+            continue;
+        const std::string folder = entry.path().filename().string();
+        std::ifstream in(lists);
+        std::string text;
+        std::string line;
+        while (std::getline(in, line))
+        {
+            text += line.substr(0, line.find('#')) + "\n";
+        }
+        const auto start = text.find("vellmoor_library(");
+        if (start == std::string::npos)
+            continue;
+        const auto end = text.find(')', start);
+        std::istringstream call(text.substr(start + 17, end - start - 17));
+        std::string token;
+        std::string section;
+        const auto rule = Allowed().find(folder);
+        while (call >> token)
+        {
+            if (keywords.contains(token))
+            {
+                section = token;
+                continue;
+            }
+            if ((section != "DEPENDS" && section != "LIBRARIES") || token == folder ||
+                !IsGameFolder(gameRoot, token))
+                continue;
+            if (rule != Allowed().end() && rule->second.contains(token))
+                continue;
+            found.push_back("game/" + folder + "/CMakeLists.txt: " + token);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Link entries that still go upward; they leave with the includes listed above.
+const std::set<std::string> kKnownLinkViolations = {
+    "game/model/CMakeLists.txt: ai",    "game/model/CMakeLists.txt: events",
+    "game/model/CMakeLists.txt: match", "game/model/CMakeLists.txt: progress",
+    "game/model/CMakeLists.txt: ui",    "game/match/CMakeLists.txt: app",
+};
+
+TEST(Layering, GameLibrariesLinkOnlyLowerOnes)
+{
+    const auto found = LinkViolations(fs::path(VELLMOOR_SOURCE_DIR) / "game");
+    for (const auto& violation : found)
+    {
+        EXPECT_TRUE(kKnownLinkViolations.contains(violation)) << "upward link: " << violation;
+    }
+    for (const auto& known : kKnownLinkViolations)
+    {
+        EXPECT_TRUE(std::find(found.begin(), found.end(), known) != found.end())
+            << "no longer an upward link, take it off the list: " << known;
+    }
+}
+
+TEST_F(PlantedInclude, EachUpwardLinkIsReported)
+{
+    struct Case
+    {
+        const char* folder;
+        const char* lists;
+        std::vector<std::string> reported;
+    };
+    const Case cases[] = {
+        {"model", "vellmoor_library(model LABEL model DEPENDS online Core)\n", {}},
+        {"model", "vellmoor_library(model LABEL model DEPENDS online app Core)\n", {"app"}},
+        {"world",
+         "vellmoor_library(world LABEL world\n    DEPENDS model ui\n    events Render)\n",
+         {"events", "ui"}},
+        {"events",
+         "vellmoor_library(events LABEL events DEPENDS world ui progress model online Audio Core)\n",
+         {}},
+        {"menus", "vellmoor_library(menus LABEL menus DEPENDS ui model TEST_LIBRARIES app match)\n", {}},
+        {"ai", "vellmoor_library(ai LABEL ai DEPENDS events model LIBRARIES match)\n", {"match"}},
+        {"ui", "# was: DEPENDS app\nvellmoor_library(ui LABEL ui DEPENDS model # app\n    Core)\n", {}},
+        {"online", "vellmoor_library(online LABEL online DEPENDS net Platform Core)\n", {"net"}},
+    };
+    for (const auto& c : cases)
+    {
+        fs::remove_all(root_);
+        Write(std::string(c.folder) + "/CMakeLists.txt", c.lists);
+        std::vector<std::string> expected;
+        for (const auto& target : c.reported)
+        {
+            expected.push_back("game/" + std::string(c.folder) + "/CMakeLists.txt: " + target);
+        }
+        EXPECT_EQ(LinkViolations(root_), expected) << c.lists;
     }
 }
 

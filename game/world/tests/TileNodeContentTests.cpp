@@ -9,7 +9,7 @@
 #include "Core/StringTable.h"
 #include "Core/tests/PumpFileSystem.h"
 #include "model/MatchSession.h"
-#include "model/Names.h"
+#include "model/FactionNames.h"
 #include "model/Player.h"
 #include "model/Tile.h"
 #include "Render/AnimationManager.h"

@@ -6,7 +6,6 @@
 #include "Render/Material.h"
 #include "Render/MeshInstanceNode.h"
 #include "Render/Texture.h"
-#include "model/Names.h"
 #include "world/WorldMaterials.h"
 
 #include <gtest/gtest.h>
