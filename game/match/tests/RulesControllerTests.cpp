@@ -8,7 +8,7 @@
 
 namespace
 {
-TEST(Rules, ClampAppliedAmounts)
+TEST(RulesWithController, ClampAppliedAmounts)
 {
     RulesConfig config;
     MatchController controller(MatchSetupRecord{kGameModeLocal, 0, 0.0f});
@@ -48,7 +48,7 @@ TEST(Rules, ClampAppliedAmounts)
     delete match;
 }
 
-TEST(Rules, ControllerAndComputerQueries)
+TEST(RulesWithController, ControllerAndComputerQueries)
 {
     RulesConfig config;
     MatchController online(MatchSetupRecord{kGameModeOnline, 0, 0.0f});
