@@ -11,7 +11,7 @@
 #include "events/GameEvent.h"
 #include "events/SelectionCommands.h"
 #include "events/TurnEvents.h"
-#include "model/tests/ControllerTestSupport.h"
+#include "match/tests/ControllerTestSupport.h"
 
 #include "AiFixtures.h"
 

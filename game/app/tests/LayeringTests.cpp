@@ -216,12 +216,8 @@ std::vector<std::string> LinkViolations(const fs::path& gameRoot)
     return found;
 }
 
-// Link entries that still go upward; they leave with the includes listed above.
-const std::set<std::string> kKnownLinkViolations = {
-    "game/model/CMakeLists.txt: ai",    "game/model/CMakeLists.txt: events",
-    "game/model/CMakeLists.txt: match", "game/model/CMakeLists.txt: progress",
-    "game/model/CMakeLists.txt: ui",    "game/match/CMakeLists.txt: app",
-};
+// Link entries that still go upward; may only shrink.
+const std::set<std::string> kKnownLinkViolations = {};
 
 TEST(Layering, GameLibrariesLinkOnlyLowerOnes)
 {

@@ -1,6 +1,6 @@
 #include "events/Eliminations.h"
 #include "events/TurnEvents.h"
-#include "model/tests/SessionTestSupport.h"
+#include "match/tests/SessionTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // under x = 10 i .. 10 i + 9, y < 20; below that nothing), and every cue and every played command
 // is written down as text.
 
-#include "../../model/tests/ControllerTestSupport.h"
+#include "ControllerTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "menus/MenuScreens.h"
 
 #include "Core/PausableTimer.h"
-#include "model/tests/ControllerTestSupport.h"
+#include "match/tests/ControllerTestSupport.h"
 
 #include <gtest/gtest.h>
 

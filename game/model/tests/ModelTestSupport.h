@@ -4,8 +4,8 @@
 
 #include "GamePropertiesFixture.h"
 #include "model/Board.h"
-#include "match/MatchController.h"
 #include "model/MatchSession.h"
+#include "model/MatchTypes.h"
 
 #include <cstdlib>
 #include <initializer_list>
@@ -40,8 +40,8 @@ constexpr int kNoOwner = -1;
 class TestMatch
 {
 public:
-    TestMatch(uint32_t columns, uint32_t rows, uint32_t numPlayers = 2, MatchController* controller = nullptr)
-        : m_session(new MatchSession(controller != nullptr ? controller->GetGameMode() : kGameModeLocal, numPlayers))
+    TestMatch(uint32_t columns, uint32_t rows, uint32_t numPlayers = 2, GameMode gameMode = kGameModeLocal)
+        : m_session(new MatchSession(gameMode, numPlayers))
     {
         for (uint32_t i = 0; i < numPlayers; ++i)
         {

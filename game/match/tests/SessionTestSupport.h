@@ -3,7 +3,7 @@
 // and a time limit the test chooses, and helpers to read what was posted to each player's queue.
 
 #include "Core/PausableTimer.h"
-#include "ModelTestSupport.h"
+#include "model/tests/ModelTestSupport.h"
 #include "app/Game.h"
 #include "events/ActionScheduler.h"
 #include "events/EventQueue.h"
