@@ -6,7 +6,7 @@
 // was drawn, and drawing the whole match takes twenty processor-minutes on the software
 // rasteriser. By default frames are therefore drawn up to the turn-2 golden and the rest of the
 // match is played undrawn (the hashes do not depend on drawing); VELLMOOR_RECORD_FRAMES=all draws
-// every frame and checks every golden (the match-long test, scripts/record-match).
+// every frame and checks every golden (ctest -C full -L match-drawn, scripts/record-match).
 // VELLMOOR_RECORD_HASHES names other runner lines to compare with.
 #include "GoldenImage.h"
 
