@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace
@@ -226,6 +227,14 @@ void BM_MatchSoak(benchmark::State& state)
     if (std::getenv("DISPLAY") == nullptr)
     {
         state.SkipWithError("needs a display");
+        return;
+    }
+    // Movies and sound banks are found as the game finds them, from its data folder: without them
+    // the interface would not be loaded and its memory not measured.
+    const std::string data = std::string(VELLMOOR_BINARY_DIR) + "/data";
+    if (chdir(data.c_str()) != 0)
+    {
+        state.SkipWithError("no built data folder");
         return;
     }
     const char* minutesSetting = std::getenv("VELLMOOR_SOAK_MINUTES");

@@ -1,9 +1,13 @@
 // The recorded whole match: the development match of four computer seats on level 24 in fixed
-// steps, drawn by the whole Game as the window shows it. Each turn's hash line must equal the
-// headless runner's for the same level, seats and seed (--online), and the frame drawn right after
-// chosen turns end must match its golden. By default a short prefix is checked; the tool run
-// (scripts/record-match) sets VELLMOOR_RECORD_TURNS=all for the match to its winner, and
-// VELLMOOR_RECORD_HASHES to the runner's lines it has just made.
+// steps, played by the whole Game to its winner. Each turn's hash line must equal the headless
+// runner's for the same level, seats and seed (--online), and the frame drawn right after chosen
+// turns end must match its golden. Every drawn frame takes a random number for the post effect's
+// noise from the stream the particles use, so a frame repeats only after every frame before it
+// was drawn, and drawing the whole match takes twenty processor-minutes on the software
+// rasteriser. By default frames are therefore drawn up to the turn-2 golden and the rest of the
+// match is played undrawn (the hashes do not depend on drawing); VELLMOOR_RECORD_FRAMES=all draws
+// every frame and checks every golden (ctest -C full -L match-drawn, scripts/record-match).
+// VELLMOOR_RECORD_HASHES names other runner lines to compare with.
 #include "GoldenImage.h"
 
 #include "Audio/SoundSystem.h"
@@ -37,9 +41,9 @@ constexpr uint32_t kClearTargetAndDepth = 3;
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
 constexpr uint64_t kSeed = 4;
-// Turns of the prefix CI checks, and the turns whose frames are goldens.
-constexpr uint32_t kPrefixTurns = 1;
+// The turns whose frames are goldens, and the last one drawn by default.
 const std::set<uint32_t> kFrameTurns = {1, 2, 10, 20, 30, 40};
+constexpr uint32_t kDefaultDrawnTurns = 2;
 
 const std::string kGoldenHashes = std::string(VELLMOOR_GOLDEN_DIR) + "/level24-ai2120-seed4.jsonl";
 
@@ -89,12 +93,12 @@ std::vector<std::string> TakeNewLines(std::FILE* file, long& offset)
 TEST(MatchRecord, EveryTurnRepeatsTheRunnersHashAndChosenFramesTheirGoldens)
 {
     SKIP_WITHOUT_DISPLAY();
-    const char* turnsSetting = std::getenv("VELLMOOR_RECORD_TURNS");
-    const bool whole = turnsSetting != nullptr && std::string(turnsSetting) == "all";
-    const uint32_t turns = whole ? 1000 : kPrefixTurns;
+    const char* framesSetting = std::getenv("VELLMOOR_RECORD_FRAMES");
+    const bool everyFrame = framesSetting != nullptr && std::string(framesSetting) == "all";
     const char* hashesSetting = std::getenv("VELLMOOR_RECORD_HASHES");
     std::vector<std::string> expected = ReadLines(hashesSetting != nullptr ? hashesSetting : kGoldenHashes);
-    ASSERT_GE(expected.size(), static_cast<size_t>(kPrefixTurns));
+    // The turn lines and the result line.
+    ASSERT_GE(expected.size(), 2u);
 
     RootPackageServices services(CreateOpenGlBackend(), kWidth, kHeight);
     ASSERT_NE(services.device->GetWindow(), nullptr);
@@ -122,7 +126,9 @@ TEST(MatchRecord, EveryTurnRepeatsTheRunnersHashAndChosenFramesTheirGoldens)
         uint32_t frameWanted = 0;
         uint32_t turnsSeen = 0;
         bool over = false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(whole ? 60 : 5);
+        bool drawing = true;
+        // Only against a match that never ends; no figure of speed.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(90);
         while (!over && !game.IsQuitRequested() && std::chrono::steady_clock::now() < deadline)
         {
             match.Update();
@@ -136,21 +142,17 @@ TEST(MatchRecord, EveryTurnRepeatsTheRunnersHashAndChosenFramesTheirGoldens)
                     continue;
                 }
                 turnsSeen = turn;
-                if (kFrameTurns.count(turn) != 0)
+                if (drawing && kFrameTurns.count(turn) != 0)
                 {
                     frameWanted = turn;
                 }
-            }
-            if (turnsSeen >= turns && frameWanted == 0)
-            {
-                break;
             }
             game.Update();
             if (game.GetBootStep() == 1)
             {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
-            if (game.GetState() == kGameStateInMatch)
+            if (game.GetState() == kGameStateInMatch && drawing)
             {
                 game.Draw();
                 if (game.IsFrameRendered())
@@ -161,6 +163,7 @@ TEST(MatchRecord, EveryTurnRepeatsTheRunnersHashAndChosenFramesTheirGoldens)
                         const std::string name = "match-level24-seed4-turn" + std::to_string(frameWanted);
                         EXPECT_TRUE(MatchesGolden(name.c_str(), ReadBackFrame(*services.device, kWidth, kHeight),
                                                   kWidth, kHeight));
+                        drawing = everyFrame || frameWanted < kDefaultDrawnTurns;
                         frameWanted = 0;
                     }
                     services.device->Clear(game.GetClearColour(), kClearTargetAndDepth);
@@ -168,14 +171,18 @@ TEST(MatchRecord, EveryTurnRepeatsTheRunnersHashAndChosenFramesTheirGoldens)
             }
             FileSystem::Update();
         }
-        EXPECT_GE(turnsSeen, whole ? static_cast<uint32_t>(expected.size() - 1) : turns);
+        EXPECT_TRUE(over) << "the match did not end; last turn " << turnsSeen;
+        EXPECT_EQ(turnsSeen, TurnOf(expected[expected.size() - 2]));
     }
     std::fclose(out);
-    // The turn lines as the runner writes them; the result line's own fields (seconds) differ.
+    // The turn lines as the runner writes them; of the result line the winner, placings and turns
+    // (its times differ).
+    auto withoutTimes = [](const std::string& line) { return line.substr(0, line.find(",\"seconds\"")); };
     for (size_t i = 0; i < lines.size() && i < expected.size(); ++i)
     {
         if (TurnOf(lines[i]) == 0)
         {
+            EXPECT_EQ(withoutTimes(lines[i]), withoutTimes(expected[i])) << "line " << i + 1;
             break;
         }
         EXPECT_EQ(lines[i], expected[i]) << "line " << i + 1;
