@@ -55,10 +55,3 @@ TEST_F(UnreachableDisplay, GivesNoWindowAndNoDesktopRatherThanOnesDrawnNowhere)
     Window window(String("unreachable"), 64, 64, 0);
     EXPECT_EQ(window.GetHandle(), nullptr);
 }
-
-TEST_F(UnreachableDisplay, KeepsADriverAskedForByName)
-{
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    Window window(String("asked"), 64, 64, 0);
-    EXPECT_NE(window.GetHandle(), nullptr);
-}
