@@ -1,0 +1,275 @@
+// What the OpenGL backend's files share: its objects and the backend class.
+#pragma once
+
+#include "Render/Linux/OpenGlBackend.h"
+
+#include "Core/String.h"
+#include "Core/Vector.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+namespace OpenGl
+{
+struct VertexLayout
+{
+    GLuint vertexArray = 0;
+    VertexElement elements[5] = {};
+    uint32_t count = 0;
+};
+
+struct Target
+{
+    GLuint framebuffer = 0;
+    GLuint texture = 0;
+    GLuint depth = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+// What a target binds: level 0 of a target texture, or a renderbuffer.
+struct Surface
+{
+    bool texture = false;
+    GLuint name = 0;
+    bool depth = false;
+    bool stencil = false;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    // As the driver made it (it may give more than asked); 0 for a single-sampled surface.
+    GLint samples = 0;
+};
+
+struct TargetTexture
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t format = 0;
+};
+
+// A texture of CreateTexture: level 0's size and the texel format.
+struct PlainTexture
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    TexelFormat format = TexelFormat::Rgba8;
+};
+
+struct Program
+{
+    GLuint program = 0;
+    GLint vc = -1;
+    GLint pc = -1;
+    GLint vi = -1;
+    GLint pi = -1;
+    // Units whose sampler the program declares sampler2DShadow: their sampler objects compare.
+    uint32_t comparingUnits = 0;
+};
+
+class OpenGlBackend : public GlBackend
+{
+public:
+    ~OpenGlBackend() override;
+
+    Window* OpenWindow(const String& title, uint32_t width, uint32_t height, uint32_t iconResourceId) override;
+
+    void GetDisplayModes(Vector<DisplayMode>& modes) override;
+
+    void GetDesktop(float& physicalAspect, uint32_t& width, uint32_t& height) override;
+
+    void GetMaxTextureSize(uint32_t& width, uint32_t& height) override;
+
+    bool MeetsRequirements() override { return m_meetsRequirements; }
+
+    bool SupportsMultisample(uint32_t samples) override;
+
+    void ResetBackBuffer(uint32_t width, uint32_t height, bool vsync) override;
+
+    void GetBackBufferSize(uint32_t& width, uint32_t& height) override;
+
+    void ResetState() override;
+
+    CooperativeLevel TestCooperativeLevel() override { return CooperativeLevel::Ok; }
+
+    GlError TakeError() override;
+
+    void SetRenderState(RenderState state, uint32_t value) override;
+
+    void SetSamplerState(uint32_t sampler, SamplerState state, uint32_t value) override;
+
+    void SetTexture(uint32_t sampler, GlHandle texture) override;
+
+    GlHandle CreateVertexLayout(uint32_t, const VertexElement* elements, uint32_t count, uint32_t) override;
+
+    void BindVertexLayout(GlHandle handle) override;
+
+    void DestroyVertexLayout(GlHandle handle) override;
+
+    GlHandle CompileShader(ShaderStage stage, const char* source, String& log) override;
+
+    void DestroyShader(GlHandle shader) override;
+
+    GlHandle LinkProgram(GlHandle vertexShader, GlHandle pixelShader, String& log) override;
+
+    void UseProgram(GlHandle handle) override;
+
+    void SetVertexConstants(uint32_t first, const float* values, uint32_t count) override;
+    void SetPixelConstants(uint32_t first, const float* values, uint32_t count) override;
+    void SetVertexIntConstants(uint32_t first, const int32_t* values, uint32_t count) override;
+    void SetPixelIntConstants(uint32_t first, const int32_t* values, uint32_t count) override;
+
+    GlHandle CreateTexture(TexelFormat format, const TextureLevel* levels, uint32_t levelCount) override;
+
+    void WriteTexture(GlHandle texture, const Rect& rect, const uint8_t* texels, uint32_t pitch) override;
+
+    GlHandle CreateTargetTexture(uint32_t width, uint32_t height, uint32_t format) override;
+
+    void WriteTargetTexture(GlHandle texture, const Rect& rect, const uint8_t* texels, uint32_t pitch) override;
+
+    GlHandle GetSurfaceLevel(GlHandle texture) override;
+
+    GlHandle CreateRenderTarget(uint32_t width, uint32_t height, uint32_t format, uint32_t samples) override;
+
+    GlHandle CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t samples) override;
+
+    void ReleaseSurface(GlHandle handle) override;
+
+    void DestroyTexture(GlHandle texture) override;
+
+    void BindRenderTarget(GlHandle colour, GlHandle depth) override;
+
+    void StretchRect(GlHandle source, GlHandle destination) override;
+
+    void SetViewport(const Rect& rect) override;
+
+    void Clear(uint32_t flags, uint32_t argb, float depth, uint32_t stencil) override;
+
+    void ReadPixels(const Rect& rect, uint8_t* rgba) override;
+
+    GlHandle CreateBuffer(bool, uint32_t size, bool dynamic) override;
+
+    void WriteBuffer(GlHandle buffer, uint32_t offset, const void* data, uint32_t size) override;
+
+    void DestroyBuffer(GlHandle buffer) override;
+
+    void DrawIndexed(GlHandle vertexBuffer, uint32_t vertexOffset, uint32_t stride, GlHandle indexBuffer,
+                     uint32_t startIndex, uint32_t triangleCount) override;
+
+    void DrawFromMemory(const void* vertices, uint32_t stride, uint32_t triangleCount) override;
+
+    void BeginScene() override {}
+    void EndScene() override {}
+
+    void BeginEvent(const char* name) override;
+
+    void EndEvent() override;
+
+    uint64_t TakeEventTime(const char* name) override;
+
+    PresentResult Present() override;
+
+private:
+    struct Blend
+    {
+        GLenum source;
+        GLenum destination;
+        GLenum sourceAlpha;
+        GLenum destinationAlpha;
+    };
+
+    // The bound layout's attributes over the buffer, from byte offset on.
+    void PointAttributes(GlHandle vertexBuffer, uint32_t vertexOffset, uint32_t stride);
+
+    template <typename T> GlHandle Register(std::unordered_map<GlHandle, T*>& table, T* object)
+    {
+        const GlHandle handle = ++m_lastHandle;
+        table[handle] = object;
+        return handle;
+    }
+    template <typename T> T* Lookup(std::unordered_map<GlHandle, T*>& table, GlHandle handle)
+    {
+        auto found = table.find(handle);
+        return found != table.end() ? found->second : nullptr;
+    }
+
+    template <typename T>
+    static void CopyRegisters(T* registers, uint32_t registerCount, uint32_t first, const T* values, uint32_t count)
+    {
+        if (first >= registerCount)
+        {
+            return;
+        }
+        if (count > registerCount - first)
+        {
+            count = registerCount - first;
+        }
+        std::memcpy(registers + first * 4, values, count * 4 * sizeof(T));
+    }
+
+    void UploadConstants();
+
+    static uint32_t ComparingUnits(GLuint program);
+
+    // A depth texture read through a shadow sampler is compared with the coordinate's depth and the
+    // results filtered, as the sampler's filters say; any other read sees the depth itself.
+    void ApplyComparison(uint32_t units);
+
+    void ApplyBlend();
+
+    void ApplyFilters(uint32_t unit);
+
+    GlHandle MakeRenderbuffer(GLenum internalFormat, uint32_t width, uint32_t height, uint32_t samples, bool depth);
+
+    // Colour at GL_COLOR_ATTACHMENT0, or depth (with stencil when the surface has it); null detaches.
+    static void Attach(GLenum framebuffer, GLenum attachment, const Surface* surface);
+    static void Attach(GLenum attachment, const Surface* surface) { Attach(GL_FRAMEBUFFER, attachment, surface); }
+
+    void RebindCurrent();
+
+    static void MakeTargetObjects(Target& target, uint32_t width, uint32_t height, bool depth);
+
+    static void DestroyTargetObjects(Target& target);
+
+    Window* m_window = nullptr;
+    SDL_GLContext m_context = nullptr;
+    bool m_meetsRequirements = false;
+    bool m_clipControl = false;
+    bool m_debugGroups = false;
+    bool m_eventOpen = false;
+    std::unordered_map<std::string, GLuint> m_eventQueries;
+    bool m_anisotropy = false;
+    GLuint m_samplers[8] = {};
+    uint32_t m_filters[8][3] = {};
+    uint32_t m_comparingUnits = 0;
+    Blend m_blend = {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO};
+    bool m_separateAlpha = false;
+    Target m_backBuffer;
+    GlHandle m_backBufferDepth = 0;
+    Surface* m_backBufferDepthSurface = nullptr;
+    GlHandle m_boundColour = 0;
+    GlHandle m_boundDepth = 0;
+    GLuint m_targetFramebuffer = 0;
+    GLuint m_readFramebuffer = 0;
+    GLuint m_drawFramebuffer = 0;
+    GlError m_ownError = GlError::None;
+    std::unordered_map<GLuint, TargetTexture> m_targetTextures;
+    std::unordered_map<GLuint, PlainTexture> m_textures;
+    std::unordered_map<GlHandle, Surface*> m_surfaces;
+    Rect m_viewport;
+    GlHandle m_lastHandle = 0;
+    GLuint m_streamBuffer = 0;
+    std::unordered_map<GlHandle, VertexLayout*> m_layouts;
+    std::unordered_map<uint64_t, Program> m_programs;
+    VertexLayout* m_layout = nullptr;
+    Program* m_program = nullptr;
+    float m_vc[kVertexConstantRegisters][4] = {};
+    float m_pc[kPixelConstantRegisters][4] = {};
+    int32_t m_vi[kIntegerConstantRegisters][4] = {};
+    int32_t m_pi[kIntegerConstantRegisters][4] = {};
+};
+
+} // namespace OpenGl

@@ -1,0 +1,123 @@
+#include "Render/Linux/OpenGlBackendInternal.h"
+
+namespace OpenGl
+{
+GlHandle OpenGlBackend::CreateVertexLayout(uint32_t, const VertexElement* elements, uint32_t count, uint32_t)
+{
+    VertexLayout* layout = new VertexLayout;
+    glGenVertexArrays(1, &layout->vertexArray);
+    glBindVertexArray(layout->vertexArray);
+    for (uint32_t i = 0; i < count && i < 5; ++i)
+    {
+        layout->elements[i] = elements[i];
+        glEnableVertexAttribArray(static_cast<GLuint>(elements[i].kind));
+    }
+    layout->count = count;
+    glBindVertexArray(m_layout != nullptr ? m_layout->vertexArray : 0);
+    return Register(m_layouts, layout);
+}
+
+void OpenGlBackend::BindVertexLayout(GlHandle handle)
+{
+    m_layout = Lookup(m_layouts, handle);
+    glBindVertexArray(m_layout != nullptr ? m_layout->vertexArray : 0);
+}
+
+void OpenGlBackend::DestroyVertexLayout(GlHandle handle)
+{
+    VertexLayout* layout = Lookup(m_layouts, handle);
+    if (layout != nullptr)
+    {
+        if (layout == m_layout)
+        {
+            m_layout = nullptr;
+        }
+        glDeleteVertexArrays(1, &layout->vertexArray);
+        delete layout;
+        m_layouts.erase(handle);
+    }
+}
+
+GlHandle OpenGlBackend::CreateBuffer(bool, uint32_t size, bool dynamic)
+{
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
+    glBufferData(GL_COPY_WRITE_BUFFER, size, nullptr, dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    return buffer;
+}
+
+void OpenGlBackend::WriteBuffer(GlHandle buffer, uint32_t offset, const void* data, uint32_t size)
+{
+    glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
+    glBufferSubData(GL_COPY_WRITE_BUFFER, offset, size, data);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+}
+
+void OpenGlBackend::DestroyBuffer(GlHandle buffer)
+{
+    GLuint name = buffer;
+    glDeleteBuffers(1, &name);
+}
+
+void OpenGlBackend::DrawIndexed(GlHandle vertexBuffer, uint32_t vertexOffset, uint32_t stride,
+                                GlHandle indexBuffer, uint32_t startIndex, uint32_t triangleCount)
+{
+    // Attributes without a stream to read would fail the draw.
+    if (m_layout == nullptr || m_program == nullptr || (vertexBuffer == 0 && m_layout->count > 0))
+    {
+        return;
+    }
+    UploadConstants();
+    PointAttributes(vertexBuffer, vertexOffset, stride);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(triangleCount * 3), GL_UNSIGNED_SHORT,
+                   reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * 2));
+}
+
+void OpenGlBackend::DrawFromMemory(const void* vertices, uint32_t stride, uint32_t triangleCount)
+{
+    if (m_layout == nullptr || m_program == nullptr || triangleCount == 0)
+    {
+        return;
+    }
+    UploadConstants();
+    if (m_streamBuffer == 0)
+    {
+        glGenBuffers(1, &m_streamBuffer);
+    }
+    const GLsizeiptr size = static_cast<GLsizeiptr>(stride) * triangleCount * 3;
+    glBindBuffer(GL_ARRAY_BUFFER, m_streamBuffer);
+    // A fresh store each draw: the driver need not wait for the last draw's vertices.
+    glBufferData(GL_ARRAY_BUFFER, size, vertices, GL_STREAM_DRAW);
+    PointAttributes(m_streamBuffer, 0, stride);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(triangleCount * 3));
+}
+
+void OpenGlBackend::PointAttributes(GlHandle vertexBuffer, uint32_t vertexOffset, uint32_t stride)
+{
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    for (uint32_t i = 0; i < m_layout->count; ++i)
+    {
+        const VertexElement& element = m_layout->elements[i];
+        const GLuint location = static_cast<GLuint>(element.kind);
+        const void* offset = reinterpret_cast<const void*>(static_cast<uintptr_t>(vertexOffset + element.offset));
+        switch (element.kind)
+        {
+        case VertexElementKind::Position:
+        case VertexElementKind::Normal:
+            glVertexAttribPointer(location, 3, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride), offset);
+            break;
+        case VertexElementKind::Colour:
+            // Packed ARGB: bytes B, G, R, A in memory.
+            glVertexAttribPointer(location, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, static_cast<GLsizei>(stride), offset);
+            break;
+        default:
+            glVertexAttribPointer(location, 2, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride), offset);
+            break;
+        }
+    }
+}
+
+} // namespace OpenGl
