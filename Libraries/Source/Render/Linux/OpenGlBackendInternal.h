@@ -74,102 +74,62 @@ class OpenGlBackend : public GlBackend
 {
 public:
     ~OpenGlBackend() override;
-
     Window* OpenWindow(const String& title, uint32_t width, uint32_t height, uint32_t iconResourceId) override;
-
     void GetDisplayModes(Vector<DisplayMode>& modes) override;
-
     void GetDesktop(float& physicalAspect, uint32_t& width, uint32_t& height) override;
-
     void GetMaxTextureSize(uint32_t& width, uint32_t& height) override;
-
     bool MeetsRequirements() override { return m_meetsRequirements; }
-
     bool SupportsMultisample(uint32_t samples) override;
-
     void ResetBackBuffer(uint32_t width, uint32_t height, bool vsync) override;
-
     void GetBackBufferSize(uint32_t& width, uint32_t& height) override;
-
     void ResetState() override;
-
     CooperativeLevel TestCooperativeLevel() override { return CooperativeLevel::Ok; }
-
     GlError TakeError() override;
 
     void SetRenderState(RenderState state, uint32_t value) override;
-
     void SetSamplerState(uint32_t sampler, SamplerState state, uint32_t value) override;
-
     void SetTexture(uint32_t sampler, GlHandle texture) override;
 
     GlHandle CreateVertexLayout(uint32_t, const VertexElement* elements, uint32_t count, uint32_t) override;
-
     void BindVertexLayout(GlHandle handle) override;
-
     void DestroyVertexLayout(GlHandle handle) override;
 
     GlHandle CompileShader(ShaderStage stage, const char* source, String& log) override;
-
     void DestroyShader(GlHandle shader) override;
-
     GlHandle LinkProgram(GlHandle vertexShader, GlHandle pixelShader, String& log) override;
-
     void UseProgram(GlHandle handle) override;
-
     void SetVertexConstants(uint32_t first, const float* values, uint32_t count) override;
     void SetPixelConstants(uint32_t first, const float* values, uint32_t count) override;
     void SetVertexIntConstants(uint32_t first, const int32_t* values, uint32_t count) override;
     void SetPixelIntConstants(uint32_t first, const int32_t* values, uint32_t count) override;
 
     GlHandle CreateTexture(TexelFormat format, const TextureLevel* levels, uint32_t levelCount) override;
-
     void WriteTexture(GlHandle texture, const Rect& rect, const uint8_t* texels, uint32_t pitch) override;
-
     GlHandle CreateTargetTexture(uint32_t width, uint32_t height, uint32_t format) override;
-
     void WriteTargetTexture(GlHandle texture, const Rect& rect, const uint8_t* texels, uint32_t pitch) override;
-
     GlHandle GetSurfaceLevel(GlHandle texture) override;
-
     GlHandle CreateRenderTarget(uint32_t width, uint32_t height, uint32_t format, uint32_t samples) override;
-
     GlHandle CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t samples) override;
-
     void ReleaseSurface(GlHandle handle) override;
-
     void DestroyTexture(GlHandle texture) override;
-
     void BindRenderTarget(GlHandle colour, GlHandle depth) override;
-
     void StretchRect(GlHandle source, GlHandle destination) override;
-
     void SetViewport(const Rect& rect) override;
-
     void Clear(uint32_t flags, uint32_t argb, float depth, uint32_t stencil) override;
-
     void ReadPixels(const Rect& rect, uint8_t* rgba) override;
 
     GlHandle CreateBuffer(bool, uint32_t size, bool dynamic) override;
-
     void WriteBuffer(GlHandle buffer, uint32_t offset, const void* data, uint32_t size) override;
-
     void DestroyBuffer(GlHandle buffer) override;
-
     void DrawIndexed(GlHandle vertexBuffer, uint32_t vertexOffset, uint32_t stride, GlHandle indexBuffer,
                      uint32_t startIndex, uint32_t triangleCount) override;
-
     void DrawFromMemory(const void* vertices, uint32_t stride, uint32_t triangleCount) override;
 
     void BeginScene() override {}
     void EndScene() override {}
-
     void BeginEvent(const char* name) override;
-
     void EndEvent() override;
-
     uint64_t TakeEventTime(const char* name) override;
-
     PresentResult Present() override;
 
 private:
