@@ -124,6 +124,12 @@ void RenderDevice::CreateDefaultTextures()
         GlHandle handle = 0;
         if (DecodeTextureImage(file.data(), uint32_t(file.size()), image))
         {
+            // White and black are one colour at every level, so their first level alone samples the
+            // same, and the software rasteriser samples a texture of one level faster.
+            if (i < 2)
+            {
+                image.levels.resize(1);
+            }
             handle = UploadTextureImage(*m_backend, image);
         }
         uint32_t width = 0;

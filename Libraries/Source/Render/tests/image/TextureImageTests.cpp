@@ -179,4 +179,53 @@ TEST_F(TextureImageFixture, BuiltInGreyAndMipMappedTexturesSampleAsTheirImages)
     device->ReleaseShader(vertexShader);
     device->ReleaseShader(pixelShader);
 }
+
+TEST_F(TextureImageFixture, WhiteAndBlackSampleAsTheirColourMagnifiedAndMinified)
+{
+    // As the light pass samples a map a material lacks: trilinear, wrapped. Drawn large, at a quarter
+    // of the texture's size and repeated 64 times into 8 pixels, the level chosen runs past the last.
+    VertexShader* vertexShader = device->CreateVertexShader(kVertexSource);
+    PixelShader* pixelShader = device->CreatePixelShader(kPixelSource);
+    device->SetShaders({vertexShader, pixelShader, 0x05});
+    device->SetRenderStateWord(0);
+    BackBufferTarget& back = device->GetBackBufferTarget();
+    back.SetViewportRect({0, 0, kWidth, kHeight});
+    back.Bind(*device);
+    device->Clear(Colour(0.1f, 0.2f, 0.5f, 1.0f), 3);
+    struct Case
+    {
+        float left, top, size, repeat;
+    };
+    const Case cases[] = {{8, 8, 32, 1}, {48, 8, 1, 1}, {56, 8, 8, 64}};
+    for (uint32_t index : {0u, 1u})
+    {
+        device->SetSamplerState(0, 0x8015, device->GetDefaultTexture(index));
+        for (const Case& c : cases)
+        {
+            const float top = c.top + 40.0f * float(index);
+            Quad(c.left, top, c.left + c.size, top + c.size, c.repeat, c.repeat);
+        }
+    }
+    EXPECT_EQ(device->Present(), PresentResult::Ok);
+    const std::vector<uint8_t> rgba = ReadBackFrame(*device, kWidth, kHeight);
+    for (uint32_t index : {0u, 1u})
+    {
+        const uint8_t expected = index == 0 ? 255 : 0;
+        for (const Case& c : cases)
+        {
+            const int x = int(c.left + c.size / 2.0f);
+            const int y = int(c.top + 40.0f * float(index) + c.size / 2.0f);
+            const uint8_t* pixel = &rgba[(size_t(y) * kWidth + size_t(x)) * 4];
+            for (int channel = 0; channel < 3; ++channel)
+            {
+                EXPECT_EQ(pixel[channel], expected) << "texture " << index << " size " << c.size << " repeat "
+                                                    << c.repeat << " channel " << channel;
+            }
+        }
+    }
+    device->SetSamplerState(0, 0x8000, nullptr);
+    device->SetShaders({});
+    device->ReleaseShader(vertexShader);
+    device->ReleaseShader(pixelShader);
+}
 } // namespace
