@@ -142,7 +142,7 @@ void AiTurnAction::Begin()
     MatchContext& context = *GetContext();
     MatchSession& session = *context.GetMatchSession();
     AiHost* host = AiHostOf(context);
-    const SharedPtr<TileConnectivityMap> map = session.GetConnectivityMap();
+    const SharedPtr<TileConnectivityMap> map = m_event.GetMap();
     m_world = SharedPtr<AiWorldState>(new AiWorldState(map));
     const bool online = context.GetGameMode() == kGameModeOnline;
     m_brainIndex = session.GetCurrentPlayer();

@@ -1,9 +1,12 @@
 #include "ai/AiTurnEvents.h"
 
 #include "ai/AiTurnAction.h"
+#include "ai/TileConnectivityMap.h"
 #include "events/EventTypes.h"
 
-AiTurnEvent::AiTurnEvent() : GameEvent(kAiTurnEvent) {}
+AiTurnEvent::AiTurnEvent(const SharedPtr<TileConnectivityMap>& map) : GameEvent(kAiTurnEvent), m_map(map) {}
+
+AiTurnEvent::~AiTurnEvent() = default;
 
 GameAction* AiTurnEvent::CreateAction()
 {

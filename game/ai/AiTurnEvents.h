@@ -6,11 +6,20 @@
 #include "ai/AiAction.h"
 #include "events/GameEvent.h"
 
+class TileConnectivityMap;
+
 class AiTurnEvent : public GameEvent
 {
 public:
-    AiTurnEvent();
+    // The map of the board the turn plans on; none for a board the computer cannot map.
+    explicit AiTurnEvent(const SharedPtr<TileConnectivityMap>& map);
+    ~AiTurnEvent() override;
     GameAction* CreateAction() override;
+
+    const SharedPtr<TileConnectivityMap>& GetMap() const { return m_map; }
+
+private:
+    SharedPtr<TileConnectivityMap> m_map;
 };
 
 class ScriptedTurnEvent : public GameEvent

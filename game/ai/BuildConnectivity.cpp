@@ -63,17 +63,16 @@ bool BuildConnectivityFromBoard(TileConnectivityMap& map, Board& board)
     return true;
 }
 
-bool BuildSessionConnectivity(MatchSession& session)
+SharedPtr<TileConnectivityMap> BuildSessionConnectivity(MatchSession& session)
 {
     if (!session.HasBoard())
     {
-        return false;
+        return SharedPtr<TileConnectivityMap>();
     }
     SharedPtr<TileConnectivityMap> map(new TileConnectivityMap());
     if (!BuildConnectivityFromBoard(*map, *session.GetBoard()))
     {
-        return false;
+        return SharedPtr<TileConnectivityMap>();
     }
-    session.SetConnectivityMap(map);
-    return true;
+    return map;
 }

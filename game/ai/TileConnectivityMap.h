@@ -149,6 +149,7 @@ private:
 bool BuildConnectivityFromBoard(TileConnectivityMap& map, Board& board);
 
 class MatchSession;
-// The match set-up's step: a new map from the session's board, kept by the session. False, and
-// no map kept, for a session without a board or with a board the map cannot hold.
-bool BuildSessionConnectivity(MatchSession& session);
+// The match set-up's step: a new map from the session's board, which the match's owner keeps and
+// hands to each computer turn. None for a session without a board or with a board the map cannot
+// hold.
+SharedPtr<TileConnectivityMap> BuildSessionConnectivity(MatchSession& session);

@@ -29,6 +29,7 @@
 #include "progress/MatchListeners.h"
 #include "progress/SaveManager.h"
 #include "progress/TutorialTasks.h"
+#include "match/BuildMenuFocus.h"
 #include "match/InteractionStateMachine.h"
 #include "match/MatchHost.h"
 #include "match/MatchTurns.h"
@@ -120,6 +121,7 @@ MatchController::~MatchController()
     // The queue's actions may still look at the session while they are destroyed.
     delete m_eventQueue;
     ConnectBuildMenu(false);
+    delete m_menuFocus;
     delete m_turns;
     delete m_session;
     m_levelScene = SharedPtr<LevelScene>();
@@ -133,13 +135,18 @@ void MatchController::SetMatchSession(MatchSession* session)
         return;
     }
     ConnectBuildMenu(false);
+    delete m_menuFocus;
+    m_menuFocus = nullptr;
     delete m_turns;
     m_turns = nullptr;
+    // The old board's map goes with its session.
+    m_connectivityMap = SharedPtr<TileConnectivityMap>();
     delete m_session;
     m_session = session;
     if (session != nullptr)
     {
         m_turns = new MatchTurns(*this, *session);
+        m_menuFocus = new BuildMenuFocus(*session);
         session->SetMatchTimer(m_frameTimer);
     }
     ConnectBuildMenu(true);
@@ -148,20 +155,19 @@ void MatchController::SetMatchSession(MatchSession* session)
 void MatchController::ConnectBuildMenu(bool connect)
 {
     UiSystem* ui = GetUiSystem();
-    if (m_session == nullptr || ui == nullptr)
+    if (m_menuFocus == nullptr || ui == nullptr)
     {
         return;
     }
-    const BuildMenu& menu = m_session->GetBuildMenu();
     if (connect)
     {
-        ui->ConnectRolledOver(menu.GetFocusListener());
-        ui->ConnectRolledOut(menu.GetUnfocusListener());
+        ui->ConnectRolledOver(m_menuFocus->GetFocusListener());
+        ui->ConnectRolledOut(m_menuFocus->GetUnfocusListener());
     }
     else
     {
-        ui->DisconnectRolledOver(menu.GetFocusListener());
-        ui->DisconnectRolledOut(menu.GetUnfocusListener());
+        ui->DisconnectRolledOver(m_menuFocus->GetFocusListener());
+        ui->DisconnectRolledOut(m_menuFocus->GetUnfocusListener());
     }
 }
 
@@ -184,11 +190,9 @@ bool MatchController::SetUpFromGameSetup(MatchHost* game, GameSetup* setup, cons
                                 ? BuildMatchFromGameSetup(GetGameMode(), *setup, slotOrder, localSlot, localHost,
                                                           matchIdentifier, hostSlot, campaignMapIndex)
                                 : nullptr;
-    if (session != nullptr)
-    {
-        // A board whose tile names give no AI tile numbers gets no map: the computer opponent cannot play it.
-        BuildSessionConnectivity(*session);
-    }
+    // A board whose tile names give no AI tile numbers gets no map: the computer opponent cannot play it.
+    const SharedPtr<TileConnectivityMap> map =
+        session != nullptr ? BuildSessionConnectivity(*session) : SharedPtr<TileConnectivityMap>();
     if (session != nullptr && GetGameMode() == kGameModeCampaign)
     {
         // The points already stored for the map, kept for the post-game comparison.
@@ -210,6 +214,7 @@ bool MatchController::SetUpFromGameSetup(MatchHost* game, GameSetup* setup, cons
         return false;
     }
     SetMatchSession(session);
+    m_connectivityMap = map;
     m_localSlot = localSlot;
     m_localHost = localHost ? 1 : 0;
     if (setup != m_gameSetup)
@@ -235,10 +240,8 @@ bool MatchController::SetUpFromLevel(MatchHost* game, const LevelMapDescription&
 {
     m_game = game;
     MatchSession* session = BuildMatchFromLevel(GetGameMode(), level);
-    if (session != nullptr)
-    {
-        BuildSessionConnectivity(*session);
-    }
+    const SharedPtr<TileConnectivityMap> map =
+        session != nullptr ? BuildSessionConnectivity(*session) : SharedPtr<TileConnectivityMap>();
     if (session != nullptr && session->GetNumPlayers() == 0)
     {
         delete session;
@@ -250,6 +253,7 @@ bool MatchController::SetUpFromLevel(MatchHost* game, const LevelMapDescription&
         return false;
     }
     SetMatchSession(session);
+    m_connectivityMap = map;
     Construct();
     return true;
 }
@@ -501,7 +505,7 @@ void MatchController::ReportCommandToObserver(const GameEvent& command)
     }
     const bool reported = IsPlayerActionEvent(command.GetEventType());
     // A board the computer opponent cannot map has no world state to show.
-    SharedPtr<TileConnectivityMap> map = m_session->GetConnectivityMap();
+    const SharedPtr<TileConnectivityMap>& map = m_connectivityMap;
     if (!reported || !map)
     {
         return;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+class BuildMenuFocus;
 class ByteReader;
 class DelayedCallQueue;
 class EventQueue;
@@ -33,6 +34,7 @@ class PausableTimer;
 class PendingRankingFile;
 class RenderTarget;
 class ResourceScope;
+class TileConnectivityMap;
 class UiSystem;
 
 enum ExitRoute : int32_t
@@ -134,6 +136,11 @@ public:
     void EndTurn() override;
     // The turn driving of the session; null without a session.
     MatchTurns* GetTurns() const { return m_turns; }
+    // The HUD's focus on the build menu's buttons; null without a session.
+    BuildMenuFocus* GetBuildMenuFocus() const { return m_menuFocus; }
+    // The computer opponent's map of the board the set-up made; none for a board it cannot map
+    // and for a session handed over without the set-up.
+    const SharedPtr<TileConnectivityMap>& GetConnectivityMap() const { return m_connectivityMap; }
     virtual DelayedCallQueue* GetDelayedCalls() const { return m_delayedCalls; }
     // Hands the owned game setup to the caller and keeps none.
     virtual GameSetup* TakeGameSetup();
@@ -179,7 +186,7 @@ private:
     void OpenScreenOverMatch(int32_t screen);
     void ConnectBindings();
     void DisconnectBindings();
-    // The HUD's button focus signals reach the session's build menu.
+    // The HUD's button focus signals reach the build menu's focus.
     void ConnectBuildMenu(bool connect);
     void PostReceivedEvent(ByteReader& reader, uint64_t sender);
 
@@ -188,6 +195,8 @@ private:
     EventQueue* m_eventQueue = nullptr;
     MatchSession* m_session = nullptr;
     MatchTurns* m_turns = nullptr;
+    BuildMenuFocus* m_menuFocus = nullptr;
+    SharedPtr<TileConnectivityMap> m_connectivityMap;
     uint8_t m_constructed = 0;
     RenderTarget* m_sceneRenderTarget = nullptr;
     PausableTimer* m_frameTimer = nullptr;

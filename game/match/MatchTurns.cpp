@@ -97,7 +97,7 @@ void MatchTurns::StartTurn()
     {
         if (EventQueue* queue = m_controller.GetEventQueue())
         {
-            queue->PostEvent(current, SharedPtr<GameEvent>(new AiTurnEvent()), false);
+            queue->PostEvent(current, SharedPtr<GameEvent>(new AiTurnEvent(m_controller.GetConnectivityMap())), false);
         }
     }
     if (machine != nullptr)

@@ -1,6 +1,5 @@
 #include "model/BuildMenu.h"
 
-#include "Audio/SoundContainer.h"
 #include "model/BarrackProperties.h"
 #include "model/Board.h"
 #include "model/CannonProperties.h"
@@ -12,8 +11,6 @@
 #include "model/SoldierProperties.h"
 #include "model/TaxiProperties.h"
 #include "model/TileProperties.h"
-
-#include <cstring>
 
 namespace
 {
@@ -51,10 +48,6 @@ int32_t StructureReason(uint32_t scan, uint32_t freeTileBit, uint32_t credits, i
 
 BuildMenu::BuildMenu(MatchSession* session) : m_session(session), m_selectedAction(kActionMove)
 {
-    m_navigateSound = SharedPtr<SoundContainer>(
-        new SoundContainer1D(FindSound1D(HashedName("interface_buildmenu_navigate")), false, 0));
-    m_rolledOverListener = MakeDelegate(this, &BuildMenu::OnButtonFocus);
-    m_rolledOutListener = MakeDelegate(this, &BuildMenu::OnButtonUnfocus);
     for (uint32_t kind = 0; kind < kNumActions; ++kind)
     {
         SetActionEnabled(kind, false);
@@ -217,35 +210,12 @@ void BuildMenu::Refresh(const Player& player)
     }
 }
 
-void BuildMenu::OnButtonFocus(const String& button)
+bool BuildMenu::SetFocussedAction(int32_t kind)
 {
-    static const char* const kButtons[] = {"btnSelfDestruct", "btnHarvester", "btnAmmo",
-                                           "btnCannon",       "btnWalker",    "btnBarracks",
-                                           "btnTaxi",         "btnMove",      "btnShoot"};
-    int32_t kind = m_focussedAction;
-    for (int32_t i = 0; i < static_cast<int32_t>(sizeof(kButtons) / sizeof(kButtons[0])); ++i)
-    {
-        if (std::strcmp(button.Text(), kButtons[i]) == 0)
-        {
-            kind = i;
-            break;
-        }
-    }
     if (kind == m_focussedAction)
     {
-        return;
+        return false;
     }
     m_focussedAction = kind;
-    const MatchSession* session = m_session;
-    if (session != nullptr && session->IsValidPlayerIndex(session->GetCurrentPlayer()) &&
-        session->GetPlayer(session->GetCurrentPlayer())->IsLocalHuman())
-    {
-        PlaySound(m_navigateSound, false, 1.0f, 0.0f);
-    }
-}
-
-void BuildMenu::OnButtonUnfocus(const String& button)
-{
-    (void)button;
-    m_focussedAction = kNoAction;
+    return true;
 }

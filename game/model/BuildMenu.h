@@ -1,16 +1,12 @@
 #pragma once
 // The model behind the HUD's action menu: per action kind whether its button is enabled and why
-// not, the selected and focussed action, and which actions the menu may offer at all.
-
-#include "Core/SharedPtr.h"
-#include "Core/Signal.h"
-#include "Core/String.h"
+// not, the selected and focussed action, and which actions the menu may offer at all. The HUD's
+// button focus and the menu's sound are the match's (match/BuildMenuFocus).
 
 #include <cstdint>
 
 class MatchSession;
 class Player;
-class SoundContainer;
 
 enum BuildMenuReason : int32_t
 {
@@ -51,6 +47,8 @@ public:
     void SetReason(uint32_t kind, int32_t reason) { m_reasons[kind] = reason; }
 
     int32_t GetFocussedAction() const { return m_focussedAction; }
+    // Answers whether the focus changed.
+    bool SetFocussedAction(int32_t kind);
     // 0 when no action is focussed.
     int32_t GetFocussedReason() const;
     void SetSelectedAction(int32_t kind) { m_selectedAction = kind; }
@@ -64,16 +62,6 @@ public:
     void SetInteractive(bool interactive) { m_interactive = interactive ? 1 : 0; }
     bool IsInteractive() const { return m_interactive != 0; }
 
-    // HUD listeners: the pointer entered or left a button (by clip name).
-    void OnButtonFocus(const String& button);
-    void OnButtonUnfocus(const String& button);
-    // The match's owner connects these to the HUD's rolled-over and rolled-out signals and
-    // disconnects them before the menu goes.
-    const SignalListener<const String&>& GetFocusListener() const { return m_rolledOverListener; }
-    const SignalListener<const String&>& GetUnfocusListener() const { return m_rolledOutListener; }
-
-    const SoundContainer& GetNavigateSound() const { return *m_navigateSound; }
-
 private:
     uint32_t ScanBoard(int32_t player) const;
 
@@ -82,10 +70,7 @@ private:
     uint8_t m_active = 0;
     uint8_t m_enabled[kNumActions] = {};
     int32_t m_reasons[kNumActions] = {};
-    SharedPtr<SoundContainer> m_navigateSound;
     uint8_t m_interactive = 0;
-    SignalListener<const String&> m_rolledOverListener;
-    SignalListener<const String&> m_rolledOutListener;
     int32_t m_selectedAction;
     uint32_t m_allowedActions = kAllActions;
 };

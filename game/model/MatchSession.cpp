@@ -37,7 +37,6 @@ struct MatchSessionState
     uint8_t endPending = 0;
     uint8_t visualsFlag = 0;
     int32_t cameraView = 0;
-    SharedPtr<TileConnectivityMap> connectivityMap;
     MatchSession* handle = nullptr;
     uint8_t ratingsStored = 0;
     SkillRating ratingBefore;
@@ -466,18 +465,6 @@ void MatchSession::SetBoard(Board* board)
     }
     delete m_state->tileFlags;
     m_state->tileFlags = flags;
-    // The old board's map no longer fits; the match's owner builds the new one.
-    m_state->connectivityMap = SharedPtr<TileConnectivityMap>();
-}
-
-SharedPtr<TileConnectivityMap> MatchSession::GetConnectivityMap() const
-{
-    return m_state->connectivityMap;
-}
-
-void MatchSession::SetConnectivityMap(const SharedPtr<TileConnectivityMap>& map)
-{
-    m_state->connectivityMap = map;
 }
 
 Board* MatchSession::GetBoard() const

@@ -18,7 +18,6 @@ class Board;
 class BuildMenu;
 class DebugMenu;
 class PausableTimer;
-class TileConnectivityMap;
 struct MatchSessionState;
 
 enum TurnTimerMode : uint32_t
@@ -101,12 +100,8 @@ public:
     bool IsEndPending() const;
     int32_t GetLastIncome() const;
 
-    // Takes the board over, deleting the previous one, and drops the computer opponent's map.
+    // Takes the board over, deleting the previous one.
     void SetBoard(Board* board);
-    // A new shared reference to the computer opponent's map of the board (none until the match's
-    // owner builds it).
-    SharedPtr<TileConnectivityMap> GetConnectivityMap() const;
-    void SetConnectivityMap(const SharedPtr<TileConnectivityMap>& map);
     Board* GetBoard() const;
     bool HasBoard() const;
     BuildMenu& GetBuildMenu() const;

@@ -337,7 +337,7 @@ public:
 TEST(AiTurnEvents, TypeIdsAndNonBlockingActions)
 {
     const SharedPtr<GameEvent> events[] = {
-        SharedPtr<GameEvent>(new AiTurnEvent),
+        SharedPtr<GameEvent>(new AiTurnEvent(SharedPtr<TileConnectivityMap>())),
         SharedPtr<GameEvent>(new ScriptedTurnEvent(SharedPtr<Vector<AiAction>>())),
     };
     const uint32_t types[] = {kAiTurnEvent, kScriptedTurnEvent};

@@ -75,20 +75,15 @@ void FillArmedTile(Tile& tile)
 
 TEST_F(LiveMatch, SessionMapIsBuiltOrRefusedAtSetUp)
 {
-    ASSERT_TRUE(BuildSessionConnectivity(session));
-    SharedPtr<TileConnectivityMap> map = session.GetConnectivityMap();
+    const SharedPtr<TileConnectivityMap> map = BuildSessionConnectivity(session);
     ASSERT_TRUE(map);
     EXPECT_EQ(map->GetNumTiles(), 9);
     EXPECT_EQ(map->GetDistances().GetDistance(0, 8), 3u);
     EXPECT_EQ(session.GetBoard()->GetAiTileIndexMapEntry(4), 4);
-    // The map belongs to its board: a new board drops it.
-    session.SetBoard(new Board(3, 3, nullptr));
-    EXPECT_FALSE(session.GetConnectivityMap());
 
     MatchSession unnamed(kGameModeLocal, 2);
     unnamed.SetBoard(new Board(2, 2, nullptr));
     EXPECT_FALSE(BuildSessionConnectivity(unnamed));
-    EXPECT_FALSE(unnamed.GetConnectivityMap());
     MatchSession boardless(kGameModeLocal, 2);
     EXPECT_FALSE(BuildSessionConnectivity(boardless));
 }
@@ -99,8 +94,9 @@ TEST_F(LiveMatch, FillsTilesPlayersAndTurn)
     FillArmedTile(Land(1, 2, 0));           // another player's
     Land(2, 0, 2).SetState(kTileCollapsed); // sunk, with an owner still recorded
     Land(4, 1, -1);
-    ASSERT_TRUE(BuildSessionConnectivity(session));
-    AiWorldState state(session.GetConnectivityMap());
+    const SharedPtr<TileConnectivityMap> map = BuildSessionConnectivity(session);
+    ASSERT_TRUE(map);
+    AiWorldState state(map);
     state.SetTimeElapsed(12.5);
     state.FillFromGame(session);
 
@@ -133,10 +129,10 @@ TEST_F(LiveMatch, FillsTilesPlayersAndTurn)
     EXPECT_EQ(state.GetTile(4).owner, 0);
 
     // Positions for the observer: X = row * 0.866 * 25, Z = ((columns - column) - (row mod 2) * 0.5) * 25.
-    const float* p5 = session.GetConnectivityMap()->GetRecord(5).position; // column 1, row 2
+    const float* p5 = map->GetRecord(5).position; // column 1, row 2
     EXPECT_EQ(p5[0], 2.0f * 0.866f * 25.0f);
     EXPECT_EQ(p5[2], 50.0f);
-    const float* p1 = session.GetConnectivityMap()->GetRecord(1).position; // column 0, row 1
+    const float* p1 = map->GetRecord(1).position; // column 0, row 1
     EXPECT_EQ(p1[0], 0.866f * 25.0f);
     EXPECT_EQ(p1[2], 62.5f);
 
@@ -147,11 +143,12 @@ TEST_F(LiveMatch, RefillingStartsAfresh)
 {
     Land(0, 3, 1).SetNumTotalSoldiers(2);
     Land(8, 2, 0).SetNumTotalSoldiers(1);
-    ASSERT_TRUE(BuildSessionConnectivity(session));
-    AiWorldState state(session.GetConnectivityMap());
+    const SharedPtr<TileConnectivityMap> map = BuildSessionConnectivity(session);
+    ASSERT_TRUE(map);
+    AiWorldState state(map);
     state.FillFromGame(session);
     AiTileSetAnalysis* first = &state.GetAnalysis();
-    AiWorldState again(session.GetConnectivityMap());
+    AiWorldState again(map);
     again.FillFromGame(session);
     EXPECT_TRUE(again.Equals(state));
     EXPECT_EQ(again.Hash(), state.Hash());
@@ -174,8 +171,9 @@ TEST_F(LiveMatch, ReportingWhileATurnIsPlannedSharesNothingWritten)
         Land(i, 3, static_cast<int32_t>(i % 2)).SetNumTotalSoldiers(1 + i % 3);
     }
     session.SetCurrentPlayer(0);
-    ASSERT_TRUE(BuildSessionConnectivity(session));
-    AiWorldState snapshot(session.GetConnectivityMap());
+    const SharedPtr<TileConnectivityMap> map = BuildSessionConnectivity(session);
+    ASSERT_TRUE(map);
+    AiWorldState snapshot(map);
     snapshot.FillFromGame(session);
 
     Game game;
@@ -186,7 +184,7 @@ TEST_F(LiveMatch, ReportingWhileATurnIsPlannedSharesNothingWritten)
     uint32_t reports = 0;
     while (!job.IsDone() || reports < 20)
     {
-        AiWorldState report(session.GetConnectivityMap());
+        AiWorldState report(map);
         report.FillFromGame(session);
         EXPECT_GT(WriteWorldStateXml(report).size(), 1u);
         ++reports;

@@ -170,11 +170,42 @@ TEST_F(PlantedInclude, EachUpwardOrSidewaysIncludeIsReported)
     }
 }
 
+// The link lists of game/<folder>/CMakeLists.txt's vellmoor_library call, by keyword (comments
+// dropped); empty without the call.
+std::map<std::string, std::vector<std::string>> LinkLists(const fs::path& lists)
+{
+    static const std::set<std::string> keywords = {"LABEL", "DEPENDS", "LIBRARIES", "TEST_LIBRARIES"};
+    std::map<std::string, std::vector<std::string>> sections;
+    std::ifstream in(lists);
+    std::string text;
+    std::string line;
+    while (std::getline(in, line))
+    {
+        text += line.substr(0, line.find('#')) + "\n";
+    }
+    const auto start = text.find("vellmoor_library(");
+    if (start == std::string::npos)
+        return sections;
+    const auto end = text.find(')', start);
+    std::istringstream call(text.substr(start + 17, end - start - 17));
+    std::string token;
+    std::string section;
+    while (call >> token)
+    {
+        if (keywords.contains(token))
+        {
+            section = token;
+            continue;
+        }
+        sections[section].push_back(token);
+    }
+    return sections;
+}
+
 // The game folders each library's CMake links (DEPENDS and LIBRARIES of game/<folder>/CMakeLists.txt)
 // that the matrix does not allow. Test libraries may sit higher.
 std::vector<std::string> LinkViolations(const fs::path& gameRoot)
 {
-    static const std::set<std::string> keywords = {"LABEL", "DEPENDS", "LIBRARIES", "TEST_LIBRARIES"};
     std::vector<std::string> found;
     for (const auto& entry : fs::directory_iterator(gameRoot))
     {
@@ -182,34 +213,41 @@ std::vector<std::string> LinkViolations(const fs::path& gameRoot)
         if (!entry.is_directory() || !fs::exists(lists))
             continue;
         const std::string folder = entry.path().filename().string();
-        std::ifstream in(lists);
-        std::string text;
-        std::string line;
-        while (std::getline(in, line))
-        {
-            text += line.substr(0, line.find('#')) + "\n";
-        }
-        const auto start = text.find("vellmoor_library(");
-        if (start == std::string::npos)
-            continue;
-        const auto end = text.find(')', start);
-        std::istringstream call(text.substr(start + 17, end - start - 17));
-        std::string token;
-        std::string section;
         const auto rule = Allowed().find(folder);
-        while (call >> token)
+        const auto sections = LinkLists(lists);
+        for (const char* section : {"DEPENDS", "LIBRARIES"})
         {
-            if (keywords.contains(token))
+            const auto listed = sections.find(section);
+            if (listed == sections.end())
+                continue;
+            for (const auto& token : listed->second)
             {
-                section = token;
-                continue;
+                if (token == folder || !IsGameFolder(gameRoot, token))
+                    continue;
+                if (rule != Allowed().end() && rule->second.contains(token))
+                    continue;
+                found.push_back("game/" + folder + "/CMakeLists.txt: " + token);
             }
-            if ((section != "DEPENDS" && section != "LIBRARIES") || token == folder ||
-                !IsGameFolder(gameRoot, token))
-                continue;
-            if (rule != Allowed().end() && rule->second.contains(token))
-                continue;
-            found.push_back("game/" + folder + "/CMakeLists.txt: " + token);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// What model's library and its tests link beyond model, online and Core, in any list: the rules'
+// tests build on nothing above them and no engine library but Core.
+std::vector<std::string> RuleLinkExtras(const fs::path& gameRoot)
+{
+    static const std::set<std::string> allowed = {"model", "online", "Core"};
+    std::vector<std::string> found;
+    for (const auto& [section, tokens] : LinkLists(gameRoot / "model" / "CMakeLists.txt"))
+    {
+        if (section == "LABEL")
+            continue;
+        for (const auto& token : tokens)
+        {
+            if (!allowed.contains(token))
+                found.push_back(token);
         }
     }
     std::sort(found.begin(), found.end());
@@ -231,6 +269,11 @@ TEST(Layering, GameLibrariesLinkOnlyLowerOnes)
         EXPECT_TRUE(std::find(found.begin(), found.end(), known) != found.end())
             << "no longer an upward link, take it off the list: " << known;
     }
+}
+
+TEST(Layering, RulesAndTheirTestsLinkOnlyOnlineAndCore)
+{
+    EXPECT_EQ(RuleLinkExtras(fs::path(VELLMOOR_SOURCE_DIR) / "game"), std::vector<std::string>{});
 }
 
 TEST_F(PlantedInclude, EachUpwardLinkIsReported)
@@ -265,6 +308,29 @@ TEST_F(PlantedInclude, EachUpwardLinkIsReported)
             expected.push_back("game/" + std::string(c.folder) + "/CMakeLists.txt: " + target);
         }
         EXPECT_EQ(LinkViolations(root_), expected) << c.lists;
+    }
+}
+
+TEST_F(PlantedInclude, EachExtraLinkOfTheRulesIsReported)
+{
+    struct Case
+    {
+        const char* lists;
+        std::vector<std::string> reported;
+    };
+    const Case cases[] = {
+        {"vellmoor_library(model LABEL model DEPENDS online Core)\n", {}},
+        {"# Audio was the menu's\nvellmoor_library(model LABEL model DEPENDS online Core)\n", {}},
+        {"vellmoor_library(model LABEL model DEPENDS online Audio Core)\n", {"Audio"}},
+        {"vellmoor_library(model LABEL model DEPENDS online Core LIBRARIES Platform)\n", {"Platform"}},
+        {"vellmoor_library(model LABEL model DEPENDS online Core\n    TEST_LIBRARIES match Render)\n",
+         {"Render", "match"}},
+    };
+    for (const auto& c : cases)
+    {
+        fs::remove_all(root_);
+        Write("model/CMakeLists.txt", c.lists);
+        EXPECT_EQ(RuleLinkExtras(root_), c.reported) << c.lists;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Audio/SoundContainer.h"
 #include "Audio/SoundSystem.h"
 #include "SessionTestSupport.h"
+#include "match/BuildMenuFocus.h"
 
 #include <gtest/gtest.h>
 
@@ -193,16 +194,17 @@ TEST(BuildMenu, RollingOverAButtonFocusesItAndPlaysTheNavigateSoundOnce)
     {
         WiredMatch match({kPlayerLocalHuman, kPlayerComputer});
         BuildMenu& menu = match.Session().GetBuildMenu();
+        BuildMenuFocus& focus = *match.controller.GetBuildMenuFocus();
         menu.Refresh(*match.Session().GetPlayer(0));
         // The HUD's signals reach the menu.
         match.ui.OnButtonRolledOver(String("btnMove"));
         match.ui.OnButtonRolledOver(String("btnMove"));
         EXPECT_EQ(menu.GetFocussedAction(), static_cast<int32_t>(kActionMove));
         EXPECT_EQ(menu.GetFocussedReason(), kReasonNoSoldiersToMove);
-        EXPECT_EQ(menu.GetNavigateSound().GetNextChannelId(), 2u);
+        EXPECT_EQ(focus.GetNavigateSound().GetNextChannelId(), 2u);
 
         // An unknown clip keeps the focus.
-        menu.OnButtonFocus(String("btnSomethingElse"));
+        focus.OnButtonFocus(String("btnSomethingElse"));
         EXPECT_EQ(menu.GetFocussedAction(), static_cast<int32_t>(kActionMove));
 
         match.ui.OnButtonRolledOut(String("btnMove"));
@@ -211,9 +213,17 @@ TEST(BuildMenu, RollingOverAButtonFocusesItAndPlaysTheNavigateSoundOnce)
 
         // No sound during another player's turn.
         match.Session().SetCurrentPlayer(1);
-        menu.OnButtonFocus(String("btnShoot"));
+        focus.OnButtonFocus(String("btnShoot"));
         EXPECT_EQ(menu.GetFocussedAction(), static_cast<int32_t>(kActionShoot));
-        EXPECT_EQ(menu.GetNavigateSound().GetNextChannelId(), 2u);
+        EXPECT_EQ(focus.GetNavigateSound().GetNextChannelId(), 2u);
+
+        // A new session's menu gets the HUD's signals; the old one's focus is let go.
+        auto* next = new MatchSession(kGameModeLocal, 1);
+        next->AddPlayer(0, WideString(u"p"), static_cast<Faction>(0), kPlayerLocalHuman, true, true, 0);
+        match.controller.SetMatchSession(next);
+        match.ui.OnButtonRolledOver(String("btnTaxi"));
+        EXPECT_EQ(next->GetBuildMenu().GetFocussedAction(), static_cast<int32_t>(kActionTaxi));
+        EXPECT_EQ(match.controller.GetBuildMenuFocus()->GetNavigateSound().GetNextChannelId(), 2u);
     }
     DestroySoundSystem();
 }

@@ -500,7 +500,7 @@ TEST(MatchController, OnlyListedCommandsAreReportedToTheObserverAndOnlyWhenAsked
 {
     ControllerRig rig(2);
     ScriptedController& controller = rig.Start(kGameModeLocal, {kHuman, kComputer});
-    ASSERT_TRUE(rig.Session().GetConnectivityMap());
+    ASSERT_TRUE(controller.GetConnectivityMap());
     BuildBarrackCommand build(0, 1);
     EndTurnRequestEvent request;
     EndTurnEvent endTurn;
@@ -512,6 +512,12 @@ TEST(MatchController, OnlyListedCommandsAreReportedToTheObserverAndOnlyWhenAsked
     controller.MatchController::ReportCommandToObserver(build);
     controller.MatchController::ReportCommandToObserver(request);
     controller.MatchController::ReportCommandToObserver(endTurn);
+    EXPECT_EQ(GetObserverReportCount(), before + 2);
+
+    // The map went with the set-up's session: a session handed over without it has none to report on.
+    controller.SetMatchSession(new MatchSession(kGameModeLocal, 2));
+    EXPECT_FALSE(controller.GetConnectivityMap());
+    controller.MatchController::ReportCommandToObserver(build);
     EXPECT_EQ(GetObserverReportCount(), before + 2);
 }
 

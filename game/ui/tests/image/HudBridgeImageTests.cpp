@@ -12,6 +12,7 @@
 #include "match/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Player.h"
+#include "model/Rules.h"
 #include "model/Tile.h"
 #include "model/tests/GamePropertiesFixture.h"
 #include "ui/UiSystem.h"
@@ -294,7 +295,7 @@ void OpenBuildMenu(Rig& rig)
         menu.SetActionEnabled(kind, true);
     }
     menu.SetReason(1, kReasonNotEnoughCredits);
-    menu.OnButtonFocus(String("btnHarvester"));
+    menu.SetFocussedAction(kActionHarvester);
     menu.SetSelectedAction(7);
     menu.Activate();
     menu.SetInteractive(true);
