@@ -21,6 +21,7 @@ public:
     bool IsPressed() const override { return IsDown() && m_previous == 1; }
     bool IsReleased() const override { return !IsDown() && m_previous == 0; }
     int GetRaw() const override { return m_current; }
+    bool WasDown() const { return m_previous == 0; }
     void EndFrame() { m_previous = m_current; }
     void SetRaw(int raw) { m_current = raw; }
 

@@ -69,6 +69,28 @@ constexpr int kVirtualKeys[105] = {
     186, 191, 192, 219, 220, 221, 222, 223,                              // 93-100
     187, 188, 189, 190,                                                  // 101-104
 };
+// The keyboard code of a key message: the generic Shift, Control and Alt keys are told left from
+// right by the scan code or the extended-key bit. -1 for a key without a code.
+int CodeOfKeyMessage(uint32_t virtualKey, uint32_t lParam)
+{
+    constexpr uint32_t kRightShiftScanCode = 0x36;
+    const bool extended = (lParam & static_cast<uint32_t>(kKeyExtended)) != 0;
+    switch (virtualKey)
+    {
+    case kKeyShift: virtualKey = ((lParam >> 16) & 0xFF) == kRightShiftScanCode ? 161 : 160; break;
+    case kKeyControl: virtualKey = extended ? 163 : 162; break;
+    case kKeyAlt: virtualKey = extended ? 165 : 164; break;
+    default: break;
+    }
+    for (int code = 0; code < 105; ++code)
+    {
+        if (kVirtualKeys[code] == static_cast<int>(virtualKey))
+        {
+            return code;
+        }
+    }
+    return -1;
+}
 } // namespace
 
 // --- InputDevice
@@ -261,21 +283,48 @@ void MouseDevice::Poll()
             GetButton(static_cast<uint32_t>(code))->SetRaw(m_platform.IsMouseButtonHeld(code) ? 0 : 1);
         }
     }
+    for (int code = 0; code < 3; ++code)
+    {
+        if (m_releaseAtNextPoll[code])
+        {
+            GetButton(static_cast<uint32_t>(code))->SetRaw(1);
+            m_releaseAtNextPoll[code] = false;
+        }
+    }
+    // A click shorter than a frame (a slow frame, or a click sent by a tool) reads as held for
+    // this frame and released at the next, so that it is not lost.
+    bool wentDown[3] = {};
+    const auto setButton = [&](int code, bool down) {
+        if (down)
+        {
+            wentDown[code] = true;
+            m_releaseAtNextPoll[code] = false;
+            GetButton(static_cast<uint32_t>(code))->SetRaw(0);
+        }
+        else if (wentDown[code] && !GetButton(static_cast<uint32_t>(code))->WasDown())
+        {
+            m_releaseAtNextPoll[code] = true;
+        }
+        else
+        {
+            GetButton(static_cast<uint32_t>(code))->SetRaw(1);
+        }
+    };
     for (const QueuedMouseMessage& queued : MouseQueue())
     {
         switch (queued.message)
         {
         case kWindowMessageLeftButtonDown:
         case kWindowMessageLeftButtonUp:
-            GetButton(0)->SetRaw(queued.message == kWindowMessageLeftButtonUp ? 1 : 0);
+            setButton(0, queued.message == kWindowMessageLeftButtonDown);
             break;
         case kWindowMessageRightButtonDown:
         case kWindowMessageRightButtonUp:
-            GetButton(2)->SetRaw(queued.message == kWindowMessageRightButtonUp ? 1 : 0);
+            setButton(2, queued.message == kWindowMessageRightButtonDown);
             break;
         case kWindowMessageMiddleButtonDown:
         case kWindowMessageMiddleButtonUp:
-            GetButton(1)->SetRaw(queued.message == kWindowMessageMiddleButtonUp ? 1 : 0);
+            setButton(1, queued.message == kWindowMessageMiddleButtonDown);
             break;
         case kWindowMessageMouseWheel:
         {
@@ -389,6 +438,14 @@ void KeyboardDevice::Poll()
     {
         if (key.wParam != kKeyReturn)
         {
+            // A key that went down since the last poll but reads up again (a tap shorter than a
+            // frame) reads down for this frame; the next poll reads it up.
+            const int code = CodeOfKeyMessage(key.wParam, key.lParam);
+            const bool press = (key.lParam & (kKeyWasDown | kKeyReleased)) == 0;
+            if (press && code >= 0 && !GetButton(static_cast<uint32_t>(code))->WasDown())
+            {
+                GetButton(static_cast<uint32_t>(code))->SetRaw(0);
+            }
             continue;
         }
         const uint32_t code = (key.lParam & (1u << 24)) != 0 ? kPadEnter : kMainEnter;

@@ -104,6 +104,8 @@ private:
     Window* m_window;
     SharedPtr<Delegate<void(WindowMessage&)>> m_listener;
     bool m_centreMode = false;
+    // A button pressed and released between two polls: its release is read at the next poll.
+    bool m_releaseAtNextPoll[3] = {};
 };
 
 // Buttons 0-105, one per keyboard code.

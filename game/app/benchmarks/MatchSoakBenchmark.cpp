@@ -4,7 +4,10 @@
 // round to the 200-turn limit; another starts when one ends). After each cycle and each minute of
 // play the live OpenGL objects (counted at the back end) and the resident memory are reported on
 // standard error; the counters give their largest change against the first sample.
-// VELLMOOR_SOAK_MINUTES sets the minutes of play (default 30, game time at the fixed step).
+// VELLMOOR_SOAK_MINUTES sets the minutes of play (default 30, game time at the fixed step),
+// VELLMOOR_SOAK_CYCLES the start-and-leave cycles (default 10) and VELLMOOR_SOAK_SIZE the window
+// (default 1280x720): on the software rasteriser of a busy machine a smaller one lets the whole
+// half hour of play finish sooner; what leaks does not depend on the size.
 #include "Audio/SoundSystem.h"
 #include "Core/FileSystem.h"
 #include "Input/InputManager.h"
@@ -239,8 +242,25 @@ void BM_MatchSoak(benchmark::State& state)
     }
     const char* minutesSetting = std::getenv("VELLMOOR_SOAK_MINUTES");
     const uint32_t minutes = minutesSetting != nullptr ? static_cast<uint32_t>(std::atoi(minutesSetting)) : 30;
+    const char* cyclesSetting = std::getenv("VELLMOOR_SOAK_CYCLES");
+    const uint32_t cycles = cyclesSetting != nullptr ? static_cast<uint32_t>(std::atoi(cyclesSetting)) : kCycles;
+    uint32_t width = kWidth;
+    uint32_t height = kHeight;
+    if (const char* size = std::getenv("VELLMOOR_SOAK_SIZE"))
+    {
+        unsigned w = 0;
+        unsigned h = 0;
+        if (std::sscanf(size, "%ux%u", &w, &h) != 2 || w < 64 || h < 64 || w > 4096 || h > 4096)
+        {
+            state.SkipWithError("VELLMOOR_SOAK_SIZE takes WIDTHxHEIGHT, each 64 to 4096");
+            return;
+        }
+        width = w;
+        height = h;
+    }
+    std::fprintf(stderr, "soak: %u cycles, %u minutes of play at %ux%u\n", cycles, minutes, width, height);
     auto* counting = new CountingGlBackend(CreateOpenGlBackend());
-    RootPackageServices services(counting, kWidth, kHeight);
+    RootPackageServices services(counting, width, height);
     InitialiseParticles(*services.device);
     std::unique_ptr<SceneRenderer> renderer(CreateSceneRenderer(*services.device));
     CreateSoundSystem(SoundOutput::Silent);
@@ -277,7 +297,7 @@ void BM_MatchSoak(benchmark::State& state)
     {
         Game game(services.device, renderer.get(), String(RootPackageServices::PackagePath().c_str()), &ui,
                   nullptr, nullptr,
-                  BackBufferSize{static_cast<int32_t>(kWidth), static_cast<int32_t>(kHeight)});
+                  BackBufferSize{static_cast<int32_t>(width), static_cast<int32_t>(height)});
         if (!RootPackageServices::PumpUntilSceneReady(game))
         {
             state.SkipWithError("the root package did not load");
@@ -309,7 +329,7 @@ void BM_MatchSoak(benchmark::State& state)
         options.fixedSteps = true;
         for (auto _ : state)
         {
-            for (uint32_t cycle = 1; cycle <= kCycles && !game.IsQuitRequested(); ++cycle)
+            for (uint32_t cycle = 1; cycle <= cycles && !game.IsQuitRequested(); ++cycle)
             {
                 options.seed = cycle;
                 {

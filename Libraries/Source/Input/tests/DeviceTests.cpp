@@ -208,6 +208,69 @@ TEST(Keyboard, TheTwoEnterKeysComeFromTheirMessages)
     EXPECT_EQ(KeyboardDevice::VirtualKeyOf(104), 190);
 }
 
+// A tap shorter than a frame (a slow frame on the software rasteriser, or a tool's click) counts:
+// held for the frame it came in, released at the next.
+TEST(Input, APressAndReleaseBetweenTwoPollsReadHeldForOneFrame)
+{
+    struct Case
+    {
+        const char* script;
+        uint32_t action;
+    };
+    const Case cases[] = {
+        {"frame 2 button down left\nframe 2 button up left\n", 37},
+        {"frame 2 button down right\nframe 2 button up right\n", 39},
+        // Shift+E: both keys of the chord tapped in one frame.
+        {"frame 2 key down LeftShift\nframe 2 key down E\nframe 2 key up E\nframe 2 key up LeftShift\n", 16},
+        {"frame 2 key down Escape\nframe 2 key up Escape\n", 30},
+    };
+    for (const Case& c : cases)
+    {
+        InputRig rig(c.script);
+        rig.Frames(2);
+        EXPECT_TRUE(rig.input->IsActionPressed(c.action)) << c.script;
+        EXPECT_TRUE(rig.input->IsActionDown(c.action)) << c.script;
+        rig.Frame();
+        EXPECT_TRUE(rig.input->IsActionReleased(c.action)) << c.script;
+        rig.Frame();
+        EXPECT_FALSE(rig.input->IsActionDown(c.action)) << c.script;
+        EXPECT_FALSE(rig.input->IsActionReleased(c.action)) << c.script;
+    }
+}
+
+TEST(Keyboard, GenericModifierKeysTapTheirOwnSide)
+{
+    // The window sends Shift and Control as one key each, the side in the scan code or
+    // the extended-key bit; the platform reads them up again by the poll.
+    struct Case
+    {
+        uintptr_t key;
+        intptr_t lParam;
+        uint32_t code;
+    };
+    const Case cases[] = {
+        {kKeyShift, 1 | (intptr_t{0x2A} << 16), 87},
+        {kKeyShift, 1 | (intptr_t{0x36} << 16), 88},
+        {kKeyControl, 1 | (intptr_t{0x1D} << 16), 89},
+        {kKeyControl, 1 | (intptr_t{0x1D} << 16) | kKeyExtended, 90},
+    };
+    for (const Case& c : cases)
+    {
+        InputRig rig("");
+        rig.Frame();
+        Window::Dispatch(&rig.window, kWindowMessageKeyDown, c.key, c.lParam);
+        Window::Dispatch(&rig.window, kWindowMessageKeyUp, c.key, c.lParam | kKeyWasDown | kKeyReleased);
+        rig.Frame();
+        KeyboardDevice* keyboard = rig.Manager().GetKeyboard();
+        for (uint32_t code = 87; code <= 90; ++code)
+        {
+            EXPECT_EQ(keyboard->GetButton(code)->IsPressed(), code == c.code) << c.code << " " << code;
+        }
+        rig.Frame();
+        EXPECT_TRUE(keyboard->GetButton(c.code)->IsReleased()) << c.code;
+    }
+}
+
 TEST(Keyboard, CharactersReachTheListenersInOrder)
 {
     InputRig rig("frame 2 char 72\nframe 2 char 0xD83D\nframe 2 char 0xDE00\n");
