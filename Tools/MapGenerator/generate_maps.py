@@ -314,7 +314,7 @@ LEVELS = [
     ("Maelstrom", 2, 11, 11, "mirror", 88, 22, {"lakes": 8}),
     ("Trefoil", 3, 11, 11, "thirdturn", 42, 31, {"start_layers": {2: 1}}),
     ("Delta", 3, 11, 11, "thirdturn", 48, 32, {"compactness": 0.5}),
-    ("ThreeRivers", 3, 11, 11, "thirdturn", 66, 33, {"lakes": 4}),
+    ("ThreeRivers", 3, 11, 11, "thirdturn", 66, 33, {"lakes": 4, "start_layers": {2: 1}}),
     ("Tripod", 3, 11, 11, "thirdturn", 39, 34, {"compactness": 3.0, "start_layers": {2: -1}}),
     ("Crown", 3, 11, 11, "thirdturn", 72, 35, {"lakes": 2}),
     ("Shards", 3, 11, 11, "thirdturn", 54, 36, {"lakes": 6, "compactness": 0.3, "islands": 2,
