@@ -324,6 +324,10 @@ private:
     void RenderScene(SceneRenderer& renderer, RenderTarget& target, ParticleRendererInterface* particles,
                      RenderDevice& device);
     void ApplyLightPhaseChange(int32_t oldPhase, int32_t newPhase);
+    // The standing tiles of the kind whose light is in the given state; answers how many of the
+    // kind the fraction asks for.
+    uint32_t CollectSwitchCandidates(LevelSceneLightKind kind, float fraction, bool lightOn,
+                                     Vector<TileNode*>& candidates);
     void SwitchKindOn(LevelSceneLightKind kind, float fraction);
     void SwitchKindOff(LevelSceneLightKind kind, float fraction);
     void AddLight(LevelSceneLightKind kind, uint32_t tile);

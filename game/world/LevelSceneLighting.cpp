@@ -286,30 +286,36 @@ TileNode* LevelScene::FindStandingNode(uint32_t tile)
     return GetTileNodeSlot(tile);
 }
 
-void LevelScene::SwitchKindOn(LevelSceneLightKind kind, float fraction)
+uint32_t LevelScene::CollectSwitchCandidates(LevelSceneLightKind kind, float fraction, bool lightOn,
+                                             Vector<TileNode*>& candidates)
 {
     const Vector<uint32_t>& list = m_lightLists[kind];
     const uint32_t n = list.Size();
     if (!(fraction > 0.0f) || n == 0)
     {
-        return;
+        return 0;
     }
-    uint32_t k = static_cast<uint32_t>(std::ceil(fraction * static_cast<float>(n)));
-    k = k < n ? k : n;
-    Vector<TileNode*> candidates;
+    const uint32_t k = static_cast<uint32_t>(std::ceil(fraction * static_cast<float>(n)));
     for (uint32_t i = 0; i < n; ++i)
     {
         TileNode* node = FindStandingNode(list.At(i));
-        if (node != nullptr && !IsTileLightOn(*node, kind))
+        if (node != nullptr && IsTileLightOn(*node, kind) == lightOn)
         {
             candidates.PushBack(node);
         }
     }
+    return k < n ? k : n;
+}
+
+void LevelScene::SwitchKindOn(LevelSceneLightKind kind, float fraction)
+{
+    Vector<TileNode*> candidates;
+    const uint32_t k = CollectSwitchCandidates(kind, fraction, false, candidates);
     if (candidates.Size() == 0)
     {
         return;
     }
-    const uint32_t alreadyOn = n - candidates.Size();
+    const uint32_t alreadyOn = m_lightLists[kind].Size() - candidates.Size();
     for (uint32_t i = alreadyOn; i < k && candidates.Size() > 0; ++i)
     {
         const int32_t pick = RandomIndex(m_random, candidates.Size());
@@ -320,29 +326,14 @@ void LevelScene::SwitchKindOn(LevelSceneLightKind kind, float fraction)
 
 void LevelScene::SwitchKindOff(LevelSceneLightKind kind, float fraction)
 {
-    const Vector<uint32_t>& list = m_lightLists[kind];
-    const uint32_t n = list.Size();
-    if (!(fraction > 0.0f) || n == 0)
-    {
-        return;
-    }
-    uint32_t k = static_cast<uint32_t>(std::ceil(fraction * static_cast<float>(n)));
-    k = k < n ? k : n;
     Vector<TileNode*> candidates;
-    for (uint32_t i = 0; i < n; ++i)
-    {
-        TileNode* node = FindStandingNode(list.At(i));
-        if (node != nullptr && IsTileLightOn(*node, kind))
-        {
-            candidates.PushBack(node);
-        }
-    }
+    const uint32_t k = CollectSwitchCandidates(kind, fraction, true, candidates);
     if (candidates.Size() == 0)
     {
         return;
     }
     // Picks stay candidates: a tile drawn twice is switched off once, and later frames draw again.
-    const uint32_t alreadyOff = n - candidates.Size();
+    const uint32_t alreadyOff = m_lightLists[kind].Size() - candidates.Size();
     for (uint32_t i = alreadyOff; i < k; ++i)
     {
         const int32_t pick = RandomIndex(m_random, candidates.Size());
