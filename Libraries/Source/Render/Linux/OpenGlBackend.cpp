@@ -10,9 +10,9 @@ OpenGlBackend::~OpenGlBackend()
 {
     if (m_context != nullptr)
     {
-        for (auto& [key, program] : m_programs)
+        for (auto& [key, linked] : m_programs)
         {
-            glDeleteProgram(program.program);
+            DestroyLinked(linked);
         }
         DestroyTargetObjects(m_backBuffer);
         for (auto& [handle, surface] : m_surfaces)
@@ -181,6 +181,10 @@ void OpenGlBackend::ResetState()
     glActiveTexture(GL_TEXTURE0);
     glUseProgram(0);
     m_program = nullptr;
+    m_currentProgram = 0;
+    std::memset(m_units, 0, sizeof(m_units));
+    std::memset(m_addresses, 0, sizeof(m_addresses));
+    m_borderUnits = 0;
     m_comparingUnits = ~0u;
     ApplyComparison(0);
     glBindVertexArray(0);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace OpenGl
 {
@@ -57,6 +58,19 @@ struct PlainTexture
     uint32_t width = 0;
     uint32_t height = 0;
     TexelFormat format = TexelFormat::Rgba8;
+    // Levels all of one and the same colour read that colour wherever and however they are sampled
+    // (but past a border): RGBA as a read returns it, grey spread over red, green and blue.
+    bool oneColour = false;
+    uint8_t colour[4] = {};
+};
+
+// A pixel shader's source kept for compiling variants of it, and its units that may be read as
+// constants: sampled only by plain texture(sN, coordinate) calls.
+struct PixelSource
+{
+    std::string version;
+    std::string body;
+    uint32_t constantUnits = 0;
 };
 
 struct Program
@@ -68,6 +82,27 @@ struct Program
     GLint pi = -1;
     // Units whose sampler the program declares sampler2DShadow: their sampler objects compare.
     uint32_t comparingUnits = 0;
+    // Which constants it holds, by the generations of the register banks.
+    uint64_t uploaded[4] = {};
+};
+
+// A program compiled with the reads of some units replaced by their bound texture's one colour.
+struct ProgramVariant
+{
+    uint32_t units = 0;
+    uint32_t colours[8] = {};
+    GLuint pixelShader = 0;
+    Program program;
+};
+
+// What LinkProgram made of a pair of shaders, with the variants the bound textures asked for so far.
+struct LinkedProgram
+{
+    GlHandle vertexShader = 0;
+    GlHandle pixelShader = 0;
+    Program base;
+    uint32_t constantUnits = 0;
+    std::vector<ProgramVariant*> variants;
 };
 
 class OpenGlBackend : public GlBackend
@@ -157,20 +192,33 @@ private:
     }
 
     template <typename T>
-    static void CopyRegisters(T* registers, uint32_t registerCount, uint32_t first, const T* values, uint32_t count)
+    // True when the registers changed.
+    static bool CopyRegisters(T* registers, uint32_t registerCount, uint32_t first, const T* values, uint32_t count)
     {
         if (first >= registerCount)
         {
-            return;
+            return false;
         }
         if (count > registerCount - first)
         {
             count = registerCount - first;
         }
-        std::memcpy(registers + first * 4, values, count * 4 * sizeof(T));
+        const std::size_t bytes = count * 4 * sizeof(T);
+        if (std::memcmp(registers + first * 4, values, bytes) == 0)
+        {
+            return false;
+        }
+        std::memcpy(registers + first * 4, values, bytes);
+        return true;
     }
 
-    void UploadConstants();
+    // The program to draw with: the one in use, or its variant for the textures now bound. Made
+    // current, with the constants it lacks.
+    Program* PrepareDraw();
+    void UploadConstants(Program& program);
+    bool LinkInto(Program& entry, GLuint vertexShader, GLuint pixelShader, String& log);
+    ProgramVariant* MakeVariant(LinkedProgram& linked, uint32_t units, const uint32_t* colours);
+    void DestroyLinked(LinkedProgram* linked);
 
     static uint32_t ComparingUnits(GLuint program);
 
@@ -223,9 +271,17 @@ private:
     GlHandle m_lastHandle = 0;
     GLuint m_streamBuffer = 0;
     std::unordered_map<GlHandle, VertexLayout*> m_layouts;
-    std::unordered_map<uint64_t, Program> m_programs;
+    std::unordered_map<uint64_t, LinkedProgram*> m_programs;
+    std::unordered_map<GLuint, LinkedProgram*> m_programsByName;
+    std::unordered_map<GlHandle, PixelSource> m_pixelSources;
     VertexLayout* m_layout = nullptr;
-    Program* m_program = nullptr;
+    LinkedProgram* m_program = nullptr;
+    GLuint m_currentProgram = 0;
+    GLuint m_units[8] = {};
+    uint32_t m_borderUnits = 0;
+    uint32_t m_addresses[8][2] = {};
+    // Generations of the four constant banks, bumped when a bank's values change.
+    uint64_t m_constantGenerations[4] = {1, 1, 1, 1};
     float m_vc[kVertexConstantRegisters][4] = {};
     float m_pc[kPixelConstantRegisters][4] = {};
     int32_t m_vi[kIntegerConstantRegisters][4] = {};

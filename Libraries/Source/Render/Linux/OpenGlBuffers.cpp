@@ -69,7 +69,7 @@ void OpenGlBackend::DrawIndexed(GlHandle vertexBuffer, uint32_t vertexOffset, ui
     {
         return;
     }
-    UploadConstants();
+    PrepareDraw();
     PointAttributes(vertexBuffer, vertexOffset, stride);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(triangleCount * 3), GL_UNSIGNED_SHORT,
@@ -82,7 +82,7 @@ void OpenGlBackend::DrawFromMemory(const void* vertices, uint32_t stride, uint32
     {
         return;
     }
-    UploadConstants();
+    PrepareDraw();
     if (m_streamBuffer == 0)
     {
         glGenBuffers(1, &m_streamBuffer);

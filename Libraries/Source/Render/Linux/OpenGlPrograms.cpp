@@ -22,6 +22,180 @@ String ReadLog(GLuint object, bool program)
 {
     return String(ReadLogText(object, program).c_str());
 }
+
+struct Token
+{
+    std::size_t begin;
+    std::size_t end;
+};
+
+bool IsNameCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The source with its comments blanked out (line breaks kept), so names in them count for nothing.
+std::string WithoutComments(const std::string& source)
+{
+    std::string text = source;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i)
+    {
+        if (text[i] == '/' && text[i + 1] == '/')
+        {
+            for (; i < text.size() && text[i] != '\n'; ++i)
+            {
+                text[i] = ' ';
+            }
+        }
+        else if (text[i] == '/' && text[i + 1] == '*')
+        {
+            for (; i < text.size() && !(text[i] == '*' && i + 1 < text.size() && text[i + 1] == '/'); ++i)
+            {
+                text[i] = text[i] == '\n' ? '\n' : ' ';
+            }
+            for (std::size_t k = i; k < text.size() && k < i + 2; ++k)
+            {
+                text[k] = ' ';
+            }
+        }
+    }
+    return text;
+}
+
+// Names and numbers as one token each, any other character alone; white space between.
+std::vector<Token> Tokenise(const std::string& text)
+{
+    std::vector<Token> tokens;
+    for (std::size_t i = 0; i < text.size();)
+    {
+        const char c = text[i];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+        {
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        if (IsNameCharacter(c))
+        {
+            while (end < text.size() && (IsNameCharacter(text[end]) || text[end] == '.'))
+            {
+                if (text[end] == '.' && !(c >= '0' && c <= '9'))
+                {
+                    break;
+                }
+                ++end;
+            }
+        }
+        tokens.push_back({i, end});
+        i = end;
+    }
+    return tokens;
+}
+
+bool TokenIs(const std::string& text, const std::vector<Token>& tokens, std::size_t index, const char* word)
+{
+    if (index >= tokens.size())
+    {
+        return false;
+    }
+    const Token& token = tokens[index];
+    return text.compare(token.begin, token.end - token.begin, word) == 0;
+}
+
+// For a texture(sN, coordinate) call whose sampler is tokens[index]: the index of its closing
+// parenthesis, or 0 when the call has another shape.
+std::size_t PlainReadEnd(const std::string& text, const std::vector<Token>& tokens, std::size_t index)
+{
+    if (index < 2 || !TokenIs(text, tokens, index - 1, "(") || !TokenIs(text, tokens, index - 2, "texture") ||
+        !TokenIs(text, tokens, index + 1, ","))
+    {
+        return 0;
+    }
+    int depth = 0;
+    for (std::size_t i = index + 2; i < tokens.size(); ++i)
+    {
+        const char c = text[tokens[i].begin];
+        if (c == '(' || c == '[')
+        {
+            ++depth;
+        }
+        else if ((c == ')' || c == ']') && depth > 0)
+        {
+            --depth;
+        }
+        else if (c == ')')
+        {
+            return i;
+        }
+        else if (c == ',' && depth == 0)
+        {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+const char* const kSamplerNames[8] = {"s0", "s1", "s2", "s3", "s4", "s5", "s6", "s7"};
+
+// Units declared sampler2D and read only through texture(sN, coordinate).
+uint32_t ConstantUnits(const std::string& body)
+{
+    const std::string text = WithoutComments(body);
+    const std::vector<Token> tokens = Tokenise(text);
+    uint32_t declared = 0;
+    uint32_t read = 0;
+    uint32_t other = 0;
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+    {
+        for (uint32_t unit = 0; unit < 8; ++unit)
+        {
+            if (!TokenIs(text, tokens, i, kSamplerNames[unit]))
+            {
+                continue;
+            }
+            const uint32_t bit = 1u << unit;
+            if (i > 0 && TokenIs(text, tokens, i - 1, "sampler2D") && TokenIs(text, tokens, i + 1, ";"))
+            {
+                declared |= bit;
+            }
+            else if (PlainReadEnd(text, tokens, i) != 0)
+            {
+                read |= bit;
+            }
+            else
+            {
+                other |= bit;
+            }
+        }
+    }
+    return declared & read & ~other;
+}
+
+// The body with every texture(sN, c) of the given units turned into ConstantSampleN(c).
+std::string WithConstantReads(const std::string& body, uint32_t units)
+{
+    const std::string text = WithoutComments(body);
+    const std::vector<Token> tokens = Tokenise(text);
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t i = 2; i < tokens.size(); ++i)
+    {
+        for (uint32_t unit = 0; unit < 8; ++unit)
+        {
+            if ((units >> unit & 1u) != 0 && TokenIs(text, tokens, i, kSamplerNames[unit]) &&
+                PlainReadEnd(text, tokens, i) != 0)
+            {
+                out.append(text, copied, tokens[i - 2].begin - copied);
+                out += "ConstantSample";
+                out += static_cast<char>('0' + unit);
+                out += '(';
+                copied = tokens[i + 1].end;
+            }
+        }
+    }
+    out.append(text, copied, std::string::npos);
+    return out;
+}
 } // namespace
 
 namespace OpenGl
@@ -49,21 +223,50 @@ GlHandle OpenGlBackend::CompileShader(ShaderStage stage, const char* source, Str
         glDeleteShader(shader);
         return 0;
     }
+    if (stage == ShaderStage::Pixel)
+    {
+        PixelSource& kept = m_pixelSources[shader];
+        kept.version = version;
+        kept.body = body;
+        kept.constantUnits = ConstantUnits(kept.body);
+    }
     return shader;
+}
+
+void OpenGlBackend::DestroyLinked(LinkedProgram* linked)
+{
+    for (ProgramVariant* variant : linked->variants)
+    {
+        if (m_currentProgram == variant->program.program && m_currentProgram != 0)
+        {
+            glUseProgram(0);
+            m_currentProgram = 0;
+        }
+        glDeleteProgram(variant->program.program);
+        glDeleteShader(variant->pixelShader);
+        delete variant;
+    }
+    if (m_currentProgram == linked->base.program)
+    {
+        glUseProgram(0);
+        m_currentProgram = 0;
+    }
+    if (m_program == linked)
+    {
+        m_program = nullptr;
+    }
+    m_programsByName.erase(linked->base.program);
+    glDeleteProgram(linked->base.program);
+    delete linked;
 }
 
 void OpenGlBackend::DestroyShader(GlHandle shader)
 {
     for (auto it = m_programs.begin(); it != m_programs.end();)
     {
-        if ((it->first >> 32) == shader || (it->first & 0xFFFFFFFFu) == shader)
+        if (it->second->vertexShader == shader || it->second->pixelShader == shader)
         {
-            if (m_program == &it->second)
-            {
-                glUseProgram(0);
-                m_program = nullptr;
-            }
-            glDeleteProgram(it->second.program);
+            DestroyLinked(it->second);
             it = m_programs.erase(it);
         }
         else
@@ -71,17 +274,12 @@ void OpenGlBackend::DestroyShader(GlHandle shader)
             ++it;
         }
     }
+    m_pixelSources.erase(shader);
     glDeleteShader(shader);
 }
 
-GlHandle OpenGlBackend::LinkProgram(GlHandle vertexShader, GlHandle pixelShader, String& log)
+bool OpenGlBackend::LinkInto(Program& entry, GLuint vertexShader, GLuint pixelShader, String& log)
 {
-    const uint64_t key = (static_cast<uint64_t>(vertexShader) << 32) | pixelShader;
-    auto found = m_programs.find(key);
-    if (found != m_programs.end())
-    {
-        return found->second.program;
-    }
     const GLuint program = glCreateProgram();
     glAttachShader(program, vertexShader);
     glAttachShader(program, pixelShader);
@@ -98,82 +296,202 @@ GlHandle OpenGlBackend::LinkProgram(GlHandle vertexShader, GlHandle pixelShader,
     {
         log = ReadLog(program, true);
         glDeleteProgram(program);
-        return 0;
+        return false;
     }
-    Program& entry = m_programs[key];
     entry.program = program;
     entry.vc = glGetUniformLocation(program, "vc");
     entry.pc = glGetUniformLocation(program, "pc");
     entry.vi = glGetUniformLocation(program, "vi");
     entry.pi = glGetUniformLocation(program, "pi");
     // Samplers s0..s7 read texture units 0..7.
-    GLuint current = m_program != nullptr ? m_program->program : 0;
     glUseProgram(program);
     for (int unit = 0; unit < 8; ++unit)
     {
-        char name[4] = {'s', static_cast<char>('0' + unit), '\0', '\0'};
-        const GLint location = glGetUniformLocation(program, name);
+        const GLint location = glGetUniformLocation(program, kSamplerNames[unit]);
         if (location >= 0)
         {
             glUniform1i(location, unit);
         }
     }
-    glUseProgram(current);
+    glUseProgram(m_currentProgram);
     entry.comparingUnits = ComparingUnits(program);
-    return program;
+    return true;
+}
+
+GlHandle OpenGlBackend::LinkProgram(GlHandle vertexShader, GlHandle pixelShader, String& log)
+{
+    const uint64_t key = (static_cast<uint64_t>(vertexShader) << 32) | pixelShader;
+    auto found = m_programs.find(key);
+    if (found != m_programs.end())
+    {
+        return found->second->base.program;
+    }
+    Program entry;
+    if (!LinkInto(entry, vertexShader, pixelShader, log))
+    {
+        return 0;
+    }
+    LinkedProgram* linked = new LinkedProgram;
+    linked->vertexShader = vertexShader;
+    linked->pixelShader = pixelShader;
+    linked->base = entry;
+    auto source = m_pixelSources.find(pixelShader);
+    if (source != m_pixelSources.end())
+    {
+        // A comparing sampler reads no colour of its texture.
+        linked->constantUnits = source->second.constantUnits & ~entry.comparingUnits;
+    }
+    m_programs[key] = linked;
+    m_programsByName[entry.program] = linked;
+    return entry.program;
 }
 
 void OpenGlBackend::UseProgram(GlHandle handle)
 {
-    m_program = nullptr;
-    for (auto& [key, program] : m_programs)
+    auto found = m_programsByName.find(handle);
+    m_program = found != m_programsByName.end() ? found->second : nullptr;
+    // A program of ours is made current at the draw, which may pick a variant of it.
+    if (m_program == nullptr && handle != m_currentProgram)
     {
-        if (program.program == handle)
+        glUseProgram(handle);
+        m_currentProgram = handle;
+    }
+    ApplyComparison(m_program != nullptr ? m_program->base.comparingUnits : 0);
+}
+
+ProgramVariant* OpenGlBackend::MakeVariant(LinkedProgram& linked, uint32_t units, const uint32_t* colours)
+{
+    ProgramVariant* variant = new ProgramVariant;
+    variant->units = units;
+    std::memcpy(variant->colours, colours, sizeof(variant->colours));
+    linked.variants.push_back(variant);
+    const PixelSource& source = m_pixelSources[linked.pixelShader];
+    // The colour as the sampler returns an 8-bit texel: the value times the nearest float to 1/255.
+    std::string defines;
+    for (uint32_t unit = 0; unit < 8; ++unit)
+    {
+        if ((units >> unit & 1u) != 0)
         {
-            m_program = &program;
+            const uint32_t c = colours[unit];
+            defines += "#define ConstantSample" + std::to_string(unit) + "(c) (vec4(" +
+                       std::to_string(c & 0xFF) + ".0, " + std::to_string(c >> 8 & 0xFF) + ".0, " +
+                       std::to_string(c >> 16 & 0xFF) + ".0, " + std::to_string(c >> 24) + ".0) * (1.0 / 255.0))\n";
         }
     }
-    glUseProgram(handle);
-    ApplyComparison(m_program != nullptr ? m_program->comparingUnits : 0);
+    const std::string body = WithConstantReads(source.body, units);
+    const GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
+    const char* parts[4] = {source.version.c_str(), defines.c_str(), OpenGlShaderPrologue(m_clipControl),
+                            body.c_str()};
+    glShaderSource(shader, 4, parts, nullptr);
+    glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    String log;
+    // A variant that fails stays in the list empty, so the full program draws and nothing is tried again.
+    if (compiled != GL_TRUE || !LinkInto(variant->program, linked.vertexShader, shader, log))
+    {
+        glDeleteShader(shader);
+        variant->program = Program();
+        return variant;
+    }
+    variant->pixelShader = shader;
+    return variant;
+}
+
+Program* OpenGlBackend::PrepareDraw()
+{
+    Program* target = &m_program->base;
+    const uint32_t candidates = m_program->constantUnits & ~m_borderUnits;
+    if (candidates != 0)
+    {
+        uint32_t units = 0;
+        uint32_t colours[8] = {};
+        for (uint32_t unit = 0; unit < 8; ++unit)
+        {
+            if ((candidates >> unit & 1u) == 0 || m_units[unit] == 0)
+            {
+                continue;
+            }
+            auto texture = m_textures.find(m_units[unit]);
+            if (texture != m_textures.end() && texture->second.oneColour)
+            {
+                const uint8_t* c = texture->second.colour;
+                units |= 1u << unit;
+                colours[unit] = uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16 | uint32_t(c[3]) << 24;
+            }
+        }
+        if (units != 0)
+        {
+            ProgramVariant* chosen = nullptr;
+            for (ProgramVariant* variant : m_program->variants)
+            {
+                if (variant->units == units && std::memcmp(variant->colours, colours, sizeof(colours)) == 0)
+                {
+                    chosen = variant;
+                    break;
+                }
+            }
+            if (chosen == nullptr)
+            {
+                chosen = MakeVariant(*m_program, units, colours);
+            }
+            if (chosen->program.program != 0)
+            {
+                target = &chosen->program;
+            }
+        }
+    }
+    if (target->program != m_currentProgram)
+    {
+        glUseProgram(target->program);
+        m_currentProgram = target->program;
+    }
+    UploadConstants(*target);
+    return target;
 }
 
 void OpenGlBackend::SetVertexConstants(uint32_t first, const float* values, uint32_t count)
 {
-    CopyRegisters(m_vc[0], kVertexConstantRegisters, first, values, count);
+    m_constantGenerations[0] += CopyRegisters(m_vc[0], kVertexConstantRegisters, first, values, count) ? 1 : 0;
 }
 
 void OpenGlBackend::SetPixelConstants(uint32_t first, const float* values, uint32_t count)
 {
-    CopyRegisters(m_pc[0], kPixelConstantRegisters, first, values, count);
+    m_constantGenerations[1] += CopyRegisters(m_pc[0], kPixelConstantRegisters, first, values, count) ? 1 : 0;
 }
 
 void OpenGlBackend::SetVertexIntConstants(uint32_t first, const int32_t* values, uint32_t count)
 {
-    CopyRegisters(m_vi[0], kIntegerConstantRegisters, first, values, count);
+    m_constantGenerations[2] += CopyRegisters(m_vi[0], kIntegerConstantRegisters, first, values, count) ? 1 : 0;
 }
 
 void OpenGlBackend::SetPixelIntConstants(uint32_t first, const int32_t* values, uint32_t count)
 {
-    CopyRegisters(m_pi[0], kIntegerConstantRegisters, first, values, count);
+    m_constantGenerations[3] += CopyRegisters(m_pi[0], kIntegerConstantRegisters, first, values, count) ? 1 : 0;
 }
 
-void OpenGlBackend::UploadConstants()
+void OpenGlBackend::UploadConstants(Program& program)
 {
-    if (m_program->vc >= 0)
+    // A program keeps its uniforms: only banks changed since its last draw go again.
+    if (program.vc >= 0 && program.uploaded[0] != m_constantGenerations[0])
     {
-        glUniform4fv(m_program->vc, kVertexConstantRegisters, m_vc[0]);
+        glUniform4fv(program.vc, kVertexConstantRegisters, m_vc[0]);
+        program.uploaded[0] = m_constantGenerations[0];
     }
-    if (m_program->pc >= 0)
+    if (program.pc >= 0 && program.uploaded[1] != m_constantGenerations[1])
     {
-        glUniform4fv(m_program->pc, kPixelConstantRegisters, m_pc[0]);
+        glUniform4fv(program.pc, kPixelConstantRegisters, m_pc[0]);
+        program.uploaded[1] = m_constantGenerations[1];
     }
-    if (m_program->vi >= 0)
+    if (program.vi >= 0 && program.uploaded[2] != m_constantGenerations[2])
     {
-        glUniform4iv(m_program->vi, kIntegerConstantRegisters, m_vi[0]);
+        glUniform4iv(program.vi, kIntegerConstantRegisters, m_vi[0]);
+        program.uploaded[2] = m_constantGenerations[2];
     }
-    if (m_program->pi >= 0)
+    if (program.pi >= 0 && program.uploaded[3] != m_constantGenerations[3])
     {
-        glUniform4iv(m_program->pi, kIntegerConstantRegisters, m_pi[0]);
+        glUniform4iv(program.pi, kIntegerConstantRegisters, m_pi[0]);
+        program.uploaded[3] = m_constantGenerations[3];
     }
 }
 

@@ -91,11 +91,16 @@ void OpenGlBackend::SetSamplerState(uint32_t sampler, SamplerState state, uint32
     switch (state)
     {
     case SamplerState::AddressU:
-        glSamplerParameteri(object, GL_TEXTURE_WRAP_S, AddressOf(value));
-        break;
     case SamplerState::AddressV:
-        glSamplerParameteri(object, GL_TEXTURE_WRAP_T, AddressOf(value));
+    {
+        const uint32_t axis = state == SamplerState::AddressU ? 0 : 1;
+        glSamplerParameteri(object, axis == 0 ? GL_TEXTURE_WRAP_S : GL_TEXTURE_WRAP_T, AddressOf(value));
+        // Past a border the read is the border's colour, not the texture's.
+        m_addresses[sampler][axis] = value;
+        const bool border = m_addresses[sampler][0] == kAddressBorder || m_addresses[sampler][1] == kAddressBorder;
+        m_borderUnits = border ? m_borderUnits | 1u << sampler : m_borderUnits & ~(1u << sampler);
         break;
+    }
     case SamplerState::AddressW:
         glSamplerParameteri(object, GL_TEXTURE_WRAP_R, AddressOf(value));
         break;
@@ -127,6 +132,10 @@ void OpenGlBackend::SetSamplerState(uint32_t sampler, SamplerState state, uint32
 
 void OpenGlBackend::SetTexture(uint32_t sampler, GlHandle texture)
 {
+    if (sampler < 8)
+    {
+        m_units[sampler] = texture;
+    }
     glActiveTexture(GL_TEXTURE0 + sampler);
     glBindTexture(GL_TEXTURE_2D, texture);
     glActiveTexture(GL_TEXTURE0);

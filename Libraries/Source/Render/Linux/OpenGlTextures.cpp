@@ -32,6 +32,42 @@ TargetFormat TargetFormatOf(uint32_t format)
         return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}};
     }
 }
+
+uint32_t TexelBytes(TexelFormat format)
+{
+    return format == TexelFormat::Grey8 ? 1u : format == TexelFormat::GreyAlpha8 ? 2u : 4u;
+}
+
+// True when every texel of the level is the first one: the texels equal themselves one texel on.
+bool IsOneColour(const TextureLevel& level, uint32_t bytes)
+{
+    const std::size_t size = std::size_t(level.width) * level.height * bytes;
+    return level.texels != nullptr && size != 0 && std::memcmp(level.texels + bytes, level.texels, size - bytes) == 0;
+}
+
+// Marks a texture whose levels are all of one and the same colour, in RGBA as a read returns it.
+void FindOneColour(OpenGl::PlainTexture& texture, const TextureLevel* levels, uint32_t levelCount)
+{
+    const uint32_t bytes = TexelBytes(texture.format);
+    for (uint32_t i = 0; i < levelCount; ++i)
+    {
+        if (!IsOneColour(levels[i], bytes) || std::memcmp(levels[i].texels, levels[0].texels, bytes) != 0)
+        {
+            return;
+        }
+    }
+    const uint8_t* t = levels[0].texels;
+    texture.oneColour = true;
+    if (texture.format == TexelFormat::Rgba8)
+    {
+        std::memcpy(texture.colour, t, 4);
+    }
+    else
+    {
+        texture.colour[0] = texture.colour[1] = texture.colour[2] = t[0];
+        texture.colour[3] = texture.format == TexelFormat::Grey8 ? 255 : t[1];
+    }
+}
 } // namespace
 
 namespace OpenGl
@@ -70,7 +106,9 @@ GlHandle OpenGlBackend::CreateTexture(TexelFormat format, const TextureLevel* le
     glBindTexture(GL_TEXTURE_2D, 0);
     if (levelCount > 0)
     {
-        m_textures[texture] = {levels[0].width, levels[0].height, format};
+        PlainTexture& entry = m_textures[texture];
+        entry = {levels[0].width, levels[0].height, format};
+        FindOneColour(entry, levels, levelCount);
     }
     return texture;
 }
@@ -85,7 +123,7 @@ void OpenGlBackend::WriteTexture(GlHandle texture, const Rect& rect, const uint8
         return;
     }
     const TexelFormat format = found->second.format;
-    const uint32_t texelBytes = format == TexelFormat::Grey8 ? 1u : format == TexelFormat::GreyAlpha8 ? 2u : 4u;
+    const uint32_t texelBytes = TexelBytes(format);
     // Rows shorter than the rectangle would have the driver read past the caller's texels.
     if (pitch % texelBytes != 0 || pitch / texelBytes < static_cast<uint32_t>(rect.width))
     {
@@ -100,6 +138,7 @@ void OpenGlBackend::WriteTexture(GlHandle texture, const Rect& rect, const uint8
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitch / texelBytes));
     glTexSubImage2D(GL_TEXTURE_2D, 0, rect.x, rect.y, rect.width, rect.height, layout, GL_UNSIGNED_BYTE, texels);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    found->second.oneColour = false;
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
 }
 
@@ -217,6 +256,11 @@ void OpenGlBackend::ReleaseSurface(GlHandle handle)
 
 void OpenGlBackend::DestroyTexture(GlHandle texture)
 {
+    // Deleting a texture unbinds it from every unit.
+    for (GLuint& unit : m_units)
+    {
+        unit = unit == texture ? 0 : unit;
+    }
     m_targetTextures.erase(texture);
     m_textures.erase(texture);
     GLuint name = texture;
