@@ -263,11 +263,21 @@ MAX_LAYERS = 4
 
 
 def compensate(m, options):
-    """Measured compensation for a seat the turn order or the shape works against: more (or fewer)
-    layers on that player's start tiles ("start_layers") and on the land next to them
-    ("near_layers"), applied after the symmetric level is checked for equal shares and kept within
-    1 to MAX_LAYERS. Adds a header line per change."""
+    """Measured compensation for a seat the turn order or the shape works against: neutral cells
+    made land or sea ("land"), more (or fewer) layers on that player's start tiles
+    ("start_layers") and on the land next to them ("near_layers"), applied after the symmetric
+    level is checked for equal shares and kept within 1 to MAX_LAYERS. Adds a header line per
+    change."""
     lines = []
+    # Neutral cells made land or sea ("land": {(column, row): layers, 0 for sea}), before the layers
+    # below so that "the land next to its start" is the land the map shows.
+    for cell, layers in sorted(options.get("land", {}).items()):
+        t = m.tiles[cell]
+        assert t.owner == 0 and 0 <= layers <= MAX_LAYERS, m.name + ": land change on %d,%d" % cell
+        t.layers = layers
+        t.soldiers = 0
+        lines.append("Cell %d,%d is %s, measured for balance."
+                     % (cell + ("sea" if layers == 0 else "land with %d layer%s" % (layers, "" if layers == 1 else "s"),)))
     for key, where in (("start_layers", "its start tiles"), ("near_layers", "the land next to its start")):
         for player, delta in sorted(options.get(key, {}).items()):
             starts = [cell for cell, t in m.tiles.items() if t.owner == player]
@@ -302,7 +312,7 @@ LEVELS = [
     ("Strait", 2, 11, 11, "mirror", 40, 11, {"stretch": 1.6}),
     ("TwinPeaks", 2, 10, 12, "halfturn", 46, 12, {}),
     ("Causeway", 2, 13, 9, "mirror", 34, 13, {"stretch": 2.2, "compactness": 2.0, "start_layers": {2: 1},
-                                                "near_layers": {1: 1}}),
+                                                "near_layers": {1: 1}, "land": {(6, 4): 0}}),
     ("Archipelago", 2, 12, 10, "halfturn", 52, 14, {"lakes": 2, "islands": 4}),
     ("Crater", 2, 11, 11, "mirror", 70, 15, {"lakes": 3, "compactness": 2.0}),
     ("Hourglass", 2, 9, 13, "mirror", 44, 16, {"stretch": 0.6, "start_layers": {2: 1}}),
