@@ -266,7 +266,8 @@ def compensate(m, options):
     """Measured compensation for a seat the turn order or the shape works against: more (or fewer)
     layers on that player's start tiles ("start_layers") and on the land next to them
     ("near_layers"), applied after the symmetric level is checked for equal shares and kept within
-    1 to MAX_LAYERS. Adds a header line per change."""
+    1 to MAX_LAYERS; and neutral tiles set to a given number of layers, 0 for sea ("land_edits").
+    Adds a header line per change."""
     lines = []
     for key, where in (("start_layers", "its start tiles"), ("near_layers", "the land next to its start")):
         for player, delta in sorted(options.get(key, {}).items()):
@@ -282,6 +283,13 @@ def compensate(m, options):
             lines.append("Player %d has %s layer%s %s on %s: a measured compensation."
                          % (player, "one" if abs(delta) == 1 else str(abs(delta)), "" if abs(delta) == 1 else "s",
                             "more" if delta > 0 else "fewer", where))
+    # Shape edits near a start: a neutral tile raised from the sea, lowered or sunk.
+    for (c, r), layers in sorted(options.get("land_edits", {}).items()):
+        t = m.tiles[(c, r)]
+        assert t.owner == 0 and 0 <= layers <= MAX_LAYERS, "%s: bad land edit at %d,%d" % (m.name, c, r)
+        t.layers = layers
+        lines.append("The tile at column %d, row %d %s: a measured compensation."
+                     % (c, r, "is sea" if layers == 0 else "has %d layer%s" % (layers, "" if layers == 1 else "s")))
     if lines:
         m.comment = m.comment.rstrip("\n") + "\n" + "\n".join(lines)
     return lines
@@ -318,7 +326,7 @@ LEVELS = [
     ("Tripod", 3, 11, 11, "thirdturn", 39, 34, {"compactness": 3.0, "start_layers": {2: -1}}),
     ("Crown", 3, 11, 11, "thirdturn", 72, 35, {"lakes": 2}),
     ("Shards", 3, 11, 11, "thirdturn", 54, 36, {"lakes": 6, "compactness": 0.3, "islands": 2,
-                                                 "near_layers": {3: -1}}),
+                                                 "near_layers": {3: -1}, "land_edits": {(6, 2): 0}}),
     ("Pinwheel", 3, 11, 11, "thirdturn", 57, 37, {"compactness": 0.7}),
     ("Cauldron", 3, 11, 11, "thirdturn", 78, 38, {"lakes": 1, "compactness": 2.0,
                                                   "near_layers": {1: 1, 3: 1}}),
