@@ -330,7 +330,7 @@ LEVELS = [
     ("Pinwheel", 3, 11, 11, "thirdturn", 57, 37, {"compactness": 0.7}),
     ("Cauldron", 3, 11, 11, "thirdturn", 78, 38, {"lakes": 1, "compactness": 2.0,
                                                   "near_layers": {1: 1, 3: 1}}),
-    ("Triad", 3, 11, 11, "thirdturn", 45, 39, {"lakes": 1}),
+    ("Triad", 3, 11, 11, "thirdturn", 45, 39, {"lakes": 1, "land_edits": {(0, 4): 0}}),
     ("Summit", 3, 11, 11, "thirdturn", 60, 40, {"compactness": 2.0}),
     ("Mesa", 3, 11, 11, "thirdturn", 51, 41, {"max_layers": 3, "start_layers": {3: 1},
                                            "near_layers": {3: -1}}),
