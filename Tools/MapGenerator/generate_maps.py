@@ -263,21 +263,23 @@ MAX_LAYERS = 4
 
 
 def compensate(m, options):
-    """Measured compensation for a seat the turn order or the shape works against: neutral cells
-    made land or sea ("land"), more (or fewer) layers on that player's start tiles
+    """Measured compensation for a seat the turn order or the shape works against: single neutral
+    cells made land or sea ("cell_layers"), more (or fewer) layers on that player's start tiles
     ("start_layers") and on the land next to them ("near_layers"), applied after the symmetric
     level is checked for equal shares and kept within 1 to MAX_LAYERS. Adds a header line per
     change."""
     lines = []
-    # Neutral cells made land or sea ("land": {(column, row): layers, 0 for sea}), before the layers
-    # below so that "the land next to its start" is the land the map shows.
-    for cell, layers in sorted(options.get("land", {}).items()):
-        t = m.tiles[cell]
-        assert t.owner == 0 and 0 <= layers <= MAX_LAYERS, m.name + ": land change on %d,%d" % cell
+    # Neutral cells made land or sea ("cell_layers": {(column, row): layers, 0 for sea}), before the
+    # layers below so that "the land next to its start" is the land the map shows.
+    for (c, r), layers in sorted(options.get("cell_layers", {}).items()):
+        t = m.tiles.get((c, r))
+        if t is None or t.owner or not 0 <= layers <= MAX_LAYERS:
+            raise ValueError("%s: cell %d,%d must be an unowned cell of the board and %d layers 0 to %d"
+                             % (m.name, c, r, layers, MAX_LAYERS))
         t.layers = layers
         t.soldiers = 0
-        lines.append("Cell %d,%d is %s, measured for balance."
-                     % (cell + ("sea" if layers == 0 else "land with %d layer%s" % (layers, "" if layers == 1 else "s"),)))
+        lines.append("Cell %d,%d is %s: a measured compensation."
+                     % (c, r, "sea" if layers == 0 else "land of %d layer%s" % (layers, "" if layers == 1 else "s")))
     for key, where in (("start_layers", "its start tiles"), ("near_layers", "the land next to its start")):
         for player, delta in sorted(options.get(key, {}).items()):
             starts = [cell for cell, t in m.tiles.items() if t.owner == player]
@@ -312,7 +314,7 @@ LEVELS = [
     ("Strait", 2, 11, 11, "mirror", 40, 11, {"stretch": 1.6}),
     ("TwinPeaks", 2, 10, 12, "halfturn", 46, 12, {}),
     ("Causeway", 2, 13, 9, "mirror", 34, 13, {"stretch": 2.2, "compactness": 2.0, "start_layers": {2: 1},
-                                                "near_layers": {1: 1}, "land": {(6, 4): 0}}),
+                                                "near_layers": {1: 1}, "cell_layers": {(6, 4): 0}}),
     ("Archipelago", 2, 12, 10, "halfturn", 52, 14, {"lakes": 2, "islands": 4}),
     ("Crater", 2, 11, 11, "mirror", 70, 15, {"lakes": 3, "compactness": 2.0}),
     ("Hourglass", 2, 9, 13, "mirror", 44, 16, {"stretch": 0.6, "start_layers": {2: 1}}),
@@ -328,11 +330,11 @@ LEVELS = [
     ("Tripod", 3, 11, 11, "thirdturn", 39, 34, {"compactness": 3.0, "start_layers": {2: -1}}),
     ("Crown", 3, 11, 11, "thirdturn", 72, 35, {"lakes": 2}),
     ("Shards", 3, 11, 11, "thirdturn", 54, 36, {"lakes": 6, "compactness": 0.3, "islands": 2,
-                                                 "near_layers": {3: -1}}),
+                                                 "near_layers": {3: -1}, "cell_layers": {(6, 2): 0}}),
     ("Pinwheel", 3, 11, 11, "thirdturn", 57, 37, {"compactness": 0.7}),
     ("Cauldron", 3, 11, 11, "thirdturn", 78, 38, {"lakes": 1, "compactness": 2.0,
                                                   "near_layers": {1: 1, 3: 1}}),
-    ("Triad", 3, 11, 11, "thirdturn", 45, 39, {"lakes": 1}),
+    ("Triad", 3, 11, 11, "thirdturn", 45, 39, {"lakes": 1, "cell_layers": {(0, 4): 0}}),
     ("Summit", 3, 11, 11, "thirdturn", 60, 40, {"compactness": 2.0}),
     ("Mesa", 3, 11, 11, "thirdturn", 51, 41, {"max_layers": 3, "start_layers": {3: 1},
                                            "near_layers": {3: -1}}),
