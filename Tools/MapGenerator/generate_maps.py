@@ -265,8 +265,9 @@ MAX_LAYERS = 4
 def compensate(m, options):
     """Measured compensation for a seat the turn order or the shape works against: more (or fewer)
     layers on that player's start tiles ("start_layers") and on the land next to them
-    ("near_layers"), applied after the symmetric level is checked for equal shares and kept within
-    1 to MAX_LAYERS. Adds a header line per change."""
+    ("near_layers"), and neutral cells made land or sea ("tiles"), applied after the symmetric
+    level is checked for equal shares and kept within 1 to MAX_LAYERS. Adds a header line per
+    change."""
     lines = []
     for key, where in (("start_layers", "its start tiles"), ("near_layers", "the land next to its start")):
         for player, delta in sorted(options.get(key, {}).items()):
@@ -282,9 +283,21 @@ def compensate(m, options):
             lines.append("Player %d has %s layer%s %s on %s: a measured compensation."
                          % (player, "one" if abs(delta) == 1 else str(abs(delta)), "" if abs(delta) == 1 else "s",
                             "more" if delta > 0 else "fewer", where))
+    # Shape: a neutral cell's layers set outright ("tiles": {(column, row): layers}, 0 for sea).
+    for (c, r), layers in sorted(options.get("tiles", {}).items()):
+        t = m.tiles[(c, r)]
+        if t.owner or not 0 <= layers <= MAX_LAYERS:
+            raise ValueError("%s: cell %d,%d cannot take %d layers" % (m.name, c, r, layers))
+        lines.append("The cell at column %d, row %d is %s (%s in the symmetric level): a measured compensation."
+                     % (c, r, describe_layers(layers), describe_layers(t.layers)))
+        t.layers = layers
     if lines:
         m.comment = m.comment.rstrip("\n") + "\n" + "\n".join(lines)
     return lines
+
+
+def describe_layers(layers):
+    return "sea" if layers == 0 else "land of %d layer%s" % (layers, "" if layers == 1 else "s")
 
 
 def design_comment(design):
@@ -328,7 +341,7 @@ LEVELS = [
                                            "near_layers": {3: -1}}),
     ("Windmill", 3, 11, 11, "thirdturn", 84, 42, {"lakes": 7}),
     ("FourCorners", 4, 11, 11, "twomirrors", 48, 51, {}),
-    ("Crossroads", 4, 11, 11, "twomirrors", 60, 52, {"lakes": 4}),
+    ("Crossroads", 4, 11, 11, "twomirrors", 60, 52, {"lakes": 4, "tiles": {(1, 3): 2, (9, 3): 2}}),
     ("Quadrant", 4, 13, 9, "twomirrors", 56, 53, {"stretch": 1.6}),
     ("Compass", 4, 9, 13, "twomirrors", 52, 54, {"stretch": 0.6}),
     ("Plateau", 4, 11, 11, "twomirrors", 80, 55, {"compactness": 2.0}),
