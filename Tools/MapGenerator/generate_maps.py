@@ -344,7 +344,7 @@ LEVELS = [
     ("Crossroads", 4, 11, 11, "twomirrors", 60, 52, {"lakes": 4, "tiles": {(1, 3): 2, (9, 3): 2}}),
     ("Quadrant", 4, 13, 9, "twomirrors", 56, 53, {"stretch": 1.6}),
     ("Compass", 4, 9, 13, "twomirrors", 52, 54, {"stretch": 0.6}),
-    ("Plateau", 4, 11, 11, "twomirrors", 80, 55, {"compactness": 2.0}),
+    ("Plateau", 4, 11, 11, "twomirrors", 80, 55, {"compactness": 2.0, "tiles": {(9, 9): 1}}),
     ("Atoll", 4, 11, 11, "twomirrors", 72, 56, {"lakes": 8, "islands": 2}),
     ("Moat", 4, 13, 9, "twomirrors", 76, 57, {"lakes": 5}),
     ("Labyrinth", 4, 11, 11, "twomirrors", 88, 58, {"lakes": 10}),
