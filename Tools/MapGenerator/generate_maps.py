@@ -278,8 +278,7 @@ def compensate(m, options):
                              % (m.name, c, r, layers, MAX_LAYERS))
         t.layers = layers
         t.soldiers = 0
-        lines.append("Cell %d,%d is %s: a measured compensation."
-                     % (c, r, "sea" if layers == 0 else "land of %d layer%s" % (layers, "" if layers == 1 else "s")))
+        lines.append("Cell %d,%d is %s: a measured compensation." % (c, r, describe_layers(layers)))
     for key, where in (("start_layers", "its start tiles"), ("near_layers", "the land next to its start")):
         for player, delta in sorted(options.get(key, {}).items()):
             starts = [cell for cell, t in m.tiles.items() if t.owner == player]
@@ -297,6 +296,10 @@ def compensate(m, options):
     if lines:
         m.comment = m.comment.rstrip("\n") + "\n" + "\n".join(lines)
     return lines
+
+
+def describe_layers(layers):
+    return "sea" if layers == 0 else "land of %d layer%s" % (layers, "" if layers == 1 else "s")
 
 
 def design_comment(design):
@@ -340,10 +343,10 @@ LEVELS = [
                                            "near_layers": {3: -1}}),
     ("Windmill", 3, 11, 11, "thirdturn", 84, 42, {"lakes": 7}),
     ("FourCorners", 4, 11, 11, "twomirrors", 48, 51, {}),
-    ("Crossroads", 4, 11, 11, "twomirrors", 60, 52, {"lakes": 4}),
+    ("Crossroads", 4, 11, 11, "twomirrors", 60, 52, {"lakes": 4, "cell_layers": {(1, 3): 2, (9, 3): 2}}),
     ("Quadrant", 4, 13, 9, "twomirrors", 56, 53, {"stretch": 1.6}),
     ("Compass", 4, 9, 13, "twomirrors", 52, 54, {"stretch": 0.6}),
-    ("Plateau", 4, 11, 11, "twomirrors", 80, 55, {"compactness": 2.0}),
+    ("Plateau", 4, 11, 11, "twomirrors", 80, 55, {"compactness": 2.0, "cell_layers": {(9, 9): 1}}),
     ("Atoll", 4, 11, 11, "twomirrors", 72, 56, {"lakes": 8, "islands": 2}),
     ("Moat", 4, 13, 9, "twomirrors", 76, 57, {"lakes": 5}),
     ("Labyrinth", 4, 11, 11, "twomirrors", 88, 58, {"lakes": 10}),
