@@ -40,6 +40,7 @@
 #include "world/Vegetation.h"
 
 #include <chrono>
+#include <csignal>
 #include <cinttypes>
 #include <cstdio>
 #include <memory>
@@ -399,6 +400,10 @@ bool RunMainLoopPass(RenderDevice& device, Game& game, const MainLoopHooks& hook
 
 int RunGame(int argc, const char* const* argv)
 {
+    // A reader of standard output that goes away (a closed pipe) must not end the game without a
+    // word: the write fails and the match goes on.
+    std::signal(SIGPIPE, SIG_IGN);
+
     // The command line first: the guard hands its room on. Asking for help starts nothing.
     CommandLineOptions::Parse(JoinArguments(argc, argv));
     String unknownKey;

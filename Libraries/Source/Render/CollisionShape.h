@@ -61,13 +61,26 @@ public:
 
 class CollisionShapeManager : public ResourceManager
 {
+public:
+    // True the first time only: one missing shape stands for the rest of a set-up.
+    bool FirstMissingShape()
+    {
+        const bool first = !m_missingReported;
+        m_missingReported = true;
+        return first;
+    }
+
 protected:
     ResourceGroup* NewGroup() override { return new CollisionShapeGroup(); }
+
+private:
+    bool m_missingReported = false;
 };
 
 void CreateCollisionShapeManager();
 void DestroyCollisionShapeManager();
-// Null outside Create ... DestroyCollisionShapeManager.
+// Null outside Create ... DestroyCollisionShapeManager, and always in a process that picks nothing
+// (the headless runner).
 CollisionShapeManager* GetCollisionShapeManager();
 
 // Group = the shape's name, then group 0 of the scope, then the parent scopes; empty when nothing

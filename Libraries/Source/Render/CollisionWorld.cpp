@@ -518,13 +518,17 @@ CollisionContactPoint GetContactPoint(const btPersistentManifold* manifold, int 
 CollisionObject* CreateCollisionObject(const ResourceScope* scope, uint64_t shapeName, uint64_t groupName,
                                        const Vector<uint64_t>& collidesWith, bool useTriangleMeshTree)
 {
+    // Without a shape manager no shape was ever made, nor is one wanted: nothing to report.
+    CollisionShapeManager* manager = GetCollisionShapeManager();
+    if (manager == nullptr)
+    {
+        return nullptr;
+    }
     const ResourceHandle shape = FindCollisionShape(scope, shapeName);
     if (!shape.IsLoaded())
     {
-        static bool reported = false;
-        if (!reported)
+        if (manager->FirstMissingShape())
         {
-            reported = true;
             std::fprintf(stderr, "collision: no shape %016llx; no collision object made\n",
                          static_cast<unsigned long long>(shapeName));
         }

@@ -213,7 +213,8 @@ private:
 
 CollisionContactPoint GetContactPoint(const btPersistentManifold* manifold, int index);
 
-// Null when the shape is not found; the first such failure is reported on the error stream.
+// Null when the shape is not found; the first such failure of a shape manager is reported on the
+// error stream. Null and quiet when there is no shape manager at all (a process that picks nothing).
 CollisionObject* CreateCollisionObject(const ResourceScope* scope, uint64_t shapeName, uint64_t groupName,
                                        const Vector<uint64_t>& collidesWith, bool useTriangleMeshTree);
 

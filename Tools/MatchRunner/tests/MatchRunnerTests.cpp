@@ -22,11 +22,20 @@ struct ToolRun
     std::string out;
 };
 
-// With errorsToo the standard error follows the output.
-ToolRun RunTool(const std::string& arguments, bool errorsToo = false)
+enum class Streams
+{
+    OutputOnly,
+    ErrorsToo,
+    ErrorsOnly,
+};
+
+ToolRun RunTool(const std::string& arguments, Streams streams = Streams::OutputOnly)
 {
     ToolRun run;
-    const std::string command = kTool + " " + arguments + (errorsToo ? " 2>&1" : " 2>/dev/null");
+    const char* redirect = streams == Streams::ErrorsToo    ? " 2>&1"
+                           : streams == Streams::ErrorsOnly ? " 2>&1 >/dev/null"
+                                                            : " 2>/dev/null";
+    const std::string command = kTool + " " + arguments + redirect;
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
     {
@@ -121,7 +130,7 @@ TEST(SimTool, ABadOptionLevelOrSeatListIsRefusedWithAMessageAndTwo)
     };
     for (const auto& c : cases)
     {
-        const ToolRun run = RunTool(c.arguments, true);
+        const ToolRun run = RunTool(c.arguments, Streams::ErrorsToo);
         EXPECT_EQ(run.code, 2) << c.arguments;
         EXPECT_NE(run.out.find(c.message), std::string::npos) << c.arguments << ": " << run.out;
         EXPECT_EQ(run.out.find("\"game\""), std::string::npos) << c.arguments;
@@ -145,6 +154,15 @@ TEST(SimTool, OnlineMatchHashesArePinnedAndRepeatAtAnyFrameRate)
     const ToolRun again = RunTool("--level 0 --ai 2,1 --seed 7 --online --max-turns 8 --fps 9 --jitter");
     ASSERT_EQ(again.code, 0);
     EXPECT_EQ(HashLines(again.out), expected);
+}
+
+// The headless match of scripts/run: its board has tiles but nothing to pick them with, and no
+// collision object is missed out loud.
+TEST(SimTool, AMatchWithoutWatchingWritesNothingOnTheErrorStream)
+{
+    const ToolRun run = RunTool("--level 24 --ai 2,1,2,0 --online --max-turns 2", Streams::ErrorsOnly);
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, "");
 }
 
 // A plain run (local plans, run to their end) is the same on every machine and under any load. Frames

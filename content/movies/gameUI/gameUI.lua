@@ -83,19 +83,21 @@ end
 
 ---------------------------------------------------------------------------------------------------
 -- Per-tile labels: soldiers (s<i>), shells (c<i>) and harvest pops (h<i>), centred on their point.
+-- A label is about a tile wide and a third as high at the default camera (tiles are some 50 px
+-- across at 1280x720), so the tile and its buildings stay in sight; "16/16" still fits.
 
 movie.symbol("SoldierInfo", { children = {
-    { name = "friend", symbol = "Art_labelFriend", x = -44, y = -16 },
-    { name = "foe", symbol = "Art_labelFoe", x = -44, y = -16, visible = false },
-    { name = "source", symbol = "Art_labelSource", x = -48, y = -20, visible = false },
-    { name = "icon", symbol = "Art_soldier", x = -38, y = -12, scale = 0.75 },
-    text("txt", -16, -12, 56, 19, WHITE, "center", "$TileInfoFont", "0"),
+    { name = "friend", symbol = "Art_labelFriend", x = -25, y = -9 },
+    { name = "foe", symbol = "Art_labelFoe", x = -25, y = -9, visible = false },
+    { name = "source", symbol = "Art_labelSource", x = -28, y = -12, visible = false },
+    { name = "icon", symbol = "Art_soldier", x = -21, y = -6, scale = 0.375 },
+    text("txt", -10, -8, 33, 13, WHITE, "center", "$TileInfoFont", "0"),
 } })
 movie.symbol("ShellInfo", { children = {
-    { name = "friend", symbol = "Art_labelFriend", x = -44, y = -16 },
-    { name = "foe", symbol = "Art_labelFoe", x = -44, y = -16, visible = false },
-    { name = "icon", symbol = "Art_shell", x = -38, y = -12, scale = 0.75 },
-    text("txt", -16, -12, 56, 19, WHITE, "center", "$TileInfoFont", "0"),
+    { name = "friend", symbol = "Art_labelFriend", x = -25, y = -9 },
+    { name = "foe", symbol = "Art_labelFoe", x = -25, y = -9, visible = false },
+    { name = "icon", symbol = "Art_shell", x = -21, y = -6, scale = 0.375 },
+    text("txt", -10, -8, 33, 13, WHITE, "center", "$TileInfoFont", "0"),
 } })
 -- The harvest pop rises and fades over half a second.
 local harvestScripts = {}

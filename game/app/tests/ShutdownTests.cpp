@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -72,6 +77,32 @@ TEST(Shutdown, StillBootingEndsAtOnceAndReleasesNothing)
     RecordingSteps steps(true);
     EXPECT_EQ(RunShutdown(kGameStateBoot, steps), kExitStatusNormal);
     EXPECT_EQ(steps.taken, std::vector<ShutdownStep>{S::EndAtOnce});
+}
+
+// A match's lines go to standard output; when its reader has gone (a closed pipe) the next write
+// once ended the game by SIGPIPE with no message. Here the help text meets such a pipe.
+TEST(Shutdown, AStandardOutputWithNoReaderDoesNotEndTheProcess)
+{
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    // No process holds the reading end, so the first write fails.
+    close(ends[0]);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        std::signal(SIGPIPE, SIG_DFL);
+        dup2(ends[1], STDOUT_FILENO);
+        const char* argv[] = {"vellmoor", "--help"};
+        const int status = RunGame(2, argv);
+        const bool failed = std::fflush(stdout) != 0;
+        _exit(status == kExitStatusNormal && failed ? 0 : 3);
+    }
+    close(ends[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_FALSE(WIFSIGNALED(status)) << "signal " << WTERMSIG(status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 } // namespace

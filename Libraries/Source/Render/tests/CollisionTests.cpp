@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -155,6 +156,33 @@ TEST_F(CollisionFixture, ShapesAreFoundThroughTheDefaultGroupOfTheParentScopeAnd
 TEST_F(CollisionFixture, AMissingShapeMakesNoObject)
 {
     EXPECT_EQ(Make("NoSuchShape", "ToppingCollisionGroup"), nullptr);
+}
+
+// The headless runner makes tile nodes but no shape manager: its log must stay clean. With a
+// manager, a missing shape is a set-up fault, told once for each manager.
+TEST(CollisionObjectWithoutShape, IsQuietWithoutAManagerAndReportedOncePerManager)
+{
+    ResourceScope* root = ResourceScope::Create(Name("Game"));
+    const auto make = [root]() {
+        return CreateCollisionObject(root, Name("TileToppingCollisionShape"), Name("ToppingCollisionGroup"), {}, true);
+    };
+    const std::string message = "collision: no shape 25aee25b825bbaf2; no collision object made\n";
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(make(), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    for (int manager = 0; manager < 2; ++manager)
+    {
+        CreateCollisionShapeManager();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(make(), nullptr);
+        EXPECT_EQ(make(), nullptr);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), message) << manager;
+        DestroyCollisionShapeManager();
+    }
+    root->Destroy();
+    delete root;
 }
 
 TEST_F(CollisionFixture, TrianglesWithoutAllTheirVerticesAreDroppedAndEmptyShapesHitNothing)
