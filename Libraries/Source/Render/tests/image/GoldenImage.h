@@ -23,6 +23,20 @@ std::vector<uint8_t> ReadBackFrame(RenderDevice& device, int width, int height);
 // With VELLMOOR_UPDATE_GOLDENS=1 the frame becomes the golden instead.
 ::testing::AssertionResult MatchesGolden(const char* name, const std::vector<uint8_t>& rgba, int width, int height);
 
+// A quad's vertex program for the texture tests: position through the device's clip mapping, and
+// the first texture coordinate.
+inline constexpr const char* kTexturedVertexSource = R"(#version 330 core
+in vec3 position;
+in vec2 texCoord0;
+uniform vec4 vc[24];
+out vec2 uv;
+void main()
+{
+    gl_Position = DeviceClip(vec4(position, 1.0));
+    uv = texCoord0;
+}
+)";
+
 #define SKIP_WITHOUT_DISPLAY()                                                                                         \
     do                                                                                                                 \
     {                                                                                                                  \

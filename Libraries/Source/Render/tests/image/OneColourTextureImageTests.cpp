@@ -20,18 +20,6 @@ namespace
 constexpr int kWidth = 96;
 constexpr int kHeight = 64;
 
-const char* const kVertexSource = R"(#version 330 core
-in vec3 position;
-in vec2 texCoord0;
-uniform vec4 vc[24];
-out vec2 uv;
-void main()
-{
-    gl_Position = DeviceClip(vec4(position, 1.0));
-    uv = texCoord0;
-}
-)";
-
 // As the light pass mixes its maps: a product with a constant, a sum, an alpha from another map; s0
 // is named in this comment and read through a coordinate with a comma inside it.
 const char* const kMixingSource = R"(#version 330 core
@@ -101,7 +89,7 @@ protected:
 
     void UseShaders(const char* pixelSource)
     {
-        vertexShader = device->CreateVertexShader(kVertexSource);
+        vertexShader = device->CreateVertexShader(kTexturedVertexSource);
         pixelShader = device->CreatePixelShader(pixelSource);
         device->SetShaders({vertexShader, pixelShader, 0x05});
     }

@@ -21,18 +21,6 @@ namespace
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;
 
-const char* const kVertexSource = R"(#version 330 core
-in vec3 position;
-in vec2 texCoord0;
-uniform vec4 vc[24];
-out vec2 uv;
-void main()
-{
-    gl_Position = DeviceClip(vec4(position, 1.0));
-    uv = texCoord0;
-}
-)";
-
 const char* const kPixelSource = R"(#version 330 core
 uniform sampler2D s0;
 in vec2 uv;
@@ -142,7 +130,7 @@ TEST_F(TextureImageFixture, BuiltInGreyAndMipMappedTexturesSampleAsTheirImages)
     back.SetViewportRect({0, 0, kWidth, kHeight});
     back.Bind(*device);
     device->Clear(Colour(0.1f, 0.2f, 0.5f, 1.0f), 3);
-    VertexShader* vertexShader = device->CreateVertexShader(kVertexSource);
+    VertexShader* vertexShader = device->CreateVertexShader(kTexturedVertexSource);
     PixelShader* pixelShader = device->CreatePixelShader(kPixelSource);
     device->SetShaders({vertexShader, pixelShader, 0x05});
     device->SetRenderStateWord(0);
@@ -184,7 +172,7 @@ TEST_F(TextureImageFixture, WhiteAndBlackSampleAsTheirColourMagnifiedAndMinified
 {
     // As the light pass samples a map a material lacks: trilinear, wrapped. Drawn large, at a quarter
     // of the texture's size and repeated 64 times into 8 pixels, the level chosen runs past the last.
-    VertexShader* vertexShader = device->CreateVertexShader(kVertexSource);
+    VertexShader* vertexShader = device->CreateVertexShader(kTexturedVertexSource);
     PixelShader* pixelShader = device->CreatePixelShader(kPixelSource);
     device->SetShaders({vertexShader, pixelShader, 0x05});
     device->SetRenderStateWord(0);
