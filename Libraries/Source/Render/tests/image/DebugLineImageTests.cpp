@@ -41,16 +41,6 @@ void main()
 }
 )";
 
-const char* const kPixelSource = R"(#version 330 core
-uniform sampler2D s0;
-in vec2 uv;
-out vec4 colour;
-void main()
-{
-    colour = texture(s0, uv);
-}
-)";
-
 void Append(void* context, void* data, int size)
 {
     auto* out = static_cast<std::vector<uint8_t>*>(context);
@@ -143,7 +133,7 @@ TEST_F(DebugLineImage, LinesOverTwoChunksMatchTheirGolden)
     back.Bind(*device);
     device->Clear(Colour(0.0f, 0.0f, 0.0f, 1.0f), 3);
     VertexShader* vertexShader = device->CreateVertexShader(kVertexSource);
-    PixelShader* pixelShader = device->CreatePixelShader(kPixelSource);
+    PixelShader* pixelShader = device->CreatePixelShader(kTexturedPixelSource);
     device->SetShaders({vertexShader, pixelShader, kVertexPositions | kVertexTextureCoordinates0});
     const Material* material = lines.GetMaterial().Get<Material>();
     device->SetRenderStateWord(material->GetFlags());

@@ -37,6 +37,17 @@ void main()
 }
 )";
 
+// Its pixel program: the first texture as it reads.
+inline constexpr const char* kTexturedPixelSource = R"(#version 330 core
+uniform sampler2D s0;
+in vec2 uv;
+out vec4 colour;
+void main()
+{
+    colour = texture(s0, uv);
+}
+)";
+
 #define SKIP_WITHOUT_DISPLAY()                                                                                         \
     do                                                                                                                 \
     {                                                                                                                  \

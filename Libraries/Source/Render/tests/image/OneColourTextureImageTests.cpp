@@ -37,16 +37,6 @@ void main()
 }
 )";
 
-const char* const kPlainSource = R"(#version 330 core
-uniform sampler2D s0;
-in vec2 uv;
-out vec4 colour;
-void main()
-{
-    colour = texture(s0, uv);
-}
-)";
-
 struct Vertex
 {
     float x, y, z, u, v;
@@ -215,7 +205,7 @@ TEST_F(OneColourTextureFixture, OneColourLevelsDrawAsTheSameColourReadThroughThe
 
 TEST_F(OneColourTextureFixture, ATextureReboundRewrittenOrReadPastItsBorderShowsWhatItHoldsNow)
 {
-    UseShaders(kPlainSource);
+    UseShaders(kTexturedPixelSource);
     const uint8_t red[4] = {255, 0, 0, 255};
     const GlHandle white = MakeTexture(TexelFormat::Rgba8, {255, 255, 255, 255}, 1);
     const GlHandle black = MakeTexture(TexelFormat::Rgba8, {0, 0, 0, 255}, 1);

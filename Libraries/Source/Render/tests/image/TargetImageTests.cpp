@@ -237,16 +237,6 @@ void main()
 }
 )";
 
-const char* const kOutsidePixelSource = R"(#version 330 core
-uniform sampler2D s0;
-in vec2 uv;
-out vec4 colour;
-void main()
-{
-    colour = texture(s0, uv);
-}
-)";
-
 // Address mode 2 is clamp to the edge texels whatever the border colour; only mode 3 reads the
 // border colour. The shadow map's 0x2495 and the post passes' 0xA480 and 0xA495 rely on that.
 TEST_F(TargetImageFixture, SamplerWordsAddressOutsideTheTextureAsTheirModesSay)
@@ -257,7 +247,7 @@ TEST_F(TargetImageFixture, SamplerWordsAddressOutsideTheTextureAsTheirModesSay)
     const TextureLevel level{2, 1, texels};
     Texture texture(1, &backend, backend.CreateTexture(TexelFormat::Rgba8, &level, 1), 2, 1, true);
     const ShaderSet outside = {device->CreateVertexShader(kOutsideVertexSource),
-                               device->CreatePixelShader(kOutsidePixelSource), 0x01};
+                               device->CreatePixelShader(kTexturedPixelSource), 0x01};
     struct Case
     {
         uint32_t word;

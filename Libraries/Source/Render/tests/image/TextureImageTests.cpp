@@ -21,16 +21,6 @@ namespace
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;
 
-const char* const kPixelSource = R"(#version 330 core
-uniform sampler2D s0;
-in vec2 uv;
-out vec4 colour;
-void main()
-{
-    colour = texture(s0, uv);
-}
-)";
-
 struct Vertex
 {
     float x, y, z, u, v;
@@ -131,7 +121,7 @@ TEST_F(TextureImageFixture, BuiltInGreyAndMipMappedTexturesSampleAsTheirImages)
     back.Bind(*device);
     device->Clear(Colour(0.1f, 0.2f, 0.5f, 1.0f), 3);
     VertexShader* vertexShader = device->CreateVertexShader(kTexturedVertexSource);
-    PixelShader* pixelShader = device->CreatePixelShader(kPixelSource);
+    PixelShader* pixelShader = device->CreatePixelShader(kTexturedPixelSource);
     device->SetShaders({vertexShader, pixelShader, 0x05});
     device->SetRenderStateWord(0);
 
@@ -173,7 +163,7 @@ TEST_F(TextureImageFixture, WhiteAndBlackSampleAsTheirColourMagnifiedAndMinified
     // As the light pass samples a map a material lacks: trilinear, wrapped. Drawn large, at a quarter
     // of the texture's size and repeated 64 times into 8 pixels, the level chosen runs past the last.
     VertexShader* vertexShader = device->CreateVertexShader(kTexturedVertexSource);
-    PixelShader* pixelShader = device->CreatePixelShader(kPixelSource);
+    PixelShader* pixelShader = device->CreatePixelShader(kTexturedPixelSource);
     device->SetShaders({vertexShader, pixelShader, 0x05});
     device->SetRenderStateWord(0);
     BackBufferTarget& back = device->GetBackBufferTarget();
