@@ -40,8 +40,8 @@
 #include "world/Vegetation.h"
 
 #include <chrono>
-#include <csignal>
 #include <cinttypes>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
