@@ -155,6 +155,8 @@ DevelopmentMatch::DevelopmentMatch(const DevelopmentMatchOptions& options, Game&
     : m_options(options), m_game(game), m_out(out), m_err(err)
 {
     m_game.SetRepeatablePlans(true);
+    // The menus are passed by: no intro to skip, no splash to enter.
+    m_game.SkipFrontEnd();
     if (m_options.fixedSteps)
     {
         m_game.SetPlansWithinTheFrame(true);
@@ -232,9 +234,6 @@ void DevelopmentMatch::Update()
     }
     switch (m_game.GetState())
     {
-    case kGameStateIntroMovie:
-        m_game.SetIntroSkipped();
-        break;
     case kGameStateFrontEnd:
         if (!m_started)
         {

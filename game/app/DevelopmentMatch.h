@@ -1,11 +1,12 @@
 #pragma once
 // The development option "--match level=N seats=human,ai1,... seed=S": once the game has booted
-// (intro skipped), a local match of those seats (a person at this machine, or a computer of level
-// 0 to 2; several people take turns at it) on level N with match identifier S, told as JSON lines
-// on standard output. A match won shows its results (a fixed-step run goes on past them); the game
-// quits (status 0) when the match is left, from there or from the pause menu. Plans stop at the
-// online evaluation budget, so a run repeats. With fixed=1 every clock of the process steps by
-// 1/30 s a main-loop pass and each plan is made within its frame, so every frame of a run repeats.
+// (the intro video not opened, no menu screen entered), a local match of those seats (a person at
+// this machine, or a computer of level 0 to 2; several people take turns at it) on level N with
+// match identifier S, told as JSON lines on standard output. A match won shows its results (a
+// fixed-step run goes on past them); the game quits (status 0) when the match is left, from there
+// or from the pause menu. Plans stop at the online evaluation budget, so a run repeats. With
+// fixed=1 every clock of the process steps by 1/30 s a main-loop pass and each plan is made within
+// its frame, so every frame of a run repeats.
 
 #include "Core/OwnedPtr.h"
 #include "Core/String.h"

@@ -161,6 +161,14 @@ public:
     void UseVideoPlayer(VideoPlayer* videoPlayer);
     bool IsIntroSkipped() const { return m_skipIntro; }
     void SetIntroSkipped() { m_skipIntro = true; }
+    // A run that goes straight into a match (the development option): the intro video is not
+    // opened, and the menus are built for the match's screens but neither entered nor heard.
+    void SkipFrontEnd()
+    {
+        m_skipIntro = true;
+        m_frontEndSkipped = true;
+    }
+    bool IsFrontEndSkipped() const { return m_frontEndSkipped; }
     int32_t GetLogoFrame() const { return m_logoFrame; }
     // The loading screen's movie (empty in the bare form).
     GFxMovieView* GetLoadingMovie() const;
@@ -318,6 +326,7 @@ private:
     OwnedPtr<MoviePlayer> m_moviePlayer;
     bool m_matchStarted = false;
     bool m_skipIntro = false;
+    bool m_frontEndSkipped = false;
     bool m_statsReceived = false;
     int32_t m_statsResult = 0;
     float m_logoTime = 0.0f;

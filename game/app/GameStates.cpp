@@ -163,6 +163,10 @@ void Game::PlayIntroMovie()
 {
     ResetLoadingFramesDrawn();
     m_state = kGameStateIntroMovie;
+    if (m_frontEndSkipped)
+    {
+        return;
+    }
     m_moviePlayer->Open(String("kzr_intro_movie"), GetGameLanguage());
     m_moviePlayer->Play();
     m_moviePlayer->Update(0.0f);
@@ -232,14 +236,21 @@ void Game::UpdateState()
             m_moviePlayer->Stop();
             if (m_screenManager != nullptr)
             {
-                m_screenManager->CreateScreens();
+                if (m_frontEndSkipped)
+                {
+                    m_screenManager->BuildScreens();
+                }
+                else
+                {
+                    m_screenManager->CreateScreens();
+                }
             }
             m_state = kGameStateFrontEnd;
             if (m_screenManager != nullptr)
             {
                 m_screenManager->Activate();
             }
-            if (m_screenManager != nullptr)
+            if (m_screenManager != nullptr && !m_frontEndSkipped)
             {
                 m_screenManager->GetMenuMusic().Start();
             }

@@ -102,6 +102,12 @@ void ScreenManager::RefreshAspect()
 
 void ScreenManager::CreateScreens()
 {
+    BuildScreens();
+    SwitchScreen(kScreenSplash);
+}
+
+void ScreenManager::BuildScreens()
+{
     static const ScreenId kOrder[] = {
         kScreenSplash,          kScreenMainMenu,        kScreenRoomBrowser,     kScreenCredits,
         kScreenSettings,        kScreenHowToPlay,       kScreenMyProgress,      kScreenTitleProgress,
@@ -124,7 +130,6 @@ void ScreenManager::CreateScreens()
     {
         m_movie->SetState(GFxState_FSCommandHandler, m_handler);
     }
-    SwitchScreen(kScreenSplash);
 }
 
 void ScreenManager::SetScreen(ScreenId id, const SharedPtr<Screen>& screen)

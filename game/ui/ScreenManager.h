@@ -134,7 +134,10 @@ public:
     int32_t GetWidescreen() const { return m_widescreen; }
 
     void SetScreenFactory(ScreenFactory* factory) { m_factory = factory; }
+    // Builds the screens, the menu music and the button handler, then enters the splash screen.
     void CreateScreens();
+    // All of CreateScreens but the splash: for a run that goes straight into a match.
+    void BuildScreens();
     void SetScreen(ScreenId id, const SharedPtr<Screen>& screen);
     Screen* GetScreen(ScreenId id) const;
     // The old screen's Leave and the new one's Enter have run when it returns. A switch to an empty

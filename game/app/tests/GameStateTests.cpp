@@ -282,6 +282,31 @@ TEST_F(GameStates, TheIntroPlaysWithSubtitlesInTheLanguageUntilSpaceOrEscapeSkip
     }
 }
 
+// A run straight into a match passes the menus by: the intro video is never opened, and the
+// screens the match shows are built but none is entered (there is no splash to enter yet).
+TEST_F(GameStates, ARunStraightIntoAMatchOpensNoIntroAndEntersNoScreen)
+{
+    EndlessVideo video;
+    m_game.UseVideoPlayer(&video);
+    m_game.SkipFrontEnd();
+    BootToLogo();
+    m_timer->step = 1.0f;
+    for (int update = 0; update < 200 && m_game.GetState() != kGameStateIntroMovie; ++update)
+    {
+        m_game.Update();
+    }
+    ASSERT_EQ(m_game.GetState(), kGameStateIntroMovie);
+    m_game.Draw();
+    m_game.Update();
+    EXPECT_EQ(m_game.GetState(), kGameStateFrontEnd) << "one pass in the intro state, as a skipped intro";
+    EXPECT_EQ(video.opened, "");
+    EXPECT_EQ(video.draws, 0);
+    EXPECT_EQ(m_screens.GetScreenSwitches(), 0u);
+    EXPECT_TRUE(m_screens.IsActive());
+    EXPECT_TRUE(m_screens.GetMenuMusic().IsBuilt()) << "built with the screens";
+    m_game.UseVideoPlayer(nullptr);
+}
+
 TEST_F(GameStates, WithoutItsVideoTheIntroEndsAtOnce)
 {
     BootToLogo();
