@@ -318,10 +318,11 @@ void Game::UpdateState()
             if (m_screenManager != nullptr)
             {
                 m_screenManager->Activate();
-                m_screenManager->SwitchScreen(screen);
             }
-            if (m_screenManager != nullptr)
+            // A run that passed the menus by ends here; it has no menu to go back to.
+            if (m_screenManager != nullptr && !m_frontEndSkipped)
             {
+                m_screenManager->SwitchScreen(screen);
                 m_screenManager->GetMenuMusic().Start();
             }
         }

@@ -282,8 +282,8 @@ TEST_F(GameStates, TheIntroPlaysWithSubtitlesInTheLanguageUntilSpaceOrEscapeSkip
     }
 }
 
-// A run straight into a match passes the menus by: the intro video is never opened, and the
-// screens the match shows are built but none is entered (there is no splash to enter yet).
+// A run straight into a match passes the menus by: the intro video is never opened, the screens
+// the match shows are built but none is entered on the way in or out (there are no menus yet).
 TEST_F(GameStates, ARunStraightIntoAMatchOpensNoIntroAndEntersNoScreen)
 {
     EndlessVideo video;
@@ -304,6 +304,14 @@ TEST_F(GameStates, ARunStraightIntoAMatchOpensNoIntroAndEntersNoScreen)
     EXPECT_EQ(m_screens.GetScreenSwitches(), 0u);
     EXPECT_TRUE(m_screens.IsActive());
     EXPECT_TRUE(m_screens.GetMenuMusic().IsBuilt()) << "built with the screens";
+
+    // Leaving the match goes back to the front end without asking for a menu screen.
+    m_game.SetState(kGameStateInMatch);
+    m_screens.Deactivate();
+    m_game.LeaveToMainMenu();
+    m_game.Update();
+    EXPECT_EQ(m_game.GetState(), kGameStateFrontEnd);
+    EXPECT_EQ(m_screens.GetScreenSwitches(), 0u);
     m_game.UseVideoPlayer(nullptr);
 }
 
