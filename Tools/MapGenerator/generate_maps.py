@@ -347,7 +347,7 @@ LEVELS = [
     ("Quadrant", 4, 13, 9, "twomirrors", 56, 53, {"stretch": 1.6}),
     ("Compass", 4, 9, 13, "twomirrors", 52, 54, {"stretch": 0.6}),
     ("Plateau", 4, 11, 11, "twomirrors", 80, 55, {"compactness": 2.0, "cell_layers": {(9, 9): 1}}),
-    ("Atoll", 4, 11, 11, "twomirrors", 72, 56, {"lakes": 8, "islands": 2}),
+    ("Atoll", 4, 11, 11, "twomirrors", 72, 56, {"lakes": 8, "islands": 2, "cell_layers": {(9, 0): 1}}),
     ("Moat", 4, 13, 9, "twomirrors", 76, 57, {"lakes": 5}),
     ("Labyrinth", 4, 11, 11, "twomirrors", 88, 58, {"lakes": 10}),
     ("Citadel", 4, 9, 13, "twomirrors", 68, 59, {"compactness": 2.5, "start_layers": {3: 1, 4: 1}}),
