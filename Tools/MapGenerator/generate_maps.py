@@ -351,7 +351,7 @@ LEVELS = [
     ("Moat", 4, 13, 9, "twomirrors", 76, 57, {"lakes": 5}),
     ("Labyrinth", 4, 11, 11, "twomirrors", 88, 58, {"lakes": 10}),
     ("Citadel", 4, 9, 13, "twomirrors", 68, 59, {"compactness": 2.5, "start_layers": {3: 1, 4: 1}}),
-    ("Marsh", 4, 11, 11, "twomirrors", 64, 60, {"max_layers": 2}),
+    ("Marsh", 4, 11, 11, "twomirrors", 64, 60, {"max_layers": 2, "cell_layers": {(1, 2): 0, (9, 2): 0}}),
     ("Reef", 4, 13, 9, "twomirrors", 44, 61, {"compactness": 0.4, "islands": 2,
                                                  "near_layers": {1: -1, 2: 1, 4: -1}}),
     ("Cloverleaf", 4, 11, 11, "twomirrors", 92, 62, {"lakes": 4, "compactness": 0.8}),
