@@ -7,7 +7,8 @@
 // The frame's account goes to standard error: each stage of a drawn frame (match and game updates,
 // the calls before, inside and between the scene passes, the interface after them, present, the
 // pixel read) with its wall time, this thread's processor time and, where timed, the device's.
-// VELLMOOR_MATCH_FRAMES sets the frames counted (default 300). Under callgrind with
+// VELLMOOR_MATCH_FRAMES sets the frames counted (default 300), VELLMOOR_MATCH_MINUTES the time
+// allowed for loading and the frames (default 5). Under callgrind with
 // --instr-atstart=no only the counted frames are instrumented, so their instructions per thread are
 // the frames' alone. VELLMOOR_DEVICE_TIMERS: 0 times nothing on the device (what the timers cost), 1 the scene passes
 // (the default, the figures above), 2 also the work between them as groups of their own.
@@ -296,7 +297,9 @@ void BM_MatchFrame(benchmark::State& state)
         options.seats = {2, 1, 2, 0};
         options.seed = 7;
         DevelopmentMatch match(options, game, out, stderr);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        const char* minutesSetting = std::getenv("VELLMOOR_MATCH_MINUTES");
+        const int minutes = minutesSetting != nullptr ? std::max(1, std::atoi(minutesSetting)) : 5;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(minutes);
         // Timing stages only once the frames are counted: the account holds the counted frames alone.
         bool counting = false;
         auto step = [&]() -> bool
