@@ -21,11 +21,6 @@ struct VertexLayout
     GLuint vertexArray = 0;
     VertexElement elements[5] = {};
     uint32_t count = 0;
-    // The stream the vertex array's attributes point at now: a draw from the same one skips
-    // re-pointing them, which makes the driver rebuild its vertex fetch. Buffer 0 is none.
-    GLuint pointedBuffer = 0;
-    uint32_t pointedOffset = 0;
-    uint32_t pointedStride = 0;
 };
 
 struct Target

@@ -57,14 +57,6 @@ void OpenGlBackend::WriteBuffer(GlHandle buffer, uint32_t offset, const void* da
 
 void OpenGlBackend::DestroyBuffer(GlHandle buffer)
 {
-    // A later buffer may get the same name while a vertex array still points at this one.
-    for (auto& entry : m_layouts)
-    {
-        if (buffer != 0 && entry.second->pointedBuffer == buffer)
-        {
-            entry.second->pointedBuffer = 0;
-        }
-    }
     GLuint name = buffer;
     glDeleteBuffers(1, &name);
 }
@@ -78,14 +70,10 @@ void OpenGlBackend::DrawIndexed(GlHandle vertexBuffer, uint32_t vertexOffset, ui
         return;
     }
     PrepareDraw();
-    // Pooled meshes share a buffer at different offsets: drawn from a base vertex, the attributes
-    // keep pointing at the buffer's start between them.
-    const uint32_t base = stride != 0 && vertexOffset % stride == 0 ? vertexOffset / stride : 0;
-    PointAttributes(vertexBuffer, vertexOffset - base * stride, stride);
+    PointAttributes(vertexBuffer, vertexOffset, stride);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(triangleCount * 3), GL_UNSIGNED_SHORT,
-                             reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * 2),
-                             static_cast<GLint>(base));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(triangleCount * 3), GL_UNSIGNED_SHORT,
+                   reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * 2));
 }
 
 void OpenGlBackend::DrawFromMemory(const void* vertices, uint32_t stride, uint32_t triangleCount)
@@ -109,15 +97,6 @@ void OpenGlBackend::DrawFromMemory(const void* vertices, uint32_t stride, uint32
 
 void OpenGlBackend::PointAttributes(GlHandle vertexBuffer, uint32_t vertexOffset, uint32_t stride)
 {
-    VertexLayout& layout = *m_layout;
-    if (vertexBuffer != 0 && layout.pointedBuffer == vertexBuffer && layout.pointedOffset == vertexOffset &&
-        layout.pointedStride == stride)
-    {
-        return;
-    }
-    layout.pointedBuffer = vertexBuffer;
-    layout.pointedOffset = vertexOffset;
-    layout.pointedStride = stride;
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     for (uint32_t i = 0; i < m_layout->count; ++i)
     {

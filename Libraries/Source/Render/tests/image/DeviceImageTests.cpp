@@ -13,7 +13,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <utility>
 #include <vector>
 
 namespace
@@ -161,82 +160,6 @@ TEST_F(DeviceImageFixture, ATargetDrawnOntoTheBackBufferKeepsItsTopLeftAndCullin
     device->ReleaseShader(pixelShader);
     device->GetRenderTargetPool()->Release(handle);
 }
-TEST_F(DeviceImageFixture, EachDrawReadsItsOwnBufferAndOffsetAlsoAfterABufferIsDestroyed)
-{
-    BackBufferTarget& back = device->GetBackBufferTarget();
-    back.SetViewportRect({0, 0, kWidth, kHeight});
-    back.Bind(*device);
-    device->Clear(Colour(0.0f, 0.0f, 0.0f, 1.0f), 3);
-    VertexShader* vertexShader = device->CreateVertexShader(kVertexSource);
-    PixelShader* pixelShader = device->CreatePixelShader(kPixelSource);
-    device->SetShaders({vertexShader, pixelShader, 0x05});
-    device->SetVertexShaderMatrix(0, Matrix4x4::Identity());
-    device->SetPixelShaderVector(0, 1.0f, 1.0f, 1.0f, 1.0f);
-    device->SetRenderStateWord(0);
-    device->SetSamplerState(0, 0x8000, device->GetDefaultTexture(0));
-
-    GlBackend& backend = device->GetBackend();
-    const float w = kWidth;
-    const float h = kHeight;
-    // A counter-clockwise quad over the quarter of the frame at column and row (0 or 1).
-    auto quarter = [&](int column, int row)
-    {
-        const float x = column * w / 2.0f + 8.0f;
-        const float y = row * h / 2.0f + 8.0f;
-        return std::vector<Vertex>{At(x, y, 0, 0, w, h), At(x, y + 40, 0, 0, w, h), At(x + 60, y + 40, 0, 0, w, h),
-                                   At(x + 60, y, 0, 0, w, h)};
-    };
-    auto upload = [&](const std::vector<std::vector<Vertex>>& quads, uint32_t padding)
-    {
-        // The quads one after another, the last behind padding bytes.
-        std::vector<uint8_t> bytes;
-        for (size_t i = 0; i < quads.size(); ++i)
-        {
-            if (i + 1 == quads.size())
-            {
-                bytes.resize(bytes.size() + padding);
-            }
-            const auto* data = reinterpret_cast<const uint8_t*>(quads[i].data());
-            bytes.insert(bytes.end(), data, data + quads[i].size() * sizeof(Vertex));
-        }
-        const GlHandle buffer = backend.CreateBuffer(false, static_cast<uint32_t>(bytes.size()), false);
-        backend.WriteBuffer(buffer, 0, bytes.data(), static_cast<uint32_t>(bytes.size()));
-        return buffer;
-    };
-    const uint16_t indices[] = {0, 1, 2, 0, 2, 3};
-    const GlHandle indexBuffer = backend.CreateBuffer(true, sizeof(indices), false);
-    backend.WriteBuffer(indexBuffer, 0, indices, sizeof(indices));
-    constexpr uint32_t kQuadBytes = 4 * sizeof(Vertex);
-
-    // One buffer at three offsets, the last not a whole number of vertices from the start.
-    const GlHandle first = upload({quarter(0, 0), quarter(1, 0), quarter(0, 1)}, 4);
-    device->SetVertexDeclaration(0x05);
-    backend.DrawIndexed(first, 0, sizeof(Vertex), indexBuffer, 0, 2);
-    backend.DrawIndexed(first, kQuadBytes, sizeof(Vertex), indexBuffer, 0, 2);
-    backend.DrawIndexed(first, 2 * kQuadBytes + 4, sizeof(Vertex), indexBuffer, 0, 2);
-    // Destroyed while another layout is bound: a driver may give the next buffer its name (this one
-    // does not).
-    device->SetVertexDeclaration(0x01);
-    backend.DestroyBuffer(first);
-    const GlHandle second = upload({quarter(1, 1)}, 0);
-    device->SetVertexDeclaration(0x05);
-    backend.DrawIndexed(second, 0, sizeof(Vertex), indexBuffer, 0, 2);
-    backend.DestroyBuffer(second);
-    backend.DestroyBuffer(indexBuffer);
-
-    const std::vector<uint8_t> frame = ReadBackFrame(*device, kWidth, kHeight);
-    for (const auto& [column, row] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}})
-    {
-        const int x = column * kWidth / 2 + 38;
-        const int y = row * kHeight / 2 + 28;
-        EXPECT_EQ(frame[static_cast<size_t>((y * kWidth + x) * 4)], 255) << "quarter " << column << ", " << row;
-    }
-    device->SetSamplerState(0, 0x8000, nullptr);
-    device->SetShaders({});
-    device->ReleaseShader(vertexShader);
-    device->ReleaseShader(pixelShader);
-}
-
 [[noreturn]] void ExitWithCodeAndText(int code, const char* text)
 {
     std::fprintf(stderr, "%d %s\n", code, text);
