@@ -4,6 +4,14 @@
 // timed; p50 and p95 are reported in milliseconds, after the first second of the match. Beside the
 // wall time, the process's processor time per frame (every thread, the rasteriser's too), which other
 // work on a shared machine moves far less, and the device's own time of each scene pass.
+// The frame's account goes to standard error: each stage of a drawn frame (match and game updates,
+// the calls before, inside and between the scene passes, the interface after them, present, the
+// pixel read) with its wall time, this thread's processor time and, where timed, the device's.
+// VELLMOOR_MATCH_FRAMES sets the frames counted (default 300), VELLMOOR_MATCH_MINUTES the time
+// allowed for loading and the frames (default 5). Under callgrind with
+// --instr-atstart=no only the counted frames are instrumented, so their instructions per thread are
+// the frames' alone. VELLMOOR_DEVICE_TIMERS: 0 times nothing on the device (what the timers cost), 1 the scene passes
+// (the default, the figures above), 2 also the work between them as groups of their own.
 #include "Audio/SoundSystem.h"
 #include "Core/FileSystem.h"
 #include "Input/InputManager.h"
@@ -17,14 +25,22 @@
 #include "ui/UiSystem.h"
 
 #include "../tests/RootPackageGame.h"
+#include "ForwardingGlBackend.h"
 
 #include <benchmark/benchmark.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -36,13 +52,20 @@ namespace
 constexpr uint32_t kClearTargetAndDepth = 3;
 constexpr uint32_t kWidth = 1280;
 constexpr uint32_t kHeight = 720;
-constexpr size_t kFrames = 300;
+constexpr size_t kDefaultFrames = 300;
 const char* const kPasses[] = {"ShadowMap", "DepthBatch", "LightBatch", "PostFX"};
 
 double ProcessorMilliseconds()
 {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1.0e3 + static_cast<double>(now.tv_nsec) * 1.0e-6;
+}
+
+double ThreadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1.0e3 + static_cast<double>(now.tv_nsec) * 1.0e-6;
 }
 
@@ -58,6 +81,183 @@ double Percentile(std::vector<double> values, int percent)
     return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
 }
 
+struct Instant
+{
+    std::chrono::steady_clock::time_point wall;
+    double thread = 0.0;
+    static Instant Now() { return {std::chrono::steady_clock::now(), ThreadMilliseconds()}; }
+};
+
+// Per stage name, in the order first seen: wall, thread processor and device milliseconds.
+class FrameAccount
+{
+public:
+    void Add(const std::string& stage, const Instant& from, const Instant& to, double deviceMs = -1.0,
+             double draws = 0.0)
+    {
+        Times& times = Find(stage);
+        times.draws.push_back(draws);
+        times.wall.push_back(std::chrono::duration<double, std::milli>(to.wall - from.wall).count());
+        times.thread.push_back(to.thread - from.thread);
+        if (deviceMs >= 0.0)
+        {
+            times.device.push_back(deviceMs);
+        }
+    }
+    // The device time of the stage's last frame; 0 when not timed.
+    double LastDevice(const std::string& stage) const
+    {
+        auto found = m_times.find(stage);
+        return found != m_times.end() && !found->second.device.empty() ? found->second.device.back() : 0.0;
+    }
+
+    void Print(std::FILE* out) const
+    {
+        std::fprintf(out, "%-28s %6s %9s %9s %9s %9s %9s\n", "stage", "draws", "wall p50", "p95", "thread", "device",
+                     "p95");
+        double wall = 0.0;
+        double thread = 0.0;
+        for (const std::string& name : m_order)
+        {
+            const Times& times = m_times.at(name);
+            const double wallP50 = Percentile(times.wall, 50);
+            const double threadP50 = Percentile(times.thread, 50);
+            wall += wallP50;
+            thread += threadP50;
+            std::fprintf(out, "%-28s %6.0f %9.2f %9.2f %9.2f", name.c_str(), Percentile(times.draws, 50), wallP50,
+                         Percentile(times.wall, 95), threadP50);
+            if (!times.device.empty())
+            {
+                std::fprintf(out, " %9.2f %9.2f", Percentile(times.device, 50), Percentile(times.device, 95));
+            }
+            std::fprintf(out, "\n");
+        }
+        std::fprintf(out, "%-28s %6s %9.2f %9s %9.2f\n", "sum of p50", "", wall, "", thread);
+    }
+
+private:
+    struct Times
+    {
+        std::vector<double> wall;
+        std::vector<double> thread;
+        std::vector<double> device;
+        std::vector<double> draws;
+    };
+    Times& Find(const std::string& stage)
+    {
+        auto found = m_times.find(stage);
+        if (found == m_times.end())
+        {
+            m_order.push_back(stage);
+            found = m_times.emplace(stage, Times{}).first;
+        }
+        return found->second;
+    }
+    std::vector<std::string> m_order;
+    std::map<std::string, Times> m_times;
+};
+
+// Splits the draw at the scene passes' groups: the stretch before the first, each pass, each stretch
+// after one. With device timers 2 the stretches are timed on the device as groups of their own.
+class StageTimingGlBackend final : public ForwardingGlBackend
+{
+public:
+    StageTimingGlBackend(GlBackend* inner, int deviceTimers) : ForwardingGlBackend(inner), m_deviceTimers(deviceTimers) {}
+
+    void BeginDraw()
+    {
+        m_segments.clear();
+        Open("before first pass", false);
+    }
+    void EndDraw() { Close(); }
+    void DrawIndexed(GlHandle vertexBuffer, uint32_t vertexOffset, uint32_t stride, GlHandle indexBuffer, uint32_t startIndex,
+                     uint32_t triangleCount) override
+    {
+        Count();
+        ForwardingGlBackend::DrawIndexed(vertexBuffer, vertexOffset, stride, indexBuffer, startIndex, triangleCount);
+    }
+    void DrawFromMemory(const void* vertices, uint32_t stride, uint32_t triangleCount) override
+    {
+        Count();
+        ForwardingGlBackend::DrawFromMemory(vertices, stride, triangleCount);
+    }
+    // After the frame's pixels are read: every segment into the account, with the device's times.
+    void Account(FrameAccount& account)
+    {
+        for (const Segment& segment : m_segments)
+        {
+            double device = -1.0;
+            if (segment.timed)
+            {
+                device = static_cast<double>(ForwardingGlBackend::TakeEventTime(segment.name.c_str())) * 1.0e-6;
+            }
+            account.Add("draw: " + segment.name, segment.from, segment.to, device, segment.draws);
+        }
+    }
+
+    void BeginEvent(const char* name) override
+    {
+        Close();
+        Open(name, m_deviceTimers >= 1);
+    }
+    void EndEvent() override
+    {
+        const std::string last = m_segments.empty() ? std::string() : m_segments.back().name;
+        Close();
+        Open("after " + last, false);
+    }
+
+private:
+    struct Segment
+    {
+        std::string name;
+        bool timed = false;
+        bool deviceGroup = false;
+        Instant from;
+        Instant to;
+        double draws = 0.0;
+    };
+    void Count()
+    {
+        if (m_open)
+        {
+            m_segments.back().draws += 1.0;
+        }
+    }
+    void Open(const std::string& name, bool pass)
+    {
+        Segment segment;
+        segment.name = name;
+        segment.deviceGroup = pass || m_deviceTimers >= 2;
+        segment.timed = segment.deviceGroup;
+        segment.from = Instant::Now();
+        m_segments.push_back(segment);
+        m_open = true;
+        if (segment.deviceGroup)
+        {
+            // The back end keeps the name's query; the segment's string lives until the next draw.
+            ForwardingGlBackend::BeginEvent(m_segments.back().name.c_str());
+        }
+    }
+    void Close()
+    {
+        if (!m_open)
+        {
+            return;
+        }
+        m_open = false;
+        Segment& segment = m_segments.back();
+        if (segment.deviceGroup)
+        {
+            ForwardingGlBackend::EndEvent();
+        }
+        segment.to = Instant::Now();
+    }
+    int m_deviceTimers;
+    bool m_open = false;
+    std::vector<Segment> m_segments;
+};
+
 void BM_MatchFrame(benchmark::State& state)
 {
     if (std::getenv("DISPLAY") == nullptr)
@@ -65,7 +265,13 @@ void BM_MatchFrame(benchmark::State& state)
         state.SkipWithError("needs a display");
         return;
     }
-    RootPackageServices services(CreateOpenGlBackend(), kWidth, kHeight);
+    const char* framesSetting = std::getenv("VELLMOOR_MATCH_FRAMES");
+    const size_t frames = framesSetting != nullptr ? static_cast<size_t>(std::max(1, std::atoi(framesSetting))) : kDefaultFrames;
+    const char* timersSetting = std::getenv("VELLMOOR_DEVICE_TIMERS");
+    const int deviceTimers = timersSetting != nullptr ? std::clamp(std::atoi(timersSetting), 0, 2) : 1;
+    auto* timing = new StageTimingGlBackend(CreateOpenGlBackend(), deviceTimers);
+    RootPackageServices services(timing, kWidth, kHeight);
+    FrameAccount account;
     InitialiseParticles(*services.device);
     std::unique_ptr<SceneRenderer> renderer(CreateSceneRenderer(*services.device));
     CreateSoundSystem(SoundOutput::Silent);
@@ -91,35 +297,62 @@ void BM_MatchFrame(benchmark::State& state)
         options.seats = {2, 1, 2, 0};
         options.seed = 7;
         DevelopmentMatch match(options, game, out, stderr);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        const char* minutesSetting = std::getenv("VELLMOOR_MATCH_MINUTES");
+        const int minutes = minutesSetting != nullptr ? std::max(1, std::atoi(minutesSetting)) : 5;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(minutes);
+        // Timing stages only once the frames are counted: the account holds the counted frames alone.
+        bool counting = false;
         auto step = [&]() -> bool
         {
+            const Instant start = Instant::Now();
             match.Update();
+            const Instant matchUpdated = Instant::Now();
             game.Update();
+            const Instant gameUpdated = Instant::Now();
+            timing->BeginDraw();
             game.Draw();
-            const bool drawn = game.IsFrameRendered();
-            if (drawn)
+            timing->EndDraw();
+            const Instant drawn = Instant::Now();
+            const bool rendered = game.IsFrameRendered();
+            if (rendered)
             {
                 services.device->Present();
+                const Instant presented = Instant::Now();
                 uint8_t pixel[4];
                 services.device->GetBackend().ReadPixels({0, 0, 1, 1}, pixel);
+                const Instant read = Instant::Now();
                 services.device->Clear(game.GetClearColour(), kClearTargetAndDepth);
+                FileSystem::Update();
+                if (counting)
+                {
+                    account.Add("match update", start, matchUpdated);
+                    account.Add("game update", matchUpdated, gameUpdated);
+                    timing->Account(account);
+                    account.Add("present", drawn, presented);
+                    account.Add("pixel read", presented, read);
+                    account.Add("clear, files", read, Instant::Now());
+                }
             }
-            FileSystem::Update();
+            else
+            {
+                FileSystem::Update();
+            }
             if (game.GetBootStep() == 1)
             {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
-            return drawn;
+            return rendered;
         };
         while ((game.GetState() != kGameStateInMatch || match.GetMatchUpdates() < 30) &&
                !game.IsQuitRequested() && std::chrono::steady_clock::now() < deadline)
         {
             step();
         }
+        counting = true;
+        CALLGRIND_START_INSTRUMENTATION;
         for (auto _ : state)
         {
-            while (frameTimes.size() < kFrames && !game.IsQuitRequested() &&
+            while (frameTimes.size() < frames && !game.IsQuitRequested() &&
                    std::chrono::steady_clock::now() < deadline)
             {
                 const auto start = std::chrono::steady_clock::now();
@@ -132,13 +365,12 @@ void BM_MatchFrame(benchmark::State& state)
                     processorTimes.push_back(ProcessorMilliseconds() - processorStart);
                     for (size_t i = 0; i < std::size(kPasses); ++i)
                     {
-                        passTimes[i].push_back(
-                            static_cast<double>(services.device->GetBackend().TakeEventTime(kPasses[i])) *
-                            1.0e-6);
+                        passTimes[i].push_back(account.LastDevice(std::string("draw: ") + kPasses[i]));
                     }
                 }
             }
         }
+        CALLGRIND_STOP_INSTRUMENTATION;
     }
     if (out != nullptr)
     {
@@ -148,6 +380,7 @@ void BM_MatchFrame(benchmark::State& state)
     DestroySoundSystem();
     renderer.reset();
     ShutdownParticles();
+    account.Print(stderr);
     state.counters["frames"] = static_cast<double>(frameTimes.size());
     state.counters["p50_ms"] = Percentile(frameTimes, 50);
     state.counters["p95_ms"] = Percentile(frameTimes, 95);

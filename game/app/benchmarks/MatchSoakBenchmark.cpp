@@ -22,6 +22,7 @@
 #include "ui/UiSystem.h"
 
 #include "../tests/RootPackageGame.h"
+#include "ForwardingGlBackend.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -54,50 +55,34 @@ struct LiveObjects
     bool operator==(const LiveObjects&) const = default;
 };
 
-// Every call goes on to the real back end; creations and destructions are counted.
-class CountingGlBackend final : public GlBackend
+// Creations and destructions are counted; every call goes on to the real back end.
+class CountingGlBackend final : public ForwardingGlBackend
 {
 public:
-    explicit CountingGlBackend(GlBackend* inner) : m_inner(inner) {}
-    ~CountingGlBackend() override { delete m_inner; }
+    using ForwardingGlBackend::ForwardingGlBackend;
 
     LiveObjects counts;
 
-    Window* OpenWindow(const String& title, uint32_t width, uint32_t height, uint32_t iconResourceId) override { return m_inner->OpenWindow(title, width, height, iconResourceId); }
-    void GetDisplayModes(Vector<DisplayMode>& modes) override { m_inner->GetDisplayModes(modes); }
-    void GetDesktop(float& physicalAspect, uint32_t& width, uint32_t& height) override { m_inner->GetDesktop(physicalAspect, width, height); }
-    void GetMaxTextureSize(uint32_t& width, uint32_t& height) override { m_inner->GetMaxTextureSize(width, height); }
-    bool MeetsRequirements() override { return m_inner->MeetsRequirements(); }
-    bool SupportsMultisample(uint32_t samples) override { return m_inner->SupportsMultisample(samples); }
-    void ResetBackBuffer(uint32_t width, uint32_t height, bool vsync) override { m_inner->ResetBackBuffer(width, height, vsync); }
-    void GetBackBufferSize(uint32_t& width, uint32_t& height) override { m_inner->GetBackBufferSize(width, height); }
-    void ResetState() override { m_inner->ResetState(); }
-    CooperativeLevel TestCooperativeLevel() override { return m_inner->TestCooperativeLevel(); }
-    GlError TakeError() override { return m_inner->TakeError(); }
-    void SetRenderState(RenderState state, uint32_t value) override { m_inner->SetRenderState(state, value); }
-    void SetSamplerState(uint32_t sampler, SamplerState state, uint32_t value) override { m_inner->SetSamplerState(sampler, state, value); }
-    void SetTexture(uint32_t sampler, GlHandle texture) override { m_inner->SetTexture(sampler, texture); }
     GlHandle CreateVertexLayout(uint32_t mask, const VertexElement* elements, uint32_t count, uint32_t stride) override
     {
-        const GlHandle handle = m_inner->CreateVertexLayout(mask, elements, count, stride);
+        const GlHandle handle = ForwardingGlBackend::CreateVertexLayout(mask, elements, count, stride);
         if (handle != 0)
         {
             ++counts.layouts;
         }
         return handle;
     }
-    void BindVertexLayout(GlHandle layout) override { m_inner->BindVertexLayout(layout); }
     void DestroyVertexLayout(GlHandle layout) override
     {
         if (layout != 0)
         {
             --counts.layouts;
         }
-        m_inner->DestroyVertexLayout(layout);
+        ForwardingGlBackend::DestroyVertexLayout(layout);
     }
     GlHandle CompileShader(ShaderStage stage, const char* source, String& log) override
     {
-        const GlHandle handle = m_inner->CompileShader(stage, source, log);
+        const GlHandle handle = ForwardingGlBackend::CompileShader(stage, source, log);
         if (handle != 0)
         {
             ++counts.shaders;
@@ -110,17 +95,11 @@ public:
         {
             --counts.shaders;
         }
-        m_inner->DestroyShader(shader);
+        ForwardingGlBackend::DestroyShader(shader);
     }
-    GlHandle LinkProgram(GlHandle vertexShader, GlHandle pixelShader, String& log) override { return m_inner->LinkProgram(vertexShader, pixelShader, log); }
-    void UseProgram(GlHandle program) override { m_inner->UseProgram(program); }
-    void SetVertexConstants(uint32_t firstRegister, const float* values, uint32_t count) override { m_inner->SetVertexConstants(firstRegister, values, count); }
-    void SetPixelConstants(uint32_t firstRegister, const float* values, uint32_t count) override { m_inner->SetPixelConstants(firstRegister, values, count); }
-    void SetVertexIntConstants(uint32_t firstRegister, const int32_t* values, uint32_t count) override { m_inner->SetVertexIntConstants(firstRegister, values, count); }
-    void SetPixelIntConstants(uint32_t firstRegister, const int32_t* values, uint32_t count) override { m_inner->SetPixelIntConstants(firstRegister, values, count); }
     GlHandle CreateTexture(TexelFormat format, const TextureLevel* levels, uint32_t levelCount) override
     {
-        const GlHandle handle = m_inner->CreateTexture(format, levels, levelCount);
+        const GlHandle handle = ForwardingGlBackend::CreateTexture(format, levels, levelCount);
         if (handle != 0)
         {
             ++counts.textures;
@@ -133,11 +112,11 @@ public:
         {
             --counts.textures;
         }
-        m_inner->DestroyTexture(texture);
+        ForwardingGlBackend::DestroyTexture(texture);
     }
     GlHandle CreateTargetTexture(uint32_t width, uint32_t height, uint32_t format) override
     {
-        const GlHandle handle = m_inner->CreateTargetTexture(width, height, format);
+        const GlHandle handle = ForwardingGlBackend::CreateTargetTexture(width, height, format);
         if (handle != 0)
         {
             ++counts.textures;
@@ -146,7 +125,7 @@ public:
     }
     GlHandle GetSurfaceLevel(GlHandle texture) override
     {
-        const GlHandle handle = m_inner->GetSurfaceLevel(texture);
+        const GlHandle handle = ForwardingGlBackend::GetSurfaceLevel(texture);
         if (handle != 0)
         {
             ++counts.surfaces;
@@ -155,7 +134,7 @@ public:
     }
     GlHandle CreateRenderTarget(uint32_t width, uint32_t height, uint32_t format, uint32_t samples) override
     {
-        const GlHandle handle = m_inner->CreateRenderTarget(width, height, format, samples);
+        const GlHandle handle = ForwardingGlBackend::CreateRenderTarget(width, height, format, samples);
         if (handle != 0)
         {
             ++counts.surfaces;
@@ -164,7 +143,7 @@ public:
     }
     GlHandle CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t samples) override
     {
-        const GlHandle handle = m_inner->CreateDepthStencilSurface(width, height, samples);
+        const GlHandle handle = ForwardingGlBackend::CreateDepthStencilSurface(width, height, samples);
         if (handle != 0)
         {
             ++counts.surfaces;
@@ -177,43 +156,25 @@ public:
         {
             --counts.surfaces;
         }
-        m_inner->ReleaseSurface(surface);
+        ForwardingGlBackend::ReleaseSurface(surface);
     }
-    void BindRenderTarget(GlHandle colour, GlHandle depth) override { m_inner->BindRenderTarget(colour, depth); }
-    void WriteTexture(GlHandle texture, const Rect& rect, const uint8_t* texels, uint32_t pitch) override { m_inner->WriteTexture(texture, rect, texels, pitch); }
-    void StretchRect(GlHandle source, GlHandle destination) override { m_inner->StretchRect(source, destination); }
-    void SetViewport(const Rect& rect) override { m_inner->SetViewport(rect); }
-    void Clear(uint32_t flags, uint32_t argb, float depth, uint32_t stencil) override { m_inner->Clear(flags, argb, depth, stencil); }
-    void ReadPixels(const Rect& rect, uint8_t* rgba) override { m_inner->ReadPixels(rect, rgba); }
     GlHandle CreateBuffer(bool indices, uint32_t size, bool dynamic) override
     {
-        const GlHandle handle = m_inner->CreateBuffer(indices, size, dynamic);
+        const GlHandle handle = ForwardingGlBackend::CreateBuffer(indices, size, dynamic);
         if (handle != 0)
         {
             ++counts.buffers;
         }
         return handle;
     }
-    void WriteBuffer(GlHandle buffer, uint32_t offset, const void* data, uint32_t size) override { m_inner->WriteBuffer(buffer, offset, data, size); }
     void DestroyBuffer(GlHandle buffer) override
     {
         if (buffer != 0)
         {
             --counts.buffers;
         }
-        m_inner->DestroyBuffer(buffer);
+        ForwardingGlBackend::DestroyBuffer(buffer);
     }
-    void DrawIndexed(GlHandle vertexBuffer, uint32_t vertexOffset, uint32_t stride, GlHandle indexBuffer, uint32_t startIndex, uint32_t triangleCount) override { m_inner->DrawIndexed(vertexBuffer, vertexOffset, stride, indexBuffer, startIndex, triangleCount); }
-    void DrawFromMemory(const void* vertices, uint32_t stride, uint32_t triangleCount) override { m_inner->DrawFromMemory(vertices, stride, triangleCount); }
-    void BeginScene() override { m_inner->BeginScene(); }
-    void EndScene() override { m_inner->EndScene(); }
-    void BeginEvent(const char* name) override { m_inner->BeginEvent(name); }
-    void EndEvent() override { m_inner->EndEvent(); }
-    uint64_t TakeEventTime(const char* name) override { return m_inner->TakeEventTime(name); }
-    PresentResult Present() override { return m_inner->Present(); }
-
-private:
-    GlBackend* m_inner;
 };
 
 double ResidentMegabytes()
