@@ -162,6 +162,7 @@ void OpenGlBackend::ResetState()
     glFrontFace(m_clipControl ? GL_CCW : GL_CW);
     glCullFace(GL_BACK);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    m_colourMask = 0xF;
     m_blend = {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO};
     m_separateAlpha = false;
     for (GLuint unit = 0; unit < 8; ++unit)

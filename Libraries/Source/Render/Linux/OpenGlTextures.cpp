@@ -358,6 +358,10 @@ void OpenGlBackend::Clear(uint32_t flags, uint32_t argb, float depth, uint32_t s
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
+    if ((flags & 1) != 0)
+    {
+        ChooseDrawBuffer(true);
+    }
     glEnable(GL_SCISSOR_TEST);
     glScissor(m_viewport.x, m_viewport.y, m_viewport.width, m_viewport.height);
     glClear(mask);
