@@ -99,8 +99,8 @@ void OpenGlBackend::DrawFromMemory(const void* vertices, uint32_t stride, uint32
 
 void OpenGlBackend::ChooseDrawBuffer(bool colour)
 {
-    // The software rasteriser skips a target's colour only when none is attached for drawing;
-    // masking every channel still has it run the colour stage (a depth-only shadow map).
+    // The software rasteriser leaves out its colour stage only when no colour is drawn to, not
+    // when every channel is masked (the shadow map's depth-only draws).
     const GLenum wanted = colour ? GL_COLOR_ATTACHMENT0 : GL_NONE;
     if (m_boundColour != 0 && wanted != m_targetDrawBuffer)
     {
