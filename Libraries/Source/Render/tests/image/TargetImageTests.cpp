@@ -509,7 +509,7 @@ TEST_F(TargetImageFixture, DrawsWithEveryChannelMaskedWriteDepthOnlyAndColourCom
     EXPECT_EQ(PixelAt(pixels, 4, 8, 32)[1], 255);
     EXPECT_EQ(PixelAt(pixels, 28, 8, 32)[2], 0);
 
-    // Masked on one target, then colour on another bound after it.
+    // Masked on one target, then a depth-only clear and colour on another bound after it.
     ResourceHandle otherHandle = device->GetRenderTargetPool()->Acquire(11, 32, 16, kTargetFormatRgba8, 0, 1);
     auto* other = otherHandle.Get<RenderTargetTexture>();
     DrawSolid(leftHalf, Colour(1, 0, 0, 1), kNoColourWrites);
