@@ -64,6 +64,7 @@ Window* OpenGlBackend::OpenWindow(const String& title, uint32_t width, uint32_t 
     m_debugGroups = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_KHR_debug");
     glGenSamplers(8, m_samplers);
     glGenFramebuffers(1, &m_targetFramebuffer);
+    m_targetDrawBuffer = GL_COLOR_ATTACHMENT0;
     glGenFramebuffers(1, &m_readFramebuffer);
     glGenFramebuffers(1, &m_drawFramebuffer);
     return window;
@@ -162,6 +163,7 @@ void OpenGlBackend::ResetState()
     glFrontFace(m_clipControl ? GL_CCW : GL_CW);
     glCullFace(GL_BACK);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    m_colourMask = 0xF;
     m_blend = {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO};
     m_separateAlpha = false;
     for (GLuint unit = 0; unit < 8; ++unit)

@@ -215,6 +215,8 @@ private:
     // The program to draw with: the one in use, or its variant for the textures now bound. Made
     // current, with the constants it lacks.
     Program* PrepareDraw();
+    // With every colour channel masked a target's colour is not attached as a draw buffer.
+    void ChooseDrawBuffer(bool colour);
     void UploadConstants(Program& program);
     bool LinkInto(Program& entry, GLuint vertexShader, GLuint pixelShader, String& log);
     ProgramVariant* MakeVariant(LinkedProgram& linked, uint32_t units, const uint32_t* colours);
@@ -261,6 +263,8 @@ private:
     GlHandle m_boundColour = 0;
     GlHandle m_boundDepth = 0;
     GLuint m_targetFramebuffer = 0;
+    GLenum m_targetDrawBuffer = GL_COLOR_ATTACHMENT0;
+    uint32_t m_colourMask = 0xF;
     GLuint m_readFramebuffer = 0;
     GLuint m_drawFramebuffer = 0;
     GlError m_ownError = GlError::None;

@@ -70,6 +70,7 @@ void OpenGlBackend::DrawIndexed(GlHandle vertexBuffer, uint32_t vertexOffset, ui
         return;
     }
     PrepareDraw();
+    ChooseDrawBuffer(m_colourMask != 0);
     PointAttributes(vertexBuffer, vertexOffset, stride);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(triangleCount * 3), GL_UNSIGNED_SHORT,
@@ -83,6 +84,7 @@ void OpenGlBackend::DrawFromMemory(const void* vertices, uint32_t stride, uint32
         return;
     }
     PrepareDraw();
+    ChooseDrawBuffer(m_colourMask != 0);
     if (m_streamBuffer == 0)
     {
         glGenBuffers(1, &m_streamBuffer);
@@ -93,6 +95,18 @@ void OpenGlBackend::DrawFromMemory(const void* vertices, uint32_t stride, uint32
     glBufferData(GL_ARRAY_BUFFER, size, vertices, GL_STREAM_DRAW);
     PointAttributes(m_streamBuffer, 0, stride);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(triangleCount * 3));
+}
+
+void OpenGlBackend::ChooseDrawBuffer(bool colour)
+{
+    // The software rasteriser leaves out its colour stage only when no colour is drawn to, not
+    // when every channel is masked (the shadow map's depth-only draws).
+    const GLenum wanted = colour ? GL_COLOR_ATTACHMENT0 : GL_NONE;
+    if (m_boundColour != 0 && wanted != m_targetDrawBuffer)
+    {
+        glDrawBuffer(wanted);
+        m_targetDrawBuffer = wanted;
+    }
 }
 
 void OpenGlBackend::PointAttributes(GlHandle vertexBuffer, uint32_t vertexOffset, uint32_t stride)

@@ -79,6 +79,7 @@ void OpenGlBackend::SetRenderState(RenderState state, uint32_t value)
         break;
     case RenderState::ColourWriteEnable:
         glColorMask((value & 1) != 0, (value & 2) != 0, (value & 4) != 0, (value & 8) != 0);
+        m_colourMask = value & 0xF;
         break;
     default:
         break;

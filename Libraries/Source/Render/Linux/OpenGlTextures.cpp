@@ -358,6 +358,9 @@ void OpenGlBackend::Clear(uint32_t flags, uint32_t argb, float depth, uint32_t s
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
+    // A depth-only clear leaves colour out as well, so that the depth-only draws after it (the
+    // shadow map) do not split the rasteriser's work at a change of draw buffer.
+    ChooseDrawBuffer((flags & 1) != 0);
     glEnable(GL_SCISSOR_TEST);
     glScissor(m_viewport.x, m_viewport.y, m_viewport.width, m_viewport.height);
     glClear(mask);

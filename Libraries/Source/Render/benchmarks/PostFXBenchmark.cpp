@@ -2,7 +2,7 @@
 // "PostFX" event holds the composite; the bright pass and the two blurs get events of their own here)
 // and the wall time of the whole effect, from a finished frame to the next (a one-pixel read-back
 // waits for the rasteriser). Reports the 50th and 95th percentiles. Needs a display (Xvfb with
-// Mesa's llvmpipe; LP_NUM_THREADS sets its threads).
+// Mesa's llvmpipe; LP_NUM_THREADS sets its threads; VELLMOOR_BENCH_FRAMES another number of frames).
 #include "Core/Colour.h"
 #include "Core/ResourceManager.h"
 #include "Render/GpuBuffers.h"
@@ -148,7 +148,18 @@ void BM_PostFXFrame(benchmark::State& state)
     StaticBufferPool::Destroy();
     SDL_Quit();
 }
-BENCHMARK(BM_PostFXFrame)->Iterations(600)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    const char* frames = std::getenv("VELLMOOR_BENCH_FRAMES");
+    const int count = frames != nullptr && std::atoi(frames) > 0 ? std::atoi(frames) : 600;
+    benchmark::RegisterBenchmark("BM_PostFXFrame", BM_PostFXFrame)
+        ->Iterations(count)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

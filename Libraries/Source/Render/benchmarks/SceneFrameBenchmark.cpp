@@ -1,7 +1,7 @@
 // The renderer's test scene drawn at 1280 x 720 on OpenGL for 600 frames: median and 95th
 // percentile of each pass (GPU timer queries of the performance events) and of the whole frame
 // (wall clock, submission to present). Run under a display; LP_NUM_THREADS sets Mesa's software
-// rasteriser threads.
+// rasteriser threads; VELLMOOR_BENCH_FRAMES another number of frames (a few, under callgrind).
 
 #include "../tests/TestScene.h"
 
@@ -86,13 +86,21 @@ void SceneFrame(benchmark::State& state)
     StaticBufferPool::Destroy();
     SDL_Quit();
 }
-// Arguments: shadow quality, lighting mode.
-BENCHMARK(SceneFrame)
-    ->Args({1, 1})
-    ->Args({2, 1})
-    ->Args({0, 0})
-    ->Iterations(kFrames)
-    ->Unit(benchmark::kMillisecond);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    const char* frames = std::getenv("VELLMOOR_BENCH_FRAMES");
+    const int count = frames != nullptr && std::atoi(frames) > 0 ? std::atoi(frames) : kFrames;
+    // Arguments: shadow quality, lighting mode.
+    benchmark::RegisterBenchmark("SceneFrame", SceneFrame)
+        ->Args({1, 1})
+        ->Args({2, 1})
+        ->Args({0, 0})
+        ->Iterations(count)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -480,6 +480,51 @@ TEST_F(TargetImageFixture, FillWritesItsColourAndAlphaOverTheWholeTargetWhatever
 
 namespace
 {
+TEST_F(TargetImageFixture, DrawsWithEveryChannelMaskedWriteDepthOnlyAndColourComesBackAfter)
+{
+    // As the shadow pass draws: colour writes off, depth on. The next clear and the next draw with
+    // colour on must write colour again.
+    ResourceHandle handle = device->GetRenderTargetPool()->Acquire(10, 32, 16, kTargetFormatRgba8, 0, 1);
+    auto* target = handle.Get<RenderTargetTexture>();
+    std::vector<uint8_t> pixels(32 * 16 * 4);
+    const auto read = [&] { device->GetBackend().ReadPixels({0, 0, 32, 16}, pixels.data()); };
+    const std::vector<Point> leftHalf = {{-1, 1, 0.25f}, {-1, -1, 0.25f}, {0, -1, 0.25f},
+                                         {-1, 1, 0.25f}, {0, -1, 0.25f},  {0, 1, 0.25f}};
+    const std::vector<Point> whole = {{-1, 1, 0.5f}, {-1, -1, 0.5f}, {1, -1, 0.5f},
+                                      {-1, 1, 0.5f}, {1, -1, 0.5f},  {1, 1, 0.5f}};
+    constexpr uint32_t kNoColourWrites = 0x400;
+    target->Bind(*device);
+    device->Clear(Colour(0, 0, 1, 1), 3);
+    DrawSolid(leftHalf, Colour(1, 0, 0, 1), kNoColourWrites);
+    DrawSolid(whole, Colour(0, 1, 0, 1), 0);
+    read();
+    EXPECT_EQ(PixelAt(pixels, 4, 8, 32)[2], 255) << "left: the clear, the masked draw's depth hides the quad";
+    EXPECT_EQ(PixelAt(pixels, 28, 8, 32)[1], 255) << "right: the quad";
+
+    // A colour clear straight after a masked draw.
+    DrawSolid(leftHalf, Colour(1, 0, 0, 1), kNoColourWrites);
+    device->Clear(Colour(1, 1, 0, 1), 3);
+    read();
+    EXPECT_EQ(PixelAt(pixels, 4, 8, 32)[0], 255);
+    EXPECT_EQ(PixelAt(pixels, 4, 8, 32)[1], 255);
+    EXPECT_EQ(PixelAt(pixels, 28, 8, 32)[2], 0);
+
+    // Masked on one target, then a depth-only clear and colour on another bound after it.
+    ResourceHandle otherHandle = device->GetRenderTargetPool()->Acquire(11, 32, 16, kTargetFormatRgba8, 0, 1);
+    auto* other = otherHandle.Get<RenderTargetTexture>();
+    DrawSolid(leftHalf, Colour(1, 0, 0, 1), kNoColourWrites);
+    target->Unbind(*device);
+    other->Bind(*device);
+    device->Clear(Colour(0, 0, 0, 1), 2);
+    DrawSolid(whole, Colour(0, 1, 1, 1), 0);
+    read();
+    EXPECT_EQ(PixelAt(pixels, 4, 8, 32)[1], 255);
+    EXPECT_EQ(PixelAt(pixels, 28, 8, 32)[2], 255);
+    other->Unbind(*device);
+    device->GetRenderTargetPool()->Release(otherHandle);
+    device->GetRenderTargetPool()->Release(handle);
+}
+
 TEST_F(TargetImageFixture, ATargetWithoutDepthDrawsAfterATargetWhoseDepthHasOtherSamples)
 {
     // A four-sample scene target with its own depth, then a plain colour target without depth (as
