@@ -168,7 +168,6 @@ public:
         m_skipIntro = true;
         m_frontEndSkipped = true;
     }
-    bool IsFrontEndSkipped() const { return m_frontEndSkipped; }
     int32_t GetLogoFrame() const { return m_logoFrame; }
     // The loading screen's movie (empty in the bare form).
     GFxMovieView* GetLoadingMovie() const;

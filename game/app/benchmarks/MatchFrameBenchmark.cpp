@@ -323,6 +323,7 @@ void BM_MatchFrame(benchmark::State& state)
                 const Instant read = Instant::Now();
                 services.device->Clear(game.GetClearColour(), kClearTargetAndDepth);
                 FileSystem::Update();
+                const Instant cleared = Instant::Now();
                 if (counting)
                 {
                     account.Add("match update", start, matchUpdated);
@@ -330,7 +331,7 @@ void BM_MatchFrame(benchmark::State& state)
                     timing->Account(account);
                     account.Add("present", drawn, presented);
                     account.Add("pixel read", presented, read);
-                    account.Add("clear, files", read, Instant::Now());
+                    account.Add("clear, files", read, cleared);
                 }
             }
             else
