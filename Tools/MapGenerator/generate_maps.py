@@ -344,7 +344,7 @@ LEVELS = [
                                            "near_layers": {3: -1}}),
     ("Windmill", 3, 11, 11, "thirdturn", 84, 42, {"lakes": 7}),
     ("FourCorners", 4, 11, 11, "twomirrors", 48, 51, {}),
-    ("Crossroads", 4, 11, 11, "twomirrors", 60, 52, {"lakes": 4, "cell_layers": {(1, 3): 2, (9, 3): 2}}),
+    ("Crossroads", 4, 11, 11, "twomirrors", 60, 52, {"lakes": 4, "cell_layers": {(0, 1): 1, (0, 9): 1, (1, 3): 2, (9, 3): 2, (10, 1): 1, (10, 9): 1}}),
     ("Quadrant", 4, 13, 9, "twomirrors", 56, 53, {"stretch": 1.6}),
     ("Compass", 4, 9, 13, "twomirrors", 52, 54, {"stretch": 0.6}),
     ("Plateau", 4, 11, 11, "twomirrors", 80, 55, {"compactness": 2.0, "cell_layers": {(9, 9): 1}}),
