@@ -1,6 +1,8 @@
 // The Game's frame time, drawing and top-level states, on a scripted frame timer.
 #include "ui/MoviePlayer.h"
 #include "Video/VideoPlayer.h"
+#include "Audio/AudioProperties.h"
+#include "Audio/MusicPlayer.h"
 #include "Audio/SoundSystem.h"
 #include "Core/Random.h"
 #include "Core/Timer.h"
@@ -23,6 +25,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <string>
 
 namespace
@@ -286,10 +289,22 @@ TEST_F(GameStates, TheIntroPlaysWithSubtitlesInTheLanguageUntilSpaceOrEscapeSkip
 // the match shows are built but none is entered on the way in or out (there are no menus yet).
 TEST_F(GameStates, ARunStraightIntoAMatchOpensNoIntroAndEntersNoScreen)
 {
+    // A record with a menu track, so a wrongly started menu music shows in its state.
+    AudioProperties record;
+    std::unique_ptr<MusicTrack> theme(new MusicTrack);
+    theme->SetName(String("menu_theme"));
+    theme->SetUp();
+    record.m_music.PushBack(theme.get());
+    struct ClearRecord
+    {
+        ~ClearRecord() { AudioProperties::Set(nullptr); }
+    } clearRecord;
     EndlessVideo video;
     m_game.UseVideoPlayer(&video);
     m_game.SkipFrontEnd();
     BootToLogo();
+    // After the boot, which would wait for the record's banks.
+    AudioProperties::Set(&record);
     m_timer->step = 1.0f;
     for (int update = 0; update < 200 && m_game.GetState() != kGameStateIntroMovie; ++update)
     {
@@ -304,6 +319,8 @@ TEST_F(GameStates, ARunStraightIntoAMatchOpensNoIntroAndEntersNoScreen)
     EXPECT_EQ(m_screens.GetScreenSwitches(), 0u);
     EXPECT_TRUE(m_screens.IsActive());
     EXPECT_TRUE(m_screens.GetMenuMusic().IsBuilt()) << "built with the screens";
+    ASSERT_TRUE(m_screens.GetMenuMusic().GetSound());
+    EXPECT_EQ(m_screens.GetMenuMusic().GetState(), MenuMusic::kStopped) << "no menu music before the match";
 
     // Leaving the match goes back to the front end without asking for a menu screen.
     m_game.SetState(kGameStateInMatch);
@@ -312,6 +329,7 @@ TEST_F(GameStates, ARunStraightIntoAMatchOpensNoIntroAndEntersNoScreen)
     m_game.Update();
     EXPECT_EQ(m_game.GetState(), kGameStateFrontEnd);
     EXPECT_EQ(m_screens.GetScreenSwitches(), 0u);
+    EXPECT_EQ(m_screens.GetMenuMusic().GetState(), MenuMusic::kStopped) << "nor after it";
     m_game.UseVideoPlayer(nullptr);
 }
 
