@@ -71,8 +71,6 @@ struct PixelSource
     std::string version;
     std::string body;
     uint32_t constantUnits = 0;
-    // Neither discards nor writes depth.
-    bool depthOnlyAllowed = false;
 };
 
 struct Program
@@ -105,12 +103,6 @@ struct LinkedProgram
     Program base;
     uint32_t constantUnits = 0;
     std::vector<ProgramVariant*> variants;
-    // With every colour channel masked the pixel shader's colour goes nowhere: unless it discards or
-    // writes depth, the vertex shader alone (with a pixel shader that does nothing) lays the same
-    // depth, without interpolating what it passes on.
-    bool depthOnlyAllowed = false;
-    bool depthOnlyTried = false;
-    Program depthOnly;
 };
 
 class OpenGlBackend : public GlBackend
@@ -223,8 +215,6 @@ private:
     // The program to draw with: the one in use, or its variant for the textures now bound. Made
     // current, with the constants it lacks.
     Program* PrepareDraw();
-    // The linked program's depth-only form, made on first use; null when it cannot be made.
-    Program* DepthOnlyProgram(LinkedProgram& linked);
     // With every colour channel masked a target's colour is not attached as a draw buffer.
     void ChooseDrawBuffer(bool colour);
     void UploadConstants(Program& program);
@@ -291,7 +281,6 @@ private:
     VertexLayout* m_layout = nullptr;
     LinkedProgram* m_program = nullptr;
     GLuint m_currentProgram = 0;
-    GLuint m_emptyPixelShader = 0;
     GLuint m_units[8] = {};
     uint32_t m_borderUnits = 0;
     uint32_t m_addresses[8][2] = {};

@@ -229,9 +229,6 @@ GlHandle OpenGlBackend::CompileShader(ShaderStage stage, const char* source, Str
         kept.version = version;
         kept.body = body;
         kept.constantUnits = ConstantUnits(kept.body);
-        const std::string text = WithoutComments(kept.body);
-        kept.depthOnlyAllowed =
-            text.find("discard") == std::string::npos && text.find("gl_FragDepth") == std::string::npos;
     }
     return shader;
 }
@@ -248,15 +245,6 @@ void OpenGlBackend::DestroyLinked(LinkedProgram* linked)
         glDeleteProgram(variant->program.program);
         glDeleteShader(variant->pixelShader);
         delete variant;
-    }
-    if (linked->depthOnly.program != 0)
-    {
-        if (m_currentProgram == linked->depthOnly.program)
-        {
-            glUseProgram(0);
-            m_currentProgram = 0;
-        }
-        glDeleteProgram(linked->depthOnly.program);
     }
     if (m_currentProgram == linked->base.program)
     {
@@ -352,7 +340,6 @@ GlHandle OpenGlBackend::LinkProgram(GlHandle vertexShader, GlHandle pixelShader,
     {
         // A comparing sampler reads no colour of its texture.
         linked->constantUnits = source->second.constantUnits & ~entry.comparingUnits;
-        linked->depthOnlyAllowed = source->second.depthOnlyAllowed;
     }
     m_programs[key] = linked;
     m_programsByName[entry.program] = linked;
@@ -411,37 +398,11 @@ ProgramVariant* OpenGlBackend::MakeVariant(LinkedProgram& linked, uint32_t units
     return variant;
 }
 
-Program* OpenGlBackend::DepthOnlyProgram(LinkedProgram& linked)
-{
-    if (!linked.depthOnlyTried)
-    {
-        linked.depthOnlyTried = true;
-        if (m_emptyPixelShader == 0)
-        {
-            m_emptyPixelShader = glCreateShader(GL_FRAGMENT_SHADER);
-            const char* source = "#version 330 core\nvoid main()\n{\n}\n";
-            glShaderSource(m_emptyPixelShader, 1, &source, nullptr);
-            glCompileShader(m_emptyPixelShader);
-        }
-        String log;
-        if (!LinkInto(linked.depthOnly, linked.vertexShader, m_emptyPixelShader, log))
-        {
-            linked.depthOnly = Program();
-        }
-    }
-    return linked.depthOnly.program != 0 ? &linked.depthOnly : nullptr;
-}
-
 Program* OpenGlBackend::PrepareDraw()
 {
     Program* target = &m_program->base;
     const uint32_t candidates = m_program->constantUnits & ~m_borderUnits;
-    Program* depthOnly = m_colourMask == 0 && m_program->depthOnlyAllowed ? DepthOnlyProgram(*m_program) : nullptr;
-    if (depthOnly != nullptr)
-    {
-        target = depthOnly;
-    }
-    else if (candidates != 0)
+    if (candidates != 0)
     {
         uint32_t units = 0;
         uint32_t colours[8] = {};

@@ -4,7 +4,6 @@
 #include "GoldenImage.h"
 
 #include "Core/Colour.h"
-#include "Core/Matrix4x4.h"
 #include "Core/Vector2.h"
 #include "Render/GpuBuffers.h"
 #include "Render/RenderDevice.h"
@@ -76,10 +75,6 @@ protected:
     // Triangles of one colour under the states of the word.
     void DrawSolid(const std::vector<Point>& corners, const Colour& colour, uint32_t stateWord)
     {
-        DrawWith(solid, corners, colour, stateWord);
-    }
-    void DrawWith(const ShaderSet& shaders, const std::vector<Point>& corners, const Colour& colour, uint32_t stateWord)
-    {
         GlBackend& backend = device->GetBackend();
         const uint32_t bytes = static_cast<uint32_t>(corners.size() * sizeof(Point));
         std::vector<uint16_t> indices(corners.size());
@@ -93,7 +88,7 @@ protected:
         backend.WriteBuffer(indexBuffer, 0, indices.data(), static_cast<uint32_t>(indices.size() * 2));
         device->SetRenderStateWord(stateWord);
         device->SetVertexDeclaration(0x01);
-        device->SetShaders(shaders);
+        device->SetShaders(solid);
         device->SetPixelShaderVector(0, colour.r, colour.g, colour.b, colour.a);
         backend.DrawIndexed(vertexBuffer, 0, sizeof(Point), indexBuffer, 0, static_cast<uint32_t>(corners.size() / 3));
         backend.DestroyBuffer(vertexBuffer);
@@ -528,105 +523,6 @@ TEST_F(TargetImageFixture, DrawsWithEveryChannelMaskedWriteDepthOnlyAndColourCom
     other->Unbind(*device);
     device->GetRenderTargetPool()->Release(otherHandle);
     device->GetRenderTargetPool()->Release(handle);
-}
-
-// As the depth pass's programs: a matrix from c0-c3 and the clip position passed on, read by the
-// pixel shader; this one discards left of the x in pc[1].x.
-const char* const kPassingVertexSource = R"(#version 330 core
-in vec3 position;
-uniform vec4 vc[24];
-out vec4 clip;
-void main()
-{
-    vec4 p = vec4(position, 1.0);
-    clip = vec4(dot(p, vc[0]), dot(p, vc[1]), dot(p, vc[2]), dot(p, vc[3]));
-    gl_Position = DeviceClip(clip);
-}
-)";
-const char* const kDiscardingPixelSource = R"(#version 330 core
-in vec4 clip;
-uniform vec4 pc[16];
-out vec4 colour;
-void main()
-{
-    if (clip.x / clip.w < pc[1].x)
-    {
-        discard;
-    }
-    colour = vec4(pc[0].rgb, clip.z / clip.w);
-}
-)";
-const char* const kPassedDepthPixelSource = R"(#version 330 core
-in vec4 clip;
-uniform vec4 pc[16];
-out vec4 colour;
-void main()
-{
-    colour = vec4(pc[0].rgb, clip.z / clip.w);
-}
-)";
-
-TEST_F(TargetImageFixture, MaskedDrawsLayTheDepthOfColourDrawsAndKeepTheirDiscards)
-{
-    // With every channel masked the pixel shader's colour is not needed, so the draw may go without
-    // it; the depth laid must be what the whole program lays, and a discard must still hold.
-    const ShaderSet plain = {device->CreateVertexShader(kPassingVertexSource),
-                             device->CreatePixelShader(kPassedDepthPixelSource), 0x01};
-    const ShaderSet discarding = {plain.vertexShader, device->CreatePixelShader(kDiscardingPixelSource), 0x01};
-    ResourceHandle handle = device->GetRenderTargetPool()->Acquire(12, 32, 16, kTargetFormatRgba8, 0, 1);
-    auto* target = handle.Get<RenderTargetTexture>();
-    std::vector<uint8_t> pixels(32 * 16 * 4);
-    constexpr uint32_t kNoColourWrites = 0x400;
-    // A slope in depth and a perspective divide, so that interpolated depths fall between values.
-    const Matrix4x4 transform(2.0f, 0.0f, 0.0f, 0.0f, //
-                              0.1f, 2.0f, 0.0f, 0.0f, //
-                              0.0f, 0.0f, 0.7f, 0.3f, //
-                              0.05f, -0.02f, 0.1f, 1.0f);
-    const std::vector<Point> slope = {{-1, 1, 0.1f}, {-1, -1, 0.3f}, {1, -1, 0.9f},
-                                      {-1, 1, 0.1f}, {1, -1, 0.9f},  {1, 1, 0.6f}};
-    target->Bind(*device);
-    device->SetVertexShaderMatrix(0, transform);
-    device->SetPixelShaderVector(1, -2.0f, 0.0f, 0.0f, 0.0f);
-    for (const ShaderSet* masked : {&plain, &discarding})
-    {
-        device->Clear(Colour(0, 0, 1, 1), 3);
-        DrawWith(*masked, slope, Colour(1, 0, 0, 1), kNoColourWrites);
-        // Less-or-equal: the colour draw passes wherever the masked draw laid no nearer depth.
-        DrawWith(plain, slope, Colour(0, 1, 0, 1), 0);
-        device->GetBackend().ReadPixels({0, 0, 32, 16}, pixels.data());
-        int covered = 0;
-        for (int y = 0; y < 16; ++y)
-        {
-            for (int x = 0; x < 32; ++x)
-            {
-                const uint8_t* pixel = PixelAt(pixels, x, y, 32);
-                covered += pixel[1] == 255 ? 1 : 0;
-                EXPECT_EQ(pixel[2], pixel[1] == 255 ? 0 : 255) << x << ", " << y;
-            }
-        }
-        EXPECT_EQ(covered, 32 * 16) << (masked == &plain ? "plain" : "discarding");
-    }
-
-    // Discarded left of the middle: no depth there, so a quad behind shows on the left only.
-    device->Clear(Colour(0, 0, 1, 1), 3);
-    device->SetVertexShaderMatrix(0, Matrix4x4());
-    device->SetPixelShaderVector(1, 0.0f, 0.0f, 0.0f, 0.0f);
-    const std::vector<Point> near = {{-1, 1, 0.2f}, {-1, -1, 0.2f}, {1, -1, 0.2f},
-                                     {-1, 1, 0.2f}, {1, -1, 0.2f},  {1, 1, 0.2f}};
-    const std::vector<Point> far = {{-1, 1, 0.7f}, {-1, -1, 0.7f}, {1, -1, 0.7f},
-                                    {-1, 1, 0.7f}, {1, -1, 0.7f},  {1, 1, 0.7f}};
-    DrawWith(discarding, near, Colour(1, 0, 0, 1), kNoColourWrites);
-    DrawSolid(far, Colour(0, 1, 0, 1), 0);
-    device->GetBackend().ReadPixels({0, 0, 32, 16}, pixels.data());
-    EXPECT_EQ(PixelAt(pixels, 4, 8, 32)[1], 255) << "left: discarded, the quad behind";
-    EXPECT_EQ(PixelAt(pixels, 28, 8, 32)[2], 255) << "right: the masked draw's depth hides the quad";
-
-    target->Unbind(*device);
-    device->GetRenderTargetPool()->Release(handle);
-    device->SetShaders({});
-    device->ReleaseShader(discarding.pixelShader);
-    device->ReleaseShader(plain.pixelShader);
-    device->ReleaseShader(plain.vertexShader);
 }
 
 TEST_F(TargetImageFixture, ATargetWithoutDepthDrawsAfterATargetWhoseDepthHasOtherSamples)
