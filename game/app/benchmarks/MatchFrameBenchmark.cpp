@@ -12,6 +12,10 @@
 // --instr-atstart=no only the counted frames are instrumented, so their instructions per thread are
 // the frames' alone. VELLMOOR_DEVICE_TIMERS: 0 times nothing on the device (what the timers cost), 1 the scene passes
 // (the default, the figures above), 2 also the work between them as groups of their own.
+// VELLMOOR_DRAW_EXPERIMENT splits the cost of a draw into what each draw costs and what its vertices
+// cost: "split" draws every indexed draw as two halves (the same vertices in twice the draws),
+// "twice" draws it twice. The account counts each stage's triangles and its repeats (draws of the
+// same vertices and indices as the draw before).
 #include "Audio/SoundSystem.h"
 #include "Core/FileSystem.h"
 #include "Input/InputManager.h"
@@ -93,10 +97,12 @@ class FrameAccount
 {
 public:
     void Add(const std::string& stage, const Instant& from, const Instant& to, double deviceMs = -1.0,
-             double draws = 0.0)
+             double draws = 0.0, double triangles = 0.0, double repeats = 0.0)
     {
         Times& times = Find(stage);
         times.draws.push_back(draws);
+        times.triangles.push_back(triangles);
+        times.repeats.push_back(repeats);
         times.wall.push_back(std::chrono::duration<double, std::milli>(to.wall - from.wall).count());
         times.thread.push_back(to.thread - from.thread);
         if (deviceMs >= 0.0)
@@ -113,8 +119,8 @@ public:
 
     void Print(std::FILE* out) const
     {
-        std::fprintf(out, "%-28s %6s %9s %9s %9s %9s %9s\n", "stage", "draws", "wall p50", "p95", "thread", "device",
-                     "p95");
+        std::fprintf(out, "%-28s %6s %6s %7s %9s %9s %9s %9s %9s\n", "stage", "draws", "repeat", "tris", "wall p50",
+                     "p95", "thread", "device", "p95");
         double wall = 0.0;
         double thread = 0.0;
         for (const std::string& name : m_order)
@@ -124,7 +130,8 @@ public:
             const double threadP50 = Percentile(times.thread, 50);
             wall += wallP50;
             thread += threadP50;
-            std::fprintf(out, "%-28s %6.0f %9.2f %9.2f %9.2f", name.c_str(), Percentile(times.draws, 50), wallP50,
+            std::fprintf(out, "%-28s %6.0f %6.0f %7.0f %9.2f %9.2f %9.2f", name.c_str(), Percentile(times.draws, 50),
+                         Percentile(times.repeats, 50), Percentile(times.triangles, 50), wallP50,
                          Percentile(times.wall, 95), threadP50);
             if (!times.device.empty())
             {
@@ -132,7 +139,7 @@ public:
             }
             std::fprintf(out, "\n");
         }
-        std::fprintf(out, "%-28s %6s %9.2f %9s %9.2f\n", "sum of p50", "", wall, "", thread);
+        std::fprintf(out, "%-28s %6s %6s %7s %9.2f %9s %9.2f\n", "sum of p50", "", "", "", wall, "", thread);
     }
 
 private:
@@ -142,6 +149,8 @@ private:
         std::vector<double> thread;
         std::vector<double> device;
         std::vector<double> draws;
+        std::vector<double> triangles;
+        std::vector<double> repeats;
     };
     Times& Find(const std::string& stage)
     {
@@ -162,7 +171,16 @@ private:
 class StageTimingGlBackend final : public ForwardingGlBackend
 {
 public:
-    StageTimingGlBackend(GlBackend* inner, int deviceTimers) : ForwardingGlBackend(inner), m_deviceTimers(deviceTimers) {}
+    enum class Experiment
+    {
+        None,
+        Split,
+        Twice,
+    };
+    StageTimingGlBackend(GlBackend* inner, int deviceTimers, Experiment experiment)
+        : ForwardingGlBackend(inner), m_deviceTimers(deviceTimers), m_experiment(experiment)
+    {
+    }
 
     void BeginDraw()
     {
@@ -173,12 +191,30 @@ public:
     void DrawIndexed(GlHandle vertexBuffer, uint32_t vertexOffset, uint32_t stride, GlHandle indexBuffer, uint32_t startIndex,
                      uint32_t triangleCount) override
     {
-        Count();
+        Count(triangleCount);
+        const uint32_t draw[4] = {vertexBuffer, vertexOffset, indexBuffer, startIndex};
+        if (m_open && std::equal(draw, draw + 4, m_lastDraw))
+        {
+            m_segments.back().repeats += 1.0;
+        }
+        std::copy(draw, draw + 4, m_lastDraw);
+        if (m_experiment == Experiment::Split && triangleCount >= 2)
+        {
+            const uint32_t half = triangleCount / 2;
+            ForwardingGlBackend::DrawIndexed(vertexBuffer, vertexOffset, stride, indexBuffer, startIndex, half);
+            ForwardingGlBackend::DrawIndexed(vertexBuffer, vertexOffset, stride, indexBuffer, startIndex + half * 3,
+                                             triangleCount - half);
+            return;
+        }
+        if (m_experiment == Experiment::Twice)
+        {
+            ForwardingGlBackend::DrawIndexed(vertexBuffer, vertexOffset, stride, indexBuffer, startIndex, triangleCount);
+        }
         ForwardingGlBackend::DrawIndexed(vertexBuffer, vertexOffset, stride, indexBuffer, startIndex, triangleCount);
     }
     void DrawFromMemory(const void* vertices, uint32_t stride, uint32_t triangleCount) override
     {
-        Count();
+        Count(triangleCount);
         ForwardingGlBackend::DrawFromMemory(vertices, stride, triangleCount);
     }
     // After the frame's pixels are read: every segment into the account, with the device's times.
@@ -191,7 +227,8 @@ public:
             {
                 device = static_cast<double>(ForwardingGlBackend::TakeEventTime(segment.name.c_str())) * 1.0e-6;
             }
-            account.Add("draw: " + segment.name, segment.from, segment.to, device, segment.draws);
+            account.Add("draw: " + segment.name, segment.from, segment.to, device, segment.draws, segment.triangles,
+                        segment.repeats);
         }
     }
 
@@ -216,12 +253,15 @@ private:
         Instant from;
         Instant to;
         double draws = 0.0;
+        double triangles = 0.0;
+        double repeats = 0.0;
     };
-    void Count()
+    void Count(uint32_t triangles)
     {
         if (m_open)
         {
             m_segments.back().draws += 1.0;
+            m_segments.back().triangles += triangles;
         }
     }
     void Open(const std::string& name, bool pass)
@@ -254,6 +294,8 @@ private:
         segment.to = Instant::Now();
     }
     int m_deviceTimers;
+    Experiment m_experiment;
+    uint32_t m_lastDraw[4] = {};
     bool m_open = false;
     std::vector<Segment> m_segments;
 };
@@ -269,7 +311,12 @@ void BM_MatchFrame(benchmark::State& state)
     const size_t frames = framesSetting != nullptr ? static_cast<size_t>(std::max(1, std::atoi(framesSetting))) : kDefaultFrames;
     const char* timersSetting = std::getenv("VELLMOOR_DEVICE_TIMERS");
     const int deviceTimers = timersSetting != nullptr ? std::clamp(std::atoi(timersSetting), 0, 2) : 1;
-    auto* timing = new StageTimingGlBackend(CreateOpenGlBackend(), deviceTimers);
+    const char* experimentSetting = std::getenv("VELLMOOR_DRAW_EXPERIMENT");
+    const std::string experimentName = experimentSetting != nullptr ? experimentSetting : "";
+    const auto experiment = experimentName == "split"   ? StageTimingGlBackend::Experiment::Split
+                            : experimentName == "twice" ? StageTimingGlBackend::Experiment::Twice
+                                                        : StageTimingGlBackend::Experiment::None;
+    auto* timing = new StageTimingGlBackend(CreateOpenGlBackend(), deviceTimers, experiment);
     RootPackageServices services(timing, kWidth, kHeight);
     FrameAccount account;
     InitialiseParticles(*services.device);
