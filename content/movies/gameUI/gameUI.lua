@@ -128,26 +128,28 @@ end
 movie.symbol("TileInfoLayer", { children = layerChildren })
 
 ---------------------------------------------------------------------------------------------------
--- Indicators, drawn centred on the point the game sends.
+-- Indicators. A click on the tile an indicator belongs to must reach the board, and a click over the
+-- interface never does: the move and soldier indicators stand wholly above their point (the tile's
+-- back rim), the shell indicator hangs below its point (in front of the tile) and the shell count there.
 
 movie.symbol("MoveIndicator", { children = {
-    { name = "bg", symbol = P(184, 60), x = -92, y = -30 },
-    { name = "icon", symbol = "Art_soldier", x = -26, y = -16 },
-    { name = "attack", symbol = "Art_attack", x = -26, y = -16, visible = false },
-    { name = "repelled", symbol = "Art_warning", x = -34, y = -28, scale = 0.5, visible = false },
-    text("txtAmount", -6, -16, 44, 26, WHITE, "center", "$TitleFont", "0"),
-    { name = "btnMoveAmountDecrease", symbol = "Amount_minus", x = -86, y = -20 },
-    { name = "btnMoveAmountIncrease", symbol = "Amount_plus", x = 46, y = -20 },
+    { name = "bg", symbol = P(184, 60), x = -92, y = -64 },
+    { name = "icon", symbol = "Art_soldier", x = -26, y = -50 },
+    { name = "attack", symbol = "Art_attack", x = -26, y = -50, visible = false },
+    { name = "repelled", symbol = "Art_warning", x = -34, y = -62, scale = 0.5, visible = false },
+    text("txtAmount", -6, -50, 44, 26, WHITE, "center", "$TitleFont", "0"),
+    { name = "btnMoveAmountDecrease", symbol = "Amount_minus", x = -86, y = -54 },
+    { name = "btnMoveAmountIncrease", symbol = "Amount_plus", x = 46, y = -54 },
 } })
 movie.symbol("BuildIndicator", { children = {
-    { name = "bg", symbol = P(100, 48), x = -50, y = -24 },
-    text("txtAmount", -44, -14, 48, 22, WHITE, "right", "$TitleFont", "+0"),
-    { name = "icon", symbol = "Art_soldier", x = 8, y = -16 },
+    { name = "bg", symbol = P(100, 48), x = -50, y = -52 },
+    text("txtAmount", -44, -42, 48, 22, WHITE, "right", "$TitleFont", "+0"),
+    { name = "icon", symbol = "Art_soldier", x = 8, y = -44 },
 } })
 movie.symbol("AmmoIndicator", { children = {
-    { name = "bg", symbol = P(100, 48), x = -50, y = -24 },
-    text("txtAmount", -44, -14, 48, 22, WHITE, "right", "$TitleFont", "+0"),
-    { name = "icon", symbol = "Art_shell", x = 8, y = -16 },
+    { name = "bg", symbol = P(100, 48), x = -50, y = 8 },
+    text("txtAmount", -44, 18, 48, 22, WHITE, "right", "$TitleFont", "+0"),
+    { name = "icon", symbol = "Art_shell", x = 8, y = 16 },
 } })
 
 -- The tutorial's pointer: frame = state + 1 (1 normal, 2 urgent).

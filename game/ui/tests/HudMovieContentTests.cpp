@@ -413,3 +413,34 @@ TEST_F(HudMovie, AHiddenInterfaceIsNotUnderThePointer)
 }
 
 } // namespace
+
+// A click on the tile an indicator stands for must reach the board: the move and soldier
+// indicators stand wholly above their point, the shell indicator hangs wholly below its own.
+TEST_F(HudMovie, IndicatorsLeaveTheirTileUnderThePointer)
+{
+    struct Case
+    {
+        const char* clip;
+        const char* position;
+        float panelDy;
+        float freeDy;
+    };
+    constexpr float kX = 400.0f;
+    constexpr float kY = 300.0f;
+    for (const Case& c : {Case{"_root.moveIndicator", "_root.SetMoveIndicatorPosition", -30.0f, 2.0f},
+                          Case{"_root.buildWalkerIndicator", "_root.SetBuildWalkerIndicatorPosition", -26.0f, 2.0f},
+                          Case{"_root.buildAmmoIndicator", "_root.SetBuildAmmoIndicatorPosition", 30.0f, -2.0f}})
+    {
+        view->SetVariable((std::string(c.clip) + "._visible").c_str(), GFxValue(true));
+        Call(c.position, {GFxValue(static_cast<double>(kX)), GFxValue(static_cast<double>(kY))});
+        EXPECT_TRUE(view->HitTest(kX, kY + c.panelDy, HitTest_ShapesNoInvisible)) << c.clip;
+        for (const float dx : {-40.0f, 0.0f, 40.0f})
+        {
+            for (const float dy : {0.0f, c.freeDy, 8.0f * c.freeDy})
+            {
+                EXPECT_FALSE(view->HitTest(kX + dx, kY + dy, HitTest_ShapesNoInvisible)) << c.clip << " " << dx << " " << dy;
+            }
+        }
+        view->SetVariable((std::string(c.clip) + "._visible").c_str(), GFxValue(false));
+    }
+}

@@ -167,11 +167,19 @@ public:
         {
             return false;
         }
+        SDL_GetWindowSize(handle, &width, &height);
+        // Over the window, the position its motion events left: the X11 global state is cached
+        // and refreshed only by raw input events, which synthetic pointer moves may not send, so
+        // it can stay at the last click while the pointer moves on.
+        if (SDL_GetMouseFocus() == handle)
+        {
+            SDL_GetMouseState(&x, &y);
+            return true;
+        }
         int windowX = 0;
         int windowY = 0;
         SDL_GetGlobalMouseState(&x, &y);
         SDL_GetWindowPosition(handle, &windowX, &windowY);
-        SDL_GetWindowSize(handle, &width, &height);
         x -= windowX;
         y -= windowY;
         return true;
