@@ -483,6 +483,14 @@ UiSystem* MatchController::GetUiSystem() const
     return game != nullptr ? game->GetUiSystem() : nullptr;
 }
 
+void MatchController::UpdateActionFrame()
+{
+    if (UiSystem* ui = GetUiSystem())
+    {
+        ui->InvokeActionFrameUpdate();
+    }
+}
+
 float MatchController::GetFrameSeconds() const
 {
     return m_frameTimer->GetClampedDelta();

@@ -102,6 +102,7 @@ public:
     GameMode GetGameMode() const override { return m_setupRecord.gameMode; }
     GameEventListenerGroup* GetListenerGroup() const override { return m_listenerGroup; }
     MusicPlayer* GetMusicPlayer() const override { return m_musicPlayer; }
+    void UpdateActionFrame() override;
     virtual void QuitForPendingRequest();
     virtual void SetGameType(int32_t type) { m_gameType = type; }
     virtual int32_t GetGameType() const { return m_gameType; }

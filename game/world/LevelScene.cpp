@@ -445,6 +445,24 @@ void LevelScene::RefreshPlayerVisuals()
     }
 }
 
+void LevelScene::RefreshActionMenu()
+{
+    MatchSession* session = m_match != nullptr ? m_match->GetMatchSession() : nullptr;
+    if (session == nullptr)
+    {
+        return;
+    }
+    const uint32_t current = session->GetCurrentPlayer();
+    const bool local = session->IsValidPlayerIndex(current) && Session::IsLocalPlayer(*session, current);
+    BuildMenu& menu = session->GetBuildMenu();
+    menu.SetInteractive(local);
+    if (local)
+    {
+        menu.Refresh(*session->GetPlayer(current));
+        m_match->UpdateActionFrame();
+    }
+}
+
 void LevelScene::ToggleCameraView()
 {
     MatchSession* session = m_match != nullptr ? m_match->GetMatchSession() : nullptr;

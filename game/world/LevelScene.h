@@ -281,8 +281,9 @@ public:
         return m_selection[player < 5 ? player : 4];
     }
     SelectionMarker& GetSelectionMarker(uint32_t player) override { return GetPlayerSelectionVisual(player); }
-    void RefreshActionMenu() override { ++m_actionMenuRefreshes; }
-    uint32_t GetActionMenuRefreshes() const { return m_actionMenuRefreshes; }
+    // The build menu takes input exactly while the current player sits at this machine; then its
+    // availability is recomputed and the HUD's action frame redrawn.
+    void RefreshActionMenu() override;
     // The program's notification queue: a message is showing or waiting.
     static bool IsNotificationActive() { return GetNotificationQueue().IsActive(); }
     static void QueueNotification(const WideString& text) { GetNotificationQueue().Queue(text); }
@@ -414,7 +415,6 @@ private:
     PlayerSelectionVisual m_selection[5];
     ArrowResources m_arrow;
     MeshInstanceNode* m_arrowModel = nullptr;
-    uint32_t m_actionMenuRefreshes = 0;
     BirdFlock m_birds;
     float m_cameraAspect = 16.0f / 9.0f;
 };

@@ -12,4 +12,6 @@ public:
     // Null before the match's scene is built.
     virtual LevelScene* GetLevelScene() const = 0;
     virtual MusicPlayer* GetMusicPlayer() const = 0;
+    // Asks the HUD to redraw its action frame from the build menu.
+    virtual void UpdateActionFrame() = 0;
 };

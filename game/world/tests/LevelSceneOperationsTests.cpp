@@ -47,6 +47,8 @@ class StillController : public MatchController
 public:
     StillController() : MatchController(MatchSetupRecord{kGameModeLocal, 0, 0.0f}) {}
     float GetFrameSeconds() const override { return 0.0f; }
+    void UpdateActionFrame() override { ++actionFrameUpdates; }
+    int actionFrameUpdates = 0;
 };
 
 // A board of columns x rows standing neutral tiles of two layers; player 0 a local human, player 1
@@ -389,4 +391,29 @@ TEST_F(SceneOperations, PlayerVisualsLockTheBuildMenuOnlyWhenThePlayerMayNotBuil
         EXPECT_EQ(menu.IsInteractive(), c.interactive) << c.current << c.harvester << c.over;
         EXPECT_FALSE(Session().GetVisualsFlag());
     }
+}
+
+TEST_F(SceneOperations, TheActionMenuTakesInputExactlyOnTheLocalPlayersTurn)
+{
+    MakeScene(3, 3, {0});
+    GetBoard().GetTile(0)->SetNumTotalSoldiers(2);
+    GetBoard().GetTile(0)->SetNumActiveSoldiers(2);
+    GetBoard().GetTile(8)->SetOwner(1);
+    GetBoard().GetTile(8)->SetNumTotalSoldiers(1);
+    BuildMenu& menu = Session().GetBuildMenu();
+
+    // A computer's turn: locked, and the HUD is not asked to redraw.
+    Session().SetCurrentPlayer(1);
+    menu.SetInteractive(true);
+    scene->RefreshActionMenu();
+    EXPECT_FALSE(menu.IsInteractive());
+    EXPECT_EQ(controller.actionFrameUpdates, 0);
+
+    // The local human's turn: open, its availability recomputed, the action frame redrawn.
+    Session().SetCurrentPlayer(0);
+    ASSERT_FALSE(menu.IsActionEnabled(kActionMove));
+    scene->RefreshActionMenu();
+    EXPECT_TRUE(menu.IsInteractive());
+    EXPECT_TRUE(menu.IsActionEnabled(kActionMove));
+    EXPECT_EQ(controller.actionFrameUpdates, 1);
 }
