@@ -11,7 +11,8 @@
 // allowed for loading and the frames (default 5). Under callgrind with
 // --instr-atstart=no only the counted frames are instrumented, so their instructions per thread are
 // the frames' alone. VELLMOOR_DEVICE_TIMERS: 0 times nothing on the device (what the timers cost), 1 the scene passes
-// (the default, the figures above), 2 also the work between them as groups of their own.
+// (the default, the figures above), 2 also the work between them as groups of their own, 3 each draw
+// between them on its own and present after a wait for the last draw.
 #include "Audio/SoundSystem.h"
 #include "Core/FileSystem.h"
 #include "Input/InputManager.h"
@@ -44,6 +45,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -167,6 +169,8 @@ public:
     void BeginDraw()
     {
         m_segments.clear();
+        m_inPass = false;
+        m_drawInStretch = 0;
         Open("before first pass", false);
     }
     void EndDraw() { Close(); }
@@ -198,13 +202,36 @@ public:
     void BeginEvent(const char* name) override
     {
         Close();
+        m_inPass = true;
         Open(name, m_deviceTimers >= 1);
     }
     void EndEvent() override
     {
         const std::string last = m_segments.empty() ? std::string() : m_segments.back().name;
         Close();
+        m_inPass = false;
+        m_drawInStretch = 0;
         Open("after " + last, false);
+    }
+    // With timers 3 present first waits for the frame's last draw, so the blit and swap stand alone.
+    PresentResult Present() override
+    {
+        m_presentWait = {};
+        if (m_deviceTimers >= 3)
+        {
+            m_presentWait.first = Instant::Now();
+            uint8_t pixel[4];
+            ForwardingGlBackend::ReadPixels({0, 0, 1, 1}, pixel);
+            m_presentWait.second = Instant::Now();
+        }
+        return ForwardingGlBackend::Present();
+    }
+    // The wait before the blit and swap, when timers 3 split it off; false otherwise.
+    bool PresentWait(Instant& from, Instant& to) const
+    {
+        from = m_presentWait.first;
+        to = m_presentWait.second;
+        return m_deviceTimers >= 3;
     }
 
 private:
@@ -219,10 +246,18 @@ private:
     };
     void Count()
     {
-        if (m_open)
+        if (!m_open)
         {
-            m_segments.back().draws += 1.0;
+            return;
         }
+        // With timers 3 each draw between the passes is a stage of its own, to split the waits there.
+        if (m_deviceTimers >= 3 && !m_inPass)
+        {
+            const std::string stretch = m_segments.back().name.substr(0, m_segments.back().name.find(':'));
+            Close();
+            Open(stretch + ": draw " + std::to_string(++m_drawInStretch), false);
+        }
+        m_segments.back().draws += 1.0;
     }
     void Open(const std::string& name, bool pass)
     {
@@ -255,6 +290,9 @@ private:
     }
     int m_deviceTimers;
     bool m_open = false;
+    bool m_inPass = false;
+    int m_drawInStretch = 0;
+    std::pair<Instant, Instant> m_presentWait;
     std::vector<Segment> m_segments;
 };
 
@@ -268,7 +306,7 @@ void BM_MatchFrame(benchmark::State& state)
     const char* framesSetting = std::getenv("VELLMOOR_MATCH_FRAMES");
     const size_t frames = framesSetting != nullptr ? static_cast<size_t>(std::max(1, std::atoi(framesSetting))) : kDefaultFrames;
     const char* timersSetting = std::getenv("VELLMOOR_DEVICE_TIMERS");
-    const int deviceTimers = timersSetting != nullptr ? std::clamp(std::atoi(timersSetting), 0, 2) : 1;
+    const int deviceTimers = timersSetting != nullptr ? std::clamp(std::atoi(timersSetting), 0, 3) : 1;
     auto* timing = new StageTimingGlBackend(CreateOpenGlBackend(), deviceTimers);
     RootPackageServices services(timing, kWidth, kHeight);
     FrameAccount account;
@@ -329,7 +367,17 @@ void BM_MatchFrame(benchmark::State& state)
                     account.Add("match update", start, matchUpdated);
                     account.Add("game update", matchUpdated, gameUpdated);
                     timing->Account(account);
-                    account.Add("present", drawn, presented);
+                    Instant waitFrom;
+                    Instant waitTo;
+                    if (timing->PresentWait(waitFrom, waitTo))
+                    {
+                        account.Add("present: last draw finished", drawn, waitTo);
+                        account.Add("present: blit and swap", waitTo, presented);
+                    }
+                    else
+                    {
+                        account.Add("present", drawn, presented);
+                    }
                     account.Add("pixel read", presented, read);
                     account.Add("clear, files", read, cleared);
                 }
