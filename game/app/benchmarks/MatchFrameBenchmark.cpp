@@ -213,6 +213,11 @@ public:
         m_drawInStretch = 0;
         Open("after " + last, false);
     }
+    void SetViewport(const Rect& rect) override
+    {
+        m_viewport = rect;
+        ForwardingGlBackend::SetViewport(rect);
+    }
     // With timers 3 present first waits for the frame's last draw, so the blit and swap stand alone.
     PresentResult Present() override
     {
@@ -255,7 +260,9 @@ private:
         {
             const std::string stretch = m_segments.back().name.substr(0, m_segments.back().name.find(':'));
             Close();
-            Open(stretch + ": draw " + std::to_string(++m_drawInStretch), false);
+            Open(stretch + ": draw " + std::to_string(++m_drawInStretch) + " " + std::to_string(m_viewport.width) + "x" +
+                     std::to_string(m_viewport.height),
+                 false);
         }
         m_segments.back().draws += 1.0;
     }
@@ -293,6 +300,7 @@ private:
     bool m_inPass = false;
     int m_drawInStretch = 0;
     std::pair<Instant, Instant> m_presentWait;
+    Rect m_viewport{};
     std::vector<Segment> m_segments;
 };
 
