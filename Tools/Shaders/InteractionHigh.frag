@@ -21,21 +21,28 @@ out vec4 colour;
 // Appended to this source with the variant's SHADOW_TAPS.
 float ShadowFactor(vec4 coordinate);
 
-vec3 Light(vec3 towards, vec3 n, vec3 v, vec3 diffuse, vec3 specular)
+// saturate(reflect(-l, n) . v)^exponent, the reflection's dot product written out as
+// 2 (n . l)(n . v) - l . v so that both lights share n . v.
+float Specular(float nl, float nv, float lv)
 {
-    vec3 l = normalize(towards);
-    float rv = clamp(dot(reflect(-l, n), v), 0.0, 1.0);
-    return diffuse * clamp(dot(n, l), 0.0, 1.0) + specular * (rv > 0.0 ? pow(rv, pc[13].x) : 0.0);
+    float rv = clamp(2.0 * nl * nv - lv, 0.0, 1.0);
+    return rv > 0.0 ? pow(rv, pc[13].x) : 0.0;
 }
 
 void main()
 {
     vec3 n = normalize(normalAndFog.xyz);
     vec3 v = normalize(view);
+    vec3 l0 = normalize(light0);
+    vec3 l1 = normalize(light1);
+    float nv = dot(n, v);
+    float nl0 = dot(n, l0);
+    float nl1 = dot(n, l1);
     vec4 diffuse = texture(s0, uv);
     vec3 specular = texture(s1, uv).rgb;
-    vec3 lights = pc[0].rgb * Light(light0, n, v, diffuse.rgb, specular) +
-                  pc[3].rgb * Light(light1, n, v, diffuse.rgb, specular);
+    // The light colours are summed per factor, so each texel is multiplied once for both lights.
+    vec3 lights = diffuse.rgb * (pc[0].rgb * clamp(nl0, 0.0, 1.0) + pc[3].rgb * clamp(nl1, 0.0, 1.0)) +
+                  specular * (pc[0].rgb * Specular(nl0, nv, dot(l0, v)) + pc[3].rgb * Specular(nl1, nv, dot(l1, v)));
     vec3 lit = diffuse.rgb * pc[12].rgb + lights * ShadowFactor(shadowCoordinate) + texture(s4, uv).rgb;
     float fog = texture(s6, vec2(clamp(normalAndFog.w, 0.0, 1.0), pc[14].z)).r;
     colour = vec4(mix(lit, pc[15].rgb, fog), diffuse.a * texture(s3, opacityUv).r);

@@ -9,9 +9,10 @@ in vec2 uv;
 in vec2 noiseUv;
 out vec4 colour;
 
+// (1 - a) a b + a (1 - (1 - a)(1 - b)), gathered as a + a (1 - a)(2b - 1).
 vec3 SoftLight(vec3 a, vec3 b)
 {
-    return (1.0 - a) * a * b + a * (1.0 - (1.0 - a) * (1.0 - b));
+    return a + a * (1.0 - a) * (2.0 * b - 1.0);
 }
 
 void main()

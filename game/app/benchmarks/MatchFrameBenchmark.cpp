@@ -11,7 +11,8 @@
 // allowed for loading and the frames (default 5). Under callgrind with
 // --instr-atstart=no only the counted frames are instrumented, so their instructions per thread are
 // the frames' alone. VELLMOOR_DEVICE_TIMERS: 0 times nothing on the device (what the timers cost), 1 the scene passes
-// (the default, the figures above), 2 also the work between them as groups of their own.
+// (the default, the figures above), 2 also the work between them as groups of their own, 3 each draw
+// between them on its own and present after a wait for the last draw.
 // VELLMOOR_DRAW_EXPERIMENT splits the cost of a draw into what each draw costs and what its vertices
 // cost: "split" draws every indexed draw as two halves (the same vertices in twice the draws),
 // "twice" draws it twice. The account counts each stage's triangles and its repeats (draws of the
@@ -48,6 +49,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -185,6 +187,8 @@ public:
     void BeginDraw()
     {
         m_segments.clear();
+        m_inPass = false;
+        m_drawInStretch = 0;
         Open("before first pass", false);
     }
     void EndDraw() { Close(); }
@@ -235,13 +239,41 @@ public:
     void BeginEvent(const char* name) override
     {
         Close();
+        m_inPass = true;
         Open(name, m_deviceTimers >= 1);
     }
     void EndEvent() override
     {
         const std::string last = m_segments.empty() ? std::string() : m_segments.back().name;
         Close();
+        m_inPass = false;
+        m_drawInStretch = 0;
         Open("after " + last, false);
+    }
+    void SetViewport(const Rect& rect) override
+    {
+        m_viewport = rect;
+        ForwardingGlBackend::SetViewport(rect);
+    }
+    // With timers 3 present first waits for the frame's last draw, so the blit and swap stand alone.
+    PresentResult Present() override
+    {
+        m_presentWait = {};
+        if (m_deviceTimers >= 3)
+        {
+            m_presentWait.first = Instant::Now();
+            uint8_t pixel[4];
+            ForwardingGlBackend::ReadPixels({0, 0, 1, 1}, pixel);
+            m_presentWait.second = Instant::Now();
+        }
+        return ForwardingGlBackend::Present();
+    }
+    // The wait before the blit and swap, when timers 3 split it off; false otherwise.
+    bool PresentWait(Instant& from, Instant& to) const
+    {
+        from = m_presentWait.first;
+        to = m_presentWait.second;
+        return m_deviceTimers >= 3;
     }
 
 private:
@@ -258,11 +290,21 @@ private:
     };
     void Count(uint32_t triangles)
     {
-        if (m_open)
+        if (!m_open)
         {
-            m_segments.back().draws += 1.0;
-            m_segments.back().triangles += triangles;
+            return;
         }
+        // With timers 3 each draw between the passes is a stage of its own, to split the waits there.
+        if (m_deviceTimers >= 3 && !m_inPass)
+        {
+            const std::string stretch = m_segments.back().name.substr(0, m_segments.back().name.find(':'));
+            Close();
+            Open(stretch + ": draw " + std::to_string(++m_drawInStretch) + " " + std::to_string(m_viewport.width) + "x" +
+                     std::to_string(m_viewport.height),
+                 false);
+        }
+        m_segments.back().draws += 1.0;
+        m_segments.back().triangles += triangles;
     }
     void Open(const std::string& name, bool pass)
     {
@@ -297,6 +339,10 @@ private:
     Experiment m_experiment;
     uint32_t m_lastDraw[4] = {};
     bool m_open = false;
+    bool m_inPass = false;
+    int m_drawInStretch = 0;
+    std::pair<Instant, Instant> m_presentWait;
+    Rect m_viewport{};
     std::vector<Segment> m_segments;
 };
 
@@ -310,7 +356,7 @@ void BM_MatchFrame(benchmark::State& state)
     const char* framesSetting = std::getenv("VELLMOOR_MATCH_FRAMES");
     const size_t frames = framesSetting != nullptr ? static_cast<size_t>(std::max(1, std::atoi(framesSetting))) : kDefaultFrames;
     const char* timersSetting = std::getenv("VELLMOOR_DEVICE_TIMERS");
-    const int deviceTimers = timersSetting != nullptr ? std::clamp(std::atoi(timersSetting), 0, 2) : 1;
+    const int deviceTimers = timersSetting != nullptr ? std::clamp(std::atoi(timersSetting), 0, 3) : 1;
     const char* experimentSetting = std::getenv("VELLMOOR_DRAW_EXPERIMENT");
     const std::string experimentName = experimentSetting != nullptr ? experimentSetting : "";
     const auto experiment = experimentName == "split"   ? StageTimingGlBackend::Experiment::Split
@@ -376,7 +422,17 @@ void BM_MatchFrame(benchmark::State& state)
                     account.Add("match update", start, matchUpdated);
                     account.Add("game update", matchUpdated, gameUpdated);
                     timing->Account(account);
-                    account.Add("present", drawn, presented);
+                    Instant waitFrom;
+                    Instant waitTo;
+                    if (timing->PresentWait(waitFrom, waitTo))
+                    {
+                        account.Add("present: last draw finished", drawn, waitTo);
+                        account.Add("present: blit and swap", waitTo, presented);
+                    }
+                    else
+                    {
+                        account.Add("present", drawn, presented);
+                    }
                     account.Add("pixel read", presented, read);
                     account.Add("clear, files", read, cleared);
                 }
