@@ -58,8 +58,9 @@ TEST(SystemPointer, FollowsAMoveWithoutAButton)
         int y = -1;
         int width = 0;
         int height = 0;
-        // The move's events reach the window's own connection in order; drains until they have come.
-        for (int i = 0; i < 500 && !(x == c.x && y == c.y); ++i)
+        // The move's events reach the window's own connection in order; drains until they have come,
+        // with room for a busy display server.
+        for (int i = 0; i < 5000 && !(x == c.x && y == c.y); ++i)
         {
             if (i > 0)
             {
