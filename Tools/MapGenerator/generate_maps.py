@@ -355,7 +355,8 @@ LEVELS = [
     ("Marsh", 4, 11, 11, "twomirrors", 64, 60, {"max_layers": 2, "cell_layers": {(1, 2): 0, (9, 2): 0}}),
     ("Reef", 4, 13, 9, "twomirrors", 44, 61, {"compactness": 0.4, "islands": 2,
                                                  "near_layers": {1: -1, 2: 1, 4: -1}}),
-    ("Cloverleaf", 4, 11, 11, "twomirrors", 92, 62, {"lakes": 4, "compactness": 0.8}),
+    ("Cloverleaf", 4, 11, 11, "twomirrors", 92, 62, {"lakes": 4, "compactness": 0.8,
+                                                     "start_layers": {1: -1}, "near_layers": {3: 1, 4: 1}}),
 ]
 
 # The campaign: six maps per faction, Kangaroo, Pirates, Kartel, Empire; each arc grows from
