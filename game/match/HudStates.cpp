@@ -405,8 +405,10 @@ void HudState::OnButton(const String& button)
         BuyCarrier();
         return;
     }
-    static const char* const kBuildButtons[] = {"btnSelfDestruct", "btnHarvester", "btnAmmo",  "btnCannon",
-                                                "btnWalker",       "btnBarracks",  "btnShoot"};
+    // The move and range-view items too: the frame shows them as buttons, and a click on one must
+    // do what its key does (back to moving, or the range view).
+    static const char* const kBuildButtons[] = {"btnSelfDestruct", "btnHarvester", "btnAmmo", "btnCannon", "btnWalker",
+                                                "btnBarracks",     "btnShoot",     "btnMove", "btnRangeView"};
     for (const char* name : kBuildButtons)
     {
         if (!button.EqualsText(name))

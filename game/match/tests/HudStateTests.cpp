@@ -150,6 +150,36 @@ TEST(HudStates, AButtonReleasedWhileWaitingIsDropped)
     EXPECT_EQ(rig.Commands(), Texts{"carrier"});
 }
 
+// The frame's move and range-view items are buttons like the others: a click does what C does,
+// and the move item takes a build state back to moving.
+TEST(HudStates, TheMoveAndRangeViewItemsSwitchStatesAsTheirKeysDo)
+{
+    StateRig rig("frame 1 wait turn\n", 2);
+    rig.Start({kSeatHuman, kSeatComputer});
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.LocalTurnReady(); }));
+    rig.Frame();
+    struct Case
+    {
+        const char* button;
+        int32_t state;
+        int32_t selected;
+    };
+    for (const Case& c : {Case{"btnRangeView", kInteractionRangeView, kActionRangeInformation},
+                          Case{"btnMove", kInteractionMoveUnits, kActionMove}})
+    {
+        SCOPED_TRACE(c.button);
+        rig.cues.clear();
+        rig.rig.ui.OnButtonRolledOver(String(c.button));
+        rig.rig.ui.GetReleasedSignal().Emit(String(c.button));
+        rig.rig.ui.OnButtonRolledOut(String(c.button));
+        EXPECT_EQ(rig.cues, Texts{"menu_select"});
+        ASSERT_TRUE(rig.RunUntil([&] {
+            return rig.Machine().GetCurrentIndex() == c.state && rig.Machine().WouldUpdateState();
+        }));
+        EXPECT_EQ(rig.Session().GetBuildMenu().GetSelectedAction(), c.selected);
+    }
+}
+
 TEST(HudStates, EndTurnByButtonAndKeyInALocalMatchAndInATutorial)
 {
     struct Case

@@ -412,8 +412,6 @@ TEST_F(HudMovie, AHiddenInterfaceIsNotUnderThePointer)
     EXPECT_TRUE(kit.log->lines.empty()) << kit.log->lines.front();
 }
 
-} // namespace
-
 // A click on the tile an indicator stands for must reach the board: the move and soldier
 // indicators stand wholly above their point, the shell indicator hangs wholly below its own.
 TEST_F(HudMovie, IndicatorsLeaveTheirTileUnderThePointer)
@@ -444,3 +442,5 @@ TEST_F(HudMovie, IndicatorsLeaveTheirTileUnderThePointer)
         view->SetVariable((std::string(c.clip) + "._visible").c_str(), GFxValue(false));
     }
 }
+
+} // namespace

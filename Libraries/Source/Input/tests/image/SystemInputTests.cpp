@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+// PointerWarp.cpp: the X headers' Window clashes with the engine's.
+bool WarpDisplayPointer(int x, int y);
+
 namespace
 {
 bool Required()
@@ -210,4 +213,31 @@ TEST_F(SystemInput, CursorsComeFromTheirImagesAndAMissingOneHidesThePointer)
     EXPECT_TRUE(RunUntil([&] { return SDL_ShowCursor(SDL_QUERY) == SDL_DISABLE; }));
     input->SetCursor(0);
     EXPECT_TRUE(RunUntil([&] { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }));
+}
+
+// A pointer moved without a button (as a tool or a warp moves it, outside the window's own
+// connection) must be read where it is, not where the last click was.
+TEST_F(SystemInput, ThePointerFollowsAMoveWithoutAButton)
+{
+    InputPlatform& platform = GetSystemInputPlatform();
+    struct Case
+    {
+        int x;
+        int y;
+    };
+    // The first read fills whatever the system layer keeps; the later moves must still be seen.
+    for (const Case& c : {Case{40, 30}, Case{100, 60}, Case{250, 200}, Case{100, 60}})
+    {
+        ASSERT_TRUE(WarpDisplayPointer(c.x, c.y));
+        int x = -1;
+        int y = -1;
+        int width = 0;
+        int height = 0;
+        // The move's events reach the window's connection in order; frames until they have come.
+        EXPECT_TRUE(RunUntil([&] {
+            return platform.GetPointer(window, x, y, width, height) && x == c.x && y == c.y;
+        })) << "read " << x << "," << y << " for " << c.x << "," << c.y;
+        EXPECT_EQ(width, 320);
+        EXPECT_EQ(height, 240);
+    }
 }
