@@ -327,7 +327,7 @@ LEVELS = [
     ("Fjord", 2, 13, 9, "mirror", 56, 20, {"lakes": 4, "stretch": 1.5, "start_layers": {1: -1, 2: -1}}),
     ("Terraces", 2, 10, 12, "halfturn", 76, 21, {"compactness": 0.5}),
     ("Maelstrom", 2, 11, 11, "mirror", 88, 22, {"lakes": 8, "near_layers": {1: -1, 2: -1},
-                                                "cell_layers": {(0, 5): 3, (1, 6): 1, (9, 6): 1}}),
+                                                "cell_layers": {(0, 5): 3, (1, 6): 1, (9, 6): 1, (10, 9): 3}}),
     ("Trefoil", 3, 11, 11, "thirdturn", 42, 31, {"start_layers": {2: 1}}),
     ("Delta", 3, 11, 11, "thirdturn", 48, 32, {"compactness": 0.5}),
     ("ThreeRivers", 3, 11, 11, "thirdturn", 66, 33, {"lakes": 4, "start_layers": {2: 1}}),
