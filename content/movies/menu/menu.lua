@@ -511,10 +511,12 @@ local PAUSE_OPTIONS = {
     { "btnSettings", L("Menu_Settings", "Settings") },
     { "btnLeave", L("Menu_LeaveMatch", "Leave the match") },
 }
+-- The options stand on a solid panel: the HUD's own pause sign lies under it in the middle of the
+-- board, and through a translucent one it would show as garbled text behind the options.
 local pauseChildren = {
     dim("shade"),
     screenTitle("Pause", L("Menu_Paused", "Paused")),
-    panel(440, 136, 400, 400),
+    { name = "bg", symbol = sliced("panelSolid", 400, 400, 16), x = 440, y = 136 },
 }
 for index, option in ipairs(PAUSE_OPTIONS) do
     pauseChildren[#pauseChildren + 1] = button(option[1], 472, 160 + (index - 1) * 58, 336, 48, 21, option[2])

@@ -1114,6 +1114,55 @@ TEST_F(MenuImage, PauseWithTheQuitQuestion)
     }
 }
 
+// The pause screen over the HUD of a paused match, as the game draws them: nothing of the HUD's own
+// pause sign, which lies under the options, shows through their panel.
+TEST_F(MenuImage, PauseScreenHidesTheHudsPauseSign)
+{
+    SKIP_WITHOUT_DISPLAY();
+    OpenMenu(1280, 720);
+    translator->labels[u"Label_Paused"] = u"Paused";
+    SharedPtr<GFxMovieView> hud = Load("Movies\\gameUI\\gameUI.gfx");
+    ASSERT_TRUE(hud);
+    const GFxValue port[] = {GFxValue(0.0), GFxValue(0.0), GFxValue(1280.0), GFxValue(720.0)};
+    ASSERT_TRUE(hud->Invoke("_root.SetViewPort", nullptr, port, 4));
+    Screen("Pause", {}, u"$");
+    for (const char* option : {"btnReturn", "btnMyProgress", "btnHowToPlay", "btnSettings", "btnLeave", "btnCircle"})
+    {
+        Call(std::string(option) + ".gotoAndStop", "NotSetNotHighlighted");
+    }
+    const Colour board(0.30f, 0.42f, 0.30f, 1.0f);
+    const auto draw = [&](bool paused, bool withMenu)
+    {
+        EXPECT_TRUE(hud->Invoke(paused ? "_root.Pause" : "_root.Resume", nullptr, static_cast<const GFxValue*>(nullptr), 0));
+        hud->Advance(0.0f);
+        menu->Advance(0.0f);
+        Begin(board);
+        DisplayIsolated(*hud);
+        if (withMenu)
+        {
+            DisplayIsolated(*menu);
+        }
+        return Frame();
+    };
+    // Inside the options' panel, clear of its border and rounded corners.
+    const auto differing = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+    {
+        int count = 0;
+        for (int y = 148; y < 524; ++y)
+        {
+            for (int x = 452; x < 828; ++x)
+            {
+                const size_t at = (static_cast<size_t>(y) * 1280 + static_cast<size_t>(x)) * 4;
+                count += std::memcmp(&a[at], &b[at], 3) != 0 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    // The sign is there to be hidden: alone, the paused HUD differs from the running one there.
+    EXPECT_GT(differing(draw(true, false), draw(false, false)), 1000);
+    EXPECT_EQ(differing(draw(true, true), draw(false, true)), 0);
+}
+
 // The settings: four volumes, the resolution and the graphics options.
 TEST_F(MenuImage, Settings)
 {
