@@ -269,6 +269,7 @@ def compensate(m, options):
     level is checked for equal shares and kept within 1 to MAX_LAYERS. Adds a header line per
     change."""
     lines = []
+    cells_set = []
     # Neutral cells made land or sea ("cell_layers": {(column, row): layers, 0 for sea}), before the
     # layers below so that "the land next to its start" is the land the map shows.
     for (c, r), layers in sorted(options.get("cell_layers", {}).items()):
@@ -278,7 +279,7 @@ def compensate(m, options):
                              % (m.name, c, r, layers, MAX_LAYERS))
         t.layers = layers
         t.soldiers = 0
-        lines.append("Cell %d,%d is %s: a measured compensation." % (c, r, describe_layers(layers)))
+        cells_set.append((c, r))
     for key, where in (("start_layers", "its start tiles"), ("near_layers", "the land next to its start")):
         for player, delta in sorted(options.get(key, {}).items()):
             starts = [cell for cell, t in m.tiles.items() if t.owner == player]
@@ -291,8 +292,11 @@ def compensate(m, options):
                 t = m.tiles[cell]
                 t.layers = max(1, min(MAX_LAYERS, t.layers + delta))
             lines.append("Player %d has %s layer%s %s on %s: a measured compensation."
-                         % (player, "one" if abs(delta) == 1 else str(abs(delta)), "" if abs(delta) == 1 else "s",
+                         % (player, {1: "one", 2: "two", 3: "three"}.get(abs(delta), str(abs(delta))), "" if abs(delta) == 1 else "s",
                             "more" if delta > 0 else "fewer", where))
+    # The cells' lines give their final layers: a layer more or fewer next to a start may change them.
+    lines[:0] = ["Cell %d,%d is %s: a measured compensation." % (c, r, describe_layers(m.tiles[(c, r)].layers))
+                 for c, r in cells_set]
     if lines:
         m.comment = m.comment.rstrip("\n") + "\n" + "\n".join(lines)
     return lines

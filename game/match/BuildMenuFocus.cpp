@@ -19,12 +19,9 @@ BuildMenuFocus::~BuildMenuFocus() = default;
 
 void BuildMenuFocus::OnButtonFocus(const String& button)
 {
-    // By build-menu action; the range view's button is the frame's tenth item, as its key is one of
-    // the action keys.
     static const char* const kButtons[] = {"btnSelfDestruct", "btnHarvester", "btnAmmo",
                                            "btnCannon",       "btnWalker",    "btnBarracks",
-                                           "btnTaxi",         "btnMove",      "btnShoot",
-                                           "btnRangeView"};
+                                           "btnTaxi",         "btnMove",      "btnShoot"};
     BuildMenu& menu = m_session.GetBuildMenu();
     int32_t kind = menu.GetFocussedAction();
     for (int32_t i = 0; i < static_cast<int32_t>(sizeof(kButtons) / sizeof(kButtons[0])); ++i)

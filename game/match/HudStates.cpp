@@ -18,6 +18,9 @@
 #include "world/LevelScene.h"
 #include "world/TileNode.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace
 {
 
@@ -41,6 +44,7 @@ enum : uint32_t
 };
 
 const char* const kEndTurnConfirmCue = "interface_timer_confirm_endturn";
+const char* const kRangeViewUndoCue = "interface_generic_undo";
 
 // The build-menu action of each action key, in the order the keys are tried.
 struct ActionKey
@@ -405,28 +409,46 @@ void HudState::OnButton(const String& button)
         BuyCarrier();
         return;
     }
-    // The move and range-view items too: the frame shows them as buttons, and a click on one must
-    // do what its key does (back to moving, or the range view).
-    static const char* const kBuildButtons[] = {"btnSelfDestruct", "btnHarvester", "btnAmmo", "btnCannon", "btnWalker",
-                                                "btnBarracks",     "btnShoot",     "btnMove", "btnRangeView"};
-    for (const char* name : kBuildButtons)
+    static const char* const kBuildButtons[] = {"btnSelfDestruct", "btnHarvester", "btnAmmo",  "btnCannon",
+                                                "btnWalker",       "btnBarracks",  "btnShoot"};
+    // The frame draws the move and range-view items as buttons too: a click does what their key does.
+    bool item = true;
+    int32_t action = Session().GetBuildMenu().GetFocussedAction();
+    if (button.EqualsText("btnMove"))
     {
-        if (!button.EqualsText(name))
-        {
-            continue;
-        }
-        const int32_t focussed = Session().GetBuildMenu().GetFocussedAction();
-        if (focussed == Session().GetBuildMenu().GetSelectedAction())
-        {
-            services.PlayMenuCue(kMenuCueSelect);
-        }
-        else
-        {
-            services.PlayMenuCue(SwitchToActionState(focussed) != 0 ? kMenuCueSelect : kMenuCueCannot);
-        }
+        action = kActionMove;
+    }
+    else if (button.EqualsText("btnRangeView"))
+    {
+        action = kActionRangeInformation;
+    }
+    else
+    {
+        item = std::any_of(std::begin(kBuildButtons), std::end(kBuildButtons),
+                           [&](const char* name) { return button.EqualsText(name); });
+    }
+    if (!item)
+    {
+        OnOtherButton(button);
         return;
     }
-    OnOtherButton(button);
+    if (action != Session().GetBuildMenu().GetSelectedAction())
+    {
+        services.PlayMenuCue(SwitchToActionState(action) != 0 ? kMenuCueSelect : kMenuCueCannot);
+    }
+    else if (action == kActionRangeInformation)
+    {
+        // As the range-view key inside the range view: back to the action it left.
+        services.PlayInterfaceCue(kRangeViewUndoCue);
+        if (SwitchToActionState(GetLastLeftAction()) == 0)
+        {
+            SwitchToActionState(kActionMove);
+        }
+    }
+    else
+    {
+        services.PlayMenuCue(kMenuCueSelect);
+    }
 }
 
 IdleState::~IdleState()

@@ -161,18 +161,32 @@ TEST(HudStates, TheMoveAndRangeViewItemsSwitchStatesAsTheirKeysDo)
     struct Case
     {
         const char* button;
+        Texts cues;
         int32_t state;
         int32_t selected;
     };
-    for (const Case& c : {Case{"btnRangeView", kInteractionRangeView, kActionRangeInformation},
-                          Case{"btnMove", kInteractionMoveUnits, kActionMove}})
+    // In turn: into the range view, its button again leaves it as its key does, in again, out by
+    // the move item.
+    const Case cases[] = {
+        {"btnRangeView", {"menu_select"}, kInteractionRangeView, kActionRangeInformation},
+        {"btnRangeView", {"interface_generic_undo"}, kInteractionMoveUnits, kActionMove},
+        {"btnRangeView", {"menu_select"}, kInteractionRangeView, kActionRangeInformation},
+        {"btnMove", {"menu_select"}, kInteractionMoveUnits, kActionMove},
+    };
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.button);
         rig.cues.clear();
         rig.rig.ui.OnButtonRolledOver(String(c.button));
+        // The range view is no build-menu item: pointing at it must not make it the focussed one,
+        // whose reason line would then say it is not available.
+        if (std::string(c.button) == "btnRangeView")
+        {
+            EXPECT_NE(rig.Session().GetBuildMenu().GetFocussedAction(), kActionRangeInformation);
+        }
         rig.rig.ui.GetReleasedSignal().Emit(String(c.button));
         rig.rig.ui.OnButtonRolledOut(String(c.button));
-        EXPECT_EQ(rig.cues, Texts{"menu_select"});
+        EXPECT_EQ(rig.cues, c.cues);
         ASSERT_TRUE(rig.RunUntil([&] {
             return rig.Machine().GetCurrentIndex() == c.state && rig.Machine().WouldUpdateState();
         }));
