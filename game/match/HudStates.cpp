@@ -438,16 +438,20 @@ void HudState::OnButton(const String& button)
     }
     else if (action == kActionRangeInformation)
     {
-        // As the range-view key inside the range view: back to the action it left.
-        services.PlayInterfaceCue(kRangeViewUndoCue);
-        if (SwitchToActionState(GetLastLeftAction()) == 0)
-        {
-            SwitchToActionState(kActionMove);
-        }
+        LeaveRangeView();
     }
     else
     {
         services.PlayMenuCue(kMenuCueSelect);
+    }
+}
+
+void HudState::LeaveRangeView()
+{
+    Services().PlayInterfaceCue(kRangeViewUndoCue);
+    if (SwitchToActionState(GetLastLeftAction()) == 0)
+    {
+        SwitchToActionState(kActionMove);
     }
 }
 

@@ -45,6 +45,9 @@ protected:
     // Requests the state of a build-menu action: 1 when it did, 0 when the action is −1, not
     // enabled (move aside) or already selected.
     int32_t SwitchToActionState(int32_t action);
+    // Inside the range view, its key or button: the undo cue, then back to the action it left (or to
+    // moving when that is no longer available).
+    void LeaveRangeView();
     // 2 when a carrier was bought, 0 when the build menu does not allow one.
     int32_t BuyCarrier();
     // Switches the highlights of every standing tile on or off.

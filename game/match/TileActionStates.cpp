@@ -459,12 +459,7 @@ int32_t RangeViewState::HandleInput(PickResult pick, int32_t row, int32_t column
     }
     else if (Input()->IsActionPressed(kActionRangeViewKey))
     {
-        Services().PlayInterfaceCue(kUndoCue);
-        // The state left for the range view may no longer be available: then back to moving.
-        if (SwitchToActionState(GetLastLeftAction()) == 0)
-        {
-            SwitchToActionState(kActionMove);
-        }
+        LeaveRangeView();
     }
     return 0;
 }
