@@ -26,6 +26,7 @@ OpenGlBackend::~OpenGlBackend()
         const GLuint framebuffers[3] = {m_targetFramebuffer, m_readFramebuffer, m_drawFramebuffer};
         glDeleteFramebuffers(3, framebuffers);
         glDeleteBuffers(1, &m_streamBuffer);
+        glDeleteShader(m_emptyPixelShader);
         glDeleteSamplers(8, m_samplers);
         for (auto& [name, query] : m_eventQueries)
         {

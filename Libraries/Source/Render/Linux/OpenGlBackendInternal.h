@@ -71,6 +71,8 @@ struct PixelSource
     std::string version;
     std::string body;
     uint32_t constantUnits = 0;
+    // Neither discards nor writes depth: with no colour drawn, the shader changes nothing.
+    bool colourOnly = false;
 };
 
 struct Program
@@ -103,6 +105,10 @@ struct LinkedProgram
     Program base;
     uint32_t constantUnits = 0;
     std::vector<ProgramVariant*> variants;
+    // The vertex shader with an empty pixel shader, for draws that write depth alone; made at the
+    // first such draw (0 while not made, or when it cannot be).
+    Program depthOnly;
+    bool depthOnlyTried = false;
 };
 
 class OpenGlBackend : public GlBackend
@@ -220,6 +226,7 @@ private:
     void UploadConstants(Program& program);
     bool LinkInto(Program& entry, GLuint vertexShader, GLuint pixelShader, String& log);
     ProgramVariant* MakeVariant(LinkedProgram& linked, uint32_t units, const uint32_t* colours);
+    Program* DepthOnly(LinkedProgram& linked);
     void DestroyLinked(LinkedProgram* linked);
 
     static uint32_t ComparingUnits(GLuint program);
@@ -274,6 +281,7 @@ private:
     Rect m_viewport;
     GlHandle m_lastHandle = 0;
     GLuint m_streamBuffer = 0;
+    GLuint m_emptyPixelShader = 0;
     std::unordered_map<GlHandle, VertexLayout*> m_layouts;
     std::unordered_map<uint64_t, LinkedProgram*> m_programs;
     std::unordered_map<GLuint, LinkedProgram*> m_programsByName;

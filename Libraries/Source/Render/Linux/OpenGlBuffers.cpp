@@ -69,8 +69,8 @@ void OpenGlBackend::DrawIndexed(GlHandle vertexBuffer, uint32_t vertexOffset, ui
     {
         return;
     }
-    PrepareDraw();
     ChooseDrawBuffer(m_colourMask != 0);
+    PrepareDraw();
     PointAttributes(vertexBuffer, vertexOffset, stride);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(triangleCount * 3), GL_UNSIGNED_SHORT,
@@ -83,8 +83,8 @@ void OpenGlBackend::DrawFromMemory(const void* vertices, uint32_t stride, uint32
     {
         return;
     }
-    PrepareDraw();
     ChooseDrawBuffer(m_colourMask != 0);
+    PrepareDraw();
     if (m_streamBuffer == 0)
     {
         glGenBuffers(1, &m_streamBuffer);

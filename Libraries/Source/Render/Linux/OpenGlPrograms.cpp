@@ -229,6 +229,8 @@ GlHandle OpenGlBackend::CompileShader(ShaderStage stage, const char* source, Str
         kept.version = version;
         kept.body = body;
         kept.constantUnits = ConstantUnits(kept.body);
+        const std::string text = WithoutComments(kept.body);
+        kept.colourOnly = text.find("discard") == std::string::npos && text.find("gl_FragDepth") == std::string::npos;
     }
     return shader;
 }
@@ -245,6 +247,15 @@ void OpenGlBackend::DestroyLinked(LinkedProgram* linked)
         glDeleteProgram(variant->program.program);
         glDeleteShader(variant->pixelShader);
         delete variant;
+    }
+    if (linked->depthOnly.program != 0)
+    {
+        if (m_currentProgram == linked->depthOnly.program)
+        {
+            glUseProgram(0);
+            m_currentProgram = 0;
+        }
+        glDeleteProgram(linked->depthOnly.program);
     }
     if (m_currentProgram == linked->base.program)
     {
@@ -398,11 +409,44 @@ ProgramVariant* OpenGlBackend::MakeVariant(LinkedProgram& linked, uint32_t units
     return variant;
 }
 
+Program* OpenGlBackend::DepthOnly(LinkedProgram& linked)
+{
+    if (!linked.depthOnlyTried)
+    {
+        linked.depthOnlyTried = true;
+        auto source = m_pixelSources.find(linked.pixelShader);
+        if (source == m_pixelSources.end() || !source->second.colourOnly)
+        {
+            return nullptr;
+        }
+        if (m_emptyPixelShader == 0)
+        {
+            static const char* const kEmpty = "#version 330 core\nvoid main()\n{\n}\n";
+            m_emptyPixelShader = glCreateShader(GL_FRAGMENT_SHADER);
+            glShaderSource(m_emptyPixelShader, 1, &kEmpty, nullptr);
+            glCompileShader(m_emptyPixelShader);
+        }
+        String log;
+        if (!LinkInto(linked.depthOnly, linked.vertexShader, m_emptyPixelShader, log))
+        {
+            linked.depthOnly = Program();
+        }
+    }
+    return linked.depthOnly.program != 0 ? &linked.depthOnly : nullptr;
+}
+
 Program* OpenGlBackend::PrepareDraw()
 {
     Program* target = &m_program->base;
     const uint32_t candidates = m_program->constantUnits & ~m_borderUnits;
-    if (candidates != 0)
+    // Without a colour to draw to, the rasteriser still sets up and interpolates every value the
+    // pixel shader reads, for nothing: an empty one leaves the same depth.
+    Program* depthOnly = m_boundColour != 0 && m_targetDrawBuffer == GL_NONE ? DepthOnly(*m_program) : nullptr;
+    if (depthOnly != nullptr)
+    {
+        target = depthOnly;
+    }
+    else if (candidates != 0)
     {
         uint32_t units = 0;
         uint32_t colours[8] = {};

@@ -525,6 +525,67 @@ TEST_F(TargetImageFixture, DrawsWithEveryChannelMaskedWriteDepthOnlyAndColourCom
     device->GetRenderTargetPool()->Release(handle);
 }
 
+TEST_F(TargetImageFixture, DepthOnlyDrawsKeepWhatTheirPixelShaderDiscardsOrWritesAsDepth)
+{
+    // Without colour to draw the back end may leave the pixel shader out, but not one that decides
+    // the depth: each draws a quad at depth 0.25 into a depth texture, colour writes off.
+    struct Case
+    {
+        const char* name;
+        const char* pixelSource;
+        uint8_t left;
+        uint8_t right;
+    };
+    const Case cases[] = {
+        {"plain", kSolidPixelSource, 64, 64},
+        {"discarding the left half", R"(#version 330 core
+uniform vec4 pc[16];
+out vec4 colour;
+void main()
+{
+    if (gl_FragCoord.x < 80.0)
+    {
+        discard;
+    }
+    colour = pc[0];
+}
+)",
+         255, 64},
+        {"writing depth", R"(#version 330 core
+out vec4 colour;
+void main()
+{
+    gl_FragDepth = 0.5;
+    colour = vec4(1.0);
+}
+)",
+         128, 128},
+    };
+    RenderTargetPool& pool = *device->GetRenderTargetPool();
+    ResourceHandle depthHandle = pool.Acquire(12, kWidth, kHeight, kTargetFormatDepth16, 0, 0);
+    auto* depthTarget = depthHandle.Get<RenderTargetTexture>();
+    constexpr uint32_t kNoColourWrites = 0x400;
+    const std::vector<Point> whole = {{-1, 1, 0.25f}, {-1, -1, 0.25f}, {1, -1, 0.25f},
+                                      {-1, 1, 0.25f}, {1, -1, 0.25f},  {1, 1, 0.25f}};
+    for (const Case& c : cases)
+    {
+        PixelShader* pixelShader = device->CreatePixelShader(c.pixelSource);
+        const ShaderSet shaders = solid;
+        solid.pixelShader = pixelShader;
+        depthTarget->Bind(*device);
+        device->Clear(Colour(), 3);
+        DrawSolid(whole, Colour(1, 1, 1, 1), kNoColourWrites);
+        depthTarget->Unbind(*device);
+        solid = shaders;
+        device->SetShaders({});
+        device->ReleaseShader(pixelShader);
+        const std::vector<uint8_t> depth = ShowOnBackBuffer(depthTarget->GetTexture().Get<Texture>());
+        EXPECT_NEAR(PixelAt(depth, 20, 60)[0], c.left, 2) << c.name;
+        EXPECT_NEAR(PixelAt(depth, 140, 60)[0], c.right, 2) << c.name;
+    }
+    pool.Release(depthHandle);
+}
+
 TEST_F(TargetImageFixture, ATargetWithoutDepthDrawsAfterATargetWhoseDepthHasOtherSamples)
 {
     // A four-sample scene target with its own depth, then a plain colour target without depth (as
