@@ -575,7 +575,16 @@ void Window::Create()
         SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-        m_handle = SDL_CreateWindow(m_title.Text(), 0, 0, m_width, m_height, SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
+        const uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+        m_handle = SDL_CreateWindow(m_title.Text(), 0, 0, m_width, m_height, flags);
+        if (m_handle == nullptr)
+        {
+            // A display without such a framebuffer still shows the device's own back buffer, copied.
+            SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+            SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+            m_handle = SDL_CreateWindow(m_title.Text(), 0, 0, m_width, m_height, flags);
+        }
         if (m_handle == nullptr)
         {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
