@@ -61,6 +61,14 @@ Window* OpenGlBackend::OpenWindow(const String& title, uint32_t width, uint32_t 
     if (m_clipControl)
     {
         glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+        int alpha = 0;
+        int depth = 0;
+        int stencil = 0;
+        SDL_GL_GetAttribute(SDL_GL_ALPHA_SIZE, &alpha);
+        SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth);
+        SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil);
+        m_windowCanBeBackBuffer = alpha == 8 && depth >= 24 && stencil >= 8;
+        window->GetDrawableSize(m_createdWidth, m_createdHeight);
     }
     m_debugGroups = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_KHR_debug");
     glGenSamplers(8, m_samplers);
@@ -134,6 +142,11 @@ void OpenGlBackend::ResetBackBuffer(uint32_t width, uint32_t height, bool vsync)
     m_window->GetDrawableSize(drawableWidth, drawableHeight);
     DestroyTargetObjects(m_backBuffer);
     MakeTargetObjects(m_backBuffer, static_cast<uint32_t>(drawableWidth), static_cast<uint32_t>(drawableHeight), true);
+    // The window server resizes the window's own framebuffer in its own time: once the back buffer
+    // leaves the size the window was made at, it stays the device's target and Present copies it.
+    m_windowCanBeBackBuffer =
+        m_windowCanBeBackBuffer && drawableWidth == m_createdWidth && drawableHeight == m_createdHeight;
+    m_windowIsBackBuffer = m_windowCanBeBackBuffer;
     SDL_GL_SetSwapInterval(vsync ? 1 : 0);
     // The back buffer's depth is a surface too, for targets without depth of their own.
     if (m_backBufferDepth == 0)
@@ -288,6 +301,12 @@ PresentResult OpenGlBackend::Present()
     int width = 0;
     int height = 0;
     m_window->GetDrawableSize(width, height);
+    // Drawn straight into the window: nothing to copy.
+    if (m_windowIsBackBuffer)
+    {
+        SDL_GL_SwapWindow(static_cast<SDL_Window*>(m_window->GetHandle()));
+        return PresentResult::Ok;
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backBuffer.framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     const GLint w = static_cast<GLint>(m_backBuffer.width);

@@ -1,7 +1,10 @@
 // Rendering on OpenGL 3.3 core through SDL2 and libepoxy.
 // Provides: the device's states on sampler objects and fixed-function switches, constant registers
-// as the uniform arrays vc[24], pc[16], vi[16], pi[16] of every program, a back buffer that is a
-// framebuffer of the drawable size with its own depth, copied to the window at Present, top row first;
+// as the uniform arrays vc[24], pc[16], vi[16], pi[16] of every program, a back buffer that is the
+// window itself (clip origin and rectangles turned over while it is bound, read back top row first)
+// or, after a display mode leaves the window's first size, a framebuffer of the drawable size with
+// its own depth copied to the window at Present, top row first; the back buffer's depth surface, lent
+// to targets without depth, is that framebuffer's either way;
 // render targets as one framebuffer whose attachments each bind sets, multisampled surfaces as
 // renderbuffers resolved by a blit.
 // Does not: stencil, loss of the context (it is never lost here).

@@ -246,6 +246,13 @@ private:
     static void Attach(GLenum attachment, const Surface* surface) { Attach(GL_FRAMEBUFFER, attachment, surface); }
 
     void RebindCurrent();
+    // The framebuffer the back buffer draws into: the window's own where it can be drawn the right
+    // way up, else the device's target.
+    GLuint BackBufferFramebuffer() const { return m_windowIsBackBuffer ? 0 : m_backBuffer.framebuffer; }
+    // Targets keep the top row first; the window's rows run bottom first, so while it is bound the
+    // clip origin and every rectangle are turned over.
+    void SetWindowBound(bool window);
+    void ApplyViewport();
 
     static void MakeTargetObjects(Target& target, uint32_t width, uint32_t height, bool depth);
 
@@ -255,6 +262,13 @@ private:
     SDL_GLContext m_context = nullptr;
     bool m_meetsRequirements = false;
     bool m_clipControl = false;
+    // The back buffer is the window itself (no copy at Present) when the clip origin can be turned
+    // and the window's framebuffer has what the device's target has.
+    bool m_windowCanBeBackBuffer = false;
+    int m_createdWidth = 0;
+    int m_createdHeight = 0;
+    bool m_windowIsBackBuffer = false;
+    bool m_windowBound = false;
     bool m_debugGroups = false;
     bool m_eventOpen = false;
     std::unordered_map<std::string, GLuint> m_eventQueries;

@@ -271,9 +271,10 @@ void OpenGlBackend::BindRenderTarget(GlHandle colour, GlHandle depth)
 {
     if (colour == 0)
     {
-        glBindFramebuffer(GL_FRAMEBUFFER, m_backBuffer.framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, BackBufferFramebuffer());
         m_boundColour = 0;
         m_boundDepth = m_backBufferDepth;
+        SetWindowBound(m_windowIsBackBuffer);
         return;
     }
     Surface* colourSurface = Lookup(m_surfaces, colour);
@@ -297,6 +298,26 @@ void OpenGlBackend::BindRenderTarget(GlHandle colour, GlHandle depth)
     Attach(GL_DEPTH_ATTACHMENT, depthSurface);
     m_boundColour = colour;
     m_boundDepth = depth;
+    SetWindowBound(false);
+}
+
+void OpenGlBackend::SetWindowBound(bool window)
+{
+    if (window == m_windowBound)
+    {
+        return;
+    }
+    m_windowBound = window;
+    // The clip origin's turn also turns which way round a face counts as front: the facing stays.
+    glClipControl(window ? GL_LOWER_LEFT : GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    ApplyViewport();
+}
+
+void OpenGlBackend::ApplyViewport()
+{
+    const Rect& rect = m_viewport;
+    const GLint y = m_windowBound ? static_cast<GLint>(m_backBuffer.height) - rect.y - rect.height : rect.y;
+    glViewport(rect.x, y, rect.width, rect.height);
 }
 
 void OpenGlBackend::StretchRect(GlHandle source, GlHandle destination)
@@ -323,7 +344,7 @@ void OpenGlBackend::StretchRect(GlHandle source, GlHandle destination)
 void OpenGlBackend::SetViewport(const Rect& rect)
 {
     m_viewport = rect;
-    glViewport(rect.x, rect.y, rect.width, rect.height);
+    ApplyViewport();
 }
 
 void OpenGlBackend::Clear(uint32_t flags, uint32_t argb, float depth, uint32_t stencil)
@@ -362,7 +383,9 @@ void OpenGlBackend::Clear(uint32_t flags, uint32_t argb, float depth, uint32_t s
     // shadow map) do not split the rasteriser's work at a change of draw buffer.
     ChooseDrawBuffer((flags & 1) != 0);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(m_viewport.x, m_viewport.y, m_viewport.width, m_viewport.height);
+    const GLint y = m_windowBound ? static_cast<GLint>(m_backBuffer.height) - m_viewport.y - m_viewport.height
+                                  : m_viewport.y;
+    glScissor(m_viewport.x, y, m_viewport.width, m_viewport.height);
     glClear(mask);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
@@ -372,7 +395,28 @@ void OpenGlBackend::Clear(uint32_t flags, uint32_t argb, float depth, uint32_t s
 void OpenGlBackend::ReadPixels(const Rect& rect, uint8_t* rgba)
 {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(rect.x, rect.y, rect.width, rect.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    if (!m_windowBound)
+    {
+        glReadPixels(rect.x, rect.y, rect.width, rect.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return;
+    }
+    // The window's rows come bottom first: read the turned-over rectangle, then turn its rows.
+    const GLint y = static_cast<GLint>(m_backBuffer.height) - rect.y - rect.height;
+    glReadPixels(rect.x, y, rect.width, rect.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    if (rgba == nullptr || rect.width <= 0 || rect.height <= 0)
+    {
+        return;
+    }
+    const std::size_t pitch = static_cast<std::size_t>(rect.width) * 4;
+    std::vector<uint8_t> row(pitch);
+    for (int32_t top = 0, bottom = rect.height - 1; top < bottom; ++top, --bottom)
+    {
+        uint8_t* a = rgba + static_cast<std::size_t>(top) * pitch;
+        uint8_t* b = rgba + static_cast<std::size_t>(bottom) * pitch;
+        std::memcpy(row.data(), a, pitch);
+        std::memcpy(a, b, pitch);
+        std::memcpy(b, row.data(), pitch);
+    }
 }
 
 GlHandle OpenGlBackend::MakeRenderbuffer(GLenum internalFormat, uint32_t width, uint32_t height,
@@ -427,7 +471,7 @@ void OpenGlBackend::Attach(GLenum framebuffer, GLenum attachment, const Surface*
 
 void OpenGlBackend::RebindCurrent()
 {
-    glBindFramebuffer(GL_FRAMEBUFFER, m_boundColour != 0 ? m_targetFramebuffer : m_backBuffer.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_boundColour != 0 ? m_targetFramebuffer : BackBufferFramebuffer());
 }
 
 void OpenGlBackend::MakeTargetObjects(Target& target, uint32_t width, uint32_t height, bool depth)

@@ -570,10 +570,21 @@ void Window::Create()
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        // The back buffer is a target of the device's own, with its own depth.
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-        m_handle = SDL_CreateWindow(m_title.Text(), 0, 0, m_width, m_height, SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
+        // The window is the back buffer where the device can draw it the right way up: it needs the
+        // same alpha, depth and stencil as the device's own back-buffer target.
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+        const uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+        m_handle = SDL_CreateWindow(m_title.Text(), 0, 0, m_width, m_height, flags);
+        if (m_handle == nullptr)
+        {
+            // A display without such a framebuffer still shows the device's own back buffer, copied.
+            SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+            SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+            m_handle = SDL_CreateWindow(m_title.Text(), 0, 0, m_width, m_height, flags);
+        }
         if (m_handle == nullptr)
         {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
