@@ -1,13 +1,12 @@
 #version 330 core
-// Light pass, lighting per pixel. s0 diffuse, s1 specular, s3 opacity, s4 self-illumination,
-// s6 fog ramp; c0 and c3 light colours, c12 ambient, c13 specular exponent, c14 (scene scale,
-// shadow texel, fog V), c15 fog colour.
+// Light pass, lighting per pixel. s0 diffuse, s1 specular, s3 opacity, s4 self-illumination;
+// c0 and c3 light colours, c12 ambient, c13 specular exponent, c14 (scene scale, shadow texel,
+// fog V), c15 fog colour. The fog ramp s6 is read by the vertex shader.
 uniform vec4 pc[16];
 uniform sampler2D s0;
 uniform sampler2D s1;
 uniform sampler2D s3;
 uniform sampler2D s4;
-uniform sampler2D s6;
 in vec4 normalAndFog;
 in vec3 view;
 in vec2 uv;
@@ -44,6 +43,5 @@ void main()
     vec3 lights = diffuse.rgb * (pc[0].rgb * clamp(nl0, 0.0, 1.0) + pc[3].rgb * clamp(nl1, 0.0, 1.0)) +
                   specular * (pc[0].rgb * Specular(nl0, nv, dot(l0, v)) + pc[3].rgb * Specular(nl1, nv, dot(l1, v)));
     vec3 lit = diffuse.rgb * pc[12].rgb + lights * ShadowFactor(shadowCoordinate) + texture(s4, uv).rgb;
-    float fog = texture(s6, vec2(clamp(normalAndFog.w, 0.0, 1.0), pc[14].z)).r;
-    colour = vec4(mix(lit, pc[15].rgb, fog), diffuse.a * texture(s3, opacityUv).r);
+    colour = vec4(mix(lit, pc[15].rgb, normalAndFog.w), diffuse.a * texture(s3, opacityUv).r);
 }

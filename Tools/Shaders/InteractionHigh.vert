@@ -2,11 +2,15 @@
 // Light pass, lighting per pixel. c0-c1 light positions, c4-c7 world-view-projection, c8-c10 world,
 // c12 diffuse/specular UV transform, c13 opacity UV transform, c14 camera position, c15 projector,
 // c16-c19 shadow projection, c20 fog range.
+// The fog ramp s6 is read here, at pixel c14.z, and its value interpolated: the ramp is linear
+// along the fog coordinate, and flat ground, most of the screen, has one coordinate at every vertex.
 in vec3 position;
 in vec3 normal;
 in vec2 texCoord0;
 in vec2 texCoord1;
 uniform vec4 vc[24];
+uniform vec4 pc[16];
+uniform sampler2D s6;
 out vec4 normalAndFog;
 out vec3 view;
 out vec2 uv;
@@ -24,7 +28,8 @@ void main()
     uv = texCoord0 * vc[12].xy + vc[12].zw;
     opacityUv = texCoord1 * vc[13].xy + vc[13].zw;
     vec3 n = normalize(vec3(dot(normal, vc[8].xyz), dot(normal, vc[9].xyz), dot(normal, vc[10].xyz)));
-    normalAndFog = vec4(n, (clamp(world.y, vc[20].x, vc[20].y) - vc[20].z) * vc[20].w);
+    float fogFactor = (clamp(world.y, vc[20].x, vc[20].y) - vc[20].z) * vc[20].w;
+    normalAndFog = vec4(n, texture(s6, vec2(clamp(fogFactor, 0.0, 1.0), pc[14].z)).r);
     view = normalize(vc[14].xyz - world.xyz);
     light0 = vc[0].xyz - world.xyz;
     light1 = vc[1].xyz - world.xyz;

@@ -2,15 +2,19 @@
 // Light pass, lighting per vertex. c0-c1 light positions, c4-c7 world-view-projection, c8-c10 world,
 // c12 diffuse/specular UV transform, c14 camera position, c16-c19 shadow projection, c20 fog range,
 // c21 specular exponent.
+// The fog ramp s6 is read here, at pixel c14.z, and its value interpolated: the ramp is linear
+// along the fog coordinate, and flat ground, most of the screen, has one coordinate at every vertex.
 in vec3 position;
 in vec3 normal;
 in vec2 texCoord0;
 uniform vec4 vc[24];
+uniform vec4 pc[16];
+uniform sampler2D s6;
 out vec2 uv;
 out vec4 shadowCoordinate;
 out vec2 diffuseFactor;
 out vec2 specularFactor;
-out float fogFactor;
+out float fog;
 void main()
 {
     vec4 p = vec4(position, 1.0);
@@ -27,5 +31,6 @@ void main()
         float rv = dot(reflect(-l, n), v);
         specularFactor[i] = rv > 0.0 ? pow(clamp(rv, 0.0, 1.0), vc[21].x) : 0.0;
     }
-    fogFactor = (clamp(world.y, vc[20].x, vc[20].y) - vc[20].z) * vc[20].w;
+    float fogFactor = (clamp(world.y, vc[20].x, vc[20].y) - vc[20].z) * vc[20].w;
+    fog = texture(s6, vec2(clamp(fogFactor, 0.0, 1.0), pc[14].z)).r;
 }
