@@ -252,6 +252,7 @@ private:
     // Targets keep the top row first; the window's rows run bottom first, so while it is bound the
     // clip origin and every rectangle are turned over.
     void SetWindowBound(bool window);
+    void LeaveWindow();
     void ApplyViewport();
 
     static void MakeTargetObjects(Target& target, uint32_t width, uint32_t height, bool depth);

@@ -288,6 +288,10 @@ void OpenGlBackend::BindRenderTarget(GlHandle colour, GlHandle depth)
     {
         depth = m_boundDepth;
     }
+    if (depth == m_backBufferDepth && m_windowIsBackBuffer)
+    {
+        LeaveWindow();
+    }
     Surface* depthSurface = Lookup(m_surfaces, depth);
     if (depthSurface != nullptr && depthSurface->samples != colourSurface->samples)
     {
@@ -311,6 +315,21 @@ void OpenGlBackend::SetWindowBound(bool window)
     // The clip origin's turn also turns which way round a face counts as front: the facing stays.
     glClipControl(window ? GL_LOWER_LEFT : GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     ApplyViewport();
+}
+
+// The window's own depth cannot be lent to a target: once a target borrows the back buffer's depth,
+// the back buffer becomes the framebuffer for good, taking over what the window holds this frame.
+void OpenGlBackend::LeaveWindow()
+{
+    const auto w = static_cast<GLint>(m_backBuffer.width);
+    const auto h = static_cast<GLint>(m_backBuffer.height);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_backBuffer.framebuffer);
+    // The window's rows run bottom first, the framebuffer's top first.
+    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
+                      GL_NEAREST);
+    m_windowIsBackBuffer = false;
+    m_windowCanBeBackBuffer = false;
 }
 
 void OpenGlBackend::ApplyViewport()

@@ -628,4 +628,25 @@ TEST_F(TargetImageFixture, ATargetWithoutDepthDrawsAfterATargetWhoseDepthHasOthe
     pool.Release(plainHandle);
     pool.Release(sceneHandle);
 }
+TEST_F(TargetImageFixture, ATargetWithoutDepthSharesTheBackBuffersDepth)
+{
+    // As the scene renderer's depth pass does with post effects off: a colour target without depth
+    // writes depth the back buffer's next draw is tested against.
+    RenderTargetPool& pool = *device->GetRenderTargetPool();
+    ResourceHandle plainHandle = pool.Acquire(10, kWidth, kHeight, kTargetFormatRgba8, 0, 0);
+    auto* plain = plainHandle.Get<RenderTargetTexture>();
+    device->GetBackBufferTarget().Bind(*device);
+    device->Clear(Colour(0.1f, 0.2f, 0.6f, 1.0f), 3);
+    plain->Bind(*device);
+    DrawSolid({{-1, 1, 0.25f}, {-1, -1, 0.25f}, {0, -1, 0.25f}, {-1, 1, 0.25f}, {0, -1, 0.25f}, {0, 1, 0.25f}},
+              Colour(1, 1, 1, 1), 0);
+    plain->Unbind(*device);
+    device->GetBackBufferTarget().Bind(*device);
+    DrawSolid({{-1, 1, 0.5f}, {-1, -1, 0.5f}, {1, -1, 0.5f}, {-1, 1, 0.5f}, {1, -1, 0.5f}, {1, 1, 0.5f}},
+              Colour(0.9f, 0.6f, 0.1f, 1.0f), 0);
+    const std::vector<uint8_t> frame = ReadBackFrame(*device, kWidth, kHeight);
+    EXPECT_EQ(PixelAt(frame, 20, 60)[2], 153) << "left: the back buffer's clear, behind the borrowed depth";
+    EXPECT_NEAR(PixelAt(frame, 140, 60)[0], 230, 1) << "right: the quad";
+    pool.Release(plainHandle);
+}
 } // namespace
