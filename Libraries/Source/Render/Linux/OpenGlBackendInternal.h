@@ -253,6 +253,7 @@ private:
     // clip origin and every rectangle are turned over.
     void SetWindowBound(bool window);
     void LeaveWindow();
+    void MeetBorrowedDepth(bool used);
     void ApplyViewport();
 
     static void MakeTargetObjects(Target& target, uint32_t width, uint32_t height, bool depth);
@@ -269,6 +270,8 @@ private:
     int m_createdWidth = 0;
     int m_createdHeight = 0;
     bool m_windowIsBackBuffer = false;
+    // The bound target borrows the back buffer's depth while the window is the back buffer.
+    bool m_borrowsWindowDepth = false;
     bool m_windowBound = false;
     bool m_debugGroups = false;
     bool m_eventOpen = false;

@@ -70,6 +70,10 @@ void OpenGlBackend::DrawIndexed(GlHandle vertexBuffer, uint32_t vertexOffset, ui
         return;
     }
     ChooseDrawBuffer(m_colourMask != 0);
+    if (m_borrowsWindowDepth)
+    {
+        MeetBorrowedDepth(glIsEnabled(GL_DEPTH_TEST) == GL_TRUE);
+    }
     PrepareDraw();
     PointAttributes(vertexBuffer, vertexOffset, stride);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
@@ -84,6 +88,10 @@ void OpenGlBackend::DrawFromMemory(const void* vertices, uint32_t stride, uint32
         return;
     }
     ChooseDrawBuffer(m_colourMask != 0);
+    if (m_borrowsWindowDepth)
+    {
+        MeetBorrowedDepth(glIsEnabled(GL_DEPTH_TEST) == GL_TRUE);
+    }
     PrepareDraw();
     if (m_streamBuffer == 0)
     {

@@ -274,6 +274,7 @@ void OpenGlBackend::BindRenderTarget(GlHandle colour, GlHandle depth)
         glBindFramebuffer(GL_FRAMEBUFFER, BackBufferFramebuffer());
         m_boundColour = 0;
         m_boundDepth = m_backBufferDepth;
+        m_borrowsWindowDepth = false;
         SetWindowBound(m_windowIsBackBuffer);
         return;
     }
@@ -288,10 +289,8 @@ void OpenGlBackend::BindRenderTarget(GlHandle colour, GlHandle depth)
     {
         depth = m_boundDepth;
     }
-    if (depth == m_backBufferDepth && m_windowIsBackBuffer)
-    {
-        LeaveWindow();
-    }
+    // Settled at the first draw or clear that uses depth: post effects borrow it without using it.
+    m_borrowsWindowDepth = depth == m_backBufferDepth && m_windowIsBackBuffer;
     Surface* depthSurface = Lookup(m_surfaces, depth);
     if (depthSurface != nullptr && depthSurface->samples != colourSurface->samples)
     {
@@ -317,8 +316,19 @@ void OpenGlBackend::SetWindowBound(bool window)
     ApplyViewport();
 }
 
-// The window's own depth cannot be lent to a target: once a target borrows the back buffer's depth,
-// the back buffer becomes the framebuffer for good, taking over what the window holds this frame.
+// The window's own depth cannot be lent to a target: once a target uses the back buffer's depth, the
+// back buffer becomes the framebuffer for good, taking over what the window holds this frame.
+void OpenGlBackend::MeetBorrowedDepth(bool used)
+{
+    if (!m_borrowsWindowDepth || !used)
+    {
+        return;
+    }
+    m_borrowsWindowDepth = false;
+    LeaveWindow();
+    glBindFramebuffer(GL_FRAMEBUFFER, m_targetFramebuffer);
+}
+
 void OpenGlBackend::LeaveWindow()
 {
     const auto w = static_cast<GLint>(m_backBuffer.width);
@@ -391,6 +401,7 @@ void OpenGlBackend::Clear(uint32_t flags, uint32_t argb, float depth, uint32_t s
         glClearStencil(static_cast<GLint>(stencil));
         mask |= GL_STENCIL_BUFFER_BIT;
     }
+    MeetBorrowedDepth((flags & 2) != 0);
     // The clear covers every channel and the depth, whatever the masks say, but only the viewport.
     GLboolean colourMask[4];
     GLboolean depthMask = GL_TRUE;
