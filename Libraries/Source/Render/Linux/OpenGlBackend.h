@@ -2,9 +2,9 @@
 // Provides: the device's states on sampler objects and fixed-function switches, constant registers
 // as the uniform arrays vc[24], pc[16], vi[16], pi[16] of every program, a back buffer that is the
 // window itself (clip origin and rectangles turned over while it is bound, read back top row first)
-// or, after a display mode leaves the window's first size, a framebuffer of the drawable size with
-// its own depth copied to the window at Present, top row first; the back buffer's depth surface, lent
-// to targets without depth, is that framebuffer's either way;
+// or, where the window lacks alpha, depth and stencil, after a display mode leaves the window's first
+// size and once a target draws against the depth it borrows from the back buffer, a framebuffer of
+// the drawable size with its own depth copied to the window at Present, top row first;
 // render targets as one framebuffer whose attachments each bind sets, multisampled surfaces as
 // renderbuffers resolved by a blit.
 // Does not: stencil, loss of the context (it is never lost here).

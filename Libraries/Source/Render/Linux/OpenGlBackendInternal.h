@@ -255,6 +255,11 @@ private:
     void LeaveWindow();
     void MeetBorrowedDepth(bool used);
     void ApplyViewport();
+    // The lowest row of a rectangle in GL's rows: turned over while the window is bound.
+    GLint GlRow(int32_t y, int32_t height) const
+    {
+        return m_windowBound ? static_cast<GLint>(m_backBuffer.height) - y - height : y;
+    }
 
     static void MakeTargetObjects(Target& target, uint32_t width, uint32_t height, bool depth);
 

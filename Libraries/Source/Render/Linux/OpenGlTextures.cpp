@@ -345,8 +345,7 @@ void OpenGlBackend::LeaveWindow()
 void OpenGlBackend::ApplyViewport()
 {
     const Rect& rect = m_viewport;
-    const GLint y = m_windowBound ? static_cast<GLint>(m_backBuffer.height) - rect.y - rect.height : rect.y;
-    glViewport(rect.x, y, rect.width, rect.height);
+    glViewport(rect.x, GlRow(rect.y, rect.height), rect.width, rect.height);
 }
 
 void OpenGlBackend::StretchRect(GlHandle source, GlHandle destination)
@@ -413,9 +412,7 @@ void OpenGlBackend::Clear(uint32_t flags, uint32_t argb, float depth, uint32_t s
     // shadow map) do not split the rasteriser's work at a change of draw buffer.
     ChooseDrawBuffer((flags & 1) != 0);
     glEnable(GL_SCISSOR_TEST);
-    const GLint y = m_windowBound ? static_cast<GLint>(m_backBuffer.height) - m_viewport.y - m_viewport.height
-                                  : m_viewport.y;
-    glScissor(m_viewport.x, y, m_viewport.width, m_viewport.height);
+    glScissor(m_viewport.x, GlRow(m_viewport.y, m_viewport.height), m_viewport.width, m_viewport.height);
     glClear(mask);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
@@ -425,15 +422,9 @@ void OpenGlBackend::Clear(uint32_t flags, uint32_t argb, float depth, uint32_t s
 void OpenGlBackend::ReadPixels(const Rect& rect, uint8_t* rgba)
 {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    if (!m_windowBound)
-    {
-        glReadPixels(rect.x, rect.y, rect.width, rect.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        return;
-    }
-    // The window's rows come bottom first: read the turned-over rectangle, then turn its rows.
-    const GLint y = static_cast<GLint>(m_backBuffer.height) - rect.y - rect.height;
-    glReadPixels(rect.x, y, rect.width, rect.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    if (rgba == nullptr || rect.width <= 0 || rect.height <= 0)
+    glReadPixels(rect.x, GlRow(rect.y, rect.height), rect.width, rect.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    // The window's rows come bottom first: the turned-over rectangle's rows are turned back.
+    if (!m_windowBound || rgba == nullptr || rect.width <= 0 || rect.height <= 0)
     {
         return;
     }
