@@ -189,6 +189,7 @@ void PostEffect::Render(Texture* scene, float bloomIntensity, float brightPassTh
     DrawPass(GetBlurSourceSampler(), second, 0);
     EndBlur();
 
+    Texture* vignette = CompositeVignette();
     // A new grain every frame.
     const float noiseU = RandomFloat(0.0f, kMaxNoiseOffset);
     const float noiseV = RandomFloat(0.0f, kMaxNoiseOffset);
@@ -196,7 +197,7 @@ void PostEffect::Render(Texture* scene, float bloomIntensity, float brightPassTh
     m_device.SetRenderStateWord(kQuadStates);
     m_device.SetSamplerState(GetSceneSampler(), kPointClamp, scene);
     m_device.SetSamplerState(GetBloomSampler(), kLinearClamp, GetTargetTexture(0));
-    m_device.SetSamplerState(GetVignetteSampler(), kLinearClamp, m_vignette);
+    m_device.SetSamplerState(GetVignetteSampler(), kLinearClamp, vignette);
     m_device.SetVertexDeclaration(kCompositeMask);
     output->Bind(m_device);
     DrawQuad(m_device, m_compositeQuad);
@@ -214,6 +215,7 @@ PostFX::PostFX(RenderDevice& device) : PostEffect(device, 0), DeviceListener(dev
     m_blur = {device.CreateVertexShader(kBlurVert), device.CreatePixelShader(kBlurFrag), kHalfSizeMask};
     m_composite = {device.CreateVertexShader(kCompositeVert), device.CreatePixelShader(kCompositeFrag),
                    kCompositeMask};
+    m_vignetteBake = {m_composite.vertexShader, device.CreatePixelShader(kVignetteBakeFrag), kCompositeMask};
 }
 
 PostFX::~PostFX()
@@ -221,7 +223,71 @@ PostFX::~PostFX()
     RenderDevice& device = GetRenderDevice();
     ReleaseShaders(device, m_brightPass);
     ReleaseShaders(device, m_blur);
+    // The bake shares the composite's vertex shader, so the device lets go of either set here.
     ReleaseShaders(device, m_composite);
+    device.ReleaseShader(m_vignetteBake.pixelShader);
+    m_vignetteBake = ShaderSet();
+    ReleaseVignetteImage();
+}
+
+void PostFX::SetTextures(Texture* noise, Texture* vignette)
+{
+    PostEffect::SetTextures(noise, vignette);
+    m_bakedVignette = nullptr;
+}
+
+Texture* PostFX::CompositeVignette()
+{
+    RenderDevice& device = GetRenderDevice();
+    Texture* vignette = GetVignetteTexture();
+    const RenderTarget& backBuffer = device.GetBackBufferTarget();
+    const uint32_t width = backBuffer.GetWidth();
+    const uint32_t height = backBuffer.GetHeight();
+    // Nothing to composite (no textures yet, or a lost device): nothing to make either.
+    if (vignette == nullptr || !GetCompositeQuad().IsLoaded() || width == 0 || height == 0)
+    {
+        return vignette;
+    }
+    auto* image = m_vignetteImage.Get<RenderTargetTexture>();
+    if (image != nullptr && (image->GetWidth() != width || image->GetHeight() != height))
+    {
+        ReleaseVignetteImage();
+        image = nullptr;
+    }
+    if (image == nullptr)
+    {
+        m_vignetteImage = device.GetRenderTargetPool()->Acquire(NewRandomId(), width, height, kTargetFormatAlpha8, 0, 0);
+        image = m_vignetteImage.Get<RenderTargetTexture>();
+        m_bakedVignette = nullptr;
+    }
+    // A texture reloaded in place keeps its address but not its handle or size.
+    if (vignette != m_bakedVignette || vignette->GetHandle() != m_bakedHandle || vignette->GetWidth() != m_bakedWidth ||
+        vignette->GetHeight() != m_bakedHeight)
+    {
+        device.BeginRenderTarget(*image);
+        device.SetRenderStateWord(kQuadStates);
+        device.SetShaders(m_vignetteBake);
+        device.SetSamplerState(GetVignetteSampler(), kLinearClamp, vignette);
+        device.SetVertexDeclaration(kCompositeMask);
+        DrawQuad(device, GetCompositeQuad());
+        device.EndRenderTarget();
+        m_bakedVignette = vignette;
+        m_bakedHandle = vignette->GetHandle();
+        m_bakedWidth = vignette->GetWidth();
+        m_bakedHeight = vignette->GetHeight();
+    }
+    return image->GetTexture().Get<Texture>();
+}
+
+void PostFX::ReleaseVignetteImage()
+{
+    RenderTargetPool* pool = GetRenderDevice().GetRenderTargetPool();
+    if (pool != nullptr)
+    {
+        pool->Release(m_vignetteImage);
+    }
+    m_vignetteImage.Reset();
+    m_bakedVignette = nullptr;
 }
 
 void PostFX::BeginBrightPass(float threshold)
@@ -259,6 +325,7 @@ void PostFX::EndComposite()
 void PostFX::OnDeviceLost(RenderDevice&)
 {
     ReleaseTargets();
+    ReleaseVignetteImage();
 }
 
 void PostFX::OnDeviceReset(RenderDevice&)

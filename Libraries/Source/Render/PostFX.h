@@ -63,6 +63,9 @@ protected:
     void CreateTargets();
     // The targets back to the pool and both quads released.
     void ReleaseTargets();
+    // The texture the composite reads at the vignette sampler; called inside Render before the
+    // composite begins. Here the vignette itself.
+    virtual Texture* CompositeVignette() { return m_vignette; }
 
 private:
     Texture* GetTargetTexture(uint32_t index) const;
@@ -103,13 +106,34 @@ public:
     uint32_t GetVignetteSampler() const override { return 3; }
     bool IsAvailable() const override { return true; }
 
+    void SetTextures(Texture* noise, Texture* vignette) override;
+
     void OnDeviceLost(RenderDevice& device) override;
     void OnDeviceReset(RenderDevice& device) override;
 
+    // The vignette as the composite reads it, one texel a back-buffer pixel (alpha 8); empty until
+    // the first Render after the textures, a reset or a change of the vignette's texels or size.
+    const ResourceHandle& GetVignetteImage() const { return m_vignetteImage; }
+
+protected:
+    // The vignette filtered once over the composite quad into a back-buffer-size image, which the
+    // composite then fetches texel by texel: the same values each frame for no filtering.
+    Texture* CompositeVignette() override;
+
 private:
+    void ReleaseVignetteImage();
+
     ShaderSet m_brightPass;
     ShaderSet m_blur;
     ShaderSet m_composite;
+    // The composite's vertex shader with a pixel shader that writes the filtered vignette.
+    ShaderSet m_vignetteBake;
+    ResourceHandle m_vignetteImage;
+    // What the image was made from: it is made again when any of these changes.
+    Texture* m_bakedVignette = nullptr;
+    GlHandle m_bakedHandle = 0;
+    uint32_t m_bakedWidth = 0;
+    uint32_t m_bakedHeight = 0;
 };
 
 // The caller owns the result.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,7 @@ protected:
         return scene.Get<RenderTargetTexture>()->GetTexture().Get<Texture>();
     }
     Geometry* CompositeQuad() const { return effect->GetCompositeQuad().Get<Geometry>(); }
+    RenderTargetTexture* VignetteImage() const { return effect->GetVignetteImage().Get<RenderTargetTexture>(); }
     std::size_t CallIndex(const std::string& call) const
     {
         const std::vector<std::string>& calls = backend->Calls();
@@ -206,6 +208,10 @@ TEST_F(PostFXFixture, ARenderIsABrightPassTwoBlursAndACompositeIntoTheTargetBoun
     effect->SetTextures(device->GetDefaultTexture(1), &vignette);
     Texture* sceneTexture = SceneTexture();
     device->GetBackBufferTarget().Bind(*device);
+    // The first frame also makes the vignette image (see below).
+    effect->Render(sceneTexture, 0.75f, 0.4f, 0.2f, Vector3(0.1f, 0.2f, 0.3f), Vector3(0.6f, 0.5f, 0.4f));
+    device->GetBackBufferTarget().Bind(*device);
+    backend->draws.clear();
     backend->Calls().clear();
     effect->Render(sceneTexture, 0.75f, 0.4f, 0.2f, Vector3(0.1f, 0.2f, 0.3f), Vector3(0.6f, 0.5f, 0.4f));
 
@@ -237,7 +243,8 @@ TEST_F(PostFXFixture, ARenderIsABrightPassTwoBlursAndACompositeIntoTheTargetBoun
         EXPECT_EQ(blurs[i]->vertexShader, draws[1].vertexShader) << i;
     }
     EXPECT_NE(draws[0].vertexShader, draws[1].vertexShader);
-    // Composite into the back buffer: scene point-sampled, bloom and vignette filtered.
+    // Composite into the back buffer: scene point-sampled, bloom filtered, and the vignette as the
+    // image made from it, which the shader fetches by pixel.
     const Draw composite = draws[3];
     EXPECT_EQ(composite.colourSurface, 0u);
     EXPECT_NE(composite.vertexShader, draws[1].vertexShader);
@@ -253,7 +260,7 @@ TEST_F(PostFXFixture, ARenderIsABrightPassTwoBlursAndACompositeIntoTheTargetBoun
     EXPECT_EQ(composite.samplers[2].word, 0xA495u);
     EXPECT_EQ(composite.samplers[2].texture, TargetTexture(0));
     EXPECT_EQ(composite.samplers[3].word, 0xA495u);
-    EXPECT_EQ(composite.samplers[3].texture, &vignette);
+    EXPECT_EQ(composite.samplers[3].texture, VignetteImage()->GetTexture().Get<Texture>());
     EXPECT_EQ(composite.mask, 13u);
     // The performance event brackets the composite alone.
     EXPECT_LT(draws[2].call, CallIndex("BeginEvent PostFX"));
@@ -278,8 +285,9 @@ TEST_F(PostFXFixture, ARenderTargetBoundOnEntryReceivesTheCompositeAndIsUnboundA
     auto* target = output.Get<RenderTargetTexture>();
     device->BeginRenderTarget(*target);
     effect->Render(SceneTexture(), 1, 1, 0, Vector3(0.5f, 0.5f, 0.5f), Vector3(0.5f, 0.5f, 0.5f));
-    ASSERT_EQ(backend->draws.size(), 4u);
-    EXPECT_EQ(backend->draws[3].colourSurface, target->GetSurfaces()->renderSurface);
+    // Passes, the vignette image, the composite.
+    ASSERT_EQ(backend->draws.size(), 5u);
+    EXPECT_EQ(backend->draws[4].colourSurface, target->GetSurfaces()->renderSurface);
     EXPECT_FALSE(device->HasBoundRenderTarget());
     device->GetRenderTargetPool()->Release(output);
 }
@@ -314,6 +322,71 @@ TEST_F(PostFXFixture, ALostDeviceTakesTheTargetsAndQuadsAndAResetRebuildsThemFor
     EXPECT_EQ(CompositeQuad()->GetVertexData().GetTextureCoordinates(1)[2].u, 1000.0f / 64.0f);
     EXPECT_EQ(device->GetGeometryGroup()->GetEntries().Count(), quadsBefore + 2);
     device->GetRenderTargetTextureTable()->Destroy(noise.Get<Texture>()->GetName(), noise);
+}
+
+TEST_F(PostFXFixture, TheVignetteIsFilteredOnceIntoAnImageOfTheBackBufferAndAgainWhenItChanges)
+{
+    Open(1279, 720);
+    Texture vignette(NewRandomId(), 256, 256);
+    effect->SetTextures(device->GetDefaultTexture(1), &vignette);
+    EXPECT_EQ(VignetteImage(), nullptr) << "made at the first frame";
+    Texture* sceneTexture = SceneTexture();
+    const std::size_t poolWithoutImage = device->GetRenderTargetPool()->GetEntries().Count();
+    auto frame = [&] {
+        backend->draws.clear();
+        device->GetBackBufferTarget().Bind(*device);
+        effect->Render(sceneTexture, 1, 1, 0, Vector3(0.5f, 0.5f, 0.5f), Vector3(0.5f, 0.5f, 0.5f));
+        return backend->draws.size();
+    };
+
+    ASSERT_EQ(frame(), 5u);
+    ASSERT_NE(VignetteImage(), nullptr);
+    EXPECT_EQ(VignetteImage()->GetWidth(), 1279u);
+    EXPECT_EQ(VignetteImage()->GetHeight(), 720u);
+    EXPECT_EQ(VignetteImage()->GetFormat(), static_cast<uint32_t>(kTargetFormatAlpha8));
+    EXPECT_FALSE(VignetteImage()->HasDepthStencil());
+    // Made as the composite read the vignette: its quad, vertex shader and sampler, just before it.
+    const Draw bake = backend->draws[3];
+    const Draw composite = backend->draws[4];
+    EXPECT_EQ(bake.colourSurface, VignetteImage()->GetSurfaces()->renderSurface);
+    EXPECT_EQ(bake.stateWord, 0x88u);
+    EXPECT_EQ(bake.mask, 13u);
+    EXPECT_EQ(bake.vertexShader, composite.vertexShader);
+    EXPECT_EQ(bake.samplers[3].word, 0xA495u);
+    EXPECT_EQ(bake.samplers[3].texture, &vignette);
+    EXPECT_EQ(composite.samplers[3].texture, VignetteImage()->GetTexture().Get<Texture>());
+    EXPECT_GT(composite.call, bake.call);
+
+    struct Case
+    {
+        const char* change;
+        std::function<void()> apply;
+        std::size_t draws;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, 4},
+        {"the textures set again", [&] { effect->SetTextures(nullptr, &vignette); }, 5},
+        {"the vignette's size", [&] { vignette.SetSize(128, 256); }, 5},
+        {"the vignette's texels", [&] { vignette.SetHandle(backend, 77); }, 5},
+        {"its texels once more", [&] { vignette.SetHandle(backend, 78); }, 5},
+        {"nothing again", [] {}, 4},
+    };
+    for (const Case& c : cases)
+    {
+        c.apply();
+        EXPECT_EQ(frame(), c.draws) << c.change;
+    }
+    vignette.SetHandle(nullptr, 0);
+
+    // A loss returns the image with the targets; the reset's first frame makes it at the new size.
+    effect->OnDeviceLost(*device);
+    EXPECT_EQ(VignetteImage(), nullptr);
+    device->SetDisplayMode(1000, 500, 0, 0);
+    EXPECT_EQ(device->GetRenderTargetPool()->GetEntries().Count(), poolWithoutImage);
+    ASSERT_EQ(frame(), 5u);
+    EXPECT_EQ(VignetteImage()->GetWidth(), 1000u);
+    EXPECT_EQ(VignetteImage()->GetHeight(), 500u);
+    EXPECT_EQ(device->GetRenderTargetPool()->GetEntries().Count(), poolWithoutImage + 1);
 }
 
 TEST_F(PostFXFixture, SamplersAndTheLastQueryAreFixed)

@@ -243,6 +243,26 @@ Image Vignette(int size)
     return image.Quantised();
 }
 
+// Shades that differ along both axes, corner to corner, in no symmetry: a vignette read upside down,
+// mirrored or shifted by a pixel shows.
+Image Slant(int width, int height, bool mirrored)
+{
+    Image image(width, height);
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            const float u = (mirrored ? width - 1 - x : x) / (width - 1.0f);
+            const float v = y / (height - 1.0f);
+            const float shade = 0.1f + 0.55f * u + 0.3f * v * v;
+            float* texel = image.At(x, y);
+            texel[0] = texel[1] = texel[2] = shade;
+            texel[3] = 1;
+        }
+    }
+    return image.Quantised();
+}
+
 Image Uniform(int width, int height, float value)
 {
     Image image(width, height);
@@ -432,6 +452,48 @@ TEST_F(PostFXImageFixture, SoftLightOfAHalfLeavesAChannelAndOfOneGivesTwiceItLes
         // The general reference says the same.
         EXPECT_TRUE(Agrees(frame, Composite(scene, black, half, c.tint.c1, c.tint.c2), c.name));
     }
+}
+
+TEST_F(PostFXImageFixture, TheVignetteKeepsItsPlaceOnScreenAndFollowsItsTexture)
+{
+    SKIP_WITHOUT_DISPLAY();
+    Open(320, 180);
+    const Image scene = TestPicture(320, 180);
+    const Image black = Uniform(160, 90, 0.0f);
+    const Tint tint = {{0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}};
+    // Fewer texels than pixels and of another shape: the filtering between them shows too.
+    const Image slant = Slant(24, 10, false);
+    const Image mirrored = Slant(24, 10, true);
+    Texture* vignette = Upload(slant);
+    effect->SetTextures(Upload(Noise(64)), vignette);
+    auto frame = [&] {
+        device->GetBackBufferTarget().Bind(*device);
+        device->Clear(Colour(1, 0, 1, 1), 3);
+        effect->Render(Upload(scene), 0.0f, 0.05f, 0.1f, Vector3(0.5f, 0.5f, 0.5f), Vector3(0.5f, 0.5f, 0.5f));
+        return Image::FromBytes(ReadBackFrame(*device, width, height), width, height);
+    };
+    EXPECT_TRUE(Agrees(frame(), Composite(scene, black, slant, tint.c1, tint.c2), "first frame"));
+    EXPECT_TRUE(Agrees(frame(), Composite(scene, black, slant, tint.c1, tint.c2), "next frame"));
+
+    // New texels under the same texture, as a reload gives them: the next frame shows them.
+    const std::vector<uint8_t> bytes = mirrored.ToBytes();
+    const TextureLevel level{24, 10, bytes.data()};
+    vignette->SetHandle(&device->GetBackend(), device->GetBackend().CreateTexture(TexelFormat::Rgba8, &level, 1));
+    EXPECT_TRUE(Agrees(frame(), Composite(scene, black, mirrored, tint.c1, tint.c2), "texels replaced"));
+
+    // Into a target bound on entry, whose rows the graphics library keeps the other way up from the
+    // window's.
+    ResourceHandle output = device->GetRenderTargetPool()->Acquire(NewRandomId(), 320, 180, kTargetFormatRgba8, 0, 0);
+    auto* target = output.Get<RenderTargetTexture>();
+    target->Bind(*device);
+    effect->Render(Upload(scene), 0.0f, 0.05f, 0.1f, Vector3(0.5f, 0.5f, 0.5f), Vector3(0.5f, 0.5f, 0.5f));
+    std::vector<uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+    target->Bind(*device);
+    device->GetBackend().ReadPixels({0, 0, width, height}, rgba.data());
+    target->Unbind(*device);
+    EXPECT_TRUE(Agrees(Image::FromBytes(rgba, width, height), Composite(scene, black, mirrored, tint.c1, tint.c2),
+                       "into a target"));
+    device->GetRenderTargetPool()->Release(output);
 }
 
 TEST_F(PostFXImageFixture, TheTestPictureWithTheEffectOnOffAndWithoutBloom)
