@@ -111,8 +111,9 @@ public:
     void OnDeviceLost(RenderDevice& device) override;
     void OnDeviceReset(RenderDevice& device) override;
 
-    // The vignette as the composite reads it, one texel a back-buffer pixel (alpha 8); empty until
-    // the first Render after the textures, a reset or a change of the vignette's texels or size.
+    // The vignette as the composite reads it, one texel a back-buffer pixel (alpha 8). Made at the
+    // first Render with the textures set and returned at a loss; drawn again at the first Render
+    // after the textures are set, the back buffer is resized or the vignette's texels or size change.
     const ResourceHandle& GetVignetteImage() const { return m_vignetteImage; }
 
 protected:
