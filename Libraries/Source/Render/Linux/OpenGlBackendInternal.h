@@ -62,6 +62,9 @@ struct PlainTexture
     // (but past a border): RGBA as a read returns it, grey spread over red, green and blue.
     bool oneColour = false;
     uint8_t colour[4] = {};
+    // Level 0's texels as written, kept for small textures (palettes) so that a draw reading one
+    // coordinate throughout can read it here once.
+    std::vector<uint8_t> texels;
 };
 
 // A pixel shader's source kept for compiling variants of it, and its units that may be read as
@@ -71,6 +74,8 @@ struct PixelSource
     std::string version;
     std::string body;
     uint32_t constantUnits = 0;
+    // For each of those units read at one coordinate everywhere: the input it reads it at.
+    std::string coordinates[8];
     // Neither discards nor writes depth: with no colour drawn, the shader changes nothing.
     bool colourOnly = false;
 };
@@ -86,6 +91,52 @@ struct Program
     uint32_t comparingUnits = 0;
     // Which constants it holds, by the generations of the register banks.
     uint64_t uploaded[4] = {};
+};
+
+// An output of a vertex shader that is an affine function of a vertex texture coordinate:
+// texCoordN * vc[r].xy + vc[r].zw, or texCoordN itself (no register).
+struct AffineOutput
+{
+    std::string name;
+    uint32_t set = 0;
+    int32_t constantRegister = -1;
+};
+
+// What an indexed draw reads of its buffers, with the offset of a texture coordinate in a vertex.
+struct DrawRange
+{
+    GLuint vertexBuffer = 0;
+    GLuint indexBuffer = 0;
+    uint32_t vertexOffset = 0;
+    uint32_t stride = 0;
+    uint32_t startIndex = 0;
+    uint32_t triangleCount = 0;
+    uint32_t elementOffset = 0;
+    bool operator==(const DrawRange&) const = default;
+};
+
+struct DrawRangeHash
+{
+    std::size_t operator()(const DrawRange& r) const
+    {
+        uint64_t h = 1469598103934665603ull;
+        for (uint32_t v : {r.vertexBuffer, r.indexBuffer, r.vertexOffset, r.stride, r.startIndex, r.triangleCount,
+                           r.elementOffset})
+        {
+            h = (h ^ v) * 1099511628211ull;
+        }
+        return static_cast<std::size_t>(h);
+    }
+};
+
+// Whether a range's vertices all have one texture coordinate: found once, and kept until either
+// buffer is written again.
+struct OneCoordinate
+{
+    uint64_t vertexWrites = 0;
+    uint64_t indexWrites = 0;
+    bool one = false;
+    float coordinate[2] = {};
 };
 
 // A program compiled with the reads of some units replaced by their bound texture's one colour.
@@ -104,6 +155,11 @@ struct LinkedProgram
     GlHandle pixelShader = 0;
     Program base;
     uint32_t constantUnits = 0;
+    // Of those, the units whose coordinate is an affine function of one vertex texture coordinate:
+    // the set it comes from and the vertex constant register that transforms it (-1: none).
+    uint32_t coordinateUnits = 0;
+    uint32_t coordinateSet[8] = {};
+    int32_t coordinateRegister[8] = {};
     std::vector<ProgramVariant*> variants;
     // The vertex shader with an empty pixel shader, for draws that write depth alone; made at the
     // first such draw (0 while not made, or when it cannot be).
@@ -220,7 +276,12 @@ private:
 
     // The program to draw with: the one in use, or its variant for the textures now bound. Made
     // current, with the constants it lacks.
-    Program* PrepareDraw();
+    Program* PrepareDraw(const DrawRange* range = nullptr);
+    // The texture coordinate of the given set that every vertex of the draw has, when they share one.
+    const OneCoordinate* FindOneCoordinate(const DrawRange& range, uint32_t set);
+    // The colour a unit reads at the coordinate, filtered and addressed as its sampler says; false
+    // when it cannot be told here.
+    bool ReadAt(uint32_t unit, const PlainTexture& texture, float u, float v, uint32_t& colour) const;
     // With every colour channel masked a target's colour is not attached as a draw buffer.
     void ChooseDrawBuffer(bool colour);
     void UploadConstants(Program& program);
@@ -309,6 +370,17 @@ private:
     std::unordered_map<uint64_t, LinkedProgram*> m_programs;
     std::unordered_map<GLuint, LinkedProgram*> m_programsByName;
     std::unordered_map<GlHandle, PixelSource> m_pixelSources;
+    std::unordered_map<GlHandle, std::vector<AffineOutput>> m_affineOutputs;
+    struct BufferState
+    {
+        // The count of writes to any buffer when this one was last written.
+        uint64_t writes = 0;
+        // Rewritten every frame: not worth a look for one coordinate.
+        bool dynamic = false;
+    };
+    std::unordered_map<GLuint, BufferState> m_buffers;
+    uint64_t m_writes = 0;
+    std::unordered_map<DrawRange, OneCoordinate, DrawRangeHash> m_oneCoordinates;
     VertexLayout* m_layout = nullptr;
     LinkedProgram* m_program = nullptr;
     GLuint m_currentProgram = 0;

@@ -1,5 +1,8 @@
 #include "Render/Linux/OpenGlBackendInternal.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 std::string ReadLogText(GLuint object, bool program)
@@ -137,14 +140,90 @@ std::size_t PlainReadEnd(const std::string& text, const std::vector<Token>& toke
 
 const char* const kSamplerNames[8] = {"s0", "s1", "s2", "s3", "s4", "s5", "s6", "s7"};
 
-// Units declared sampler2D and read only through texture(sN, coordinate).
-uint32_t ConstantUnits(const std::string& body)
+// True when tokens[index] is a name (not a number or a sign).
+bool IsName(const std::string& text, const std::vector<Token>& tokens, std::size_t index)
+{
+    const char c = text[tokens[index].begin];
+    return IsNameCharacter(c) && !(c >= '0' && c <= '9');
+}
+
+// The index of the brace closing the block that tokens[from] is in (at depth 1 or more), or the
+// last token.
+std::size_t BlockEnd(const std::string& text, const std::vector<Token>& tokens, std::size_t from)
+{
+    int depth = 0;
+    for (std::size_t i = from; i < tokens.size(); ++i)
+    {
+        depth += TokenIs(text, tokens, i, "{") ? 1 : TokenIs(text, tokens, i, "}") ? -1 : 0;
+        if (depth < 0)
+        {
+            return i;
+        }
+    }
+    return tokens.size();
+}
+
+// True when the name is declared once at file scope as "<qualifier> vec2 name;" and no other
+// declaration of it (a parameter, a local) hides it at any of the uses.
+bool IsPlainVec2(const std::string& text, const std::vector<Token>& tokens, const std::string& name,
+                 const char* qualifier, const std::vector<std::size_t>& uses, std::size_t* declaration = nullptr)
+{
+    std::size_t declarations = 0;
+    int depth = 0;
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+    {
+        depth += TokenIs(text, tokens, i, "{") ? 1 : TokenIs(text, tokens, i, "}") ? -1 : 0;
+        if (!TokenIs(text, tokens, i, name.c_str()))
+        {
+            continue;
+        }
+        if (depth == 0 && i >= 2 && TokenIs(text, tokens, i - 1, "vec2") && TokenIs(text, tokens, i - 2, qualifier) &&
+            TokenIs(text, tokens, i + 1, ";"))
+        {
+            ++declarations;
+            if (declaration != nullptr)
+            {
+                *declaration = i;
+            }
+            continue;
+        }
+        if (i == 0 || !IsName(text, tokens, i - 1) || TokenIs(text, tokens, i - 1, "return"))
+        {
+            continue;
+        }
+        // Another declaration: a parameter hides the name in its function's body, a local until
+        // the end of its block.
+        std::size_t first = i;
+        if (depth == 0)
+        {
+            while (first < tokens.size() && !TokenIs(text, tokens, first, "{"))
+            {
+                ++first;
+            }
+            ++first;
+        }
+        const std::size_t last = BlockEnd(text, tokens, first);
+        for (std::size_t use : uses)
+        {
+            if (use >= first && use <= last)
+            {
+                return false;
+            }
+        }
+    }
+    return declarations == 1;
+}
+
+// Units declared sampler2D and read only through texture(sN, coordinate); for each, the input it
+// is read at when every read of it is at one and the same plain vec2 input.
+uint32_t ConstantUnits(const std::string& body, std::string* coordinates)
 {
     const std::string text = WithoutComments(body);
     const std::vector<Token> tokens = Tokenise(text);
     uint32_t declared = 0;
     uint32_t read = 0;
     uint32_t other = 0;
+    std::vector<std::size_t> uses[8];
     for (std::size_t i = 0; i < tokens.size(); ++i)
     {
         for (uint32_t unit = 0; unit < 8; ++unit)
@@ -158,8 +237,24 @@ uint32_t ConstantUnits(const std::string& body)
             {
                 declared |= bit;
             }
-            else if (PlainReadEnd(text, tokens, i) != 0)
+            else if (const std::size_t end = PlainReadEnd(text, tokens, i); end != 0)
             {
+                // "-" marks a unit read at more than one coordinate, or at one not a lone input.
+                std::string name(1, '-');
+                if (end == i + 3 && IsName(text, tokens, i + 2))
+                {
+                    name.assign(text, tokens[i + 2].begin, tokens[i + 2].end - tokens[i + 2].begin);
+                }
+                uses[unit].push_back(i + 2);
+                std::string& coordinate = coordinates[unit];
+                if ((read & bit) == 0 || coordinate != name)
+                {
+                    coordinate.swap(name);
+                    if ((read & bit) != 0)
+                    {
+                        coordinate.assign(1, '-');
+                    }
+                }
                 read |= bit;
             }
             else
@@ -168,7 +263,100 @@ uint32_t ConstantUnits(const std::string& body)
             }
         }
     }
-    return declared & read & ~other;
+    const uint32_t units = declared & read & ~other;
+    for (uint32_t unit = 0; unit < 8; ++unit)
+    {
+        if ((units >> unit & 1u) == 0 || coordinates[unit] == "-" ||
+            !IsPlainVec2(text, tokens, coordinates[unit], "in", uses[unit]))
+        {
+            coordinates[unit].clear();
+        }
+    }
+    return units;
+}
+
+// The vertex shader's vec2 outputs written once, at the top level of a function, as
+// texCoordN * vc[r].xy + vc[r].zw or as texCoordN.
+std::vector<OpenGl::AffineOutput> AffineOutputs(const std::string& body)
+{
+    const std::string text = WithoutComments(body);
+    const std::vector<Token> tokens = Tokenise(text);
+    std::vector<OpenGl::AffineOutput> outputs;
+    auto is = [&](std::size_t index, const char* word) { return TokenIs(text, tokens, index, word); };
+    for (std::size_t i = 2; i + 1 < tokens.size(); ++i)
+    {
+        if (!is(i - 2, "out") || !is(i - 1, "vec2") || !is(i + 1, ";"))
+        {
+            continue;
+        }
+        const std::string name = text.substr(tokens[i].begin, tokens[i].end - tokens[i].begin);
+        std::size_t uses = 0;
+        std::size_t assignment = 0;
+        for (std::size_t k = 0; k < tokens.size(); ++k)
+        {
+            if (k != i && is(k, name.c_str()))
+            {
+                ++uses;
+                assignment = k;
+            }
+        }
+        std::size_t declaration = 0;
+        const bool statement = assignment > 0 && (is(assignment - 1, ";") || is(assignment - 1, "{") ||
+                                                  is(assignment - 1, "}"));
+        if (uses != 1 || !statement || !IsPlainVec2(text, tokens, name, "out", {assignment}, &declaration) ||
+            declaration != i)
+        {
+            continue;
+        }
+        int depth = 0;
+        for (std::size_t k = 0; k < assignment; ++k)
+        {
+            depth += is(k, "{") ? 1 : is(k, "}") ? -1 : 0;
+        }
+        const std::size_t a = assignment;
+        if (depth != 1 || !is(a + 1, "="))
+        {
+            continue;
+        }
+        OpenGl::AffineOutput output;
+        output.name = name;
+        if (is(a + 2, "texCoord0") || is(a + 2, "texCoord1"))
+        {
+            output.set = is(a + 2, "texCoord1") ? 1 : 0;
+        }
+        else
+        {
+            continue;
+        }
+        if (is(a + 3, ";"))
+        {
+            outputs.push_back(output);
+            continue;
+        }
+        // * vc [ r ] . xy + vc [ r ] . zw ;
+        const char* const shape[] = {"*", "vc", "[", nullptr, "]", ".", "xy", "+",
+                                     "vc", "[", nullptr, "]", ".", "zw", ";"};
+        bool matches = true;
+        for (std::size_t k = 0; k < std::size(shape) && matches; ++k)
+        {
+            matches = shape[k] == nullptr ? a + 3 + k < tokens.size() : is(a + 3 + k, shape[k]);
+        }
+        if (!matches)
+        {
+            continue;
+        }
+        const std::string first = text.substr(tokens[a + 6].begin, tokens[a + 6].end - tokens[a + 6].begin);
+        const std::string second = text.substr(tokens[a + 13].begin, tokens[a + 13].end - tokens[a + 13].begin);
+        if (first != second || first.empty() || first.size() > 3 ||
+            first.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoi(first) >= static_cast<int>(kVertexConstantRegisters))
+        {
+            continue;
+        }
+        output.constantRegister = std::stoi(first);
+        outputs.push_back(output);
+    }
+    return outputs;
 }
 
 // The body with every texture(sN, c) of the given units turned into ConstantSampleN(c).
@@ -228,9 +416,17 @@ GlHandle OpenGlBackend::CompileShader(ShaderStage stage, const char* source, Str
         PixelSource& kept = m_pixelSources[shader];
         kept.version = version;
         kept.body = body;
-        kept.constantUnits = ConstantUnits(kept.body);
+        kept.constantUnits = ConstantUnits(kept.body, kept.coordinates);
         const std::string text = WithoutComments(kept.body);
         kept.colourOnly = text.find("discard") == std::string::npos && text.find("gl_FragDepth") == std::string::npos;
+    }
+    else
+    {
+        std::vector<AffineOutput> outputs = AffineOutputs(body);
+        if (!outputs.empty())
+        {
+            m_affineOutputs[shader] = std::move(outputs);
+        }
     }
     return shader;
 }
@@ -286,6 +482,7 @@ void OpenGlBackend::DestroyShader(GlHandle shader)
         }
     }
     m_pixelSources.erase(shader);
+    m_affineOutputs.erase(shader);
     glDeleteShader(shader);
 }
 
@@ -351,6 +548,24 @@ GlHandle OpenGlBackend::LinkProgram(GlHandle vertexShader, GlHandle pixelShader,
     {
         // A comparing sampler reads no colour of its texture.
         linked->constantUnits = source->second.constantUnits & ~entry.comparingUnits;
+        auto outputs = m_affineOutputs.find(vertexShader);
+        for (uint32_t unit = 0; unit < 8 && outputs != m_affineOutputs.end(); ++unit)
+        {
+            const std::string& coordinate = source->second.coordinates[unit];
+            if ((linked->constantUnits >> unit & 1u) == 0 || coordinate.empty())
+            {
+                continue;
+            }
+            for (const AffineOutput& output : outputs->second)
+            {
+                if (output.name == coordinate)
+                {
+                    linked->coordinateUnits |= 1u << unit;
+                    linked->coordinateSet[unit] = output.set;
+                    linked->coordinateRegister[unit] = output.constantRegister;
+                }
+            }
+        }
     }
     m_programs[key] = linked;
     m_programsByName[entry.program] = linked;
@@ -435,7 +650,75 @@ Program* OpenGlBackend::DepthOnly(LinkedProgram& linked)
     return linked.depthOnly.program != 0 ? &linked.depthOnly : nullptr;
 }
 
-Program* OpenGlBackend::PrepareDraw()
+bool OpenGlBackend::ReadAt(uint32_t unit, const PlainTexture& texture, float u, float v, uint32_t& colour) const
+{
+    const uint32_t* filters = m_filters[unit];
+    if (texture.texels.empty() || (m_borderUnits >> unit & 1u) != 0 ||
+        (m_anisotropy && (filters[0] == kFilterAnisotropic || filters[1] == kFilterAnisotropic)))
+    {
+        return false;
+    }
+    // With the coordinate the same at every pixel there is no footprint: level 0, magnified.
+    const bool linear = filters[1] != kFilterPoint;
+    const uint32_t size[2] = {texture.width, texture.height};
+    const float at[2] = {u * float(size[0]) - (linear ? 0.5f : 0.0f), v * float(size[1]) - (linear ? 0.5f : 0.0f)};
+    int64_t texel[2][2] = {};
+    float weight[2] = {};
+    for (uint32_t axis = 0; axis < 2; ++axis)
+    {
+        if (!(std::fabs(at[axis]) < 1.0e6f))
+        {
+            return false;
+        }
+        const float whole = std::floor(at[axis]);
+        const float fraction = at[axis] - whole;
+        const int64_t n = int64_t(size[axis]);
+        int64_t second = int64_t(whole) + 1;
+        if (!linear)
+        {
+            // On a texel edge the rasteriser's rounding may pick either side: both are tried below.
+            constexpr float kEdge = 1.0f / 1024.0f;
+            second = fraction < kEdge ? int64_t(whole) - 1 : fraction > 1.0f - kEdge ? second : int64_t(whole);
+        }
+        texel[axis][0] = int64_t(whole);
+        texel[axis][1] = second;
+        weight[axis] = linear ? fraction : 0.0f;
+        for (int64_t& t : texel[axis])
+        {
+            t = m_addresses[unit][axis] == kAddressClamp ? std::clamp<int64_t>(t, 0, n - 1) : ((t % n) + n) % n;
+        }
+    }
+    const uint32_t bytes = texture.format == TexelFormat::Rgba8 ? 4 : texture.format == TexelFormat::GreyAlpha8 ? 2 : 1;
+    auto rgba = [&](int64_t x, int64_t y, float* out) {
+        const uint8_t* t = &texture.texels[(std::size_t(y) * texture.width + std::size_t(x)) * bytes];
+        const uint8_t value[4] = {t[0], bytes == 4 ? t[1] : t[0], bytes == 4 ? t[2] : t[0],
+                                  bytes == 4 ? t[3] : bytes == 2 ? t[1] : uint8_t(255)};
+        for (int c = 0; c < 4; ++c)
+        {
+            out[c] = float(value[c]);
+        }
+    };
+    float corner[4][4];
+    for (int i = 0; i < 4; ++i)
+    {
+        rgba(texel[0][i & 1], texel[1][i >> 1], corner[i]);
+    }
+    colour = 0;
+    for (int c = 0; c < 4; ++c)
+    {
+        if (!linear && (corner[0][c] != corner[1][c] || corner[0][c] != corner[2][c] || corner[0][c] != corner[3][c]))
+        {
+            return false;
+        }
+        const float top = corner[0][c] + (corner[1][c] - corner[0][c]) * weight[0];
+        const float bottom = corner[2][c] + (corner[3][c] - corner[2][c]) * weight[0];
+        const float value = top + (bottom - top) * weight[1];
+        colour |= uint32_t(std::clamp(std::lround(value), 0l, 255l)) << (8 * c);
+    }
+    return true;
+}
+
+Program* OpenGlBackend::PrepareDraw(const DrawRange* range)
 {
     Program* target = &m_program->base;
     const uint32_t candidates = m_program->constantUnits & ~m_borderUnits;
@@ -457,11 +740,38 @@ Program* OpenGlBackend::PrepareDraw()
                 continue;
             }
             auto texture = m_textures.find(m_units[unit]);
-            if (texture != m_textures.end() && texture->second.oneColour)
+            if (texture == m_textures.end())
+            {
+                continue;
+            }
+            if (texture->second.oneColour)
             {
                 const uint8_t* c = texture->second.colour;
                 units |= 1u << unit;
                 colours[unit] = uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16 | uint32_t(c[3]) << 24;
+                continue;
+            }
+            // A draw whose vertices share one coordinate reads one value wherever the coordinate
+            // is theirs, transformed the same for all.
+            if (range == nullptr || (m_program->coordinateUnits >> unit & 1u) == 0 || texture->second.texels.empty())
+            {
+                continue;
+            }
+            const OneCoordinate* one = FindOneCoordinate(*range, m_program->coordinateSet[unit]);
+            if (one == nullptr)
+            {
+                continue;
+            }
+            float u = one->coordinate[0];
+            float v = one->coordinate[1];
+            if (const int32_t r = m_program->coordinateRegister[unit]; r >= 0)
+            {
+                u = u * m_vc[r][0] + m_vc[r][2];
+                v = v * m_vc[r][1] + m_vc[r][3];
+            }
+            if (ReadAt(unit, texture->second, u, v, colours[unit]))
+            {
+                units |= 1u << unit;
             }
         }
         if (units != 0)

@@ -33,6 +33,9 @@ TargetFormat TargetFormatOf(uint32_t format)
     }
 }
 
+// Textures up to this many texels keep a copy of level 0 (a palette of 64 x 64 is 4096).
+constexpr std::size_t kKeptTexels = 128 * 128;
+
 uint32_t TexelBytes(TexelFormat format)
 {
     return format == TexelFormat::Grey8 ? 1u : format == TexelFormat::GreyAlpha8 ? 2u : 4u;
@@ -107,8 +110,17 @@ GlHandle OpenGlBackend::CreateTexture(TexelFormat format, const TextureLevel* le
     if (levelCount > 0)
     {
         PlainTexture& entry = m_textures[texture];
-        entry = {levels[0].width, levels[0].height, format};
+        entry = PlainTexture();
+        entry.width = levels[0].width;
+        entry.height = levels[0].height;
+        entry.format = format;
         FindOneColour(entry, levels, levelCount);
+        const std::size_t bytes = std::size_t(levels[0].width) * levels[0].height * TexelBytes(format);
+        if (!entry.oneColour && levels[0].texels != nullptr && bytes != 0 &&
+            std::size_t(levels[0].width) * levels[0].height <= kKeptTexels)
+        {
+            entry.texels.assign(levels[0].texels, levels[0].texels + bytes);
+        }
     }
     return texture;
 }
@@ -138,7 +150,33 @@ void OpenGlBackend::WriteTexture(GlHandle texture, const Rect& rect, const uint8
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitch / texelBytes));
     glTexSubImage2D(GL_TEXTURE_2D, 0, rect.x, rect.y, rect.width, rect.height, layout, GL_UNSIGNED_BYTE, texels);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    found->second.oneColour = false;
+    PlainTexture& kept = found->second;
+    if (kept.oneColour && std::size_t(kept.width) * kept.height <= kKeptTexels)
+    {
+        // Until now one colour: level 0 is that colour throughout.
+        kept.texels.resize(std::size_t(kept.width) * kept.height * texelBytes);
+        for (std::size_t i = 0; i < kept.texels.size(); i += texelBytes)
+        {
+            std::memcpy(&kept.texels[i], kept.colour, texelBytes);
+        }
+        if (format == TexelFormat::GreyAlpha8)
+        {
+            for (std::size_t i = 1; i < kept.texels.size(); i += 2)
+            {
+                kept.texels[i] = kept.colour[3];
+            }
+        }
+    }
+    if (!kept.texels.empty())
+    {
+        const std::size_t row = std::size_t(rect.width) * texelBytes;
+        for (int32_t y = 0; y < rect.height; ++y)
+        {
+            std::memcpy(&kept.texels[(std::size_t(rect.y + y) * kept.width + std::size_t(rect.x)) * texelBytes],
+                        texels + std::size_t(y) * pitch, row);
+        }
+    }
+    kept.oneColour = false;
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
 }
 

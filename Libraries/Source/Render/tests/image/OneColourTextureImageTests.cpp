@@ -1,6 +1,6 @@
-// Textures whose levels are all of one colour, which the OpenGL back end reads as constants in a
-// variant of the program drawing with them: the same pixels as the program reading them, and never
-// a colour the texture no longer has.
+// Textures whose levels are all of one colour, and draws whose vertices all share one texture
+// coordinate, which the OpenGL back end reads as constants in a variant of the program drawing with
+// them: the same pixels as the program reading them, and never a colour the texture no longer has.
 
 #include "GoldenImage.h"
 
@@ -235,6 +235,192 @@ TEST_F(OneColourTextureFixture, ATextureReboundRewrittenOrReadPastItsBorderShows
     for (const Expected& e : expected)
     {
         EXPECT_EQ(Pixel(rgba, e.x, 12), e.rgb) << "at x " << e.x;
+    }
+}
+
+// The coordinate of the second pixel input as the light pass forms it; the reference forms the same
+// coordinates with the terms the other way round, which the back end does not take for one.
+const char* const kTransformedVertexSource = R"(#version 330 core
+in vec3 position;
+in vec2 texCoord0;
+in vec2 texCoord1;
+uniform vec4 vc[24];
+out vec2 uv;
+out vec2 second;
+void main()
+{
+    gl_Position = DeviceClip(vec4(position, 1.0));
+    uv = texCoord0 * vc[12].xy + vc[12].zw;
+    second = texCoord1 * vc[13].xy + vc[13].zw;
+}
+)";
+const char* const kReferenceVertexSource = R"(#version 330 core
+in vec3 position;
+in vec2 texCoord0;
+in vec2 texCoord1;
+uniform vec4 vc[24];
+out vec2 uv;
+out vec2 second;
+void main()
+{
+    gl_Position = DeviceClip(vec4(position, 1.0));
+    uv = vc[12].zw + texCoord0 * vc[12].xy;
+    second = vc[13].zw + texCoord1 * vc[13].xy;
+}
+)";
+// s0's colour, or its alpha as grey (pc[0].x), half and half with s1's colour.
+const char* const kTwoMapSource = R"(#version 330 core
+uniform vec4 pc[16];
+uniform sampler2D s0;
+uniform sampler2D s1;
+in vec2 uv;
+in vec2 second;
+out vec4 colour;
+void main()
+{
+    vec4 t = texture(s0, uv);
+    colour = vec4(mix(t.rgb, t.aaa, pc[0].x) * 0.5 + texture(s1, second).rgb * 0.5, 1.0);
+}
+)";
+
+// A level of texels all different (up to 4 x 4), in the format's bytes; the salt makes another.
+std::vector<uint8_t> Pattern(TexelFormat format, uint32_t width, uint32_t height, uint32_t salt = 0)
+{
+    std::vector<uint8_t> texels;
+    for (uint32_t y = 0; y < height; ++y)
+    {
+        for (uint32_t x = 0; x < width; ++x)
+        {
+            const uint32_t t = x + 4 * y + salt;
+            const uint8_t rgba[4] = {uint8_t(t * 80), uint8_t(t * 37 + 20), uint8_t(255 - t * 29),
+                                     uint8_t(250 - t * 13)};
+            const uint32_t bytes = format == TexelFormat::Rgba8 ? 4 : format == TexelFormat::GreyAlpha8 ? 2 : 1;
+            texels.push_back(rgba[0]);
+            for (uint32_t c = 1; c < bytes; ++c)
+            {
+                texels.push_back(rgba[bytes == 2 ? 3 : c]);
+            }
+        }
+    }
+    return texels;
+}
+
+TEST_F(OneColourTextureFixture, AQuadReadingOneCoordinateDrawsAsTheTextureFilteredThere)
+{
+    // Each case's quad has texture coordinates (0.25, 0.75) at every vertex, transformed by c12 to
+    // the coordinate read. The second map is read at coordinates that vary across the quad in even
+    // cases and are one coordinate in odd ones. Each case is drawn through the transform the back
+    // end recognises and through the reference, showing colour and then alpha.
+    struct Case
+    {
+        TexelFormat format;
+        uint32_t filter;
+        uint32_t address;
+        float transform[4];
+        bool mipmapped = false;
+    };
+    const Case cases[] = {
+        {TexelFormat::Rgba8, kFilterLinear, kAddressWrap, {1.0f, 1.0f, 0.0f, 0.0f}},      // between texels
+        {TexelFormat::Rgba8, kFilterLinear, kAddressWrap, {2.0f, -1.0f, 0.83f, 0.1f}},    // wrapped
+        {TexelFormat::Rgba8, kFilterLinear, kAddressClamp, {2.0f, -1.0f, 0.83f, 0.1f}},   // clamped
+        {TexelFormat::Rgba8, kFilterPoint, kAddressWrap, {1.0f, 1.0f, 0.3f, -0.1f}},      // nearest
+        {TexelFormat::Rgba8, kFilterPoint, kAddressClamp, {-2.0f, 1.0f, 0.0f, 0.1f}},     // nearest, clamped
+        {TexelFormat::Rgba8, kFilterPoint, kAddressWrap, {2.0f, 1.0f, 0.0f, 0.0f}},       // on a texel edge
+        {TexelFormat::Rgba8, kFilterLinear, kAddressWrap, {1.0f, 1.0f, 0.1f, 0.05f}, true}, // level 0 only
+        {TexelFormat::Grey8, kFilterLinear, kAddressWrap, {1.0f, 1.0f, 0.35f, -0.45f}},
+        {TexelFormat::GreyAlpha8, kFilterLinear, kAddressClamp, {0.5f, 0.5f, 0.5f, 0.2f}},
+    };
+    VertexShader* transformed = device->CreateVertexShader(kTransformedVertexSource);
+    VertexShader* reference = device->CreateVertexShader(kReferenceVertexSource);
+    pixelShader = device->CreatePixelShader(kTwoMapSource);
+    const std::vector<uint8_t> secondTexels = Pattern(TexelFormat::Rgba8, 4, 4, 7);
+    const TextureLevel secondLevel = {4, 4, secondTexels.data()};
+    const GlHandle secondMap = backend->CreateTexture(TexelFormat::Rgba8, &secondLevel, 1);
+    textures.push_back(secondMap);
+    // Drawn through each program in turn: a quad per case and per channel choice.
+    struct Vertex2
+    {
+        float x, y, z, u0, v0, u1, v1;
+    };
+    auto quad = [&](float left, float top, bool varying) {
+        auto at = [&](float x, float y, float u, float v) {
+            return Vertex2{x / kWidth * 2.0f - 1.0f, 1.0f - y / kHeight * 2.0f, 0.5f, 0.25f, 0.75f,
+                           varying ? u : 0.6f, varying ? v : 0.3f};
+        };
+        const float right = left + 8.0f;
+        const float bottom = top + 4.0f;
+        const Vertex2 vertices[4] = {at(left, top, 0, 0), at(left, bottom, 0, 1), at(right, bottom, 1, 1),
+                                     at(right, top, 1, 0)};
+        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+        const GlHandle vertexBuffer = backend->CreateBuffer(false, sizeof(vertices), false);
+        const GlHandle indexBuffer = backend->CreateBuffer(true, sizeof(indices), false);
+        backend->WriteBuffer(vertexBuffer, 0, vertices, sizeof(vertices));
+        backend->WriteBuffer(indexBuffer, 0, indices, sizeof(indices));
+        device->SetVertexDeclaration(0x0D);
+        backend->DrawIndexed(vertexBuffer, 0, sizeof(Vertex2), indexBuffer, 0, 2);
+        backend->DestroyBuffer(vertexBuffer);
+        backend->DestroyBuffer(indexBuffer);
+    };
+    const float secondTransform[4] = {0.7f, 1.3f, 0.1f, -0.2f};
+    backend->SetVertexConstants(13, secondTransform, 1);
+    std::vector<GlHandle> maps;
+    for (const Case& c : cases)
+    {
+        const std::vector<uint8_t> first = Pattern(c.format, 4, 4);
+        const std::vector<uint8_t> smaller = Pattern(c.format, 2, 2, 40);
+        const TextureLevel levels[2] = {{4, 4, first.data()}, {2, 2, smaller.data()}};
+        maps.push_back(backend->CreateTexture(c.format, levels, c.mipmapped ? 2 : 1));
+        textures.push_back(maps.back());
+    }
+    // The last row draws the first case again after its texture is rewritten.
+    const uint32_t rows = uint32_t(std::size(cases)) + 1;
+    const std::vector<uint8_t> rewritten = Pattern(TexelFormat::Rgba8, 4, 4, 90);
+    for (uint32_t row = 0; row < rows; ++row)
+    {
+        if (row == rows - 1)
+        {
+            backend->WriteTexture(maps[0], {0, 0, 4, 4}, rewritten.data(), 16);
+        }
+        for (uint32_t program = 0; program < 2; ++program)
+        {
+            device->SetShaders({program == 0 ? transformed : reference, pixelShader, 0x0D});
+            const Case& c = cases[row == rows - 1 ? 0 : row];
+            Bind(0, maps[row == rows - 1 ? 0 : row], c.address, c.filter);
+            Bind(1, secondMap, kAddressWrap, kFilterLinear);
+            backend->SetVertexConstants(12, c.transform, 1);
+            for (uint32_t alpha = 0; alpha < 2; ++alpha)
+            {
+                const float choice[4] = {float(alpha), 0.0f, 0.0f, 0.0f};
+                backend->SetPixelConstants(0, choice, 1);
+                quad(2.0f + 10.0f * float(alpha + 2 * program), 2.0f + 6.0f * float(row), row % 2 == 0);
+            }
+        }
+    }
+    EXPECT_EQ(device->Present(), PresentResult::Ok);
+    const std::vector<uint8_t> rgba = ReadBackFrame(*device, kWidth, kHeight);
+    device->SetShaders({});
+    device->ReleaseShader(transformed);
+    device->ReleaseShader(reference);
+    for (uint32_t row = 0; row < rows; ++row)
+    {
+        for (uint32_t alpha = 0; alpha < 2; ++alpha)
+        {
+            for (int y = 0; y < 4; ++y)
+            {
+                for (int x = 0; x < 8; ++x)
+                {
+                    const int top = 2 + 6 * int(row) + y;
+                    const std::vector<uint8_t> got = Pixel(rgba, 2 + 10 * int(alpha) + x, top);
+                    const std::vector<uint8_t> want = Pixel(rgba, 22 + 10 * int(alpha) + x, top);
+                    for (int channel = 0; channel < 3; ++channel)
+                    {
+                        ASSERT_NEAR(got[channel], want[channel], 1)
+                            << "row " << row << (alpha != 0 ? " alpha" : " colour") << " at " << x << ", " << y
+                            << " channel " << channel;
+                    }
+                }
+            }
+        }
     }
 }
 } // namespace
