@@ -139,6 +139,10 @@ struct OneCoordinate
     float coordinate[2] = {};
 };
 
+// Variants a program makes for reads at a draw's one coordinate: a transform that moves every frame
+// would otherwise compile one a frame. Later colours are read from their textures.
+constexpr uint32_t kCoordinateVariants = 8;
+
 // A program compiled with the reads of some units replaced by their bound texture's one colour.
 struct ProgramVariant
 {
@@ -161,6 +165,8 @@ struct LinkedProgram
     uint32_t coordinateSet[8] = {};
     int32_t coordinateRegister[8] = {};
     std::vector<ProgramVariant*> variants;
+    // Of those, the ones that fold a read at a draw's one coordinate.
+    uint32_t coordinateVariants = 0;
     // The vertex shader with an empty pixel shader, for draws that write depth alone; made at the
     // first such draw (0 while not made, or when it cannot be).
     Program depthOnly;
@@ -229,6 +235,9 @@ public:
     uint64_t TakeEventTime(const char* name) override;
     PresentResult Present() override;
 
+    // For tests: the variants the program in use has made so far.
+    std::size_t VariantCount() const { return m_program != nullptr ? m_program->variants.size() : 0; }
+
 private:
     struct Blend
     {
@@ -286,6 +295,7 @@ private:
     void ChooseDrawBuffer(bool colour);
     void UploadConstants(Program& program);
     bool LinkInto(Program& entry, GLuint vertexShader, GLuint pixelShader, String& log);
+    static ProgramVariant* FindVariant(const LinkedProgram& linked, uint32_t units, const uint32_t* colours);
     ProgramVariant* MakeVariant(LinkedProgram& linked, uint32_t units, const uint32_t* colours);
     Program* DepthOnly(LinkedProgram& linked);
     void DestroyLinked(LinkedProgram* linked);

@@ -585,6 +585,18 @@ void OpenGlBackend::UseProgram(GlHandle handle)
     ApplyComparison(m_program != nullptr ? m_program->base.comparingUnits : 0);
 }
 
+ProgramVariant* OpenGlBackend::FindVariant(const LinkedProgram& linked, uint32_t units, const uint32_t* colours)
+{
+    for (ProgramVariant* variant : linked.variants)
+    {
+        if (variant->units == units && std::memcmp(variant->colours, colours, sizeof(variant->colours)) == 0)
+        {
+            return variant;
+        }
+    }
+    return nullptr;
+}
+
 ProgramVariant* OpenGlBackend::MakeVariant(LinkedProgram& linked, uint32_t units, const uint32_t* colours)
 {
     ProgramVariant* variant = new ProgramVariant;
@@ -703,7 +715,8 @@ bool OpenGlBackend::ReadAt(uint32_t unit, const PlainTexture& texture, float u, 
     {
         rgba(texel[0][i & 1], texel[1][i >> 1], corner[i]);
     }
-    colour = 0;
+    // Built apart: a read that fails part-way leaves the caller's colour as it was.
+    uint32_t read = 0;
     for (int c = 0; c < 4; ++c)
     {
         if (!linear && (corner[0][c] != corner[1][c] || corner[0][c] != corner[2][c] || corner[0][c] != corner[3][c]))
@@ -713,8 +726,9 @@ bool OpenGlBackend::ReadAt(uint32_t unit, const PlainTexture& texture, float u, 
         const float top = corner[0][c] + (corner[1][c] - corner[0][c]) * weight[0];
         const float bottom = corner[2][c] + (corner[3][c] - corner[2][c]) * weight[0];
         const float value = top + (bottom - top) * weight[1];
-        colour |= uint32_t(std::clamp(std::lround(value), 0l, 255l)) << (8 * c);
+        read |= uint32_t(std::clamp(std::lround(value), 0l, 255l)) << (8 * c);
     }
+    colour = read;
     return true;
 }
 
@@ -732,6 +746,9 @@ Program* OpenGlBackend::PrepareDraw(const DrawRange* range)
     else if (candidates != 0)
     {
         uint32_t units = 0;
+        // Of those, the units read at the draw's one coordinate.
+        uint32_t coordinateUnits = 0;
+        // Zero for every unit not folded: variants are told apart by all eight.
         uint32_t colours[8] = {};
         for (uint32_t unit = 0; unit < 8; ++unit)
         {
@@ -772,27 +789,29 @@ Program* OpenGlBackend::PrepareDraw(const DrawRange* range)
             if (ReadAt(unit, texture->second, u, v, colours[unit]))
             {
                 units |= 1u << unit;
+                coordinateUnits |= 1u << unit;
             }
         }
-        if (units != 0)
+        ProgramVariant* chosen = units != 0 ? FindVariant(*m_program, units, colours) : nullptr;
+        if (chosen == nullptr && coordinateUnits != 0 && m_program->coordinateVariants >= kCoordinateVariants)
         {
-            ProgramVariant* chosen = nullptr;
-            for (ProgramVariant* variant : m_program->variants)
+            // No more compiled for reads at one coordinate: those units read their textures.
+            units &= ~coordinateUnits;
+            for (uint32_t unit = 0; unit < 8; ++unit)
             {
-                if (variant->units == units && std::memcmp(variant->colours, colours, sizeof(colours)) == 0)
-                {
-                    chosen = variant;
-                    break;
-                }
+                colours[unit] = (coordinateUnits >> unit & 1u) != 0 ? 0 : colours[unit];
             }
-            if (chosen == nullptr)
-            {
-                chosen = MakeVariant(*m_program, units, colours);
-            }
-            if (chosen->program.program != 0)
-            {
-                target = &chosen->program;
-            }
+            coordinateUnits = 0;
+            chosen = units != 0 ? FindVariant(*m_program, units, colours) : nullptr;
+        }
+        if (chosen == nullptr && units != 0)
+        {
+            chosen = MakeVariant(*m_program, units, colours);
+            m_program->coordinateVariants += coordinateUnits != 0 ? 1u : 0u;
+        }
+        if (chosen != nullptr && chosen->program.program != 0)
+        {
+            target = &chosen->program;
         }
     }
     if (target->program != m_currentProgram)
