@@ -6,6 +6,7 @@
 
 #include "Core/Colour.h"
 #include "Render/GlBackend.h"
+#include "Render/Linux/OpenGlBackendInternal.h"
 #include "Render/RenderDevice.h"
 #include "Render/RenderTarget.h"
 
@@ -18,7 +19,7 @@
 namespace
 {
 constexpr int kWidth = 96;
-constexpr int kHeight = 64;
+constexpr int kHeight = 80;
 
 // As the light pass mixes its maps: a product with a constant, a sum, an alpha from another map; s0
 // is named in this comment and read through a coordinate with a comma inside it.
@@ -130,6 +131,9 @@ protected:
         backend->DestroyBuffer(indexBuffer);
     }
 
+    // For the variants it has made.
+    OpenGl::OpenGlBackend& Gl() { return dynamic_cast<OpenGl::OpenGlBackend&>(*backend); }
+
     std::vector<uint8_t> Pixel(const std::vector<uint8_t>& rgba, int x, int y) const
     {
         const uint8_t* pixel = &rgba[(size_t(y) * kWidth + size_t(x)) * 4];
@@ -239,7 +243,8 @@ TEST_F(OneColourTextureFixture, ATextureReboundRewrittenOrReadPastItsBorderShows
 }
 
 // The coordinate of the second pixel input as the light pass forms it; the reference forms the same
-// coordinates with the terms the other way round, which the back end does not take for one.
+// coordinates with the terms the other way round, which the back end does not take for one. Both
+// move the position by c14, so that one buffer draws through each in its own place.
 const char* const kTransformedVertexSource = R"(#version 330 core
 in vec3 position;
 in vec2 texCoord0;
@@ -249,7 +254,7 @@ out vec2 uv;
 out vec2 second;
 void main()
 {
-    gl_Position = DeviceClip(vec4(position, 1.0));
+    gl_Position = DeviceClip(vec4(position + vc[14].xyz, 1.0));
     uv = texCoord0 * vc[12].xy + vc[12].zw;
     second = texCoord1 * vc[13].xy + vc[13].zw;
 }
@@ -263,12 +268,12 @@ out vec2 uv;
 out vec2 second;
 void main()
 {
-    gl_Position = DeviceClip(vec4(position, 1.0));
+    gl_Position = DeviceClip(vec4(position + vc[14].xyz, 1.0));
     uv = vc[12].zw + texCoord0 * vc[12].xy;
     second = vc[13].zw + texCoord1 * vc[13].xy;
 }
 )";
-// s0's colour, or its alpha as grey (pc[0].x), half and half with s1's colour.
+// s0's colour, or its alpha as grey (pc[0].x), mixed with s1's colour at pc[0].y (0: s0 alone).
 const char* const kTwoMapSource = R"(#version 330 core
 uniform vec4 pc[16];
 uniform sampler2D s0;
@@ -279,7 +284,7 @@ out vec4 colour;
 void main()
 {
     vec4 t = texture(s0, uv);
-    colour = vec4(mix(t.rgb, t.aaa, pc[0].x) * 0.5 + texture(s1, second).rgb * 0.5, 1.0);
+    colour = vec4(mix(t.rgb, t.aaa, pc[0].x) * (1.0 - pc[0].y) + texture(s1, second).rgb * pc[0].y, 1.0);
 }
 )";
 
@@ -310,7 +315,8 @@ TEST_F(OneColourTextureFixture, AQuadReadingOneCoordinateDrawsAsTheTextureFilter
     // Each case's quad has texture coordinates (0.25, 0.75) at every vertex, transformed by c12 to
     // the coordinate read. The second map is read at coordinates that vary across the quad in even
     // cases and are one coordinate in odd ones. Each case is drawn through the transform the back
-    // end recognises and through the reference, showing colour and then alpha.
+    // end recognises and through the reference, showing colour and then alpha, each half and half
+    // with the second map and then alone.
     struct Case
     {
         TexelFormat format;
@@ -318,6 +324,8 @@ TEST_F(OneColourTextureFixture, AQuadReadingOneCoordinateDrawsAsTheTextureFilter
         uint32_t address;
         float transform[4];
         bool mipmapped = false;
+        // A texture of one colour throughout, then its texel (1, 2) written.
+        bool written = false;
     };
     const Case cases[] = {
         {TexelFormat::Rgba8, kFilterLinear, kAddressWrap, {1.0f, 1.0f, 0.0f, 0.0f}},      // between texels
@@ -329,8 +337,9 @@ TEST_F(OneColourTextureFixture, AQuadReadingOneCoordinateDrawsAsTheTextureFilter
         {TexelFormat::Rgba8, kFilterLinear, kAddressWrap, {1.0f, 1.0f, 0.1f, 0.05f}, true}, // level 0 only
         {TexelFormat::Grey8, kFilterLinear, kAddressWrap, {1.0f, 1.0f, 0.35f, -0.45f}},
         {TexelFormat::GreyAlpha8, kFilterLinear, kAddressClamp, {0.5f, 0.5f, 0.5f, 0.2f}},
+        {TexelFormat::GreyAlpha8, kFilterPoint, kAddressClamp, {1.0f, 1.0f, 0.125f, -0.125f}, false, true},
+        {TexelFormat::GreyAlpha8, kFilterPoint, kAddressClamp, {1.0f, 1.0f, 0.625f, -0.625f}, false, true},
     };
-    VertexShader* transformed = device->CreateVertexShader(kTransformedVertexSource);
     VertexShader* reference = device->CreateVertexShader(kReferenceVertexSource);
     pixelShader = device->CreatePixelShader(kTwoMapSource);
     const std::vector<uint8_t> secondTexels = Pattern(TexelFormat::Rgba8, 4, 4, 7);
@@ -366,11 +375,24 @@ TEST_F(OneColourTextureFixture, AQuadReadingOneCoordinateDrawsAsTheTextureFilter
     std::vector<GlHandle> maps;
     for (const Case& c : cases)
     {
-        const std::vector<uint8_t> first = Pattern(c.format, 4, 4);
+        std::vector<uint8_t> first = Pattern(c.format, 4, 4);
+        if (c.written)
+        {
+            first.clear();
+            for (int i = 0; i < 16; ++i)
+            {
+                first.insert(first.end(), {93, 33});
+            }
+        }
         const std::vector<uint8_t> smaller = Pattern(c.format, 2, 2, 40);
         const TextureLevel levels[2] = {{4, 4, first.data()}, {2, 2, smaller.data()}};
         maps.push_back(backend->CreateTexture(c.format, levels, c.mipmapped ? 2 : 1));
         textures.push_back(maps.back());
+        if (c.written)
+        {
+            const uint8_t texel[2] = {200, 150};
+            backend->WriteTexture(maps.back(), {1, 2, 1, 1}, texel, 2);
+        }
     }
     // The last row draws the first case again after its texture is rewritten.
     const uint32_t rows = uint32_t(std::size(cases)) + 1;
@@ -381,6 +403,8 @@ TEST_F(OneColourTextureFixture, AQuadReadingOneCoordinateDrawsAsTheTextureFilter
         {
             backend->WriteTexture(maps[0], {0, 0, 4, 4}, rewritten.data(), 16);
         }
+        // A program of its own for each row, so that every row folds short of the variants' bound.
+        VertexShader* transformed = device->CreateVertexShader(kTransformedVertexSource);
         for (uint32_t program = 0; program < 2; ++program)
         {
             device->SetShaders({program == 0 ? transformed : reference, pixelShader, 0x0D});
@@ -388,39 +412,256 @@ TEST_F(OneColourTextureFixture, AQuadReadingOneCoordinateDrawsAsTheTextureFilter
             Bind(0, maps[row == rows - 1 ? 0 : row], c.address, c.filter);
             Bind(1, secondMap, kAddressWrap, kFilterLinear);
             backend->SetVertexConstants(12, c.transform, 1);
-            for (uint32_t alpha = 0; alpha < 2; ++alpha)
+            for (uint32_t choice = 0; choice < 4; ++choice)
             {
-                const float choice[4] = {float(alpha), 0.0f, 0.0f, 0.0f};
-                backend->SetPixelConstants(0, choice, 1);
-                quad(2.0f + 10.0f * float(alpha + 2 * program), 2.0f + 6.0f * float(row), row % 2 == 0);
+                const float alphaAndMix[4] = {float(choice % 2), choice < 2 ? 0.5f : 0.0f, 0.0f, 0.0f};
+                backend->SetPixelConstants(0, alphaAndMix, 1);
+                quad(2.0f + 10.0f * float(choice + 4 * program), 2.0f + 6.0f * float(row), row % 2 == 0);
+            }
+            if (program == 0)
+            {
+                EXPECT_EQ(Gl().VariantCount(), 1u) << "row " << row << " folded nothing";
             }
         }
+        device->ReleaseShader(transformed);
     }
     EXPECT_EQ(device->Present(), PresentResult::Ok);
     const std::vector<uint8_t> rgba = ReadBackFrame(*device, kWidth, kHeight);
     device->SetShaders({});
-    device->ReleaseShader(transformed);
     device->ReleaseShader(reference);
+    const char* const choices[4] = {" colour", " alpha", " colour alone", " alpha alone"};
     for (uint32_t row = 0; row < rows; ++row)
     {
-        for (uint32_t alpha = 0; alpha < 2; ++alpha)
+        for (uint32_t choice = 0; choice < 4; ++choice)
         {
             for (int y = 0; y < 4; ++y)
             {
                 for (int x = 0; x < 8; ++x)
                 {
                     const int top = 2 + 6 * int(row) + y;
-                    const std::vector<uint8_t> got = Pixel(rgba, 2 + 10 * int(alpha) + x, top);
-                    const std::vector<uint8_t> want = Pixel(rgba, 22 + 10 * int(alpha) + x, top);
+                    const std::vector<uint8_t> got = Pixel(rgba, 2 + 10 * int(choice) + x, top);
+                    const std::vector<uint8_t> want = Pixel(rgba, 42 + 10 * int(choice) + x, top);
                     for (int channel = 0; channel < 3; ++channel)
                     {
                         ASSERT_NEAR(got[channel], want[channel], 1)
-                            << "row " << row << (alpha != 0 ? " alpha" : " colour") << " at " << x << ", " << y
-                            << " channel " << channel;
+                            << "row " << row << choices[choice] << " at " << x << ", " << y << " channel " << channel;
                     }
                 }
             }
         }
     }
+}
+
+// Quads of 8 x 4 pixels from one vertex buffer (eight vertices: two quads in the same place) and one
+// index buffer, kept across draws as a mesh keeps them. Each draw goes through the transform the
+// back end recognises and, 48 pixels to the right, through the reference; s0 shows alone.
+class KeptBufferFixture : public OneColourTextureFixture
+{
+protected:
+    struct Corner
+    {
+        float x, y, z, u0, v0, u1, v1;
+    };
+
+    void SetUp() override
+    {
+        OneColourTextureFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+        {
+            return;
+        }
+        transformed = device->CreateVertexShader(kTransformedVertexSource);
+        reference = device->CreateVertexShader(kReferenceVertexSource);
+        pixelShader = device->CreatePixelShader(kTwoMapSource);
+        vertexBuffer = backend->CreateBuffer(false, 8 * sizeof(Corner), false);
+        indexBuffer = backend->CreateBuffer(true, 6 * sizeof(uint16_t), false);
+        const float identity[4] = {1.0f, 1.0f, 0.0f, 0.0f};
+        backend->SetVertexConstants(12, identity, 1);
+        backend->SetVertexConstants(13, identity, 1);
+        const float alone[4] = {};
+        backend->SetPixelConstants(0, alone, 1);
+        // The second map, read at coordinates that vary over the quad.
+        const std::vector<uint8_t> texels = Pattern(TexelFormat::Rgba8, 4, 4, 7);
+        const TextureLevel level = {4, 4, texels.data()};
+        textures.push_back(backend->CreateTexture(TexelFormat::Rgba8, &level, 1));
+        Bind(1, textures.back(), kAddressWrap, kFilterLinear);
+    }
+    void TearDown() override
+    {
+        if (device != nullptr && transformed != nullptr)
+        {
+            backend->DestroyBuffer(vertexBuffer);
+            backend->DestroyBuffer(indexBuffer);
+            device->SetShaders({});
+            device->ReleaseShader(transformed);
+            device->ReleaseShader(reference);
+        }
+        OneColourTextureFixture::TearDown();
+    }
+
+    // Vertices first.. first + 3 as a quad at the top left with the given first coordinates, or with
+    // coordinates across the quad (0..1) when none is given.
+    void WriteQuad(uint32_t first, const float* coordinate = nullptr)
+    {
+        Corner corners[4];
+        const float place[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        for (int i = 0; i < 4; ++i)
+        {
+            const float u = coordinate != nullptr ? coordinate[0] : place[i][0];
+            const float v = coordinate != nullptr ? coordinate[1] : place[i][1];
+            corners[i] = {place[i][0] * 8.0f / kWidth * 2.0f - 1.0f, 1.0f - place[i][1] * 4.0f / kHeight * 2.0f, 0.5f,
+                          u, v, place[i][0], place[i][1]};
+        }
+        backend->WriteBuffer(vertexBuffer, first * sizeof(Corner), corners, sizeof(corners));
+    }
+    void WriteIndices(uint16_t first)
+    {
+        const uint16_t indices[6] = {uint16_t(first), uint16_t(first + 1), uint16_t(first + 2),
+                                     uint16_t(first), uint16_t(first + 2), uint16_t(first + 3)};
+        backend->WriteBuffer(indexBuffer, 0, indices, sizeof(indices));
+    }
+
+    // The quad at (left, top) through the transform, and beside it through the reference.
+    void Draw(int left, int top)
+    {
+        for (uint32_t program = 0; program < 2; ++program)
+        {
+            const float offset[4] = {float(left + 48 * int(program)) / kWidth * 2.0f, -float(top) / kHeight * 2.0f,
+                                     0.0f, 0.0f};
+            backend->SetVertexConstants(14, offset, 1);
+            device->SetShaders({program == 0 ? transformed : reference, pixelShader, 0x0D});
+            device->SetVertexDeclaration(0x0D);
+            backend->DrawIndexed(vertexBuffer, 0, sizeof(Corner), indexBuffer, 0, 2);
+        }
+        device->SetShaders({transformed, pixelShader, 0x0D});
+    }
+
+    // Each quad drawn is the same through the transform and through the reference, and is the
+    // colour expected when one is given.
+    void Compare(const std::vector<std::pair<int, int>>& quads,
+                 const std::vector<std::vector<uint8_t>>& colours = {})
+    {
+        EXPECT_EQ(device->Present(), PresentResult::Ok);
+        const std::vector<uint8_t> rgba = ReadBackFrame(*device, kWidth, kHeight);
+        for (std::size_t i = 0; i < quads.size(); ++i)
+        {
+            const auto [left, top] = quads[i];
+            for (int y = 0; y < 4; ++y)
+            {
+                for (int x = 0; x < 8; ++x)
+                {
+                    ASSERT_EQ(Pixel(rgba, left + x, top + y), Pixel(rgba, left + 48 + x, top + y))
+                        << "quad " << i << " at " << x << ", " << y;
+                }
+            }
+            if (i < colours.size())
+            {
+                EXPECT_EQ(Pixel(rgba, left + 4, top + 2), colours[i]) << "quad " << i;
+            }
+        }
+    }
+
+    VertexShader* transformed = nullptr;
+    VertexShader* reference = nullptr;
+    GlHandle vertexBuffer = 0;
+    GlHandle indexBuffer = 0;
+};
+
+// The colour of texel (x, y) of Pattern(Rgba8, 4, 4), as drawn opaque.
+std::vector<uint8_t> PatternColour(int x, int y)
+{
+    const std::vector<uint8_t> texels = Pattern(TexelFormat::Rgba8, 4, 4);
+    const uint8_t* t = &texels[std::size_t(x + 4 * y) * 4];
+    return {t[0], t[1], t[2]};
+}
+
+TEST_F(KeptBufferFixture, ADrawOfKeptBuffersReadsTheCoordinatesTheyHoldNow)
+{
+    // Texel centres of a 4 x 4 pattern, read nearest: each step changes what the draw reads.
+    const std::vector<uint8_t> texels = Pattern(TexelFormat::Rgba8, 4, 4);
+    const TextureLevel level = {4, 4, texels.data()};
+    textures.push_back(backend->CreateTexture(TexelFormat::Rgba8, &level, 1));
+    Bind(0, textures.back(), kAddressWrap, kFilterPoint);
+    const float a[2] = {0.125f, 0.125f};
+    const float b[2] = {0.375f, 0.625f};
+    const float c[2] = {0.875f, 0.375f};
+    WriteQuad(0, a);
+    WriteQuad(4, b);
+    WriteIndices(0);
+    Draw(2, 2);
+    // The indices alone rewritten, to the quad with the other coordinate.
+    WriteIndices(4);
+    Draw(2, 8);
+    // Those vertices rewritten with another one coordinate, and then with coordinates that vary.
+    WriteQuad(4, c);
+    Draw(2, 14);
+    WriteQuad(4);
+    Draw(2, 20);
+    Compare({{2, 2}, {2, 8}, {2, 14}, {2, 20}}, {PatternColour(0, 0), PatternColour(1, 2), PatternColour(3, 1)});
+}
+
+TEST_F(KeptBufferFixture, ReadsAtOneCoordinateStopMakingVariantsAtTheBound)
+{
+    // One coordinate moved over all 16 texels by the transform, as a scrolling draw moves it.
+    const GlHandle grey = MakeTexture(TexelFormat::Rgba8, {90, 90, 90, 255}, 1);
+    const std::vector<uint8_t> texels = Pattern(TexelFormat::Rgba8, 4, 4);
+    const TextureLevel level = {4, 4, texels.data()};
+    textures.push_back(backend->CreateTexture(TexelFormat::Rgba8, &level, 1));
+    Bind(0, textures.back(), kAddressWrap, kFilterPoint);
+    const float centre[2] = {0.125f, 0.125f};
+    WriteQuad(0, centre);
+    WriteIndices(0);
+    std::vector<std::pair<int, int>> quads;
+    std::vector<std::vector<uint8_t>> colours;
+    static_assert(OpenGl::kCoordinateVariants < 16);
+    for (int cell = 0; cell < 16; ++cell)
+    {
+        const float transform[4] = {1.0f, 1.0f, 0.25f * float(cell % 4), 0.25f * float(cell / 4)};
+        backend->SetVertexConstants(12, transform, 1);
+        quads.emplace_back(2 + 10 * (cell % 4), 2 + 6 * (cell / 4));
+        colours.push_back(PatternColour(cell % 4, cell / 4));
+        Draw(quads.back().first, quads.back().second);
+    }
+    EXPECT_EQ(Gl().VariantCount(), OpenGl::kCoordinateVariants);
+    // A cell folded before draws with its variant again; past the bound a texture of one colour
+    // still folds.
+    const float first[4] = {1.0f, 1.0f, 0.0f, 0.0f};
+    backend->SetVertexConstants(12, first, 1);
+    quads.emplace_back(2, 26);
+    colours.push_back(PatternColour(0, 0));
+    Draw(2, 26);
+    EXPECT_EQ(Gl().VariantCount(), OpenGl::kCoordinateVariants);
+    Bind(1, grey, kAddressWrap, kFilterLinear);
+    const float mixed[4] = {0.0f, 0.5f, 0.0f, 0.0f};
+    backend->SetPixelConstants(0, mixed, 1);
+    const float last[4] = {1.0f, 1.0f, 0.75f, 0.75f};
+    backend->SetVertexConstants(12, last, 1);
+    quads.emplace_back(2, 32);
+    Draw(2, 32);
+    EXPECT_EQ(Gl().VariantCount(), OpenGl::kCoordinateVariants + 1);
+    Compare(quads, colours);
+}
+
+TEST_F(KeptBufferFixture, AReadAtOneCoordinateThatCannotBeToldLeavesNoColourBehind)
+{
+    // Nearest, on the edge between two texels alike but for alpha (not shown): the read is not
+    // folded, after red, green and blue agreed. The second map is of one colour and folds.
+    const GlHandle grey = MakeTexture(TexelFormat::Rgba8, {90, 90, 90, 255}, 1);
+    const uint8_t edge[8] = {200, 10, 0, 255, 200, 10, 0, 100};
+    const TextureLevel level = {2, 1, edge};
+    textures.push_back(backend->CreateTexture(TexelFormat::Rgba8, &level, 1));
+    Bind(0, textures.back(), kAddressWrap, kFilterPoint);
+    Bind(1, grey, kAddressWrap, kFilterLinear);
+    const float mixed[4] = {0.0f, 0.5f, 0.0f, 0.0f};
+    backend->SetPixelConstants(0, mixed, 1);
+    const float onEdge[2] = {0.5f, 0.5f};
+    WriteQuad(0, onEdge);
+    WriteIndices(0);
+    Draw(2, 2);
+    // The same second map with s0 read across the quad: the variant folding s1 alone again.
+    WriteQuad(0);
+    Draw(2, 8);
+    EXPECT_EQ(Gl().VariantCount(), 1u);
+    Compare({{2, 2}, {2, 8}}, {{145, 50, 45}, {145, 50, 45}});
 }
 } // namespace
