@@ -332,7 +332,7 @@ private:
         return m_windowBound ? static_cast<GLint>(m_backBuffer.height) - y - height : y;
     }
 
-    static void MakeTargetObjects(Target& target, uint32_t width, uint32_t height, bool depth);
+    void MakeTargetObjects(Target& target, uint32_t width, uint32_t height, bool depth);
 
     static void DestroyTargetObjects(Target& target);
 

@@ -106,7 +106,8 @@ GlHandle OpenGlBackend::CreateTexture(TexelFormat format, const TextureLevel* le
         const GLint swizzle[4] = {GL_RED, GL_RED, GL_RED, format == TexelFormat::Grey8 ? GL_ONE : GL_GREEN};
         glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
     }
-    glBindTexture(GL_TEXTURE_2D, 0);
+    // Unit 0 is the active unit: leave it holding what the draws expect there.
+    glBindTexture(GL_TEXTURE_2D, m_units[0]);
     if (levelCount > 0)
     {
         PlainTexture& entry = m_textures[texture];
@@ -190,7 +191,8 @@ GlHandle OpenGlBackend::CreateTargetTexture(uint32_t width, uint32_t height, uin
                  0, layout.layout, layout.type, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, layout.swizzle);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    // Unit 0 is the active unit: leave it holding what the draws expect there.
+    glBindTexture(GL_TEXTURE_2D, m_units[0]);
     m_targetTextures[texture] = {width, height, format};
     return texture;
 }
@@ -542,7 +544,8 @@ void OpenGlBackend::MakeTargetObjects(Target& target, uint32_t width, uint32_t h
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    // Unit 0 is the active unit: leave it holding what the draws expect there.
+    glBindTexture(GL_TEXTURE_2D, m_units[0]);
     if (depth)
     {
         glGenRenderbuffers(1, &target.depth);

@@ -225,6 +225,11 @@ TEST_F(OneColourTextureFixture, ATextureReboundRewrittenOrReadPastItsBorderShows
     backend->SetSamplerState(0, SamplerState::BorderColour, 0xFF0000FFu);
     Bind(0, grey, kAddressBorder, kFilterPoint);
     Quad(64, 4, 92, 20, -0.5f, 1.5f);
+    // A texture and a target made while unit 0 holds a texture (of two colours now, so it is read) leave it there.
+    Bind(0, white, kAddressWrap, kFilterPoint);
+    MakeTexture(TexelFormat::Rgba8, {0, 255, 0, 255}, 1);
+    textures.push_back(backend->CreateTargetTexture(4, 4, kTargetFormatRgba8));
+    Quad(4, 24, 20, 40);
     EXPECT_EQ(device->Present(), PresentResult::Ok);
     const std::vector<uint8_t> rgba = ReadBackFrame(*device, kWidth, kHeight);
     struct Expected
@@ -240,6 +245,8 @@ TEST_F(OneColourTextureFixture, ATextureReboundRewrittenOrReadPastItsBorderShows
     {
         EXPECT_EQ(Pixel(rgba, e.x, 12), e.rgb) << "at x " << e.x;
     }
+    EXPECT_EQ(Pixel(rgba, 8, 32), (std::vector<uint8_t>{255, 0, 0})) << "unit 0 after textures were made";
+    EXPECT_EQ(Pixel(rgba, 16, 32), (std::vector<uint8_t>{255, 255, 255})) << "unit 0 after textures were made";
 }
 
 // The coordinate of the second pixel input as the light pass forms it; the reference forms the same
