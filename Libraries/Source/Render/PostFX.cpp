@@ -260,7 +260,7 @@ Texture* PostFX::CompositeVignette()
         image = m_vignetteImage.Get<RenderTargetTexture>();
         m_bakedVignette = nullptr;
     }
-    // A texture reloaded in place keeps its address but not its handle or size.
+    // A texture given new texels in place keeps its address; its handle is new, its size may be.
     if (vignette != m_bakedVignette || vignette->GetHandle() != m_bakedHandle || vignette->GetWidth() != m_bakedWidth ||
         vignette->GetHeight() != m_bakedHeight)
     {

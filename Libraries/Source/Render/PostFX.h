@@ -113,7 +113,8 @@ public:
 
     // The vignette as the composite reads it, one texel a back-buffer pixel (alpha 8). Made at the
     // first Render with the textures set and returned at a loss; drawn again at the first Render
-    // after the textures are set, the back buffer is resized or the vignette's texels or size change.
+    // after the textures are set, the back buffer is resized or the vignette gets a new handle or
+    // size. Texels written into the handle it has go unseen until the textures are set again.
     const ResourceHandle& GetVignetteImage() const { return m_vignetteImage; }
 
 protected:

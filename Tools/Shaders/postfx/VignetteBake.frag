@@ -1,6 +1,6 @@
 #version 330 core
-// The vignette's red channel filtered over the composite quad, as the composite once read it at every
-// pixel; kept at a texel a pixel so the composite fetches it instead.
+// The vignette's red channel filtered at each back-buffer pixel centre, once: the composite then
+// fetches its pixel's texel and filters nothing each frame.
 uniform sampler2D s3;
 in vec2 uv;
 out vec4 colour;

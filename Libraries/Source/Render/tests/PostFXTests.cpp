@@ -389,6 +389,50 @@ TEST_F(PostFXFixture, TheVignetteIsFilteredOnceIntoAnImageOfTheBackBufferAndAgai
     EXPECT_EQ(device->GetRenderTargetPool()->GetEntries().Count(), poolWithoutImage + 1);
 }
 
+TEST_F(PostFXFixture, ABackBufferResizedWithoutALossGetsTheImageAgainAtItsNewSize)
+{
+    struct Case
+    {
+        const char* how;
+        uint32_t width, height;
+        // After the back end has the new size.
+        bool resetWithoutLoss;
+    };
+    const Case cases[] = {
+        {"the back end alone", 1000, 500, false},
+        {"a reset without a loss", 640, 360, true},
+    };
+    Open(1279, 720);
+    Texture vignette(NewRandomId(), 256, 256);
+    effect->SetTextures(device->GetDefaultTexture(1), &vignette);
+    Texture* sceneTexture = SceneTexture();
+    auto frame = [&] {
+        backend->draws.clear();
+        device->GetBackBufferTarget().Bind(*device);
+        effect->Render(sceneTexture, 1, 1, 0, Vector3(0.5f, 0.5f, 0.5f), Vector3(0.5f, 0.5f, 0.5f));
+        return backend->draws.size();
+    };
+    ASSERT_EQ(frame(), 5u);
+    const std::size_t poolWithImage = device->GetRenderTargetPool()->GetEntries().Count();
+    for (const Case& c : cases)
+    {
+        backend->ResetBackBuffer(c.width, c.height, false);
+        if (c.resetWithoutLoss)
+        {
+            effect->OnDeviceReset(*device);
+        }
+        ASSERT_EQ(frame(), 5u) << c.how;
+        ASSERT_NE(VignetteImage(), nullptr) << c.how;
+        EXPECT_EQ(VignetteImage()->GetWidth(), c.width) << c.how;
+        EXPECT_EQ(VignetteImage()->GetHeight(), c.height) << c.how;
+        EXPECT_EQ(device->GetRenderTargetPool()->GetEntries().Count(), poolWithImage) << c.how << ": the old one returned";
+        EXPECT_EQ(backend->draws[3].colourSurface, VignetteImage()->GetSurfaces()->renderSurface) << c.how;
+        EXPECT_EQ(backend->draws[3].samplers[3].texture, &vignette) << c.how;
+        EXPECT_EQ(backend->draws[4].samplers[3].texture, VignetteImage()->GetTexture().Get<Texture>()) << c.how;
+        EXPECT_EQ(frame(), 4u) << c.how << ": drawn once";
+    }
+}
+
 TEST_F(PostFXFixture, SamplersAndTheLastQueryAreFixed)
 {
     Open(64, 64);

@@ -263,6 +263,23 @@ Image Slant(int width, int height, bool mirrored)
     return image.Quantised();
 }
 
+// Diagonal stripes of five shades a texel wide, each texel unlike the four beside it.
+Image Stripes(int width, int height)
+{
+    Image image(width, height);
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            const float shade = 0.1f + 0.2f * static_cast<float>((x + 2 * y) % 5);
+            float* texel = image.At(x, y);
+            texel[0] = texel[1] = texel[2] = shade;
+            texel[3] = 1;
+        }
+    }
+    return image.Quantised();
+}
+
 Image Uniform(int width, int height, float value)
 {
     Image image(width, height);
@@ -485,14 +502,24 @@ TEST_F(PostFXImageFixture, TheVignetteKeepsItsPlaceOnScreenAndFollowsItsTexture)
     // window's.
     ResourceHandle output = device->GetRenderTargetPool()->Acquire(NewRandomId(), 320, 180, kTargetFormatRgba8, 0, 0);
     auto* target = output.Get<RenderTargetTexture>();
-    target->Bind(*device);
-    effect->Render(Upload(scene), 0.0f, 0.05f, 0.1f, Vector3(0.5f, 0.5f, 0.5f), Vector3(0.5f, 0.5f, 0.5f));
-    std::vector<uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
-    target->Bind(*device);
-    device->GetBackend().ReadPixels({0, 0, width, height}, rgba.data());
-    target->Unbind(*device);
-    EXPECT_TRUE(Agrees(Image::FromBytes(rgba, width, height), Composite(scene, black, mirrored, tint.c1, tint.c2),
-                       "into a target"));
+    auto intoTarget = [&] {
+        target->Bind(*device);
+        effect->Render(Upload(scene), 0.0f, 0.05f, 0.1f, Vector3(0.5f, 0.5f, 0.5f), Vector3(0.5f, 0.5f, 0.5f));
+        std::vector<uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+        target->Bind(*device);
+        device->GetBackend().ReadPixels({0, 0, width, height}, rgba.data());
+        target->Unbind(*device);
+        return Image::FromBytes(rgba, width, height);
+    };
+    EXPECT_TRUE(Agrees(intoTarget(), Composite(scene, black, mirrored, tint.c1, tint.c2), "into a target"));
+
+    // A texel a pixel: filtered reads at pixel centres return the texels as they stand, so a fetch one
+    // pixel off in any direction changes most pixels by far more than the tolerance.
+    const Image stripes = Stripes(width, height);
+    effect->SetTextures(Upload(Noise(64)), Upload(stripes));
+    const Image expected = Composite(scene, black, stripes, tint.c1, tint.c2);
+    EXPECT_TRUE(Agrees(frame(), expected, "a texel a pixel"));
+    EXPECT_TRUE(Agrees(intoTarget(), expected, "a texel a pixel, into a target"));
     device->GetRenderTargetPool()->Release(output);
 }
 
