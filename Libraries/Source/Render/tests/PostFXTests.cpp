@@ -111,6 +111,14 @@ protected:
         return scene.Get<RenderTargetTexture>()->GetTexture().Get<Texture>();
     }
     Geometry* CompositeQuad() const { return effect->GetCompositeQuad().Get<Geometry>(); }
+    // A frame into the back buffer; the draws it made.
+    std::size_t RenderIntoBackBuffer(Texture* sceneTexture)
+    {
+        backend->draws.clear();
+        device->GetBackBufferTarget().Bind(*device);
+        effect->Render(sceneTexture, 1, 1, 0, Vector3(0.5f, 0.5f, 0.5f), Vector3(0.5f, 0.5f, 0.5f));
+        return backend->draws.size();
+    }
     RenderTargetTexture* VignetteImage() const { return effect->GetVignetteImage().Get<RenderTargetTexture>(); }
     std::size_t CallIndex(const std::string& call) const
     {
@@ -332,12 +340,7 @@ TEST_F(PostFXFixture, TheVignetteIsFilteredOnceIntoAnImageOfTheBackBufferAndAgai
     EXPECT_EQ(VignetteImage(), nullptr) << "made at the first frame";
     Texture* sceneTexture = SceneTexture();
     const std::size_t poolWithoutImage = device->GetRenderTargetPool()->GetEntries().Count();
-    auto frame = [&] {
-        backend->draws.clear();
-        device->GetBackBufferTarget().Bind(*device);
-        effect->Render(sceneTexture, 1, 1, 0, Vector3(0.5f, 0.5f, 0.5f), Vector3(0.5f, 0.5f, 0.5f));
-        return backend->draws.size();
-    };
+    auto frame = [&] { return RenderIntoBackBuffer(sceneTexture); };
 
     ASSERT_EQ(frame(), 5u);
     ASSERT_NE(VignetteImage(), nullptr);
@@ -406,12 +409,7 @@ TEST_F(PostFXFixture, ABackBufferResizedWithoutALossGetsTheImageAgainAtItsNewSiz
     Texture vignette(NewRandomId(), 256, 256);
     effect->SetTextures(device->GetDefaultTexture(1), &vignette);
     Texture* sceneTexture = SceneTexture();
-    auto frame = [&] {
-        backend->draws.clear();
-        device->GetBackBufferTarget().Bind(*device);
-        effect->Render(sceneTexture, 1, 1, 0, Vector3(0.5f, 0.5f, 0.5f), Vector3(0.5f, 0.5f, 0.5f));
-        return backend->draws.size();
-    };
+    auto frame = [&] { return RenderIntoBackBuffer(sceneTexture); };
     ASSERT_EQ(frame(), 5u);
     const std::size_t poolWithImage = device->GetRenderTargetPool()->GetEntries().Count();
     for (const Case& c : cases)
