@@ -750,6 +750,9 @@ Program* OpenGlBackend::PrepareDraw(const DrawRange* range)
         uint32_t coordinateUnits = 0;
         // Zero for every unit not folded: variants are told apart by all eight.
         uint32_t colours[8] = {};
+        // Each texture-coordinate set is looked up once for the draw, whatever units read it.
+        const OneCoordinate* ones[2] = {};
+        bool looked[2] = {};
         for (uint32_t unit = 0; unit < 8; ++unit)
         {
             if ((candidates >> unit & 1u) == 0 || m_units[unit] == 0)
@@ -774,7 +777,13 @@ Program* OpenGlBackend::PrepareDraw(const DrawRange* range)
             {
                 continue;
             }
-            const OneCoordinate* one = FindOneCoordinate(*range, m_program->coordinateSet[unit]);
+            const uint32_t set = m_program->coordinateSet[unit];
+            if (!looked[set])
+            {
+                ones[set] = FindOneCoordinate(*range, set);
+                looked[set] = true;
+            }
+            const OneCoordinate* one = ones[set];
             if (one == nullptr)
             {
                 continue;
