@@ -1,12 +1,40 @@
+# The test binaries an optimised tree runs as well as the sanitised one: those whose outcome hangs on
+# the optimiser, on how fast threads run or on floating-point code (whole matches, the computer
+# opponent, lockstep, drawn frames). scripts/test builds only these in its optimised tree, through
+# the target optimised-tests, and runs the label optimised there. docs/testing.md says why each is.
+set(VELLMOOR_OPTIMISED_TESTS
+    ai_tests model_tests events_tests match_tests match_long_tests sim_tests app_tests app_image_tests
+    render_image_tests world_image_tests)
+# Suites too slow under the sanitisers for what they add there: they run in the optimised tree only,
+# and the code they reach runs under the sanitisers in shorter tests.
+set(VELLMOOR_OPTIMISED_ONLY)
+add_custom_target(optimised-tests)
+
+# vellmoor_optimised_test(<test> [TARGETS <targets>...]): a test added with add_test that the
+# optimised tree runs as well, and the targets it runs.
+function(vellmoor_optimised_test test)
+    cmake_parse_arguments(ARG "" "" "TARGETS" ${ARGN})
+    set_property(TEST ${test} APPEND PROPERTY LABELS optimised)
+    if(ARG_TARGETS)
+        add_dependencies(optimised-tests ${ARG_TARGETS})
+    endif()
+endfunction()
+
 # vellmoor_test_suites(<target> LABELS <labels...> [RESOURCE_LOCK <name>]
 #                      [ENVIRONMENT <VAR=value...>] [ENVIRONMENT_MODIFICATION <VAR=op:value...>])
 #
 # One CTest test per GoogleTest suite of <target>, found when ctest runs (the binary lists its
 # tests). A suite runs in one process: starting a sanitised binary costs far more than most tests,
-# and over a thousand starts were a third of CI's test time. Run one test on its own with the
+# and over a thousand starts were a third of CI's test time. A target named in
+# VELLMOOR_OPTIMISED_TESTS gets the label optimised as well, and a suite named in
+# VELLMOOR_OPTIMISED_ONLY the label optimised-only. Run one test on its own with the
 # binary and --gtest_filter.
 function(vellmoor_test_suites target)
     cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "LABELS;ENVIRONMENT;ENVIRONMENT_MODIFICATION" ${ARGN})
+    if(target IN_LIST VELLMOOR_OPTIMISED_TESTS)
+        list(APPEND ARG_LABELS optimised)
+        add_dependencies(optimised-tests ${target})
+    endif()
     set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
     set(listing ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.txt)
     # Each list goes into the script whole, as one bracket argument.
@@ -19,6 +47,7 @@ function(vellmoor_test_suites target)
     file(WRITE ${script}.in "\
 set(binary [==[$<TARGET_FILE:${target}>]==])
 set(listing [==[${listing}]==])
+set(optimised_only [==[${VELLMOOR_OPTIMISED_ONLY}]==])
 if(NOT EXISTS \"\${binary}\")
     add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
     return()
@@ -44,7 +73,12 @@ endif()
 file(READ \"\${listing}\" suites)
 foreach(suite IN LISTS suites)
     add_test(\"\${suite}\" \"\${binary}\" \"--gtest_filter=\${suite}.*\")
-    set_tests_properties(\"\${suite}\" PROPERTIES LABELS [==[${ARG_LABELS}]==]${properties})
+    set(labels [==[${ARG_LABELS}]==])
+    list(FIND optimised_only \"\${suite}\" only)
+    if(NOT only EQUAL -1)
+        list(APPEND labels optimised-only)
+    endif()
+    set_tests_properties(\"\${suite}\" PROPERTIES LABELS \"\${labels}\"${properties})
 endforeach()
 ")
     file(GENERATE OUTPUT ${script} INPUT ${script}.in)

@@ -8,17 +8,18 @@ endif()
 # Online peers and the computer opponent must compute bit-identical results on every machine.
 add_compile_options(-ffp-contract=off -fno-fast-math)
 
+# The fuzz targets are built beside the tests in the sanitised tree, so the libraries are compiled
+# once for both: they carry the fuzzer's coverage instrumentation, which costs the tests little.
+if(VELLMOOR_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "VELLMOOR_FUZZ needs clang (configure with CC=clang-14 CXX=clang++-14)")
+    endif()
+    set(VELLMOOR_SANITIZE ON)
+endif()
 if(VELLMOOR_SANITIZE AND VELLMOOR_TSAN)
     message(FATAL_ERROR "VELLMOOR_SANITIZE and VELLMOOR_TSAN cannot be combined")
 endif()
-if(VELLMOOR_FUZZ)
-    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-        message(FATAL_ERROR "VELLMOOR_FUZZ needs clang (configure with CXX=clang++-14)")
-    endif()
-    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
-                        -fno-omit-frame-pointer)
-    add_link_options(-fsanitize=address,undefined)
-elseif(VELLMOOR_SANITIZE)
+if(VELLMOOR_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
 elseif(VELLMOOR_TSAN)
@@ -34,7 +35,7 @@ find_package(Threads REQUIRED)
 # Makes the static library <Name> from the folder's *.cpp and Linux/*.cpp, and beside it:
 #   tests/*.cpp       -> one GoogleTest binary <label>_tests, every test labelled <label>
 #   benchmarks/*.cpp  -> one binary bench_<file> each (built, not run by the tests)
-#   fuzz/*.cpp        -> one libFuzzer binary fuzz_<file> each (VELLMOOR_FUZZ builds only);
+#   fuzz/*.cpp        -> one libFuzzer binary fuzz_<file> each (VELLMOOR_FUZZ trees only);
 #                        seeds in fuzz/corpus/<file>/
 # Code includes a library's headers through its parent folder: "Core/String.h", "model/Board.h".
 function(vellmoor_library name)
@@ -57,14 +58,17 @@ function(vellmoor_library name)
     endif()
 
     if(VELLMOOR_FUZZ)
+        if(sources)
+            target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+        endif()
         file(GLOB fuzzers CONFIGURE_DEPENDS ${dir}/fuzz/*.cpp)
         foreach(source ${fuzzers})
             get_filename_component(stem ${source} NAME_WE)
             add_executable(fuzz_${stem} ${source})
+            target_compile_options(fuzz_${stem} PRIVATE -fsanitize=fuzzer-no-link)
             target_link_libraries(fuzz_${stem} PRIVATE ${name} ${ARG_TEST_LIBRARIES})
             target_link_options(fuzz_${stem} PRIVATE -fsanitize=fuzzer)
         endforeach()
-        return()
     endif()
 
     file(GLOB tests CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
@@ -119,9 +123,6 @@ endfunction()
 # vellmoor_tool(<name> [DEPENDS <targets>...]): an executable from the folder's *.cpp, in bin/.
 function(vellmoor_tool name)
     cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-    if(VELLMOOR_FUZZ)
-        return()
-    endif()
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})

@@ -31,7 +31,7 @@ TEST(NameRegistry, AnnouncesNamesBuiltFromTextToConnectedListeners)
 
     HashedName fromText("ShadowCamera");
     HashedName fromString(String("Game"));
-    HashedName fromValue(uint64_t{42});
+    [[maybe_unused]] HashedName fromValue(uint64_t{42});
 
     NameRegistry::Disconnect(firstListener);
     HashedName late("late");

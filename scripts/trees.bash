@@ -1,0 +1,18 @@
+# Sourced by scripts/test, scripts/update-goldens and scripts/record-match: the two test trees, each
+# configured in one place so that every script builds the same tree the same way.
+
+# build/asan: clang with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors, the
+# fuzz targets beside the tests. Line tables are all a sanitiser's report needs, and full debug
+# information was a sixth of the build's time. Benchmarks are built in the optimised tree.
+configure_sanitised() {
+    CC=clang-14 CXX=clang++-14 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+        -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DVELLMOOR_FUZZ=ON -DVELLMOOR_WERROR=ON \
+        -DVELLMOOR_BENCHMARKS=OFF >/dev/null
+}
+
+# build/release-tests: optimised, with the compiler players' builds use. GCC 12 gives false
+# warnings at -O2 and -O3, so this tree does not make them errors.
+configure_optimised() {
+    cmake -S . -B build/release-tests -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLMOOR_SANITIZE=OFF \
+        -DVELLMOOR_WERROR=OFF >/dev/null
+}
