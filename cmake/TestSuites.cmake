@@ -10,14 +10,10 @@ set(VELLMOOR_OPTIMISED_TESTS
 set(VELLMOOR_OPTIMISED_ONLY)
 add_custom_target(optimised-tests)
 
-# vellmoor_optimised_test(<test> [TARGETS <targets>...]): a test added with add_test that the
-# optimised tree runs as well, and the targets it runs.
+# vellmoor_optimised_test(<test>): a test added with add_test that the optimised tree runs as well.
+# The tools it runs are there: that tree builds every tool.
 function(vellmoor_optimised_test test)
-    cmake_parse_arguments(ARG "" "" "TARGETS" ${ARGN})
     set_property(TEST ${test} APPEND PROPERTY LABELS optimised)
-    if(ARG_TARGETS)
-        add_dependencies(optimised-tests ${ARG_TARGETS})
-    endif()
 endfunction()
 
 # vellmoor_test_suites(<target> LABELS <labels...> [RESOURCE_LOCK <name>]

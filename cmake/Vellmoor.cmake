@@ -126,4 +126,8 @@ function(vellmoor_tool name)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
+    # Tests run the tools by path, so the optimised tree builds every one.
+    if(TARGET optimised-tests)
+        add_dependencies(optimised-tests ${name})
+    endif()
 endfunction()
