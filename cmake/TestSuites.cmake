@@ -7,26 +7,39 @@ set(VELLMOOR_OPTIMISED_TESTS
     render_image_tests world_image_tests)
 # Suites too slow under the sanitisers for what they add there: they run in the optimised tree only,
 # and the code they reach runs under the sanitisers in shorter tests.
-set(VELLMOOR_OPTIMISED_ONLY)
+set(VELLMOOR_OPTIMISED_ONLY SimWholeMatch Levels/SimMatch MatchRecord)
 add_custom_target(optimised-tests)
 
-# vellmoor_optimised_test(<test>): a test added with add_test that the optimised tree runs as well.
-# The tools it runs are there: that tree builds every tool.
+# vellmoor_optimised_test(<test> [ONLY]): a test added with add_test that the optimised tree runs
+# as well, or with ONLY instead of the sanitised tree. The tools it runs are there: that tree builds
+# every tool.
 function(vellmoor_optimised_test test)
+    cmake_parse_arguments(ARG "ONLY" "" "" ${ARGN})
     set_property(TEST ${test} APPEND PROPERTY LABELS optimised)
+    if(ARG_ONLY)
+        set_property(TEST ${test} APPEND PROPERTY LABELS optimised-only)
+    endif()
 endfunction()
 
-# vellmoor_test_suites(<target> LABELS <labels...> [RESOURCE_LOCK <name>]
+# The launcher of a test that draws on an X display: it runs the test with a display to itself
+# (cmake/with-display.sh), so tests on other displays run beside it.
+set(VELLMOOR_WITH_DISPLAY bash ${CMAKE_SOURCE_DIR}/cmake/with-display.sh ${CMAKE_BINARY_DIR}/display-locks)
+
+# vellmoor_test_suites(<target> LABELS <labels...> [DISPLAY]
 #                      [ENVIRONMENT <VAR=value...>] [ENVIRONMENT_MODIFICATION <VAR=op:value...>])
 #
 # One CTest test per GoogleTest suite of <target>, found when ctest runs (the binary lists its
 # tests). A suite runs in one process: starting a sanitised binary costs far more than most tests,
 # and over a thousand starts were a third of CI's test time. A target named in
 # VELLMOOR_OPTIMISED_TESTS gets the label optimised as well, and a suite named in
-# VELLMOOR_OPTIMISED_ONLY the label optimised-only. Run one test on its own with the
-# binary and --gtest_filter.
+# VELLMOOR_OPTIMISED_ONLY the label optimised-only. DISPLAY runs each suite through the display
+# launcher. Run one test on its own with the binary and --gtest_filter.
 function(vellmoor_test_suites target)
-    cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "LABELS;ENVIRONMENT;ENVIRONMENT_MODIFICATION" ${ARGN})
+    cmake_parse_arguments(ARG "DISPLAY" "" "LABELS;ENVIRONMENT;ENVIRONMENT_MODIFICATION" ${ARGN})
+    set(launcher "")
+    if(ARG_DISPLAY)
+        set(launcher ${VELLMOOR_WITH_DISPLAY})
+    endif()
     if(target IN_LIST VELLMOOR_OPTIMISED_TESTS)
         list(APPEND ARG_LABELS optimised)
         add_dependencies(optimised-tests ${target})
@@ -35,7 +48,7 @@ function(vellmoor_test_suites target)
     set(listing ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.txt)
     # Each list goes into the script whole, as one bracket argument.
     set(properties "")
-    foreach(property RESOURCE_LOCK ENVIRONMENT ENVIRONMENT_MODIFICATION)
+    foreach(property ENVIRONMENT ENVIRONMENT_MODIFICATION)
         if(ARG_${property})
             string(APPEND properties " ${property} [==[${ARG_${property}}]==]")
         endif()
@@ -68,7 +81,7 @@ if(NOT EXISTS \"\${listing}\" OR \"\${binary}\" IS_NEWER_THAN \"\${listing}\")
 endif()
 file(READ \"\${listing}\" suites)
 foreach(suite IN LISTS suites)
-    add_test(\"\${suite}\" \"\${binary}\" \"--gtest_filter=\${suite}.*\")
+    add_test(\"\${suite}\" ${launcher} \"\${binary}\" \"--gtest_filter=\${suite}.*\")
     set(labels [==[${ARG_LABELS}]==])
     list(FIND optimised_only \"\${suite}\" only)
     if(NOT only EQUAL -1)

@@ -104,7 +104,7 @@ function(vellmoor_library name)
         # dynamic TLS outlives the driver's unloading and the check then read unmapped memory and
         # died at exit. Fewer roots can only report more, never hide a leak.
         vellmoor_test_suites(${ARG_LABEL}_image_tests LABELS ${ARG_LABEL} image
-            RESOURCE_LOCK display
+            DISPLAY
             ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;GALLIUM_DRIVER=llvmpipe;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/image-tests.supp:use_tls=0")
     endif()
 

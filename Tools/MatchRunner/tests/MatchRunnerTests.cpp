@@ -168,7 +168,7 @@ TEST(SimTool, AMatchWithoutWatchingWritesNothingOnTheErrorStream)
 // A plain run (local plans, run to their end) is the same on every machine and under any load. Frames
 // that went on while a plan was made, as many as the machine's speed allowed, once changed a turn's
 // line (turn 38 here, in about one run of eight).
-TEST(SimTool, PlainMatchHashesArePinned)
+TEST(SimWholeMatch, PlainMatchHashesArePinned)
 {
     const std::string expected = ReadGolden("level6-ai00-seed45.jsonl");
     ASSERT_FALSE(expected.empty());
