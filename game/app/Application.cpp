@@ -442,8 +442,8 @@ int RunGame(int argc, const char* const* argv)
     }
 
     // Single-instance guard: a later start hands over to the first and ends, whatever else its
-    // command line holds.
-    if (StartInstanceGuard() == SingleInstance::Start::HandedOver)
+    // command line holds (also when the first took no message: the guard has said so).
+    if (StartInstanceGuard() != SingleInstance::Start::First)
     {
         CommandLineOptions::Clear();
         return kExitStatusNormal;
