@@ -475,8 +475,10 @@ int RunGame(int argc, const char* const* argv)
     // 6. The command line was parsed before the guard.
     // 7.
     CreateGeometryAndTextureManagers();
-    // 8.
-    const StartupDisplayMode mode = DecideStartupDisplayMode();
+    // 8. The size is held to the display's modes.
+    Vector<DisplaySize> displaySizes;
+    GetDisplaySizes(displaySizes);
+    const StartupDisplayMode mode = DecideStartupDisplayMode(displaySizes);
     RenderDeviceSettings config;
     config.applicationName = String("Vellmoor");
     config.width = mode.width;
