@@ -75,13 +75,16 @@ private:
         String aside;
         if (m_storage.SetDamagedFileAside(aside))
         {
-            std::fprintf(stderr, "vellmoor: %s is %s; it is kept as %s and the game starts with default settings\n",
+            std::fprintf(stderr,
+                         "vellmoor: %s is %s; it is kept as %s and the game starts with default settings\n",
                          m_storage.GetPath().Text(), state, aside.Text());
         }
         else
         {
-            std::fprintf(stderr, "vellmoor: %s is %s and cannot be moved aside; the game starts with default settings\n",
-                         m_storage.GetPath().Text(), state);
+            std::fprintf(
+                stderr,
+                "vellmoor: %s is %s and cannot be moved aside; the game starts with default settings\n",
+                m_storage.GetPath().Text(), state);
         }
     }
 
@@ -168,9 +171,9 @@ Vector<DisplaySize> GetOfferedDisplaySizes(const Vector<DisplaySize>& displaySiz
     if (offered.IsEmpty())
     {
         offered = displaySizes;
-        std::sort(offered.begin(), offered.end(), [](const DisplaySize& a, const DisplaySize& b) {
-            return a.width != b.width ? a.width < b.width : a.height < b.height;
-        });
+        std::sort(offered.begin(), offered.end(),
+                  [](const DisplaySize& a, const DisplaySize& b)
+                  { return a.width != b.width ? a.width < b.width : a.height < b.height; });
     }
     return offered;
 }
@@ -204,9 +207,12 @@ StartupDisplayMode DecideStartupDisplayMode(const Vector<DisplaySize>& displaySi
     if (!offered.IsEmpty() &&
         (mode.width == 0 || mode.height == 0 || mode.width > widest || mode.height > tallest))
     {
-        std::fprintf(stderr, "vellmoor: the size %u x %u (%s) is not one the display offers; the game opens at %u x %u\n",
-                     mode.width, mode.height, widthGiven || heightGiven ? "from the command line" : "from the settings",
-                     largest.width, largest.height);
+        std::fprintf(
+            stderr,
+            "vellmoor: the size %u x %u (%s) is not one the display offers; the game opens at %u x %u\n",
+            mode.width, mode.height,
+            widthGiven || heightGiven ? "from the command line" : "from the settings", largest.width,
+            largest.height);
         mode.width = largest.width;
         mode.height = largest.height;
     }

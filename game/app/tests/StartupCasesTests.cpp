@@ -162,7 +162,8 @@ Outcome Start(Fixture& fixture)
         FileSystem::Create();
         LoadSettingsAtStartup(kDesktopWidth, kDesktopHeight);
         Vector<DisplaySize> display;
-        for (const DisplaySize size : {DisplaySize{1280, 720}, DisplaySize{1920, 1080}, DisplaySize{1024, 768}})
+        for (const DisplaySize size :
+             {DisplaySize{1280, 720}, DisplaySize{1920, 1080}, DisplaySize{1024, 768}})
         {
             display.PushBack(size);
         }
@@ -202,8 +203,8 @@ struct Case
 {
     const char* name;
     std::function<void(Fixture&)> arrange;
-    int status;        // kRan, or the status it ends with
-    const char* said;  // the text of its one line on standard error; null: nothing said
+    int status;       // kRan, or the status it ends with
+    const char* said; // the text of its one line on standard error; null: nothing said
     std::function<void(Fixture&, const Outcome&)> check;
 };
 
@@ -234,26 +235,30 @@ TEST(StartupCases, EachStartsOrEndsWithOneClearLineAndLosesNoFile)
         {"all in order", [](Fixture& f) { f.StoreSettings(1280, 720); }, kRan, nullptr,
          [](Fixture&, const Outcome& o) { EXPECT_EQ(o.width, 1280u); }},
         {"no runtime folder: a private one in the temporary folder",
-         [](Fixture& f) {
+         [](Fixture& f)
+         {
              f.environment.erase("XDG_RUNTIME_DIR");
              // Another user's copy at the shared folder's old names, taking every message.
              ASSERT_TRUE(f.holder.Start(f.folder / ("tmp/vellmoor-" + kUid + ".lock"),
                                         f.folder / ("tmp/vellmoor-" + kUid + ".socket")));
          },
          kRan, nullptr,
-         [](Fixture& f, const Outcome&) { EXPECT_TRUE(fs::exists(f.Fallback() + "/vellmoor-" + kUid + ".lock")); }},
+         [](Fixture& f, const Outcome&)
+         { EXPECT_TRUE(fs::exists(f.Fallback() + "/vellmoor-" + kUid + ".lock")); }},
         {"a runtime folder that is missing",
          [](Fixture& f) { f.environment["XDG_RUNTIME_DIR"] = f.folder / "gone"; }, kRan,
          "no single-instance guard (", NoCheck},
         {"a private folder others can write",
-         [](Fixture& f) {
+         [](Fixture& f)
+         {
              f.environment.erase("XDG_RUNTIME_DIR");
              fs::create_directories(f.Fallback());
              ::chmod(f.Fallback().c_str(), 0777);
          },
          kRan, "other users can write to it); running unguarded", NoCheck},
         {"another user's private folder",
-         [](Fixture& f) {
+         [](Fixture& f)
+         {
              if (!NeedsRoot(f))
                  return;
              f.environment.erase("XDG_RUNTIME_DIR");
@@ -262,7 +267,8 @@ TEST(StartupCases, EachStartsOrEndsWithOneClearLineAndLosesNoFile)
          },
          kRan, "another user's folder); running unguarded", NoCheck},
         {"another user's lock",
-         [](Fixture& f) {
+         [](Fixture& f)
+         {
              if (!NeedsRoot(f))
                  return;
              const std::string lock = f.folder / ("run/vellmoor-" + kUid + ".lock");
@@ -271,7 +277,8 @@ TEST(StartupCases, EachStartsOrEndsWithOneClearLineAndLosesNoFile)
          },
          kRan, "is not this user's file); running unguarded", NoCheck},
         {"another user's copy listening on the socket",
-         [](Fixture& f) {
+         [](Fixture& f)
+         {
              if (!NeedsRoot(f))
                  return;
              ASSERT_TRUE(f.holder.Start(f.folder / ("run/vellmoor-" + kUid + ".lock"),
@@ -279,18 +286,19 @@ TEST(StartupCases, EachStartsOrEndsWithOneClearLineAndLosesNoFile)
          },
          0, "its socket is not this user's", NoCheck},
         {"a holder that does not answer",
-         [](Fixture& f) { ASSERT_TRUE(f.holder.Start(f.folder / ("run/vellmoor-" + kUid + ".lock"))); },
-         0, "does not answer; end it (kill ",
-         [](Fixture& f, const Outcome& o) {
-             EXPECT_NE(o.said.find("(process " + std::to_string(f.holder.Pid()) + ")"), std::string::npos);
-         }},
+         [](Fixture& f) { ASSERT_TRUE(f.holder.Start(f.folder / ("run/vellmoor-" + kUid + ".lock"))); }, 0,
+         "does not answer; end it (kill ",
+         [](Fixture& f, const Outcome& o)
+         { EXPECT_NE(o.said.find("(process " + std::to_string(f.holder.Pid()) + ")"), std::string::npos); }},
         {"a settings file of 4 GiB",
-         [](Fixture& f) {
+         [](Fixture& f)
+         {
              WriteAll(f.Config("settings.dat"), "");
              fs::resize_file(f.Config("settings.dat"), uintmax_t{4} << 30); // sparse: no disk space
          },
          kRan, "settings.dat is damaged; it is kept as",
-         [](Fixture& f, const Outcome& o) {
+         [](Fixture& f, const Outcome& o)
+         {
              SetAside(f.Config("settings.dat"), f.Config("settings.dat.damaged"));
              std::error_code error;
              EXPECT_EQ(fs::file_size(f.Config("settings.dat.damaged"), error), uintmax_t{4} << 30);
@@ -298,30 +306,37 @@ TEST(StartupCases, EachStartsOrEndsWithOneClearLineAndLosesNoFile)
          }},
         {"an empty settings file", [](Fixture& f) { WriteAll(f.Config("settings.dat"), ""); }, kRan,
          "settings.dat is damaged; it is kept as",
-         [](Fixture& f, const Outcome& o) {
+         [](Fixture& f, const Outcome& o)
+         {
              SetAside(f.Config("settings.dat"), f.Config("settings.dat.damaged"));
              OpensAtDesktop(f, o);
          }},
         {"a damaged settings file beside an earlier one",
-         [](Fixture& f) {
+         [](Fixture& f)
+         {
              WriteAll(f.Config("settings.dat"), std::string(LocalDiskStorage::kFileSize, 'x'));
              WriteAll(f.Config("settings.dat.damaged"), "earlier");
          },
          kRan, "settings.dat is damaged; it is kept as",
-         [](Fixture& f, const Outcome& o) {
+         [](Fixture& f, const Outcome& o)
+         {
              SetAside(f.Config("settings.dat"), f.Config("settings.dat.damaged-2"));
              OpensAtDesktop(f, o);
          }},
         {"a folder in the settings file's place",
          [](Fixture& f) { fs::create_directories(f.Config("settings.dat/inside")); }, kRan,
          "settings.dat is unreadable; it is kept as",
-         [](Fixture& f, const Outcome& o) {
+         [](Fixture& f, const Outcome& o)
+         {
              EXPECT_TRUE(fs::is_directory(f.Config("settings.dat.damaged/inside")));
              OpensAtDesktop(f, o);
          }},
-        {"a size in the settings no display offers", [](Fixture& f) { f.StoreSettings(100000, 100000); }, kRan,
-         "the size 100000 x 100000 (from the settings) is not one the display offers; the game opens at 1920 x 1080",
-         [](Fixture& f, const Outcome& o) {
+        {"a size in the settings no display offers", [](Fixture& f) { f.StoreSettings(100000, 100000); },
+         kRan,
+         "the size 100000 x 100000 (from the settings) is not one the display offers; the game opens at 1920 "
+         "x 1080",
+         [](Fixture& f, const Outcome& o)
+         {
              EXPECT_TRUE(fs::exists(f.Config("settings.dat")));
              OpensAtDesktop(f, o);
          }},
@@ -333,7 +348,8 @@ TEST(StartupCases, EachStartsOrEndsWithOneClearLineAndLosesNoFile)
         {"a profile that cannot be read",
          [](Fixture& f) { fs::create_directories(f.Config("profile/inside")); }, kRan,
          "cannot be read; it is kept as",
-         [](Fixture& f, const Outcome& o) {
+         [](Fixture& f, const Outcome& o)
+         {
              EXPECT_TRUE(fs::is_directory(f.Config("profile.damaged/inside")));
              // The new id is kept: the next start has it and its data folder, and says nothing.
              const Outcome again = Start(f);
@@ -341,31 +357,39 @@ TEST(StartupCases, EachStartsOrEndsWithOneClearLineAndLosesNoFile)
              EXPECT_EQ(again.said, "");
          }},
         {"a profile that cannot be written",
-         [](Fixture& f) {
+         [](Fixture& f)
+         {
              WriteAll(f.folder / "blocked", "a file where the settings folder should be");
              f.environment["XDG_CONFIG_HOME"] = f.folder / "blocked/config";
          },
-         kRan, "cannot be written (Not a directory); this run keeps a user id in memory and makes no data folder",
-         [](Fixture& f, const Outcome&) {
+         kRan,
+         "cannot be written (Not a directory); this run keeps a user id in memory and makes no data folder",
+         [](Fixture& f, const Outcome&)
+         {
              Start(f);
              Start(f);
              EXPECT_TRUE(fs::is_empty(f.folder / "data/vellmoor"));
          }},
-        {"a stale temporary profile", [](Fixture& f) { WriteAll(f.Config("profile.tmp"), "user_id=1"); }, kRan,
-         nullptr, [](Fixture& f, const Outcome&) { EXPECT_FALSE(fs::exists(f.Config("profile.tmp"))); }},
+        {"a stale temporary profile", [](Fixture& f) { WriteAll(f.Config("profile.tmp"), "user_id=1"); },
+         kRan, nullptr,
+         [](Fixture& f, const Outcome&) { EXPECT_FALSE(fs::exists(f.Config("profile.tmp"))); }},
         {"no home folder can be written",
-         [](Fixture& f) {
+         [](Fixture& f)
+         {
              WriteAll(f.folder / "blocked", "a file where the homes should be");
              f.environment["XDG_CONFIG_HOME"] = f.folder / "blocked/config";
              f.environment["XDG_DATA_HOME"] = f.folder / "blocked/data";
          },
          3, nullptr,
-         [](Fixture& f, const Outcome& o) {
+         [](Fixture& f, const Outcome& o)
+         {
              // The code and text stay; the box and standard error name the folders and the cause.
-             EXPECT_NE(o.said.find("E2000: Unable to initialize Vellmoor online services"), std::string::npos);
+             EXPECT_NE(o.said.find("E2000: Unable to initialize Vellmoor online services"),
+                       std::string::npos);
              for (const std::string& text : {o.said, o.box})
              {
-                 EXPECT_NE(text.find(f.folder / "blocked/config/vellmoor: Not a directory"), std::string::npos)
+                 EXPECT_NE(text.find(f.folder / "blocked/config/vellmoor: Not a directory"),
+                           std::string::npos)
                      << text;
                  EXPECT_NE(text.find(f.folder / "blocked/data/vellmoor: Not a directory"), std::string::npos)
                      << text;

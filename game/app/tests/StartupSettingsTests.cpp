@@ -118,7 +118,8 @@ TEST_F(StartupSettings, StoredVerticalSyncOff)
 
 TEST(StartupOptions, OfferedSizesAreTheCandidatesTheDisplayHas)
 {
-    auto text = [](const Vector<DisplaySize>& sizes) {
+    auto text = [](const Vector<DisplaySize>& sizes)
+    {
         std::string out;
         for (const DisplaySize& size : sizes)
         {
@@ -127,7 +128,8 @@ TEST(StartupOptions, OfferedSizesAreTheCandidatesTheDisplayHas)
         return out;
     };
     Vector<DisplaySize> display;
-    for (const DisplaySize size : {DisplaySize{1920, 1080}, DisplaySize{1000, 700}, DisplaySize{800, 600}, DisplaySize{1280, 720}})
+    for (const DisplaySize size :
+         {DisplaySize{1920, 1080}, DisplaySize{1000, 700}, DisplaySize{800, 600}, DisplaySize{1280, 720}})
     {
         display.PushBack(size);
     }

@@ -6,8 +6,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <pwd.h>
 #include <sys/random.h>
 #include <unistd.h>
@@ -119,10 +119,11 @@ bool LoadProfile(const String& folder, bool folderWritable, int folderCause, Use
     if (read != StoredFileRead::Missing && folderWritable && !SetDamagedFileAside(path.Text(), aside))
     {
         // Its user id names the user's data: never written over, and no data folder for a new one.
-        std::fprintf(stderr,
-                     "vellmoor: the profile %s cannot be read nor moved aside; this run keeps a user id in memory "
-                     "and makes no data folder\n",
-                     path.Text());
+        std::fprintf(
+            stderr,
+            "vellmoor: the profile %s cannot be read nor moved aside; this run keeps a user id in memory "
+            "and makes no data folder\n",
+            path.Text());
         return false;
     }
     int cause = folderCause;
@@ -134,18 +135,20 @@ bool LoadProfile(const String& folder, bool folderWritable, int folderCause, Use
         {
             if (!aside.IsEmpty())
             {
-                std::fprintf(stderr, "vellmoor: the profile %s cannot be read; it is kept as %s and a new user id is "
-                                     "written\n",
+                std::fprintf(stderr,
+                             "vellmoor: the profile %s cannot be read; it is kept as %s and a new user id is "
+                             "written\n",
                              path.Text(), aside.Text());
             }
             return true;
         }
         cause = errno != 0 ? errno : EIO;
     }
-    std::fprintf(stderr,
-                 "vellmoor: the profile %s cannot be written (%s); this run keeps a user id in memory and makes no "
-                 "data folder%s%s\n",
-                 path.Text(), std::strerror(cause), aside.IsEmpty() ? "" : "; the old one is kept as ", aside.Text());
+    std::fprintf(
+        stderr,
+        "vellmoor: the profile %s cannot be written (%s); this run keeps a user id in memory and makes no "
+        "data folder%s%s\n",
+        path.Text(), std::strerror(cause), aside.IsEmpty() ? "" : "; the old one is kept as ", aside.Text());
     return false;
 }
 } // namespace
@@ -158,7 +161,8 @@ void StartPlatform()
     const String dataHome = XdgFolder("XDG_DATA_HOME", "/.local/share");
     int configCause = ENOENT;
     int dataCause = ENOENT;
-    const bool configWritable = !state.configFolder.IsEmpty() && MakePrivateFolders(state.configFolder, &configCause);
+    const bool configWritable =
+        !state.configFolder.IsEmpty() && MakePrivateFolders(state.configFolder, &configCause);
     const bool dataWritable = !dataHome.IsEmpty() && MakePrivateFolders(dataHome, &dataCause);
     if (!configWritable && !dataWritable)
     {

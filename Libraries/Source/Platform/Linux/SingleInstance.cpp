@@ -200,8 +200,8 @@ SingleInstance::Start SingleInstance::Acquire(const String& folder, const Instan
 {
     if (const char* problem = FolderProblem(folder))
     {
-        std::fprintf(stderr, "vellmoor: no single-instance guard (%s: %s); running unguarded\n", folder.Text(),
-                     problem);
+        std::fprintf(stderr, "vellmoor: no single-instance guard (%s: %s); running unguarded\n",
+                     folder.Text(), problem);
         return Start::First;
     }
     const String lockPath = PathIn(folder, "lock");
@@ -209,14 +209,15 @@ SingleInstance::Start SingleInstance::Acquire(const String& folder, const Instan
     m_lock = ::open(lockPath.Text(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (m_lock < 0)
     {
-        std::fprintf(stderr, "vellmoor: no single-instance lock (%s: %s); running unguarded\n", lockPath.Text(),
-                     std::strerror(errno));
+        std::fprintf(stderr, "vellmoor: no single-instance lock (%s: %s); running unguarded\n",
+                     lockPath.Text(), std::strerror(errno));
         return Start::First;
     }
     struct stat status;
     if (::fstat(m_lock, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::getuid())
     {
-        std::fprintf(stderr, "vellmoor: no single-instance lock (%s is not this user's file); running unguarded\n",
+        std::fprintf(stderr,
+                     "vellmoor: no single-instance lock (%s is not this user's file); running unguarded\n",
                      lockPath.Text());
         ::close(m_lock);
         m_lock = -1;
@@ -243,14 +244,16 @@ SingleInstance::Start SingleInstance::Acquire(const String& folder, const Instan
         const char* why = sent == Sent::Foreign ? "its socket is not this user's" : "does not answer";
         if (holder > 0)
         {
-            std::fprintf(stderr,
-                         "vellmoor: another copy (process %ld) holds %s but %s; end it (kill %ld) if it is stuck, "
-                         "then start again\n",
-                         holder, lockPath.Text(), why, holder);
+            std::fprintf(
+                stderr,
+                "vellmoor: another copy (process %ld) holds %s but %s; end it (kill %ld) if it is stuck, "
+                "then start again\n",
+                holder, lockPath.Text(), why, holder);
         }
         else
         {
-            std::fprintf(stderr, "vellmoor: another copy holds %s but %s; end it if it is stuck, then start again\n",
+            std::fprintf(stderr,
+                         "vellmoor: another copy holds %s but %s; end it if it is stuck, then start again\n",
                          lockPath.Text(), why);
         }
         return Start::Unanswered;
@@ -261,8 +264,9 @@ SingleInstance::Start SingleInstance::Acquire(const String& folder, const Instan
     sockaddr_un address;
     if (!FillAddress(m_socketPath, address))
     {
-        std::fprintf(stderr, "vellmoor: no single-instance socket (%s is too long a path); later starts cannot "
-                             "reach this copy\n",
+        std::fprintf(stderr,
+                     "vellmoor: no single-instance socket (%s is too long a path); later starts cannot "
+                     "reach this copy\n",
                      m_socketPath.Text());
         return Start::First;
     }
@@ -277,7 +281,8 @@ SingleInstance::Start SingleInstance::Acquire(const String& folder, const Instan
     }
     if (m_listening < 0)
     {
-        std::fprintf(stderr, "vellmoor: no single-instance socket (%s: %s); later starts cannot reach this copy\n",
+        std::fprintf(stderr,
+                     "vellmoor: no single-instance socket (%s: %s); later starts cannot reach this copy\n",
                      m_socketPath.Text(), std::strerror(errno));
     }
     return Start::First;

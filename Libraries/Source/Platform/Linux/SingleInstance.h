@@ -28,7 +28,7 @@ class SingleInstance
 public:
     enum class Start
     {
-        First,     // this copy runs (also when the guard cannot be set up: it then runs unguarded)
+        First,      // this copy runs (also when the guard cannot be set up: it then runs unguarded)
         HandedOver, // another copy runs and was sent the message: this one ends with status 0
         Unanswered  // another copy holds the lock but took no message (said on standard error): this
                     // one ends with status 0 too

@@ -222,7 +222,8 @@ bool SetDamagedFileAside(const char* path, String& movedTo)
         if (moved != 0 && errno == EINVAL)
         {
             // A file system that cannot refuse to replace: looked at first instead.
-            moved = ::lstat(movedTo.Text(), &status) == 0 ? (errno = EEXIST, -1) : ::rename(path, movedTo.Text());
+            moved =
+                ::lstat(movedTo.Text(), &status) == 0 ? (errno = EEXIST, -1) : ::rename(path, movedTo.Text());
         }
         if (moved == 0)
         {

@@ -29,7 +29,8 @@ public:
 
     // False when the holder could not take the lock or the socket. With a full queue the socket
     // refuses every connection, as a hung copy's soon does.
-    bool Start(const std::string& lock, const std::string& socket = "", uid_t user = ::getuid(), bool fullQueue = false)
+    bool Start(const std::string& lock, const std::string& socket = "", uid_t user = ::getuid(),
+               bool fullQueue = false)
     {
         int ready[2];
         int release[2];
@@ -50,13 +51,16 @@ public:
                 sockaddr_un address = {};
                 address.sun_family = AF_UNIX;
                 std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", socket.c_str());
-                held = held && ::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+                held = held &&
+                       ::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
                 // The listener's credentials are those it has at listen(). A backlog of 0 takes one.
-                held = held && (user == ::getuid() || ::setuid(user) == 0) && ::listen(listener, fullQueue ? 0 : 8) == 0;
+                held = held && (user == ::getuid() || ::setuid(user) == 0) &&
+                       ::listen(listener, fullQueue ? 0 : 8) == 0;
                 if (fullQueue)
                 {
                     const int filler = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
-                    held = held && ::connect(filler, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+                    held = held && ::connect(filler, reinterpret_cast<const sockaddr*>(&address),
+                                             sizeof(address)) == 0;
                 }
             }
             const char answer = held ? 'y' : 'n';

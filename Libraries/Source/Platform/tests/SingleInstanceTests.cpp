@@ -104,7 +104,8 @@ private:
 };
 
 // A second start of the program in a process of its own; its exit status (0 handed over, 2 not
-// answered, 1 first), or -1 when it had not ended after a minute (it is then killed). The limit only ends a test that has already failed.
+// answered, 1 first), or -1 when it had not ended after a minute (it is then killed). The limit only ends a
+// test that has already failed.
 int StartSecondCopy(const std::string& folder, std::optional<uint64_t> lobby)
 {
     const pid_t child = ::fork();
@@ -303,8 +304,8 @@ TEST(SingleInstance, AHungFirstCopyIsNamed)
     // Its socket's queue is full: no later start gets a connection.
     TemporaryFolder folder;
     InstanceHolder holder;
-    ASSERT_TRUE(holder.Start(folder / ("vellmoor-" + std::to_string(::getuid()) + ".lock"), SocketPath(folder.Path()),
-                             ::getuid(), true));
+    ASSERT_TRUE(holder.Start(folder / ("vellmoor-" + std::to_string(::getuid()) + ".lock"),
+                             SocketPath(folder.Path()), ::getuid(), true));
     SingleInstance::Start start = SingleInstance::Start::First;
     const std::string said = LaterStartSays(folder.Path(), start);
     EXPECT_EQ(start, SingleInstance::Start::Unanswered);
@@ -337,7 +338,8 @@ TEST(SingleInstance, TwoStartsAtOnceLeaveExactlyOneRunning)
                 char ignored;
                 (void)!::read(go[0], &ignored, 1); // both set off together
                 SingleInstance copy;
-                const SingleInstance::Start start = copy.Acquire(String(folder.Path().c_str()), InstanceMessage());
+                const SingleInstance::Start start =
+                    copy.Acquire(String(folder.Path().c_str()), InstanceMessage());
                 const char answer = start == SingleInstance::Start::First        ? 'F'
                                     : start == SingleInstance::Start::HandedOver ? 'H'
                                                                                  : 'U';
@@ -370,7 +372,8 @@ TEST(SingleInstance, TwoStartsAtOnceLeaveExactlyOneRunning)
         handedOver += answers.find('H') != std::string::npos ? 1 : 0;
     }
     // How many of the later starts reached the first depends on the machine's pace, not the count above.
-    std::printf("two starts at once: one copy running 20 of 20, the other handed over %d of 20\n", handedOver);
+    std::printf("two starts at once: one copy running 20 of 20, the other handed over %d of 20\n",
+                handedOver);
 }
 
 } // namespace
