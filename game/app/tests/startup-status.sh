@@ -39,17 +39,19 @@ expect 2 "script:0: not a regular file" 1 --input="$work/script"
 
 # A first copy that holds the lock and has no socket (say, a path too long for one).
 lock=$XDG_RUNTIME_DIR/vellmoor-$(id -u).lock
+# It says on a pipe when it has the lock; opened both ways, the pipe never blocks the open.
+mkfifo "$work/ready"
+exec 8<>"$work/ready"
 (
     exec 9>"$lock"
     flock -x 9
     echo "$BASHPID" >&9
-    exec sleep 600
+    echo locked >&8
+    exec sleep 600 8>&-
 ) &
 holder=$!
-for _ in $(seq 600); do
-    grep -qx "$holder" "$lock" 2>/dev/null && break
-    sleep 0.1
-done
+read -r -t 60 -u 8 _ || fail "the holder did not take the lock"
+exec 8>&-
 expect 0 "another copy (process $holder) holds" 1
 kill "$holder"
 wait "$holder" 2>/dev/null
