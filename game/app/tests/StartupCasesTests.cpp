@@ -238,7 +238,7 @@ TEST(StartupCases, EachStartsOrEndsWithOneClearLineAndLosesNoFile)
          [](Fixture& f)
          {
              f.environment.erase("XDG_RUNTIME_DIR");
-             // Another user's copy at the shared folder's old names, taking every message.
+             // A copy at the shared folder's old names, as another user's could be, taking every message.
              ASSERT_TRUE(f.holder.Start(f.folder / ("tmp/vellmoor-" + kUid + ".lock"),
                                         f.folder / ("tmp/vellmoor-" + kUid + ".socket")));
          },
