@@ -442,8 +442,8 @@ int RunGame(int argc, const char* const* argv)
     }
 
     // Single-instance guard: a later start hands over to the first and ends, whatever else its
-    // command line holds.
-    if (StartInstanceGuard() == SingleInstance::Start::HandedOver)
+    // command line holds (also when the first took no message: the guard has said so).
+    if (StartInstanceGuard() != SingleInstance::Start::First)
     {
         CommandLineOptions::Clear();
         return kExitStatusNormal;
@@ -475,8 +475,10 @@ int RunGame(int argc, const char* const* argv)
     // 6. The command line was parsed before the guard.
     // 7.
     CreateGeometryAndTextureManagers();
-    // 8.
-    const StartupDisplayMode mode = DecideStartupDisplayMode();
+    // 8. The size is held to the display's modes.
+    Vector<DisplaySize> displaySizes;
+    GetDisplaySizes(displaySizes);
+    const StartupDisplayMode mode = DecideStartupDisplayMode(displaySizes);
     RenderDeviceSettings config;
     config.applicationName = String("Vellmoor");
     config.width = mode.width;

@@ -11,6 +11,7 @@
 namespace
 {
 const char kCaption[] = "Vellmoor.";
+constexpr int kHomeFoldersErrorCode = 2000;
 
 int32_t LabelOfCode(int32_t code)
 {
@@ -103,6 +104,13 @@ void ShowFatalErrorBox(int code, const char* detail)
 {
     const String message = WideToUtf8(FormatFatalErrorMessage(code));
     WriteFatalError(message, detail);
-    PresentErrorBox(kCaption, message.Text());
+    // No home folder can be written: a cause the player can mend, so the box names the folders and why.
+    String shown(message);
+    if (code == kHomeFoldersErrorCode && detail != nullptr && detail[0] != '\0')
+    {
+        shown.Append("\n\n");
+        shown.Append(detail);
+    }
+    PresentErrorBox(kCaption, shown.Text());
     EndProcessNow(kExitStatusFatal);
 }

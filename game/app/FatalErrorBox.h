@@ -1,7 +1,8 @@
 #pragma once
 // The localised fatal-error box: from its installation on, every FatalError shows "E%04i: " and one of
 // eleven built-in texts in the game language, writes the same and the detail to standard error, and
-// ends the process with status 3.
+// ends the process with status 3. The box shows the detail too where the player can mend the cause
+// (2000: the home folders, which and why).
 
 #include "Core/WideString.h"
 

@@ -24,7 +24,7 @@ SingleInstance::Start StartInstanceGuard(const String& folder)
     StopInstanceGuard();
     g_guard = new SingleInstance;
     const SingleInstance::Start start = g_guard->Acquire(folder, MakeInstanceMessage());
-    if (start == SingleInstance::Start::HandedOver)
+    if (start != SingleInstance::Start::First)
     {
         StopInstanceGuard();
     }

@@ -8,6 +8,8 @@
 #include "progress/GameSettings.h"
 #include "progress/SavedDataFiles.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <thread>
 
 namespace
@@ -37,7 +39,17 @@ void CreateDefaultSettings()
 class SettingsReader
 {
 public:
-    void OnFailed(uint8_t) { CreateDefaultSettings(); }
+    explicit SettingsReader(LocalDiskStorage& storage) : m_storage(storage) {}
+
+    void OnFailed(uint8_t error)
+    {
+        // No file is a first start; anything else is a file the player should not lose.
+        if (error != kLoadErrorMissing)
+        {
+            SetDamagedFileAside(error == kLoadErrorCorrupt ? "damaged" : "unreadable");
+        }
+        CreateDefaultSettings();
+    }
 
     void ApplyLoadedSettings(ByteReader* bytes)
     {
@@ -46,6 +58,7 @@ public:
         if (!ReadSettingsFile(*bytes, *settings))
         {
             delete settings;
+            SetDamagedFileAside("damaged");
             CreateDefaultSettings();
             return;
         }
@@ -55,6 +68,27 @@ public:
         g_startupVerticalSync = settings->GetVerticalSync();
         g_settingsReady = true;
     }
+
+private:
+    void SetDamagedFileAside(const char* state)
+    {
+        String aside;
+        if (m_storage.SetDamagedFileAside(aside))
+        {
+            std::fprintf(stderr,
+                         "vellmoor: %s is %s; it is kept as %s and the game starts with default settings\n",
+                         m_storage.GetPath().Text(), state, aside.Text());
+        }
+        else
+        {
+            std::fprintf(
+                stderr,
+                "vellmoor: %s is %s and cannot be moved aside; the game starts with default settings\n",
+                m_storage.GetPath().Text(), state);
+        }
+    }
+
+    LocalDiskStorage& m_storage;
 };
 
 // A size option's value; false when it is absent, 0 or no number.
@@ -77,8 +111,8 @@ void LoadSettingsAtStartup(uint32_t desktopWidth, uint32_t desktopHeight)
     g_desktopHeight = desktopHeight;
     g_settingsReady = false;
     GameSettings::RegisterProperties();
-    SettingsReader reader;
     LocalDiskStorage storage;
+    SettingsReader reader(storage);
     storage.Read(MakeDelegate(&reader, &SettingsReader::ApplyLoadedSettings),
                  MakeDelegate(&reader, &SettingsReader::OnFailed));
     while (!g_settingsReady)
@@ -115,17 +149,73 @@ void DestroyStartupSettings()
     g_settingsReady = false;
 }
 
-StartupDisplayMode DecideStartupDisplayMode()
+Vector<DisplaySize> GetOfferedDisplaySizes(const Vector<DisplaySize>& displaySizes)
+{
+    static const DisplaySize kCandidates[] = {
+        {640, 480},   {800, 600},   {1024, 640},  {1024, 768},  {1152, 864},  {1280, 720},  {1280, 768},
+        {1280, 800},  {1280, 960},  {1280, 1024}, {1360, 768},  {1366, 768},  {1440, 900},  {1600, 900},
+        {1600, 1200}, {1680, 1050}, {1920, 1080}, {1920, 1200}, {2048, 1280}, {2560, 1440}, {2560, 1600},
+    };
+    Vector<DisplaySize> offered;
+    for (const DisplaySize& candidate : kCandidates)
+    {
+        for (const DisplaySize& size : displaySizes)
+        {
+            if (size.width == candidate.width && size.height == candidate.height)
+            {
+                offered.PushBack(candidate);
+                break;
+            }
+        }
+    }
+    if (offered.IsEmpty())
+    {
+        offered = displaySizes;
+        std::sort(offered.begin(), offered.end(),
+                  [](const DisplaySize& a, const DisplaySize& b)
+                  { return a.width != b.width ? a.width < b.width : a.height < b.height; });
+    }
+    return offered;
+}
+
+StartupDisplayMode DecideStartupDisplayMode(const Vector<DisplaySize>& displaySizes)
 {
     StartupDisplayMode mode;
     mode.width = g_startupResolution.width;
     mode.height = g_startupResolution.height;
-    ReadSizeOption("ScreenWidth", mode.width);
-    ReadSizeOption("ScreenHeight", mode.height);
+    const bool widthGiven = ReadSizeOption("ScreenWidth", mode.width);
+    const bool heightGiven = ReadSizeOption("ScreenHeight", mode.height);
     const String* fullscreen = CommandLineOptions::Get(String("Fullscreen"));
     int value = 0;
     mode.windowed = fullscreen != nullptr && (FromText(*fullscreen, value) != 0 || value == 0);
     mode.verticalSync = g_startupVerticalSync == 1;
+
+    // A size no screen here can show opens no window, or one that takes minutes and gigabytes.
+    const Vector<DisplaySize> offered = GetOfferedDisplaySizes(displaySizes);
+    DisplaySize largest{0, 0};
+    uint32_t widest = 0;
+    uint32_t tallest = 0;
+    for (const DisplaySize& size : offered)
+    {
+        if (uint64_t{size.width} * size.height > uint64_t{largest.width} * largest.height)
+        {
+            largest = size;
+        }
+        widest = std::max(widest, size.width);
+        tallest = std::max(tallest, size.height);
+    }
+    if (!offered.IsEmpty() &&
+        (mode.width == 0 || mode.height == 0 || mode.width > widest || mode.height > tallest))
+    {
+        std::fprintf(
+            stderr,
+            "vellmoor: the size %u x %u (%s) is not one the display offers; the game opens at %u x %u\n",
+            mode.width, mode.height,
+            widthGiven || heightGiven ? "from the command line" : "from the settings", largest.width,
+            largest.height);
+        mode.width = largest.width;
+        mode.height = largest.height;
+    }
     return mode;
 }
 

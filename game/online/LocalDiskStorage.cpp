@@ -90,6 +90,11 @@ void LocalDiskStorage::Write(const ByteBuffer& payload, const SaveResultCallback
     onWritten->Invoke(written ? kSaveResultWritten : kSaveResultDiskWrite);
 }
 
+bool LocalDiskStorage::SetDamagedFileAside(String& movedTo) const
+{
+    return ::SetDamagedFileAside(m_path.Text(), movedTo);
+}
+
 void LocalDiskStorage::Read(const LoadDataCallback& onData, const LoadErrorCallback& onFailed)
 {
     if (!StoredFileExists(m_path.Text()))
@@ -112,19 +117,23 @@ void LocalDiskStorage::Poll()
         OpenFileAsync(m_path.Text(), FileCallback(m_openDone));
         break;
     case kReadToIssue:
+    {
         m_state = kIdle;
-        m_size = GetFileSizeOrFail(m_file);
-        if (m_size != kFileSize)
+        uint64_t size = 0;
+        if (!GetFileSize(m_file, size) || size != kFileSize)
         {
             // Not a settings file: nothing is read, so a file of any size costs nothing.
+            m_size = 0;
             m_failure = kLoadErrorCorrupt;
             m_state = kCloseToIssue;
             break;
         }
+        m_size = kFileSize;
         std::free(m_buffer);
         m_buffer = static_cast<uint8_t*>(std::malloc(m_size));
         ReadFileAsyncAllowingShortReads(m_file, m_buffer, m_size, FileCallback(m_readDone));
         break;
+    }
     case kCloseToIssue:
         m_state = kIdle;
         CloseFileAsync(m_file, FileCallback(m_closeDone));

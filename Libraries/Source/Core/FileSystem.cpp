@@ -246,6 +246,11 @@ uint32_t GetFileSizeOrFail(File* file)
     return static_cast<uint32_t>(size);
 }
 
+bool GetFileSize(File* file, uint64_t& size)
+{
+    return FileDevice::GetSize(file->GetHandle(), size);
+}
+
 bool FileExists(const char* name)
 {
     return FileDevice::Exists(name);

@@ -37,4 +37,7 @@ void ReadFileAsync(File* file, void* destination, uint32_t count, const FileCall
 void ReadFileAsyncAllowingShortReads(File* file, void* destination, uint32_t count, const FileCallback& callback);
 void CloseFileAsync(File* file, const FileCallback& callback);
 uint32_t GetFileSizeOrFail(File* file);
+// The size of a file the user may damage (any size, 4 GiB or more too); false when the system
+// cannot tell.
+bool GetFileSize(File* file, uint64_t& size);
 bool FileExists(const char* name);

@@ -7,7 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace
@@ -389,9 +392,24 @@ bool ParseInputScript(const char* data, std::size_t size, const char* name, Inpu
 
 bool LoadInputScript(const char* path, InputScript& out, std::string& error)
 {
-    std::FILE* file = std::fopen(path, "rb");
+    // Opened without waiting, so a pipe or a device in the script's place cannot hold the start.
+    const int descriptor = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (descriptor < 0)
+    {
+        error = std::string(path) + ":0: cannot open";
+        return false;
+    }
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+    {
+        ::close(descriptor);
+        error = std::string(path) + ":0: not a regular file";
+        return false;
+    }
+    std::FILE* file = ::fdopen(descriptor, "rb");
     if (file == nullptr)
     {
+        ::close(descriptor);
         error = std::string(path) + ":0: cannot open";
         return false;
     }

@@ -81,7 +81,7 @@ struct InputScript
 // Reads a script; on failure false with "name:line: what" in error. Bounded: lines of at most 256
 // characters, at most 100000 lines, numbers in range.
 bool ParseInputScript(const char* data, std::size_t size, const char* name, InputScript& out, std::string& error);
-// Reads a file of at most 4 MB.
+// Reads a regular file of at most 4 MB (a pipe or a device is refused, never waited on).
 bool LoadInputScript(const char* path, InputScript& out, std::string& error);
 
 // The virtual key of a key name ("Escape", "A", "LeftControl", "NumpadEnter" ...); -1 when unknown.

@@ -174,3 +174,11 @@ void RegisterWindowIcon(uint32_t resourceId, const uint8_t* png, std::size_t siz
 
 // The desktop's size in pixels; false without a display.
 bool GetDesktopSize(uint32_t& width, uint32_t& height);
+
+struct DisplaySize
+{
+    uint32_t width;
+    uint32_t height;
+};
+// The sizes of the display's modes, each once, appended to sizes; false without a display.
+bool GetDisplaySizes(Vector<DisplaySize>& sizes);

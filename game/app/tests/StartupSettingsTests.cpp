@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
 
 namespace
 {
@@ -45,7 +46,9 @@ protected:
     {
         LoadSettingsAtStartup(kDesktopWidth, kDesktopHeight);
         CommandLineOptions::Parse(String(commandLine));
-        return DecideStartupDisplayMode();
+        Vector<DisplaySize> display;
+        display.PushBack({kDesktopWidth, kDesktopHeight});
+        return DecideStartupDisplayMode(display);
     }
 
     TemporaryFolder m_folder;
@@ -111,6 +114,32 @@ TEST_F(StartupSettings, StoredVerticalSyncOff)
     const StartupDisplayMode mode = Start("");
     EXPECT_EQ(mode.width, 800u);
     EXPECT_FALSE(mode.verticalSync);
+}
+
+TEST(StartupOptions, OfferedSizesAreTheCandidatesTheDisplayHas)
+{
+    auto text = [](const Vector<DisplaySize>& sizes)
+    {
+        std::string out;
+        for (const DisplaySize& size : sizes)
+        {
+            out += std::to_string(size.width) + "x" + std::to_string(size.height) + " ";
+        }
+        return out;
+    };
+    Vector<DisplaySize> display;
+    for (const DisplaySize size :
+         {DisplaySize{1920, 1080}, DisplaySize{1000, 700}, DisplaySize{800, 600}, DisplaySize{1280, 720}})
+    {
+        display.PushBack(size);
+    }
+    EXPECT_EQ(text(GetOfferedDisplaySizes(display)), "800x600 1280x720 1920x1080 ");
+    // A display with none of them offers its own, in order.
+    Vector<DisplaySize> odd;
+    odd.PushBack({3000, 2000});
+    odd.PushBack({1000, 700});
+    EXPECT_EQ(text(GetOfferedDisplaySizes(odd)), "1000x700 3000x2000 ");
+    EXPECT_EQ(text(GetOfferedDisplaySizes(Vector<DisplaySize>())), "");
 }
 
 TEST(StartupOptions, LobbyToJoin)

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 TEST(InputScript, ReadsEveryKindOfLine)
@@ -86,12 +89,23 @@ TEST(InputScript, TooManyLinesStop)
     EXPECT_EQ(error, "s:100001: too many lines");
 }
 
-TEST(InputScript, MissingFileIsAnError)
+TEST(InputScript, MissingFilesAndPipesAreErrors)
 {
     InputScript script;
     std::string error;
     EXPECT_FALSE(LoadInputScript("/nonexistent/input.txt", script, error));
     EXPECT_EQ(error, "/nonexistent/input.txt:0: cannot open");
+    // A pipe with no writer is refused at once, not waited on; so is a folder.
+    std::string folder = (std::filesystem::temp_directory_path() / "vellmoor-script-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::string pipe = folder + "/script";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {pipe, folder})
+    {
+        EXPECT_FALSE(LoadInputScript(path.c_str(), script, error));
+        EXPECT_EQ(error, path + ":0: not a regular file");
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(InputScript, KeyNames)

@@ -4,8 +4,10 @@
 #include "Platform/Linux/StoredFiles.h"
 #include "Platform/UserProfile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <pwd.h>
 #include <sys/random.h>
 #include <unistd.h>
@@ -76,6 +78,79 @@ void Warn(const char* text, const String& path)
 {
     std::fprintf(stderr, "vellmoor: %s: %s\n", text, path.Text());
 }
+
+// "<folder>: <cause>", or which variables name no folder.
+String FolderAndCause(const String& folder, const char* variable, int cause)
+{
+    if (folder.IsEmpty())
+    {
+        String text(variable);
+        text.Append(" and HOME name no folder");
+        return text;
+    }
+    String text(folder);
+    text.Append(": ");
+    text.Append(std::strerror(cause));
+    return text;
+}
+
+// Reads the profile, or makes and writes one. False when the user id could not be stored: this run
+// then keeps it in memory only.
+bool LoadProfile(const String& folder, bool folderWritable, int folderCause, UserProfile& profile)
+{
+    String path(folder);
+    path.Append("/profile");
+    if (folderWritable)
+    {
+        // Left by a write that was cut off; the profile itself is whole, old or new.
+        String temporary(path);
+        temporary.Append(".tmp");
+        ::unlink(temporary.Text());
+    }
+    ByteBuffer bytes;
+    const StoredFileRead read = ReadStoredFile(path.Text(), kMaxProfileSize, bytes);
+    if (read == StoredFileRead::Read && ParseUserProfile(bytes.GetData(), bytes.GetSize(), profile))
+    {
+        return true;
+    }
+    profile = UserProfile();
+    profile.userId = NewUserId();
+    String aside;
+    if (read != StoredFileRead::Missing && folderWritable && !SetDamagedFileAside(path.Text(), aside))
+    {
+        // Its user id names the user's data: never written over, and no data folder for a new one.
+        std::fprintf(
+            stderr,
+            "vellmoor: the profile %s cannot be read nor moved aside; this run keeps a user id in memory "
+            "and makes no data folder\n",
+            path.Text());
+        return false;
+    }
+    int cause = folderCause;
+    if (folderWritable)
+    {
+        const String text = FormatUserProfile(profile);
+        errno = 0;
+        if (WriteStoredFile(path.Text(), text.Text(), static_cast<uint32_t>(text.Length())))
+        {
+            if (!aside.IsEmpty())
+            {
+                std::fprintf(stderr,
+                             "vellmoor: the profile %s cannot be read; it is kept as %s and a new user id is "
+                             "written\n",
+                             path.Text(), aside.Text());
+            }
+            return true;
+        }
+        cause = errno != 0 ? errno : EIO;
+    }
+    std::fprintf(
+        stderr,
+        "vellmoor: the profile %s cannot be written (%s); this run keeps a user id in memory and makes no "
+        "data folder%s%s\n",
+        path.Text(), std::strerror(cause), aside.IsEmpty() ? "" : "; the old one is kept as ", aside.Text());
+    return false;
+}
 } // namespace
 
 void StartPlatform()
@@ -84,43 +159,26 @@ void StartPlatform()
     state = PlatformState();
     state.configFolder = XdgFolder("XDG_CONFIG_HOME", "/.config");
     const String dataHome = XdgFolder("XDG_DATA_HOME", "/.local/share");
-    const bool configWritable = !state.configFolder.IsEmpty() && MakePrivateFolders(state.configFolder);
-    const bool dataWritable = !dataHome.IsEmpty() && MakePrivateFolders(dataHome);
+    int configCause = ENOENT;
+    int dataCause = ENOENT;
+    const bool configWritable =
+        !state.configFolder.IsEmpty() && MakePrivateFolders(state.configFolder, &configCause);
+    const bool dataWritable = !dataHome.IsEmpty() && MakePrivateFolders(dataHome, &dataCause);
     if (!configWritable && !dataWritable)
     {
-        FatalError(2000, "No home folder can be written (XDG_CONFIG_HOME, XDG_DATA_HOME, HOME).");
+        String detail("No home folder can be written: ");
+        detail.Append(FolderAndCause(state.configFolder, "XDG_CONFIG_HOME", configCause));
+        detail.Append("; ");
+        detail.Append(FolderAndCause(dataHome, "XDG_DATA_HOME", dataCause));
+        detail.Append(".");
+        FatalError(2000, detail.Text());
     }
 
-    String profilePath(state.configFolder);
-    profilePath.Append("/profile");
-    ByteBuffer bytes;
-    const StoredFileRead read = ReadStoredFile(profilePath.Text(), kMaxProfileSize, bytes);
-    if (read == StoredFileRead::Read && ParseUserProfile(bytes.GetData(), bytes.GetSize(), state.profile))
-    {
-        // The profile as it stands.
-    }
-    else if (read == StoredFileRead::Missing)
-    {
-        state.profile.userId = NewUserId();
-        const String text = FormatUserProfile(state.profile);
-        if (!configWritable ||
-            !WriteStoredFile(profilePath.Text(), text.Text(), static_cast<uint32_t>(text.Length())))
-        {
-            Warn("the profile could not be written; this run keeps its data apart", profilePath);
-        }
-    }
-    else
-    {
-        // Never replaced: its user id names the user's data, and a person can still mend it.
-        state.profile = UserProfile();
-        state.profile.userId = NewUserId();
-        Warn("the profile cannot be read and is left as it is; this run keeps its data apart", profilePath);
-    }
-
+    const bool lasting = LoadProfile(state.configFolder, configWritable, configCause, state.profile);
     state.dataFolder = dataHome;
     state.dataFolder.AppendChar('/');
     state.dataFolder.Append(UserIdText(state.profile.userId));
-    if (!dataWritable || !MakePrivateFolders(state.dataFolder))
+    if (lasting && (!dataWritable || !MakePrivateFolders(state.dataFolder)))
     {
         Warn("the user's data folder cannot be written", state.dataFolder);
     }

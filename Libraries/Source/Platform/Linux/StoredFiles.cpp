@@ -172,7 +172,7 @@ bool GetFreeBytes(const char* folder, uint64_t& bytes)
     return true;
 }
 
-bool MakePrivateFolders(const String& path)
+bool MakePrivateFolders(const String& path, int* cause)
 {
     String partial(String::kReserve, path.Length());
     for (const char* c = path.Text(); *c != '\0'; ++c)
@@ -185,5 +185,56 @@ bool MakePrivateFolders(const String& path)
     }
     ::mkdir(partial.Text(), 0700);
     struct stat status;
-    return ::stat(path.Text(), &status) == 0 && S_ISDIR(status.st_mode) && ::access(path.Text(), W_OK | X_OK) == 0;
+    int error = 0;
+    if (::stat(path.Text(), &status) != 0)
+    {
+        error = errno;
+    }
+    else if (!S_ISDIR(status.st_mode))
+    {
+        error = ENOTDIR;
+    }
+    else if (::access(path.Text(), W_OK | X_OK) != 0)
+    {
+        error = errno;
+    }
+    if (cause != nullptr)
+    {
+        *cause = error;
+    }
+    return error == 0;
+}
+
+bool SetDamagedFileAside(const char* path, String& movedTo)
+{
+    for (int number = 1; number <= 99; ++number)
+    {
+        movedTo = String(path);
+        movedTo.Append(".damaged");
+        if (number > 1)
+        {
+            char suffix[8];
+            std::snprintf(suffix, sizeof(suffix), "-%d", number);
+            movedTo.Append(suffix);
+        }
+        int moved = ::renameat2(AT_FDCWD, path, AT_FDCWD, movedTo.Text(), RENAME_NOREPLACE);
+        struct stat status;
+        if (moved != 0 && errno == EINVAL)
+        {
+            // A file system that cannot refuse to replace: looked at first instead.
+            moved =
+                ::lstat(movedTo.Text(), &status) == 0 ? (errno = EEXIST, -1) : ::rename(path, movedTo.Text());
+        }
+        if (moved == 0)
+        {
+            FlushFolder(path);
+            return true;
+        }
+        if (errno != EEXIST)
+        {
+            break;
+        }
+    }
+    movedTo = String();
+    return false;
 }

@@ -43,5 +43,10 @@ void SetStoredFileWriteObserver(StoredFileWriteObserver observer);
 bool GetFreeBytes(const char* folder, uint64_t& bytes);
 
 // Makes the folder and its missing parents, each new one readable by the user only. True when the
-// folder exists afterwards.
-bool MakePrivateFolders(const String& path);
+// folder exists afterwards and can be written; otherwise the cause (an errno value) goes to cause.
+bool MakePrivateFolders(const String& path, int* cause = nullptr);
+
+// Moves a damaged file (or whatever stands in its place) aside, beside it, as "<path>.damaged", else
+// "<path>.damaged-2" up to "-99", never over an earlier one. False, with the file left where it is,
+// when it cannot be moved; movedTo receives the new path.
+bool SetDamagedFileAside(const char* path, String& movedTo);

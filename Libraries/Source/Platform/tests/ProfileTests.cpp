@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -178,14 +179,44 @@ TEST_F(PlatformStart, NameAndLanguageFromTheProfileElseTheEnvironment)
     EXPECT_FALSE(GetLoginName().IsEmpty());
 }
 
-TEST_F(PlatformStart, ADamagedProfileIsLeftAsItIs)
+TEST_F(PlatformStart, ADamagedProfileIsSetAsideAndOneNewIdKept)
 {
     const std::string damaged = "user_id=not a number\nname=Wren\n";
     WriteText(Profile(), damaged);
+    WriteText(Profile() + ".tmp", "user_id=00000000000000b2\n"); // a write cut off by a kill
     StartPlatform();
     ASSERT_TRUE(IsPlatformReady());
-    EXPECT_NE(GetUserId(), 0u);
-    EXPECT_EQ(ReadText(Profile()), damaged);
+    const uint64_t id = GetUserId();
+    EXPECT_NE(id, 0u);
+    EXPECT_EQ(ReadText(Profile() + ".damaged"), damaged);
+    EXPECT_EQ(ReadText(Profile()), "user_id=" + std::string(UserIdText(id).Text()) + "\n");
+    EXPECT_FALSE(StoredFileExists((Profile() + ".tmp").c_str()));
+    // Later starts keep that id and its one data folder.
+    for (int start = 0; start < 2; ++start)
+    {
+        StopPlatform();
+        StartPlatform();
+        EXPECT_EQ(GetUserId(), id);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder / "data/vellmoor"),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST_F(PlatformStart, AProfileThatCannotBeWrittenMakesNoDataFolders)
+{
+    WriteText(m_folder / "blocked", "a file where folders should be");
+    Set("XDG_CONFIG_HOME", m_folder / "blocked/config");
+    for (int start = 0; start < 3; ++start)
+    {
+        StopPlatform();
+        StartPlatform();
+        ASSERT_TRUE(IsPlatformReady());
+        EXPECT_NE(GetUserId(), 0u);
+        EXPECT_FALSE(StoredFileExists(GetUserDataFolder().Text()));
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "data/vellmoor") &&
+                 !std::filesystem::is_empty(m_folder / "data/vellmoor"));
 }
 
 TEST_F(PlatformStart, RelativeXdgFoldersFallBackToHome)
@@ -197,23 +228,16 @@ TEST_F(PlatformStart, RelativeXdgFoldersFallBackToHome)
     EXPECT_EQ(std::string(GetUserDataFolder().Text()).rfind(m_folder / "home/.local/share/vellmoor/", 0), 0u);
 }
 
-TEST_F(PlatformStart, OneWritableHomeIsEnough)
-{
-    WriteText(m_folder / "blocked", "a file where folders should be");
-    Set("XDG_CONFIG_HOME", m_folder / "blocked/config");
-    StartPlatform();
-    ASSERT_TRUE(IsPlatformReady());
-    EXPECT_NE(GetUserId(), 0u);
-    EXPECT_TRUE(StoredFileExists(GetUserDataFolder().Text()));
-}
-
 TEST_F(PlatformStart, NoWritableHomeIsFatal)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     WriteText(m_folder / "blocked", "a file where folders should be");
     Set("XDG_CONFIG_HOME", m_folder / "blocked/config");
     Set("XDG_DATA_HOME", m_folder / "blocked/data");
-    EXPECT_EXIT(StartPlatform(), testing::ExitedWithCode(1), "No home folder can be written");
+    // Both folders are named, with the cause.
+    EXPECT_EXIT(StartPlatform(), testing::ExitedWithCode(1),
+                "No home folder can be written: .*/blocked/config/vellmoor: Not a directory; "
+                ".*/blocked/data/vellmoor: Not a directory\\.");
 }
 
 } // namespace

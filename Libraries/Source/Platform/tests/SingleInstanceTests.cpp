@@ -1,15 +1,23 @@
 #include "Platform/InstanceMessage.h"
 #include "Platform/Linux/SingleInstance.h"
 
+#include "InstanceHolder.h"
+#include "ScopedEnvironment.h"
 #include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,8 +103,9 @@ private:
     InstanceMessageListener m_listener;
 };
 
-// A second start of the program in a process of its own; its exit status, or -1 when it had not
-// ended after a minute (it is then killed). The limit only ends a test that has already failed.
+// A second start of the program in a process of its own; its exit status (0 handed over, 2 not
+// answered, 1 first), or -1 when it had not ended after a minute (it is then killed). The limit only ends a
+// test that has already failed.
 int StartSecondCopy(const std::string& folder, std::optional<uint64_t> lobby)
 {
     const pid_t child = ::fork();
@@ -107,7 +116,9 @@ int StartSecondCopy(const std::string& folder, std::optional<uint64_t> lobby)
         message.lobby = lobby.value_or(0);
         SingleInstance second;
         const SingleInstance::Start start = second.Acquire(String(folder.c_str()), message);
-        _exit(start == SingleInstance::Start::HandedOver ? 0 : 1);
+        _exit(start == SingleInstance::Start::HandedOver   ? 0
+              : start == SingleInstance::Start::Unanswered ? 2
+                                                           : 1);
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     int status = 0;
@@ -227,7 +238,7 @@ TEST_F(FirstCopy, SilentPeersNeitherHoldASecondStartNorShutItOut)
         peers.push_back(peer >= 0 ? peer : -1 - peer);
     }
     // A second start then gives up and ends instead of waiting for the first.
-    EXPECT_EQ(StartSecondCopy(folder.Path(), 5), 0);
+    EXPECT_EQ(StartSecondCopy(folder.Path(), 5), 2);
 
     // Once the first takes the silent peers, they do not keep out the next start's message.
     first.Poll(0);
@@ -240,18 +251,129 @@ TEST_F(FirstCopy, SilentPeersNeitherHoldASecondStartNorShutItOut)
     }
 }
 
-TEST(SingleInstance, TheFolderComesFromTheRuntimeFolder)
+TEST(SingleInstance, TheFolderIsTheRuntimeFolderElseAPrivateOneInTheTemporaryFolder)
 {
-    const char* old = std::getenv("XDG_RUNTIME_DIR");
-    const std::string saved = old != nullptr ? old : "";
-    setenv("XDG_RUNTIME_DIR", "/run/user/1234", 1);
+    TemporaryFolder temporary;
+    ASSERT_EQ(::chmod(temporary.Path().c_str(), 01777), 0); // shared, as /tmp is
+    ScopedEnvironment environment;
+    environment.Set("TMPDIR", temporary.Path());
+    environment.Set("XDG_RUNTIME_DIR", "/run/user/1234");
     EXPECT_STREQ(GetInstanceFolder().Text(), "/run/user/1234");
-    setenv("XDG_RUNTIME_DIR", "relative", 1);
-    EXPECT_EQ(GetInstanceFolder().Text()[0], '/');
-    if (old != nullptr)
-        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-    else
-        unsetenv("XDG_RUNTIME_DIR");
+    const std::string fallback = temporary / ("vellmoor-" + std::to_string(::getuid()));
+    for (const char* runtime : {"relative", static_cast<const char*>(nullptr)})
+    {
+        if (runtime != nullptr)
+            environment.Set("XDG_RUNTIME_DIR", runtime);
+        else
+            environment.Unset("XDG_RUNTIME_DIR");
+        EXPECT_EQ(GetInstanceFolder().Text(), fallback);
+        struct stat status;
+        ASSERT_EQ(::lstat(fallback.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISDIR(status.st_mode));
+        EXPECT_EQ(status.st_mode & 0777, 0700u);
+    }
+    // The guard goes into that folder, not beside other users' files in the shared one.
+    SingleInstance first;
+    ASSERT_EQ(first.Acquire(GetInstanceFolder(), InstanceMessage()), SingleInstance::Start::First);
+    EXPECT_TRUE(std::filesystem::exists(fallback + "/vellmoor-" + std::to_string(::getuid()) + ".lock"));
+}
+
+// What a later start said on standard error, and how it started.
+std::string LaterStartSays(const std::string& folder, SingleInstance::Start& start)
+{
+    TemporaryFolder output;
+    const std::string path = output / "stderr";
+    fflush(stderr);
+    const int saved = ::dup(2);
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(file, 2);
+    {
+        SingleInstance later;
+        start = later.Acquire(String(folder.c_str()), InstanceMessage());
+    }
+    fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    ::close(file);
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(SingleInstance, AHungFirstCopyIsNamed)
+{
+    // Its socket's queue is full: no later start gets a connection.
+    TemporaryFolder folder;
+    InstanceHolder holder;
+    ASSERT_TRUE(holder.Start(folder / ("vellmoor-" + std::to_string(::getuid()) + ".lock"),
+                             SocketPath(folder.Path()), ::getuid(), true));
+    SingleInstance::Start start = SingleInstance::Start::First;
+    const std::string said = LaterStartSays(folder.Path(), start);
+    EXPECT_EQ(start, SingleInstance::Start::Unanswered);
+    EXPECT_EQ(said, "vellmoor: another copy (process " + std::to_string(holder.Pid()) + ") holds " +
+                        (folder / ("vellmoor-" + std::to_string(::getuid()) + ".lock")) +
+                        " but does not answer; end it (kill " + std::to_string(holder.Pid()) +
+                        ") if it is stuck, then start again\n");
+}
+
+TEST(SingleInstance, TwoStartsAtOnceLeaveExactlyOneRunning)
+{
+    int handedOver = 0;
+    for (int round = 0; round < 20; ++round)
+    {
+        TemporaryFolder folder;
+        int go[2];
+        int report[2];
+        int release[2];
+        ASSERT_EQ(::pipe(go), 0);
+        ASSERT_EQ(::pipe(report), 0);
+        ASSERT_EQ(::pipe(release), 0);
+        pid_t children[2];
+        for (pid_t& child : children)
+        {
+            child = ::fork();
+            if (child == 0)
+            {
+                ::close(go[1]);
+                ::close(release[1]);
+                char ignored;
+                (void)!::read(go[0], &ignored, 1); // both set off together
+                SingleInstance copy;
+                const SingleInstance::Start start =
+                    copy.Acquire(String(folder.Path().c_str()), InstanceMessage());
+                const char answer = start == SingleInstance::Start::First        ? 'F'
+                                    : start == SingleInstance::Start::HandedOver ? 'H'
+                                                                                 : 'U';
+                (void)!::write(report[1], &answer, 1);
+                if (start == SingleInstance::Start::First)
+                {
+                    (void)!::read(release[0], &ignored, 1); // runs until the test has counted
+                }
+                _exit(0);
+            }
+        }
+        ::close(go[0]);
+        ::close(report[1]);
+        ::close(release[0]);
+        ::close(go[1]); // both read end of file at once
+        std::string answers;
+        char answer = 0;
+        while (answers.size() < 2 && ::read(report[0], &answer, 1) == 1)
+        {
+            answers += answer;
+        }
+        ::close(release[1]);
+        ::close(report[0]);
+        for (pid_t child : children)
+        {
+            ::waitpid(child, nullptr, 0);
+        }
+        ASSERT_EQ(answers.size(), 2u) << round;
+        EXPECT_EQ(std::count(answers.begin(), answers.end(), 'F'), 1) << round << ": " << answers;
+        handedOver += answers.find('H') != std::string::npos ? 1 : 0;
+    }
+    // How many of the later starts reached the first depends on the machine's pace, not the count above.
+    std::printf("two starts at once: one copy running 20 of 20, the other handed over %d of 20\n",
+                handedOver);
 }
 
 } // namespace

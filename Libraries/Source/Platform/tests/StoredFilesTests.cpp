@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -155,12 +156,35 @@ TEST(StoredFiles, FoldersAndFreeSpace)
     ASSERT_EQ(::stat((folder / "a/b").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u);
     WriteRaw(folder / "file", "x");
-    EXPECT_FALSE(MakePrivateFolders(String((folder / "file/below").c_str())));
+    int cause = 0;
+    EXPECT_FALSE(MakePrivateFolders(String((folder / "file/below").c_str()), &cause));
+    EXPECT_EQ(cause, ENOTDIR);
 
     uint64_t bytes = 0;
     EXPECT_TRUE(GetFreeBytes(folder.Path().c_str(), bytes));
     EXPECT_GT(bytes, 0u);
     EXPECT_FALSE(GetFreeBytes((folder / "absent").c_str(), bytes));
+}
+
+TEST(StoredFiles, DamagedFilesAreSetAsideNeverOverEachOther)
+{
+    TemporaryFolder folder;
+    const std::string path = folder / "settings.dat";
+    String movedTo;
+    EXPECT_FALSE(SetDamagedFileAside(path.c_str(), movedTo)); // nothing there
+    for (const char* bytes : {"first", "second"})
+    {
+        WriteRaw(path, bytes);
+        ASSERT_TRUE(SetDamagedFileAside(path.c_str(), movedTo));
+        EXPECT_FALSE(StoredFileExists(path.c_str()));
+    }
+    EXPECT_EQ(std::string(movedTo.Text()), path + ".damaged-2");
+    EXPECT_EQ(ReadBack(path + ".damaged"), "first");
+    EXPECT_EQ(ReadBack(path + ".damaged-2"), "second");
+    // Whatever stands in the file's place goes aside, a folder too.
+    ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+    ASSERT_TRUE(SetDamagedFileAside(path.c_str(), movedTo));
+    EXPECT_EQ(std::string(movedTo.Text()), path + ".damaged-3");
 }
 
 } // namespace

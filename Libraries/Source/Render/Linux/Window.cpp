@@ -807,3 +807,32 @@ bool GetDesktopSize(uint32_t& width, uint32_t& height)
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return found;
 }
+
+bool GetDisplaySizes(Vector<DisplaySize>& sizes)
+{
+    if (!StartVideo())
+    {
+        return false;
+    }
+    const int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i)
+    {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(0, i, &mode) != 0 || mode.w <= 0 || mode.h <= 0)
+        {
+            continue;
+        }
+        const DisplaySize size{static_cast<uint32_t>(mode.w), static_cast<uint32_t>(mode.h)};
+        bool known = false;
+        for (const DisplaySize& other : sizes)
+        {
+            known = known || (other.width == size.width && other.height == size.height);
+        }
+        if (!known)
+        {
+            sizes.PushBack(size);
+        }
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return count > 0;
+}
