@@ -75,7 +75,6 @@ float UiSystem::ComputePixelAspect(const DisplayInfo& display)
 
 bool UiSystem::Initialise(RenderDevice* device)
 {
-    m_device = device;
     // 1. The loader's render configuration, and every movie loaded, draw through the renderer
     // there is: it goes only once a new one is made and configured.
     std::unique_ptr<MovieRenderer> previous = std::move(m_renderer);
@@ -94,6 +93,8 @@ bool UiSystem::Initialise(RenderDevice* device)
         return false;
     }
     previous.reset();
+    // Set only now: a failed call keeps the device the kept renderer draws to.
+    m_device = device;
     // 4.
     m_fontLibrary = SharedPtr<GFxFontLib>(new GFxFontLib());
     m_loader.SetState(GFxState_FontLib, m_fontLibrary);

@@ -253,6 +253,9 @@ TEST(UiSystem, ASecondInitialiseLeavesTheLoadedMoviesARendererToDrawThrough)
     EXPECT_EQ(ui.GetRenderer(), first);
     view->Display();
     EXPECT_EQ(first->GetLastBatchCount(), batches);
+    // A movie loaded now is sized to the device that renderer draws to.
+    EXPECT_GT(view->GetViewport().bufferWidth, 0);
+    EXPECT_EQ(ui.LoadMovie(String("menu/menu"))->GetViewport().bufferWidth, view->GetViewport().bufferWidth);
     // A new one takes over the movies already loaded.
     EXPECT_TRUE(InitialiseQuietly(ui, rig.device));
     ASSERT_NE(ui.GetRenderer(), nullptr);
