@@ -116,6 +116,10 @@ void CreateBoxShape(CollisionShapeGroup& group, const char* name, float w, float
 
 void Game::LoadPackage(const String& packageFileName)
 {
+    // What was set up from the old scope is not ready again until the new package is in; the
+    // particle renderer draws with a geometry group of that scope, so it goes before it.
+    m_sceneReady = false;
+    m_particleRenderer = OwnedPtr<ParticleRenderer>();
     delete m_rootScope;
     m_rootScope = ResourceScope::Create(Name("Game"));
     ::LoadPackage(m_rootScope, packageFileName.Text(), MakeDelegate(this, &Game::OnPackageLoaded), m_device);

@@ -219,5 +219,7 @@ void QueueHud::Reset()
 
 void QueueHud::OnButtonCommand(const char* command, const String& clip)
 {
-    m_handler->Callback(m_view->GetMovie(), command, clip.Text());
+    // A listener may destroy the overlay, and the handler with it.
+    const SharedPtr<ButtonEventHandler> handler = m_handler;
+    handler->Callback(m_view->GetMovie(), command, clip.Text());
 }

@@ -244,7 +244,9 @@ void ScreenManager::OnButtonCommand(const char* command, const String& clip)
         m_handler = SharedPtr<ButtonEventHandler>(
             new ButtonEventHandler(&m_rolledOver, &m_rolledOut, &m_released, &m_pressed));
     }
-    m_handler->Callback(m_movie.Get(), command, clip.Text());
+    // A listener may destroy the screens, and the handler with them.
+    const SharedPtr<ButtonEventHandler> handler = m_handler;
+    handler->Callback(m_movie.Get(), command, clip.Text());
 }
 
 bool ScreenManager::IsButtonHeld(const String& clip) const

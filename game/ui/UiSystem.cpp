@@ -75,12 +75,13 @@ float UiSystem::ComputePixelAspect(const DisplayInfo& display)
 
 bool UiSystem::Initialise(RenderDevice* device)
 {
-    m_device = device;
-    // 1.
-    m_renderer.reset();
+    // 1. The loader's render configuration, and every movie loaded, draw through the renderer
+    // there is: it goes only once a new one is made and configured.
+    std::unique_ptr<MovieRenderer> previous = std::move(m_renderer);
     m_renderer = CreateRenderer(device);
     if (m_renderer == nullptr)
     {
+        m_renderer = std::move(previous);
         return false;
     }
     // 2.
@@ -88,8 +89,12 @@ bool UiSystem::Initialise(RenderDevice* device)
     // 3.
     if (!CreateRenderConfig())
     {
+        m_renderer = std::move(previous);
         return false;
     }
+    previous.reset();
+    // Set only now: a failed call keeps the device the kept renderer draws to.
+    m_device = device;
     // 4.
     m_fontLibrary = SharedPtr<GFxFontLib>(new GFxFontLib());
     m_loader.SetState(GFxState_FontLib, m_fontLibrary);

@@ -200,10 +200,11 @@ void ShellVisual::StartTrail()
         }
     }
     const FactionEffectName name = MakeFactionName(String("Canon_Trail_{0}"), faction);
-    m_trailNode = AddEffectNode(m_tileContainer, HashedName("cannon_trail_effect"), m_scope,
+    SceneNode* trail = AddEffectNode(m_tileContainer, HashedName("cannon_trail_effect"), m_scope,
                                      ParticleConfigurationName{name.first.Value(), name.second.Value()},
                                      scene->GetParticleScene());
-    Place(m_trailNode, m_position);
+    m_trailNode = SceneNodeRef(trail);
+    Place(trail, m_position);
 }
 
 void ShellVisual::Update()

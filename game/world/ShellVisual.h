@@ -8,13 +8,13 @@
 #include "Core/PausableTimer.h"
 #include "Core/SharedPtr.h"
 #include "Core/Vector3.h"
+#include "Render/SceneNode.h"
 #include "world/SelectionVisuals.h"
 
 #include <cstdint>
 
 class SceneMatchView;
 class ResourceScope;
-class SceneNode;
 class SoundContainer3D;
 class SoundContainer;
 
@@ -80,7 +80,7 @@ private:
     SceneNode* m_shellNode = nullptr;
     bool m_arrived = false;
     bool m_trailStarted = false;
-    SceneNode* m_trailNode = nullptr;
+    SceneNodeRef m_trailNode;
     HashedName m_nodeName;
     float m_barrelPitch = 0.0f;
     SharedPtr<SoundContainer3D> m_flightSound;

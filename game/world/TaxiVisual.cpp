@@ -433,9 +433,9 @@ void TaxiVisual::SpawnTrails()
         TaxiTrail trail;
         trail.spawnNodeName = HashedName(kSpawnNames[n]);
         trail.effectNodeName = HashedName(kTrailNames[n]);
-        trail.effectNode = AddEffectNode(parent, trail.effectNodeName, m_scope,
-                                         ParticleConfigurationName{name.first.Value(), name.second.Value()},
-                                         particles);
+        trail.effectNode = SceneNodeRef(
+            AddEffectNode(parent, trail.effectNodeName, m_scope,
+                          ParticleConfigurationName{name.first.Value(), name.second.Value()}, particles));
         m_trails.PushBack(trail);
     }
 }

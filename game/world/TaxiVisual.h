@@ -10,6 +10,7 @@
 #include "Core/SharedPtr.h"
 #include "Core/Vector.h"
 #include "Core/Vector3.h"
+#include "Render/SceneNode.h"
 
 #include <cstdint>
 
@@ -18,7 +19,6 @@ class SceneMatchView;
 class Quaternion;
 class Matrix4x4;
 class ResourceScope;
-class SceneNode;
 class Tile;
 
 enum TaxiPhase : int32_t
@@ -53,7 +53,7 @@ struct TaxiTrail
 {
     HashedName spawnNodeName;
     HashedName effectNodeName;
-    SceneNode* effectNode = nullptr;
+    SceneNodeRef effectNode;
 };
 
 class TaxiVisual

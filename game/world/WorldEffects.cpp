@@ -22,15 +22,15 @@ EffectNode* SpawnWorldEffect(SceneNode* parent, const ResourceScope* scope, cons
                          ParticleConfigurationName{name.first.Value(), name.second.Value()}, particles);
 }
 
-SceneNode* FindLiveChild(const SceneNode* parent, const SceneNode* child)
+SceneNode* FindLiveChild(const SceneNode* parent, const SceneNodeRef& child)
 {
-    if (parent == nullptr || child == nullptr)
+    if (parent == nullptr || child.node == nullptr)
     {
         return nullptr;
     }
     for (SceneNode* node : parent->GetChildren())
     {
-        if (node == child)
+        if (node == child.node && node->GetSerial() == child.serial)
         {
             return node;
         }

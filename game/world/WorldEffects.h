@@ -5,13 +5,13 @@
 
 #include "Core/SharedPtr.h"
 #include "Core/String.h"
+#include "Render/SceneNode.h"
 
 #include <cstdint>
 
 class EffectNode;
 class ParticleScene;
 class ResourceScope;
-class SceneNode;
 
 // Where the effect hangs below the tile's node.
 enum WorldEffectParent : uint32_t
@@ -37,6 +37,7 @@ EffectNode* SpawnWorldEffect(SceneNode* parent, const ResourceScope* scope, cons
                              int32_t faction, const SharedPtr<ParticleScene>& particles);
 
 // The child if it still hangs below the parent, else null. The scene deletes an effect node once its
-// particles are gone, and a stopped trail of an earlier shot or carrier may still carry the same
-// name, so a held effect node is only used after this check.
-SceneNode* FindLiveChild(const SceneNode* parent, const SceneNode* child);
+// particles are gone, a stopped trail of an earlier shot or carrier may still carry the same name,
+// and a later node may be made at a deleted one's address, so a held effect node is only used
+// after this check.
+SceneNode* FindLiveChild(const SceneNode* parent, const SceneNodeRef& child);

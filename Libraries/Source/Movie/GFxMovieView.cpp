@@ -426,7 +426,9 @@ void GFxMovieView::Log(const std::string& where, const std::string& message) con
 
 void GFxMovieView::FireCommand(const char* command, const char* argument)
 {
-    if (auto* handler = dynamic_cast<GFxFSCommandHandler*>(m_states->GetState(GFxState_FSCommandHandler)))
+    // The handler's own callback may take it off the view, dropping the last other reference.
+    const SharedPtr<GFxState> held = m_states->HoldState(GFxState_FSCommandHandler);
+    if (auto* handler = dynamic_cast<GFxFSCommandHandler*>(held.Get()))
     {
         handler->Callback(this, command, argument);
     }

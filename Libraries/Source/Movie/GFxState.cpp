@@ -66,16 +66,28 @@ void GFxStateBag::SetState(GFxStateKind kind, const SharedPtr<GFxState>& state)
     }
 }
 
-GFxState* GFxStateBag::GetState(GFxStateKind kind) const
+const GFxStateBag::Entry* GFxStateBag::FindEntry(GFxStateKind kind) const
 {
     for (const Entry& entry : m_states)
     {
         if (entry.kind == kind)
         {
-            return entry.state.Get();
+            return &entry;
         }
     }
-    return m_parent ? m_parent->GetState(kind) : nullptr;
+    return m_parent ? m_parent->FindEntry(kind) : nullptr;
+}
+
+GFxState* GFxStateBag::GetState(GFxStateKind kind) const
+{
+    const Entry* entry = FindEntry(kind);
+    return entry != nullptr ? entry->state.Get() : nullptr;
+}
+
+SharedPtr<GFxState> GFxStateBag::HoldState(GFxStateKind kind) const
+{
+    const Entry* entry = FindEntry(kind);
+    return entry != nullptr ? entry->state : SharedPtr<GFxState>();
 }
 
 void WriteMovieLog(const GFxStateBag& bag, const std::string& line)

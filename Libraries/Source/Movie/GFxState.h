@@ -98,6 +98,8 @@ public:
     void SetState(GFxStateKind kind, const SharedPtr<GFxState>& state);
     // This bag's own state, else its parent's; null when none has it.
     GFxState* GetState(GFxStateKind kind) const;
+    // The same state, held: it lives on if it is taken out of the bag while it is being used.
+    SharedPtr<GFxState> HoldState(GFxStateKind kind) const;
 
 private:
     struct Entry
@@ -105,6 +107,8 @@ private:
         GFxStateKind kind;
         SharedPtr<GFxState> state;
     };
+    const Entry* FindEntry(GFxStateKind kind) const;
+
     std::vector<Entry> m_states;
     SharedPtr<GFxStateBag> m_parent;
 };

@@ -174,6 +174,11 @@ const SceneObjectFactory& ObjectFactoryOf(const Scene* scene)
 
 CameraNode::~CameraNode()
 {
+    // A deleted camera is no longer the one the scene submits.
+    if (GetScene() != nullptr && GetScene()->GetActiveCamera() == this)
+    {
+        GetScene()->SetActiveCamera(nullptr);
+    }
     delete m_data;
 }
 

@@ -104,6 +104,24 @@ void MeshInstanceNode::AssignTriangleLists()
     }
 }
 
+TriangleList* MeshInstanceNode::GetDrawableList(const MeshPart& part) const
+{
+    TriangleList* list = part.GetTriangleList();
+    if (list == nullptr || !m_geometry.IsLoaded())
+    {
+        return nullptr;
+    }
+    // Compared, never read: the part's list may be gone.
+    for (TriangleList* own : m_geometry.Get<Geometry>()->GetTriangleLists())
+    {
+        if (own == list)
+        {
+            return list;
+        }
+    }
+    return nullptr;
+}
+
 const BoundingBox& MeshInstanceNode::UpdateWorld(const Matrix4x4& parentWorld, bool force)
 {
     if (UpdateWorldAndChildren(parentWorld, force) && m_geometry.IsLoaded())

@@ -55,6 +55,9 @@ public:
     const BoundingBox& GetMeshBox() const { return m_meshBox; }
     // Pairs the geometry's triangle lists with the parts by index; extra lists stay unused.
     void AssignTriangleLists();
+    // The part's triangle list while it is a list of the node's geometry as loaded now, else null:
+    // the geometry's package may be dropped, or the geometry replaced, under the node.
+    TriangleList* GetDrawableList(const MeshPart& part) const;
 
 protected:
     SceneNode* MakeCopy(Scene* scene) const override;

@@ -98,12 +98,13 @@ ResourceHandle Scene::Submit(BatchRenderer& renderer)
         for (MeshPart* const* part = mesh->PartsBegin(); part != mesh->PartsEnd(); ++part)
         {
             // A part is drawable only once both its references are resolved.
-            if ((*part)->GetTriangleList() == nullptr || !(*part)->GetMaterialHandle().IsLoaded())
+            TriangleList* list = mesh->GetDrawableList(**part);
+            if (list == nullptr || !(*part)->GetMaterialHandle().IsLoaded())
             {
                 continue;
             }
             renderer.SetMaterial((*part)->GetMaterialHandle().Get<Material>());
-            renderer.AddBatch((*part)->GetTriangleList());
+            renderer.AddBatch(list);
         }
     }
     return RenderBatchesAndClear(renderer, m_root->GetBounds());

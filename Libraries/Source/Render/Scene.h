@@ -35,6 +35,7 @@ public:
 
     HashedName GetName() const { return m_name; }
     TransformNode* GetRootNode() const { return m_root; }
+    // A camera of this scene; deleting the node makes the scene have none.
     CameraNode* GetActiveCamera() const { return m_activeCamera; }
     void SetActiveCamera(CameraNode* camera) { m_activeCamera = camera; }
     const SceneObjectFactory& GetObjectFactory() const { return m_objectFactory; }

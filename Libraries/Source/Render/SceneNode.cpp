@@ -7,6 +7,8 @@
 #include "Render/MeshInstanceNode.h"
 #include "Render/Scene.h"
 
+#include <atomic>
+
 void Transform::UpdateMatrix()
 {
     if (dirty == 0)
@@ -81,7 +83,13 @@ void RegisterSceneNodeProperties()
                                                      &PerspectiveCameraBase::SetFieldOfView);
 }
 
-SceneNode::SceneNode(Scene* scene, HashedName name) : m_name(name), m_scene(scene)
+namespace
+{
+std::atomic<uint64_t> g_lastNodeSerial{0};
+} // namespace
+
+SceneNode::SceneNode(Scene* scene, HashedName name)
+    : m_name(name), m_serial(g_lastNodeSerial.fetch_add(1, std::memory_order_relaxed) + 1), m_scene(scene)
 {
     RegisterSceneNodeProperties();
 }

@@ -111,6 +111,9 @@ public:
     bool ReadChildren(ByteReader& reader, SceneReadContext& context);
 
     HashedName GetName() const { return m_name; }
+    // Unique to this node for the life of the process, so a held node is not mistaken for a later
+    // one made at its address.
+    uint64_t GetSerial() const { return m_serial; }
     SceneNode* GetParent() const { return m_parent; }
     Scene* GetScene() const { return m_scene; }
     const Vector<SceneNode*>& GetTypedList(uint32_t index) const { return m_typedLists[index]; }
@@ -165,6 +168,7 @@ private:
     bool ReadChild(ByteReader& reader, SceneReadContext& context);
 
     HashedName m_name;
+    uint64_t m_serial;
     Scene* m_scene = nullptr;
     SceneNode* m_parent = nullptr;
     BoundingBox m_bounds;
@@ -175,6 +179,17 @@ private:
     Transform m_transform;
     Matrix4x4 m_world;
     uint8_t m_worldDirty = 1;
+};
+
+// A node held by something that does not own it: its address and serial. It is compared with nodes
+// known to be alive, never read itself.
+struct SceneNodeRef
+{
+    SceneNodeRef() = default;
+    explicit SceneNodeRef(SceneNode* held) : node(held), serial(held != nullptr ? held->GetSerial() : 0) {}
+
+    SceneNode* node = nullptr;
+    uint64_t serial = 0;
 };
 
 // Kind 0: a node that only places its children.

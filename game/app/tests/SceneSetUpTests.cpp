@@ -6,8 +6,10 @@
 
 #include "Core/HashedName.h"
 #include "Core/ResourceScope.h"
+#include "Particles/ParticleEmitter.h"
 #include "Particles/ParticleRenderer.h"
 #include "Particles/ParticleSystem.h"
+#include "Render/Camera.h"
 #include "Render/CollisionWorld.h"
 #include "Render/Geometry.h"
 #include "Render/PostFX.h"
@@ -172,6 +174,37 @@ TEST_F(SceneSetUp, TheLoadedPackageGetsEverythingTheMenusAndTheMatchExpect)
     EXPECT_EQ(GetCollisionShapeManager()->FindScopeTable(Name("Game")), nullptr);
     EXPECT_EQ(QueueHudController::Instance(), nullptr);
     EXPECT_EQ(OnlineQueue::Instance(), nullptr);
+}
+
+TEST_F(SceneSetUp, ASecondLoadDropsWhatDrewWithTheFirstScopeAndSetsUpAgain)
+{
+    StartLoad();
+    FinishLoad();
+    StartLoad();
+    // Until the new package is in, nothing is left to draw with the particle geometry of the
+    // scope just dropped, as a level scene's frame would.
+    EXPECT_FALSE(game->IsSceneReady());
+    if (ParticleRenderer* stale = game->GetParticleRenderer())
+    {
+        const float zero[1] = {0.0f};
+        const float one[1] = {1.0f};
+        const uint32_t white[1] = {0xFFFFFFFFu};
+        PerspectiveCameraData camera;
+        stale->DrawPlain(ParticleRenderView{zero, zero, one, white, one, zero, 1}, nullptr, 1, camera);
+        ADD_FAILURE() << "the particle renderer outlived its geometry group";
+    }
+    FinishLoad();
+    const ResourceScope* scope = *game->GetRootScope();
+    ASSERT_NE(scope, nullptr);
+    ASSERT_NE(game->GetParticleRenderer(), nullptr);
+    EXPECT_EQ(&game->GetParticleRenderer()->GetGeometryGroup(),
+              GetGeometryManager()->GetGroup(scope->GetId(), Name("ParticleGeometryGroup")));
+    Scene* scene = game->GetScene().Get<Scene>();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(FindScene(scope, Name("KZRScope"), HashedName("KZRScene")), scene);
+    EXPECT_NE(game->GetCameraSettings(), nullptr);
+    EXPECT_TRUE(game->GetArrowGeometry().IsLoaded());
+    EXPECT_TRUE(FindCollisionShape(*game->GetRootScope(), Name("CannonBarrackCollisionShape")).IsLoaded());
 }
 
 TEST_F(SceneSetUp, TheStepsRunInTheirOrder)

@@ -2,6 +2,7 @@
 #include "ui/ButtonEventHandler.h"
 
 #include "Core/Delegate.h"
+#include "Movie/tests/MovieTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,42 @@ TEST(ButtonEvents, AListenerDisconnectingAnotherDuringAnEmissionDoesNotStopIt)
     // Gone from the next emission on; disconnecting it again changes nothing.
     signal.Emit(String("btnOk"));
     EXPECT_EQ(first.calls, 2);
+    EXPECT_EQ(counter.calls, 1);
+}
+
+namespace
+{
+// A screen that takes its handler off the movie when one of its buttons is pressed, as a screen
+// closing on a click does.
+struct Closer
+{
+    GFxMovieView* view = nullptr;
+    void On(const String&) { view->SetState(GFxState_FSCommandHandler, SharedPtr<GFxState>()); }
+};
+} // namespace
+
+TEST(ButtonEvents, AListenerThatTakesTheHandlerOffItsMovieEndsTheCallSafely)
+{
+    MovieTest::Kit kit;
+    SharedPtr<GFxMovieView> view = kit.View(MovieTest::Movie(""));
+    ASSERT_TRUE(view);
+    ButtonSignal signals[4];
+    // The movie holds the only reference.
+    view->SetState(GFxState_FSCommandHandler, SharedPtr<GFxState>(new ButtonEventHandler(
+                                                  &signals[0], &signals[1], &signals[2], &signals[3])));
+    Closer closer{view.Get()};
+    SharedPtr<Delegate<void(const String&)>> listener = MakeDelegate(&closer, &Closer::On);
+    signals[3].Connect(listener);
+    Counter counter;
+    SharedPtr<Delegate<void(const String&)>> other = MakeDelegate(&counter, &Counter::On);
+    signals[3].Connect(other);
+
+    GFxValue press[] = {GFxValue("ButtonPressed"), GFxValue("btnClose")};
+    ASSERT_TRUE(view->Invoke("fscommand", nullptr, press, 2));
+    EXPECT_EQ(counter.calls, 1) << "the other listeners of the emission still hear it";
+    EXPECT_EQ(view->GetState(GFxState_FSCommandHandler), nullptr);
+    // The next press reaches nobody.
+    ASSERT_TRUE(view->Invoke("fscommand", nullptr, press, 2));
     EXPECT_EQ(counter.calls, 1);
 }
 

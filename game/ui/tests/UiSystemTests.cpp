@@ -5,6 +5,7 @@
 #include "Core/ResourceScope.h"
 #include "Core/StringTable.h"
 #include "Movie/GFxFont.h"
+#include "Movie/MovieRenderer.h"
 #include "Movie/tests/SampleMovie.h"
 #include "Render/RecordingGlBackend.h"
 #include "Render/RenderDevice.h"
@@ -217,6 +218,50 @@ TEST(UiSystem, MoviesStartTransparentWithTheirFirstFrameBuilt)
         MenuButton::MenuButtonFrom(String(clip), false, c.set, c.available).Refresh(*view);
         EXPECT_EQ(MovieTest::Number(*view, "frmPanel.btnOk._currentframe"), c.frame) << c.set << c.available;
     }
+}
+
+namespace
+{
+// Without the font movie, which Initialise names on the error stream.
+bool InitialiseQuietly(UiSystem& ui, RenderDevice* device)
+{
+    testing::internal::CaptureStderr();
+    const bool ready = ui.Initialise(device);
+    testing::internal::GetCapturedStderr();
+    return ready;
+}
+} // namespace
+
+TEST(UiSystem, ASecondInitialiseLeavesTheLoadedMoviesARendererToDrawThrough)
+{
+    EmptyFolder folder;
+    DeviceRig rig(16.0f / 9.0f, 1920, 1080);
+    UiSystemGl ui(*rig.device);
+    ASSERT_TRUE(InitialiseQuietly(ui, rig.device));
+    ServeSample(ui, "Movies/menu/menu.gfx");
+    SharedPtr<GFxMovieView> view = ui.LoadMovie(String("menu/menu"));
+    ASSERT_TRUE(view->GotoLabeledFrame("Main"));
+    view->Advance(0.0f);
+    view->Display();
+    MovieRenderer* first = ui.GetRenderer();
+    ASSERT_NE(first, nullptr);
+    const uint32_t batches = first->GetLastBatchCount();
+    EXPECT_GT(batches, 0u);
+
+    // No renderer can be made without a device: the one the movies draw through stays.
+    EXPECT_FALSE(InitialiseQuietly(ui, nullptr));
+    EXPECT_EQ(ui.GetRenderer(), first);
+    view->Display();
+    EXPECT_EQ(first->GetLastBatchCount(), batches);
+    // A movie loaded now is sized to the device that renderer draws to.
+    EXPECT_GT(view->GetViewport().bufferWidth, 0);
+    EXPECT_EQ(ui.LoadMovie(String("menu/menu"))->GetViewport().bufferWidth, view->GetViewport().bufferWidth);
+    // A new one takes over the movies already loaded.
+    EXPECT_TRUE(InitialiseQuietly(ui, rig.device));
+    ASSERT_NE(ui.GetRenderer(), nullptr);
+    view->Display();
+    EXPECT_EQ(ui.GetRenderer()->GetLastBatchCount(), batches);
+    EXPECT_TRUE(ui.IsReady());
 }
 
 TEST(UiSystem, AMissingMovieIsReportedOnceAndGivesAViewThatTakesEveryCall)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 
 namespace
@@ -160,8 +161,42 @@ TEST(TaxiVisual, ItsTrailsAreItsOwnNotAnEarlierCarriersFadingOnes)
     // Once the scene has deleted it, the carrier no longer reaches it.
     own->Remove();
     EXPECT_EQ(taxi.GetTrailNode(0), nullptr);
-    EXPECT_EQ(FindLiveChild(&root, fading), fading);
-    EXPECT_EQ(FindLiveChild(container, fading), nullptr);
+    EXPECT_EQ(FindLiveChild(&root, SceneNodeRef(fading)), fading);
+    EXPECT_EQ(FindLiveChild(container, SceneNodeRef(fading)), nullptr);
+}
+
+namespace
+{
+// Nodes made in one slot, so a node made after one is deleted takes its address, as the allocator
+// may do with a deleted effect node and the next shot's trail.
+class SlotNode final : public TransformNode
+{
+public:
+    using TransformNode::TransformNode;
+    static void* operator new(size_t size)
+    {
+        EXPECT_LE(size, sizeof(s_slot));
+        return s_slot;
+    }
+    static void operator delete(void*) {}
+
+private:
+    alignas(std::max_align_t) static unsigned char s_slot[sizeof(TransformNode) + 64];
+};
+alignas(std::max_align_t) unsigned char SlotNode::s_slot[sizeof(TransformNode) + 64];
+} // namespace
+
+TEST(TaxiVisual, AHeldTrailIsNotALaterNodeAtItsAddress)
+{
+    TransformNode root(HashedName("root"));
+    SceneNode* first = root.AddChild(new SlotNode(HashedName("cannon_trail_effect")));
+    const SceneNodeRef held(first);
+    EXPECT_EQ(FindLiveChild(&root, held), first);
+    first->Remove();
+    SceneNode* second = root.AddChild(new SlotNode(HashedName("cannon_trail_effect")));
+    ASSERT_EQ(second, first) << "the later node took the address";
+    EXPECT_EQ(FindLiveChild(&root, held), nullptr);
+    EXPECT_EQ(FindLiveChild(&root, SceneNodeRef(second)), second);
 }
 
 TEST(TrailRotation, AStandardConversionGivesTheMatrixRotationBack)

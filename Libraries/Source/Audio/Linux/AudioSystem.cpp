@@ -130,6 +130,12 @@ void AudioSystem::SetSilentOutput()
 
 AudioResult AudioSystem::Init(uint32_t numVoices)
 {
+    // Opening the output again would end every voice and stream under the channels and owners
+    // that still hold them.
+    if (m_initialised)
+    {
+        return kAudioErrorFailed;
+    }
     if (m_output == nullptr)
     {
         m_output = m_silentChosen ? CreateSilentOutput() : m_provider->OpenDevice();

@@ -85,7 +85,8 @@ public:
     void SetSpeakerMode(AudioSpeakerMode mode) { m_speakerMode = mode; }
     void SetSoftwareFormat(uint32_t sampleRate) { m_sampleRate = sampleRate; }
     // Opens the output with the voices. kAudioErrorOutputCreateBuffer when the device refused a
-    // mix in the speaker mode (another mode may work); another error when there is no output.
+    // mix in the speaker mode (another mode may work); another error when there is no output, or
+    // when it is open already (nothing changes then).
     AudioResult Init(uint32_t numVoices);
     bool IsInitialised() const { return m_output != nullptr && m_initialised; }
     bool IsSilent() const { return m_output != nullptr && m_output->IsSilent(); }

@@ -118,6 +118,32 @@ TEST(AudioSystem, AOneShotEndsAndCallsBackOnlyInsideUpdate)
     EXPECT_EQ(rig.system.IsPlaying(channel, &playing), kAudioErrorInvalidHandle);
 }
 
+TEST(AudioSystem, ASecondInitChangesNothingUnderThePlayingVoices)
+{
+    LoopbackRig rig({Tone(50, 1, 440.0f, 0.5f)}, kAudioMode2D | kAudioModeLoopNormal);
+    ASSERT_EQ(rig.bank->GetOpenState(), kAudioOpenStateReady);
+    AudioChannel channel = 0;
+    ASSERT_EQ(rig.system.PlaySound(rig.bank->GetSubSound(0), nullptr, false, &channel), kAudioOk);
+    AudioStreamVoice* stream = rig.system.CreateStreamVoice(48000, 1);
+    ASSERT_NE(stream, nullptr);
+    const AudioPcm tone = Tone(20, 1, 660.0f, 0.5f);
+    stream->Queue(tone.samples.data(), 9600);
+    stream->Play();
+    const float both = rig.provider.RenderRms(0, 2400);
+    EXPECT_GT(both, 0.1f);
+
+    EXPECT_NE(rig.system.Init(32), kAudioOk);
+    EXPECT_NE(rig.system.Init(8), kAudioOk);
+    bool playing = false;
+    EXPECT_EQ(rig.system.IsPlaying(channel, &playing), kAudioOk);
+    EXPECT_TRUE(playing);
+    EXPECT_NEAR(rig.provider.RenderRms(0, 2400), both, 0.05f) << "the voice and the stream still sound";
+    EXPECT_NEAR(double(stream->GetPlayedFrames()), 4800.0, 64.0);
+    rig.system.ReleaseStreamVoice(stream);
+    EXPECT_EQ(rig.system.Stop(channel), kAudioOk);
+    EXPECT_LT(rig.provider.RenderRms(0, 2400), 0.001f);
+}
+
 TEST(AudioSystem, AThreeDSourceAtFourTimesTheMinimumDistanceIsAQuarterAsLoud)
 {
     LoopbackRig rig({Tone(100, 1, 440.0f, 0.5f)}, kAudioMode3D | kAudioModeLoopNormal);

@@ -331,7 +331,12 @@ public:
     void AddDirectionalLight(DirectionalLightData* light) override { Note("directional", light); }
     void AddPointLight(PointLightData* light) override { Note("point", light); }
     void SetMaterial(Material* material) override { Note("material", material); }
-    void AddBatch(TriangleList* triangles) override { Note("batch", triangles); }
+    // Reads the list as drawing it would.
+    void AddBatch(TriangleList* triangles) override
+    {
+        Note("batch", triangles);
+        triangleCount += triangles->GetTriangleCount();
+    }
     void RenderFrame(ResourceHandle&, const BoundingBox& bounds) override
     {
         frameBounds = bounds;
@@ -364,6 +369,7 @@ public:
     std::map<const void*, std::string> names;
     std::vector<std::string> calls;
     BoundingBox frameBounds;
+    uint32_t triangleCount = 0;
 };
 
 class MeshScene : public ::testing::Test
@@ -462,5 +468,41 @@ TEST_F(MeshScene, ACloneSharesGeometryAndMaterialEntries)
     EXPECT_EQ(geometry.GetEntry()->GetRefCount(), geometryRefs);
     EXPECT_EQ(stone.GetEntry()->GetRefCount(), stoneRefs);
     EXPECT_EQ(scene.GetMeshInstances().Size(), 1u);
+}
+
+TEST_F(MeshScene, NeitherADeletedCameraNorTheListsOfAGoneGeometryAreSubmitted)
+{
+    Scene scene(HashedName("s"), GetSceneObjectFactory());
+    SceneNode* root = scene.GetRootNode();
+    SceneNode* rig = root->AddTransformNode(HashedName("rig"));
+    auto* camera = static_cast<CameraNode*>(rig->CreateChildOfKind(5, HashedName("Camera")));
+    scene.ChooseActiveCamera();
+    ASSERT_EQ(scene.GetActiveCamera(), camera);
+    MeshInstanceNode* rock = MakeMesh(root, "rock", 3);
+    MeshInstanceNode* moved = MakeMesh(root, "moved", 1);
+
+    // The camera goes with its parent's subtree: the scene has none until another is set.
+    rig->Remove();
+    EXPECT_EQ(scene.GetActiveCamera(), nullptr);
+    // One list taken from the geometry; another node given a geometry of its own that its part's
+    // list is not one of.
+    geometry.Get<Geometry>()->RemoveTriangleList(lists[2]);
+    GeometryParameters parameters;
+    parameters.vertexCapacity = 3;
+    parameters.attributeMask = 0x01;
+    ResourceHandle other = geometries.CreateGeometry(HashedName("other").Value(), parameters);
+    moved->SetGeometry(other);
+    scene.Submit(renderer);
+    EXPECT_EQ(renderer.calls,
+              (std::vector<std::string>{"world 0", "world 0", "material stone", "batch L0", "material moss",
+                                        "batch L1", "world 0", "frame", "clear"}));
+
+    // The geometry's package dropped while the node still holds its entry.
+    renderer.calls.clear();
+    ResourceHandle held = rock->GetGeometry();
+    geometries.Destroy(HashedName("rock").Value(), geometry);
+    EXPECT_FALSE(held.IsLoaded());
+    scene.Submit(renderer);
+    EXPECT_EQ(renderer.calls, (std::vector<std::string>{"world 0", "world 0", "world 0", "frame", "clear"}));
 }
 } // namespace
