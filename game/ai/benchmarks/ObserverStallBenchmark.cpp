@@ -3,11 +3,10 @@
 // did; "Queued" hands it to the link's thread. Over 120 reports of a 121-tile board (the document
 // written beforehand, as its cost is the same either way): the longest hand-off, the mean, the
 // hand-offs over 100 ms, and what the link dropped.
-#include "ai/AiWorldState.h"
-#include "ai/TileConnectivityMap.h"
 #include "ai/ObserverLink.h"
-#include "model/Board.h"
 #include "Platform/TCPDataChannel.h"
+
+#include "LargeBoard.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,31 +17,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <functional>
 
 namespace
 {
 constexpr int kReports = 120;
-
-AiWorldState MakeBoardState()
-{
-    Board board(11, 11, nullptr);
-    for (uint32_t i = 0; i < 121; ++i)
-    {
-        char name[16];
-        std::snprintf(name, sizeof name, "tile_%03u", i + 1);
-        board.GetTile(i)->SetName(String(name));
-    }
-    SharedPtr<TileConnectivityMap> map(new TileConnectivityMap());
-    BuildConnectivityFromBoard(*map, board);
-    AiWorldState state(map);
-    for (uint32_t slot = 1; slot <= 4; ++slot)
-    {
-        state.SetPlayer(slot, AiPlayer{60, 1, 1, 2});
-    }
-    return state;
-}
 
 // Listens on a free port of this machine and never accepts or reads.
 struct StalledObserver
@@ -66,7 +45,7 @@ struct StalledObserver
 
 void Measure(benchmark::State& bench, const std::function<void(const std::vector<uint8_t>&)>& report)
 {
-    const std::vector<uint8_t> document = WriteWorldStateXml(MakeBoardState());
+    const std::vector<uint8_t> document = WriteWorldStateXml(MakeLargeState());
     double longest = 0.0;
     double total = 0.0;
     int slow = 0;
