@@ -7,7 +7,9 @@
 #include "Platform/TCPDataChannel.h"
 
 #include <iterator>
+#include <memory>
 #include <rapidxml/rapidxml.hpp>
+#include <system_error>
 
 // The printer's internal templates call each other before they are declared; newer compilers
 // want the declarations first.
@@ -31,7 +33,7 @@ using Document = rapidxml::xml_document<char>;
 using Node = rapidxml::xml_node<char>;
 
 uint32_t g_reports = 0;
-SharedPtr<TCPDataChannel> g_channel;
+std::unique_ptr<ObserverLink> g_link;
 
 class Builder
 {
@@ -144,6 +146,101 @@ void SendWorldStateToChannel(const AiWorldState& state, TCPDataChannel& channel)
     channel.SendBuffer(WriteWorldStateXml(state));
 }
 
+ObserverLink::ObserverLink(const String& host, uint16_t port, size_t capacity, int sendPatienceMilliseconds)
+    : m_host(host), m_port(port), m_capacity(capacity), m_sendPatienceMilliseconds(sendPatienceMilliseconds)
+{
+    try
+    {
+        m_thread = std::thread([this] { Run(); });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread: every report is dropped, and the frame still never waits.
+    }
+}
+
+ObserverLink::~ObserverLink()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+    }
+    m_cancel.store(true);
+    m_wake.notify_one();
+    if (m_thread.joinable())
+    {
+        m_thread.join();
+    }
+}
+
+bool ObserverLink::Post(std::vector<uint8_t> document)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_thread.joinable() || m_queue.size() >= m_capacity)
+        {
+            ++m_dropped;
+            return false;
+        }
+        m_queue.push_back(std::move(document));
+    }
+    m_wake.notify_one();
+    return true;
+}
+
+uint32_t ObserverLink::GetDroppedCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_dropped;
+}
+
+uint32_t ObserverLink::GetSentCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_sent;
+}
+
+uint32_t ObserverLink::GetFailedCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_failed;
+}
+
+size_t ObserverLink::GetQueuedCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_queue.size();
+}
+
+void ObserverLink::Run()
+{
+    // The channel lives and dies on this thread; connecting waits here, never in the frame.
+    SharedPtr<TCPDataChannel> channel = TCPDataChannel::Create(m_host, m_port, false, true, false);
+    if (m_sendPatienceMilliseconds >= 0)
+    {
+        channel->SetSendPatience(m_sendPatienceMilliseconds);
+    }
+    channel->SetCancelFlag(&m_cancel);
+    while (true)
+    {
+        std::vector<uint8_t> document;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_stopping)
+            {
+                break;
+            }
+            document = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        const bool sent = channel->SendBuffer(document);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++(sent ? m_sent : m_failed);
+    }
+    channel->Disconnect();
+}
+
 void SendWorldStateToObserver(const AiWorldState& state, const CommandDescription& description,
                               const String& address)
 {
@@ -154,11 +251,11 @@ void SendWorldStateToObserver(const AiWorldState& state, const CommandDescriptio
     {
         return;
     }
-    if (g_channel.Get() == nullptr)
+    if (!g_link)
     {
-        g_channel = TCPDataChannel::Create(address, kObserverPort, true, true, false);
+        g_link = std::make_unique<ObserverLink>(address, kObserverPort);
     }
-    SendWorldStateToChannel(state, *g_channel);
+    g_link->Post(WriteWorldStateXml(state));
 }
 
 uint32_t GetObserverReportCount()

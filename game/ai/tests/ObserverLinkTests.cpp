@@ -1,5 +1,6 @@
 // The observer link: the document of a fixed state against its golden file, received framed by a
-// listener on this machine, and a link with no observer that loses the report and nothing else.
+// listener on this machine, a link with no observer that loses the report and nothing else, and
+// the queued link that hands reports to its own thread and drops what a stalled observer leaves.
 #include "ai/ObserverLink.h"
 #include "Platform/TCPDataChannel.h"
 
@@ -13,6 +14,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -44,9 +46,15 @@ AiWorldState MakeReported()
 class Listener
 {
 public:
-    Listener()
+    // A small receive buffer (taken on by the accepted connection) makes a peer that never reads
+    // fill up early.
+    explicit Listener(int receiveBuffer = 0)
     {
         m_socket = socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer > 0)
+        {
+            setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
+        }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -168,4 +176,65 @@ TEST(ObserverLink, ReceiveTakesAFrameAndRefusesAnOverlongLength)
     EXPECT_FALSE(channel->Receive(message));
     EXPECT_FALSE(channel->IsConnected());
     EXPECT_NE(std::string(channel->GetStatus().Text()).find("too long"), std::string::npos);
+}
+
+namespace
+{
+// Yields until the condition holds; the test's own time limit catches a condition never met.
+template <typename Condition> void WaitUntil(Condition condition)
+{
+    while (!condition())
+    {
+        std::this_thread::yield();
+    }
+}
+
+std::vector<uint8_t> Document(char tag, size_t size)
+{
+    return std::vector<uint8_t>(size, static_cast<uint8_t>(tag));
+}
+} // namespace
+
+TEST(ObserverLink, QueuedReportsArriveFramedAndInOrder)
+{
+    Listener listener;
+    const std::vector<uint8_t> report = WriteWorldStateXml(MakeReported());
+    uint32_t sent = 0;
+    {
+        ObserverLink link("127.0.0.1", listener.port);
+        EXPECT_TRUE(link.Post(Document('a', 3)));
+        EXPECT_TRUE(link.Post(report));
+        EXPECT_TRUE(link.Post(Document('b', 2)));
+        WaitUntil([&] { return link.GetSentCount() + link.GetFailedCount() == 3; });
+        sent = link.GetSentCount();
+        EXPECT_EQ(link.GetDroppedCount(), 0u);
+    }
+    EXPECT_EQ(sent, 3u);
+    const std::string bytes = listener.ReadAll();
+    const std::string xml(report.begin(), report.end());
+    ASSERT_EQ(bytes.size(), 4 + 3 + 4 + xml.size() + 4 + 2);
+    EXPECT_EQ(bytes.substr(0, 7), std::string("\0\0\0\3aaa", 7));
+    EXPECT_EQ(bytes.substr(11, xml.size()), xml);
+    EXPECT_EQ(bytes.substr(bytes.size() - 6), std::string("\0\0\0\2bb", 6));
+}
+
+TEST(ObserverLink, AStalledObserverCostsThePosterNothingAndTheOverflowIsDroppedAndCounted)
+{
+    // The observer accepts nothing and reads nothing; its host still completes the connection.
+    Listener stalled(4096);
+    constexpr size_t kCapacity = 4;
+    // The send never runs out of patience here: the link must end it when it goes.
+    ObserverLink link("127.0.0.1", stalled.port, kCapacity, 3600 * 1000);
+    // Far more than the loopback's socket buffers hold: the thread's send waits on it.
+    ASSERT_TRUE(link.Post(Document('x', 16u << 20)));
+    WaitUntil([&] { return link.GetQueuedCount() == 0; });
+
+    for (int i = 0; i < 10; ++i)
+    {
+        EXPECT_EQ(link.Post(Document('y', 64)), static_cast<size_t>(i) < kCapacity) << i;
+    }
+    EXPECT_EQ(link.GetQueuedCount(), kCapacity);
+    EXPECT_EQ(link.GetDroppedCount(), 10 - kCapacity);
+    EXPECT_EQ(link.GetSentCount(), 0u);
+    // Leaving ends the waiting send; the destructor returning is the test.
 }

@@ -84,6 +84,14 @@ std::shared_ptr<AudioPcm> DecodeVorbis(const uint8_t* bytes, size_t size)
         pcm->sampleRate = static_cast<uint32_t>(info->rate);
         pcm->channels = static_cast<uint32_t>(info->channels);
         const uint64_t limit = kMaxDecodedFrames * pcm->channels;
+        // One block of the stream's stated length: a buffer grown as pages arrive leaves a trail of
+        // freed blocks in the decoding thread's heap (a music track is tens of megabytes), and
+        // holds up to twice the wave. Reserving touches no pages, so a false length costs nothing.
+        const ogg_int64_t stated = ov_pcm_total(&vorbis, -1);
+        if (stated > 0 && static_cast<uint64_t>(stated) <= kMaxDecodedFrames)
+        {
+            pcm->samples.reserve(static_cast<size_t>(stated) * pcm->channels);
+        }
         char buffer[8192];
         int section = 0;
         for (;;)
@@ -108,6 +116,10 @@ std::shared_ptr<AudioPcm> DecodeVorbis(const uint8_t* bytes, size_t size)
         if (pcm != nullptr && pcm->GetFrames() == 0)
         {
             pcm.reset();
+        }
+        if (pcm != nullptr && pcm->samples.capacity() != pcm->samples.size())
+        {
+            pcm->samples.shrink_to_fit();
         }
     }
     ov_clear(&vorbis);

@@ -10,12 +10,12 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
 namespace
 {
-constexpr int kSendPatienceMilliseconds = 2000;
+// A waiting send looks at its cancel flag this often.
+constexpr int kSendWaitSliceMilliseconds = 10;
 
 bool MakeNonBlocking(int socket)
 {
@@ -205,12 +205,19 @@ void TCPDataChannel::Disconnect()
 
 bool TCPDataChannel::SendAll(const uint8_t* data, uint32_t length)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSendPatienceMilliseconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_sendPatienceMilliseconds);
     uint32_t sent = 0;
     while (sent < length)
     {
         if (!IsConnected() || !m_healthy)
         {
+            return false;
+        }
+        if (m_cancel != nullptr && m_cancel->load())
+        {
+            m_status = "send cancelled";
+            m_healthy = false;
+            Disconnect();
             return false;
         }
         // No SIGPIPE when the observer has gone: the error comes back here instead.
@@ -223,7 +230,7 @@ bool TCPDataChannel::SendAll(const uint8_t* data, uint32_t length)
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) &&
             std::chrono::steady_clock::now() < deadline)
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            WaitFor(m_socket, POLLOUT, kSendWaitSliceMilliseconds);
             continue;
         }
         Fail("send failed: {0}");
@@ -234,7 +241,7 @@ bool TCPDataChannel::SendAll(const uint8_t* data, uint32_t length)
     return true;
 }
 
-void TCPDataChannel::Send(const void* data, uint32_t length)
+bool TCPDataChannel::Send(const void* data, uint32_t length)
 {
     if (m_reconnectOnUse && !m_hasConnected)
     {
@@ -242,19 +249,16 @@ void TCPDataChannel::Send(const void* data, uint32_t length)
     }
     if (data == nullptr || length == 0)
     {
-        return;
+        return false;
     }
     const uint8_t prefix[4] = {static_cast<uint8_t>(length >> 24), static_cast<uint8_t>(length >> 16),
                                static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
-    if (SendAll(prefix, 4))
-    {
-        SendAll(static_cast<const uint8_t*>(data), length);
-    }
+    return SendAll(prefix, 4) && SendAll(static_cast<const uint8_t*>(data), length);
 }
 
-void TCPDataChannel::SendBuffer(const std::vector<uint8_t>& buffer)
+bool TCPDataChannel::SendBuffer(const std::vector<uint8_t>& buffer)
 {
-    Send(buffer.data(), static_cast<uint32_t>(buffer.size()));
+    return Send(buffer.data(), static_cast<uint32_t>(buffer.size()));
 }
 
 bool TCPDataChannel::ReceiveAll(uint8_t* data, uint32_t length)
