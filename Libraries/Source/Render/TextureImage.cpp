@@ -1,9 +1,55 @@
 #include "Render/TextureImage.h"
 
-#include <stb/stb_image.h>
-
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+
+namespace
+{
+// The decoder's buffers start zeroed: a path of the library that leaves bytes unwritten then gives
+// zeros, never what the heap held before.
+void* ZeroedAllocation(size_t size)
+{
+    return std::calloc(1, size);
+}
+
+void* ZeroedReallocation(void* pointer, size_t oldSize, size_t newSize)
+{
+    auto* bytes = static_cast<unsigned char*>(std::realloc(pointer, newSize));
+    if (bytes != nullptr && newSize > oldSize)
+    {
+        std::memset(bytes + oldSize, 0, newSize - oldSize);
+    }
+    return bytes;
+}
+} // namespace
+
+// The image library is compiled here, with our flags and the fuzzers' instrumentation, its
+// functions private to this file, and only the formats texture records may hold.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_TGA
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STBI_MAX_DIMENSIONS 16384
+#define STBI_MALLOC(size) ZeroedAllocation(size)
+#define STBI_REALLOC_SIZED(pointer, oldSize, newSize) ZeroedReallocation(pointer, oldSize, newSize)
+#define STBI_FREE(pointer) std::free(pointer)
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#endif
+#include <stb/stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace
 {
@@ -36,30 +82,121 @@ bool IsDds(const uint8_t* data, uint32_t size)
     return size >= 4 && std::memcmp(data, "DDS ", 4) == 0;
 }
 
+bool SizeAllowed(uint64_t width, uint64_t height)
+{
+    return width >= 1 && height >= 1 && width <= kMaxImageSide && height <= kMaxImageSide &&
+           width * height <= kMaxImagePixels;
+}
+
+uint32_t U16At(const uint8_t* bytes)
+{
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8;
+}
+
+// Whether the file holds every byte the library's TGA reader takes for the picture its header
+// describes: past the end the reader would leave rows unwritten or make up pixels. The reads
+// mirror the library's: the ID field, for a colour-mapped image the skipped entries and the map,
+// then raw pixels or run-length packets until every pixel is given.
+bool TgaDataHoldsImage(const uint8_t* data, uint32_t size)
+{
+    constexpr uint32_t kHeaderSize = 18;
+    if (size < kHeaderSize)
+    {
+        return false;
+    }
+    const bool mapped = data[1] == 1;
+    const uint32_t type = data[2];
+    const bool runLength = type >= 8;
+    const uint64_t pixels = uint64_t(U16At(data + 12)) * U16At(data + 14);
+    const uint32_t pixelBits = data[16];
+    uint64_t at = uint64_t(kHeaderSize) + data[0];
+    if (mapped)
+    {
+        const uint32_t entryBits = data[7];
+        const uint64_t entryBytes = entryBits == 15 ? 2 : (entryBits + 7) / 8;
+        at += U16At(data + 3) + uint64_t(U16At(data + 5)) * entryBytes;
+    }
+    const uint64_t pixelBytes = pixelBits == 15 ? 2 : (pixelBits + 7) / 8;
+    if (pixelBytes == 0 || pixelBytes > 4)
+    {
+        return false;
+    }
+    if (!runLength)
+    {
+        return at + pixels * pixelBytes <= size;
+    }
+    // Each packet: a count byte, then one pixel repeated or up to 128 pixels as they stand.
+    for (uint64_t given = 0; given < pixels;)
+    {
+        if (at >= size)
+        {
+            return false;
+        }
+        const uint32_t command = data[at++];
+        const uint64_t count = std::min<uint64_t>(1 + (command & 127), pixels - given);
+        at += (command & 128) != 0 ? pixelBytes : count * pixelBytes;
+        given += count;
+    }
+    return at <= size;
+}
+
+// A JPEG cut short loses the end-of-image marker after its last scan (an embedded thumbnail's
+// comes before it), and the library would fill the rest of the picture from nothing.
+bool JpegHasEnd(const uint8_t* data, uint32_t size)
+{
+    uint32_t end = 0;
+    uint32_t lastScan = 0;
+    for (uint32_t at = 2; at + 1 < size; ++at)
+    {
+        if (data[at] == 0xFF && data[at + 1] == 0xDA)
+        {
+            lastScan = at;
+        }
+        else if (data[at] == 0xFF && data[at + 1] == 0xD9)
+        {
+            end = at;
+        }
+    }
+    return lastScan != 0 && end > lastScan;
+}
+
+bool IsJpeg(const uint8_t* data, uint32_t size)
+{
+    return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+}
+
+bool IsPng(const uint8_t* data, uint32_t size)
+{
+    return size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1A\n", 8) == 0;
+}
+
+// What the largest level may take against the file's size: a compressed format can describe a
+// large picture in few bytes, and a hostile header can claim one in none.
+bool DecodedSizeAllowed(uint64_t width, uint64_t height, uint64_t channels, uint32_t fileSize)
+{
+    const uint64_t bytes = width * height * channels;
+    return bytes <= kDecodedBytesFloor || bytes <= uint64_t(fileSize) * kMaxDecodedBytesPerFileByte;
+}
+
 // PNG and JPEG by their signatures; anything else must have a TGA header (colour map type 0 or 1,
 // a known image type), which keeps the library's other formats out.
 bool IsLibraryImage(const uint8_t* data, uint32_t size)
 {
-    if (size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1A\n", 8) == 0)
+    if (IsPng(data, size))
     {
         return true;
     }
-    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
+    if (IsJpeg(data, size))
     {
-        return true;
+        return JpegHasEnd(data, size);
     }
     if (size < 18 || data[1] > 1)
     {
         return false;
     }
     const uint8_t type = data[2];
-    return type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11;
-}
-
-bool SizeAllowed(uint64_t width, uint64_t height)
-{
-    return width >= 1 && height >= 1 && width <= kMaxImageSide && height <= kMaxImageSide &&
-           width * height <= kMaxImagePixels;
+    return (type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11) &&
+           TgaDataHoldsImage(data, size);
 }
 
 // The header fields the reader uses.
@@ -221,32 +358,60 @@ bool DecodeDds(const uint8_t* data, uint32_t size, DecodedImage& image)
     return true;
 }
 
-bool DecodeWithStb(const uint8_t* data, uint32_t size, DecodedImage& image)
+// The bytes of a texel as kept: grey and grey-alpha stay as they are, colour becomes RGBA.
+int KeptChannels(int channels)
 {
-    int width = 0;
-    int height = 0;
+    return channels == 1 ? 1 : channels == 2 ? 2 : 4;
+}
+
+// PNG, JPEG or TGA whose header the library reads, of a size we take and whose decoded bytes the
+// file's size can answer for.
+bool ReadLibraryImageInfo(const uint8_t* data, uint32_t size, int& width, int& height, int& channels)
+{
+    return IsLibraryImage(data, size) && size <= uint32_t(INT_MAX) &&
+           stbi_info_from_memory(data, int(size), &width, &height, &channels) != 0 &&
+           SizeAllowed(uint64_t(width), uint64_t(height)) &&
+           DecodedSizeAllowed(uint64_t(width), uint64_t(height), uint64_t(KeptChannels(channels)), size);
+}
+
+// The picture's texels in kept channels, or in RGBA8 when asked; false when refused.
+bool DecodeLibraryImage(const uint8_t* data, uint32_t size, bool rgba, uint32_t& width, uint32_t& height,
+                        int& kept, std::vector<uint8_t>& texels)
+{
+    int w = 0;
+    int h = 0;
     int channels = 0;
-    if (!IsLibraryImage(data, size) || size > uint32_t(INT_MAX) ||
-        stbi_info_from_memory(data, int(size), &width, &height, &channels) == 0 ||
-        !SizeAllowed(uint64_t(width), uint64_t(height)))
+    if (!ReadLibraryImageInfo(data, size, w, h, channels))
     {
         return false;
     }
-    int wanted = channels == 1 ? 1 : channels == 2 ? 2 : 4;
-    int w = 0;
-    int h = 0;
+    kept = rgba ? 4 : KeptChannels(channels);
+    int decodedWidth = 0;
+    int decodedHeight = 0;
     int n = 0;
-    stbi_uc* pixels = stbi_load_from_memory(data, int(size), &w, &h, &n, wanted);
-    if (pixels == nullptr || w != width || h != height)
+    stbi_uc* pixels = stbi_load_from_memory(data, int(size), &decodedWidth, &decodedHeight, &n, kept);
+    if (pixels == nullptr || decodedWidth != w || decodedHeight != h)
     {
         stbi_image_free(pixels);
         return false;
     }
-    image.width = uint32_t(w);
-    image.height = uint32_t(h);
-    image.format = wanted == 1 ? TexelFormat::Grey8 : wanted == 2 ? TexelFormat::GreyAlpha8 : TexelFormat::Rgba8;
-    image.levels.emplace_back(pixels, pixels + size_t(w) * h * size_t(wanted));
+    width = uint32_t(w);
+    height = uint32_t(h);
+    texels.assign(pixels, pixels + size_t(w) * size_t(h) * size_t(kept));
     stbi_image_free(pixels);
+    return true;
+}
+
+bool DecodeWithStb(const uint8_t* data, uint32_t size, DecodedImage& image)
+{
+    int kept = 0;
+    std::vector<uint8_t> texels;
+    if (!DecodeLibraryImage(data, size, false, image.width, image.height, kept, texels))
+    {
+        return false;
+    }
+    image.format = kept == 1 ? TexelFormat::Grey8 : kept == 2 ? TexelFormat::GreyAlpha8 : TexelFormat::Rgba8;
+    image.levels.push_back(std::move(texels));
     return true;
 }
 
@@ -385,9 +550,7 @@ bool ReadTextureImageInfo(const uint8_t* data, uint32_t size, uint32_t& width, u
     int w = 0;
     int h = 0;
     int channels = 0;
-    if (!IsLibraryImage(data, size) || size > uint32_t(INT_MAX) ||
-        stbi_info_from_memory(data, int(size), &w, &h, &channels) == 0 ||
-        !SizeAllowed(uint64_t(w), uint64_t(h)))
+    if (!ReadLibraryImageInfo(data, size, w, h, channels))
     {
         return false;
     }
@@ -411,6 +574,13 @@ bool DecodeTextureImage(const uint8_t* data, uint32_t size, DecodedImage& image)
         AddHalfLevel(image);
     }
     return true;
+}
+
+bool DecodeRgbaImage(const uint8_t* data, uint32_t size, uint32_t& width, uint32_t& height,
+                     std::vector<uint8_t>& texels)
+{
+    int kept = 0;
+    return DecodeLibraryImage(data, size, true, width, height, kept, texels);
 }
 
 void DecodeDxt1Block(const uint8_t* block, uint8_t* rgba)

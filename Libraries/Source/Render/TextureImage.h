@@ -1,6 +1,6 @@
 // Image files of texture records, decoded on the CPU into a full mip chain: DDS (DXT1 and
-// uncompressed) by a bounded reader of our own, PNG, TGA and JPEG through stb_image. Nothing here
-// touches the graphics library.
+// uncompressed) by a bounded reader of our own, PNG, TGA and JPEG through stb_image, compiled into
+// this library. Nothing here touches the graphics library.
 #pragma once
 
 #include "Render/GlBackend.h"
@@ -11,6 +11,11 @@
 // Larger images are refused before anything is allocated.
 constexpr uint32_t kMaxImageSide = 16384;
 constexpr uint64_t kMaxImagePixels = uint64_t(1) << 26;
+// A PNG, JPEG or TGA file must answer for what it decodes to: the largest level's bytes at most
+// 1024 times the file's size (deflate's own limit is near 1032), or at most 1 MiB whatever its size.
+// A TGA must also hold every pixel its header gives and a JPEG its end after the last scan.
+constexpr uint64_t kMaxDecodedBytesPerFileByte = 1024;
+constexpr uint64_t kDecodedBytesFloor = uint64_t(1) << 20;
 
 struct DecodedImage
 {
@@ -33,6 +38,11 @@ bool ReadTextureImageInfo(const uint8_t* data, uint32_t size, uint32_t& width, u
 // The whole image with a full mip chain: the file's levels, the missing ones made by averaging
 // 2 × 2 texels of the level above. False (and the image left empty) when the bytes are refused.
 bool DecodeTextureImage(const uint8_t* data, uint32_t size, DecodedImage& image);
+
+// A PNG, JPEG or TGA file (as the window's icon) as RGBA8 texels, row by row, under the same checks;
+// false when refused.
+bool DecodeRgbaImage(const uint8_t* data, uint32_t size, uint32_t& width, uint32_t& height,
+                     std::vector<uint8_t>& texels);
 
 // One DXT1 block (8 bytes) as 4 × 4 RGBA8 texels, row by row.
 void DecodeDxt1Block(const uint8_t* block, uint8_t* rgba);
