@@ -160,6 +160,58 @@ bool JpegHasEnd(const uint8_t* data, uint32_t size)
     return lastScan != 0 && end > lastScan;
 }
 
+// The library's JPEG reader (2.27) trusts a Huffman table's 16 counts and writes up to 4080 code
+// sizes and values into room for 256: every table of every DHT segment, before a scan or between
+// the scans of a progressive file, must count at most 256 codes. Segments are walked as the reader
+// walks them; entropy-coded bytes are passed over to the next marker.
+bool JpegHuffmanTablesFit(const uint8_t* data, uint32_t size)
+{
+    const auto byteAt = [&](uint64_t at) -> uint32_t { return at < size ? data[at] : 0; };
+    uint64_t at = 2;
+    while (at + 1 < size)
+    {
+        const uint32_t marker = data[at + 1];
+        if (data[at] != 0xFF || marker == 0xFF || marker == 0x00 || marker == 0x01 ||
+            (marker >= 0xD0 && marker <= 0xD8))
+        {
+            ++at;
+            continue;
+        }
+        if (marker == 0xD9)
+        {
+            break;
+        }
+        const uint64_t length = byteAt(at + 2) << 8 | byteAt(at + 3);
+        if (marker == 0xC4)
+        {
+            // Tables follow one another while the segment's length lasts, as the reader counts it.
+            int64_t left = int64_t(length) - 2;
+            uint64_t table = at + 4;
+            while (left > 0)
+            {
+                const uint32_t kind = byteAt(table);
+                if ((kind >> 4) > 1 || (kind & 15) > 3)
+                {
+                    return false;
+                }
+                uint32_t codes = 0;
+                for (uint32_t i = 1; i <= 16; ++i)
+                {
+                    codes += byteAt(table + i);
+                }
+                if (codes > 256)
+                {
+                    return false;
+                }
+                table += 17 + codes;
+                left -= 17 + int64_t(codes);
+            }
+        }
+        at += 2 + length;
+    }
+    return true;
+}
+
 bool IsJpeg(const uint8_t* data, uint32_t size)
 {
     return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
@@ -188,7 +240,7 @@ bool IsLibraryImage(const uint8_t* data, uint32_t size)
     }
     if (IsJpeg(data, size))
     {
-        return JpegHasEnd(data, size);
+        return JpegHasEnd(data, size) && JpegHuffmanTablesFit(data, size);
     }
     if (size < 18 || data[1] > 1)
     {

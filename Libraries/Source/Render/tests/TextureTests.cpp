@@ -322,6 +322,17 @@ TEST(TextureImage, FilesThatCannotHoldThePictureTheirHeaderClaimsAreRefused)
             break;
         }
     }
+    // A Huffman table claiming 16 + 250 more codes of 16 bits than a table holds: the library's
+    // reader would write the extra code sizes and values past its arrays.
+    Bytes manyCodes = jpeg;
+    for (size_t at = 2; at + 21 < manyCodes.size(); ++at)
+    {
+        if (manyCodes[at] == 0xFF && manyCodes[at + 1] == 0xC4)
+        {
+            manyCodes[at + 20] = 250;
+            break;
+        }
+    }
     struct Case
     {
         const char* what;
@@ -342,6 +353,7 @@ TEST(TextureImage, FilesThatCannotHoldThePictureTheirHeaderClaimsAreRefused)
         {"a colour map cut short", Tga(1, 2, 2, 8, {}, Ramp(12), 24), false},
         {"a JPEG cut before its end", Bytes(jpeg.begin(), jpeg.end() - 2), false},
         {"a JPEG claiming 8192 x 8192 in a few hundred bytes", tinyJpeg, false},
+        {"a JPEG Huffman table of more than 256 codes", manyCodes, false},
     };
     for (const Case& c : cases)
     {
