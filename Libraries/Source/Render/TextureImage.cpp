@@ -9,13 +9,17 @@ namespace
 {
 // The decoder's buffers start zeroed: a path of the library that leaves bytes unwritten then gives
 // zeros, never what the heap held before.
+thread_local uint64_t t_largestAllocation = 0;
+
 void* ZeroedAllocation(size_t size)
 {
+    t_largestAllocation = std::max<uint64_t>(t_largestAllocation, size);
     return std::calloc(1, size);
 }
 
 void* ZeroedReallocation(void* pointer, size_t oldSize, size_t newSize)
 {
+    t_largestAllocation = std::max<uint64_t>(t_largestAllocation, newSize);
     auto* bytes = static_cast<unsigned char*>(std::realloc(pointer, newSize));
     if (bytes != nullptr && newSize > oldSize)
     {
@@ -86,6 +90,11 @@ bool SizeAllowed(uint64_t width, uint64_t height)
 {
     return width >= 1 && height >= 1 && width <= kMaxImageSide && height <= kMaxImageSide &&
            width * height <= kMaxImagePixels;
+}
+
+uint32_t U32BigAt(const uint8_t* bytes)
+{
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
 }
 
 uint32_t U16At(const uint8_t* bytes)
@@ -212,6 +221,28 @@ bool JpegHuffmanTablesFit(const uint8_t* data, uint32_t size)
     return true;
 }
 
+// The library's PNG reader grows its buffer to each IDAT chunk's stated length before it reads the
+// chunk: a 99-byte file claiming a 1 GB chunk took 1 GB. Every chunk up to IEND must lie within the
+// file, as the reader takes them one after another.
+bool PngChunksFit(const uint8_t* data, uint32_t size)
+{
+    uint64_t at = 8;
+    while (at + 12 <= size)
+    {
+        const uint64_t length = U32BigAt(data + at);
+        if (length > size - at - 12)
+        {
+            return false;
+        }
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0)
+        {
+            return true;
+        }
+        at += 12 + length;
+    }
+    return false;
+}
+
 bool IsJpeg(const uint8_t* data, uint32_t size)
 {
     return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
@@ -236,7 +267,7 @@ bool IsLibraryImage(const uint8_t* data, uint32_t size)
 {
     if (IsPng(data, size))
     {
-        return true;
+        return PngChunksFit(data, size);
     }
     if (IsJpeg(data, size))
     {
@@ -626,6 +657,13 @@ bool DecodeTextureImage(const uint8_t* data, uint32_t size, DecodedImage& image)
         AddHalfLevel(image);
     }
     return true;
+}
+
+uint64_t TakeLargestDecoderAllocation()
+{
+    const uint64_t largest = t_largestAllocation;
+    t_largestAllocation = 0;
+    return largest;
 }
 
 bool DecodeRgbaImage(const uint8_t* data, uint32_t size, uint32_t& width, uint32_t& height,

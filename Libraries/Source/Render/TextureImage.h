@@ -13,7 +13,8 @@ constexpr uint32_t kMaxImageSide = 16384;
 constexpr uint64_t kMaxImagePixels = uint64_t(1) << 26;
 // A PNG, JPEG or TGA file must answer for what it decodes to: the largest level's bytes at most
 // 1024 times the file's size (deflate's own limit is near 1032), or at most 1 MiB whatever its size.
-// A TGA must also hold every pixel its header gives and a JPEG its end after the last scan.
+// A TGA must also hold every pixel its header gives, a PNG every chunk it starts and a JPEG its end
+// after the last scan.
 constexpr uint64_t kMaxDecodedBytesPerFileByte = 1024;
 constexpr uint64_t kDecodedBytesFloor = uint64_t(1) << 20;
 
@@ -43,6 +44,10 @@ bool DecodeTextureImage(const uint8_t* data, uint32_t size, DecodedImage& image)
 // false when refused.
 bool DecodeRgbaImage(const uint8_t* data, uint32_t size, uint32_t& width, uint32_t& height,
                      std::vector<uint8_t>& texels);
+
+// The largest single buffer the image library asked for on this thread since the last call (for the
+// tests and the fuzz target), then 0.
+uint64_t TakeLargestDecoderAllocation();
 
 // One DXT1 block (8 bytes) as 4 × 4 RGBA8 texels, row by row.
 void DecodeDxt1Block(const uint8_t* block, uint8_t* rgba);

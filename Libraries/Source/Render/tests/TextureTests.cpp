@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -333,6 +334,17 @@ TEST(TextureImage, FilesThatCannotHoldThePictureTheirHeaderClaimsAreRefused)
             break;
         }
     }
+    // The library's PNG reader sized its buffer by an image data chunk's stated length first.
+    const Bytes png = Encode("png", 6, 5, 4);
+    Bytes hugeChunk = png;
+    for (size_t at = 8; at + 8 < hugeChunk.size(); ++at)
+    {
+        if (std::memcmp(&hugeChunk[at + 4], "IDAT", 4) == 0)
+        {
+            hugeChunk[at] = 0x40;
+            break;
+        }
+    }
     struct Case
     {
         const char* what;
@@ -344,6 +356,7 @@ TEST(TextureImage, FilesThatCannotHoldThePictureTheirHeaderClaimsAreRefused)
         {"a whole run-length TGA", runLength64, true},
         {"a whole colour-mapped TGA", mapped, true},
         {"a whole JPEG", jpeg, true},
+        {"a whole PNG", png, true},
         {"an 18-byte header claiming 8192 x 8192", Tga(2, 8192, 8192, 32, {}), false},
         {"a 64 x 64 TGA 32 texels short", Bytes(grey64.begin(), grey64.end() - 32), false},
         {"a 64 x 64 TGA of header alone", Bytes(grey64.begin(), grey64.begin() + 18), false},
@@ -354,13 +367,18 @@ TEST(TextureImage, FilesThatCannotHoldThePictureTheirHeaderClaimsAreRefused)
         {"a JPEG cut before its end", Bytes(jpeg.begin(), jpeg.end() - 2), false},
         {"a JPEG claiming 8192 x 8192 in a few hundred bytes", tinyJpeg, false},
         {"a JPEG Huffman table of more than 256 codes", manyCodes, false},
+        {"a PNG whose image data chunk claims a gigabyte", hugeChunk, false},
+        {"a PNG without its end chunk", Bytes(png.begin(), png.end() - 12), false},
     };
     for (const Case& c : cases)
     {
         DecodedImage image;
         uint32_t width = 0;
         uint32_t height = 0;
+        TakeLargestDecoderAllocation();
         EXPECT_EQ(DecodeTextureImage(c.file.data(), uint32_t(c.file.size()), image), c.decodes) << c.what;
+        // Nothing the library allocates outgrows what the file can answer for.
+        EXPECT_LE(TakeLargestDecoderAllocation(), kDecodedBytesFloor) << c.what;
         EXPECT_EQ(ReadTextureImageInfo(c.file.data(), uint32_t(c.file.size()), width, height), c.decodes) << c.what;
         std::vector<uint8_t> rgba;
         EXPECT_EQ(DecodeRgbaImage(c.file.data(), uint32_t(c.file.size()), width, height, rgba), c.decodes) << c.what;
