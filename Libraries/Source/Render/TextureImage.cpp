@@ -1,59 +1,12 @@
 #include "Render/TextureImage.h"
 
+#include "Render/StbImage.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
-namespace
-{
-// The decoder's buffers start zeroed: a path of the library that leaves bytes unwritten then gives
-// zeros, never what the heap held before.
-thread_local uint64_t t_largestAllocation = 0;
-
-void* ZeroedAllocation(size_t size)
-{
-    t_largestAllocation = std::max<uint64_t>(t_largestAllocation, size);
-    return std::calloc(1, size);
-}
-
-void* ZeroedReallocation(void* pointer, size_t oldSize, size_t newSize)
-{
-    t_largestAllocation = std::max<uint64_t>(t_largestAllocation, newSize);
-    auto* bytes = static_cast<unsigned char*>(std::realloc(pointer, newSize));
-    if (bytes != nullptr && newSize > oldSize)
-    {
-        std::memset(bytes + oldSize, 0, newSize - oldSize);
-    }
-    return bytes;
-}
-} // namespace
-
-// The image library is compiled here, with our flags and the fuzzers' instrumentation, its
-// functions private to this file, and only the formats texture records may hold.
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_ONLY_TGA
-#define STBI_NO_STDIO
-#define STBI_NO_LINEAR
-#define STBI_NO_HDR
-#define STBI_MAX_DIMENSIONS 16384
-#define STBI_MALLOC(size) ZeroedAllocation(size)
-#define STBI_REALLOC_SIZED(pointer, oldSize, newSize) ZeroedReallocation(pointer, oldSize, newSize)
-#define STBI_FREE(pointer) std::free(pointer)
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#endif
-#include <stb/stb_image.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
 
 namespace
 {
@@ -452,7 +405,7 @@ int KeptChannels(int channels)
 bool ReadLibraryImageInfo(const uint8_t* data, uint32_t size, int& width, int& height, int& channels)
 {
     return IsLibraryImage(data, size) && size <= uint32_t(INT_MAX) &&
-           stbi_info_from_memory(data, int(size), &width, &height, &channels) != 0 &&
+           StbImageInfo(data, int(size), width, height, channels) &&
            SizeAllowed(uint64_t(width), uint64_t(height)) &&
            DecodedSizeAllowed(uint64_t(width), uint64_t(height), uint64_t(KeptChannels(channels)), size);
 }
@@ -472,16 +425,16 @@ bool DecodeLibraryImage(const uint8_t* data, uint32_t size, bool rgba, uint32_t&
     int decodedWidth = 0;
     int decodedHeight = 0;
     int n = 0;
-    stbi_uc* pixels = stbi_load_from_memory(data, int(size), &decodedWidth, &decodedHeight, &n, kept);
+    uint8_t* pixels = StbImageLoad(data, int(size), decodedWidth, decodedHeight, n, kept);
     if (pixels == nullptr || decodedWidth != w || decodedHeight != h)
     {
-        stbi_image_free(pixels);
+        StbImageFree(pixels);
         return false;
     }
     width = uint32_t(w);
     height = uint32_t(h);
     texels.assign(pixels, pixels + size_t(w) * size_t(h) * size_t(kept));
-    stbi_image_free(pixels);
+    StbImageFree(pixels);
     return true;
 }
 
@@ -657,13 +610,6 @@ bool DecodeTextureImage(const uint8_t* data, uint32_t size, DecodedImage& image)
         AddHalfLevel(image);
     }
     return true;
-}
-
-uint64_t TakeLargestDecoderAllocation()
-{
-    const uint64_t largest = t_largestAllocation;
-    t_largestAllocation = 0;
-    return largest;
 }
 
 bool DecodeRgbaImage(const uint8_t* data, uint32_t size, uint32_t& width, uint32_t& height,
