@@ -206,14 +206,6 @@ bool IsPng(const uint8_t* data, uint32_t size)
     return size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1A\n", 8) == 0;
 }
 
-// What the largest level may take against the file's size: a compressed format can describe a
-// large picture in few bytes, and a hostile header can claim one in none.
-bool DecodedSizeAllowed(uint64_t width, uint64_t height, uint64_t channels, uint32_t fileSize)
-{
-    const uint64_t bytes = width * height * channels;
-    return bytes <= kDecodedBytesFloor || bytes <= uint64_t(fileSize) * kMaxDecodedBytesPerFileByte;
-}
-
 // PNG and JPEG by their signatures; anything else must have a TGA header (colour map type 0 or 1,
 // a known image type), which keeps the library's other formats out.
 bool IsLibraryImage(const uint8_t* data, uint32_t size)
@@ -394,6 +386,29 @@ bool DecodeDds(const uint8_t* data, uint32_t size, DecodedImage& image)
     return true;
 }
 
+// What a file's size can answer for. A valid PNG's inflated rows hold at least its pixels' bits,
+// and deflate gives at most 1032 bytes a byte; a valid JPEG codes a block in 2 bits at the least,
+// under 1024 decoded bytes a byte however it samples. A hostile header claims a picture the data
+// cannot hold, and the library would allocate for it or make it up from nothing. A TGA's data is
+// checked exactly (TgaDataHoldsImage).
+bool DecodedSizeAllowed(const uint8_t* data, uint32_t size, uint64_t width, uint64_t height, uint64_t kept)
+{
+    if (IsPng(data, size))
+    {
+        static constexpr uint32_t kSamples[7] = {1, 0, 3, 1, 2, 0, 4};
+        const uint32_t depth = data[24];
+        const uint32_t type = data[25];
+        const uint64_t pixelBits = width * height * depth * (type < 7 ? kSamples[type] : 0);
+        return pixelBits / 8 <= uint64_t(size) * kMaxInflatedBytesPerFileByte;
+    }
+    if (IsJpeg(data, size))
+    {
+        const uint64_t bytes = width * height * kept;
+        return bytes <= kDecodedBytesFloor || bytes <= uint64_t(size) * kMaxDecodedBytesPerFileByte;
+    }
+    return true;
+}
+
 // The bytes of a texel as kept: grey and grey-alpha stay as they are, colour becomes RGBA.
 int KeptChannels(int channels)
 {
@@ -407,7 +422,7 @@ bool ReadLibraryImageInfo(const uint8_t* data, uint32_t size, int& width, int& h
     return IsLibraryImage(data, size) && size <= uint32_t(INT_MAX) &&
            StbImageInfo(data, int(size), width, height, channels) &&
            SizeAllowed(uint64_t(width), uint64_t(height)) &&
-           DecodedSizeAllowed(uint64_t(width), uint64_t(height), uint64_t(KeptChannels(channels)), size);
+           DecodedSizeAllowed(data, size, uint64_t(width), uint64_t(height), uint64_t(KeptChannels(channels)));
 }
 
 // The picture's texels in kept channels, or in RGBA8 when asked; false when refused.

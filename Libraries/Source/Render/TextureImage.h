@@ -11,10 +11,11 @@
 // Larger images are refused before anything is allocated.
 constexpr uint32_t kMaxImageSide = 16384;
 constexpr uint64_t kMaxImagePixels = uint64_t(1) << 26;
-// A PNG, JPEG or TGA file must answer for what it decodes to: the largest level's bytes at most
-// 1024 times the file's size (deflate's own limit is near 1032), or at most 1 MiB whatever its size.
-// A TGA must also hold every pixel its header gives, a PNG every chunk it starts and a JPEG its end
-// after the last scan.
+// A file must answer for the picture its header claims: a PNG's pixels at most 1032 bytes (deflate's
+// limit) for each byte of the file, a JPEG's decoded bytes at most 1024 for each (above any valid
+// JPEG's) or 1 MiB whatever its size; a TGA must hold every pixel, a PNG every chunk it starts and
+// a JPEG its end after the last scan and Huffman tables of at most 256 codes.
+constexpr uint64_t kMaxInflatedBytesPerFileByte = 1032;
 constexpr uint64_t kMaxDecodedBytesPerFileByte = 1024;
 constexpr uint64_t kDecodedBytesFloor = uint64_t(1) << 20;
 

@@ -18,10 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DecodedImage image;
     TakeLargestDecoderAllocation();
     const bool decoded = DecodeTextureImage(data, n, image);
-    // Whatever the header claims, the library's buffers stay within a few times what the file can
-    // answer for (16-bit samples and the inflater's doubling among them).
-    const uint64_t answerable = std::max<uint64_t>(kDecodedBytesFloor, uint64_t(n) * kMaxDecodedBytesPerFileByte);
-    if (TakeLargestDecoderAllocation() > 8 * answerable)
+    // Whatever the header claims, the library's buffers stay within what the file can answer for
+    // times the widest expansion of a sample (a 1-bit index to 4 bytes) and the inflater's doubling.
+    const uint64_t answerable = std::max<uint64_t>(kDecodedBytesFloor, uint64_t(n) * kMaxInflatedBytesPerFileByte);
+    if (TakeLargestDecoderAllocation() > 64 * answerable)
     {
         std::abort();
     }

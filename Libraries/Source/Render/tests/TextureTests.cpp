@@ -345,6 +345,9 @@ TEST(TextureImage, FilesThatCannotHoldThePictureTheirHeaderClaimsAreRefused)
             break;
         }
     }
+    Bytes tallPng = png;
+    tallPng[18] = tallPng[22] = 0x20; // IHDR's width and height: 8192 x 8192 from 42 bytes of image data
+    tallPng[19] = tallPng[23] = 0;
     struct Case
     {
         const char* what;
@@ -369,6 +372,7 @@ TEST(TextureImage, FilesThatCannotHoldThePictureTheirHeaderClaimsAreRefused)
         {"a JPEG Huffman table of more than 256 codes", manyCodes, false},
         {"a PNG whose image data chunk claims a gigabyte", hugeChunk, false},
         {"a PNG without its end chunk", Bytes(png.begin(), png.end() - 12), false},
+        {"a PNG header claiming 8192 x 8192", tallPng, false},
     };
     for (const Case& c : cases)
     {
