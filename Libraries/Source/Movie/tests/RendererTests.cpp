@@ -151,8 +151,9 @@ TEST(MovieRendererLayout, FacesThatDoNotOpenAreRefused)
 // refused before the font library allocates it (a hostile face reaches hundreds of MB this way).
 TEST(MovieRendererLayout, GlyphsLargerThanTheAtlasAreRefusedBeforeTheyAreDrawn)
 {
+    const std::vector<uint8_t> bytes = Lato();
     std::unique_ptr<GlyphRasteriser> rasteriser = CreateGlyphRasteriser();
-    std::unique_ptr<GlyphFace> face = rasteriser->OpenFace(Lato());
+    std::unique_ptr<GlyphFace> face = rasteriser->OpenFace(bytes);
     ASSERT_NE(face, nullptr);
     GlyphBitmap glyph;
     ASSERT_TRUE(face->Render(U'W', {1000, 1000}, glyph));
