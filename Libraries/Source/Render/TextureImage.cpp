@@ -387,10 +387,11 @@ bool DecodeDds(const uint8_t* data, uint32_t size, DecodedImage& image)
 }
 
 // What a file's size can answer for. A valid PNG's inflated rows hold at least its pixels' bits,
-// and deflate gives at most 1032 bytes a byte; a valid JPEG codes a block in 2 bits at the least,
-// under 1024 decoded bytes a byte however it samples. A hostile header claims a picture the data
-// cannot hold, and the library would allocate for it or make it up from nothing. A TGA's data is
-// checked exactly (TgaDataHoldsImage).
+// and deflate gives at most 1032 bytes a byte; a valid JPEG codes each block's DC in 1 bit at the
+// least (a progressive file's AC scans pass over runs of blocks in one code), so an MCU of up to 16
+// luma and 2 chroma blocks gives under 2048 decoded RGBA bytes a byte. A hostile header claims a
+// picture the data cannot hold, and the library would allocate for it or make it up from nothing.
+// A TGA's data is checked exactly (TgaDataHoldsImage).
 bool DecodedSizeAllowed(const uint8_t* data, uint32_t size, uint64_t width, uint64_t height, uint64_t kept)
 {
     if (IsPng(data, size))

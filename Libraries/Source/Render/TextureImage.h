@@ -12,11 +12,11 @@
 constexpr uint32_t kMaxImageSide = 16384;
 constexpr uint64_t kMaxImagePixels = uint64_t(1) << 26;
 // A file must answer for the picture its header claims: a PNG's pixels at most 1032 bytes (deflate's
-// limit) for each byte of the file, a JPEG's decoded bytes at most 1024 for each (above any valid
-// JPEG's) or 1 MiB whatever its size; a TGA must hold every pixel, a PNG every chunk it starts and
-// a JPEG its end after the last scan and Huffman tables of at most 256 codes.
+// limit) for each byte of the file, a JPEG's decoded bytes at most 2048 for each (above any valid
+// JPEG's, progressive ones too) or 1 MiB whatever its size; a TGA must hold every pixel, a PNG every
+// chunk it starts and a JPEG its end after the last scan and Huffman tables of at most 256 codes.
 constexpr uint64_t kMaxInflatedBytesPerFileByte = 1032;
-constexpr uint64_t kMaxDecodedBytesPerFileByte = 1024;
+constexpr uint64_t kMaxDecodedBytesPerFileByte = 2048;
 constexpr uint64_t kDecodedBytesFloor = uint64_t(1) << 20;
 
 struct DecodedImage
