@@ -1,5 +1,6 @@
 #include "MovieBuild/MovieBuild.h"
 
+#include "Movie/FontFaceCheck.h"
 #include "MovieBuild/MovieArt.h"
 #include "MovieBuild/MovieScript.h"
 
@@ -335,6 +336,12 @@ bool BuildMovie(const std::string& folder, MovieBuildResult& result, std::string
         if (!ReadWhole(face.path, bytes) || bytes.empty())
         {
             error = faceList.string() + ": the face \"" + face.name + "\" cannot be read from " + face.path;
+            return false;
+        }
+        // The game's reader refuses what its rasteriser would: so does the build.
+        if (const char* problem = FindFaceProblem(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
+        {
+            error = faceList.string() + ": the face \"" + face.name + "\" (" + face.path + "): " + problem;
             return false;
         }
         asset.font.assign(bytes.begin(), bytes.end());

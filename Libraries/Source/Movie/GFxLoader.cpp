@@ -2,6 +2,8 @@
 
 #include "Movie/GFxMovieView.h"
 
+#include <utility>
+
 GFxLoader::GFxLoader() : m_states(new GFxStateBag()) {}
 
 SharedPtr<GFxMovieDef> GFxLoader::CreateMovie(const char* path, uint32_t /*flags*/) const
@@ -27,12 +29,12 @@ SharedPtr<GFxMovieDef> GFxLoader::CreateMovie(const char* path, uint32_t /*flags
         WriteMovieLog(*m_states, "Movie \"" + name + "\": " + error);
         return SharedPtr<GFxMovieDef>();
     }
-    return SharedPtr<GFxMovieDef>(new GFxMovieDef(name, data, m_states));
+    // Moved, not copied: the atlas pages of a menu are 17 MB.
+    return SharedPtr<GFxMovieDef>(new GFxMovieDef(name, std::move(data), m_states));
 }
 
-GFxMovieDef::GFxMovieDef(const std::string& name, const MovieData& data,
-                         const SharedPtr<GFxStateBag>& loaderStates)
-    : m_name(name), m_data(new MovieData(data)), m_states(new GFxStateBag(loaderStates))
+GFxMovieDef::GFxMovieDef(const std::string& name, MovieData data, const SharedPtr<GFxStateBag>& loaderStates)
+    : m_name(name), m_data(new MovieData(std::move(data))), m_states(new GFxStateBag(loaderStates))
 {
 }
 

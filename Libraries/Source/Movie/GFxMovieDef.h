@@ -14,7 +14,7 @@ class GFxMovieView;
 class GFxMovieDef
 {
 public:
-    GFxMovieDef(const std::string& name, const MovieData& data, const SharedPtr<GFxStateBag>& loaderStates);
+    GFxMovieDef(const std::string& name, MovieData data, const SharedPtr<GFxStateBag>& loaderStates);
     GFxMovieDef(const GFxMovieDef&) = delete;
     GFxMovieDef& operator=(const GFxMovieDef&) = delete;
 

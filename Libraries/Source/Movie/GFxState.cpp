@@ -1,5 +1,8 @@
 #include "Movie/GFxState.h"
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <cstdio>
 
 bool GFxFileOpener::ReadFile(const char* path, size_t maxSize, std::vector<uint8_t>& bytes)
@@ -18,6 +21,12 @@ bool GFxFileOpener::ReadFile(const char* path, size_t maxSize, std::vector<uint8
         return false;
     }
     std::vector<uint8_t> read;
+    // Sized once from the file's length, so a large movie is not copied as the buffer grows.
+    struct stat status;
+    if (fstat(fileno(file), &status) == 0 && status.st_size > 0 && static_cast<uint64_t>(status.st_size) <= maxSize)
+    {
+        read.reserve(static_cast<size_t>(status.st_size));
+    }
     uint8_t buffer[65536];
     bool ok = true;
     for (;;)

@@ -39,6 +39,7 @@ class GlyphFace
 {
 public:
     virtual ~GlyphFace() = default;
+    // False for a character the face lacks and for a glyph wider or taller than kMaxGlyphSide.
     virtual bool Render(char32_t character, GlyphSize size, GlyphBitmap& glyph) = 0;
     virtual bool GetMetrics(GlyphSize size, FaceMetrics& metrics) = 0;
     // Kerning between two characters in pixels (0 without kerning data).
@@ -49,7 +50,7 @@ class GlyphRasteriser
 {
 public:
     virtual ~GlyphRasteriser() = default;
-    // Null when the bytes are not a face.
+    // Null when the bytes are not a face or FindFaceProblem refuses them (Movie/FontFaceCheck.h).
     virtual std::unique_ptr<GlyphFace> OpenFace(const std::vector<uint8_t>& bytes) = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "Movie/MovieFile.h"
 
 #include "Core/ByteReader.h"
+#include "Movie/FontFaceCheck.h"
 
 #include <cmath>
 #include <cstring>
@@ -230,6 +231,11 @@ bool ReadMovieFile(const uint8_t* bytes, size_t size, MovieData& data, std::stri
             }
             break;
         case kMovieAssetFont:
+            if (const char* problem = FindFaceProblem(bytes + reader.GetCursor(), payloadSize))
+            {
+                error = "font face \"" + asset.name + "\": " + problem;
+                return false;
+            }
             asset.font.assign(bytes + reader.GetCursor(), bytes + reader.GetCursor() + payloadSize);
             reader.Skip(payloadSize);
             break;

@@ -14,7 +14,8 @@
 //   3 atlas page: u32 page, u32 scale (1 or 2: texels per movie unit), u32 width, u32 height, then
 //     width x height texels of premultiplied red, green, blue, alpha. Every page number an image
 //     names exists at scale 1; its scale-2 twin, when present, is twice its size.
-//   4 font face: the face file's bytes as they stand (the asset's name is the face's name).
+//   4 font face: the face file's bytes as they stand (the asset's name is the face's name); the
+//     reader refuses a face that Movie/FontFaceCheck.h's FindFaceProblem refuses.
 // The file ends right after the last asset.
 
 #include <cstddef>

@@ -6,6 +6,7 @@
 #include "Core/ResourceScope.h"
 #include "Core/String.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -19,6 +20,9 @@ constexpr double kEndOffset = 1.1920928955078125e-05;
 constexpr int kMaxHalvings = 32;
 // A table this long is far beyond any effect's needs; a record asking for more is damaged.
 constexpr float kMaxSamples = 1048576.0f;
+
+// Sample-table entries held by every baked curve of the process, against kMaxBakedCurveSamples.
+std::atomic<uint64_t> g_bakedSamples{0};
 
 struct Point
 {
@@ -61,7 +65,15 @@ BezierCurve::BezierCurve(uint64_t id) : Serialisable(id), m_sampleInterval(kDefa
 {
 }
 
-BezierCurve::~BezierCurve() = default;
+BezierCurve::~BezierCurve()
+{
+    g_bakedSamples -= m_samples.Capacity();
+}
+
+uint64_t BezierCurve::GetBakedSampleCount()
+{
+    return g_bakedSamples;
+}
 
 TypeDescriptor& BezierCurve::Descriptor()
 {
@@ -80,8 +92,7 @@ void BezierCurve::RegisterProperties()
 
 void BezierCurve::OnLoaded(SerialisableTable* table)
 {
-    const char* problem = FindBakeProblem(m_controlPoints, m_sampleInterval);
-    if (problem != nullptr)
+    const auto fail = [&](const char* problem)
     {
         String text("Damaged resource file: package ");
         const ResourceScope* scope = table != nullptr ? table->GetScope() : nullptr;
@@ -91,9 +102,19 @@ void BezierCurve::OnLoaded(SerialisableTable* table)
         text.Append(" ");
         text.Append(problem);
         FatalError(1, text);
+    };
+    const char* problem = FindBakeProblem(m_controlPoints, m_sampleInterval);
+    if (problem != nullptr)
+    {
+        fail(problem);
+        return;
     }
     Bake();
     m_baked = true;
+    if (g_bakedSamples > kMaxBakedCurveSamples)
+    {
+        fail("takes the baked curves of every package past 16,777,216 samples (64 MB).");
+    }
 }
 
 const char* BezierCurve::FindBakeProblem(const Vector<FloatPair>& points, float sampleInterval)
@@ -193,6 +214,13 @@ float BezierCurve::SolveSegment(const FloatPair* points, float t, float& u)
 }
 
 void BezierCurve::Bake()
+{
+    const uint64_t heldBefore = m_samples.Capacity();
+    BakeSamples();
+    g_bakedSamples += m_samples.Capacity() - heldBefore;
+}
+
+void BezierCurve::BakeSamples()
 {
     m_samples.Resize(0);
     m_constant = ValuesConstant(m_controlPoints);

@@ -9,6 +9,11 @@
 
 #include <cstdint>
 
+// The sample tables of every baked curve together hold at most this many values (64 MB): a curve
+// whose load would take them further ends the program with a fatal error naming the package and
+// the curve, however many packages the tables came from. A table alone holds about a million.
+constexpr uint64_t kMaxBakedCurveSamples = uint64_t(1) << 24;
+
 class BezierCurve : public Serialisable
 {
 public:
@@ -34,6 +39,8 @@ public:
     void OnControlPointsChanged();
 
     void Bake();
+    // Sample-table entries held by every curve of the process now.
+    static uint64_t GetBakedSampleCount();
     float Evaluate(float time) const;
     // sampleIndex is a time × a rate shared by several curves, truncated; fraction what is left over.
     float SampleAt(int32_t sampleIndex, float fraction) const;
@@ -55,6 +62,8 @@ public:
     static float SolveSegment(const FloatPair* points, float t, float& u);
 
 private:
+    void BakeSamples();
+
     Vector<FloatPair> m_controlPoints;
     Vector<float> m_samples;
     float m_sampleInterval;

@@ -361,12 +361,14 @@ void ParticleEmitter::Spawn(float dt)
         {
             whole += 1.0f;
         }
-        const uint32_t room = kMaxParticles - m_particles.GetCount();
+        const uint32_t limit = std::min(kMaxParticles, m_particleLimit);
+        const uint32_t room = limit > m_particles.GetCount() ? limit - m_particles.GetCount() : 0;
         const uint32_t count = whole > 0.0f ? (whole < static_cast<float>(room) ? static_cast<uint32_t>(whole) : room) : 0;
         const uint32_t needed = m_particles.GetCount() + count;
         if (needed > m_particles.GetCapacity())
         {
-            m_particles.Reserve(2 * needed);
+            // Reserve doubles what it is asked for already.
+            m_particles.Reserve(needed);
         }
         for (uint32_t i = 0; i < count; ++i)
         {

@@ -8,6 +8,7 @@
 #include "Core/Vector3.h"
 
 #include <cstdint>
+#include <climits>
 
 class CameraData;
 class ParticleEmitterConfiguration;
@@ -114,6 +115,8 @@ public:
     bool IsDrawable() const;
 
     uint32_t GetParticleCount() const { return m_particles.GetCount(); }
+    // The most particles the next update may leave it holding (its system's share); spawning stops there.
+    void SetParticleLimit(uint32_t limit) { m_particleLimit = limit; }
     int32_t GetSortingPriority() const;
     ParticleEmitterConfiguration* GetConfiguration() const { return m_configuration; }
 
@@ -157,4 +160,5 @@ private:
     ParticleEmitterConfiguration* m_configuration;
     float m_tint[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float m_sampleRate = 0.0f;
+    uint32_t m_particleLimit = UINT32_MAX;
 };

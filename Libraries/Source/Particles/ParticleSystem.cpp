@@ -76,9 +76,19 @@ void ParticleSystem::Update(float dt)
     {
         return;
     }
+    // The emitters share one budget of particles, whatever rates their records ask for.
+    uint32_t total = 0;
+    for (const ParticleEmitter* emitter : m_emitters)
+    {
+        total += emitter->GetParticleCount();
+    }
     for (ParticleEmitter* emitter : m_emitters)
     {
+        const uint32_t before = emitter->GetParticleCount();
+        const uint32_t others = total - before;
+        emitter->SetParticleLimit(others < kMaxSystemParticles ? kMaxSystemParticles - others : 0);
         emitter->Update(dt);
+        total = others + emitter->GetParticleCount();
     }
 }
 

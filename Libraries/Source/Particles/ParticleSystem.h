@@ -11,6 +11,10 @@
 
 class ListIterator;
 class ParticleSystemConfiguration;
+
+// However many emitters a record lists (at most 256 are built) and however fast they spawn, one
+// system holds at most this many particles at once (about 100 bytes each, twice that reserved).
+constexpr uint32_t kMaxSystemParticles = 1u << 18;
 class ResourceScope;
 
 class ParticleSystem

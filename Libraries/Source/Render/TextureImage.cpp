@@ -1,9 +1,12 @@
 #include "Render/TextureImage.h"
 
-#include <stb/stb_image.h>
+#include "Render/StbImage.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+
 
 namespace
 {
@@ -36,30 +39,192 @@ bool IsDds(const uint8_t* data, uint32_t size)
     return size >= 4 && std::memcmp(data, "DDS ", 4) == 0;
 }
 
+bool SizeAllowed(uint64_t width, uint64_t height)
+{
+    return width >= 1 && height >= 1 && width <= kMaxImageSide && height <= kMaxImageSide &&
+           width * height <= kMaxImagePixels;
+}
+
+uint32_t U32BigAt(const uint8_t* bytes)
+{
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+uint32_t U16At(const uint8_t* bytes)
+{
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8;
+}
+
+// Whether the file holds every byte the library's TGA reader takes for the picture its header
+// describes: past the end the reader would leave rows unwritten or make up pixels. The reads
+// mirror the library's: the ID field, for a colour-mapped image the skipped entries and the map,
+// then raw pixels or run-length packets until every pixel is given.
+bool TgaDataHoldsImage(const uint8_t* data, uint32_t size)
+{
+    constexpr uint32_t kHeaderSize = 18;
+    if (size < kHeaderSize)
+    {
+        return false;
+    }
+    const bool mapped = data[1] == 1;
+    const uint32_t type = data[2];
+    const bool runLength = type >= 8;
+    const uint64_t pixels = uint64_t(U16At(data + 12)) * U16At(data + 14);
+    const uint32_t pixelBits = data[16];
+    uint64_t at = uint64_t(kHeaderSize) + data[0];
+    if (mapped)
+    {
+        const uint32_t entryBits = data[7];
+        const uint64_t entryBytes = entryBits == 15 ? 2 : (entryBits + 7) / 8;
+        at += U16At(data + 3) + uint64_t(U16At(data + 5)) * entryBytes;
+    }
+    const uint64_t pixelBytes = pixelBits == 15 ? 2 : (pixelBits + 7) / 8;
+    if (pixelBytes == 0 || pixelBytes > 4)
+    {
+        return false;
+    }
+    if (!runLength)
+    {
+        return at + pixels * pixelBytes <= size;
+    }
+    // Each packet: a count byte, then one pixel repeated or up to 128 pixels as they stand.
+    for (uint64_t given = 0; given < pixels;)
+    {
+        if (at >= size)
+        {
+            return false;
+        }
+        const uint32_t command = data[at++];
+        const uint64_t count = std::min<uint64_t>(1 + (command & 127), pixels - given);
+        at += (command & 128) != 0 ? pixelBytes : count * pixelBytes;
+        given += count;
+    }
+    return at <= size;
+}
+
+// A JPEG cut short loses the end-of-image marker after its last scan (an embedded thumbnail's
+// comes before it), and the library would fill the rest of the picture from nothing.
+bool JpegHasEnd(const uint8_t* data, uint32_t size)
+{
+    uint32_t end = 0;
+    uint32_t lastScan = 0;
+    for (uint32_t at = 2; at + 1 < size; ++at)
+    {
+        if (data[at] == 0xFF && data[at + 1] == 0xDA)
+        {
+            lastScan = at;
+        }
+        else if (data[at] == 0xFF && data[at + 1] == 0xD9)
+        {
+            end = at;
+        }
+    }
+    return lastScan != 0 && end > lastScan;
+}
+
+// The library's JPEG reader (2.27) trusts a Huffman table's 16 counts and writes up to 4080 code
+// sizes and values into room for 256: every table of every DHT segment, before a scan or between
+// the scans of a progressive file, must count at most 256 codes. Segments are walked as the reader
+// walks them; entropy-coded bytes are passed over to the next marker.
+bool JpegHuffmanTablesFit(const uint8_t* data, uint32_t size)
+{
+    const auto byteAt = [&](uint64_t at) -> uint32_t { return at < size ? data[at] : 0; };
+    uint64_t at = 2;
+    while (at + 1 < size)
+    {
+        const uint32_t marker = data[at + 1];
+        if (data[at] != 0xFF || marker == 0xFF || marker == 0x00 || marker == 0x01 ||
+            (marker >= 0xD0 && marker <= 0xD8))
+        {
+            ++at;
+            continue;
+        }
+        if (marker == 0xD9)
+        {
+            break;
+        }
+        const uint64_t length = byteAt(at + 2) << 8 | byteAt(at + 3);
+        if (marker == 0xC4)
+        {
+            // Tables follow one another while the segment's length lasts, as the reader counts it.
+            int64_t left = int64_t(length) - 2;
+            uint64_t table = at + 4;
+            while (left > 0)
+            {
+                const uint32_t kind = byteAt(table);
+                if ((kind >> 4) > 1 || (kind & 15) > 3)
+                {
+                    return false;
+                }
+                uint32_t codes = 0;
+                for (uint32_t i = 1; i <= 16; ++i)
+                {
+                    codes += byteAt(table + i);
+                }
+                if (codes > 256)
+                {
+                    return false;
+                }
+                table += 17 + codes;
+                left -= 17 + int64_t(codes);
+            }
+        }
+        at += 2 + length;
+    }
+    return true;
+}
+
+// The library's PNG reader grows its buffer to each IDAT chunk's stated length before it reads the
+// chunk: a 99-byte file claiming a 1 GB chunk took 1 GB. Every chunk up to IEND must lie within the
+// file, as the reader takes them one after another.
+bool PngChunksFit(const uint8_t* data, uint32_t size)
+{
+    uint64_t at = 8;
+    while (at + 12 <= size)
+    {
+        const uint64_t length = U32BigAt(data + at);
+        if (length > size - at - 12)
+        {
+            return false;
+        }
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0)
+        {
+            return true;
+        }
+        at += 12 + length;
+    }
+    return false;
+}
+
+bool IsJpeg(const uint8_t* data, uint32_t size)
+{
+    return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+}
+
+bool IsPng(const uint8_t* data, uint32_t size)
+{
+    return size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1A\n", 8) == 0;
+}
+
 // PNG and JPEG by their signatures; anything else must have a TGA header (colour map type 0 or 1,
 // a known image type), which keeps the library's other formats out.
 bool IsLibraryImage(const uint8_t* data, uint32_t size)
 {
-    if (size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1A\n", 8) == 0)
+    if (IsPng(data, size))
     {
-        return true;
+        return PngChunksFit(data, size);
     }
-    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
+    if (IsJpeg(data, size))
     {
-        return true;
+        return JpegHasEnd(data, size) && JpegHuffmanTablesFit(data, size);
     }
     if (size < 18 || data[1] > 1)
     {
         return false;
     }
     const uint8_t type = data[2];
-    return type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11;
-}
-
-bool SizeAllowed(uint64_t width, uint64_t height)
-{
-    return width >= 1 && height >= 1 && width <= kMaxImageSide && height <= kMaxImageSide &&
-           width * height <= kMaxImagePixels;
+    return (type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11) &&
+           TgaDataHoldsImage(data, size);
 }
 
 // The header fields the reader uses.
@@ -221,32 +386,84 @@ bool DecodeDds(const uint8_t* data, uint32_t size, DecodedImage& image)
     return true;
 }
 
-bool DecodeWithStb(const uint8_t* data, uint32_t size, DecodedImage& image)
+// What a file's size can answer for. A valid PNG's inflated rows hold at least its pixels' bits,
+// and deflate gives at most 1032 bytes a byte; a valid JPEG codes each block's DC in 1 bit at the
+// least (a progressive file's AC scans pass over runs of blocks in one code), so an MCU of up to 16
+// luma and 2 chroma blocks gives under 2048 decoded RGBA bytes a byte. A hostile header claims a
+// picture the data cannot hold, and the library would allocate for it or make it up from nothing.
+// A TGA's data is checked exactly (TgaDataHoldsImage).
+bool DecodedSizeAllowed(const uint8_t* data, uint32_t size, uint64_t width, uint64_t height, uint64_t kept)
 {
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    if (!IsLibraryImage(data, size) || size > uint32_t(INT_MAX) ||
-        stbi_info_from_memory(data, int(size), &width, &height, &channels) == 0 ||
-        !SizeAllowed(uint64_t(width), uint64_t(height)))
+    if (IsPng(data, size))
     {
-        return false;
+        static constexpr uint32_t kSamples[7] = {1, 0, 3, 1, 2, 0, 4};
+        const uint32_t depth = data[24];
+        const uint32_t type = data[25];
+        const uint64_t pixelBits = width * height * depth * (type < 7 ? kSamples[type] : 0);
+        return pixelBits / 8 <= uint64_t(size) * kMaxInflatedBytesPerFileByte;
     }
-    int wanted = channels == 1 ? 1 : channels == 2 ? 2 : 4;
+    if (IsJpeg(data, size))
+    {
+        const uint64_t bytes = width * height * kept;
+        return bytes <= kDecodedBytesFloor || bytes <= uint64_t(size) * kMaxDecodedBytesPerFileByte;
+    }
+    return true;
+}
+
+// The bytes of a texel as kept: grey and grey-alpha stay as they are, colour becomes RGBA.
+int KeptChannels(int channels)
+{
+    return channels == 1 ? 1 : channels == 2 ? 2 : 4;
+}
+
+// PNG, JPEG or TGA whose header the library reads, of a size we take and whose decoded bytes the
+// file's size can answer for.
+bool ReadLibraryImageInfo(const uint8_t* data, uint32_t size, int& width, int& height, int& channels)
+{
+    return IsLibraryImage(data, size) && size <= uint32_t(INT_MAX) &&
+           StbImageInfo(data, int(size), width, height, channels) &&
+           SizeAllowed(uint64_t(width), uint64_t(height)) &&
+           DecodedSizeAllowed(data, size, uint64_t(width), uint64_t(height), uint64_t(KeptChannels(channels)));
+}
+
+// The picture's texels in kept channels, or in RGBA8 when asked; false when refused.
+bool DecodeLibraryImage(const uint8_t* data, uint32_t size, bool rgba, uint32_t& width, uint32_t& height,
+                        int& kept, std::vector<uint8_t>& texels)
+{
     int w = 0;
     int h = 0;
-    int n = 0;
-    stbi_uc* pixels = stbi_load_from_memory(data, int(size), &w, &h, &n, wanted);
-    if (pixels == nullptr || w != width || h != height)
+    int channels = 0;
+    if (!ReadLibraryImageInfo(data, size, w, h, channels))
     {
-        stbi_image_free(pixels);
         return false;
     }
-    image.width = uint32_t(w);
-    image.height = uint32_t(h);
-    image.format = wanted == 1 ? TexelFormat::Grey8 : wanted == 2 ? TexelFormat::GreyAlpha8 : TexelFormat::Rgba8;
-    image.levels.emplace_back(pixels, pixels + size_t(w) * h * size_t(wanted));
-    stbi_image_free(pixels);
+    kept = rgba ? 4 : KeptChannels(channels);
+    int decodedWidth = 0;
+    int decodedHeight = 0;
+    int n = 0;
+    uint8_t* pixels = StbImageLoad(data, int(size), decodedWidth, decodedHeight, n, kept);
+    if (pixels == nullptr || decodedWidth != w || decodedHeight != h)
+    {
+        StbImageFree(pixels);
+        return false;
+    }
+    width = uint32_t(w);
+    height = uint32_t(h);
+    texels.assign(pixels, pixels + size_t(w) * size_t(h) * size_t(kept));
+    StbImageFree(pixels);
+    return true;
+}
+
+bool DecodeWithStb(const uint8_t* data, uint32_t size, DecodedImage& image)
+{
+    int kept = 0;
+    std::vector<uint8_t> texels;
+    if (!DecodeLibraryImage(data, size, false, image.width, image.height, kept, texels))
+    {
+        return false;
+    }
+    image.format = kept == 1 ? TexelFormat::Grey8 : kept == 2 ? TexelFormat::GreyAlpha8 : TexelFormat::Rgba8;
+    image.levels.push_back(std::move(texels));
     return true;
 }
 
@@ -385,9 +602,7 @@ bool ReadTextureImageInfo(const uint8_t* data, uint32_t size, uint32_t& width, u
     int w = 0;
     int h = 0;
     int channels = 0;
-    if (!IsLibraryImage(data, size) || size > uint32_t(INT_MAX) ||
-        stbi_info_from_memory(data, int(size), &w, &h, &channels) == 0 ||
-        !SizeAllowed(uint64_t(w), uint64_t(h)))
+    if (!ReadLibraryImageInfo(data, size, w, h, channels))
     {
         return false;
     }
@@ -411,6 +626,13 @@ bool DecodeTextureImage(const uint8_t* data, uint32_t size, DecodedImage& image)
         AddHalfLevel(image);
     }
     return true;
+}
+
+bool DecodeRgbaImage(const uint8_t* data, uint32_t size, uint32_t& width, uint32_t& height,
+                     std::vector<uint8_t>& texels)
+{
+    int kept = 0;
+    return DecodeLibraryImage(data, size, true, width, height, kept, texels);
 }
 
 void DecodeDxt1Block(const uint8_t* block, uint8_t* rgba)

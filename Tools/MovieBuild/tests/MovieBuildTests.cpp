@@ -197,6 +197,8 @@ TEST(MovieBuild, SourceMistakesNameFileAndLineAndWriteNothing)
         {"malformed face line", "box/faces.txt", "# faces\nLato Regular /x.ttf\n", "faces.txt:2: expected"},
         {"missing face file", "box/faces.txt", "Lato: /no/such/face.ttf\n",
          "faces.txt: the face \"Lato\" cannot be read"},
+        {"a face file that is no face", "box/faces.txt", "Text: " VELLMOOR_SOURCE_DIR "/README.md\n",
+         "README.md): the face is not one TrueType or OpenType face"},
         {"missing level list", "box/box.lua", "\nmovie.levels(\"../lists/none.jsonc\")", "box.lua:2: "},
         {"level list of no levels", "lists/levels.jsonc", "{ \"properties\": { \"maps\": [] } }",
          "is no level list"},

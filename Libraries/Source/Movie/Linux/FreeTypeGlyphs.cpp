@@ -1,8 +1,11 @@
-// Glyphs through FreeType, hinted for the pixel size.
+// Glyphs through FreeType, hinted for the pixel size. The face's bytes pass our own bounded
+// reader first, and a glyph's outline is measured before it is drawn.
+#include "Movie/FontFaceCheck.h"
 #include "Movie/GlyphRasteriser.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 
@@ -16,11 +19,16 @@ public:
 
     bool Render(char32_t character, GlyphSize size, GlyphBitmap& glyph) override
     {
-        if (!Size(size) || FT_Load_Char(m_face, character, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0)
+        if (!Size(size) || FT_Load_Char(m_face, character, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0)
         {
             return false;
         }
         const FT_GlyphSlot slot = m_face->glyph;
+        if (slot->format != FT_GLYPH_FORMAT_OUTLINE || !OutlineFits(slot->outline) ||
+            FT_Render_Glyph(slot, FT_RENDER_MODE_LIGHT) != 0)
+        {
+            return false;
+        }
         const FT_Bitmap& bitmap = slot->bitmap;
         if (bitmap.rows != 0 && (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.buffer == nullptr))
         {
@@ -68,6 +76,16 @@ public:
     }
 
 private:
+    // The bitmap covers the outline's control box rounded out to whole pixels (26.6 fixed point).
+    static bool OutlineFits(const FT_Outline& outline)
+    {
+        FT_BBox box;
+        FT_Outline_Get_CBox(&outline, &box);
+        const int64_t width = ((int64_t{box.xMax} + 63) >> 6) - (int64_t{box.xMin} >> 6);
+        const int64_t height = ((int64_t{box.yMax} + 63) >> 6) - (int64_t{box.yMin} >> 6);
+        return width <= kMaxGlyphSide && height <= kMaxGlyphSide;
+    }
+
     bool Size(GlyphSize size)
     {
         if (size.width < 1 || size.height < 1)
@@ -111,7 +129,7 @@ public:
     std::unique_ptr<GlyphFace> OpenFace(const std::vector<uint8_t>& bytes) override
     {
         FT_Face face = nullptr;
-        if (m_library == nullptr || bytes.empty() ||
+        if (m_library == nullptr || FindFaceProblem(bytes.data(), bytes.size()) != nullptr ||
             FT_New_Memory_Face(m_library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face) != 0)
         {
             return nullptr;

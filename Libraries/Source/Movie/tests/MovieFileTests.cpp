@@ -1,10 +1,14 @@
 #include "Movie/MovieFile.h"
+#include "Movie/tests/TinyFace.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <functional>
+
+using MovieTest::kTinyFaceTableCount;
+using MovieTest::TinyFace;
 
 namespace
 {
@@ -136,7 +140,9 @@ namespace
 {
 // Stage 8 x 8, 1 frame at 30, empty script; image "i" of 2 x 1 at (0.5, 0) on page 0 with UVs
 // (0, 0)-(1, 0.5); page 0 at scale 1 of 1 x 2 texels; face "F" of three bytes.
-const std::vector<uint8_t> kArtMovie = {
+std::vector<uint8_t> ArtMovie()
+{
+    std::vector<uint8_t> bytes = {
     0x56, 0x4D, 0x4F, 0x56, 0x01, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x08, 0x00,
     0x00, 0x00, 0x00, 0x00, 0xF0, 0x41, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
     0x03, 0x00, 0x00, 0x00, 0x02, 0x00, 0x01, 0x00, 0x24, 0x00, 0x00, 0x00, 0x69, // image, "i", 36 bytes
@@ -149,8 +155,13 @@ const std::vector<uint8_t> kArtMovie = {
     0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,                         // page 0, scale 1
     0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00,                         // 1 x 2
     0x10, 0x20, 0x30, 0x40, 0xFF, 0xFF, 0xFF, 0xFF,                         // two texels
-    0x04, 0x00, 0x01, 0x00, 0x03, 0x00, 0x00, 0x00, 0x46, 0x61, 0x62, 0x63, // face "F": "abc"
-};
+    0x04, 0x00, 0x01, 0x00, 0xD4, 0x01, 0x00, 0x00, 0x46, // face "F", 468 bytes
+    };
+    const std::vector<uint8_t> face = TinyFace();
+    bytes.insert(bytes.end(), face.begin(), face.end());
+    return bytes;
+}
+const std::vector<uint8_t> kArtMovie = ArtMovie();
 } // namespace
 
 TEST(MovieFile, ImagesAtlasPagesAndFacesRoundTrip)
@@ -169,7 +180,7 @@ TEST(MovieFile, ImagesAtlasPagesAndFacesRoundTrip)
     EXPECT_EQ(page->height, 2u);
     EXPECT_EQ(page->texels, (std::vector<uint8_t>{0x10, 0x20, 0x30, 0x40, 0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(read.FindAtlasPage(0, 2), nullptr);
-    EXPECT_EQ(read.assets[2].font, (std::vector<uint8_t>{'a', 'b', 'c'}));
+    EXPECT_EQ(read.assets[2].font, TinyFace());
     EXPECT_TRUE(read.assets[0].IsOpaqueAt(0.5f, 0.0f));
     EXPECT_FALSE(read.assets[0].IsOpaqueAt(2.5f, 0.0f));
     EXPECT_EQ(WriteMovieFile(read), kArtMovie);
@@ -202,4 +213,11 @@ TEST(MovieFile, ImagesAtlasPagesAndFacesRoundTrip)
         MovieData damaged;
         EXPECT_FALSE(ReadMovieFile(bytes.data(), bytes.size(), damaged, error)) << test.what;
     }
+
+    // A face the rasteriser's reader refuses is refused with the movie, named.
+    std::vector<uint8_t> badFace = kArtMovie;
+    badFace[badFace.size() - TinyFace().size() + kTinyFaceTableCount + 1] = 65;
+    MovieData damaged;
+    EXPECT_FALSE(ReadMovieFile(badFace.data(), badFace.size(), damaged, error));
+    EXPECT_EQ(error, "font face \"F\": the face has no tables or more than 64");
 }

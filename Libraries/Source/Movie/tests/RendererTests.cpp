@@ -1,9 +1,11 @@
 // The renderer's text layout and clip styles, on a device without a graphics library.
 #include "MovieTestSupport.h"
 
+#include "Movie/FontFaceCheck.h"
 #include "Movie/GFxFont.h"
 #include "Movie/GlyphRasteriser.h"
 #include "Movie/MovieRenderer.h"
+#include "Movie/tests/TinyFace.h"
 
 #include "Render/GlBackend.h"
 #include "Render/RenderDevice.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 using namespace MovieTest;
@@ -97,11 +100,69 @@ TEST(MovieRendererLayout, LinesBreakAtNewLinesAndBetweenWordsAndAlign)
     EXPECT_LT(glyphs.back().x, square * 0.8f);
 }
 
+// Faces pass our own reader before the font library sees them: what it refuses never opens.
 TEST(MovieRendererLayout, FacesThatDoNotOpenAreRefused)
 {
     std::unique_ptr<GlyphRasteriser> rasteriser = CreateGlyphRasteriser();
-    EXPECT_EQ(rasteriser->OpenFace({}), nullptr);
-    EXPECT_EQ(rasteriser->OpenFace(std::vector<uint8_t>(100, 7)), nullptr);
+    const std::vector<uint8_t> tiny = TinyFace();
+    ASSERT_EQ(FindFaceProblem(tiny.data(), tiny.size()), nullptr);
+    std::unique_ptr<GlyphFace> face = rasteriser->OpenFace(tiny);
+    ASSERT_NE(face, nullptr);
+    GlyphBitmap glyph;
+    ASSERT_TRUE(face->Render(U'A', {100, 100}, glyph));
+    EXPECT_EQ(glyph.width, 60);
+    EXPECT_EQ(glyph.height, 70);
+    EXPECT_EQ(face->GetKerning(U'A', U'V', {100, 100}), -8.0f);
+
+    const auto put32 = [](std::vector<uint8_t>& b, size_t at, uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            b[at + i] = uint8_t(value >> (24 - 8 * i));
+        }
+    };
+    struct Case
+    {
+        const char* problem;
+        std::function<void(std::vector<uint8_t>&)> damage;
+    };
+    const Case cases[] = {
+        {"the face is shorter than its table directory", [](auto& b) { b.resize(11); }},
+        {"the face is larger than 16 MiB", [](auto& b) { b.resize(kMaxFaceBytes + 1); }},
+        {"the face is not one TrueType or OpenType face", [](auto& b) { b[0] = 't'; }},
+        {"the face has no tables or more than 64", [](auto& b) { b[kTinyFaceTableCount + 1] = 65; }},
+        {"the table directory runs past the end of the face", [](auto& b) { b.resize(12 + 16 * 8); }},
+        {"a table runs past the end of the face",
+         [&](auto& b) { put32(b, kTinyFaceGlyfLength, uint32_t(b.size())); }},
+        {"the head table is damaged", [](auto& b) { b[size_t(b[kTinyFaceHeadOffset + 2]) * 256 + b[kTinyFaceHeadOffset + 3] + 12] = 0; }},
+        {"a table every face needs (head, maxp, hhea, hmtx, cmap) is missing", [](auto& b) { b[12] = 'x'; }},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> bytes = tiny;
+        c.damage(bytes);
+        const char* problem = FindFaceProblem(bytes.data(), bytes.size());
+        EXPECT_STREQ(problem, c.problem);
+        EXPECT_EQ(rasteriser->OpenFace(bytes), nullptr) << c.problem;
+    }
+}
+
+// A glyph's bitmap is measured before it is drawn: one that the glyph atlas could not hold is
+// refused before the font library allocates it (a hostile face reaches hundreds of MB this way).
+TEST(MovieRendererLayout, GlyphsLargerThanTheAtlasAreRefusedBeforeTheyAreDrawn)
+{
+    const std::vector<uint8_t> bytes = Lato();
+    std::unique_ptr<GlyphRasteriser> rasteriser = CreateGlyphRasteriser();
+    std::unique_ptr<GlyphFace> face = rasteriser->OpenFace(bytes);
+    ASSERT_NE(face, nullptr);
+    GlyphBitmap glyph;
+    ASSERT_TRUE(face->Render(U'W', {1000, 1000}, glyph));
+    EXPECT_LE(glyph.width, kMaxGlyphSide);
+    EXPECT_GT(glyph.width, 900);
+    glyph = GlyphBitmap();
+    EXPECT_FALSE(face->Render(U'W', {1200, 1200}, glyph));
+    EXPECT_TRUE(glyph.coverage.empty());
+    EXPECT_FALSE(face->Render(U'W', {60000, 60000}, glyph));
 }
 
 TEST(MovieRendererDraw, EverythingOutsideTheScissorIsDroppedAndOneBatchDrawsTheRest)

@@ -181,6 +181,34 @@ TEST_F(Curves, LoadingRejectsListsNoBakeCanUse)
     EXPECT_EQ(m_records.Curve({{0, 4}, {2, 4}})->Evaluate(1.0f), 4.0f);
 }
 
+// Each table alone is within bounds, but a package of many asked for gigabytes: a constant curve of
+// two points over 17,000 s bakes a million samples (4 MB) from a few dozen bytes.
+TEST_F(Curves, LoadingStopsWhereTheBakedTablesOfEveryCurvePassTheirLimit)
+{
+    const uint64_t before = BezierCurve::GetBakedSampleCount();
+    uint64_t loaded = 0;
+    std::string stopped;
+    for (int i = 0; i < 40 && stopped.empty(); ++i)
+    {
+        BezierCurve* curve = m_records.Make<BezierCurve>();
+        curve->SetControlPoints(Points({{0, 1}, {17000, 1}}));
+        try
+        {
+            curve->OnLoaded(&m_records.Table());
+            loaded = BezierCurve::GetBakedSampleCount() - before;
+        }
+        catch (const FatalStop& stop)
+        {
+            stopped = stop.text;
+        }
+    }
+    EXPECT_NE(stopped.find("Damaged resource file: package"), std::string::npos) << stopped;
+    EXPECT_NE(stopped.find("Curve 0x"), std::string::npos) << stopped;
+    EXPECT_NE(stopped.find("past 16,777,216 samples"), std::string::npos) << stopped;
+    EXPECT_LE(before + loaded, kMaxBakedCurveSamples);
+    EXPECT_GT(before + loaded, kMaxBakedCurveSamples - 1100000);
+}
+
 TEST_F(Curves, VariationDrawsOncePerSampleAroundTheValue)
 {
     VariationCurve* exact = m_records.Variation(m_records.Constant(5.0f), m_records.Constant(0.0f));

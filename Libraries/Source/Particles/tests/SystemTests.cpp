@@ -336,3 +336,29 @@ TEST_F(Systems, ASeededRunMatchesItsStoredDump)
     }
     EXPECT_FALSE(std::getline(actualLines, actualLine));
 }
+
+// A record asking every emitter for a billion particles a second gets one budget for the system:
+// each emitter once held a quarter of a million and reserved 100 MB for them.
+TEST_F(Systems, EmittersShareOneBudgetOfParticles)
+{
+    std::vector<ParticleEmitterConfiguration*> flood;
+    for (int i = 0; i < 2; ++i)
+    {
+        flood.push_back(m_records.BoundEmitter(1.0e9f));
+    }
+    ParticleSystem system(m_records.System(flood));
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        system.Update(1.0f / 30.0f);
+        EXPECT_EQ(system.GetParticleCount(), kMaxSystemParticles) << frame;
+    }
+    uint32_t reserved = 0;
+    for (const ParticleEmitter* emitter : system.GetEmitters())
+    {
+        reserved += emitter->GetParticles().GetCapacity();
+    }
+    // Twice the budget, and what each emitter reserves when it is made.
+    EXPECT_LE(reserved, 2 * kMaxSystemParticles + 2 * 128);
+    // The first emitter took the budget; the others hold none until its particles die.
+    EXPECT_EQ(system.GetEmitters()[0]->GetParticleCount(), kMaxSystemParticles);
+}

@@ -1,7 +1,8 @@
 #include "Render/Window.h"
 
+#include "Render/TextureImage.h"
+
 #include <SDL.h>
-#include <stb/stb_image.h>
 
 #include <cstring>
 #include <deque>
@@ -102,23 +103,21 @@ void SetIcon(SDL_Window* window, uint32_t resourceId)
         {
             continue;
         }
-        int width = 0;
-        int height = 0;
-        int channels = 0;
-        stbi_uc* pixels =
-            stbi_load_from_memory(icon.png, static_cast<int>(icon.size), &width, &height, &channels, 4);
-        if (pixels == nullptr)
+        uint32_t width = 0;
+        uint32_t height = 0;
+        std::vector<uint8_t> pixels;
+        if (!DecodeRgbaImage(icon.png, static_cast<uint32_t>(icon.size), width, height, pixels))
         {
             return;
         }
-        SDL_Surface* surface =
-            SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+            pixels.data(), static_cast<int>(width), static_cast<int>(height), 32, static_cast<int>(width * 4),
+            SDL_PIXELFORMAT_RGBA32);
         if (surface != nullptr)
         {
             SDL_SetWindowIcon(window, surface);
             SDL_FreeSurface(surface);
         }
-        stbi_image_free(pixels);
         return;
     }
 }

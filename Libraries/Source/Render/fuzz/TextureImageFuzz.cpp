@@ -2,6 +2,7 @@
 // chain or be refused, never read outside the record.
 #include "Render/TextureImage.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -15,7 +16,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint32_t height = 0;
     const bool info = ReadTextureImageInfo(data, n, width, height);
     DecodedImage image;
-    if (!DecodeTextureImage(data, n, image))
+    TakeLargestDecoderAllocation();
+    const bool decoded = DecodeTextureImage(data, n, image);
+    // Whatever the header claims, the library's buffers stay within what the file can answer for
+    // times the widest expansion of a sample (a 1-bit index to 4 bytes) and the inflater's doubling.
+    const uint64_t answerable = std::max<uint64_t>(kDecodedBytesFloor, uint64_t(n) * kMaxInflatedBytesPerFileByte);
+    if (TakeLargestDecoderAllocation() > 64 * answerable)
+    {
+        std::abort();
+    }
+    if (!decoded)
     {
         return 0;
     }

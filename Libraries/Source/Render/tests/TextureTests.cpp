@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -99,6 +100,36 @@ std::vector<uint8_t> Texel(const DecodedImage& image, uint32_t level, uint32_t x
     uint32_t n = BytesPerTexel(image.format);
     const uint8_t* t = &image.levels[level][(size_t(y) * image.LevelWidth(level) + x) * n];
     return std::vector<uint8_t>(t, t + n);
+}
+
+// A TGA file by hand: the 18-byte header (bottom-up rows), then `body` as it stands.
+Bytes Tga(uint8_t type, uint16_t width, uint16_t height, uint8_t bits, const Bytes& body, const Bytes& map = {},
+          uint8_t mapBits = 0)
+{
+    Bytes b = {0, uint8_t(map.empty() ? 0 : 1), type};
+    PutU16(b, 0);
+    PutU16(b, uint16_t(mapBits != 0 ? map.size() / (mapBits / 8) : 0));
+    b.push_back(mapBits);
+    PutU16(b, 0);
+    PutU16(b, 0);
+    PutU16(b, width);
+    PutU16(b, height);
+    b.push_back(bits);
+    b.push_back(0);
+    b.insert(b.end(), map.begin(), map.end());
+    b.insert(b.end(), body.begin(), body.end());
+    return b;
+}
+
+// `count` bytes that differ from their neighbours: texel i of a grey TGA is i * 7.
+Bytes Ramp(size_t count)
+{
+    Bytes b(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        b[i] = uint8_t(i * 7);
+    }
+    return b;
 }
 } // namespace
 
@@ -259,6 +290,125 @@ TEST(TextureImage, DamagedOrUnsupportedDdsFilesAreRefused)
         EXPECT_FALSE(DecodeTextureImage(bytes.data(), uint32_t(bytes.size()), image)) << i;
         EXPECT_TRUE(image.levels.empty()) << i;
     }
+}
+
+// A header describes a picture; the file must hold it. The library's TGA reader would otherwise
+// leave the rows it could not read as the heap left them (or make pixels up from nothing), and a
+// JPEG's decoder fills a picture cut short with zeros.
+TEST(TextureImage, FilesThatCannotHoldThePictureTheirHeaderClaimsAreRefused)
+{
+    const Bytes grey64 = Tga(3, 64, 64, 8, Ramp(64 * 64));
+    // Run-length grey: 32 runs of 128 texels of one value each, whole.
+    Bytes runs;
+    for (int i = 0; i < 32; ++i)
+    {
+        runs.push_back(0x80 | 127);
+        runs.push_back(uint8_t(i));
+    }
+    const Bytes runLength64 = Tga(11, 64, 64, 8, runs);
+    // 8-bit indices into a map of 4 RGB entries.
+    const Bytes mapped = Tga(1, 2, 2, 8, {0, 1, 2, 3}, Ramp(12), 24);
+    const Bytes jpeg = Encode("jpg", 16, 16, 3);
+    Bytes tinyJpeg = jpeg;
+    // The same JPEG claiming 8192 x 8192 (SOF0's height and width, big-endian): all but its first
+    // 16 × 16 would be made from nothing.
+    for (size_t at = 2; at + 8 < tinyJpeg.size(); ++at)
+    {
+        if (tinyJpeg[at] == 0xFF && tinyJpeg[at + 1] == 0xC0)
+        {
+            tinyJpeg[at + 5] = 0x20;
+            tinyJpeg[at + 6] = 0;
+            tinyJpeg[at + 7] = 0x20;
+            tinyJpeg[at + 8] = 0;
+            break;
+        }
+    }
+    // A Huffman table claiming 16 + 250 more codes of 16 bits than a table holds: the library's
+    // reader would write the extra code sizes and values past its arrays.
+    Bytes manyCodes = jpeg;
+    for (size_t at = 2; at + 21 < manyCodes.size(); ++at)
+    {
+        if (manyCodes[at] == 0xFF && manyCodes[at + 1] == 0xC4)
+        {
+            manyCodes[at + 20] = 250;
+            break;
+        }
+    }
+    // The library's PNG reader sized its buffer by an image data chunk's stated length first.
+    const Bytes png = Encode("png", 6, 5, 4);
+    Bytes hugeChunk = png;
+    for (size_t at = 8; at + 8 < hugeChunk.size(); ++at)
+    {
+        if (std::memcmp(&hugeChunk[at + 4], "IDAT", 4) == 0)
+        {
+            hugeChunk[at] = 0x40;
+            break;
+        }
+    }
+    Bytes tallPng = png;
+    tallPng[18] = tallPng[22] = 0x20; // IHDR's width and height: 8192 x 8192 from 42 bytes of image data
+    tallPng[19] = tallPng[23] = 0;
+    struct Case
+    {
+        const char* what;
+        Bytes file;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"a whole 64 x 64 TGA", grey64, true},
+        {"a whole run-length TGA", runLength64, true},
+        {"a whole colour-mapped TGA", mapped, true},
+        {"a whole JPEG", jpeg, true},
+        {"a whole PNG", png, true},
+        {"an 18-byte header claiming 8192 x 8192", Tga(2, 8192, 8192, 32, {}), false},
+        {"a 64 x 64 TGA 32 texels short", Bytes(grey64.begin(), grey64.end() - 32), false},
+        {"a 64 x 64 TGA of header alone", Bytes(grey64.begin(), grey64.begin() + 18), false},
+        {"run-length packets that stop one run short", Bytes(runLength64.begin(), runLength64.end() - 2), false},
+        {"a run-length TGA whose last packet lacks its value", Bytes(runLength64.begin(), runLength64.end() - 1),
+         false},
+        {"a colour map cut short", Tga(1, 2, 2, 8, {}, Ramp(12), 24), false},
+        {"a JPEG cut before its end", Bytes(jpeg.begin(), jpeg.end() - 2), false},
+        {"a JPEG claiming 8192 x 8192 in a few hundred bytes", tinyJpeg, false},
+        {"a JPEG Huffman table of more than 256 codes", manyCodes, false},
+        {"a PNG whose image data chunk claims a gigabyte", hugeChunk, false},
+        {"a PNG without its end chunk", Bytes(png.begin(), png.end() - 12), false},
+        {"a PNG header claiming 8192 x 8192", tallPng, false},
+    };
+    for (const Case& c : cases)
+    {
+        DecodedImage image;
+        uint32_t width = 0;
+        uint32_t height = 0;
+        TakeLargestDecoderAllocation();
+        EXPECT_EQ(DecodeTextureImage(c.file.data(), uint32_t(c.file.size()), image), c.decodes) << c.what;
+        // Nothing the library allocates outgrows what the file can answer for.
+        EXPECT_LE(TakeLargestDecoderAllocation(), kDecodedBytesFloor) << c.what;
+        EXPECT_EQ(ReadTextureImageInfo(c.file.data(), uint32_t(c.file.size()), width, height), c.decodes) << c.what;
+        std::vector<uint8_t> rgba;
+        EXPECT_EQ(DecodeRgbaImage(c.file.data(), uint32_t(c.file.size()), width, height, rgba), c.decodes) << c.what;
+    }
+
+    // Every texel of what decodes comes from the file: the grey TGA's rows (stored bottom first)
+    // are the file's bytes, the runs their values, the mapped texels the map's entries.
+    DecodedImage image;
+    ASSERT_TRUE(DecodeTextureImage(grey64.data(), uint32_t(grey64.size()), image));
+    ASSERT_EQ(image.format, TexelFormat::Grey8);
+    for (uint32_t y = 0; y < 64; ++y)
+    {
+        ASSERT_TRUE(std::equal(image.levels[0].begin() + y * 64, image.levels[0].begin() + (y + 1) * 64,
+                               grey64.begin() + 18 + (63 - y) * 64))
+            << y;
+    }
+    ASSERT_TRUE(DecodeTextureImage(runLength64.data(), uint32_t(runLength64.size()), image));
+    for (uint32_t i = 0; i < 64 * 64; ++i)
+    {
+        ASSERT_EQ(image.levels[0][i], (4095 - i) / 128) << i;
+    }
+    ASSERT_TRUE(DecodeTextureImage(mapped.data(), uint32_t(mapped.size()), image));
+    // Bottom row first in the file: texel (0, 1) is index 0, whose BGR entry is 0, 7, 14, and
+    // texel (1, 0) index 3, entry 63, 70, 77.
+    EXPECT_EQ(Texel(image, 0, 0, 1), (std::vector<uint8_t>{14, 7, 0, 255}));
+    EXPECT_EQ(Texel(image, 0, 1, 0), (std::vector<uint8_t>{77, 70, 63, 255}));
 }
 
 TEST(TextureImage, LibraryFormatsReportTheirOwnSizeAndChannels)
@@ -483,7 +633,13 @@ TEST_F(TextureLoadFixture, ARefusedImageEndsTheLoadNamingPackageAndRecord)
     Bytes cutPng(png.begin(), png.begin() + png.size() - 20);
     std::vector<uint8_t> white = DefaultTextureImage(0);
     Bytes shortDds(white.begin(), white.end() - 1);
-    Bytes cases[] = {Bytes{1, 2, 3, 4, 5}, Bytes(), cutPng, shortDds};
+    const Bytes grey64 = Tga(3, 64, 64, 8, Ramp(64 * 64));
+    Bytes cases[] = {Bytes{1, 2, 3, 4, 5},
+                     Bytes(),
+                     cutPng,
+                     shortDds,
+                     Tga(2, 8192, 8192, 32, {}),
+                     Bytes(grey64.begin(), grey64.end() - 32)};
     for (size_t i = 0; i < std::size(cases); ++i)
     {
         std::string path = Write(BuildPackage({{kTextureSection, {{1, 2, cases[i]}}}}), "broken");

@@ -4,6 +4,9 @@
 #include <theora/theoradec.h>
 #include <vorbis/codec.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -89,54 +92,98 @@ bool TheoraStream::Fail(const char* reason)
 bool TheoraStream::OpenFile(const std::string& path)
 {
     Close();
+    m_error.clear();
     FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr)
     {
         return Fail("the file cannot be opened");
     }
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[kReadChunk];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
+    // Read a chunk at a time straight into the demultiplexer: only the packets are kept, never the
+    // whole file beside them.
+    struct stat status;
+    bool readError = false;
+    bool opened = false;
+    if (fstat(fileno(file), &status) != 0)
     {
-        bytes.insert(bytes.end(), chunk, chunk + got);
+        readError = true;
     }
-    const bool readError = std::ferror(file) != 0;
+    else if (static_cast<uint64_t>(status.st_size) > kMaxFileSize)
+    {
+        std::fclose(file);
+        return Fail("the file is larger than 512 MiB");
+    }
+    else
+    {
+        opened = Demultiplex(static_cast<size_t>(status.st_size),
+                             [&](uint8_t* buffer, size_t capacity)
+                             {
+                                 const size_t got = std::fread(buffer, 1, capacity, file);
+                                 readError = readError || std::ferror(file) != 0;
+                                 return got;
+                             });
+    }
     std::fclose(file);
     if (readError)
     {
         return Fail("the file cannot be read");
     }
-    return Open(bytes.data(), bytes.size());
+    return opened;
 }
 
 bool TheoraStream::Open(const uint8_t* bytes, size_t size)
 {
     Close();
     m_error.clear();
+    if (size > kMaxFileSize)
+    {
+        return Fail("the file is larger than 512 MiB");
+    }
+    size_t fed = 0;
+    return Demultiplex(size,
+                       [&](uint8_t* buffer, size_t capacity)
+                       {
+                           const size_t chunk = std::min(size - fed, capacity);
+                           if (chunk > 0)
+                           {
+                               std::memcpy(buffer, bytes + fed, chunk);
+                           }
+                           fed += chunk;
+                           return chunk;
+                       });
+}
+
+bool TheoraStream::Demultiplex(size_t size, const std::function<size_t(uint8_t*, size_t)>& read)
+{
     OpenState state;
+    size_t total = 0;
+    bool ended = false;
+    // The packets can hold no more than the file: reserved once, they are never copied to grow.
+    m_packetBytes.reserve(size);
     bool found = false;
     bool headersDone = false;
-    size_t fed = 0;
     ogg_page page;
     for (;;)
     {
         const int pageResult = ogg_sync_pageout(&state.sync, &page);
         if (pageResult == 0)
         {
-            if (fed == size)
+            if (ended)
             {
                 break;
             }
-            const size_t chunk = size - fed < kReadChunk ? size - fed : kReadChunk;
-            char* buffer = ogg_sync_buffer(&state.sync, static_cast<long>(chunk));
+            char* buffer = ogg_sync_buffer(&state.sync, static_cast<long>(kReadChunk));
             if (buffer == nullptr)
             {
                 return Fail("out of memory");
             }
-            std::memcpy(buffer, bytes + fed, chunk);
+            const size_t chunk = read(reinterpret_cast<uint8_t*>(buffer), kReadChunk);
+            ended = chunk == 0;
+            total += chunk;
+            if (total > kMaxFileSize)
+            {
+                return Fail("the file is larger than 512 MiB");
+            }
             ogg_sync_wrote(&state.sync, static_cast<long>(chunk));
-            fed += chunk;
             continue;
         }
         if (pageResult < 0)

@@ -3,16 +3,18 @@
 // Provides: the picture size and frame rate, the frame count, decoding in order, going to any
 //   frame by decoding on from the nearest earlier key frame, and the sound track (VorbisTrack).
 // Does not: pixel formats other than 4:2:0; other tracks are passed over.
-// Needs: libogg and libtheoradec. A file is refused whole, with a reason, when it has no Theora
-//   track, its headers are damaged, the picture is larger than 4096 x 4096, the frame rate is not
-//   above 0, or it holds no frame; a damaged frame later on leaves the picture as it was. A sound
-//   track that cannot be played leaves the video without sound, not refused.
+// Needs: libogg and libtheoradec. A file is refused whole, with a reason, when it is larger than
+//   512 MiB (it is read a chunk at a time and only its packets are kept), has no Theora track, its
+//   headers are damaged, the picture is larger than 4096 x 4096, the frame rate is not above 0, or
+//   it holds no frame; a damaged frame later on leaves the picture as it was. A sound track that
+//   cannot be played leaves the video without sound, not refused.
 #pragma once
 
 #include "Video/Linux/VorbisTrack.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,8 @@ class TheoraStream
 {
 public:
     static constexpr uint32_t kMaxSize = 4096;
+    // A longer file is refused before it is read.
+    static constexpr uint64_t kMaxFileSize = uint64_t(512) << 20;
 
     TheoraStream() = default;
     ~TheoraStream();
@@ -75,6 +79,9 @@ private:
     };
 
     bool Fail(const char* reason);
+    // Reads the file's pages through read (bytes into a buffer of that capacity, 0 at the end);
+    // size is the file's length, for reserving the packets.
+    bool Demultiplex(size_t size, const std::function<size_t(uint8_t*, size_t)>& read);
     bool Decode(uint32_t frame);
 
     th_dec_ctx* m_decoder = nullptr;

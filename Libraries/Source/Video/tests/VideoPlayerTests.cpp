@@ -14,7 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -195,6 +200,45 @@ TEST(TheoraStream, RefusesDamagedAndOutOfRangeFilesWithAReason)
     EXPECT_FALSE(stream.GetError().empty());
     EXPECT_FALSE(stream.OpenFile("no such folder/missing.ogv"));
     EXPECT_EQ(stream.GetError(), "the file cannot be opened");
+}
+
+// A file is read a chunk at a time into the demultiplexer, never held whole beside its packets,
+// and one past the limit is refused before any of it is read (a sparse file takes no disk).
+TEST(TheoraStream, FilesAreReadInChunksAndRefusedPastTheLimit)
+{
+    char folder[] = "/tmp/vellmoor-video-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string clip = std::string(folder) + "/clip.ogv";
+    const std::string huge = std::string(folder) + "/huge.ogv";
+    const std::vector<uint8_t>& good = TwelveFrameClip();
+    FILE* out = std::fopen(clip.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(std::fwrite(good.data(), 1, good.size(), out), good.size());
+    std::fclose(out);
+    out = std::fopen(huge.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(::ftruncate(fileno(out), static_cast<off_t>(TheoraStream::kMaxFileSize + 1)), 0);
+    std::fclose(out);
+
+    TheoraStream fromFile;
+    TheoraStream fromMemory;
+    ASSERT_TRUE(fromFile.OpenFile(clip)) << fromFile.GetError();
+    ASSERT_TRUE(fromMemory.Open(good.data(), good.size()));
+    EXPECT_EQ(fromFile.GetFrameCount(), 12u);
+    ASSERT_TRUE(fromFile.DecodeFrame(11));
+    ASSERT_TRUE(fromMemory.DecodeFrame(11));
+    VideoPlane a[3];
+    VideoPlane b[3];
+    fromFile.GetPlanes(a);
+    fromMemory.GetPlanes(b);
+    EXPECT_EQ(std::memcmp(a[0].data, b[0].data, a[0].pitch * (a[0].height - 1) + a[0].width), 0);
+
+    TheoraStream tooLong;
+    EXPECT_FALSE(tooLong.OpenFile(huge));
+    EXPECT_EQ(tooLong.GetError(), "the file is larger than 512 MiB");
+    EXPECT_EQ(std::remove(clip.c_str()), 0);
+    EXPECT_EQ(std::remove(huge.c_str()), 0);
+    EXPECT_EQ(::rmdir(folder), 0);
 }
 
 class VideoPlayerFixture : public ::testing::Test
