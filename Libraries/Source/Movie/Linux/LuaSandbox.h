@@ -62,7 +62,8 @@ public:
     // Every call between these two draws on one budget and one deadline.
     void BeginShared();
     void EndShared();
-    bool IsStopped() const { return m_stop != Stop::None; }
+    // The call was stopped, or has overdrawn its budget and stops at its next instruction.
+    bool IsSpent() const { return m_stop != Stop::None || m_budget < 0; }
 
     // The program's own work inside a call (a command sent to the program) is not the script's time.
     void PauseClock();

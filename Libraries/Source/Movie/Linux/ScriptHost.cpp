@@ -373,7 +373,7 @@ void ScriptHost::EndSharedBudget()
 
 bool ScriptHost::IsBudgetSpent() const
 {
-    return m_impl->sandbox.IsStopped();
+    return m_impl->sandbox.IsSpent();
 }
 
 bool ScriptHost::IsAvailable(const char* path)
