@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,13 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
+double ThreadSeconds()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 class CountingLog : public GFxLog
 {
 public:
@@ -48,6 +56,7 @@ void HostileAdvance(benchmark::State& state, const MovieTest::HostileScript* hos
     data.script = MovieTest::HostileMovieScript(*hostile);
     const std::vector<uint8_t> file = WriteMovieFile(data);
     double longest = 0.0;
+    double longestProcessor = 0.0;
     int lines = 0;
     for (auto _ : state)
     {
@@ -71,14 +80,18 @@ void HostileAdvance(benchmark::State& state, const MovieTest::HostileScript* hos
         view->Invoke("_root.gotoAndStop", nullptr, "%d", 2);
         *running = true;
         const int setupLines = log->lines;
+        const double processorStart = ThreadSeconds();
         const auto start = std::chrono::steady_clock::now();
         view->Advance(0.0f, 0);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         longest = std::max(longest, seconds);
+        longestProcessor = std::max(longestProcessor, ThreadSeconds() - processorStart);
         lines = log->lines - setupLines;
     }
     state.counters["longest_advance_ms"] = longest * 1000.0;
+    // The same on the thread's processor clock, which a loaded machine does not stretch.
+    state.counters["longest_advance_cpu_ms"] = longestProcessor * 1000.0;
     state.counters["log_lines"] = lines;
 }
 
