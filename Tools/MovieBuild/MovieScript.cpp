@@ -1,6 +1,8 @@
 #include "MovieBuild/MovieScript.h"
 
 #include "MovieBuild/MovieBuild.h"
+#include "Movie/Linux/LuaSandbox.h"
+#include "Movie/ScriptHost.h"
 
 #include <lua.hpp>
 #include <nlohmann/json.hpp>
@@ -16,7 +18,9 @@ namespace
 {
 namespace fs = std::filesystem;
 
-constexpr int kInstructionLimit = 10'000'000;
+// The builder is no frame of the game, and its machine may be slow: its deadline only stops a
+// source that hangs.
+constexpr double kBuildDeadline = 10.0;
 
 Recording& RecordingOf(lua_State* state)
 {
@@ -219,6 +223,8 @@ int RecordLevels(lua_State* state)
     const char* list = luaL_checkstring(state, 1);
     std::vector<std::pair<std::string, int32_t>>& levels = RecordingOf(state).levels;
     levels.clear();
+    // Reading maps and drawing minimaps is the tool's own work, not the script's time.
+    LuaSandbox::Of(state).PauseClock();
     const int result = Guarded(state,
                                [&]
                                {
@@ -273,6 +279,7 @@ int RecordLevels(lua_State* state)
                                        levels.emplace_back(map.m_name.Text(), map.m_numPlayers);
                                    }
                                });
+    LuaSandbox::Of(state).ResumeClock();
     if (result != 0)
     {
         return result;
@@ -299,9 +306,51 @@ int RecordLevels(lua_State* state)
     return 1;
 }
 
-void StopRunaway(lua_State* state, lua_Debug*)
+struct ScriptContext
 {
-    luaL_error(state, "the movie script runs too long");
+    const char* chunk;
+    const std::string* script;
+    Recording* recording;
+    std::vector<std::string>* functions;
+};
+
+// The script's run, as a protected call of the sandbox: its libraries, the recording movie table,
+// the text chunk, and the names of the functions it defined.
+int RunBody(lua_State* state)
+{
+    auto& context = *static_cast<ScriptContext*>(lua_touserdata(state, 1));
+    lua_settop(state, 0);
+    LuaSandbox::Of(state).OpenLibraries(state);
+    lua_newtable(state);
+    lua_pushlightuserdata(state, context.recording);
+    lua_pushcclosure(state, RecordSymbol, 1);
+    lua_setfield(state, -2, "symbol");
+    lua_pushlightuserdata(state, context.recording);
+    lua_pushcclosure(state, RecordRoot, 1);
+    lua_setfield(state, -2, "root");
+    lua_pushlightuserdata(state, context.recording);
+    lua_pushcclosure(state, RecordLevels, 1);
+    lua_setfield(state, -2, "levels");
+    lua_setglobal(state, "movie");
+
+    const int loaded = luaL_loadbufferx(state, context.script->data(), context.script->size(), context.chunk, "t");
+    if (loaded != LUA_OK)
+    {
+        return lua_error(state);
+    }
+    lua_call(state, 0, 0);
+    lua_pushglobaltable(state);
+    lua_pushnil(state);
+    while (lua_next(state, -2) != 0)
+    {
+        if (lua_type(state, -2) == LUA_TSTRING && lua_type(state, -1) == LUA_TFUNCTION &&
+            lua_tocfunction(state, -1) == nullptr)
+        {
+            context.functions->push_back(lua_tostring(state, -2));
+        }
+        lua_pop(state, 1);
+    }
+    return 0;
 }
 } // namespace
 
@@ -318,57 +367,29 @@ bool ReadWhole(const fs::path& path, std::string& text)
     return static_cast<bool>(in) || in.eof();
 }
 
-// Runs the script with a recording movie table; fills the recording and the function names.
+// Runs the script with a recording movie table, under the rules the game runs it by (the same
+// sandbox, budget and memory cap); fills the recording and the function names.
 bool RunScript(const std::string& file, const std::string& script, Recording& recording,
                std::vector<std::string>& functions, std::string& error)
 {
-    lua_State* state = luaL_newstate();
-    if (state == nullptr)
-    {
-        error = file + ": out of memory";
-        return false;
-    }
-    luaL_requiref(state, LUA_GNAME, luaopen_base, 1);
-    luaL_requiref(state, LUA_STRLIBNAME, luaopen_string, 1);
-    luaL_requiref(state, LUA_TABLIBNAME, luaopen_table, 1);
-    luaL_requiref(state, LUA_MATHLIBNAME, luaopen_math, 1);
-    lua_settop(state, 0);
-    lua_newtable(state);
-    lua_pushlightuserdata(state, &recording);
-    lua_pushcclosure(state, RecordSymbol, 1);
-    lua_setfield(state, -2, "symbol");
-    lua_pushlightuserdata(state, &recording);
-    lua_pushcclosure(state, RecordRoot, 1);
-    lua_setfield(state, -2, "root");
-    lua_pushlightuserdata(state, &recording);
-    lua_pushcclosure(state, RecordLevels, 1);
-    lua_setfield(state, -2, "levels");
-    lua_setglobal(state, "movie");
-    lua_sethook(state, StopRunaway, LUA_MASKCOUNT, kInstructionLimit);
-
+    LuaSandboxLimits limits;
+    limits.memoryCap = kMovieScriptMemoryCap;
+    limits.instructionBudget = kMovieScriptInstructionBudget;
+    limits.deadline = kBuildDeadline;
+    LuaSandbox sandbox(limits);
     recording.file = file;
-    bool ok = luaL_loadbufferx(state, script.data(), script.size(), ("@" + file).c_str(), "t") == LUA_OK &&
-              lua_pcall(state, 0, 0, 0) == LUA_OK;
-    if (!ok)
+    // Made here: nothing with a destructor may live in the frames a Lua error unwinds.
+    const std::string chunk = "@" + file;
+    ScriptContext context{chunk.c_str(), &script, &recording, &functions};
+    if (sandbox.Call(RunBody, &context, error))
     {
-        const char* message = lua_tostring(state, -1);
-        error = message != nullptr ? message : file + ": script error";
+        return true;
     }
-    else
+    // A stop or a memory error carries no file name of its own.
+    if (error.find(fs::path(file).filename().string() + ":") == std::string::npos)
     {
-        lua_pushglobaltable(state);
-        lua_pushnil(state);
-        while (lua_next(state, -2) != 0)
-        {
-            if (lua_type(state, -2) == LUA_TSTRING && lua_type(state, -1) == LUA_TFUNCTION &&
-                lua_tocfunction(state, -1) == nullptr)
-            {
-                functions.push_back(lua_tostring(state, -2));
-            }
-            lua_pop(state, 1);
-        }
+        error = file + ": " + error;
     }
-    lua_close(state);
-    return ok;
+    return false;
 }
 } // namespace MovieBuildDetail

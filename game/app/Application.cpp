@@ -32,6 +32,7 @@
 #include "app/InstanceGuard.h"
 #include "Platform/PlatformHelpers.h"
 #include "app/StartupSettings.h"
+#include "app/TerminationSignals.h"
 #include "app/WindowMessageHook.h"
 #include "model/GameProperties.h"
 #include "ui/ScreenManager.h"
@@ -395,7 +396,7 @@ bool RunMainLoopPass(RenderDevice& device, Game& game, const MainLoopHooks& hook
         DispatchWindowMessage(message);
         quit = message.message == kWindowMessageQuit;
     }
-    return !quit && !game.IsQuitRequested();
+    return !quit && !game.IsQuitRequested() && !IsTerminationRequested();
 }
 
 int RunGame(int argc, const char* const* argv)
@@ -403,6 +404,7 @@ int RunGame(int argc, const char* const* argv)
     // A reader of standard output that goes away (a closed pipe) must not end the game without a
     // word: the write fails and the match goes on.
     std::signal(SIGPIPE, SIG_IGN);
+    InstallTerminationSignals();
 
     // The command line first: the guard hands its room on. Asking for help starts nothing.
     CommandLineOptions::Parse(JoinArguments(argc, argv));

@@ -6,6 +6,7 @@
 #include "Movie/MovieRenderer.h"
 #include "Render/RenderDevice.h"
 #include "Render/RenderTarget.h"
+#include "ui/UiLog.h"
 
 #include <cstdio>
 #include <string>
@@ -21,13 +22,8 @@ const char* const kStringTableNames[UiSystem::kLanguageTableLanguages][UiSystem:
     {"Eu-Sp-General, Onscreen Text1", "Eu-Sp-General, Onscreen Text2", "Eu-Sp-General, Onscreen Text3"},
 };
 
-// The kit's messages are not shown to the player; one log for the whole program drops them.
-class UiLog final : public GFxLog
-{
-public:
-    void LogMessage(const char*) override {}
-};
-
+// One log for every movie of the program: the loader's, so that the HUD's movie and the loader's
+// own lines reach it too.
 const SharedPtr<GFxState>& SharedUiLog()
 {
     static const SharedPtr<GFxState> log(new UiLog());
@@ -37,7 +33,10 @@ const SharedPtr<GFxState>& SharedUiLog()
 
 UiSystem::UiSystem() : UiSystem(nullptr) {}
 
-UiSystem::UiSystem(RenderDevice* device) : m_device(device), m_localisedText(new LocalisedText()) {}
+UiSystem::UiSystem(RenderDevice* device) : m_device(device), m_localisedText(new LocalisedText())
+{
+    m_loader.SetState(GFxState_Log, SharedUiLog());
+}
 
 UiSystem::~UiSystem() = default;
 
@@ -173,7 +172,6 @@ SharedPtr<GFxMovieView> UiSystem::LoadMovie(const String& name)
     // 3. to 5.
     definition->SetState(GFxState_ActionControl,
                          SharedPtr<GFxState>(new GFxActionControl(kActionControlFlags)));
-    definition->SetState(GFxState_Log, SharedUiLog());
     // Before the string tables there is no translator, and the movie shows its labels as they are.
     if (m_translator)
     {

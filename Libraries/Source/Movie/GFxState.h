@@ -6,7 +6,9 @@
 #include "Core/WideString.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class GFxMovieView;
@@ -22,6 +24,7 @@ enum GFxStateKind : int
     GFxState_FontLib = 18,
     GFxState_FontMap = 20,
     GFxState_ZlibSupport = 29,
+    GFxState_ScriptDeadline = 40,
 };
 
 class GFxState
@@ -75,6 +78,26 @@ public:
 
 private:
     uint32_t m_flags;
+};
+
+// How long one call into a movie's script may run by the clock (the frame scripts of one Advance
+// together count as one call), besides its instruction budget: the last line of defence for work
+// the budget cannot count. Time the program spends in a command the script sent does not count.
+// A view reads it when it starts its script; without one, kMovieScriptDeadline on the steady clock.
+class GFxScriptDeadline : public GFxState
+{
+public:
+    // The clock gives seconds, increasing; empty for the steady clock.
+    explicit GFxScriptDeadline(double seconds, std::function<double()> clock = {})
+        : GFxState(GFxState_ScriptDeadline), m_seconds(seconds), m_clock(std::move(clock))
+    {
+    }
+    double GetSeconds() const { return m_seconds; }
+    const std::function<double()>& GetClock() const { return m_clock; }
+
+private:
+    double m_seconds;
+    std::function<double()> m_clock;
 };
 
 // Reads a whole movie file. The stock opener reads from disk, taking "\" as a folder separator.

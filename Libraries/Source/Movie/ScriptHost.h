@@ -15,6 +15,8 @@ class MovieClip;
 
 constexpr size_t kMovieScriptMemoryCap = 32u << 20;
 constexpr long kMovieScriptInstructionBudget = 10'000'000;
+// Seconds of script time one call may take by the clock (see GFxScriptDeadline).
+constexpr double kMovieScriptDeadline = 0.04;
 
 class ScriptHost
 {

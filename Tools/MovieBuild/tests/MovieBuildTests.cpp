@@ -186,7 +186,16 @@ TEST(MovieBuild, SourceMistakesNameFileAndLineAndWriteNothing)
          "movie.symbol(\"S\", { children = { { name = \"s\", symbol = \"S\" } } })\n"
          "movie.root({ width = 8, height = 8, children = { { name = \"s\", symbol = \"S\" } } })",
          "box.lua:1: symbol \"S\" contains itself"},
-        {"endless script", "box/box.lua", "while true do end", "runs too long"},
+        {"endless script", "box/box.lua", "while true do end", "box.lua:1: the script ran too long"},
+        // The game's sandbox rules: no files or compiled chunks, a budget no pcall catches.
+        {"endless script caught", "box/box.lua", "\nwhile true do pcall(function() while true do end end) end",
+         "box.lua:2: the script ran too long"},
+        {"file read", "box/box.lua", "loadfile('/etc/passwd')", "global 'loadfile'"},
+        {"compiled chunk", "box/box.lua", "load(string.char(27) .. 'LuaT')", "global 'load'"},
+        {"compiled source", "box/box.lua", "\x1bLuaT", "binary chunk"},
+        {"memory bomb", "box/box.lua", "local t = {} while true do t[#t + 1] = { 1, 2, 3 } end",
+         "the script ran too long"},
+        {"string past the cap", "box/box.lua", "local s = string.rep('x', 1 << 30)", "the script ran too long"},
         {"broken art", "box/square.svg", "<svg", "square.svg: not an SVG image"},
         {"art without a size", "box/square.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>",
          "square.svg: needs a width"},

@@ -270,12 +270,25 @@ int GlobalIndex(lua_State* state)
     return 0;
 }
 
+// The handler is the program's own code: its time is not the script's, and nothing it throws
+// may cross the script engine's frames.
 int FsCommand(lua_State* state)
 {
     const char* command = luaL_checkstring(state, 1);
     const char* argument = lua_isnoneornil(state, 2) ? "" : luaL_tolstring(state, 2, nullptr);
-    ScriptViewAccess::FireCommand(HostOf(state).view, command, argument);
-    return 0;
+    ScriptHost::Impl& host = HostOf(state);
+    bool failed = false;
+    host.sandbox.PauseClock();
+    try
+    {
+        ScriptViewAccess::FireCommand(host.view, command, argument);
+    }
+    catch (...)
+    {
+        failed = true;
+    }
+    host.sandbox.ResumeClock();
+    return failed ? luaL_error(state, "the command \"%s\" failed in the program", command) : 0;
 }
 
 lua_Integer FieldInteger(lua_State* state, int table, const char* name, lua_Integer fallback, lua_Integer low,

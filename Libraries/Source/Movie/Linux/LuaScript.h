@@ -4,6 +4,7 @@
 // Lua call, since Lua errors unwind by longjmp.
 
 #include "Movie/GFxMovieView.h"
+#include "Movie/Linux/LuaSandbox.h"
 #include "Movie/ScriptHost.h"
 
 #include <lua.hpp>
@@ -13,17 +14,16 @@
 struct ScriptHost::Impl
 {
     GFxMovieView& view;
-    lua_State* state = nullptr;
-    size_t used = 0;
-    long budget = kMovieScriptInstructionBudget;
-    int depth = 0;
-    // Open shared budgets; while one is open, calls from the program do not refill the budget.
-    int shared = 0;
+    LuaSandbox sandbox;
+    lua_State* const state;
     bool defining = false;
     bool rootDefined = false;
     std::vector<int> releasedRefs;
 
-    explicit Impl(GFxMovieView& owner) : view(owner) {}
+    Impl(GFxMovieView& owner, const LuaSandboxLimits& limits)
+        : view(owner), sandbox(limits, this), state(sandbox.State())
+    {
+    }
 };
 
 // What the script side may change in its view.

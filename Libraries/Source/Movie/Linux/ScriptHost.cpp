@@ -15,55 +15,6 @@ namespace
 {
 using Impl = ScriptHost::Impl;
 
-constexpr int kHookInterval = 1000;
-
-void* Allocate(void* context, void* block, size_t oldSize, size_t newSize)
-{
-    auto* host = static_cast<Impl*>(context);
-    const size_t old = block != nullptr ? oldSize : 0;
-    if (newSize == 0)
-    {
-        std::free(block);
-        host->used -= old;
-        return nullptr;
-    }
-    if (newSize > old && host->used - old + newSize > kMovieScriptMemoryCap)
-    {
-        return nullptr;
-    }
-    void* grown = std::realloc(block, newSize);
-    if (grown != nullptr)
-    {
-        host->used = host->used - old + newSize;
-    }
-    return grown;
-}
-
-void CountInstructions(lua_State* state, lua_Debug* /*debug*/)
-{
-    Impl& host = LuaScript::HostOf(state);
-    host.budget -= kHookInterval;
-    if (host.budget < 0)
-    {
-        // From now on every instruction fails, so a script's own pcall cannot swallow the limit:
-        // each frame it returns into fails in turn until the call from the program ends.
-        lua_sethook(state, CountInstructions, LUA_MASKCOUNT, 1);
-        luaL_error(state, "the script ran too long");
-    }
-}
-
-void RefillBudget(Impl& host)
-{
-    host.budget = kMovieScriptInstructionBudget;
-    lua_sethook(host.state, CountInstructions, LUA_MASKCOUNT, kHookInterval);
-}
-
-int Panic(lua_State* state)
-{
-    std::fprintf(stderr, "Movie script engine failed: %s\n", lua_tostring(state, -1));
-    std::abort();
-}
-
 // Protected calls: the body gets the host and a context of plain data prepared by the caller.
 using Body = void (*)(lua_State* state, Impl& host, void* context);
 
@@ -91,34 +42,18 @@ int RunBody(lua_State* state)
 
 bool Protect(Impl& host, const char* where, Body body, void* context)
 {
-    lua_State* state = host.state;
-    if (state == nullptr)
+    if (host.state == nullptr)
     {
         return false;
-    }
-    // Entered again from a command handler deep inside a script, the stack may be short.
-    if (!lua_checkstack(state, 4))
-    {
-        ScriptViewAccess::Log(host.view, where, "no room on the script stack");
-        return false;
-    }
-    const int top = lua_gettop(state);
-    if (host.depth++ == 0 && host.shared == 0)
-    {
-        RefillBudget(host);
     }
     Call call{body, &host, context};
-    lua_pushcfunction(state, RunBody);
-    lua_pushlightuserdata(state, &call);
-    const int status = lua_pcall(state, 1, 0, 0);
-    --host.depth;
-    if (status != LUA_OK)
+    std::string error;
+    if (host.sandbox.Call(RunBody, &call, error))
     {
-        const char* message = lua_tostring(state, -1);
-        ScriptViewAccess::Log(host.view, where, message != nullptr ? message : "error without a message");
+        return true;
     }
-    lua_settop(state, top);
-    return status == LUA_OK;
+    ScriptViewAccess::Log(host.view, where, error);
+    return false;
 }
 
 // Leaves the value at the path on the stack, or returns false. Each name goes through the
@@ -303,176 +238,6 @@ void FrameBody(lua_State* state, Impl& /*host*/, void* context)
     lua_call(state, 1, 0);
 }
 
-// setmetatable without finalizers: they would run script code whenever memory is collected,
-// inside the program's own calls and while the view is being destroyed.
-int SetMetatable(lua_State* state)
-{
-    if (lua_type(state, 2) == LUA_TTABLE)
-    {
-        lua_pushliteral(state, "__gc");
-        if (lua_rawget(state, 2) != LUA_TNIL)
-        {
-            return luaL_error(state, "finalizers are not available to movie scripts");
-        }
-        lua_pop(state, 1);
-    }
-    lua_pushvalue(state, lua_upvalueindex(1));
-    lua_insert(state, 1);
-    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
-    return lua_gettop(state);
-}
-
-// Library functions whose work grows with an argument run in C, where the instruction hook does
-// not reach; each is charged the most work its arguments allow before it runs.
-enum LimitedKind : int
-{
-    kLimitRep,
-    kLimitMove,
-    kLimitConcat,
-    kLimitLength,
-    kLimitSort,
-    kLimitFind,
-    kLimitPattern,
-};
-
-// Work counted as one instruction: the C loops are far cheaper than script instructions.
-constexpr double kStepsPerInstruction = 64.0;
-
-double IntegerArgument(lua_State* state, int index, double fallback)
-{
-    int isInteger = 0;
-    const lua_Integer value = lua_tointegerx(state, index, &isInteger);
-    return isInteger ? static_cast<double>(value) : fallback;
-}
-
-// The most steps Lua's matcher may take: every backtracking item (a quantified single item or a
-// balance) may try each position of the subject, and an unanchored pattern each start.
-double PatternSteps(const char* pattern, size_t length, double subject)
-{
-    bool special = false;
-    for (size_t index = 0; index < length && !special; ++index)
-    {
-        special = std::strchr("^$*+?.([%-", pattern[index]) != nullptr && pattern[index] != '\0';
-    }
-    if (!special)
-    {
-        return subject * static_cast<double>(length + 1);
-    }
-    int backtracking = 0;
-    size_t index = 0;
-    const bool anchored = length > 0 && pattern[0] == '^';
-    index += anchored ? 1 : 0;
-    while (index < length)
-    {
-        size_t end = index + 1;
-        const char c = pattern[index];
-        if (c == '(' || c == ')')
-        {
-            ++index;
-            continue;
-        }
-        if (c == '%' && index + 1 < length && (pattern[index + 1] == 'b' || pattern[index + 1] == 'f'))
-        {
-            backtracking += pattern[index + 1] == 'b' ? 1 : 0;
-            index += pattern[index + 1] == 'b' ? 4 : 2;
-            continue;
-        }
-        if (c == '%')
-        {
-            end = index + 2;
-        }
-        else if (c == '[')
-        {
-            end = index + 1;
-            if (end < length && pattern[end] == '^')
-            {
-                ++end;
-            }
-            do
-            {
-                end += end < length && pattern[end] == '%' ? 2 : 1;
-            } while (end < length && pattern[end] != ']');
-            ++end;
-        }
-        if (end < length && std::strchr("*+-?", pattern[end]) != nullptr && pattern[end] != '\0')
-        {
-            ++backtracking;
-            ++end;
-        }
-        index = end;
-    }
-    double steps = static_cast<double>(length + 1);
-    for (int power = 0; power < backtracking + (anchored ? 0 : 1) && steps < 1e30; ++power)
-    {
-        steps *= subject + 1.0;
-    }
-    return steps;
-}
-
-int Limited(lua_State* state)
-{
-    const int kind = static_cast<int>(lua_tointeger(state, lua_upvalueindex(2)));
-    double steps = 0.0;
-    switch (kind)
-    {
-    case kLimitRep:
-        steps = IntegerArgument(state, 2, 0.0);
-        break;
-    case kLimitMove:
-        steps = IntegerArgument(state, 3, 0.0) - IntegerArgument(state, 2, 0.0);
-        break;
-    case kLimitConcat:
-        steps = IntegerArgument(state, 4, 0.0) - IntegerArgument(state, 3, 1.0);
-        break;
-    case kLimitLength:
-    case kLimitSort:
-        if (lua_type(state, 1) == LUA_TTABLE)
-        {
-            // The length may come from a metamethod; it runs as script code, within the budget.
-            lua_len(state, 1);
-            steps = IntegerArgument(state, -1, 0.0);
-            lua_pop(state, 1);
-            steps *= kind == kLimitSort ? std::log2(std::max(steps, 2.0)) : 1.0;
-        }
-        break;
-    default:
-        if (lua_type(state, 1) == LUA_TSTRING && lua_type(state, 2) == LUA_TSTRING)
-        {
-            size_t subject = 0;
-            size_t length = 0;
-            lua_tolstring(state, 1, &subject);
-            const char* pattern = lua_tolstring(state, 2, &length);
-            const bool plain = kind == kLimitFind && lua_toboolean(state, 4);
-            steps = plain ? static_cast<double>(subject) * static_cast<double>(length + 1)
-                          : PatternSteps(pattern, length, static_cast<double>(subject));
-        }
-        break;
-    }
-    Impl& host = LuaScript::HostOf(state);
-    const double cost = std::max(steps, 0.0) / kStepsPerInstruction;
-    host.budget -= cost >= static_cast<double>(kMovieScriptInstructionBudget) ? kMovieScriptInstructionBudget + 1
-                                                                                : static_cast<long>(cost);
-    if (host.budget < 0)
-    {
-        lua_sethook(state, CountInstructions, LUA_MASKCOUNT, 1);
-        return luaL_error(state, "the script ran too long");
-    }
-    lua_pushvalue(state, lua_upvalueindex(1));
-    lua_insert(state, 1);
-    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
-    return lua_gettop(state);
-}
-
-void Limit(lua_State* state, const char* library, const char* name, LimitedKind kind)
-{
-    lua_getglobal(state, library);
-    lua_getfield(state, -1, name);
-    lua_pushinteger(state, kind);
-    lua_pushcclosure(state, Limited, 2);
-    lua_setfield(state, -2, name);
-    lua_pop(state, 1);
-}
-
 struct StartContext
 {
     const std::string* script;
@@ -480,48 +245,7 @@ struct StartContext
 
 void StartBody(lua_State* state, Impl& host, void* context)
 {
-    const luaL_Reg libraries[] = {
-        {LUA_GNAME, luaopen_base},         {LUA_STRLIBNAME, luaopen_string}, {LUA_TABLIBNAME, luaopen_table},
-        {LUA_MATHLIBNAME, luaopen_math},   {LUA_UTF8LIBNAME, luaopen_utf8},  {LUA_COLIBNAME, luaopen_coroutine},
-    };
-    for (const luaL_Reg& library : libraries)
-    {
-        luaL_requiref(state, library.name, library.func, 1);
-        lua_pop(state, 1);
-    }
-    // Nothing that reaches files, processes, the debug interface, modules or compiled chunks.
-    lua_pushglobaltable(state);
-    const char* const removed[] = {"dofile", "loadfile", "load", "require", "print", "collectgarbage"};
-    for (const char* name : removed)
-    {
-        lua_pushnil(state);
-        lua_setfield(state, -2, name);
-    }
-    lua_getfield(state, -1, "setmetatable");
-    lua_pushcclosure(state, SetMetatable, 1);
-    lua_setfield(state, -2, "setmetatable");
-    lua_getfield(state, -1, LUA_STRLIBNAME);
-    lua_pushnil(state);
-    lua_setfield(state, -2, "dump");
-    lua_pop(state, 2);
-
-    const std::pair<const char*, LimitedKind> stringCalls[] = {
-        {"rep", kLimitRep},       {"find", kLimitFind},       {"match", kLimitPattern},
-        {"gmatch", kLimitPattern}, {"gsub", kLimitPattern},
-    };
-    for (const auto& [name, kind] : stringCalls)
-    {
-        Limit(state, LUA_STRLIBNAME, name, kind);
-    }
-    const std::pair<const char*, LimitedKind> tableCalls[] = {
-        {"move", kLimitMove},     {"concat", kLimitConcat}, {"insert", kLimitLength},
-        {"remove", kLimitLength}, {"sort", kLimitSort},
-    };
-    for (const auto& [name, kind] : tableCalls)
-    {
-        Limit(state, LUA_TABLIBNAME, name, kind);
-    }
-
+    host.sandbox.OpenLibraries(state);
     LuaScript::OpenMovieBindings(state);
 
     const std::string& script = *static_cast<StartContext*>(context)->script;
@@ -539,9 +263,7 @@ namespace LuaScript
 {
 Impl& HostOf(lua_State* state)
 {
-    void* context = nullptr;
-    lua_getallocf(state, &context);
-    return *static_cast<Impl*>(context);
+    return *static_cast<Impl*>(LuaSandbox::Of(state).Owner());
 }
 
 void PushValue(lua_State* state, const GFxValue& value)
@@ -598,27 +320,35 @@ void ToValue(lua_State* state, int index, GFxValue& value)
 }
 } // namespace LuaScript
 
-ScriptHost::ScriptHost(GFxMovieView& view) : m_impl(std::make_unique<Impl>(view)) {}
-
-ScriptHost::~ScriptHost()
+namespace
 {
-    if (m_impl->state != nullptr)
+LuaSandboxLimits LimitsOf(GFxMovieView& view)
+{
+    LuaSandboxLimits limits;
+    limits.memoryCap = kMovieScriptMemoryCap;
+    limits.instructionBudget = kMovieScriptInstructionBudget;
+    limits.deadline = kMovieScriptDeadline;
+    if (const auto* deadline = dynamic_cast<const GFxScriptDeadline*>(view.GetState(GFxState_ScriptDeadline)))
     {
-        lua_close(m_impl->state);
+        limits.deadline = deadline->GetSeconds();
+        limits.clock = deadline->GetClock();
     }
+    return limits;
 }
+} // namespace
+
+ScriptHost::ScriptHost(GFxMovieView& view) : m_impl(std::make_unique<Impl>(view, LimitsOf(view))) {}
+
+ScriptHost::~ScriptHost() = default;
 
 void ScriptHost::Start(const std::string& script)
 {
     Impl& host = *m_impl;
-    host.state = lua_newstate(Allocate, &host);
     if (host.state == nullptr)
     {
         ScriptViewAccess::Log(host.view, "movie script", "no memory for the script engine");
         return;
     }
-    lua_atpanic(host.state, Panic);
-    lua_sethook(host.state, CountInstructions, LUA_MASKCOUNT, kHookInterval);
     StartContext context{&script};
     Protect(host, "movie script", StartBody, &context);
     host.defining = false;
@@ -633,21 +363,17 @@ void ScriptHost::RunFrameScript(MovieClip& clip, int script)
 
 void ScriptHost::BeginSharedBudget()
 {
-    Impl& host = *m_impl;
-    if (host.shared++ == 0 && host.depth == 0 && host.state != nullptr)
-    {
-        RefillBudget(host);
-    }
+    m_impl->sandbox.BeginShared();
 }
 
 void ScriptHost::EndSharedBudget()
 {
-    --m_impl->shared;
+    m_impl->sandbox.EndShared();
 }
 
 bool ScriptHost::IsBudgetSpent() const
 {
-    return m_impl->budget < 0;
+    return m_impl->sandbox.IsSpent();
 }
 
 bool ScriptHost::IsAvailable(const char* path)
@@ -721,31 +447,20 @@ void ScriptHost::ReleaseClip(MovieClip& clip)
 
 bool ScriptHost::Hold(size_t bytes)
 {
-    return LuaScript::Hold(*m_impl, bytes);
+    return m_impl->sandbox.Hold(bytes);
 }
 
 bool LuaScript::Hold(Impl& host, size_t bytes)
 {
-    auto fits = [&host, bytes]() { return bytes <= kMovieScriptMemoryCap - std::min(host.used, kMovieScriptMemoryCap); };
-    if (!fits() && host.state != nullptr)
-    {
-        // Scripts have no finalizers, so a collection runs no script code.
-        lua_gc(host.state, LUA_GCCOLLECT);
-    }
-    if (!fits())
-    {
-        return false;
-    }
-    host.used += bytes;
-    return true;
+    return host.sandbox.Hold(bytes);
 }
 
 void ScriptHost::Unhold(size_t bytes)
 {
-    m_impl->used -= std::min(bytes, m_impl->used);
+    m_impl->sandbox.Unhold(bytes);
 }
 
 size_t ScriptHost::GetMemoryInUse() const
 {
-    return m_impl->used;
+    return m_impl->sandbox.GetMemoryInUse();
 }

@@ -5,9 +5,11 @@
 #include "Movie/GFxLoader.h"
 #include "Movie/GFxMovieView.h"
 #include "Movie/MovieFile.h"
+#include "Movie/ScriptHost.h"
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,13 +76,37 @@ inline MovieData Movie(const std::string& script, uint32_t frames = 1, std::vect
     return data;
 }
 
-// A loader whose opener serves the movies added to it, and whose log records every line.
+// A clock for script deadlines that moves only when told: every reading adds step seconds.
+struct TestClock
+{
+    std::function<double()> Reader()
+    {
+        return [state = state]()
+        {
+            state->now += state->step;
+            return state->now;
+        };
+    }
+
+    struct State
+    {
+        double now = 0.0;
+        double step = 0.0;
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
+};
+
+// A loader whose opener serves the movies added to it, and whose log records every line. Its
+// scripts' deadline is on a clock that stands still unless a test moves it, so that limits are
+// met by the budget alone, whatever the machine's speed.
 struct Kit
 {
     Kit()
     {
         loader.SetState(GFxState_FileOpener, opener);
         loader.SetState(GFxState_Log, log);
+        loader.SetState(GFxState_ScriptDeadline,
+                        SharedPtr<GFxState>(new GFxScriptDeadline(kMovieScriptDeadline, clock.Reader())));
     }
 
     void Add(const std::string& path, const MovieData& data) { opener->files[path] = WriteMovieFile(data); }
@@ -98,6 +124,7 @@ struct Kit
         return view;
     }
 
+    TestClock clock;
     GFxLoader loader;
     SharedPtr<MemoryOpener> opener{new MemoryOpener()};
     SharedPtr<RecordingLog> log{new RecordingLog()};

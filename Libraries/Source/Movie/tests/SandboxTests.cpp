@@ -1,4 +1,5 @@
 // What a movie's script may not do, and that the view answers after it tried.
+#include "HostileScripts.h"
 #include "SampleMovie.h"
 
 #include "Movie/ScriptHost.h"
@@ -6,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
+
+#include <stdexcept>
+#include <string>
 
 using namespace MovieTest;
 
@@ -258,11 +262,11 @@ TEST(MovieSandbox, TextsAndDefinitionsCountAgainstTheMemoryCap)
         for i = 1, 8 do children[i] = { name = "b" .. i, symbol = "Big" } end
         movie.root({ children = children })
         )lua",
-        // Labels and symbols with long names.
+        // Labels and symbols with long names (as many as the budget lets a call make).
         R"lua(
         local long = string.rep("n", 1 << 20)
         local labels = {}
-        for i = 1, 48 do labels[long .. i] = 1 end
+        for i = 1, 17 do labels[long .. i] = 1 end
         movie.root({ labels = labels })
         )lua",
     };
@@ -299,4 +303,168 @@ TEST(MovieSandbox, InvokeTakesManyArgumentsAndRefusesMoreThanTheStackHolds)
     ASSERT_TRUE(view->Invoke("Count", &result, args.data(), static_cast<unsigned>(args.size())));
     EXPECT_EQ(result.GetNumber(), 100000.0);
     EXPECT_TRUE(kit.log->lines.empty());
+}
+
+namespace
+{
+class HostileFrameScript : public ::testing::TestWithParam<HostileScript>
+{
+};
+} // namespace
+
+// Each hostile frame script ends its call by the budget (on a clock that stands still) or, for
+// work the budget cannot count, by the deadline (on a clock that moves a millisecond a reading);
+// one line names it, and the movie goes on to its next frame.
+TEST_P(HostileFrameScript, EndsItsCallWithOneLineAndTheMovieGoesOn)
+{
+    const HostileScript& hostile = GetParam();
+    Kit kit;
+    SharedPtr<GFxMovieView> view = kit.View(Movie(HostileMovieScript(hostile), 2), "Movies/hostile.gfx");
+    ASSERT_TRUE(view);
+    for (int call = 1; call <= hostile.setupCalls; ++call)
+    {
+        ASSERT_TRUE(view->Invoke(("Setup" + std::to_string(call)).c_str(), nullptr, nullptr, 0))
+            << (kit.log->lines.empty() ? "" : kit.log->lines[0]);
+    }
+    ASSERT_TRUE(view->Invoke("_root.gotoAndStop", nullptr, "%d", 2));
+    ASSERT_TRUE(kit.log->lines.empty()) << kit.log->lines[0];
+
+    const bool byDeadline = std::string(hostile.ends) == "past its deadline";
+    kit.clock.state->step = byDeadline ? 0.001 : 0.0;
+    view->Advance(0.0f, 0);
+    kit.clock.state->step = 0.0;
+    ASSERT_EQ(kit.log->lines.size(), 1u);
+    const std::string& line = kit.log->lines[0];
+    EXPECT_EQ(line.rfind("Movie \"Movies/hostile.gfx\": _root frame 2: ", 0), 0u) << line;
+    EXPECT_NE(line.find(hostile.ends), std::string::npos) << line;
+    EXPECT_LT(line.size(), 600u);
+
+    view->Advance(1.0f / 30.0f, 0);
+    EXPECT_EQ(kit.log->lines.size(), 1u) << kit.log->lines.back();
+    GFxValue answer;
+    ASSERT_TRUE(view->Invoke("Answer", &answer, nullptr, 0)) << kit.log->lines.back();
+    EXPECT_EQ(answer.GetNumber(), 42.0);
+    ASSERT_TRUE(view->Invoke("_root.gotoAndStop", nullptr, "%d", 1));
+    view->Advance(0.0f, 0);
+    EXPECT_EQ(Number(*view, "_root._currentframe"), 1.0);
+    EXPECT_LE(view->GetScriptMemory(), kMovieScriptMemoryCap);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HostileFrameScript, ::testing::ValuesIn(kHostileScripts),
+                         [](const ::testing::TestParamInfo<HostileScript>& info) { return info.param.name; });
+
+TEST(MovieSandbox, TheDeadlineCountsTheScriptsTimeNotTheProgramsCommands)
+{
+    Kit kit;
+    SharedPtr<GFxMovieView> view = kit.View(Movie(R"lua(
+        function Work() fscommand("slow") local n = 0 for i = 1, 100000 do n = n + i end return n end
+        function Spin() while true do end end
+    )lua"));
+    // Each command takes the program a minute; the script's own time stays far below the deadline.
+    kit.handler->onCommand = [&kit](GFxMovieView&, const std::string&, const std::string&)
+    { kit.clock.state->now += 60.0; };
+    GFxValue result;
+    ASSERT_TRUE(view->Invoke("Work", &result, nullptr, 0)) << kit.log->lines[0];
+    EXPECT_EQ(result.GetNumber(), 5000050000.0);
+
+    // A second of script time per reading: the first look ends the call.
+    kit.clock.state->step = 1.0;
+    EXPECT_FALSE(view->Invoke("Spin", nullptr, nullptr, 0));
+    ASSERT_EQ(kit.log->lines.size(), 1u);
+    EXPECT_NE(kit.log->lines[0].find("movie:3: the script ran past its deadline"), std::string::npos)
+        << kit.log->lines[0];
+    kit.clock.state->step = 0.0;
+    ASSERT_TRUE(view->Invoke("Work", &result, nullptr, 0));
+}
+
+namespace
+{
+struct BindingRaise
+{
+    const char* name;
+    const char* script;
+    const char* says;
+};
+
+// Calls into the bindings that raise from C, from inside a command handler that holds C++
+// objects, and from nested calls; the tests of this binary run with ASan's fake stacks (below),
+// so a frame left behind with a live object, or a skipped destructor (a leak), shows.
+const BindingRaise kBindingRaises[] = {
+    {"ClipSetterNumber", "function F() _root.txt._x = {} end", "number expected"},
+    {"ClipSetterText", "function F() _root.txt.text = setmetatable({}, { __tostring = function() error('no text') end }) end",
+     "no text"},
+    {"ClipMethod", "function F() _root.gotoAndStop(setmetatable({}, { __index = function() error('x') end })) error('after') end",
+     "after"},
+    {"Symbol", "function F() movie.symbol('Late', {}) end", "defined only by the movie script"},
+    {"Root", "function F() movie.root({}) end", "defined once"},
+    {"CommandArgument", "function F() fscommand('x', setmetatable({}, { __tostring = function() error('no argument') end })) end",
+     "no argument"},
+    {"CommandThrowing", "function F() fscommand('throw') end", "failed in the program"},
+    {"CommandNestedFailing", "function F() fscommand('nested') error('outer') end", "outer"},
+    {"LimitedCall", "function F() return string.rep('x', 1 << 40) end", "ran too long"},
+    {"LimitedWrongArgument", "function F() return utf8.len({}) end", "bad argument"},
+    {"Xpcall", "function F() xpcall(error, function() error('handler') end) error('after') end", "after"},
+    {"Finalizer", "function F() setmetatable({}, { __gc = function() end }) end", "finalizers"},
+    {"CoroutineWrap", "function F() coroutine.wrap(function() error('inside') end)() end", "inside"},
+    // The error value must become text without memory: the heap is full (Fill runs first).
+    {"NumberAtTheMemoryCap", "function F() error(0.5) end", "0.5"},
+};
+
+class BindingRaises : public ::testing::TestWithParam<BindingRaise>
+{
+};
+} // namespace
+
+TEST_P(BindingRaises, EndTheCallWithOneLineAndLeaveNothingBehind)
+{
+    const BindingRaise& raise = GetParam();
+    Kit kit;
+    SharedPtr<GFxMovieView> view = kit.View(
+        Movie(std::string("movie.root({ children = { { name = 'txt', text = 'x' } } })\n"
+                          "function Answer() return 42 end\nfunction Nested() error('nested') end\n"
+                          "Hoard = {}\nfunction Fill() pcall(function() while true do Hoard[#Hoard + 1] = { 1, 2, 3, 4 } end end) end\n") +
+              raise.script),
+        "Movies/raise.gfx");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(kit.log->lines.empty()) << kit.log->lines[0];
+    kit.handler->onCommand = [](GFxMovieView& movie, const std::string& command, const std::string&)
+    {
+        const std::string held(1000, 'h');
+        if (command == "throw")
+        {
+            throw std::runtime_error(held);
+        }
+        if (command == "nested")
+        {
+            movie.Invoke("Nested", nullptr, nullptr, 0);
+        }
+    };
+    if (std::string(raise.name) == "NumberAtTheMemoryCap")
+    {
+        // Each call's budget pays for part of the heap; the last stops at the cap.
+        for (int call = 0; call < 3; ++call)
+        {
+            view->Invoke("Fill", nullptr, nullptr, 0);
+        }
+        ASSERT_GE(view->GetScriptMemory(), kMovieScriptMemoryCap - (1u << 20));
+        kit.log->lines.clear();
+    }
+    EXPECT_FALSE(view->Invoke("F", nullptr, nullptr, 0));
+    ASSERT_FALSE(kit.log->lines.empty());
+    EXPECT_NE(kit.log->lines.back().find(raise.says), std::string::npos) << kit.log->lines.back();
+    EXPECT_EQ(kit.log->lines.back().rfind("Movie \"Movies/raise.gfx\": F: ", 0), 0u) << kit.log->lines.back();
+    view->SetVariable("Hoard", GFxValue());
+    GFxValue answer;
+    ASSERT_TRUE(view->Invoke("Answer", &answer, nullptr, 0)) << kit.log->lines.back();
+    EXPECT_EQ(answer.GetNumber(), 42.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BindingRaises, ::testing::ValuesIn(kBindingRaises),
+                         [](const ::testing::TestParamInfo<BindingRaise>& info) { return info.param.name; });
+
+// Lua errors unwind by longjmp: with fake stacks, a frame it leaves while something still points
+// into it is reported.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_stack_use_after_return=1";
 }
