@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <fstream>
 #include <netinet/in.h>
@@ -193,6 +194,17 @@ std::vector<uint8_t> Document(char tag, size_t size)
 {
     return std::vector<uint8_t>(size, static_cast<uint8_t>(tag));
 }
+
+// More than a sending socket's buffer can grow to (tcp_wmem's largest, raised on tuned hosts),
+// so a peer that never reads holds the send whatever the host's settings.
+size_t MoreThanASendBufferHolds()
+{
+    size_t smallest = 0;
+    size_t initial = 0;
+    size_t largest = 0;
+    std::ifstream("/proc/sys/net/ipv4/tcp_wmem") >> smallest >> initial >> largest;
+    return std::max<size_t>(16u << 20, 2 * largest);
+}
 } // namespace
 
 TEST(ObserverLink, QueuedReportsArriveFramedAndInOrder)
@@ -226,7 +238,7 @@ TEST(ObserverLink, AStalledObserverCostsThePosterNothingAndTheOverflowIsDroppedA
     // The send never runs out of patience here: the link must end it when it goes.
     ObserverLink link("127.0.0.1", stalled.port, kCapacity, 3600 * 1000);
     // Far more than the loopback's socket buffers hold: the thread's send waits on it.
-    ASSERT_TRUE(link.Post(Document('x', 16u << 20)));
+    ASSERT_TRUE(link.Post(Document('x', MoreThanASendBufferHolds())));
     WaitUntil([&] { return link.GetQueuedCount() == 0; });
 
     for (int i = 0; i < 10; ++i)
