@@ -51,6 +51,7 @@ class GlyphRasteriser
 public:
     virtual ~GlyphRasteriser() = default;
     // Null when the bytes are not a face or FindFaceProblem refuses them (Movie/FontFaceCheck.h).
+    // The face reads the bytes where they lie: they must outlive it.
     virtual std::unique_ptr<GlyphFace> OpenFace(const std::vector<uint8_t>& bytes) = 0;
 };
 
