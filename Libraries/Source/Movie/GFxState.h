@@ -80,14 +80,14 @@ private:
     uint32_t m_flags;
 };
 
-// How long one call into a movie's script may run by the clock (the frame scripts of one Advance
-// together count as one call), besides its instruction budget: the last line of defence for work
-// the budget cannot count. Time the program spends in a command the script sent does not count.
-// A view reads it when it starts its script; without one, kMovieScriptDeadline on the steady clock.
+// How much processor time one call into a movie's script may take (the frame scripts of one
+// Advance together count as one call), besides its instruction budget: it stops work the budget
+// cannot count. Time the program spends in a command the script sent does not count. A view reads
+// it when it starts its script; without one, kMovieScriptDeadline on the thread's processor clock.
 class GFxScriptDeadline : public GFxState
 {
 public:
-    // The clock gives seconds, increasing; empty for the steady clock.
+    // The clock gives seconds, increasing; empty for the thread's processor clock.
     explicit GFxScriptDeadline(double seconds, std::function<double()> clock = {})
         : GFxState(GFxState_ScriptDeadline), m_seconds(seconds), m_clock(std::move(clock))
     {

@@ -15,8 +15,10 @@ class MovieClip;
 
 constexpr size_t kMovieScriptMemoryCap = 32u << 20;
 constexpr long kMovieScriptInstructionBudget = 10'000'000;
-// Seconds of script time one call may take by the clock (see GFxScriptDeadline).
-constexpr double kMovieScriptDeadline = 0.04;
+// Seconds of processor time one call may take (see GFxScriptDeadline).
+constexpr double kMovieScriptDeadline = 0.05;
+// The script's first run builds the whole movie once, as it loads: a load's cost, not a frame's.
+constexpr double kMovieScriptStartDeadlineFactor = 10.0;
 
 class ScriptHost
 {

@@ -6,13 +6,14 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
-#include <thread>
+#include <cerrno>
 
 namespace
 {
@@ -39,25 +40,40 @@ template <typename Body> int StatusAfterTerm(double grace, Body body)
         body();
         _exit(91);
     }
+    // Our end of the pipe closed first: a child that dies before it is ready ends the read.
+    close(ready[1]);
     char byte = 0;
-    if (read(ready[0], &byte, 1) != 1)
+    const bool started = read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    if (!started)
     {
+        int status = 0;
+        waitpid(child, &status, 0);
         return -1;
     }
-    close(ready[0]);
-    close(ready[1]);
+    // Woken by the child's end, not by polling it.
+    const int handle = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
     kill(child, SIGTERM);
-    int status = 0;
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (waitpid(child, &status, WNOHANG) == 0)
+    pollfd ended = {handle, POLLIN, 0};
+    int woken = -1;
+    do
     {
-        if (std::chrono::steady_clock::now() > giveUp)
-        {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return -2;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        woken = handle >= 0 ? poll(&ended, 1, 60'000) : 0;
+    } while (woken < 0 && errno == EINTR);
+    int status = 0;
+    if (woken != 1)
+    {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        status = -2;
+    }
+    else
+    {
+        waitpid(child, &status, 0);
+    }
+    if (handle >= 0)
+    {
+        close(handle);
     }
     return status;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <utility>
 
 namespace
@@ -26,6 +27,18 @@ constexpr double kCollectionBytesPerInstruction = 16.0;
 constexpr size_t kLongestMessage = 400;
 
 const char kStopKey = 0;
+
+double ThreadSeconds()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double SteadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 int ThreadInterval(lua_State* thread)
 {
@@ -440,11 +453,6 @@ struct LuaSandboxAccess
 
 LuaSandbox::LuaSandbox(const LuaSandboxLimits& limits, void* owner) : m_limits(limits), m_owner(owner)
 {
-    if (!m_limits.clock)
-    {
-        m_limits.clock = []()
-        { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
-    }
     m_interval = kHookInterval;
     m_state = lua_newstate(Allocate, this);
     if (m_state != nullptr)
@@ -478,7 +486,7 @@ int LuaSandbox::Panic(lua_State* state)
 
 double LuaSandbox::Now() const
 {
-    return m_limits.clock();
+    return m_limits.clock ? m_limits.clock() : ThreadSeconds();
 }
 
 void* LuaSandbox::Allocate(void* context, void* block, size_t oldSize, size_t newSize)
@@ -708,7 +716,25 @@ void LuaSandbox::CountHook(lua_State* state, lua_Debug* debug)
 
 bool LuaSandbox::ClockPassed()
 {
-    return m_timing && m_elapsed + (Now() - m_mark) > m_limits.deadline;
+    if (!m_timing)
+    {
+        return false;
+    }
+    const double left = m_limits.deadline - m_elapsed;
+    if (m_limits.clock)
+    {
+        return Now() - m_mark > left;
+    }
+    // A thread's processor time grows no faster than the steady clock, whose reading costs no
+    // system call: the hook may look at every instruction while long strings are alive.
+    const double steady = SteadySeconds();
+    if (m_known + (steady - m_steadyMark) <= left)
+    {
+        return false;
+    }
+    m_known = Now() - m_mark;
+    m_steadyMark = steady;
+    return m_known > left;
 }
 
 void LuaSandbox::PauseClock()
@@ -724,6 +750,9 @@ void LuaSandbox::ResumeClock()
 {
     if (!m_timing)
     {
+        // The steady mark first: processor time since the other mark then cannot exceed it.
+        m_steadyMark = SteadySeconds();
+        m_known = 0.0;
         m_mark = Now();
         m_timing = true;
     }

@@ -3,8 +3,9 @@
 // text chunks only; no files, processes, debug interface, modules, printing or collection; a
 // memory cap; an instruction budget per call from the program that the script's own pcall cannot
 // catch; work done in C (string and table calls, allocations, collections) charged to the same
-// budget by the bytes it touches; and a deadline on the clock as the last line of defence for work
-// the budget cannot see (comparing two long strings is one instruction).
+// budget by the bytes it touches; and a deadline on the processor time of the script's thread for
+// work the budget cannot see (comparing two long strings is one instruction). Processor time, not
+// the wall clock: a loaded machine must not stop a script that does its usual work.
 //
 // Once a call is stopped, by its budget or its deadline, every further instruction of any of the
 // script's coroutines fails at once, so no handler, pcall or to-be-closed variable runs on; an
@@ -27,8 +28,8 @@ struct LuaSandboxLimits
     long instructionBudget = 10'000'000;
     // Seconds of script time one call from the program may take (callbacks into the program, between
     // PauseClock and ResumeClock, do not count).
-    double deadline = 0.04;
-    // Seconds on a monotonic clock; empty for the steady clock.
+    double deadline = 0.05;
+    // Seconds, increasing; empty for the processor time of the calling thread.
     std::function<double()> clock;
 };
 
@@ -64,6 +65,9 @@ public:
     void EndShared();
     // The call was stopped, or has overdrawn its budget and stops at its next instruction.
     bool IsSpent() const { return m_stop != Stop::None || m_budget < 0; }
+
+    double GetDeadline() const { return m_limits.deadline; }
+    void SetDeadline(double seconds) { m_limits.deadline = seconds; }
 
     // The program's own work inside a call (a command sent to the program) is not the script's time.
     void PauseClock();
@@ -124,6 +128,9 @@ private:
     // Script time of the current call: what ran before the last pause, and since when it runs.
     double m_elapsed = 0.0;
     double m_mark = 0.0;
+    // On the processor clock: its time since m_mark as last read, and the steady clock then.
+    double m_known = 0.0;
+    double m_steadyMark = 0.0;
     bool m_timing = false;
     std::unordered_map<void*, size_t> m_blocks;
     std::multiset<size_t> m_blockSizes;

@@ -350,7 +350,10 @@ void ScriptHost::Start(const std::string& script)
         return;
     }
     StartContext context{&script};
+    const double deadline = host.sandbox.GetDeadline();
+    host.sandbox.SetDeadline(deadline * kMovieScriptStartDeadlineFactor);
     Protect(host, "movie script", StartBody, &context);
+    host.sandbox.SetDeadline(deadline);
     host.defining = false;
 }
 

@@ -1,7 +1,7 @@
 // The longest single Advance of a view whose frame script is hostile (the sandbox tests' table),
-// on the real clock: what one such frame costs the game. Each case makes its view and long strings
-// outside the timing, then times the Advance that runs the frame script; longest_advance_ms is
-// the longest of the repetitions.
+// under the game's own limits: what one such frame costs the game. Each case makes its view and
+// long strings outside the timing, then times the Advance that runs the frame script;
+// longest_advance_ms is the longest of the repetitions.
 #include "Movie/GFxLoader.h"
 #include "Movie/GFxMovieView.h"
 #include "Movie/ScriptHost.h"
@@ -42,8 +42,13 @@ double ThreadSeconds()
 class CountingLog : public GFxLog
 {
 public:
-    void LogMessage(const char*) override { ++lines; }
+    void LogMessage(const char* line) override
+    {
+        ++lines;
+        last = line;
+    }
     int lines = 0;
+    std::string last;
 };
 
 void HostileAdvance(benchmark::State& state, const MovieTest::HostileScript* hostile)
@@ -64,13 +69,10 @@ void HostileAdvance(benchmark::State& state, const MovieTest::HostileScript* hos
         loader.SetState(GFxState_FileOpener, SharedPtr<GFxState>(new MemoryOpener(file)));
         SharedPtr<CountingLog> log(new CountingLog());
         loader.SetState(GFxState_Log, log);
-        // The setup's long strings take their time; only the hostile frame runs on the real clock.
+        // Making 8 MB strings may take longer than a call's deadline (page faults): the setup runs
+        // on a clock that stands still, the hostile frame on the processor clock the game uses.
         auto running = std::make_shared<bool>(false);
-        auto clock = [running]()
-        {
-            static const auto origin = std::chrono::steady_clock::now();
-            return *running ? std::chrono::duration<double>(std::chrono::steady_clock::now() - origin).count() : 0.0;
-        };
+        auto clock = [running]() { return *running ? ThreadSeconds() : 0.0; };
         loader.SetState(GFxState_ScriptDeadline, SharedPtr<GFxState>(new GFxScriptDeadline(kMovieScriptDeadline, clock)));
         SharedPtr<GFxMovieView> view = loader.CreateMovie("hostile.gfx", 32)->CreateInstance(true);
         for (int call = 1; call <= hostile->setupCalls; ++call)
@@ -78,8 +80,13 @@ void HostileAdvance(benchmark::State& state, const MovieTest::HostileScript* hos
             view->Invoke(("Setup" + std::to_string(call)).c_str(), nullptr, nullptr, 0);
         }
         view->Invoke("_root.gotoAndStop", nullptr, "%d", 2);
-        *running = true;
         const int setupLines = log->lines;
+        if (setupLines != 0)
+        {
+            state.SkipWithError(("the setup failed: " + log->last).c_str());
+            break;
+        }
+        *running = true;
         const double processorStart = ThreadSeconds();
         const auto start = std::chrono::steady_clock::now();
         view->Advance(0.0f, 0);
