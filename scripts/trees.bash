@@ -4,8 +4,15 @@
 # build/asan: clang with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors, the
 # fuzz targets beside the tests. Line tables are all a sanitiser's report needs, and full debug
 # information was a sixth of the build's time. Benchmarks are built in the optimised tree.
+# A tree configured earlier with another compiler is configured afresh: CMake keeps the compiler a
+# tree was first made with.
 configure_sanitised() {
-    CC=clang-14 CXX=clang++-14 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    if [ -f build/asan/CMakeCache.txt ] &&
+        ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++-14$' build/asan/CMakeCache.txt; then
+        rm -rf build/asan/CMakeCache.txt build/asan/CMakeFiles
+    fi
+    cmake -S . -B build/asan -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+        -DCMAKE_BUILD_TYPE=Debug \
         -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DVELLMOOR_FUZZ=ON -DVELLMOOR_WERROR=ON \
         -DVELLMOOR_BENCHMARKS=OFF >/dev/null
 }
