@@ -9,7 +9,7 @@ endif()
 add_compile_options(-ffp-contract=off -fno-fast-math)
 
 # The fuzz targets are built beside the tests in the sanitised tree, so the libraries are compiled
-# once for both: they carry the fuzzer's coverage instrumentation, which costs the tests little.
+# once for both, with the fuzzer's coverage instrumentation (vellmoor_library adds it).
 if(VELLMOOR_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         message(FATAL_ERROR "VELLMOOR_FUZZ needs clang (configure with CC=clang-14 CXX=clang++-14)")
