@@ -81,6 +81,11 @@ protected:
         std::vector<QueuedWindowMessage> got;
         for (const QueuedWindowMessage& message : Drain())
         {
+            // The display gives the new window focus when it gets to it, not when asked.
+            if (message.message == kWindowMessageActivate && message.wParam == kWindowActive)
+            {
+                continue;
+            }
             for (const Expected& wanted : expected)
             {
                 if (wanted.message == message.message)
