@@ -27,6 +27,18 @@ elseif(VELLMOOR_TSAN)
     add_link_options(-fsanitize=thread)
 endif()
 
+# Most of a source file's compile time goes on the headers it includes: compiled eight files at a
+# time, they are read once a batch, and a cold build takes well under half the time. Files
+# therefore keep their file-local names distinct within a folder; a file that includes the window
+# system's own headers (whose names clash with ours) is compiled alone.
+if(VELLMOOR_UNITY)
+    set(CMAKE_UNITY_BUILD ON)
+    set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+    # GCC takes the types of an included file's unnamed namespace for a header's and warns that a
+    # class uses them; within one batch that means nothing.
+    add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endif()
+
 set(THREADS_PREFER_PTHREAD_FLAG ON)
 find_package(Threads REQUIRED)
 
@@ -74,12 +86,6 @@ function(vellmoor_library name)
     file(GLOB tests CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
     if(tests AND VELLMOOR_TESTS)
         add_executable(${ARG_LABEL}_tests ${tests})
-        # Most of a test file's compile time goes on the test framework's headers: compiled a few
-        # files at a time they are read once a batch. Test files therefore keep their helpers'
-        # names distinct within a folder. GCC takes the fixtures of an included file's unnamed
-        # namespace for a header's and warns; in a test that means nothing.
-        set_target_properties(${ARG_LABEL}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-        target_compile_options(${ARG_LABEL}_tests PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
         target_link_libraries(${ARG_LABEL}_tests PRIVATE ${name} ${ARG_TEST_LIBRARIES}
                               GTest::gtest GTest::gtest_main GTest::gmock)
         target_compile_definitions(${ARG_LABEL}_tests PRIVATE

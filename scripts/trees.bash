@@ -3,7 +3,8 @@
 
 # build/asan: clang with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors, the
 # fuzz targets beside the tests. Line tables are all a sanitiser's report needs, and full debug
-# information was a sixth of the build's time. Benchmarks are built in the optimised tree.
+# information was a sixth of the build's time. Benchmarks are built in the optimised tree. LLVM's
+# linker links a sanitised test binary in a third of the time the system's takes.
 # A tree configured earlier with another compiler is configured afresh: CMake keeps the compiler a
 # tree was first made with.
 configure_sanitised() {
@@ -14,7 +15,7 @@ configure_sanitised() {
     cmake -S . -B build/asan -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
         -DCMAKE_BUILD_TYPE=Debug \
         -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DVELLMOOR_FUZZ=ON -DVELLMOOR_WERROR=ON \
-        -DVELLMOOR_BENCHMARKS=OFF >/dev/null
+        -DVELLMOOR_BENCHMARKS=OFF -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld >/dev/null
 }
 
 # build/release-tests: optimised, with the compiler players' builds use. GCC 12 gives false

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <numbers>
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kDawn = 0.955;
 constexpr double kNoon = 0.35;
 
@@ -39,9 +39,9 @@ IntroCameraPose GetIntroCameraPose(double seconds)
     IntroCameraPose pose;
     pose.focusX = at(&IntroShot::focusX);
     pose.focusZ = at(&IntroShot::focusZ);
-    pose.yaw = at(&IntroShot::yawDegrees) * kPi / 180.0;
+    pose.yaw = at(&IntroShot::yawDegrees) * std::numbers::pi / 180.0;
     pose.distance = at(&IntroShot::distance);
-    pose.pitch = at(&IntroShot::pitchDegrees) * kPi / 180.0;
+    pose.pitch = at(&IntroShot::pitchDegrees) * std::numbers::pi / 180.0;
     return pose;
 }
 

@@ -47,10 +47,10 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <numbers>
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
 // The game's own view: the camera's offset from the rig's point (the models' "Camera" node).
 constexpr double kRestOffsetY = 461.6;
 constexpr double kRestOffsetZ = 281.7;
@@ -290,7 +290,7 @@ struct IntroScene::Parts
                                        static_cast<float>(length * std::cos(pose.pitch))));
         // Half a turn to face the board, then the pitch down, as the rig's camera is built.
         camera->SetRotation(
-            Quaternion::Multiply(Quaternion::FromAxisAngle(static_cast<float>(kPi), Vector3(0.0f, 1.0f, 0.0f)),
+            Quaternion::Multiply(Quaternion::FromAxisAngle(static_cast<float>(std::numbers::pi), Vector3(0.0f, 1.0f, 0.0f)),
                                  Quaternion::FromAxisAngle(static_cast<float>(pose.pitch), Vector3(1.0f, 0.0f, 0.0f))));
         camera->Invalidate();
     }

@@ -8,10 +8,10 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include <numbers>
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
 // Most clips are keyed once per frame at the game's clip rate; the cannon's at the rate its record's
 // frame numbers count in.
 constexpr int kFramesPerSecond = 24;
@@ -75,7 +75,7 @@ double Ring(double frames, double length, double cycles)
     if (frames < 0.0 || frames >= length)
         return 0.0;
     const double u = frames / length;
-    return std::cos(2.0 * kPi * cycles * u) * (1.0 - u) * (1.0 - u);
+    return std::cos(2.0 * std::numbers::pi * cycles * u) * (1.0 - u) * (1.0 - u);
 }
 
 class Clip
@@ -142,7 +142,7 @@ const Direction kDirections[6] = {{"_ne", 30.0}, {"_e", 90.0}, {"_se", 150.0}, {
 
 Vec3 Bearing(double degrees)
 {
-    const double a = degrees * kPi / 180.0;
+    const double a = degrees * std::numbers::pi / 180.0;
     return Vec3{std::sin(a), 0.0, -std::cos(a)};
 }
 
@@ -172,7 +172,7 @@ std::vector<Collapse> Collapses()
         Collapse c{std::string("tile_broken_collapse") + d.name, {}, Bearing(d.bearing)};
         for (int i = 0; i < 6; ++i)
         {
-            const double a = (30.0 + 60.0 * i) * kPi / 180.0;
+            const double a = (30.0 + 60.0 * i) * std::numbers::pi / 180.0;
             const Vec3 out{std::cos(a), 0.0, -std::sin(a)};
             const double facing = out.x * c.lean.x + out.z * c.lean.z; // -1 to 1
             c.delay[static_cast<std::size_t>(i)] = std::round((1.0 - facing) * 4.0);
@@ -184,7 +184,7 @@ std::vector<Collapse> Collapses()
 
 void BuildTileClips(const ModelParameters& p, GeneratedContent& content)
 {
-    const double radius = p.acrossFlats / 2.0 / std::cos(kPi / 6.0);
+    const double radius = p.acrossFlats / 2.0 / std::cos(std::numbers::pi / 6.0);
     const std::vector<Vec3> outline = RegularOutline(6, radius, 0.0, 0.0);
     for (const Collapse& c : Collapses())
     {
@@ -328,7 +328,7 @@ void BuildHarvesterClips(GeneratedContent& content)
         {
             Clip clip(prefix + "_harvester_idle_anim", kFramesPerSecond, 48);
             clip.Vector("harvester_ANIM", "Translation",
-                        [](double f) { return Vec3{0.0, 0.15 * (1.0 - std::cos(2.0 * kPi * f / 48.0)), 0.0}; });
+                        [](double f) { return Vec3{0.0, 0.15 * (1.0 - std::cos(2.0 * std::numbers::pi * f / 48.0)), 0.0}; });
             clip.Write(content);
         }
         // One harvest: the head rises, waits and strikes at the impact frame, then settles.
@@ -388,7 +388,7 @@ constexpr int kCannonFrames = 45;
 // convention (0 degrees along -x, 90 along +z).
 Vec3 SectorDirection(int from, int to)
 {
-    const double mean = -(from + to) / 2.0 * kPi / 180.0;
+    const double mean = -(from + to) / 2.0 * std::numbers::pi / 180.0;
     return Vec3{-std::cos(mean), 0.0, std::sin(mean)};
 }
 
@@ -456,16 +456,16 @@ void BuildUnitClips(GeneratedContent& content)
             // Idle: the squad stands and sways, three seconds a breath.
             Clip clip(prefix + "_walker_idle_anim", kFramesPerSecond, 72);
             clip.Vector("walker_ANIM", "Translation",
-                        [](double f) { return Vec3{0.0, 0.06 * (1.0 - std::cos(2.0 * kPi * f / 72.0)), 0.0}; });
-            clip.Rotation("walker_ANIM", [](double f) { return AxisAngle({0.0, 1.0, 0.0}, 0.08 * std::sin(2.0 * kPi * f / 72.0)); });
+                        [](double f) { return Vec3{0.0, 0.06 * (1.0 - std::cos(2.0 * std::numbers::pi * f / 72.0)), 0.0}; });
+            clip.Rotation("walker_ANIM", [](double f) { return AxisAngle({0.0, 1.0, 0.0}, 0.08 * std::sin(2.0 * std::numbers::pi * f / 72.0)); });
             clip.Write(content);
         }
         {
             // Active: marching on the spot, two steps a loop.
             Clip clip(prefix + "_walker_active_anim", kFramesPerSecond, 16);
             clip.Vector("walker_ANIM", "Translation",
-                        [](double f) { return Vec3{0.0, 0.35 * std::fabs(std::sin(2.0 * kPi * f / 16.0)), 0.0}; });
-            clip.Rotation("walker_ANIM", [](double f) { return AxisAngle({1.0, 0.0, 0.0}, 0.06 * std::sin(2.0 * kPi * f / 16.0)); });
+                        [](double f) { return Vec3{0.0, 0.35 * std::fabs(std::sin(2.0 * std::numbers::pi * f / 16.0)), 0.0}; });
+            clip.Rotation("walker_ANIM", [](double f) { return AxisAngle({1.0, 0.0, 0.0}, 0.06 * std::sin(2.0 * std::numbers::pi * f / 16.0)); });
             clip.Write(content);
         }
         {
@@ -475,7 +475,7 @@ void BuildUnitClips(GeneratedContent& content)
             clip.Rotation("taxi_ANIM",
                           [](double f)
                           {
-                              const double a = 2.0 * kPi * f / 72.0;
+                              const double a = 2.0 * std::numbers::pi * f / 72.0;
                               return Times(AxisAngle({1.0, 0.0, 0.0}, 0.05 * std::sin(a)),
                                            AxisAngle({0.0, 0.0, 1.0}, 0.025 * std::sin(2.0 * a)));
                           });
@@ -511,7 +511,7 @@ void BuildUnitClips(GeneratedContent& content)
                                 along = glide + glide * u * u;
                             }
                             const double sink = 9.0 * (Smooth(f, 0.0, brake + 4.0) - Smooth(f, frames - brake - 4.0, frames));
-                            return Vec3{-along, -sink + 0.3 * std::sin(2.0 * kPi * f / 18.0) * Smooth(f, brake, brake + 4.0) *
+                            return Vec3{-along, -sink + 0.3 * std::sin(2.0 * std::numbers::pi * f / 18.0) * Smooth(f, brake, brake + 4.0) *
                                                             (1.0 - Smooth(f, frames - brake - 4.0, frames - brake)),
                                         0.0};
                         });
@@ -520,8 +520,8 @@ void BuildUnitClips(GeneratedContent& content)
     }
     // The bird beats its wings twice a second.
     Clip bird("bird_fly_anim", kFramesPerSecond, 12);
-    bird.Rotation("bird_wing_left_part", [](double f) { return AxisAngle({1.0, 0.0, 0.0}, 0.6 * std::sin(2.0 * kPi * f / 12.0)); });
-    bird.Rotation("bird_wing_right_part", [](double f) { return AxisAngle({1.0, 0.0, 0.0}, -0.6 * std::sin(2.0 * kPi * f / 12.0)); });
+    bird.Rotation("bird_wing_left_part", [](double f) { return AxisAngle({1.0, 0.0, 0.0}, 0.6 * std::sin(2.0 * std::numbers::pi * f / 12.0)); });
+    bird.Rotation("bird_wing_right_part", [](double f) { return AxisAngle({1.0, 0.0, 0.0}, -0.6 * std::sin(2.0 * std::numbers::pi * f / 12.0)); });
     bird.Write(content);
 }
 
@@ -530,18 +530,18 @@ void BuildUnitClips(GeneratedContent& content)
 // The camera's rest on the rig (the model generator's "Camera"): its offset from the rig's point and
 // its orientation, half a turn about y then the pitch down.
 const Vec3 kCameraRest{0.0, kCameraOffsetY, kCameraOffsetZ};
-const double kCameraPitch = kCameraPitchDegrees * kPi / 180.0;
+const double kCameraPitch = kCameraPitchDegrees * std::numbers::pi / 180.0;
 
 Quat CameraRotation(double pitch)
 {
-    return Times(AxisAngle({0.0, 1.0, 0.0}, kPi), AxisAngle({1.0, 0.0, 0.0}, pitch));
+    return Times(AxisAngle({0.0, 1.0, 0.0}, std::numbers::pi), AxisAngle({1.0, 0.0, 0.0}, pitch));
 }
 
 // A deterministic tremor: sines whose frequencies are whole numbers of cycles per loop, so a looping
 // shake has no seam.
 Vec3 Tremor(double f, double frames)
 {
-    const double u = 2.0 * kPi * f / frames;
+    const double u = 2.0 * std::numbers::pi * f / frames;
     return Vec3{0.6 * std::sin(7.0 * u) + 0.4 * std::sin(13.0 * u + 1.0), 0.5 * std::sin(9.0 * u + 0.5) + 0.5 * std::sin(17.0 * u),
                 0.6 * std::sin(11.0 * u + 2.0) + 0.4 * std::sin(5.0 * u)};
 }
@@ -555,7 +555,7 @@ void BuildCameraClips(GeneratedContent& content)
         // not animated, so it stays where the game put it.
         constexpr int frames = 96;
         Clip clip("camera_startgame", kFramesPerSecond, frames);
-        auto turn = [](double f) { return (1.0 - Smooth(f, 0.0, frames)) * 0.5 * kPi; };
+        auto turn = [](double f) { return (1.0 - Smooth(f, 0.0, frames)) * 0.5 * std::numbers::pi; };
         auto lift = [](double f) { return 1.0 + 0.6 * (1.0 - Smooth(f, 0.0, frames)); };
         clip.Rotation("camera_TRANSFORM", [=](double f) { return AxisAngle({0.0, 1.0, 0.0}, turn(f)); });
         clip.Vector("Camera", "Translation", [=](double f) { return Scale(kCameraRest, lift(f)); });

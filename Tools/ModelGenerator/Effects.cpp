@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <numbers>
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kRadians = kPi / 180.0;
+constexpr double kRadians = std::numbers::pi / 180.0;
 const char* const kFactionWord = "{faction}";
 const char* const kPlainName = "a name is not empty and holds no quote, backslash or control character";
 // Deeper than any effect needs; a loop of children is a mistake, not a design.
@@ -55,8 +55,8 @@ Image SpriteImage(int kind)
             {
                 // A hexagonal chip with a lit and a shaded half: a facet of the low-poly world.
                 const double a = std::atan2(v, u);
-                const double sector = std::fmod(a + kPi + kPi / 6.0, kPi / 3.0) - kPi / 6.0;
-                const double edge = 0.85 * std::cos(kPi / 6.0) / std::cos(sector);
+                const double sector = std::fmod(a + std::numbers::pi + std::numbers::pi / 6.0, std::numbers::pi / 3.0) - std::numbers::pi / 6.0;
+                const double edge = 0.85 * std::cos(std::numbers::pi / 6.0) / std::cos(sector);
                 alpha = std::sqrt(u * u + v * v) < edge ? 1.0 : 0.0;
                 shade = u + v < 0.0 ? 1.0 : 0.72;
             }

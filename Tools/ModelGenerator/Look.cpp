@@ -9,7 +9,7 @@
 
 namespace
 {
-const char* const kPlainName = "a name holds no quote, backslash or control character";
+const char* const kPlainLookName = "a name holds no quote, backslash or control character";
 
 struct CurveKind
 {
@@ -20,7 +20,7 @@ const CurveKind kCurves[] = {{"bloom", 1},   {"bright_pass", 1}, {"noise", 1},  
                              {"soft_light_2", 3}, {"sun", 4},   {"fill", 4},   {"ambient", 4},
                              {"fog", 3},     {"cloud", 4}};
 
-struct Reader : SourceReader
+struct LookReader : SourceReader
 {
     bool Colour(const SourceNode& node, double* rgb, const std::string& what)
     {
@@ -61,7 +61,7 @@ struct Reader : SourceReader
     }
 };
 
-struct Writer
+struct LookWriter
 {
     double interval;
     std::string objects;
@@ -118,7 +118,7 @@ struct Writer
 
 bool ReadWorldLook(const std::string& file, const SourceNode& root, WorldLook& look, SourceError& error)
 {
-    Reader r{{file, error}};
+    LookReader r{{file, error}};
     look = WorldLook();
     const SourceNode* interval = root.Find("sample_interval");
     const SourceNode* camera = root.Find("camera");
@@ -144,7 +144,7 @@ bool ReadWorldLook(const std::string& file, const SourceNode& root, WorldLook& l
     for (const SourceMember& theme : themes->members)
     {
         if (!IsPlainRecordText(theme.first))
-            return r.Fail(theme.second.line, kPlainName);
+            return r.Fail(theme.second.line, kPlainLookName);
         if (theme.second.kind != SourceNode::Kind::Object)
             return r.Fail(theme.second.line, "a theme is an object of curves");
         ThemeLook& t = look.themes[theme.first];
@@ -162,7 +162,7 @@ bool ReadWorldLook(const std::string& file, const SourceNode& root, WorldLook& l
     for (const SourceMember& configuration : configurations->members)
     {
         if (configuration.first.empty() || !IsPlainRecordText(configuration.first))
-            return r.Fail(configuration.second.line, kPlainName);
+            return r.Fail(configuration.second.line, kPlainLookName);
         std::vector<VegetationChoice>& choices = look.configurations[configuration.first];
         if (configuration.second.kind != SourceNode::Kind::Array)
             return r.Fail(configuration.second.line, "a configuration is a list of [model, chance, smallest, largest scale]");
@@ -173,7 +173,7 @@ bool ReadWorldLook(const std::string& file, const SourceNode& root, WorldLook& l
                 item.elements[0].kind != SourceNode::Kind::String || item.elements[0].text.empty())
                 return r.Fail(item.line, "a configuration is a list of [model, chance, smallest, largest scale]");
             if (!IsPlainRecordText(item.elements[0].text))
-                return r.Fail(item.line, kPlainName);
+                return r.Fail(item.line, kPlainLookName);
             choice.model = item.elements[0].text;
             if (!r.Number(item.elements[1], choice.chance, 0.0, 1.0, "a chance") ||
                 !r.Number(item.elements[2], choice.scaleMin, 0.1, 5.0, "a scale") ||
@@ -193,7 +193,7 @@ bool ReadWorldLook(const std::string& file, const SourceNode& root, WorldLook& l
             if (spot.second.kind != SourceNode::Kind::String || look.configurations.count(spot.second.text) == 0)
                 return r.Fail(spot.second.line, "\"" + spot.first + "\" names no configuration");
             if (spot.first.empty() || !IsPlainRecordText(spot.first))
-                return r.Fail(spot.second.line, kPlainName);
+                return r.Fail(spot.second.line, kPlainLookName);
             if (spot.first.find(';') != std::string::npos)
                 return r.Fail(spot.second.line, "a locator name holds no \";\"");
             look.plants[theme.first][spot.first] = spot.second.text;
@@ -215,7 +215,7 @@ void GenerateWorldLook(const WorldLook& look, GeneratedContent& content)
            FormatNumber(look.curveWidth) + ", \"CurveDepth\": " + FormatNumber(look.curveDepth) + "}}\n  ]}";
     for (const auto& [theme, t] : look.themes)
     {
-        Writer w{look.sampleInterval, std::string()};
+        LookWriter w{look.sampleInterval, std::string()};
         const std::string n = "PostProcessSettings" + theme;
         const std::string properties =
             "\"PostEffectsEnabled\": true, \"TimeLocked\": false, \"LockedTime\": 0, \"BloomIntensity\": \"" +
@@ -234,7 +234,7 @@ void GenerateWorldLook(const WorldLook& look, GeneratedContent& content)
 
         // The theme's plants: its configurations (each model a record of its own) and the mapping of
         // the tile's vegetation locators to them.
-        Writer plants{look.sampleInterval, std::string()};
+        LookWriter plants{look.sampleInterval, std::string()};
         const std::string v = "vegetation" + theme;
         std::string configurations;
         std::string mappings;
@@ -257,7 +257,7 @@ void GenerateWorldLook(const WorldLook& look, GeneratedContent& content)
         for (const auto& [spot, configuration] : look.plants.at(theme))
             mappings += (mappings.empty() ? "\"" : ", \"") + spot + ";" + v + "." + configuration + "\"";
         out += ",\n  {\"group\": \"\", \"objects\": [\n" + plants.objects + "\n  ]}";
-        Writer record{look.sampleInterval, std::string()};
+        LookWriter record{look.sampleInterval, std::string()};
         record.Object("Vegetation", v, "\"VegetationConfigurations\": [" + configurations + "], \"VegetationMappings\": [" +
                                            mappings + "]");
         out += ",\n  {\"group\": \"\", \"objects\": [\n" + record.objects + "\n  ]}";

@@ -171,17 +171,10 @@ bool BuildMaterial(const std::string& file, const SourceNode& item, PackageRecor
     return true;
 }
 
-std::string Number(float value)
-{
-    char text[32];
-    std::snprintf(text, sizeof(text), "%.9g", double(value));
-    return text;
-}
-
 std::string Pair(const Vector2& value)
 {
     std::string text = "[";
-    text.append(Number(value.x)).append(", ").append(Number(value.y));
+    text.append(DumpNumber(value.x)).append(", ").append(DumpNumber(value.y));
     return text.append("]");
 }
 } // namespace
@@ -234,7 +227,7 @@ bool DumpMaterial(ByteReader& record, const NameBook& names, std::ostream& out, 
     std::snprintf(word, sizeof(word), "0x%03X", flags);
     out << "    material: flags " << word << " (blend " << (flags & 7u) << ", cull " << ((flags >> 3) & 3u)
         << ", fill " << ((flags >> 5) & 3u) << ", depth " << ((flags >> 7) & 7u) << ", colour write "
-        << ((flags >> 10) & 3u) << "), shininess " << Number(material.GetShininess()) << "\n";
+        << ((flags >> 10) & 3u) << "), shininess " << DumpNumber(material.GetShininess()) << "\n";
     out << "      uv scale " << Pair(material.GetDiffuseSpecularUVScale()) << ", offset "
         << Pair(material.GetDiffuseSpecularUVOffset()) << "; opacity uv scale "
         << Pair(material.GetOpacityUVScale()) << ", offset " << Pair(material.GetOpacityUVOffset()) << "\n";

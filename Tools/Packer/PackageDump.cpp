@@ -29,20 +29,13 @@ std::string Hex(uint64_t value)
     return text;
 }
 
-std::string Number(float value)
-{
-    char text[32];
-    std::snprintf(text, sizeof(text), "%.9g", double(value));
-    return text;
-}
-
 // Appending rather than chaining operator+ on temporaries keeps g++ 12's -Wrestrict quiet.
 std::string NumberList(std::initializer_list<float> values)
 {
     std::string text = "[";
     for (const float value : values)
     {
-        text.append(text.size() > 1 ? ", " : "").append(Number(value));
+        text.append(text.size() > 1 ? ", " : "").append(DumpNumber(value));
     }
     return text.append("]");
 }
@@ -128,7 +121,7 @@ std::string ValueText(PropertyType type, const PropertyValue& value, const NameB
     case PropertyType::Int32:
         return std::to_string(value.int32Value);
     case PropertyType::Float:
-        return Number(value.floatValue);
+        return DumpNumber(value.floatValue);
     case PropertyType::Double:
     {
         char text[40];
@@ -382,7 +375,7 @@ bool DumpAnimation(ByteReader& record, const NameBook& names, std::ostream& out,
             {
                 values.ReadFloat(v[i]);
             }
-            out << (width == 1 ? Number(v[0]) : width == 3 ? NumberList({v[0], v[1], v[2]})
+            out << (width == 1 ? DumpNumber(v[0]) : width == 3 ? NumberList({v[0], v[1], v[2]})
                                                            : NumberList({v[0], v[1], v[2], v[3]}));
         }
         out << "]\n";
@@ -433,7 +426,7 @@ bool DumpGeometry(ByteReader& record, std::ostream& out, std::string& problem)
                 {
                     float value = 0.0f;
                     record.ReadFloat(value);
-                    line.append(Number(value));
+                    line.append(DumpNumber(value));
                 }
             }
         }
@@ -465,7 +458,7 @@ std::string ReadFloats(ByteReader& record, int count)
     {
         float value = 0.0f;
         record.ReadFloat(value);
-        text += (i > 0 ? ", " : "") + Number(value);
+        text += (i > 0 ? ", " : "") + DumpNumber(value);
     }
     return text + "]";
 }
@@ -563,6 +556,13 @@ bool DumpScene(ByteReader& record, const NameBook& names, std::ostream& out, std
     return true;
 }
 } // namespace
+
+std::string DumpNumber(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.9g", double(value));
+    return text;
+}
 
 NameBook::NameBook() : m_listener(MakeDelegate(this, &NameBook::OnName))
 {

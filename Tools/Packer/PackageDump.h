@@ -30,6 +30,9 @@ private:
     NameRegistry::Listener m_listener;
 };
 
+// A float as the shortest text that reads back as the same value.
+std::string DumpNumber(float value);
+
 // False (with what is wrong and where) for a package the dump cannot read to its end.
 bool DumpPackage(const std::vector<uint8_t>& bytes, const NameBook& names, std::ostream& out,
                  std::string& error);

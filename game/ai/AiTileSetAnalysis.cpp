@@ -2,6 +2,7 @@
 
 #include "ai/AiAction.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -9,11 +10,6 @@
 namespace
 {
 const TileSet kEmptySet;
-
-int32_t Max(int32_t a, int32_t b)
-{
-    return a > b ? a : b;
-}
 
 // The board's islands for the last few patterns of standing tiles met on this thread: most
 // positions of one plan start their next turn with the same standing tiles.
@@ -374,7 +370,7 @@ TileSet* AiTileSetAnalysis::ComputeBoardSet(uint32_t index)
         set->Filter(
             [this, carriers](uint32_t t)
             {
-                const int32_t threat = Max(carriers, GetEnemyThreat(t));
+                const int32_t threat = std::max(carriers, GetEnemyThreat(t));
                 return threat != 0 && threat >= Tile(t).soldiers;
             });
         break;
@@ -396,7 +392,7 @@ TileSet* AiTileSetAnalysis::ComputeBoardSet(uint32_t index)
             [this, carriers](uint32_t t)
             {
                 const int32_t support = GetOwnSupport(t);
-                return support != 0 && support + Tile(t).soldiers >= Max(carriers, GetEnemyThreat(t));
+                return support != 0 && support + Tile(t).soldiers >= std::max(carriers, GetEnemyThreat(t));
             });
         break;
     }

@@ -5,15 +5,8 @@
 
 #include "ai/AiAction.h"
 
+#include <algorithm>
 #include <cstring>
-
-namespace
-{
-int32_t Max(int32_t a, int32_t b)
-{
-    return a > b ? a : b;
-}
-} // namespace
 
 const PlayerList& AiTileSetAnalysis::GetPlayerList()
 {
@@ -111,7 +104,7 @@ void AiTileSetAnalysis::BuildProjectedStates()
                 }
             }
             int32_t& value = b == c ? m_ownSupport[g] : m_enemyThreat[g];
-            value = Max(value, sum);
+            value = std::max(value, sum);
         }
         b = NextPlayer(b);
     }
@@ -161,7 +154,7 @@ void AiTileSetAnalysis::BuildCarrierThreats()
         const TileSet& soldiers = GetUnitSet(kTilesWithSoldiersOf, i);
         for (uint32_t t = soldiers.First(); t != TileSet::kEnd; t = soldiers.Next(t))
         {
-            largest[i] = Max(largest[i], Tile(t).soldiers);
+            largest[i] = std::max(largest[i], int32_t{Tile(t).soldiers});
         }
     }
     for (uint32_t p = 0; p < kAiMaxPlayerSlots; ++p)
@@ -171,7 +164,7 @@ void AiTileSetAnalysis::BuildCarrierThreats()
         {
             if (i != p)
             {
-                threat = Max(threat, largest[i]);
+                threat = std::max(threat, largest[i]);
             }
         }
         m_carrierThreat[p] = threat;

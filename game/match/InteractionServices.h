@@ -34,6 +34,8 @@ public:
     virtual void PlayMenuCue(int32_t index);
     // A one-dimensional interface sound, once at full volume.
     virtual void PlayInterfaceCue(const char* name);
+    // The cue of an undone step, whichever state undoes it.
+    static constexpr const char* kUndoCue = "interface_generic_undo";
 
     // The program's settings the debug menu changes; the null form keeps the menu shut.
     virtual DebugMenuServices& GetDebugMenuServices();

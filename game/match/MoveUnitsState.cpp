@@ -25,7 +25,6 @@ constexpr uint32_t kActionDebugMenu = 69;
 
 constexpr uint32_t kMaximumStepAmount = 16;
 const char* const kDeselectCue = "interface_cannonmode_deselect";
-const char* const kUndoCue = "interface_generic_undo";
 const char* const kCannotCue = "interface_generic_cannot";
 
 // The action targets' entry of a tile; −1 when the tile is not among them.
@@ -211,7 +210,7 @@ int32_t MoveUnitsState::HandleInput(PickResult pick, int32_t row, int32_t column
     GameInput& input = *Input();
     if (input.IsActionReleased(kActionRightButton) || input.IsActionPressed(kActionEscape))
     {
-        services.PlayInterfaceCue(kUndoCue);
+        services.PlayInterfaceCue(InteractionServices::kUndoCue);
         m_requestedPhase = kMoveChooseSource;
     }
     return 0;

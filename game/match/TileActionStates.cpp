@@ -26,8 +26,6 @@ constexpr uint32_t kActionRangeViewKey = 68;
 
 constexpr int32_t kNoRange = 0;
 
-const char* const kUndoCue = "interface_generic_undo";
-
 } // namespace
 
 Player& TileActionState::CurrentPlayer() const
@@ -86,7 +84,7 @@ bool TileActionState::IsCancelPressed() const
 
 void TileActionState::CancelToMove()
 {
-    Services().PlayInterfaceCue(kUndoCue);
+    Services().PlayInterfaceCue(InteractionServices::kUndoCue);
     SwitchToActionState(kActionMove);
 }
 

@@ -5,7 +5,7 @@
 
 namespace
 {
-constexpr int32_t kMaxPlayers = 4;
+constexpr int32_t kMaxMapPlayers = 4;
 const char kSoldierDigits[] = ".123456789ABCDEFG";
 
 enum Grid
@@ -261,7 +261,7 @@ bool LevelMapSource::Parse(const char* text, std::size_t length, String& error)
         error = Fault(number, "the header needs name, players, columns and rows");
         return false;
     }
-    if (m_numPlayers < 2 || m_numPlayers > kMaxPlayers)
+    if (m_numPlayers < 2 || m_numPlayers > kMaxMapPlayers)
     {
         error = Fault(number, "players must be 2 to 4");
         return false;

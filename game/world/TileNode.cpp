@@ -1,5 +1,6 @@
 #include "world/TileNode.h"
 
+#include "Core/MathsFunctions.h"
 #include "Core/Quaternion.h"
 #include "Core/Random.h"
 #include "model/BuildMenu.h"
@@ -42,7 +43,6 @@ const char* const kCollapseEffects[4] = {"tile_collapse_01", "tile_collapse_02",
 
 // 60 degrees in radians, rounded to single precision before the step count scales it.
 const float kSixthOfATurn = 60.0f * (2.0f * 3.14159265358979f / 360.0f);
-const float kTwoPi = 2.0f * 3.14159265358979f;
 
 // The walker of a tile whose soldiers may still move this turn, and any other walker.
 uint64_t WalkerGroup()

@@ -29,9 +29,9 @@
 namespace
 {
 // The colour and the depth, as the main loop clears after presenting.
-constexpr uint32_t kClearTargetAndDepth = 3;
-constexpr int kWidth = 640;
-constexpr int kHeight = 360;
+constexpr uint32_t kFrameClearTargetAndDepth = 3;
+constexpr int kFrameWidth = 640;
+constexpr int kFrameHeight = 360;
 // Updates into the match: five seconds at the fixed step, in the first computer turn.
 constexpr uint32_t kFrameUpdate = 150;
 
@@ -39,7 +39,7 @@ constexpr uint32_t kFrameUpdate = 150;
 // beforeLast runs once, just before the last update.
 std::vector<uint8_t> DrawDevelopmentMatch(const std::function<void(Game&)>& beforeLast)
 {
-    RootPackageServices services(CreateOpenGlBackend(), kWidth, kHeight);
+    RootPackageServices services(CreateOpenGlBackend(), kFrameWidth, kFrameHeight);
     EXPECT_NE(services.device->GetWindow(), nullptr);
     InitialiseParticles(*services.device);
     CreateDebugText(*services.device, false, 1);
@@ -53,7 +53,7 @@ std::vector<uint8_t> DrawDevelopmentMatch(const std::function<void(Game&)>& befo
     std::vector<uint8_t> frame;
     {
         Game game(services.device, renderer.get(), String(RootPackageServices::PackagePath().c_str()), &ui,
-                  nullptr, nullptr, BackBufferSize{kWidth, kHeight});
+                  nullptr, nullptr, BackBufferSize{kFrameWidth, kFrameHeight});
         EXPECT_TRUE(RootPackageServices::PumpUntilSceneReady(game));
         DevelopmentMatchOptions options;
         options.requested = true;
@@ -88,8 +88,8 @@ std::vector<uint8_t> DrawDevelopmentMatch(const std::function<void(Game&)>& befo
                     // As the main loop does: the frame's debug text over everything else.
                     FlushDebugText();
                     services.device->Present();
-                    frame = ReadBackFrame(*services.device, kWidth, kHeight);
-                    services.device->Clear(game.GetClearColour(), kClearTargetAndDepth);
+                    frame = ReadBackFrame(*services.device, kFrameWidth, kFrameHeight);
+                    services.device->Clear(game.GetClearColour(), kFrameClearTargetAndDepth);
                 }
             }
             FileSystem::Update();
@@ -109,7 +109,7 @@ TEST(MatchFrame, DrawsTheDevelopmentMatchInFixedSteps)
 {
     SKIP_WITHOUT_DISPLAY();
     const std::vector<uint8_t> frame = DrawDevelopmentMatch([](Game&) {});
-    EXPECT_TRUE(MatchesGolden("match-level24-seed7", frame, kWidth, kHeight));
+    EXPECT_TRUE(MatchesGolden("match-level24-seed7", frame, kFrameWidth, kFrameHeight));
 }
 
 TEST(MatchFrame, DrawsTheOpenDebugMenuOverTheBoard)
@@ -120,6 +120,6 @@ TEST(MatchFrame, DrawsTheOpenDebugMenuOverTheBoard)
         ASSERT_NE(machine, nullptr);
         static_cast<DebugMenuState*>(machine->GetState(kInteractionDebugMenu))->Refresh();
     });
-    EXPECT_TRUE(MatchesGolden("match-level24-seed7-debug-menu", frame, kWidth, kHeight));
+    EXPECT_TRUE(MatchesGolden("match-level24-seed7-debug-menu", frame, kFrameWidth, kFrameHeight));
 }
 } // namespace

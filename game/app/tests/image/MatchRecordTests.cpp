@@ -37,9 +37,9 @@
 
 namespace
 {
-constexpr uint32_t kClearTargetAndDepth = 3;
-constexpr int kWidth = 640;
-constexpr int kHeight = 360;
+constexpr uint32_t kRecordClearTargetAndDepth = 3;
+constexpr int kRecordWidth = 640;
+constexpr int kRecordHeight = 360;
 constexpr uint64_t kSeed = 4;
 // The turns whose frames are goldens, and the last one drawn by default.
 const std::set<uint32_t> kFrameTurns = {1, 2, 10, 20, 30, 40};
@@ -100,7 +100,7 @@ TEST(MatchRecord, EveryTurnRepeatsTheRunnersHashAndChosenFramesTheirGoldens)
     // The turn lines and the result line.
     ASSERT_GE(expected.size(), 2u);
 
-    RootPackageServices services(CreateOpenGlBackend(), kWidth, kHeight);
+    RootPackageServices services(CreateOpenGlBackend(), kRecordWidth, kRecordHeight);
     ASSERT_NE(services.device->GetWindow(), nullptr);
     InitialiseParticles(*services.device);
     std::unique_ptr<SceneRenderer> renderer(CreateSceneRenderer(*services.device));
@@ -113,7 +113,7 @@ TEST(MatchRecord, EveryTurnRepeatsTheRunnersHashAndChosenFramesTheirGoldens)
     std::vector<std::string> lines;
     {
         Game game(services.device, renderer.get(), String(RootPackageServices::PackagePath().c_str()), &ui,
-                  nullptr, nullptr, BackBufferSize{kWidth, kHeight});
+                  nullptr, nullptr, BackBufferSize{kRecordWidth, kRecordHeight});
         ASSERT_TRUE(RootPackageServices::PumpUntilSceneReady(game));
         DevelopmentMatchOptions options;
         options.requested = true;
@@ -161,12 +161,12 @@ TEST(MatchRecord, EveryTurnRepeatsTheRunnersHashAndChosenFramesTheirGoldens)
                     if (frameWanted != 0)
                     {
                         const std::string name = "match-level24-seed4-turn" + std::to_string(frameWanted);
-                        EXPECT_TRUE(MatchesGolden(name.c_str(), ReadBackFrame(*services.device, kWidth, kHeight),
-                                                  kWidth, kHeight));
+                        EXPECT_TRUE(MatchesGolden(name.c_str(), ReadBackFrame(*services.device, kRecordWidth, kRecordHeight),
+                                                  kRecordWidth, kRecordHeight));
                         drawing = everyFrame || frameWanted < kDefaultDrawnTurns;
                         frameWanted = 0;
                     }
-                    services.device->Clear(game.GetClearColour(), kClearTargetAndDepth);
+                    services.device->Clear(game.GetClearColour(), kRecordClearTargetAndDepth);
                 }
             }
             FileSystem::Update();

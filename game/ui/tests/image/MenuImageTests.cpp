@@ -27,7 +27,7 @@ namespace
 {
 // The English texts of the menus and the match, read from their sources (one-line entries), as the
 // game's string tables hold them.
-LocalisedText EnglishTexts()
+LocalisedText MenuEnglishTexts()
 {
     std::vector<std::pair<std::string, std::u16string>> texts;
     for (const char* file : {"menus.po", "match.po", "story.po"})
@@ -83,9 +83,9 @@ GameSetup* MakeRoom()
     return setup;
 }
 
-using Scene = std::function<void(UiSystem&, ScreenManager&, RenderDevice&, std::function<void()>& draw)>;
+using MenuScene = std::function<void(UiSystem&, ScreenManager&, RenderDevice&, std::function<void()>& draw)>;
 
-void Draw(int width, int height, const char* golden, const Scene& scene)
+void Draw(int width, int height, const char* golden, const MenuScene& scene)
 {
     const std::string data = std::string(VELLMOOR_BINARY_DIR) + "/data";
     ASSERT_EQ(chdir(data.c_str()), 0);
@@ -94,7 +94,7 @@ void Draw(int width, int height, const char* golden, const Scene& scene)
     {
         UiSystemGl ui(*device);
         ASSERT_TRUE(ui.Initialise(device));
-        ui.SetLocalisedText(EnglishTexts());
+        ui.SetLocalisedText(MenuEnglishTexts());
         ScreenManager screens(&ui, nullptr, device);
         ASSERT_TRUE(screens.LoadMenuMovie());
         ASSERT_TRUE(screens.IsMovieLoaded());
@@ -184,7 +184,7 @@ void Overlay(UiSystem& ui, ScreenManager&, RenderDevice& device, std::function<v
 struct Case
 {
     const char* name;
-    Scene scene;
+    MenuScene scene;
 };
 
 const Case kCases[] = {

@@ -48,13 +48,13 @@
 
 namespace
 {
-constexpr int kWidth = 1280;
-constexpr int kHeight = 720;
+constexpr int kTileStateWidth = 1280;
+constexpr int kTileStateHeight = 720;
 constexpr uint32_t kMiddle = 4;
-const std::string kPackage = std::string(VELLMOOR_BINARY_DIR) + "/data/Models.OstrinResourcePC_Linux";
+const std::string kTileStatePackage = std::string(VELLMOOR_BINARY_DIR) + "/data/Models.OstrinResourcePC_Linux";
 
 // What the game hands the level scene for drawing: its scene target, its post effect and its device.
-class GameDisplay : public LevelSceneDisplay
+class TileStateGameDisplay : public LevelSceneDisplay
 {
 public:
     RenderTarget* GetSceneTarget() override { return target; }
@@ -84,18 +84,18 @@ protected:
         Vegetation::RegisterProperties();
         PostProcessSettings::RegisterProperties();
         CameraSettings::RegisterProperties();
-        device = CreateImageTestDevice(kWidth, kHeight);
+        device = CreateImageTestDevice(kTileStateWidth, kTileStateHeight);
         InitialiseParticles(*device);
         CreateParticleRenderer(particles, *device, *device->GetGeometryGroup());
         scope = ResourceScope::Create(HashText("Game"));
-        ASSERT_TRUE(std::filesystem::exists(kPackage)) << kPackage << " (built by the content target)";
+        ASSERT_TRUE(std::filesystem::exists(kTileStatePackage)) << kTileStatePackage << " (built by the content target)";
         bool loaded = false;
         struct Done
         {
             bool* flag;
             void OnLoaded() { *flag = true; }
         } done{&loaded};
-        LoadPackage(scope, kPackage.c_str(), MakeDelegate(&done, &Done::OnLoaded), device);
+        LoadPackage(scope, kTileStatePackage.c_str(), MakeDelegate(&done, &Done::OnLoaded), device);
         ASSERT_TRUE(PumpFileSystemUntil([&] { return loaded; }));
 
         // Two players; a 3 x 3 board of neutral land two layers high around the tile the series
@@ -126,7 +126,7 @@ protected:
         effect->SetTextures(
             FindTexture(scope, HashText("Graphics/Textures/PostEffects/noise.tga"), 0).Get<Texture>(),
             FindTexture(scope, HashText("Graphics/Textures/PostEffects/vignette.tga"), 0).Get<Texture>());
-        sceneTarget = device->GetRenderTargetPool()->Acquire(HashText("SceneTarget"), kWidth, kHeight,
+        sceneTarget = device->GetRenderTargetPool()->Acquire(HashText("SceneTarget"), kTileStateWidth, kTileStateHeight,
                                                              kTargetFormatRgba8, 0, 1);
         display.target = sceneTarget.Get<RenderTargetTexture>();
         display.effect = effect.get();
@@ -168,7 +168,7 @@ protected:
     std::unique_ptr<SceneRenderer> renderer;
     std::unique_ptr<PostFX> effect;
     ResourceHandle sceneTarget;
-    GameDisplay display;
+    TileStateGameDisplay display;
     std::unique_ptr<LevelScene> scene;
 };
 
@@ -249,8 +249,8 @@ TEST_F(TileStateImage, OneTileThroughAMatch)
         scene->Render(renderer.get(), particles, device);
         device->EndScene();
         EXPECT_EQ(device->Present(), PresentResult::Ok);
-        const std::vector<uint8_t> rgba = ReadBackFrame(*device, kWidth, kHeight);
-        EXPECT_TRUE(MatchesGolden(step.name, rgba, kWidth, kHeight));
+        const std::vector<uint8_t> rgba = ReadBackFrame(*device, kTileStateWidth, kTileStateHeight);
+        EXPECT_TRUE(MatchesGolden(step.name, rgba, kTileStateWidth, kTileStateHeight));
     }
 }
 } // namespace

@@ -18,7 +18,6 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <stb/stb_image_write.h>
 
 #include <cmath>
 #include <cstring>
@@ -41,12 +40,6 @@ void main()
 }
 )";
 
-void Append(void* context, void* data, int size)
-{
-    auto* out = static_cast<std::vector<uint8_t>*>(context);
-    out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-}
-
 std::vector<uint8_t> PalettePng()
 {
     std::vector<uint8_t> pixels(64 * 64 * 4);
@@ -58,9 +51,7 @@ std::vector<uint8_t> PalettePng()
         texel[2] = uint8_t((cell & 15) * 17);
         texel[3] = 255;
     }
-    std::vector<uint8_t> png;
-    stbi_write_png_to_func(&Append, &png, 64, 64, 4, pixels.data(), 64 * 4);
-    return png;
+    return EncodePng(64, 64, 4, pixels);
 }
 
 class DebugLineImage : public ::testing::Test

@@ -12,8 +12,8 @@
 
 namespace
 {
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
+constexpr int kTextWidth = 640;
+constexpr int kTextHeight = 480;
 
 class DebugTextImageFixture : public ::testing::Test
 {
@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         SKIP_WITHOUT_DISPLAY();
-        device = CreateImageTestDevice(kWidth, kHeight);
+        device = CreateImageTestDevice(kTextWidth, kTextHeight);
         CreateDebugText(*device, false, 1);
     }
     void TearDown() override
@@ -74,5 +74,5 @@ TEST_F(DebugTextImageFixture, TextPage)
     FlushDebugText();
     device->EndScene();
     EXPECT_EQ(device->Present(), PresentResult::Ok);
-    EXPECT_TRUE(MatchesGolden("debug_text_page", ReadBackFrame(*device, kWidth, kHeight), kWidth, kHeight));
+    EXPECT_TRUE(MatchesGolden("debug_text_page", ReadBackFrame(*device, kTextWidth, kTextHeight), kTextWidth, kTextHeight));
 }

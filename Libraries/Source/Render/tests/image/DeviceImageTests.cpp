@@ -17,10 +17,10 @@
 
 namespace
 {
-constexpr int kWidth = 160;
-constexpr int kHeight = 120;
+constexpr int kDeviceWidth = 160;
+constexpr int kDeviceHeight = 120;
 
-const char* const kVertexSource = R"(#version 330 core
+const char* const kDeviceVertexSource = R"(#version 330 core
 in vec3 position;
 in vec2 texCoord0;
 uniform vec4 vc[24];
@@ -33,7 +33,7 @@ void main()
 }
 )";
 
-const char* const kPixelSource = R"(#version 330 core
+const char* const kDevicePixelSource = R"(#version 330 core
 uniform sampler2D s0;
 uniform vec4 pc[16];
 in vec2 uv;
@@ -45,7 +45,7 @@ void main()
 )";
 
 // Position and texture coordinates; mask 0x05.
-struct Vertex
+struct DeviceVertex
 {
     float x, y, z, u, v;
 };
@@ -56,7 +56,7 @@ protected:
     void SetUp() override
     {
         SKIP_WITHOUT_DISPLAY();
-        device = CreateImageTestDevice(kWidth, kHeight);
+        device = CreateImageTestDevice(kDeviceWidth, kDeviceHeight);
     }
     void TearDown() override
     {
@@ -77,22 +77,22 @@ protected:
     }
 
     // Pixel positions (y down) of the bound target to clip space with y up.
-    static Vertex At(float x, float y, float u, float v, float width, float height)
+    static DeviceVertex At(float x, float y, float u, float v, float width, float height)
     {
         return {x / width * 2.0f - 1.0f, 1.0f - y / height * 2.0f, 0.5f, u, v};
     }
 
-    void Draw(const std::vector<Vertex>& vertices, const std::vector<uint16_t>& indices)
+    void Draw(const std::vector<DeviceVertex>& vertices, const std::vector<uint16_t>& indices)
     {
         GlBackend& backend = device->GetBackend();
-        const uint32_t vertexBytes = static_cast<uint32_t>(vertices.size() * sizeof(Vertex));
+        const uint32_t vertexBytes = static_cast<uint32_t>(vertices.size() * sizeof(DeviceVertex));
         const uint32_t indexBytes = static_cast<uint32_t>(indices.size() * 2);
         const GlHandle vertexBuffer = backend.CreateBuffer(false, vertexBytes, false);
         const GlHandle indexBuffer = backend.CreateBuffer(true, indexBytes, false);
         backend.WriteBuffer(vertexBuffer, 0, vertices.data(), vertexBytes);
         backend.WriteBuffer(indexBuffer, 0, indices.data(), indexBytes);
         device->SetVertexDeclaration(0x05);
-        backend.DrawIndexed(vertexBuffer, 0, sizeof(Vertex), indexBuffer, 0, static_cast<uint32_t>(indices.size() / 3));
+        backend.DrawIndexed(vertexBuffer, 0, sizeof(DeviceVertex), indexBuffer, 0, static_cast<uint32_t>(indices.size() / 3));
         backend.DestroyBuffer(vertexBuffer);
         backend.DestroyBuffer(indexBuffer);
     }
@@ -104,13 +104,13 @@ TEST_F(DeviceImageFixture, ClearAndPresent)
 {
     BackBufferTarget& back = device->GetBackBufferTarget();
     device->BeginScene();
-    ClearRect(back, {0, 0, kWidth, kHeight}, Colour(0.1f, 0.2f, 0.4f, 1.0f));
+    ClearRect(back, {0, 0, kDeviceWidth, kDeviceHeight}, Colour(0.1f, 0.2f, 0.4f, 1.0f));
     // Only the viewport is cleared: a bar at the top left, a square at the bottom right.
     ClearRect(back, {8, 8, 96, 16}, Colour(0.9f, 0.2f, 0.1f, 1.0f));
     ClearRect(back, {120, 80, 32, 32}, Colour(0.2f, 0.8f, 0.3f, 1.0f));
     device->EndScene();
     EXPECT_EQ(device->Present(), PresentResult::Ok);
-    EXPECT_TRUE(MatchesGolden("clear_and_present", ReadBackFrame(*device, kWidth, kHeight), kWidth, kHeight));
+    EXPECT_TRUE(MatchesGolden("clear_and_present", ReadBackFrame(*device, kDeviceWidth, kDeviceHeight), kDeviceWidth, kDeviceHeight));
 }
 
 TEST_F(DeviceImageFixture, ATargetDrawnOntoTheBackBufferKeepsItsTopLeftAndCullingDropsClockwiseFaces)
@@ -125,12 +125,12 @@ TEST_F(DeviceImageFixture, ATargetDrawnOntoTheBackBufferKeepsItsTopLeftAndCullin
     target->Unbind(*device);
 
     BackBufferTarget& back = device->GetBackBufferTarget();
-    back.SetViewportRect({0, 0, kWidth, kHeight});
+    back.SetViewportRect({0, 0, kDeviceWidth, kDeviceHeight});
     back.Bind(*device);
     device->Clear(Colour(0.0f, 0.0f, 0.2f, 1.0f), 3);
 
-    VertexShader* vertexShader = device->CreateVertexShader(kVertexSource);
-    PixelShader* pixelShader = device->CreatePixelShader(kPixelSource);
+    VertexShader* vertexShader = device->CreateVertexShader(kDeviceVertexSource);
+    PixelShader* pixelShader = device->CreatePixelShader(kDevicePixelSource);
     device->SetShaders({vertexShader, pixelShader, 0x05});
     device->SetVertexShaderMatrix(0, Matrix4x4::Identity());
     device->SetPixelShaderVector(0, 1.0f, 1.0f, 1.0f, 1.0f);
@@ -140,8 +140,8 @@ TEST_F(DeviceImageFixture, ATargetDrawnOntoTheBackBufferKeepsItsTopLeftAndCullin
 
     // The target on the left half, texture coordinates (0, 0) at its top left; its corners run
     // counter-clockwise on screen so culling keeps it.
-    const float w = kWidth;
-    const float h = kHeight;
+    const float w = kDeviceWidth;
+    const float h = kDeviceHeight;
     Draw({At(8, 16, 0, 0, w, h), At(8, 88, 0, 1, w, h), At(104, 88, 1, 1, w, h), At(104, 16, 1, 0, w, h)},
          {0, 1, 2, 0, 2, 3});
 
@@ -152,7 +152,7 @@ TEST_F(DeviceImageFixture, ATargetDrawnOntoTheBackBufferKeepsItsTopLeftAndCullin
           At(112, 104, 0, 0, w, h), At(152, 104, 0, 0, w, h)},
          {0, 1, 2, 3, 4, 5});
     EXPECT_EQ(device->Present(), PresentResult::Ok);
-    EXPECT_TRUE(MatchesGolden("target_and_culling", ReadBackFrame(*device, kWidth, kHeight), kWidth, kHeight));
+    EXPECT_TRUE(MatchesGolden("target_and_culling", ReadBackFrame(*device, kDeviceWidth, kDeviceHeight), kDeviceWidth, kDeviceHeight));
 
     device->SetSamplerState(0, 0x8000, nullptr);
     device->SetShaders({});

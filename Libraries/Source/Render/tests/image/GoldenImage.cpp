@@ -39,6 +39,17 @@ bool ImageTestsRequired()
     return IsSet("VELLMOOR_IMAGE_TESTS", "required");
 }
 
+std::vector<uint8_t> EncodePng(int width, int height, int channels, const std::vector<uint8_t>& pixels)
+{
+    std::vector<uint8_t> png;
+    auto append = [](void* context, void* data, int size) {
+        auto* out = static_cast<std::vector<uint8_t>*>(context);
+        out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    };
+    stbi_write_png_to_func(append, &png, width, height, channels, pixels.data(), width * channels);
+    return png;
+}
+
 ::testing::AssertionResult MatchesGolden(const char* name, const std::vector<uint8_t>& rgba, int width, int height)
 {
     const std::string golden = std::string(VELLMOOR_GOLDEN_DIR) + "/" + name + ".png";

@@ -20,6 +20,9 @@ RenderDevice* CreateImageTestDevice(int width, int height);
 // The back buffer's pixels as RGBA bytes.
 std::vector<uint8_t> ReadBackFrame(RenderDevice& device, int width, int height);
 
+// Pixels (rows of width * channels bytes) as the bytes of a PNG file.
+std::vector<uint8_t> EncodePng(int width, int height, int channels, const std::vector<uint8_t>& pixels);
+
 // With VELLMOOR_UPDATE_GOLDENS=1 the frame becomes the golden instead.
 ::testing::AssertionResult MatchesGolden(const char* name, const std::vector<uint8_t>& rgba, int width, int height);
 

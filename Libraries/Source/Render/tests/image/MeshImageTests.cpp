@@ -12,7 +12,6 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <stb/stb_image_write.h>
 
 #include <cmath>
 #include <cstring>
@@ -20,10 +19,10 @@
 
 namespace
 {
-constexpr int kWidth = 160;
-constexpr int kHeight = 120;
+constexpr int kMeshWidth = 160;
+constexpr int kMeshHeight = 120;
 
-const char* const kVertexSource = R"(#version 330 core
+const char* const kMeshVertexSource = R"(#version 330 core
 in vec3 position;
 in vec4 colour;
 in vec2 texCoord0;
@@ -37,7 +36,7 @@ void main()
 }
 )";
 
-const char* const kPixelSource = R"(#version 330 core
+const char* const kMeshPixelSource = R"(#version 330 core
 uniform sampler2D s0;
 in vec2 uv;
 in vec4 tint;
@@ -47,12 +46,6 @@ void main()
     colour = texture(s0, uv) * tint;
 }
 )";
-
-void Append(void* context, void* data, int size)
-{
-    auto* out = static_cast<std::vector<uint8_t>*>(context);
-    out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-}
 
 void PutFloat(Bytes& b, float f)
 {
@@ -77,9 +70,7 @@ Bytes CheckerPng()
             texel[3] = 255;
         }
     }
-    Bytes png;
-    stbi_write_png_to_func(&Append, &png, 8, 8, 4, pixels.data(), 8 * 4);
-    return png;
+    return EncodePng(8, 8, 4, pixels);
 }
 
 // A hexagon around the centre of the frame: mask 0x15 (positions, colour set 0, texture set 0), the
@@ -131,7 +122,7 @@ protected:
         SKIP_WITHOUT_DISPLAY();
         PackageFixture::SetUp();
         CreateGeometryAndTextureManagers();
-        device = CreateImageTestDevice(kWidth, kHeight);
+        device = CreateImageTestDevice(kMeshWidth, kMeshHeight);
     }
     void TearDown() override
     {
@@ -170,11 +161,11 @@ TEST_F(MeshImage, ATexturedMeshFromAPackageMatchesItsGolden)
     ASSERT_TRUE(checker.IsLoaded());
 
     BackBufferTarget& back = device->GetBackBufferTarget();
-    back.SetViewportRect({0, 0, kWidth, kHeight});
+    back.SetViewportRect({0, 0, kMeshWidth, kMeshHeight});
     back.Bind(*device);
     device->Clear(Colour(0.1f, 0.2f, 0.5f, 1.0f), 3);
-    VertexShader* vertexShader = device->CreateVertexShader(kVertexSource);
-    PixelShader* pixelShader = device->CreatePixelShader(kPixelSource);
+    VertexShader* vertexShader = device->CreateVertexShader(kMeshVertexSource);
+    PixelShader* pixelShader = device->CreatePixelShader(kMeshPixelSource);
     device->SetShaders({vertexShader, pixelShader, 0x15});
     device->SetRenderStateWord(0);
     device->SetVertexDeclaration(hexagon->GetVertexData().GetAttributeMask());
@@ -182,12 +173,12 @@ TEST_F(MeshImage, ATexturedMeshFromAPackageMatchesItsGolden)
     device->DrawTriangleList(*hexagon->GetTriangleLists()[0]);
     EXPECT_EQ(device->Present(), PresentResult::Ok);
 
-    const std::vector<uint8_t> rgba = ReadBackFrame(*device, kWidth, kHeight);
-    EXPECT_TRUE(MatchesGolden("textured_mesh_from_package", rgba, kWidth, kHeight));
+    const std::vector<uint8_t> rgba = ReadBackFrame(*device, kMeshWidth, kMeshHeight);
+    EXPECT_TRUE(MatchesGolden("textured_mesh_from_package", rgba, kMeshWidth, kMeshHeight));
     // The clear colour outside; near the right-hand corner (red, the first corner) red dominates.
-    const uint8_t* outside = &rgba[(size_t(2) * kWidth + 2) * 4];
+    const uint8_t* outside = &rgba[(size_t(2) * kMeshWidth + 2) * 4];
     EXPECT_NEAR(outside[2], 128, 2);
-    const uint8_t* right = &rgba[(size_t(60) * kWidth + 124) * 4];
+    const uint8_t* right = &rgba[(size_t(60) * kMeshWidth + 124) * 4];
     EXPECT_GT(right[0], right[1] + 40);
     EXPECT_GT(right[0], right[2] + 40);
 

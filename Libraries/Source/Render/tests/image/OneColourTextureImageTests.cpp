@@ -18,8 +18,8 @@
 
 namespace
 {
-constexpr int kWidth = 96;
-constexpr int kHeight = 80;
+constexpr int kOneColourWidth = 96;
+constexpr int kOneColourHeight = 80;
 
 // As the light pass mixes its maps: a product with a constant, a sum, an alpha from another map; s0
 // is named in this comment and read through a coordinate with a comma inside it.
@@ -38,7 +38,7 @@ void main()
 }
 )";
 
-struct Vertex
+struct OneColourVertex
 {
     float x, y, z, u, v;
 };
@@ -49,10 +49,10 @@ protected:
     void SetUp() override
     {
         SKIP_WITHOUT_DISPLAY();
-        device = CreateImageTestDevice(kWidth, kHeight);
+        device = CreateImageTestDevice(kOneColourWidth, kOneColourHeight);
         backend = &device->GetBackend();
         BackBufferTarget& back = device->GetBackBufferTarget();
-        back.SetViewportRect({0, 0, kWidth, kHeight});
+        back.SetViewportRect({0, 0, kOneColourWidth, kOneColourHeight});
         back.Bind(*device);
         device->SetRenderStateWord(0);
         device->Clear(Colour(0.1f, 0.2f, 0.5f, 1.0f), 3);
@@ -116,9 +116,9 @@ protected:
     void Quad(float left, float top, float right, float bottom, float u0 = 0.0f, float u1 = 1.0f)
     {
         auto at = [](float x, float y, float u, float v) {
-            return Vertex{x / kWidth * 2.0f - 1.0f, 1.0f - y / kHeight * 2.0f, 0.5f, u, v};
+            return OneColourVertex{x / kOneColourWidth * 2.0f - 1.0f, 1.0f - y / kOneColourHeight * 2.0f, 0.5f, u, v};
         };
-        const Vertex vertices[4] = {at(left, top, u0, 0), at(left, bottom, u0, 1), at(right, bottom, u1, 1),
+        const OneColourVertex vertices[4] = {at(left, top, u0, 0), at(left, bottom, u0, 1), at(right, bottom, u1, 1),
                                     at(right, top, u1, 0)};
         const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
         const GlHandle vertexBuffer = backend->CreateBuffer(false, sizeof(vertices), false);
@@ -126,7 +126,7 @@ protected:
         backend->WriteBuffer(vertexBuffer, 0, vertices, sizeof(vertices));
         backend->WriteBuffer(indexBuffer, 0, indices, sizeof(indices));
         device->SetVertexDeclaration(0x05);
-        backend->DrawIndexed(vertexBuffer, 0, sizeof(Vertex), indexBuffer, 0, 2);
+        backend->DrawIndexed(vertexBuffer, 0, sizeof(OneColourVertex), indexBuffer, 0, 2);
         backend->DestroyBuffer(vertexBuffer);
         backend->DestroyBuffer(indexBuffer);
     }
@@ -136,7 +136,7 @@ protected:
 
     std::vector<uint8_t> Pixel(const std::vector<uint8_t>& rgba, int x, int y) const
     {
-        const uint8_t* pixel = &rgba[(size_t(y) * kWidth + size_t(x)) * 4];
+        const uint8_t* pixel = &rgba[(size_t(y) * kOneColourWidth + size_t(x)) * 4];
         return {pixel[0], pixel[1], pixel[2]};
     }
 
@@ -184,7 +184,7 @@ TEST_F(OneColourTextureFixture, OneColourLevelsDrawAsTheSameColourReadThroughThe
     }
     backend->SetRenderState(RenderState::AlphaBlendEnable, 0);
     EXPECT_EQ(device->Present(), PresentResult::Ok);
-    const std::vector<uint8_t> rgba = ReadBackFrame(*device, kWidth, kHeight);
+    const std::vector<uint8_t> rgba = ReadBackFrame(*device, kOneColourWidth, kOneColourHeight);
     for (size_t i = 0; i < std::size(cases); ++i)
     {
         for (int row = 1; row < 3; ++row)
@@ -231,7 +231,7 @@ TEST_F(OneColourTextureFixture, ATextureReboundRewrittenOrReadPastItsBorderShows
     textures.push_back(backend->CreateTargetTexture(4, 4, kTargetFormatRgba8));
     Quad(4, 24, 20, 40);
     EXPECT_EQ(device->Present(), PresentResult::Ok);
-    const std::vector<uint8_t> rgba = ReadBackFrame(*device, kWidth, kHeight);
+    const std::vector<uint8_t> rgba = ReadBackFrame(*device, kOneColourWidth, kOneColourHeight);
     struct Expected
     {
         int x;
@@ -360,7 +360,7 @@ TEST_F(OneColourTextureFixture, AQuadReadingOneCoordinateDrawsAsTheTextureFilter
     };
     auto quad = [&](float left, float top, bool varying) {
         auto at = [&](float x, float y, float u, float v) {
-            return Vertex2{x / kWidth * 2.0f - 1.0f, 1.0f - y / kHeight * 2.0f, 0.5f, 0.25f, 0.75f,
+            return Vertex2{x / kOneColourWidth * 2.0f - 1.0f, 1.0f - y / kOneColourHeight * 2.0f, 0.5f, 0.25f, 0.75f,
                            varying ? u : 0.6f, varying ? v : 0.3f};
         };
         const float right = left + 8.0f;
@@ -433,7 +433,7 @@ TEST_F(OneColourTextureFixture, AQuadReadingOneCoordinateDrawsAsTheTextureFilter
         device->ReleaseShader(transformed);
     }
     EXPECT_EQ(device->Present(), PresentResult::Ok);
-    const std::vector<uint8_t> rgba = ReadBackFrame(*device, kWidth, kHeight);
+    const std::vector<uint8_t> rgba = ReadBackFrame(*device, kOneColourWidth, kOneColourHeight);
     device->SetShaders({});
     device->ReleaseShader(reference);
     const char* const choices[4] = {" colour", " alpha", " colour alone", " alpha alone"};
@@ -516,7 +516,7 @@ protected:
         {
             const float u = coordinate != nullptr ? coordinate[0] : place[i][0];
             const float v = coordinate != nullptr ? coordinate[1] : place[i][1];
-            corners[i] = {place[i][0] * 8.0f / kWidth * 2.0f - 1.0f, 1.0f - place[i][1] * 4.0f / kHeight * 2.0f, 0.5f,
+            corners[i] = {place[i][0] * 8.0f / kOneColourWidth * 2.0f - 1.0f, 1.0f - place[i][1] * 4.0f / kOneColourHeight * 2.0f, 0.5f,
                           u, v, place[i][0], place[i][1]};
         }
         backend->WriteBuffer(vertexBuffer, first * sizeof(Corner), corners, sizeof(corners));
@@ -533,7 +533,7 @@ protected:
     {
         for (uint32_t program = 0; program < 2; ++program)
         {
-            const float offset[4] = {float(left + 48 * int(program)) / kWidth * 2.0f, -float(top) / kHeight * 2.0f,
+            const float offset[4] = {float(left + 48 * int(program)) / kOneColourWidth * 2.0f, -float(top) / kOneColourHeight * 2.0f,
                                      0.0f, 0.0f};
             backend->SetVertexConstants(14, offset, 1);
             device->SetShaders({program == 0 ? transformed : reference, pixelShader, 0x0D});
@@ -549,7 +549,7 @@ protected:
                  const std::vector<std::vector<uint8_t>>& colours = {})
     {
         EXPECT_EQ(device->Present(), PresentResult::Ok);
-        const std::vector<uint8_t> rgba = ReadBackFrame(*device, kWidth, kHeight);
+        const std::vector<uint8_t> rgba = ReadBackFrame(*device, kOneColourWidth, kOneColourHeight);
         for (std::size_t i = 0; i < quads.size(); ++i)
         {
             const auto [left, top] = quads[i];

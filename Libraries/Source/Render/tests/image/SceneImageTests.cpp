@@ -22,8 +22,8 @@
 
 namespace
 {
-constexpr int kWidth = 480;
-constexpr int kHeight = 270;
+constexpr int kSceneWidth = 480;
+constexpr int kSceneHeight = 270;
 
 class SceneImage : public ::testing::Test
 {
@@ -31,9 +31,9 @@ protected:
     void SetUp() override
     {
         SKIP_WITHOUT_DISPLAY();
-        device = CreateImageTestDevice(kWidth, kHeight);
+        device = CreateImageTestDevice(kSceneWidth, kSceneHeight);
         renderer.reset(CreateSceneRenderer(*device));
-        scene = std::make_unique<TestScene>(*device, float(kWidth) / float(kHeight));
+        scene = std::make_unique<TestScene>(*device, float(kSceneWidth) / float(kSceneHeight));
     }
     void TearDown() override
     {
@@ -53,17 +53,17 @@ protected:
     std::vector<uint8_t> DrawFrame()
     {
         BackBufferTarget& back = device->GetBackBufferTarget();
-        back.SetViewportRect({0, 0, kWidth, kHeight});
+        back.SetViewportRect({0, 0, kSceneWidth, kSceneHeight});
         back.Bind(*device);
         device->Clear(Colour(0.55f, 0.7f, 0.85f, 1.0f), 3);
         depthTexture = scene->GetScene().Submit(*renderer);
         EXPECT_EQ(device->Present(), PresentResult::Ok);
-        return ReadBackFrame(*device, kWidth, kHeight);
+        return ReadBackFrame(*device, kSceneWidth, kSceneHeight);
     }
 
     static const uint8_t* Pixel(const std::vector<uint8_t>& rgba, int x, int y)
     {
-        return &rgba[(size_t(y) * kWidth + size_t(x)) * 4];
+        return &rgba[(size_t(y) * kSceneWidth + size_t(x)) * 4];
     }
 
     RenderDevice* device = nullptr;
@@ -89,9 +89,9 @@ TEST_P(SceneQualities, TheTestSceneMatchesItsGolden)
     renderer->SetShadowQuality(c.shadowQuality);
     renderer->SetLightingMode(c.lightingMode);
     const std::vector<uint8_t> rgba = DrawFrame();
-    EXPECT_TRUE(MatchesGolden(c.golden, rgba, kWidth, kHeight));
+    EXPECT_TRUE(MatchesGolden(c.golden, rgba, kSceneWidth, kSceneHeight));
     ASSERT_TRUE(depthTexture.IsLoaded());
-    EXPECT_EQ(depthTexture.Get<Texture>()->GetWidth(), uint32_t(kWidth));
+    EXPECT_EQ(depthTexture.Get<Texture>()->GetWidth(), uint32_t(kSceneWidth));
 }
 
 INSTANTIATE_TEST_SUITE_P(

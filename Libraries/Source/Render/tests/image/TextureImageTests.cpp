@@ -11,32 +11,23 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <stb/stb_image_write.h>
 
 #include <cstring>
 #include <vector>
 
 namespace
 {
-constexpr int kWidth = 160;
-constexpr int kHeight = 120;
+constexpr int kTextureWidth = 160;
+constexpr int kTextureHeight = 120;
 
-struct Vertex
+struct TextureVertex
 {
     float x, y, z, u, v;
 };
 
-void Append(void* context, void* data, int size)
-{
-    auto* out = static_cast<std::vector<uint8_t>*>(context);
-    out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-}
-
 std::vector<uint8_t> Png(int width, int height, int channels, const std::vector<uint8_t>& pixels)
 {
-    std::vector<uint8_t> png;
-    stbi_write_png_to_func(&Append, &png, width, height, channels, pixels.data(), width * channels);
-    return png;
+    return EncodePng(width, height, channels, pixels);
 }
 
 class TextureImageFixture : public ::testing::Test
@@ -45,7 +36,7 @@ protected:
     void SetUp() override
     {
         SKIP_WITHOUT_DISPLAY();
-        device = CreateImageTestDevice(kWidth, kHeight);
+        device = CreateImageTestDevice(kTextureWidth, kTextureHeight);
         group = new TextureGroup(device);
     }
     void TearDown() override
@@ -74,9 +65,9 @@ protected:
     void Quad(float left, float top, float right, float bottom, float u1 = 1.0f, float v1 = 1.0f)
     {
         auto at = [](float x, float y, float u, float v) {
-            return Vertex{x / kWidth * 2.0f - 1.0f, 1.0f - y / kHeight * 2.0f, 0.5f, u, v};
+            return TextureVertex{x / kTextureWidth * 2.0f - 1.0f, 1.0f - y / kTextureHeight * 2.0f, 0.5f, u, v};
         };
-        const Vertex vertices[4] = {at(left, top, 0, 0), at(left, bottom, 0, v1), at(right, bottom, u1, v1),
+        const TextureVertex vertices[4] = {at(left, top, 0, 0), at(left, bottom, 0, v1), at(right, bottom, u1, v1),
                                     at(right, top, u1, 0)};
         const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
         GlBackend& backend = device->GetBackend();
@@ -85,7 +76,7 @@ protected:
         backend.WriteBuffer(vertexBuffer, 0, vertices, sizeof(vertices));
         backend.WriteBuffer(indexBuffer, 0, indices, sizeof(indices));
         device->SetVertexDeclaration(0x05);
-        backend.DrawIndexed(vertexBuffer, 0, sizeof(Vertex), indexBuffer, 0, 2);
+        backend.DrawIndexed(vertexBuffer, 0, sizeof(TextureVertex), indexBuffer, 0, 2);
         backend.DestroyBuffer(vertexBuffer);
         backend.DestroyBuffer(indexBuffer);
     }
@@ -117,7 +108,7 @@ TEST_F(TextureImageFixture, BuiltInGreyAndMipMappedTexturesSampleAsTheirImages)
     Texture* checkerTexture = Load(2, Png(64, 64, 4, checker));
 
     BackBufferTarget& back = device->GetBackBufferTarget();
-    back.SetViewportRect({0, 0, kWidth, kHeight});
+    back.SetViewportRect({0, 0, kTextureWidth, kTextureHeight});
     back.Bind(*device);
     device->Clear(Colour(0.1f, 0.2f, 0.5f, 1.0f), 3);
     VertexShader* vertexShader = device->CreateVertexShader(kTexturedVertexSource);
@@ -145,10 +136,10 @@ TEST_F(TextureImageFixture, BuiltInGreyAndMipMappedTexturesSampleAsTheirImages)
     Quad(88, 84, 104, 100);
     EXPECT_EQ(device->Present(), PresentResult::Ok);
 
-    const std::vector<uint8_t> rgba = ReadBackFrame(*device, kWidth, kHeight);
-    EXPECT_TRUE(MatchesGolden("default_grey_and_mip_textures", rgba, kWidth, kHeight));
+    const std::vector<uint8_t> rgba = ReadBackFrame(*device, kTextureWidth, kTextureHeight);
+    EXPECT_TRUE(MatchesGolden("default_grey_and_mip_textures", rgba, kTextureWidth, kTextureHeight));
     // The small checkerboard is grey (128, its levels' mean), not black and white.
-    const uint8_t* middle = &rgba[(size_t(92) * kWidth + 96) * 4];
+    const uint8_t* middle = &rgba[(size_t(92) * kTextureWidth + 96) * 4];
     EXPECT_NEAR(middle[0], 128, 3);
     EXPECT_NEAR(middle[1], 128, 3);
 
@@ -167,7 +158,7 @@ TEST_F(TextureImageFixture, WhiteAndBlackSampleAsTheirColourMagnifiedAndMinified
     device->SetShaders({vertexShader, pixelShader, 0x05});
     device->SetRenderStateWord(0);
     BackBufferTarget& back = device->GetBackBufferTarget();
-    back.SetViewportRect({0, 0, kWidth, kHeight});
+    back.SetViewportRect({0, 0, kTextureWidth, kTextureHeight});
     back.Bind(*device);
     device->Clear(Colour(0.1f, 0.2f, 0.5f, 1.0f), 3);
     struct Case
@@ -185,7 +176,7 @@ TEST_F(TextureImageFixture, WhiteAndBlackSampleAsTheirColourMagnifiedAndMinified
         }
     }
     EXPECT_EQ(device->Present(), PresentResult::Ok);
-    const std::vector<uint8_t> rgba = ReadBackFrame(*device, kWidth, kHeight);
+    const std::vector<uint8_t> rgba = ReadBackFrame(*device, kTextureWidth, kTextureHeight);
     for (uint32_t index : {0u, 1u})
     {
         const uint8_t expected = index == 0 ? 255 : 0;
@@ -193,7 +184,7 @@ TEST_F(TextureImageFixture, WhiteAndBlackSampleAsTheirColourMagnifiedAndMinified
         {
             const int x = int(c.left + c.size / 2.0f);
             const int y = int(c.top + 40.0f * float(index) + c.size / 2.0f);
-            const uint8_t* pixel = &rgba[(size_t(y) * kWidth + size_t(x)) * 4];
+            const uint8_t* pixel = &rgba[(size_t(y) * kTextureWidth + size_t(x)) * 4];
             for (int channel = 0; channel < 3; ++channel)
             {
                 EXPECT_EQ(pixel[channel], expected) << "texture " << index << " size " << c.size << " repeat "
