@@ -1,6 +1,7 @@
 #include "Platform/PlatformServices.h"
 
 #include "Core/FatalError.h"
+#include "Platform/Linux/LocalPlatformServices.h"
 #include "Platform/Linux/StoredFiles.h"
 #include "Platform/UserProfile.h"
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <pwd.h>
+#include <string>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -27,6 +29,16 @@ PlatformState& State()
     static PlatformState state;
     return state;
 }
+
+// The process's own services: no lobby service is reached yet, so rooms fail and statistics stay
+// in this process.
+LocalPlatformServices& OwnServices()
+{
+    static LocalPlatformServices services(nullptr, 0, std::string());
+    return services;
+}
+
+PlatformServices* g_installedServices = nullptr;
 
 String HomeFolder()
 {
@@ -182,12 +194,25 @@ void StartPlatform()
     {
         Warn("the user's data folder cannot be written", state.dataFolder);
     }
+    const String& name = state.profile.name.IsEmpty() ? GetLoginName() : state.profile.name;
+    OwnServices().Reset(state.profile.userId, name.Text());
     state.ready = true;
 }
 
 void StopPlatform()
 {
     State() = PlatformState();
+    OwnServices().Reset(0, std::string());
+}
+
+PlatformServices& GetPlatformServices()
+{
+    return g_installedServices != nullptr ? *g_installedServices : OwnServices();
+}
+
+void SetPlatformServices(PlatformServices* services)
+{
+    g_installedServices = services;
 }
 
 bool IsPlatformReady()
