@@ -3,6 +3,7 @@
 #include "Core/FatalError.h"
 #include "Platform/Linux/LocalPlatformServices.h"
 #include "Platform/Linux/StoredFiles.h"
+#include "Platform/OnlineSettings.h"
 #include "Platform/UserProfile.h"
 
 #include <cerrno>
@@ -193,6 +194,10 @@ void StartPlatform()
     if (lasting && (!dataWritable || !MakePrivateFolders(state.dataFolder)))
     {
         Warn("the user's data folder cannot be written", state.dataFolder);
+    }
+    if (!state.configFolder.IsEmpty())
+    {
+        LoadOnlineSettings(std::string(state.configFolder.Text()) + "/online");
     }
     const String& name = state.profile.name.IsEmpty() ? GetLoginName() : state.profile.name;
     OwnServices().Reset(state.profile.userId, name.Text());

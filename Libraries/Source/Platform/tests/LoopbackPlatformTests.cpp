@@ -56,7 +56,7 @@ private:
     std::vector<uint32_t> m_tokens;
 };
 
-bool Send(TwinRig& rig, int from, int to, const std::string& text)
+bool SendText(TwinRig& rig, int from, int to, const std::string& text)
 {
     return rig.Twin(from).SendP2PPacket(rig.Id(to), text.data(), static_cast<uint32_t>(text.size()));
 }
@@ -182,30 +182,32 @@ TEST(LoopbackPlatform, PacketsWaitForTheSessionThenArriveInOrder)
 {
     SharedLobby rig;
     Recorder requests(rig.User(0), {PlatformEventId::kP2PSessionRequest});
-    // Only within one lobby.
-    EXPECT_FALSE(Send(rig, 3, 0, "stranger"));
-    EXPECT_FALSE(Send(rig, 4, 0, "nobody"));
+    // Only within one lobby; each refusal counted.
+    const uint64_t refusedBefore = rig.Twin(3).GetRefusedCount();
+    EXPECT_FALSE(SendText(rig, 3, 0, "stranger"));
+    EXPECT_EQ(refusedBefore + 1, rig.Twin(3).GetRefusedCount());
+    EXPECT_FALSE(SendText(rig, 4, 0, "nobody"));
 
-    ASSERT_TRUE(Send(rig, 1, 0, "one"));
-    ASSERT_TRUE(Send(rig, 1, 0, "two"));
+    ASSERT_TRUE(SendText(rig, 1, 0, "one"));
+    ASSERT_TRUE(SendText(rig, 1, 0, "two"));
     uint32_t size = 0;
     EXPECT_FALSE(rig.User(0).IsP2PPacketAvailable(size)) << "waiting for the session";
     rig.User(0).RunCallbacks();
     ASSERT_EQ(1u, requests.events.size()) << "one request for the first packet";
     EXPECT_EQ(rig.Id(1), requests.events[0].user);
     ASSERT_TRUE(rig.User(0).AcceptP2PSessionWithUser(rig.Id(1)));
-    ASSERT_TRUE(Send(rig, 1, 0, "three"));
+    ASSERT_TRUE(SendText(rig, 1, 0, "three"));
     EXPECT_EQ((std::vector<std::string>{"one", "two", "three"}), ReadAll(rig.User(0)));
     // Sending opened the session the other way.
-    ASSERT_TRUE(Send(rig, 0, 1, "back"));
+    ASSERT_TRUE(SendText(rig, 0, 1, "back"));
     EXPECT_EQ((std::vector<std::string>{"back"}), ReadAll(rig.User(1)));
     rig.User(0).RunCallbacks();
     EXPECT_EQ(1u, requests.events.size());
 
     // Left the lobby: nothing more goes out.
     rig.User(1).LeaveLobby(rig.lobby);
-    EXPECT_FALSE(Send(rig, 1, 0, "gone"));
-    EXPECT_FALSE(Send(rig, 0, 1, "gone"));
+    EXPECT_FALSE(SendText(rig, 1, 0, "gone"));
+    EXPECT_FALSE(SendText(rig, 0, 1, "gone"));
 }
 
 TEST(LoopbackPlatform, AWaitingSessionExpiresAndIsCapped)
@@ -214,9 +216,9 @@ TEST(LoopbackPlatform, AWaitingSessionExpiresAndIsCapped)
     Recorder requests(rig.User(0), {PlatformEventId::kP2PSessionRequest});
     for (uint32_t i = 0; i < LocalPlatformServices::kMaxWaitingPackets; ++i)
     {
-        ASSERT_TRUE(Send(rig, 2, 0, std::to_string(i)));
+        ASSERT_TRUE(SendText(rig, 2, 0, std::to_string(i)));
     }
-    EXPECT_FALSE(Send(rig, 2, 0, "over")) << "at most 64 wait";
+    EXPECT_FALSE(SendText(rig, 2, 0, "over")) << "at most 64 wait";
     EXPECT_EQ(LocalPlatformServices::kMaxWaitingPackets, rig.Twin(0).GetWaitingPacketCount(rig.Id(2)));
 
     rig.network.Advance(LocalPlatformServices::kSessionWaitMilliseconds - 1);
@@ -231,13 +233,13 @@ TEST(LoopbackPlatform, AWaitingSessionExpiresAndIsCapped)
 
     // A new packet after the expiry asks again.
     rig.User(0).CloseP2PSessionWithUser(rig.Id(2));
-    ASSERT_TRUE(Send(rig, 2, 0, "again"));
+    ASSERT_TRUE(SendText(rig, 2, 0, "again"));
     rig.Pump();
     EXPECT_EQ(2u, requests.events.size());
 
     // Oversized packets are refused whole.
     const std::string huge(LocalPlatformServices::kMaxPacketSize + 1, 'x');
-    EXPECT_FALSE(Send(rig, 1, 0, huge));
+    EXPECT_FALSE(SendText(rig, 1, 0, huge));
     EXPECT_EQ(0u, rig.Twin(0).GetWaitingPacketCount(rig.Id(1)));
 }
 
