@@ -14,6 +14,8 @@ constexpr uint32_t kTicketSecretKeySize = 64;
 // How long a ticket stays good after it is made.
 constexpr uint64_t kAuthTicketLifetimeMilliseconds = 10 * 60 * 1000;
 
+using TicketPublicKey = uint8_t[kTicketPublicKeySize];
+
 struct AuthTicket
 {
     uint64_t holder = 0;

@@ -29,6 +29,18 @@ bool ReadLobbyNumber(const std::string& text, int32_t& number)
     return true;
 }
 
+// A member's own change, as the others hear it.
+PlatformEvent MemberNotice(uint64_t lobby, uint64_t user, uint32_t change)
+{
+    PlatformEvent notice;
+    notice.id = PlatformEventId::kLobbyChatUpdate;
+    notice.lobby = lobby;
+    notice.user = user;
+    notice.changer = user;
+    notice.stateChange = change;
+    return notice;
+}
+
 } // namespace
 
 size_t Utf8SequenceLength(const std::string& text, size_t i)
@@ -191,12 +203,7 @@ int32_t LobbyCore::Join(uint64_t user, uint64_t lobby)
     Lobby& target = m_lobbies[lobby];
     target.members.push_back(user);
     m_lobbyOf[user] = lobby;
-    PlatformEvent notice;
-    notice.id = PlatformEventId::kLobbyChatUpdate;
-    notice.lobby = lobby;
-    notice.user = user;
-    notice.changer = user;
-    notice.stateChange = kLobbyMemberEntered;
+    const PlatformEvent notice = MemberNotice(lobby, user, kLobbyMemberEntered);
     for (uint64_t member : target.members)
     {
         if (member != user)
@@ -250,12 +257,7 @@ void LobbyCore::Remove(uint64_t user, uint32_t change)
         return;
     }
     // members[0] is the owner already: the notice is read against the new one.
-    PlatformEvent notice;
-    notice.id = PlatformEventId::kLobbyChatUpdate;
-    notice.lobby = id;
-    notice.user = user;
-    notice.changer = user;
-    notice.stateChange = change;
+    const PlatformEvent notice = MemberNotice(id, user, change);
     const std::vector<uint64_t> others = lobby.members;
     for (uint64_t member : others)
     {

@@ -470,19 +470,24 @@ bool LocalPlatformServices::IsAchievementName(const char* name) const
     return name != nullptr && std::strlen(name) <= kMaxAchievementNameSize && IsValidLobbyKey(name);
 }
 
-bool LocalPlatformServices::RequestCurrentStats()
+bool LocalPlatformServices::AnswerStatistics(int32_t id)
 {
     if (m_user == 0)
     {
         return Refuse();
     }
-    PlatformEvent received;
-    received.id = PlatformEventId::kUserStatsReceived;
-    received.user = m_user;
-    received.gameId = kAppId;
-    received.result = kPlatformResultOk;
-    Raise(received);
+    PlatformEvent answer;
+    answer.id = id;
+    answer.user = m_user;
+    answer.gameId = kAppId;
+    answer.result = kPlatformResultOk;
+    Raise(answer);
     return true;
+}
+
+bool LocalPlatformServices::RequestCurrentStats()
+{
+    return AnswerStatistics(PlatformEventId::kUserStatsReceived);
 }
 
 bool LocalPlatformServices::GetAchievement(const char* name, bool& achieved) const
@@ -518,17 +523,7 @@ bool LocalPlatformServices::ClearAchievement(const char* name)
 
 bool LocalPlatformServices::StoreStats()
 {
-    if (m_user == 0)
-    {
-        return Refuse();
-    }
-    PlatformEvent stored;
-    stored.id = PlatformEventId::kUserStatsStored;
-    stored.user = m_user;
-    stored.gameId = kAppId;
-    stored.result = kPlatformResultOk;
-    Raise(stored);
-    return true;
+    return AnswerStatistics(PlatformEventId::kUserStatsStored);
 }
 
 PlatformCall LocalPlatformServices::FindLeaderboard(const char* name)

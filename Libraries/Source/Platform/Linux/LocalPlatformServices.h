@@ -28,7 +28,7 @@ public:
     virtual LobbyCore& Lobbies() = 0;
     virtual LocalPlatformServices* FindUser(uint64_t user) = 0;
     virtual void SignTicket(AuthTicket& ticket, uint8_t (&out)[kAuthTicketSize]) = 0;
-    virtual const uint8_t (&GetTicketPublicKey() const)[kTicketPublicKeySize] = 0;
+    virtual const TicketPublicKey& GetTicketPublicKey() const = 0;
 };
 
 class LocalPlatformServices : public PlatformServices
@@ -126,6 +126,8 @@ private:
     uint64_t CurrentLobby() const;
     PlatformCall Answer(PlatformEvent event);
     bool Refuse();
+    // Statistics live in this process: received and stored at the next RunCallbacks.
+    bool AnswerStatistics(int32_t id);
     // Drops what belongs to a lobby the user leaves: its queued notices, sessions and ticket checks.
     void ForgetLobby(uint64_t lobby);
     void ExpireWaitingSessions();

@@ -33,7 +33,7 @@ public:
 
     LobbyCore& Lobbies() override { return m_lobbies; }
     void SignTicket(AuthTicket& ticket, uint8_t (&out)[kAuthTicketSize]) override;
-    const uint8_t (&GetTicketPublicKey() const)[kTicketPublicKeySize] override { return m_keys.publicKey; }
+    const TicketPublicKey& GetTicketPublicKey() const override { return m_keys.publicKey; }
 
 private:
     uint64_t m_now = 1000;
