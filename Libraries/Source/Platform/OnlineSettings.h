@@ -40,5 +40,5 @@ void ClearOnlineSettingsOverride();
 // The settings StartPlatform read (the defaults before it and for a missing or damaged file, which
 // it says on standard error).
 const OnlineSettings& GetOnlineSettings();
-// Reads the file at path and applies the overrides; used by StartPlatform.
+// Reads the file at path (none when empty) and applies the overrides; used by StartPlatform.
 void LoadOnlineSettings(const std::string& path);

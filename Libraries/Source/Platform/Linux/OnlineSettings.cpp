@@ -216,7 +216,8 @@ void LoadOnlineSettings(const std::string& path)
 {
     OnlineSettings settings;
     ByteBuffer bytes;
-    const StoredFileRead read = ReadStoredFile(path.c_str(), kMaxOnlineSettingsSize, bytes);
+    const StoredFileRead read =
+        path.empty() ? StoredFileRead::Missing : ReadStoredFile(path.c_str(), kMaxOnlineSettingsSize, bytes);
     if (read != StoredFileRead::Missing &&
         (read != StoredFileRead::Read || !ParseOnlineSettings(bytes.GetData(), bytes.GetSize(), settings)))
     {

@@ -195,10 +195,8 @@ void StartPlatform()
     {
         Warn("the user's data folder cannot be written", state.dataFolder);
     }
-    if (!state.configFolder.IsEmpty())
-    {
-        LoadOnlineSettings(std::string(state.configFolder.Text()) + "/online");
-    }
+    // A config folder that cannot be made holds no settings either: it has said so already.
+    LoadOnlineSettings(configWritable ? std::string(state.configFolder.Text()) + "/online" : std::string());
     const String& name = state.profile.name.IsEmpty() ? GetLoginName() : state.profile.name;
     OwnServices().Reset(state.profile.userId, name.Text());
     state.ready = true;

@@ -1,4 +1,5 @@
 #include "Platform/Linux/StoredFiles.h"
+#include "Platform/OnlineSettings.h"
 #include "Platform/PlatformServices.h"
 #include "Platform/UserProfile.h"
 
@@ -217,6 +218,26 @@ TEST_F(PlatformStart, AProfileThatCannotBeWrittenMakesNoDataFolders)
     }
     EXPECT_FALSE(std::filesystem::exists(m_folder / "data/vellmoor") &&
                  !std::filesystem::is_empty(m_folder / "data/vellmoor"));
+}
+
+TEST_F(PlatformStart, OnlineSettingsAndTheServicesForTheProfilesUser)
+{
+    WriteText(m_folder / "config/vellmoor/online", "lobby=lobby.example.org:7000\n");
+    StartPlatform();
+    EXPECT_EQ("lobby.example.org", GetOnlineSettings().lobbyHost);
+    EXPECT_EQ(GetUserId(), GetPlatformServices().GetSteamID());
+    EXPECT_TRUE(GetPlatformServices().BLoggedOn());
+    StopPlatform();
+    EXPECT_FALSE(GetPlatformServices().BLoggedOn());
+
+    // A damaged file: no service, said once, the file kept.
+    WriteText(m_folder / "config/vellmoor/online", "lobby=lobby.example.org\n");
+    testing::internal::CaptureStderr();
+    StartPlatform();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ("", GetOnlineSettings().lobbyHost);
+    EXPECT_NE(std::string::npos, said.find("online settings")) << said;
+    EXPECT_EQ("lobby=lobby.example.org\n", ReadText(m_folder / "config/vellmoor/online"));
 }
 
 TEST_F(PlatformStart, RelativeXdgFoldersFallBackToHome)
