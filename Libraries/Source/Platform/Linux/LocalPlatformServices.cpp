@@ -1,6 +1,10 @@
 #include "Platform/Linux/LocalPlatformServices.h"
 
+#include "Platform/Linux/StoredFiles.h"
+#include "Platform/StatisticsFile.h"
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -354,9 +358,17 @@ PlatformCall LocalPlatformServices::CreateLobby(int32_t type, int32_t maxMembers
         answer.result = kPlatformResultNoConnection;
         return Answer(answer);
     }
-    ForgetLobby(CurrentLobby());
+    const uint64_t former = CurrentLobby();
     answer.lobby = m_hub->Lobbies().Create(m_user, type, maxMembers);
-    answer.result = answer.lobby != 0 ? kPlatformResultOk : (Refuse(), kPlatformResultFail);
+    if (answer.lobby == 0)
+    {
+        // Refused: the user stays where it was.
+        Refuse();
+        answer.result = kPlatformResultFail;
+        return Answer(answer);
+    }
+    ForgetLobby(former);
+    answer.result = kPlatformResultOk;
     return Answer(answer);
 }
 
@@ -465,9 +477,21 @@ uint64_t LocalPlatformServices::GetLobbyMemberByIndex(uint64_t lobby, int32_t in
     return m_hub->Lobbies().GetMembers(lobby)[static_cast<size_t>(index)];
 }
 
-bool LocalPlatformServices::IsAchievementName(const char* name) const
+void LocalPlatformServices::KeepStatisticsIn(const std::string& path)
 {
-    return name != nullptr && std::strlen(name) <= kMaxAchievementNameSize && IsValidLobbyKey(name);
+    m_statisticsPath = path;
+    ByteBuffer bytes;
+    const StoredFileRead read = ReadStoredFile(path.c_str(), kMaxStatisticsFileSize, bytes);
+    if (read == StoredFileRead::Missing ||
+        (read == StoredFileRead::Read && ParseStatisticsFile(bytes.GetData(), bytes.GetSize(), m_achieved)))
+    {
+        return;
+    }
+    // Kept for whoever wants to look; the next store writes a new one.
+    String aside;
+    SetDamagedFileAside(path.c_str(), aside);
+    std::fprintf(stderr, "vellmoor: the achievements %s cannot be read%s%s\n", path.c_str(),
+                 aside.IsEmpty() ? "" : "; they are kept as ", aside.Text());
 }
 
 bool LocalPlatformServices::AnswerStatistics(int32_t id)
@@ -481,6 +505,14 @@ bool LocalPlatformServices::AnswerStatistics(int32_t id)
     answer.user = m_user;
     answer.gameId = kAppId;
     answer.result = kPlatformResultOk;
+    if (id == PlatformEventId::kUserStatsStored && !m_statisticsPath.empty())
+    {
+        const std::string text = FormatStatisticsFile(m_achieved);
+        if (!WriteStoredFile(m_statisticsPath.c_str(), text.data(), static_cast<uint32_t>(text.size())))
+        {
+            answer.result = kPlatformResultFail;
+        }
+    }
     Raise(answer);
     return true;
 }
@@ -492,32 +524,33 @@ bool LocalPlatformServices::RequestCurrentStats()
 
 bool LocalPlatformServices::GetAchievement(const char* name, bool& achieved) const
 {
-    if (!IsAchievementName(name))
+    if (name == nullptr || !IsValidAchievementName(name))
     {
         return false;
     }
-    const auto found = m_achievements.find(name);
-    achieved = found != m_achievements.end() && found->second;
+    achieved = m_achieved.count(name) != 0;
     return true;
 }
 
 bool LocalPlatformServices::SetAchievement(const char* name)
 {
-    if (!IsAchievementName(name))
+    // Held to what the file reads back.
+    if (name == nullptr || !IsValidAchievementName(name) ||
+        (m_achieved.size() >= kMaxAchievementNames && m_achieved.count(name) == 0))
     {
         return Refuse();
     }
-    m_achievements[name] = true;
+    m_achieved.insert(name);
     return true;
 }
 
 bool LocalPlatformServices::ClearAchievement(const char* name)
 {
-    if (!IsAchievementName(name))
+    if (name == nullptr || !IsValidAchievementName(name))
     {
         return Refuse();
     }
-    m_achievements[name] = false;
+    m_achieved.erase(name);
     return true;
 }
 
@@ -531,7 +564,7 @@ PlatformCall LocalPlatformServices::FindLeaderboard(const char* name)
     PlatformEvent answer;
     answer.id = PlatformEventId::kLeaderboardFindResult;
     answer.result = 0;
-    if (!IsAchievementName(name))
+    if (name == nullptr || !IsValidAchievementName(name))
     {
         Refuse();
     }

@@ -3,7 +3,7 @@
 // in a run without a lobby service).
 // Without a hub: rooms fail as they would with the service out of reach (kLobbyCreated with
 // kPlatformResultNoConnection, kLobbyEnter with kLobbyEnterError, empty lists), no packet goes out,
-// statistics and achievements answer at once from this process, and leaderboards are never found.
+// statistics and achievements answer at once from this process (and the user's data folder), and leaderboards are never found.
 // Packets: a sender's packets wait at the receiver until it accepts the session (sending to a
 // user accepts theirs); at most kMaxWaitingPackets wait, and they are dropped kSessionWait after the
 // first arrived. Leaving a lobby ends every session and ticket check of it.
@@ -39,7 +39,6 @@ public:
     static constexpr uint64_t kSessionWaitMilliseconds = 10000;
     // As a reliable send of the original service.
     static constexpr uint32_t kMaxPacketSize = 1024 * 1024;
-    static constexpr uint32_t kMaxAchievementNameSize = 128;
 
     // A user of 0 is nobody: not logged on.
     LocalPlatformServices(PlatformHub* hub, uint64_t user, const std::string& name);
@@ -48,6 +47,9 @@ public:
     void Reset(uint64_t user, const std::string& name);
     // The service refuses this identity: BLoggedOn is false.
     void SetRefused(bool refused) { m_refused = refused; }
+    // Achievements read from the file now and written to it by StoreStats (StatisticsFile.h). A
+    // damaged file is set aside and said on standard error; without a file they live in this process.
+    void KeepStatisticsIn(const std::string& path);
     uint64_t GetRefusedCount() const { return m_refusedCount; }
     uint32_t GetWaitingPacketCount(uint64_t sender) const;
 
@@ -131,7 +133,6 @@ private:
     // Drops what belongs to a lobby the user leaves: its queued notices, sessions and ticket checks.
     void ForgetLobby(uint64_t lobby);
     void ExpireWaitingSessions();
-    bool IsAchievementName(const char* name) const;
 
     PlatformHub* m_hub;
     uint64_t m_user = 0;
@@ -153,7 +154,8 @@ private:
 
     std::vector<LobbyFilter> m_filters;
     std::vector<uint64_t> m_lobbyList;
-    std::map<std::string, bool> m_achievements;
+    std::set<std::string> m_achieved;
+    std::string m_statisticsPath;
 };
 
 // Cut to kMaxPersonaCodePoints code points; empty when the text is not UTF-8 or holds control

@@ -199,6 +199,10 @@ void StartPlatform()
     LoadOnlineSettings(configWritable ? std::string(state.configFolder.Text()) + "/online" : std::string());
     const String& name = state.profile.name.IsEmpty() ? GetLoginName() : state.profile.name;
     OwnServices().Reset(state.profile.userId, name.Text());
+    if (lasting && dataWritable && ::access(state.dataFolder.Text(), W_OK) == 0)
+    {
+        OwnServices().KeepStatisticsIn(std::string(state.dataFolder.Text()) + "/achievements");
+    }
     state.ready = true;
 }
 

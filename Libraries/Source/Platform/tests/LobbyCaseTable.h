@@ -300,7 +300,9 @@ inline void SecondJoinLeavesTheFirst(LobbyCaseRig& rig)
     EXPECT_EQ(kLobbyMemberEntered, secondOwner.seen[0].event.stateChange);
     EXPECT_TRUE(switcher.seen.empty());
     EXPECT_EQ(0, rig.User(2).GetNumLobbyMembers(first));
-    // Creating leaves as well.
+    // A refused creation leaves nothing; a made one leaves as well.
+    EXPECT_EQ(0u, Create(rig, 2, kMaxLobbyMembers + 1));
+    EXPECT_EQ(2, rig.User(2).GetNumLobbyMembers(second));
     const uint64_t third = Create(rig, 2);
     ASSERT_NE(0u, third);
     ASSERT_EQ(2u, secondOwner.seen.size());

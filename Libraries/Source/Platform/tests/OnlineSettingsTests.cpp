@@ -1,7 +1,9 @@
 #include "Platform/OnlineSettings.h"
+#include "Platform/StatisticsFile.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace
@@ -59,4 +61,42 @@ TEST(OnlineSettings, ParseTable)
             EXPECT_EQ("untouched", settings.lobbyHost) << c.text;
         }
     }
+}
+
+TEST(StatisticsFile, ParseTableAndFormatReadsBack)
+{
+    std::string many;
+    for (uint32_t i = 0; i <= kMaxAchievementNames; ++i)
+    {
+        many += "A" + std::to_string(i) + "\n";
+    }
+    struct Case
+    {
+        std::string text;
+        bool accepted;
+        size_t count;
+    };
+    const Case cases[] = {
+        {"", true, 0},
+        {"Achievement_OneAtATime\n\nAchievement_GotItCovered", true, 2},
+        {"Achievement_OneAtATime\nAchievement_OneAtATime\n", true, 1},
+        {"two words\n", false, 0},
+        {"tab\there\n", false, 0},
+        {"crlf\r\n", false, 0},
+        {std::string(kMaxAchievementNameSize + 1, 'x'), false, 0},
+        {many, false, 0},
+        {std::string(kMaxStatisticsFileSize + 1, '\n'), false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        std::set<std::string> achieved{"untouched"};
+        ASSERT_EQ(c.accepted, ParseStatisticsFile(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size(), achieved))
+            << c.text;
+        EXPECT_EQ(c.accepted ? c.count : 1u, achieved.size()) << c.text;
+    }
+    const std::set<std::string> names{"Achievement_ManualOverride", "Achievement_UseItWisely"};
+    const std::string text = FormatStatisticsFile(names);
+    std::set<std::string> back;
+    ASSERT_TRUE(ParseStatisticsFile(reinterpret_cast<const uint8_t*>(text.data()), text.size(), back));
+    EXPECT_EQ(names, back);
 }

@@ -240,6 +240,36 @@ TEST_F(PlatformStart, OnlineSettingsAndTheServicesForTheProfilesUser)
     EXPECT_EQ("lobby=lobby.example.org\n", ReadText(m_folder / "config/vellmoor/online"));
 }
 
+TEST_F(PlatformStart, AchievementsStoredAreKeptInTheDataFolder)
+{
+    StartPlatform();
+    PlatformServices& services = GetPlatformServices();
+    ASSERT_TRUE(services.SetAchievement("Achievement_FearOfFlying"));
+    ASSERT_TRUE(services.SetAchievement("Achievement_IslandOfDoom"));
+    ASSERT_TRUE(services.StoreStats());
+    ASSERT_TRUE(services.ClearAchievement("Achievement_IslandOfDoom"));
+    // Not stored: lost with the run, as on the account.
+    StopPlatform();
+    StartPlatform();
+    bool achieved = false;
+    ASSERT_TRUE(GetPlatformServices().GetAchievement("Achievement_FearOfFlying", achieved));
+    EXPECT_TRUE(achieved);
+    ASSERT_TRUE(GetPlatformServices().GetAchievement("Achievement_IslandOfDoom", achieved));
+    EXPECT_TRUE(achieved);
+    const std::string file = std::string(GetUserDataFolder().Text()) + "/achievements";
+    StopPlatform();
+
+    // A damaged file is set aside, said once, and nothing is held.
+    WriteText(file, "not a name\n");
+    testing::internal::CaptureStderr();
+    StartPlatform();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, said.find("achievements")) << said;
+    EXPECT_EQ("not a name\n", ReadText(file + ".damaged"));
+    ASSERT_TRUE(GetPlatformServices().GetAchievement("Achievement_FearOfFlying", achieved));
+    EXPECT_FALSE(achieved);
+}
+
 TEST_F(PlatformStart, RelativeXdgFoldersFallBackToHome)
 {
     Set("XDG_CONFIG_HOME", "relative/config");
