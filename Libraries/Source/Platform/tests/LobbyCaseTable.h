@@ -3,6 +3,7 @@
 // that the loopback twin and the lobby service run the same cases.
 // A rig gives five distinct users and a pump that delivers everything raised so far.
 
+#include "Platform/LobbyCore.h"
 #include "Platform/PlatformServices.h"
 
 #include <gtest/gtest.h>
