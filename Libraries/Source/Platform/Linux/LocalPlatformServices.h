@@ -37,7 +37,7 @@ public:
     static constexpr uint32_t kAppId = 1;
     static constexpr uint32_t kMaxWaitingPackets = 64;
     static constexpr uint64_t kSessionWaitMilliseconds = 10000;
-    // As a reliable send of the original service.
+    // Bounds what one sender can make a receiver hold.
     static constexpr uint32_t kMaxPacketSize = 1024 * 1024;
 
     // A user of 0 is nobody: not logged on.
