@@ -31,6 +31,7 @@
 #include "app/Game.h"
 #include "app/InstanceGuard.h"
 #include "Platform/PlatformHelpers.h"
+#include "Platform/PlatformServices.h"
 #include "app/StartupSettings.h"
 #include "app/TerminationSignals.h"
 #include "app/WindowMessageHook.h"
@@ -58,6 +59,7 @@ constexpr uint32_t kIconResourceId = 108;
 void RunPlatformCallbacks()
 {
     PollInstanceGuard(0);
+    GetPlatformServices().RunCallbacks();
 }
 
 void SleepMilliseconds(int milliseconds)
@@ -436,6 +438,17 @@ int RunGame(int argc, const char* const* argv)
     {
         String error;
         if (check == CommandLineCheck::Run && !ReadDevelopmentMatchOptions(matchOptions, error))
+        {
+            std::fprintf(stderr, "vellmoor: %s\n%s", error.Text(), kCommandLineUsage);
+            CommandLineOptions::Clear();
+            return kExitStatusUsage;
+        }
+    }
+
+    // The lobby service's address and key, over the online settings file's.
+    {
+        String error;
+        if (check == CommandLineCheck::Run && !ReadOnlineOptions(error))
         {
             std::fprintf(stderr, "vellmoor: %s\n%s", error.Text(), kCommandLineUsage);
             CommandLineOptions::Clear();

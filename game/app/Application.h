@@ -17,7 +17,8 @@ struct MainLoopHooks
     // After each frame the device presented.
     void (*framePresented)();
 };
-// The program's own: the platform's callbacks (the later starts' messages), FileSystem::Update, a
+// The program's own: the platform's callbacks (the later starts' messages and the platform
+// services' callbacks), FileSystem::Update, a
 // real sleep and the note of the first frame shown.
 MainLoopHooks GetMainLoopHooks();
 

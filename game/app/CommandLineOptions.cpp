@@ -1,17 +1,21 @@
 #include "app/CommandLineOptions.h"
 
+#include "Platform/OnlineSettings.h"
+
+#include <string>
+
 namespace
 {
 Vector<CommandLineOption>* g_options = nullptr;
 
 const char* const kKnownKeys[] = {"ScreenWidth", "ScreenHeight", "Fullscreen", "connect_lobby", "input",
                                   "match",       "level",        "seats",      "seed",          "fixed",
-                                  "debug",       "help"};
+                                  "debug",       "help",         "lobby",      "lobbykey"};
 } // namespace
 
 const char kCommandLineUsage[] =
     "usage: vellmoor [-ScreenWidth=<pixels>] [-ScreenHeight=<pixels>] [-Fullscreen=0|1] "
-    "[+connect_lobby <room id>] [--input=<file>] [--match level=<n> seats=<seat>,... [seed=<s>] [fixed=0|1]] [--debug] [--help]\n";
+    "[+connect_lobby <room id>] [--input=<file>] [--match level=<n> seats=<seat>,... [seed=<s>] [fixed=0|1]] [--debug] [--lobby=<host>:<port>] [--lobbykey=<hex>] [--help]\n";
 
 const char kCommandLineHelp[] =
     "usage: vellmoor [options]\n"
@@ -33,6 +37,9 @@ const char kCommandLineHelp[] =
     "                             computer turn within the frame, so every frame repeats\n"
     "  --debug                    F11 opens the debug menu in a match that is not online (always\n"
     "                             so in a debug build)\n"
+    "  --lobby=<host>:<port>      the lobby service, over the online settings file's (a host name\n"
+    "                             with a \"-\" goes in the file)\n"
+    "  --lobbykey=<64 hex digits> the lobby service's public key, over the online settings file's\n"
     "  --help                     this text\n"
     "\n"
     "Every \"-\" reads as a blank, so values cannot be negative.\n"
@@ -162,4 +169,25 @@ String JoinArguments(int argc, const char* const* argv)
         text.Append(argv[i]);
     }
     return text;
+}
+
+bool ReadOnlineOptions(String& error)
+{
+    const String* address = CommandLineOptions::Get(String("lobby"));
+    const String* key = CommandLineOptions::Get(String("lobbykey"));
+    std::string problem;
+    if (!SetOnlineSettingsOverride(address != nullptr ? address->Text() : "", key != nullptr ? key->Text() : "",
+                                   problem))
+    {
+        error = String(problem.c_str());
+        return false;
+    }
+    // Given with no value.
+    if ((address != nullptr && address->IsEmpty()) || (key != nullptr && key->IsEmpty()))
+    {
+        ClearOnlineSettingsOverride();
+        error = String("--lobby and --lobbykey want a value");
+        return false;
+    }
+    return true;
 }

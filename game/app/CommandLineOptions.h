@@ -35,6 +35,9 @@ enum class CommandLineCheck
 
 // unknownKey receives the first unknown key when the answer is ShowUsage.
 CommandLineCheck CheckCommandLineOptions(String& unknownKey);
+// Hands --lobby and --lobbykey to the platform's online settings; false, with the error, for a
+// malformed value.
+bool ReadOnlineOptions(String& error);
 // The whole argument vector joined by blanks, as the program receives its command line text.
 String JoinArguments(int argc, const char* const* argv);
 

@@ -2,6 +2,7 @@
 
 #include "Core/Format.h"
 #include "Input/GameInput.h"
+#include "Platform/PlatformServices.h"
 #include "events/BoardEvents.h"
 #include "events/DebugEvents.h"
 #include "events/SelectionCommands.h"
@@ -529,11 +530,12 @@ void DebugMenuState::Activate(uint32_t id)
         }
         return;
     case kDebugRemoveAchievements:
+        // Cleared on the account itself, not only in this run.
         for (int32_t a = 0; a < AchievementManager::kAchievementCount; ++a)
         {
-            AchievementManager::ClearAchievement(AchievementManager::GetApiName(a));
+            GetPlatformServices().ClearAchievement(AchievementManager::GetApiName(a));
         }
-        AchievementManager::StoreStats();
+        GetPlatformServices().StoreStats();
         return;
     case kDebugSetTileOwner:
         Post(new DebugSetTileOwnerEvent(tileIndex, static_cast<int32_t>(m_ownerTarget)));

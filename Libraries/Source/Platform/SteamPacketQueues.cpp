@@ -71,7 +71,7 @@ bool SteamPacketQueues::Add(uint64_t sender, DataBlock packet)
     return true;
 }
 
-void SteamPacketQueues::FreeDepartedSenders(const PeerPacketService& service)
+void SteamPacketQueues::FreeDepartedSenders(const PlatformServices& service)
 {
     // Rooms hold at most four members, so this walk is short.
     for (uint32_t i = m_queues.SkipEmpty(0); i < m_queues.Capacity(); i = m_queues.SkipEmpty(i + 1))
@@ -86,19 +86,19 @@ void SteamPacketQueues::FreeDepartedSenders(const PeerPacketService& service)
     }
 }
 
-void PollSteamPackets(SteamPacketQueues& store, PeerPacketService& service)
+void PollSteamPackets(SteamPacketQueues& store, PlatformServices& service)
 {
     store.FreeDepartedSenders(service);
 
     uint32_t size = 0;
-    if (!service.IsPacketAvailable(size))
+    if (!service.IsP2PPacketAvailable(size))
     {
         return;
     }
     DataBlock buffer = DataBlock::Allocate(size);
     uint32_t length = 0;
     uint64_t sender = 0;
-    if (!service.ReadPacket(buffer.GetData(), size, length, sender))
+    if (!service.ReadP2PPacket(buffer.GetData(), size, length, sender))
     {
         return;
     }

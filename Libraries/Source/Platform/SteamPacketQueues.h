@@ -8,7 +8,7 @@
 #include "Core/DataBlock.h"
 #include "Core/HashMap.h"
 #include "Core/List.h"
-#include "Platform/PeerPacketService.h"
+#include "Platform/PlatformServices.h"
 
 #include <cstdint>
 
@@ -41,7 +41,7 @@ public:
     // Appends to the sender's queue, making it on first use; false (packet dropped) when it is full.
     bool Add(uint64_t sender, DataBlock packet);
     // Frees the queues of senders who are no longer members of the room.
-    void FreeDepartedSenders(const PeerPacketService& service);
+    void FreeDepartedSenders(const PlatformServices& service);
     uint32_t GetQueuedCount(uint64_t sender) const;
 
 private:
@@ -57,4 +57,4 @@ private:
 
 // Moves at most one waiting packet from the service into the store, dropping it when its sender is
 // not a member of the room or the sender's queue is full. Called once per endpoint update.
-void PollSteamPackets(SteamPacketQueues& store, PeerPacketService& service);
+void PollSteamPackets(SteamPacketQueues& store, PlatformServices& service);

@@ -1,10 +1,15 @@
+#include "Platform/OnlineSettings.h"
 #include "app/CommandLineOptions.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
+#include <unistd.h>
 
 namespace
 {
@@ -95,7 +100,7 @@ TEST(CommandLineOptions, CheckSendsHelpAndUnknownKeysAway)
     }
     CommandLineOptions::Clear();
     const std::string help = kCommandLineHelp;
-    for (const char* needle : {"ScreenWidth", "ScreenHeight", "Fullscreen", "connect_lobby", "--debug", "--help", "  0  ",
+    for (const char* needle : {"ScreenWidth", "ScreenHeight", "Fullscreen", "connect_lobby", "--debug", "--lobby=", "--lobbykey=", "--help", "  0  ",
                                "  2  ", "  3  "})
     {
         EXPECT_NE(help.find(needle), std::string::npos) << needle;
@@ -110,3 +115,41 @@ TEST(CommandLineOptions, JoinArguments)
 }
 
 } // namespace
+
+TEST(CommandLineOptions, LobbyOptionsOverrideTheOnlineSettingsFile)
+{
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("vellmoor-online-" + std::to_string(::getpid()));
+    const std::string key(64, 'a');
+    {
+        std::ofstream out(file);
+        out << "lobby=lobby.example.org:6000\nlobbykey=" << key << "\n";
+    }
+    String error;
+    CommandLineOptions::Parse(String("--lobby=127.0.0.1:7000"));
+    ASSERT_TRUE(ReadOnlineOptions(error)) << error.Text();
+    LoadOnlineSettings(file.string());
+    EXPECT_EQ("127.0.0.1", GetOnlineSettings().lobbyHost);
+    EXPECT_EQ(7000, GetOnlineSettings().lobbyPort);
+    EXPECT_TRUE(GetOnlineSettings().hasLobbyKey) << "the file's key stays";
+    EXPECT_EQ(0xAA, GetOnlineSettings().lobbyKey[31]);
+
+    // Without the option, the file's.
+    CommandLineOptions::Parse(String(""));
+    ASSERT_TRUE(ReadOnlineOptions(error));
+    LoadOnlineSettings(file.string());
+    EXPECT_EQ("lobby.example.org", GetOnlineSettings().lobbyHost);
+
+    for (const char* bad : {"--lobby=127.0.0.1", "--lobby=127.0.0.1:0", "--lobby=host:70000",
+                            "--lobby=", "--lobbykey=12ab", "--lobbykey"})
+    {
+        CommandLineOptions::Parse(String(bad));
+        EXPECT_FALSE(ReadOnlineOptions(error)) << bad;
+        String unknown;
+        EXPECT_EQ(CheckCommandLineOptions(unknown), CommandLineCheck::Run) << bad;
+    }
+    CommandLineOptions::Clear();
+    ClearOnlineSettingsOverride();
+    LoadOnlineSettings(file.string());
+    std::filesystem::remove(file);
+}

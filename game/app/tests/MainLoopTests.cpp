@@ -1,3 +1,4 @@
+#include "Platform/Linux/LocalPlatformServices.h"
 #include "Render/RecordingGlBackend.h"
 #include "Render/RenderDevice.h"
 #include "Render/RenderTarget.h"
@@ -233,3 +234,36 @@ TEST_F(MainLoop, TheGameAskingToQuitEndsTheLoopAfterTheMessages)
 }
 
 } // namespace
+
+namespace
+{
+class CountingServices : public LocalPlatformServices
+{
+public:
+    CountingServices() : LocalPlatformServices(nullptr, 7, "counted") {}
+    void RunCallbacks() override
+    {
+        ++runs;
+        LocalPlatformServices::RunCallbacks();
+    }
+    int runs = 0;
+};
+} // namespace
+
+// Step 2 of every pass, once.
+TEST_F(MainLoop, ThePlatformsCallbacksRunOnceAPass)
+{
+    CountingServices services;
+    SetPlatformServices(&services);
+    hooks.runCallbacks = GetMainLoopHooks().runCallbacks;
+    int stored = 0;
+    services.RegisterCallback(PlatformEventId::kUserStatsStored, [&](const PlatformEvent&) { ++stored; });
+    services.StoreStats();
+    EXPECT_EQ(0, stored);
+    EXPECT_TRUE(Pass());
+    EXPECT_EQ(1, stored);
+    EXPECT_EQ(1, services.runs);
+    EXPECT_TRUE(Pass());
+    SetPlatformServices(nullptr);
+    EXPECT_EQ(2, services.runs);
+}

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Start-up cases that end before a window, with the game's own statuses: an input script that is a
-# pipe (2, never waited on), a first copy that does not answer (0, naming it), no home folder that can
-# be written (3, naming the folders). Each says one line, or the fatal error's four. Usage:
+# Start-up cases that end before a window, with the game's own statuses: a malformed --lobby or
+# --lobbykey (2, the error and the usage line), an input script that is a pipe (2, never waited on), a
+# first copy that does not answer (0, naming it), no home folder that can be written (3, naming the
+# folders). Each says one line, or the fatal error's four. Usage:
 # startup-status.sh <vellmoor binary>
 set -uo pipefail
 game=$1
@@ -33,6 +34,9 @@ expect() {
     grep -qF -- "$text" "$work/err" || fail "'$*' did not say \"$text\""
     [ "$(wc -l <"$work/err")" -eq "$lines" ] || fail "'$*' said $(wc -l <"$work/err") lines"
 }
+
+expect 2 "--lobby wants <host>:<port>" 2 --lobby=127.0.0.1:port
+expect 2 "--lobbykey wants 64 hexadecimal digits" 2 --lobbykey=abc
 
 mkfifo "$work/script"
 expect 2 "script:0: not a regular file" 1 --input="$work/script"

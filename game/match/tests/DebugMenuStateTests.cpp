@@ -4,12 +4,17 @@
 
 #include "StateTestSupport.h"
 
+#include "Platform/Linux/LocalPlatformServices.h"
+
 #include "events/EventTypes.h"
 #include "match/DebugMenuServices.h"
 #include "match/DebugMenuState.h"
 #include "model/TileProperties.h"
 #include "online/AchievementManager.h"
 #include "ui/DebugMenu.h"
+
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -328,6 +333,26 @@ TEST(DebugMenuState, AnItemsCommandIsPlayedBeforeTheMenuOpensAgain)
     EXPECT_EQ(rig.Selected(), static_cast<uint32_t>(kDebugRemoveSoldier));
 }
 
+namespace
+{
+class DebugPlatformRecorder : public LocalPlatformServices
+{
+public:
+    DebugPlatformRecorder() : LocalPlatformServices(nullptr, 9, "recorder") {}
+    bool ClearAchievement(const char* name) override
+    {
+        calls.push_back(std::string("clear ") + (name != nullptr ? name : "(null)"));
+        return LocalPlatformServices::ClearAchievement(name);
+    }
+    bool StoreStats() override
+    {
+        calls.push_back("store");
+        return LocalPlatformServices::StoreStats();
+    }
+    std::vector<std::string> calls;
+};
+} // namespace
+
 TEST(DebugMenuState, AchievementItemsUnlockTheChosenOneAndRemoveThemAll)
 {
     for (int32_t id = 0; id < AchievementManager::kAchievementCount; ++id)
@@ -348,7 +373,17 @@ TEST(DebugMenuState, AchievementItemsUnlockTheChosenOneAndRemoveThemAll)
     EXPECT_FALSE(AchievementManager::IsAchievementSet("Achievement_UseItWisely"));
     EXPECT_EQ(AchievementManager::GetStoreCount(), storesBefore + 1);
     rig.Menu().SetCurrentItem(static_cast<uint32_t>(kDebugRemoveAchievements));
-    ASSERT_TRUE(rig.Play());
-    EXPECT_FALSE(AchievementManager::IsAchievementSet("Achievement_FinanciallyIndependent"));
-    EXPECT_EQ(AchievementManager::GetStoreCount(), storesBefore + 2);
+    DebugPlatformRecorder platform;
+    SetPlatformServices(&platform);
+    const bool played = rig.Play();
+    SetPlatformServices(nullptr);
+    ASSERT_TRUE(played);
+    // Twelve clears in id order, then one store, on the platform's services.
+    std::vector<std::string> expected;
+    for (int32_t id = 0; id < AchievementManager::kAchievementCount; ++id)
+    {
+        expected.push_back(std::string("clear ") + AchievementManager::GetApiName(id));
+    }
+    expected.push_back("store");
+    EXPECT_EQ(platform.calls, expected);
 }

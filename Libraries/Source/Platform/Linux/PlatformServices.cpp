@@ -1,7 +1,9 @@
 #include "Platform/PlatformServices.h"
 
 #include "Core/FatalError.h"
+#include "Platform/Linux/LocalPlatformServices.h"
 #include "Platform/Linux/StoredFiles.h"
+#include "Platform/OnlineSettings.h"
 #include "Platform/UserProfile.h"
 
 #include <cerrno>
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <pwd.h>
+#include <string>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -27,6 +30,16 @@ PlatformState& State()
     static PlatformState state;
     return state;
 }
+
+// The process's own services: no lobby service is reached yet, so rooms fail and statistics stay
+// in this process.
+LocalPlatformServices& OwnServices()
+{
+    static LocalPlatformServices services(nullptr, 0, std::string());
+    return services;
+}
+
+PlatformServices* g_installedServices = nullptr;
 
 String HomeFolder()
 {
@@ -182,12 +195,31 @@ void StartPlatform()
     {
         Warn("the user's data folder cannot be written", state.dataFolder);
     }
+    // A config folder that cannot be made holds no settings either: it has said so already.
+    LoadOnlineSettings(configWritable ? std::string(state.configFolder.Text()) + "/online" : std::string());
+    const String& name = state.profile.name.IsEmpty() ? GetLoginName() : state.profile.name;
+    OwnServices().Reset(state.profile.userId, name.Text());
+    if (lasting && dataWritable && ::access(state.dataFolder.Text(), W_OK) == 0)
+    {
+        OwnServices().KeepStatisticsIn(std::string(state.dataFolder.Text()) + "/achievements");
+    }
     state.ready = true;
 }
 
 void StopPlatform()
 {
     State() = PlatformState();
+    OwnServices().Reset(0, std::string());
+}
+
+PlatformServices& GetPlatformServices()
+{
+    return g_installedServices != nullptr ? *g_installedServices : OwnServices();
+}
+
+void SetPlatformServices(PlatformServices* services)
+{
+    g_installedServices = services;
 }
 
 bool IsPlatformReady()

@@ -1,4 +1,5 @@
 #include "Platform/Linux/StoredFiles.h"
+#include "Platform/OnlineSettings.h"
 #include "Platform/PlatformServices.h"
 #include "Platform/UserProfile.h"
 
@@ -217,6 +218,56 @@ TEST_F(PlatformStart, AProfileThatCannotBeWrittenMakesNoDataFolders)
     }
     EXPECT_FALSE(std::filesystem::exists(m_folder / "data/vellmoor") &&
                  !std::filesystem::is_empty(m_folder / "data/vellmoor"));
+}
+
+TEST_F(PlatformStart, OnlineSettingsAndTheServicesForTheProfilesUser)
+{
+    WriteText(m_folder / "config/vellmoor/online", "lobby=lobby.example.org:7000\n");
+    StartPlatform();
+    EXPECT_EQ("lobby.example.org", GetOnlineSettings().lobbyHost);
+    EXPECT_EQ(GetUserId(), GetPlatformServices().GetSteamID());
+    EXPECT_TRUE(GetPlatformServices().BLoggedOn());
+    StopPlatform();
+    EXPECT_FALSE(GetPlatformServices().BLoggedOn());
+
+    // A damaged file: no service, said once, the file kept.
+    WriteText(m_folder / "config/vellmoor/online", "lobby=lobby.example.org\n");
+    testing::internal::CaptureStderr();
+    StartPlatform();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ("", GetOnlineSettings().lobbyHost);
+    EXPECT_NE(std::string::npos, said.find("online settings")) << said;
+    EXPECT_EQ("lobby=lobby.example.org\n", ReadText(m_folder / "config/vellmoor/online"));
+}
+
+TEST_F(PlatformStart, AchievementsStoredAreKeptInTheDataFolder)
+{
+    StartPlatform();
+    PlatformServices& services = GetPlatformServices();
+    ASSERT_TRUE(services.SetAchievement("Achievement_FearOfFlying"));
+    ASSERT_TRUE(services.SetAchievement("Achievement_IslandOfDoom"));
+    ASSERT_TRUE(services.StoreStats());
+    ASSERT_TRUE(services.ClearAchievement("Achievement_IslandOfDoom"));
+    // Not stored: lost with the run, as on the account.
+    StopPlatform();
+    StartPlatform();
+    bool achieved = false;
+    ASSERT_TRUE(GetPlatformServices().GetAchievement("Achievement_FearOfFlying", achieved));
+    EXPECT_TRUE(achieved);
+    ASSERT_TRUE(GetPlatformServices().GetAchievement("Achievement_IslandOfDoom", achieved));
+    EXPECT_TRUE(achieved);
+    const std::string file = std::string(GetUserDataFolder().Text()) + "/achievements";
+    StopPlatform();
+
+    // A damaged file is set aside, said once, and nothing is held.
+    WriteText(file, "not a name\n");
+    testing::internal::CaptureStderr();
+    StartPlatform();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, said.find("achievements")) << said;
+    EXPECT_EQ("not a name\n", ReadText(file + ".damaged"));
+    ASSERT_TRUE(GetPlatformServices().GetAchievement("Achievement_FearOfFlying", achieved));
+    EXPECT_FALSE(achieved);
 }
 
 TEST_F(PlatformStart, RelativeXdgFoldersFallBackToHome)

@@ -1,4 +1,4 @@
-#include "Platform/Linux/LoopbackPeerPackets.h"
+#include "Platform/Linux/LoopbackNetwork.h"
 #include "Platform/SteamPacketQueues.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,6 @@ constexpr uint64_t kHost = 0x0110000100000001ull;
 constexpr uint64_t kMemberB = 0x0110000100000002ull;
 constexpr uint64_t kMemberC = 0x0110000100000003ull;
 constexpr uint64_t kStranger = 0x0110000100000004ull;
-constexpr uint64_t kRoom = 77;
 
 std::string Text(const DataBlock& block)
 {
@@ -20,48 +19,54 @@ std::string Text(const DataBlock& block)
 
 void Send(LoopbackNetwork& network, uint64_t from, uint64_t to, const std::string& text)
 {
-    ASSERT_TRUE(network.AddUser(from).SendPacket(to, text.data(), static_cast<uint32_t>(text.size())));
+    ASSERT_TRUE(network.AddUser(from).SendP2PPacket(to, text.data(), static_cast<uint32_t>(text.size())));
 }
 
-// Four simulated users; all but the stranger in one room.
+// Four users on the twin; all but the stranger in the host's lobby, whose sessions the host accepted.
 struct Room
 {
     LoopbackNetwork network;
-    LoopbackPeerPacketService& host = network.AddUser(kHost);
+    LocalPlatformServices& host = network.AddUser(kHost);
     SteamPacketQueues inbox;
+    uint64_t lobby = 0;
 
     Room()
     {
-        for (uint64_t user : {kHost, kMemberB, kMemberC})
+        host.CreateLobby(kLobbyTypePublic, 4);
+        lobby = network.Lobbies().LobbyOf(kHost);
+        for (uint64_t user : {kMemberB, kMemberC})
         {
-            network.AddUser(user).JoinRoom(kRoom);
+            network.AddUser(user).JoinLobby(lobby);
+            host.AcceptP2PSessionWithUser(user);
         }
         network.AddUser(kStranger);
+        host.AcceptP2PSessionWithUser(kStranger);
     }
 };
 } // namespace
 
-TEST(LoopbackPeerPackets, DeliversInOrderWithTheSender)
+TEST(LoopbackNetwork, DeliversInOrderWithTheSender)
 {
     Room room;
     Send(room.network, kMemberB, kHost, "one");
     Send(room.network, kMemberC, kHost, "two!");
-    EXPECT_FALSE(room.host.SendPacket(0x9999, "x", 1));
-    EXPECT_FALSE(room.host.SendPacket(kHost, "x", 1));
+    EXPECT_FALSE(room.host.SendP2PPacket(0x9999, "x", 1));
+    EXPECT_FALSE(room.host.SendP2PPacket(kHost, "x", 1));
+    EXPECT_FALSE(room.network.AddUser(kStranger).SendP2PPacket(kHost, "x", 1)) << "not in the lobby";
 
     uint32_t size = 0;
-    ASSERT_TRUE(room.host.IsPacketAvailable(size));
+    ASSERT_TRUE(room.host.IsP2PPacketAvailable(size));
     EXPECT_EQ(3u, size);
     char buffer[8];
     uint32_t length = 0;
     uint64_t sender = 0;
-    EXPECT_FALSE(room.host.ReadPacket(buffer, 2, length, sender)) << "too small a buffer leaves it waiting";
-    ASSERT_TRUE(room.host.ReadPacket(buffer, sizeof(buffer), length, sender));
+    EXPECT_FALSE(room.host.ReadP2PPacket(buffer, 2, length, sender)) << "too small a buffer leaves it waiting";
+    ASSERT_TRUE(room.host.ReadP2PPacket(buffer, sizeof(buffer), length, sender));
     EXPECT_EQ(kMemberB, sender);
     EXPECT_EQ("one", std::string(buffer, length));
-    ASSERT_TRUE(room.host.ReadPacket(buffer, sizeof(buffer), length, sender));
+    ASSERT_TRUE(room.host.ReadP2PPacket(buffer, sizeof(buffer), length, sender));
     EXPECT_EQ(kMemberC, sender);
-    EXPECT_FALSE(room.host.IsPacketAvailable(size));
+    EXPECT_FALSE(room.host.IsP2PPacketAvailable(size));
 
     EXPECT_TRUE(room.host.IsRoomMember(kMemberB));
     EXPECT_FALSE(room.host.IsRoomMember(kHost));
@@ -103,7 +108,10 @@ TEST(SteamPacketQueues, PollMovesOnePacketPerCallIntoItsSendersQueue)
 TEST(SteamPacketQueues, PacketsFromOutsideTheRoomAreDropped)
 {
     Room room;
+    // Sent while a member, read after it left.
+    room.network.AddUser(kStranger).JoinLobby(room.lobby);
     Send(room.network, kStranger, kHost, "let me in");
+    room.network.AddUser(kStranger).LeaveLobby(room.lobby);
     Send(room.network, kMemberB, kHost, "hello");
     PollSteamPackets(room.inbox, room.host);
     EXPECT_FALSE(room.inbox.HasPacket(kStranger));
@@ -111,7 +119,8 @@ TEST(SteamPacketQueues, PacketsFromOutsideTheRoomAreDropped)
     EXPECT_EQ("hello", Text(room.inbox.PopPacket(kMemberB)));
 
     // Once the stranger joins, it is heard.
-    room.network.AddUser(kStranger).JoinRoom(kRoom);
+    room.network.AddUser(kStranger).JoinLobby(room.lobby);
+    room.host.AcceptP2PSessionWithUser(kStranger);
     Send(room.network, kStranger, kHost, "joined");
     PollSteamPackets(room.inbox, room.host);
     EXPECT_EQ("joined", Text(room.inbox.PopPacket(kStranger)));
@@ -146,7 +155,7 @@ TEST(SteamPacketQueues, ADepartedMembersQueueIsFreed)
     PollSteamPackets(room.inbox, room.host);
     EXPECT_EQ(2u, room.inbox.GetQueuedCount(kMemberB));
 
-    room.network.AddUser(kMemberB).LeaveRoom();
+    room.network.AddUser(kMemberB).LeaveLobby(room.lobby);
     PollSteamPackets(room.inbox, room.host);
     EXPECT_FALSE(room.inbox.HasPacket(kMemberB));
     EXPECT_EQ(0u, room.inbox.GetQueuedCount(kMemberB));
@@ -155,23 +164,18 @@ TEST(SteamPacketQueues, ADepartedMembersQueueIsFreed)
     // Leaving ourselves makes every sender a stranger.
     Send(room.network, kMemberC, kHost, "c2");
     PollSteamPackets(room.inbox, room.host);
-    room.host.LeaveRoom();
+    room.host.LeaveLobby(room.lobby);
     PollSteamPackets(room.inbox, room.host);
     EXPECT_FALSE(room.inbox.HasPacket(kMemberC));
 }
 
 TEST(SteamPacketQueues, ManySendersSpreadOverTheTable)
 {
-    LoopbackNetwork network;
-    LoopbackPeerPacketService& host = network.AddUser(1);
-    host.JoinRoom(kRoom);
     SteamPacketQueues inbox;
     for (uint64_t user = 2; user < 40; ++user)
     {
-        network.AddUser(user).JoinRoom(kRoom);
         const std::string text = "from " + std::to_string(user);
-        Send(network, user, 1, text);
-        PollSteamPackets(inbox, host);
+        ASSERT_TRUE(inbox.Add(user, DataBlock(text.data(), static_cast<uint32_t>(text.size()))));
     }
     for (uint64_t user = 2; user < 40; ++user)
     {
@@ -179,6 +183,5 @@ TEST(SteamPacketQueues, ManySendersSpreadOverTheTable)
         EXPECT_EQ("from " + std::to_string(user), Text(inbox.PopPacket(user)));
     }
     // Queued packets still held at destruction are freed with the store (checked by the sanitiser).
-    Send(network, 5, 1, "left over");
-    PollSteamPackets(inbox, host);
+    ASSERT_TRUE(inbox.Add(5, DataBlock("left over", 9)));
 }

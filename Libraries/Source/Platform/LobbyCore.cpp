@@ -1,0 +1,375 @@
+#include "Platform/LobbyCore.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace
+{
+// A decimal text of an unsigned 32-bit value, read as the signed value it was printed from.
+bool ReadLobbyNumber(const std::string& text, int32_t& number)
+{
+    if (text.empty() || text.size() > 10)
+    {
+        return false;
+    }
+    uint64_t value = 0;
+    for (char c : text)
+    {
+        if (c < '0' || c > '9')
+        {
+            return false;
+        }
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (value > 0xFFFFFFFFull)
+    {
+        return false;
+    }
+    number = static_cast<int32_t>(static_cast<uint32_t>(value));
+    return true;
+}
+
+// A member's own change, as the others hear it.
+PlatformEvent MemberNotice(uint64_t lobby, uint64_t user, uint32_t change)
+{
+    PlatformEvent notice;
+    notice.id = PlatformEventId::kLobbyChatUpdate;
+    notice.lobby = lobby;
+    notice.user = user;
+    notice.changer = user;
+    notice.stateChange = change;
+    return notice;
+}
+
+} // namespace
+
+size_t Utf8SequenceLength(const std::string& text, size_t i)
+{
+    const auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
+    const uint8_t lead = byte(i);
+    size_t length = 0;
+    uint32_t code = 0;
+    if (lead < 0x80)
+    {
+        return 1;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF)
+    {
+        length = 2;
+        code = lead & 0x1Fu;
+    }
+    else if (lead >= 0xE0 && lead <= 0xEF)
+    {
+        length = 3;
+        code = lead & 0x0Fu;
+    }
+    else if (lead >= 0xF0 && lead <= 0xF4)
+    {
+        length = 4;
+        code = lead & 0x07u;
+    }
+    else
+    {
+        return 0;
+    }
+    if (i + length > text.size())
+    {
+        return 0;
+    }
+    for (size_t k = 1; k < length; ++k)
+    {
+        if ((byte(i + k) & 0xC0u) != 0x80u)
+        {
+            return 0;
+        }
+        code = (code << 6) | (byte(i + k) & 0x3Fu);
+    }
+    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+    return overlong || surrogate || code > 0x10FFFF ? 0 : length;
+}
+
+bool IsValidLobbyKey(const std::string& key)
+{
+    if (key.empty() || key.size() > kMaxLobbyKeySize)
+    {
+        return false;
+    }
+    return std::all_of(key.begin(), key.end(), [](char c) { return c > ' ' && c < 0x7F; });
+}
+
+bool IsValidLobbyValue(const std::string& value)
+{
+    if (value.size() > kMaxLobbyValueSize)
+    {
+        return false;
+    }
+    for (size_t i = 0; i < value.size();)
+    {
+        const size_t length = Utf8SequenceLength(value, i);
+        if (length == 0 || (length == 1 && (static_cast<uint8_t>(value[i]) < 0x20 || value[i] == 0x7F)))
+        {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+bool IsValidLobbyFilter(const LobbyFilter& filter)
+{
+    return IsValidLobbyKey(filter.key) && IsValidLobbyValue(filter.value) &&
+           filter.comparison >= kLobbyCompareAtMost && filter.comparison <= kLobbyCompareNotEqual;
+}
+
+bool LobbyValueMatches(const std::string* value, const LobbyFilter& filter)
+{
+    if (value == nullptr)
+    {
+        return false;
+    }
+    int32_t mine = 0;
+    int32_t wanted = 0;
+    if (!ReadLobbyNumber(*value, mine) || !ReadLobbyNumber(filter.value, wanted))
+    {
+        const bool equal = *value == filter.value;
+        return filter.comparison == kLobbyCompareEqual ? equal
+               : filter.comparison == kLobbyCompareNotEqual ? !equal
+                                                             : false;
+    }
+    switch (filter.comparison)
+    {
+    case kLobbyCompareAtMost:
+        return mine <= wanted;
+    case kLobbyCompareLess:
+        return mine < wanted;
+    case kLobbyCompareEqual:
+        return mine == wanted;
+    case kLobbyCompareGreater:
+        return mine > wanted;
+    case kLobbyCompareAtLeast:
+        return mine >= wanted;
+    case kLobbyCompareNotEqual:
+        return mine != wanted;
+    default:
+        return false;
+    }
+}
+
+LobbyCore::LobbyCore(const PlatformClock& clock, NoticeSink sink) : m_clock(clock), m_sink(std::move(sink)) {}
+
+bool LobbyCore::Refuse() const
+{
+    ++m_refused;
+    return false;
+}
+
+uint64_t LobbyCore::Create(uint64_t user, int32_t type, int32_t maxMembers)
+{
+    if (user == 0 || type != kLobbyTypePublic || maxMembers < 1 || maxMembers > kMaxLobbyMembers)
+    {
+        Refuse();
+        return 0;
+    }
+    Remove(user, kLobbyMemberLeft);
+    const uint64_t id = m_nextLobby++;
+    Lobby& lobby = m_lobbies[id];
+    lobby.created = m_clock.NowMilliseconds();
+    lobby.capacity = static_cast<uint32_t>(maxMembers);
+    lobby.members.push_back(user);
+    m_lobbyOf[user] = id;
+    return id;
+}
+
+int32_t LobbyCore::Join(uint64_t user, uint64_t lobby)
+{
+    const auto found = m_lobbies.find(lobby);
+    if (user == 0 || found == m_lobbies.end())
+    {
+        Refuse();
+        return kLobbyEnterDoesNotExist;
+    }
+    if (LobbyOf(user) == lobby)
+    {
+        return kLobbyEnterSuccess;
+    }
+    if (found->second.members.size() >= found->second.capacity)
+    {
+        Refuse();
+        return kLobbyEnterFull;
+    }
+    // Leaving may empty and remove another lobby, never this one: the user is not in it.
+    Remove(user, kLobbyMemberLeft);
+    Lobby& target = m_lobbies[lobby];
+    target.members.push_back(user);
+    m_lobbyOf[user] = lobby;
+    const PlatformEvent notice = MemberNotice(lobby, user, kLobbyMemberEntered);
+    for (uint64_t member : target.members)
+    {
+        if (member != user)
+        {
+            m_sink(member, notice);
+        }
+    }
+    return kLobbyEnterSuccess;
+}
+
+void LobbyCore::Leave(uint64_t user, uint64_t lobby)
+{
+    if (lobby == 0 || LobbyOf(user) != lobby)
+    {
+        Refuse();
+        return;
+    }
+    Remove(user, kLobbyMemberLeft);
+}
+
+void LobbyCore::Disconnect(uint64_t user)
+{
+    const uint64_t lobby = LobbyOf(user);
+    if (lobby == 0)
+    {
+        return;
+    }
+    Remove(user, kLobbyMemberDisconnected);
+    PlatformEvent kick;
+    kick.id = PlatformEventId::kLobbyKicked;
+    kick.lobby = lobby;
+    kick.user = user;
+    kick.kickedDueToDisconnect = true;
+    m_sink(user, kick);
+}
+
+void LobbyCore::Remove(uint64_t user, uint32_t change)
+{
+    const auto where = m_lobbyOf.find(user);
+    if (where == m_lobbyOf.end())
+    {
+        return;
+    }
+    const uint64_t id = where->second;
+    m_lobbyOf.erase(where);
+    Lobby& lobby = m_lobbies[id];
+    lobby.members.erase(std::find(lobby.members.begin(), lobby.members.end(), user));
+    if (lobby.members.empty())
+    {
+        m_lobbies.erase(id);
+        return;
+    }
+    // members[0] is the owner already: the notice is read against the new one.
+    const PlatformEvent notice = MemberNotice(id, user, change);
+    const std::vector<uint64_t> others = lobby.members;
+    for (uint64_t member : others)
+    {
+        m_sink(member, notice);
+    }
+}
+
+bool LobbyCore::SetData(uint64_t user, uint64_t lobby, const std::string& key, const std::string& value)
+{
+    const auto found = m_lobbies.find(lobby);
+    if (found == m_lobbies.end() || found->second.members.front() != user || !IsValidLobbyKey(key) ||
+        !IsValidLobbyValue(value))
+    {
+        return Refuse();
+    }
+    std::map<std::string, std::string>& data = found->second.data;
+    if (value.empty())
+    {
+        data.erase(key);
+        return true;
+    }
+    if (data.size() >= kMaxLobbyKeys && data.find(key) == data.end())
+    {
+        return Refuse();
+    }
+    data[key] = value;
+    return true;
+}
+
+const std::string* LobbyCore::GetData(uint64_t lobby, const std::string& key) const
+{
+    const auto found = m_lobbies.find(lobby);
+    if (found == m_lobbies.end())
+    {
+        return nullptr;
+    }
+    const auto entry = found->second.data.find(key);
+    return entry != found->second.data.end() ? &entry->second : nullptr;
+}
+
+uint64_t LobbyCore::GetOwner(uint64_t lobby) const
+{
+    const auto found = m_lobbies.find(lobby);
+    return found != m_lobbies.end() ? found->second.members.front() : 0;
+}
+
+const std::vector<uint64_t>& LobbyCore::GetMembers(uint64_t lobby) const
+{
+    static const std::vector<uint64_t> none;
+    const auto found = m_lobbies.find(lobby);
+    return found != m_lobbies.end() ? found->second.members : none;
+}
+
+uint64_t LobbyCore::LobbyOf(uint64_t user) const
+{
+    const auto found = m_lobbyOf.find(user);
+    return found != m_lobbyOf.end() ? found->second : 0;
+}
+
+bool LobbyCore::Exists(uint64_t lobby) const
+{
+    return m_lobbies.find(lobby) != m_lobbies.end();
+}
+
+bool LobbyCore::Search(const std::vector<LobbyFilter>& filters, std::vector<uint64_t>& found) const
+{
+    found.clear();
+    if (filters.size() > kMaxLobbyFilters ||
+        !std::all_of(filters.begin(), filters.end(), [](const LobbyFilter& f) { return IsValidLobbyFilter(f); }))
+    {
+        return Refuse();
+    }
+    struct Candidate
+    {
+        size_t members;
+        uint64_t created;
+        uint64_t id;
+    };
+    std::vector<Candidate> candidates;
+    for (const auto& entry : m_lobbies)
+    {
+        const uint64_t id = entry.first;
+        const Lobby& lobby = entry.second;
+        if (lobby.data.empty() || lobby.members.size() >= lobby.capacity)
+        {
+            continue;
+        }
+        const bool passes = std::all_of(filters.begin(), filters.end(),
+                                        [&](const LobbyFilter& filter)
+                                        {
+                                            const auto value = lobby.data.find(filter.key);
+                                            return LobbyValueMatches(
+                                                value != lobby.data.end() ? &value->second : nullptr, filter);
+                                        });
+        if (passes)
+        {
+            candidates.push_back({lobby.members.size(), lobby.created, id});
+        }
+    }
+    // Ids grow with creation, so they order lobbies made within one clock reading.
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Candidate& a, const Candidate& b)
+              {
+                  if (a.members != b.members)
+                      return a.members > b.members;
+                  if (a.created != b.created)
+                      return a.created < b.created;
+                  return a.id < b.id;
+              });
+    for (size_t i = 0; i < candidates.size() && i < kMaxLobbyResults; ++i)
+    {
+        found.push_back(candidates[i].id);
+    }
+    return true;
+}
