@@ -34,10 +34,11 @@ const std::map<std::string, std::set<std::string>>& Allowed()
         }
         a["events"] = {"model", "online", "world", "ui", "progress"};
         a["ai"] = {"events", "model", "online", "world", "ui", "progress"};
-        a["match"] = {"ai", "events", "model", "online", "net", "world", "ui", "progress"};
+        a["lobby"] = {"online", "net", "model", "progress"};
+        a["match"] = {"ai", "events", "lobby", "model", "online", "net", "world", "ui", "progress"};
         for (const char* top : {"app", "menus"})
         {
-            a[top] = {"match", "ai", "events", "model", "online", "net", "world", "ui", "progress"};
+            a[top] = {"match", "ai", "events", "lobby", "model", "online", "net", "world", "ui", "progress"};
         }
         a["menus"].insert("app");
         a["app"].insert("menus");

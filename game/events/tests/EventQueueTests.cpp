@@ -16,9 +16,9 @@
 #include "events/GameCommandFactory.h"
 #include "events/SelectionCommands.h"
 #include "events/TurnEvents.h"
+#include "lobby/OnlineSystem.h"
 #include "model/Player.h"
 #include "model/tests/GamePropertiesFixture.h"
-#include "online/OnlineSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include "StateTestSupport.h"
 
 #include "events/EventTypes.h"
+#include "lobby/AchievementManager.h"
 #include "match/DebugMenuServices.h"
 #include "match/DebugMenuState.h"
 #include "model/TileProperties.h"
-#include "online/AchievementManager.h"
 #include "ui/DebugMenu.h"
 
 namespace
