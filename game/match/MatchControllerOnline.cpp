@@ -118,7 +118,8 @@ void MatchController::DisconnectBindings()
 
 void MatchController::SendToPeers(const void* bytes, size_t size)
 {
-    if (OnlineSystem* online = GetServices().GetOnlineSystem())
+    MatchHost* game = GetGame();
+    if (OnlineSystem* online = game != nullptr ? game->GetOnlineSystem() : nullptr)
     {
         online->SendSequenced(0, bytes, size);
     }
