@@ -13,8 +13,8 @@
 #include "Core/Vector3.h"
 #include "ai/MotherBrain.h"
 #include "app/FrameTimes.h"
+#include "lobby/OnlineQueue.h"
 #include "match/MatchHost.h"
-#include "online/OnlineQueue.h"
 
 #include <atomic>
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include "app/Game.h"
 
 #include "Audio/AudioProperties.h"
+#include "lobby/OnlineSystem.h"
 #include "ui/MoviePlayer.h"
 #include "Audio/MusicPlayer.h"
 #include "Audio/SoundSystem.h"
@@ -16,7 +17,6 @@
 #include "model/LevelRecords.h"
 #include "match/MatchController.h"
 #include "online/GameSetup.h"
-#include "online/OnlineSystem.h"
 #include "progress/SaveManager.h"
 #include "ui/ScreenManager.h"
 #include "ui/ScreenWidgets.h"

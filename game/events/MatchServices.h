@@ -1,10 +1,9 @@
 #pragma once
-// What the match's actions reach of the program around the match: the HUD, the input, the menu
-// screens and the online peers. The application implements it; a match without one (headless, or
-// in tests) uses NullMatchServices.
+// What the match's actions reach of the program around the match: the HUD, the input and the menu
+// screens. The application implements it; a match without one (headless, or in tests) uses
+// NullMatchServices.
 
 class GameInput;
-class OnlineSystem;
 class ScreenManager;
 class UiSystem;
 
@@ -16,10 +15,9 @@ public:
     virtual UiSystem* GetUiSystem() const = 0;
     virtual GameInput* GetGameInput() const = 0;
     virtual ScreenManager* GetScreenManager() const = 0;
-    virtual OnlineSystem* GetOnlineSystem() const = 0;
 };
 
-// No HUD, input, screens or peers.
+// No HUD, input or screens.
 class NullMatchServices final : public MatchServices
 {
 public:
@@ -32,5 +30,4 @@ public:
     UiSystem* GetUiSystem() const override { return nullptr; }
     GameInput* GetGameInput() const override { return nullptr; }
     ScreenManager* GetScreenManager() const override { return nullptr; }
-    OnlineSystem* GetOnlineSystem() const override { return nullptr; }
 };

@@ -7,6 +7,8 @@
 #include "events/DebugEvents.h"
 #include "events/SelectionCommands.h"
 #include "events/TurnEvents.h"
+#include "lobby/AchievementManager.h"
+#include "lobby/Achievements.h"
 #include "match/DebugMenuServices.h"
 #include "match/HudStates.h"
 #include "match/InteractionServices.h"
@@ -16,9 +18,6 @@
 #include "model/Player.h"
 #include "model/Tile.h"
 #include "model/TileProperties.h"
-#include "online/AchievementManager.h"
-#include "progress/Achievements.h"
-#include "progress/SaveManager.h"
 #include "ui/DebugMenu.h"
 #include "ui/PlayerTitles.h"
 #include "ui/TextKeys.h"
@@ -653,9 +652,9 @@ void DebugMenuState::Activate(uint32_t id)
         RebuildTexts();
         return;
     case kDebugUnlockAchievement:
-        if (SaveManager* saves = SaveManager::Instance())
+        if (!IsAchievementUnlocked(m_achievement))
         {
-            UnlockAchievement(saves->GetPlayerProgress(), m_achievement);
+            UnlockAchievement(m_achievement);
         }
         return;
     default:

@@ -8,6 +8,8 @@
 #include "events/EventPacket.h"
 #include "events/EventQueue.h"
 #include "events/GameEvent.h"
+#include "lobby/OnlineSystem.h"
+#include "lobby/PendingRankingFile.h"
 #include "match/InteractionStateMachine.h"
 #include "match/MatchHost.h"
 #include "model/Board.h"
@@ -17,8 +19,6 @@
 #include "model/TileProperties.h"
 #include "online/GameSetup.h"
 #include "online/OnlineEventHub.h"
-#include "online/OnlineSystem.h"
-#include "online/PendingRankingFile.h"
 #include "ui/ScreenManager.h"
 #include "ui/ScreenWidgets.h"
 #include "ui/UiSystem.h"
@@ -118,7 +118,8 @@ void MatchController::DisconnectBindings()
 
 void MatchController::SendToPeers(const void* bytes, size_t size)
 {
-    if (OnlineSystem* online = GetServices().GetOnlineSystem())
+    MatchHost* game = GetGame();
+    if (OnlineSystem* online = game != nullptr ? game->GetOnlineSystem() : nullptr)
     {
         online->SendSequenced(0, bytes, size);
     }

@@ -1,8 +1,9 @@
 #pragma once
 // The program around a match as its controller reaches it: the services the actions see, the
-// computer opponent's host, the scene's target and display, the HUD and interaction attached to a
-// built match, the remote-logging settings and the routes out of the match. The application
-// implements it; tests and the headless runner pass none or the bare application.
+// online system, the computer opponent's host, the scene's target and display, the HUD and
+// interaction attached to a built match, the remote-logging settings and the routes out of the
+// match. The application implements it; tests and the headless runner pass none or the bare
+// application.
 
 #include "ai/AiHost.h"
 #include "events/MatchServices.h"
@@ -13,12 +14,15 @@ class GameSetup;
 class LevelScene;
 class LevelSceneDisplay;
 class MatchController;
+class OnlineSystem;
 class RenderTarget;
 class String;
 
 class MatchHost : public MatchServices, public AiHost
 {
 public:
+    // Null in an application that has not made one.
+    virtual OnlineSystem* GetOnlineSystem() const = 0;
     virtual RenderTarget* GetSceneRenderTarget() const = 0;
     virtual LevelSceneDisplay* GetLevelSceneDisplay() = 0;
     // The HUD and the interaction services of a match whose scene is built.

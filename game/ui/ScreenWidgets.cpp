@@ -4,7 +4,7 @@
 #include "model/LevelRecords.h"
 #include "model/MatchSetup.h"
 #include "online/GameSetup.h"
-#include "online/OnlineSystem.h"
+#include "online/RoomSetupSender.h"
 #include "ui/TextKeys.h"
 
 #include <string>
@@ -358,7 +358,7 @@ void ResetSlotPanels(MenuView* view, const GameSetup& setup)
     RefreshSlotPanels(view, setup, false, -1);
 }
 
-void SendSlotUpdate(bool allSlots, const GameSetup& setup, OnlineSystem& online, int32_t slot, bool flag)
+void SendSlotUpdate(bool allSlots, const GameSetup& setup, RoomSetupSender& sender, int32_t slot, bool flag)
 {
     if (CountOnlineSlots(setup) == 0)
     {
@@ -379,10 +379,10 @@ void SendSlotUpdate(bool allSlots, const GameSetup& setup, OnlineSystem& online,
         bytes.PushBack(1);
         WriteGameSetupSlot(setup.GetSlot(static_cast<uint32_t>(slot)), bytes, 0);
     }
-    online.SendMemberData(bytes, flag);
+    sender.SendMemberData(bytes, flag);
 }
 
-void SendRoomSetup(const GameSetup& setup, OnlineSystem& online)
+void SendRoomSetup(const GameSetup& setup, RoomSetupSender& sender)
 {
     if (CountOnlineSlots(setup) == 0)
     {
@@ -392,7 +392,7 @@ void SendRoomSetup(const GameSetup& setup, OnlineSystem& online)
     WriteGameSetup(setup, bytes, 1);
     Vector<RoomSearchEntry> entries;
     BuildRoomSearchFilters(setup, entries);
-    online.PublishRoomSetup(bytes, entries);
+    sender.PublishRoomSetup(bytes, entries);
 }
 
 void HideLargeDialog(MenuView* view)

@@ -13,7 +13,7 @@
 class GameSetup;
 class GameSetupSlot;
 class MatchSession;
-class OnlineSystem;
+class RoomSetupSender;
 
 // Plays the widgets' menu sounds; the cue player by default (null restores it). Returns the one
 // set before.
@@ -57,8 +57,8 @@ void RefreshSlotPanels(MenuView* view, const GameSetup& setup, bool hostView, in
 void ResetSlotPanels(MenuView* view, const GameSetup& setup);
 
 // Nothing without an online seat. The host sends all seats, a member its own.
-void SendSlotUpdate(bool allSlots, const GameSetup& setup, OnlineSystem& online, int32_t slot, bool flag);
-void SendRoomSetup(const GameSetup& setup, OnlineSystem& online);
+void SendSlotUpdate(bool allSlots, const GameSetup& setup, RoomSetupSender& sender, int32_t slot, bool flag);
+void SendRoomSetup(const GameSetup& setup, RoomSetupSender& sender);
 
 void HideLargeDialog(MenuView* view);
 void ShowLargeDialog(MenuView* view, const WideString& text, bool left, bool right, bool busy,

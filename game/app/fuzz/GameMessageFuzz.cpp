@@ -5,11 +5,11 @@
 #include "app/Game.h"
 #include "events/EventPacket.h"
 #include "events/GameCommandFactory.h"
+#include "lobby/OnlineSystem.h"
 #include "model/LevelRecords.h"
 #include "match/MatchController.h"
 #include "model/tests/GamePropertiesFixture.h"
 #include "online/GameSetup.h"
-#include "online/OnlineSystem.h"
 
 #include <cstddef>
 #include <cstdint>

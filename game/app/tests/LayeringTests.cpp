@@ -34,10 +34,11 @@ const std::map<std::string, std::set<std::string>>& Allowed()
         }
         a["events"] = {"model", "online", "world", "ui", "progress"};
         a["ai"] = {"events", "model", "online", "world", "ui", "progress"};
-        a["match"] = {"ai", "events", "model", "online", "net", "world", "ui", "progress"};
+        a["lobby"] = {"online", "net", "model", "progress"};
+        a["match"] = {"ai", "events", "lobby", "model", "online", "net", "world", "ui", "progress"};
         for (const char* top : {"app", "menus"})
         {
-            a[top] = {"match", "ai", "events", "model", "online", "net", "world", "ui", "progress"};
+            a[top] = {"match", "ai", "events", "lobby", "model", "online", "net", "world", "ui", "progress"};
         }
         a["menus"].insert("app");
         a["app"].insert("menus");
@@ -160,6 +161,26 @@ TEST_F(PlantedInclude, EachUpwardOrSidewaysIncludeIsReported)
         {"match/MatchController.cpp", "#include \"net/Connection.h\"", false},
         {"model/tests/BoardTests.cpp", "#include \"app/Game.h\"", false},
         {"model/Board.cpp", "// #include \"app/Game.h\"", false},
+        // The online records sit below the transport and the online services above both.
+        {"online/GameSetup.cpp", "#include \"net/Connection.h\"", true},
+        {"online/GameSetup.cpp", "#include \"lobby/OnlineSystem.h\"", true},
+        {"net/Connection.cpp", "#include \"lobby/OnlineSystem.h\"", true},
+        {"net/Connection.cpp", "#include \"model/Player.h\"", true},
+        {"net/Connection.cpp", "#include \"online/GameSetup.h\"", false},
+        {"ui/ScreenWidgets.cpp", "#include \"lobby/OnlineSystem.h\"", true},
+        {"events/EventQueue.cpp", "#include \"lobby/OnlineSystem.h\"", true},
+        {"world/LevelScene.cpp", "#include \"lobby/OnlineQueue.h\"", true},
+        {"progress/SaveManager.cpp", "#include \"lobby/Achievements.h\"", true},
+        {"lobby/OnlineSystem.h", "#include \"match/MatchController.h\"", true},
+        {"lobby/OnlineSystem.h", "#include \"ui/ScreenWidgets.h\"", true},
+        {"lobby/OnlineSystem.h", "#include \"events/MatchContext.h\"", true},
+        {"lobby/OnlineSystem.cpp", "#include \"online/GameSetup.h\"", false},
+        {"lobby/OnlineSystem.cpp", "#include \"net/Connection.h\"", false},
+        {"lobby/OnlineSystem.cpp", "#include \"model/Player.h\"", false},
+        {"lobby/Achievements.cpp", "#include \"progress/PlayerProgress.h\"", false},
+        {"match/MatchController.cpp", "#include \"lobby/OnlineSystem.h\"", false},
+        {"app/Game.cpp", "#include \"lobby/OnlineQueue.h\"", false},
+        {"menus/MenuScreens.cpp", "#include \"lobby/OnlineSystem.h\"", false},
     };
     for (const auto& c : cases)
     {
@@ -297,6 +318,16 @@ TEST_F(PlantedInclude, EachUpwardLinkIsReported)
         {"ai", "vellmoor_library(ai LABEL ai DEPENDS events model LIBRARIES match)\n", {"match"}},
         {"ui", "# was: DEPENDS app\nvellmoor_library(ui LABEL ui DEPENDS model # app\n    Core)\n", {}},
         {"online", "vellmoor_library(online LABEL online DEPENDS net Platform Core)\n", {"net"}},
+        {"lobby", "vellmoor_library(lobby LABEL lobby DEPENDS progress model net online Platform Core)\n", {}},
+        {"lobby", "vellmoor_library(lobby LABEL lobby DEPENDS events model LIBRARIES match ui)\n",
+         {"events", "match", "ui"}},
+        {"match", "vellmoor_library(match LABEL match DEPENDS ai events lobby progress Core)\n", {}},
+        {"online", "vellmoor_library(online LABEL online DEPENDS lobby Core)\n", {"lobby"}},
+        {"net", "vellmoor_library(net LABEL net DEPENDS online LIBRARIES lobby)\n", {"lobby"}},
+        {"model", "vellmoor_library(model LABEL model DEPENDS lobby online Core)\n", {"lobby"}},
+        {"ui", "vellmoor_library(ui LABEL ui DEPENDS lobby model Core)\n", {"lobby"}},
+        {"events", "vellmoor_library(events LABEL events DEPENDS lobby model Core)\n", {"lobby"}},
+        {"progress", "vellmoor_library(progress LABEL progress DEPENDS model online lobby Core)\n", {"lobby"}},
     };
     for (const auto& c : cases)
     {

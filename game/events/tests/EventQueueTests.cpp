@@ -4,7 +4,6 @@
 #include "Core/PropertyDescriptor.h"
 #include "Core/TypeDescriptor.h"
 #include "EventsTestSupport.h"
-#include "app/Game.h"
 #include "events/ActionCommands.h"
 #include "events/ActionScheduler.h"
 #include "events/AmountCommands.h"
@@ -14,11 +13,11 @@
 #include "events/EventQueue.h"
 #include "events/EventTypes.h"
 #include "events/GameCommandFactory.h"
+#include "events/MatchContext.h"
 #include "events/SelectionCommands.h"
 #include "events/TurnEvents.h"
 #include "model/Player.h"
 #include "model/tests/GamePropertiesFixture.h"
-#include "online/OnlineSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -32,20 +31,15 @@ namespace
 using Bytes = std::vector<uint8_t>;
 
 // Keeps what the queue sends instead of putting it on the network.
-class RecordingOnlineSystem : public OnlineSystem
+class RecordingPeerLink : public PeerLink
 {
 public:
-    void SendSequenced(uint32_t channel, const void* bytes, size_t size) override
+    void SendToPeers(const void* bytes, size_t size) override
     {
         const auto* b = static_cast<const uint8_t*>(bytes);
-        sent.push_back({channel, Bytes(b, b + size)});
+        sent.push_back(Bytes(b, b + size));
     }
-    struct Message
-    {
-        uint32_t channel;
-        Bytes bytes;
-    };
-    std::deque<Message> sent;
+    std::deque<Bytes> sent;
 };
 
 // One machine of an online match: players 0 and 1, one of them local, the other played by a peer.
@@ -62,8 +56,7 @@ public:
                 slot == localSlot ? kPlayerLocalHuman : kPlayerRemoteHuman, slot == localSlot, false, 0);
             player->SetNetworkId(slot == localSlot ? ownId : peerId);
         }
-        game.SetOnlineSystem(&online);
-        match.controller.SetGame(&game);
+        match.controller.peers = &peers;
         match.controller.CreateEventQueue();
     }
     EventQueue& Queue() { return *match.controller.GetEventQueue(); }
@@ -73,9 +66,8 @@ public:
         match.controller.OnSequencedMessage(0, reader, sender);
     }
 
-    // The game outlives the match whose controller reaches it while it is torn down.
-    RecordingOnlineSystem online;
-    Game game;
+    // Made before the match, whose controller sends to them until it is gone.
+    RecordingPeerLink peers;
     EventsTestMatch match;
     uint64_t ownId;
 };
@@ -102,31 +94,28 @@ TEST_F(EventQueueTest, LocalCommandsAreSentOnceBeforeTheyPlay)
 {
     Machine a(0, 101, 202);
     a.Queue().PostEvent(0, SharedPtr<GameEvent>(new BuildBarrackCommand(0, 4)), true);
-    ASSERT_EQ(a.online.sent.size(), 1u);
-    EXPECT_EQ(a.online.sent[0].channel, 0u);
-    EXPECT_EQ(a.online.sent[0].bytes.size(), 52u);
-    EXPECT_EQ(a.online.sent[0].bytes[0], 6);
-    EXPECT_EQ(a.online.sent[0].bytes[4], 0);
+    ASSERT_EQ(a.peers.sent.size(), 1u);
+    EXPECT_EQ(a.peers.sent[0].size(), 52u);
+    EXPECT_EQ(a.peers.sent[0][0], 6);
+    EXPECT_EQ(a.peers.sent[0][4], 0);
 
     // Flag clear, a local event, a debug event: nothing goes out.
     a.Queue().PostEvent(0, SharedPtr<GameEvent>(new BuildBarrackCommand(0, 4)), false);
     a.Queue().PostEvent(0, SharedPtr<GameEvent>(new EndTurnEvent), true);
     a.Queue().PostEvent(0, SharedPtr<GameEvent>(new DebugRaiseTileEvent(4)), true);
     a.Queue().PostEvent(0, SharedPtr<GameEvent>(new NextPlayerEvent), true);
-    EXPECT_EQ(a.online.sent.size(), 1u);
+    EXPECT_EQ(a.peers.sent.size(), 1u);
 }
 
 TEST_F(EventQueueTest, NothingIsSentOutsideAnOnlineMatch)
 {
-    RecordingOnlineSystem online;
-    Game game;
+    RecordingPeerLink peers;
     EventsTestMatch local(2, 3, 3, kGameModeLocal);
-    game.SetOnlineSystem(&online);
-    local.controller.SetGame(&game);
+    local.controller.peers = &peers;
     local.controller.CreateEventQueue();
     EXPECT_TRUE(local.controller.GetEventQueue()->IsCurrentPlayerIdle());
     local.controller.GetEventQueue()->PostEvent(0, SharedPtr<GameEvent>(new BuildTaxiCommand(0)), true);
-    EXPECT_TRUE(online.sent.empty());
+    EXPECT_TRUE(peers.sent.empty());
     EXPECT_EQ(
         local.controller.GetEventQueue()->PostEvent(5, SharedPtr<GameEvent>(new BuildTaxiCommand(0)), true),
         0u);
@@ -140,7 +129,7 @@ TEST_F(EventQueueTest, ReceivedCommandPlaysInThePacketsSlotAndIsNotSentAgain)
     b.Receive(Bytes(packet.GetData(), packet.GetData() + packet.GetSize()), 101);
     EXPECT_NE(b.Queue().GetScheduler(0)->GetFirstEntry(), nullptr);
     EXPECT_EQ(b.Queue().GetScheduler(1)->GetFirstEntry(), nullptr);
-    EXPECT_TRUE(b.online.sent.empty());
+    EXPECT_TRUE(b.peers.sent.empty());
     b.Queue().Update();
     EXPECT_EQ(b.match.controller.reported, (std::vector<uint32_t>{kBuildCannonCommand}));
 }
@@ -228,15 +217,15 @@ TEST_F(EventQueueTest, TwoQueuesJoinedByAChannelPlayIdenticalLogs)
             a.Queue().PostEvent(0, scriptA[nextA++], true);
         if (frame % 3 == 0 && nextB < scriptB.size())
             b.Queue().PostEvent(1, scriptB[nextB++], true);
-        while (!a.online.sent.empty())
+        while (!a.peers.sent.empty())
         {
-            b.Receive(a.online.sent.front().bytes, 101);
-            a.online.sent.pop_front();
+            b.Receive(a.peers.sent.front(), 101);
+            a.peers.sent.pop_front();
         }
-        while (!b.online.sent.empty())
+        while (!b.peers.sent.empty())
         {
-            a.Receive(b.online.sent.front().bytes, 202);
-            b.online.sent.pop_front();
+            a.Receive(b.peers.sent.front(), 202);
+            b.peers.sent.pop_front();
         }
         a.Queue().Update();
         b.Queue().Update();

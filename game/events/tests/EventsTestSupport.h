@@ -1,5 +1,6 @@
 #pragma once
-// Doubles for the event tests: a controller that records observer reports, a small match, and probe
+// Doubles for the event tests: a controller that records observer reports and may hand its event
+// packets to a test's peers, a small match, and probe
 // events whose actions follow a scripted lock protocol.
 
 #include "Core/ByteBuffer.h"
@@ -40,8 +41,20 @@ public:
             {playerId, std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize())});
     }
 
+    // The event packets go to the test's peers when it sets them.
+    void SendToPeers(const void* bytes, size_t size) override
+    {
+        if (peers != nullptr)
+        {
+            peers->SendToPeers(bytes, size);
+            return;
+        }
+        MatchController::SendToPeers(bytes, size);
+    }
+
     std::vector<uint32_t> reported;
     std::vector<std::pair<int32_t, std::vector<uint8_t>>> played;
+    PeerLink* peers = nullptr;
 };
 
 // A match of numPlayers players on a columns x rows board whose tiles all have three layers.

@@ -7,10 +7,10 @@
 #include "Platform/Linux/LocalPlatformServices.h"
 
 #include "events/EventTypes.h"
+#include "lobby/AchievementManager.h"
 #include "match/DebugMenuServices.h"
 #include "match/DebugMenuState.h"
 #include "model/TileProperties.h"
-#include "online/AchievementManager.h"
 #include "ui/DebugMenu.h"
 
 #include <string>

@@ -3,6 +3,7 @@
 // and a time limit the test chooses, and helpers to read what was posted to each player's queue.
 
 #include "Core/PausableTimer.h"
+#include "lobby/OnlineSystem.h"
 #include "model/tests/ModelTestSupport.h"
 #include "app/Game.h"
 #include "events/ActionScheduler.h"
@@ -14,7 +15,6 @@
 #include "match/MatchTurns.h"
 #include "model/MatchSession.h"
 #include "model/Rules.h"
-#include "online/OnlineSystem.h"
 #include "ui/UiSystem.h"
 #include "ui/tests/HudTestSupport.h"
 

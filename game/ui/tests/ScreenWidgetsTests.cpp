@@ -3,7 +3,7 @@
 #include "ui/ScreenWidgets.h"
 
 #include "online/GameSetup.h"
-#include "online/OnlineSystem.h"
+#include "online/RoomSetupSender.h"
 #include "ui/tests/ScreenTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +67,31 @@ std::vector<uint8_t> Bytes(const Vector<uint8_t>& bytes)
 {
     return std::vector<uint8_t>(bytes.Begin(), bytes.End());
 }
+
+// Keeps the last member data and room set-up sent, and counts the sends.
+class RecordingRoomSetupSender : public RoomSetupSender
+{
+public:
+    void SendMemberData(const Vector<uint8_t>& bytes, bool replyRequested) override
+    {
+        memberData = Bytes(bytes);
+        replyWanted = replyRequested;
+        ++memberDataSends;
+    }
+    void PublishRoomSetup(const Vector<uint8_t>& bytes, const Vector<RoomSearchEntry>& entries) override
+    {
+        roomData = Bytes(bytes);
+        roomKeys.assign(entries.begin(), entries.end());
+        ++roomPublishes;
+    }
+
+    std::vector<uint8_t> memberData;
+    bool replyWanted = false;
+    uint32_t memberDataSends = 0;
+    std::vector<uint8_t> roomData;
+    std::vector<RoomSearchEntry> roomKeys;
+    uint32_t roomPublishes = 0;
+};
 
 TEST_F(ScreenWidgets, MapCellsShowTheLevelsOwnCellAndHideTheOtherClip)
 {
@@ -237,15 +262,15 @@ TEST_F(ScreenWidgets, SlotPanelsForTheHostAndForAMember)
 
 TEST(SetupSenders, SendNothingWithoutAnOnlineSeatAndTheSeatsOtherwise)
 {
-    OnlineSystem online;
+    RecordingRoomSetupSender sender;
     std::unique_ptr<GameSetup> local(new GameSetup());
     local->SetSlot(0, CreateOccupiedSlot(0, 1, WideString(u"A"), 26));
     local->GetSlot(1).SetKind(kSlotComputerBeginner);
-    SendSlotUpdate(true, *local, online, 0, true);
-    SendSlotUpdate(false, *local, online, 0, true);
-    SendRoomSetup(*local, online);
-    EXPECT_EQ(online.GetMemberDataSends(), 0u);
-    EXPECT_EQ(online.GetRoomPublishes(), 0u);
+    SendSlotUpdate(true, *local, sender, 0, true);
+    SendSlotUpdate(false, *local, sender, 0, true);
+    SendRoomSetup(*local, sender);
+    EXPECT_EQ(sender.memberDataSends, 0u);
+    EXPECT_EQ(sender.roomPublishes, 0u);
 
     std::unique_ptr<GameSetup> room(MakeRoom());
     const std::vector<uint8_t> seat0 = {0x00, 0x01, 0x01, 0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01,
@@ -256,31 +281,31 @@ TEST(SetupSenders, SendNothingWithoutAnOnlineSeatAndTheSeatsOtherwise)
     // No seat of one's own, or one past the last: nothing goes out.
     for (const int32_t slot : {-1, 4})
     {
-        SendSlotUpdate(false, *room, online, slot, true);
+        SendSlotUpdate(false, *room, sender, slot, true);
     }
-    EXPECT_EQ(online.GetMemberDataSends(), 0u);
+    EXPECT_EQ(sender.memberDataSends, 0u);
 
-    SendSlotUpdate(false, *room, online, 0, true);
+    SendSlotUpdate(false, *room, sender, 0, true);
     std::vector<uint8_t> one = {0x01};
     one.insert(one.end(), seat0.begin(), seat0.end());
-    EXPECT_EQ(Bytes(online.GetMemberData()), one);
-    EXPECT_TRUE(online.WasMemberDataReplyRequested());
+    EXPECT_EQ(sender.memberData, one);
+    EXPECT_TRUE(sender.replyWanted);
 
-    SendSlotUpdate(true, *room, online, 0, false);
+    SendSlotUpdate(true, *room, sender, 0, false);
     std::vector<uint8_t> all = {0x04};
     all.insert(all.end(), seat0.begin(), seat0.end());
     all.insert(all.end(), others.begin(), others.end());
-    EXPECT_EQ(Bytes(online.GetMemberData()), all);
-    EXPECT_FALSE(online.WasMemberDataReplyRequested());
+    EXPECT_EQ(sender.memberData, all);
+    EXPECT_FALSE(sender.replyWanted);
 
     // Seats in seat mode 2: no ratings, ever.
-    SendRoomSetup(*room, online);
+    SendRoomSetup(*room, sender);
     std::vector<uint8_t> published = {0x00, 0x05, 0x00, 0x03};
     published.insert(published.end(), seat0.begin(), seat0.end());
     published.insert(published.end(), others.begin(), others.end());
-    EXPECT_EQ(Bytes(online.GetRoomData()), published);
+    EXPECT_EQ(sender.roomData, published);
     std::vector<std::pair<int32_t, int32_t>> keys;
-    for (const RoomSearchEntry& entry : online.GetRoomKeys())
+    for (const RoomSearchEntry& entry : sender.roomKeys)
     {
         keys.emplace_back(entry.key, entry.value);
         EXPECT_EQ(entry.comparison, 0);

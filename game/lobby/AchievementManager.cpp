@@ -1,4 +1,4 @@
-#include "online/AchievementManager.h"
+#include "lobby/AchievementManager.h"
 
 #include <cstring>
 

@@ -4,14 +4,15 @@
 // the event hub a match listens to, leaving the room and the pending ranking file.
 
 #include "Core/Vector.h"
+#include "lobby/PendingRankingFile.h"
 #include "online/GameSetup.h"
 #include "online/OnlineEventHub.h"
-#include "online/PendingRankingFile.h"
+#include "online/RoomSetupSender.h"
 
 #include <cstddef>
 #include <cstdint>
 
-class OnlineSystem
+class OnlineSystem : public RoomSetupSender
 {
 public:
     virtual ~OnlineSystem() = default;
@@ -25,16 +26,15 @@ public:
         (void)size;
     }
 
-    // The local member's own member data (its seats) to the room, with a reply requested or not.
     // No room is built yet: the bytes are kept as the last sent.
-    virtual void SendMemberData(const Vector<uint8_t>& bytes, bool replyRequested)
+    void SendMemberData(const Vector<uint8_t>& bytes, bool replyRequested) override
     {
         m_memberData = bytes;
         m_memberDataReply = replyRequested;
         ++m_memberDataSends;
     }
-    // The host's published room set-up and its searchable values; kept as the last published.
-    virtual void PublishRoomSetup(const Vector<uint8_t>& bytes, const Vector<RoomSearchEntry>& entries)
+    // Kept as the last published.
+    void PublishRoomSetup(const Vector<uint8_t>& bytes, const Vector<RoomSearchEntry>& entries) override
     {
         m_roomData = bytes;
         m_roomKeys = entries;

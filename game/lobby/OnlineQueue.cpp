@@ -1,4 +1,4 @@
-#include "online/OnlineQueue.h"
+#include "lobby/OnlineQueue.h"
 
 #include "online/GameSetup.h"
 

@@ -1,0 +1,21 @@
+#pragma once
+// Where a game room's set-up goes: the local member's seats to the room and the host's published
+// set-up. The screen widgets' senders write the bytes and the online system implements it; it
+// sits with the set-up records, which both include (neither includes the other).
+
+#include "Core/Vector.h"
+
+#include <cstdint>
+
+struct RoomSearchEntry;
+
+class RoomSetupSender
+{
+public:
+    virtual ~RoomSetupSender() = default;
+
+    // The local member's own member data (its seats) to the room, with a reply requested or not.
+    virtual void SendMemberData(const Vector<uint8_t>& bytes, bool replyRequested) = 0;
+    // The host's room set-up and the values a room browser searches on.
+    virtual void PublishRoomSetup(const Vector<uint8_t>& bytes, const Vector<RoomSearchEntry>& entries) = 0;
+};
