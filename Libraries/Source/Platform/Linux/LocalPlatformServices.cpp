@@ -35,7 +35,14 @@ LocalPlatformServices::LocalPlatformServices(PlatformHub* hub, uint64_t user, co
 
 void LocalPlatformServices::Reset(uint64_t user, const std::string& name)
 {
+    // A pass under way (Reset from a handler) ends with nothing more to deliver.
+    std::vector<std::deque<PlatformEvent>*> passes = std::move(m_passes);
     *this = LocalPlatformServices(m_hub, user, name);
+    for (std::deque<PlatformEvent>* pass : passes)
+    {
+        pass->clear();
+    }
+    m_passes = std::move(passes);
 }
 
 bool LocalPlatformServices::Refuse()
@@ -94,11 +101,20 @@ void LocalPlatformServices::CancelCallResult(PlatformCall call)
 void LocalPlatformServices::RunCallbacks()
 {
     ExpireWaitingSessions();
-    // What the handlers raise waits for the next pass.
+    // What the handlers raise waits for the next pass; a lobby a handler leaves loses the rest of
+    // its notices in this pass too (ForgetLobby looks here).
     std::deque<PlatformEvent> raised;
     raised.swap(m_queue);
-    for (const PlatformEvent& event : raised)
+    m_passes.push_back(&raised);
+    struct PassEnd
     {
+        std::vector<std::deque<PlatformEvent>*>& passes;
+        ~PassEnd() { passes.pop_back(); }
+    } passEnd{m_passes};
+    while (!raised.empty())
+    {
+        const PlatformEvent event = raised.front();
+        raised.pop_front();
         if (event.call != 0)
         {
             const auto found = m_callResults.find(event.call);
@@ -341,9 +357,12 @@ void LocalPlatformServices::ForgetLobby(uint64_t lobby)
     {
         return;
     }
-    m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(),
-                                 [&](const PlatformEvent& e) { return e.lobby == lobby; }),
-                  m_queue.end());
+    const auto ofLobby = [&](const PlatformEvent& e) { return e.lobby == lobby; };
+    m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(), ofLobby), m_queue.end());
+    for (std::deque<PlatformEvent>* pass : m_passes)
+    {
+        pass->erase(std::remove_if(pass->begin(), pass->end(), ofLobby), pass->end());
+    }
     m_accepted.clear();
     m_waiting.clear();
     m_authSessions.clear();

@@ -143,6 +143,8 @@ private:
     std::vector<Registration> m_registrations;
     std::map<PlatformCall, Handler> m_callResults;
     std::deque<PlatformEvent> m_queue;
+    // The events of the RunCallbacks passes under way (a handler may pump again).
+    std::vector<std::deque<PlatformEvent>*> m_passes;
     uint32_t m_nextRegistration = 1;
     PlatformCall m_nextCall = 1;
 

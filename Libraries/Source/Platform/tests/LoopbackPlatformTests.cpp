@@ -162,6 +162,25 @@ TEST(LoopbackPlatform, NothingArrivesForALeftLobby)
     EXPECT_FALSE(entered) << "the entry's answer names a lobby already left";
 }
 
+TEST(LoopbackPlatform, NothingArrivesForALobbyLeftWithinTheSamePass)
+{
+    SharedLobby rig;
+    // Two notices for user 1 wait in one pass; its handler leaves on the first.
+    std::vector<PlatformEvent> heard;
+    const uint32_t token = rig.User(1).RegisterCallback(PlatformEventId::kLobbyChatUpdate,
+                                                        [&](const PlatformEvent& e)
+                                                        {
+                                                            heard.push_back(e);
+                                                            rig.User(1).LeaveLobby(e.lobby);
+                                                        });
+    rig.User(2).LeaveLobby(rig.lobby);
+    rig.User(0).LeaveLobby(rig.lobby);
+    rig.User(1).RunCallbacks();
+    rig.User(1).UnregisterCallback(token);
+    ASSERT_EQ(1u, heard.size());
+    EXPECT_EQ(rig.Id(2), heard[0].user);
+}
+
 TEST(LoopbackPlatform, ADisconnectReachesTheOthersAndTheLostMember)
 {
     SharedLobby rig;
