@@ -103,7 +103,7 @@ struct PlatformEvent
     int32_t id = 0;
     PlatformCall call = 0;   // the call answered (call results only)
     int32_t result = 0;      // 143 response, 504 enter response, 513/1101/1102 result, 1104/1106 success
-    uint64_t lobby = 0;      // 504, 506, 512, 513
+    uint64_t lobby = 0;      // 504, 506, 512, 513; 143 the lobby checked in
     uint64_t user = 0;       // 143 ticket holder, 506 member changed, 1202 requesting user, 1101/1102 user
     uint64_t changer = 0;    // 506 the user who made the change
     uint32_t stateChange = 0; // 506 bits

@@ -65,6 +65,11 @@ PlatformCall LocalPlatformServices::Answer(PlatformEvent event)
 
 void LocalPlatformServices::Raise(const PlatformEvent& event)
 {
+    // Lost from the lobby: it is left as if by LeaveLobby, and the kick is the last word of it.
+    if (event.id == PlatformEventId::kLobbyKicked)
+    {
+        ForgetLobby(event.lobby);
+    }
     m_queue.push_back(event);
 }
 
@@ -205,6 +210,7 @@ int32_t LocalPlatformServices::BeginAuthSession(const void* ticket, uint32_t len
     m_authSessions.insert(user);
     PlatformEvent response;
     response.id = PlatformEventId::kValidateAuthTicketResponse;
+    response.lobby = CurrentLobby();
     response.user = user;
     response.result = 0;
     Raise(response);

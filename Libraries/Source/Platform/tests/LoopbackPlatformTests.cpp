@@ -197,6 +197,26 @@ TEST(LoopbackPlatform, ADisconnectReachesTheOthersAndTheLostMember)
     EXPECT_EQ(2, rig.User(0).GetNumLobbyMembers(rig.lobby));
 }
 
+TEST(LoopbackPlatform, ADisconnectEndsTheLostMembersSessionsOfThatLobby)
+{
+    SharedLobby rig;
+    uint8_t ticket[kAuthTicketSize];
+    uint32_t length = 0;
+    ASSERT_NE(0u, rig.User(1).GetAuthSessionTicket(ticket, sizeof ticket, length));
+    ASSERT_EQ(kAuthSessionOk, rig.User(2).BeginAuthSession(ticket, length, rig.Id(1)));
+    Recorder lost(rig.User(2), {PlatformEventId::kLobbyChatUpdate, PlatformEventId::kValidateAuthTicketResponse});
+    rig.User(0).LeaveLobby(rig.lobby);
+    rig.network.Disconnect(rig.Id(2));
+    rig.Pump();
+    EXPECT_TRUE(lost.events.empty()) << "notices of the lobby it was lost from";
+
+    // Together again in a new lobby, the old check is no duplicate.
+    const uint64_t again = LobbyCases::Create(rig, 2);
+    ASSERT_EQ(kLobbyEnterSuccess, LobbyCases::Join(rig, 1, again));
+    ASSERT_NE(0u, rig.User(1).GetAuthSessionTicket(ticket, sizeof ticket, length));
+    EXPECT_EQ(kAuthSessionOk, rig.User(2).BeginAuthSession(ticket, length, rig.Id(1)));
+}
+
 TEST(LoopbackPlatform, PacketsWaitForTheSessionThenArriveInOrder)
 {
     SharedLobby rig;
