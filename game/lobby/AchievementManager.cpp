@@ -1,5 +1,7 @@
 #include "lobby/AchievementManager.h"
 
+#include "Platform/PlatformServices.h"
+
 #include <cstring>
 
 namespace
@@ -24,7 +26,6 @@ constexpr const char* kApiNames[AchievementManager::kAchievementCount] = {
     "Achievement_DaylightSaving",
     "Achievement_GotItCovered",
 };
-bool g_achieved[AchievementManager::kAchievementCount] = {};
 uint32_t g_storeCount = 0;
 
 int32_t FindAchievement(const char* apiName)
@@ -45,33 +46,33 @@ const char* AchievementManager::GetApiName(int32_t id)
     return id >= 0 && id < kAchievementCount ? kApiNames[id] : nullptr;
 }
 
+// The flags are the platform's own, so a reset made there (the debug menu's) is read here at once.
 void AchievementManager::SetAchievement(const char* apiName)
 {
-    const int32_t id = FindAchievement(apiName);
-    if (id >= 0)
+    if (FindAchievement(apiName) >= 0)
     {
-        g_achieved[id] = true;
+        GetPlatformServices().SetAchievement(apiName);
     }
 }
 
 void AchievementManager::ClearAchievement(const char* apiName)
 {
-    const int32_t id = FindAchievement(apiName);
-    if (id >= 0)
+    if (FindAchievement(apiName) >= 0)
     {
-        g_achieved[id] = false;
+        GetPlatformServices().ClearAchievement(apiName);
     }
 }
 
 bool AchievementManager::IsAchievementSet(const char* apiName)
 {
-    const int32_t id = FindAchievement(apiName);
-    return id >= 0 && g_achieved[id];
+    bool achieved = false;
+    return FindAchievement(apiName) >= 0 && GetPlatformServices().GetAchievement(apiName, achieved) && achieved;
 }
 
 void AchievementManager::StoreStats()
 {
     ++g_storeCount;
+    GetPlatformServices().StoreStats();
 }
 
 uint32_t AchievementManager::GetStoreCount()

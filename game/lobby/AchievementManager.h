@@ -1,7 +1,7 @@
 #pragma once
 // The player's statistics and achievements. Nothing is fetched or stored on a server yet: the
 // statistics a subscriber asks for arrive, as received with result 1, at the next update, and the
-// achievements are kept by their API names in this process.
+// achievements are the platform services' (PlatformServices.h), by their API names.
 
 #include "Core/Delegate.h"
 #include "Core/SharedPtr.h"

@@ -1,6 +1,8 @@
 #include "lobby/AchievementManager.h"
 #include "lobby/Achievements.h"
 
+#include "Platform/Linux/LocalPlatformServices.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -51,5 +53,24 @@ TEST(Achievements, UnlockSetsTheIdsNameAndStoresOnlyForTheTwelveIds)
     AchievementManager::ClearAchievement("Achievement_GotItCovered");
     EXPECT_EQ(Unlocked(), std::vector<int32_t>{0});
     ClearAllAchievements();
+}
+
+// The debug menu's reset clears the platform's achievements: an unlock after it must not read the
+// old flags.
+TEST(Achievements, UnlocksAreThePlatformsAndFollowItsReset)
+{
+    LocalPlatformServices platform(nullptr, 9, "player");
+    SetPlatformServices(&platform);
+    UnlockAchievement(2);
+    bool achieved = false;
+    const bool known = platform.GetAchievement("Achievement_FinanciallyIndependent", achieved);
+    const bool unlocked = IsAchievementUnlocked(2);
+    platform.ClearAchievement("Achievement_FinanciallyIndependent");
+    platform.StoreStats();
+    const bool afterReset = IsAchievementUnlocked(2);
+    SetPlatformServices(nullptr);
+    EXPECT_TRUE(known && achieved);
+    EXPECT_TRUE(unlocked);
+    EXPECT_FALSE(afterReset);
 }
 } // namespace
