@@ -7,6 +7,7 @@
 #include "ui/MoviePlayer.h"
 #include "Audio/MusicPlayer.h"
 #include "Audio/SoundSystem.h"
+#include "Core/Linux/FreedMemory.h"
 #include "Core/Random.h"
 #include "Input/GameInput.h"
 #include "Movie/GFxMovieView.h"
@@ -282,6 +283,10 @@ void Game::UpdateState()
             }
         }
         DeleteMatchController();
+        // The match's memory was freed just now, and the allocator keeps freed memory for reuse (the
+        // renderer asks it to): without this the front end and the next match sit on the last
+        // match's high-water mark.
+        ReturnFreedHeap();
         ScreenId screen = kScreenNone;
         switch (leaving)
         {

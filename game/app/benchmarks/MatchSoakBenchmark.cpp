@@ -7,7 +7,11 @@
 // VELLMOOR_SOAK_MINUTES sets the minutes of play (default 30, game time at the fixed step),
 // VELLMOOR_SOAK_CYCLES the start-and-leave cycles (default 10) and VELLMOOR_SOAK_SIZE the window
 // (default 1280x720): on the software rasteriser of a busy machine a smaller one lets the whole
-// half hour of play finish sooner; what leaks does not depend on the size.
+// half hour of play finish sooner; what leaks does not depend on the size. VELLMOOR_SOAK_MATCH
+// gives the long play's level, seats and first seed as LEVEL:SEATS:SEED (default 24:2,1,2,0:7,
+// each seat a computer level), for matches that end in a results screen rather than the turn limit.
+// VELLMOOR_SOAK_FIXED=0 plays at the game's own pace, as in the window, leaving the results after
+// 150 updates; the minutes are then of 1800 updates, not of game time.
 #include "Audio/SoundSystem.h"
 #include "Core/FileSystem.h"
 #include "Input/InputManager.h"
@@ -19,22 +23,26 @@
 #include "app/DevelopmentMatch.h"
 #include "app/Game.h"
 #include "match/MatchController.h"
+#include "ui/ScreenManager.h"
 #include "ui/UiSystem.h"
 
 #include "../tests/RootPackageGame.h"
 #include "ForwardingGlBackend.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -44,6 +52,7 @@ constexpr uint32_t kHeight = 720;
 constexpr uint32_t kCycles = 10;
 constexpr uint32_t kCycleUpdates = 300;
 constexpr uint32_t kUpdatesPerMinute = 1800;
+constexpr uint32_t kUpdatesOnResults = 150;
 
 struct LiveObjects
 {
@@ -219,6 +228,24 @@ void BM_MatchSoak(benchmark::State& state)
         width = w;
         height = h;
     }
+    uint32_t playLevel = 24;
+    std::vector<int32_t> playSeats = {2, 1, 2, 0};
+    uint32_t playSeed = 7;
+    if (const char* match = std::getenv("VELLMOOR_SOAK_MATCH"))
+    {
+        int seats[4] = {};
+        unsigned level = 0;
+        unsigned seed = 0;
+        const int read = std::sscanf(match, "%u:%d,%d,%d,%d:%u", &level, &seats[0], &seats[1], &seats[2], &seats[3], &seed);
+        if (read != 6 || std::any_of(seats, seats + 4, [](int seat) { return seat < 0 || seat > 2; }))
+        {
+            state.SkipWithError("VELLMOOR_SOAK_MATCH takes LEVEL:A,B,C,D:SEED, four computer levels 0 to 2");
+            return;
+        }
+        playLevel = level;
+        playSeats.assign(seats, seats + 4);
+        playSeed = seed;
+    }
     std::fprintf(stderr, "soak: %u cycles, %u minutes of play at %ux%u\n", cycles, minutes, width, height);
     auto* counting = new CountingGlBackend(CreateOpenGlBackend());
     RootPackageServices services(counting, width, height);
@@ -238,10 +265,16 @@ void BM_MatchSoak(benchmark::State& state)
     {
         const LiveObjects& now = counting->counts;
         const double resident = ResidentMegabytes();
-        std::fprintf(stderr, "%s %u: layouts %lld shaders %lld textures %lld surfaces %lld buffers %lld, resident %.1f MB\n",
+        // Of the malloc heap, what is in use and what the allocator holds freed, in every arena.
+        const struct mallinfo2 heap = mallinfo2();
+        constexpr double kMegabyte = 1024.0 * 1024.0;
+        std::fprintf(stderr,
+                     "%s %u: layouts %lld shaders %lld textures %lld surfaces %lld buffers %lld, resident %.1f MB, "
+                     "heap in use %.1f MB, held free %.1f MB\n",
                      what, index, static_cast<long long>(now.layouts), static_cast<long long>(now.shaders),
                      static_cast<long long>(now.textures), static_cast<long long>(now.surfaces),
-                     static_cast<long long>(now.buffers), resident);
+                     static_cast<long long>(now.buffers), resident, static_cast<double>(heap.uordblks + heap.hblkhd) / kMegabyte,
+                     static_cast<double>(heap.fordblks) / kMegabyte);
         if (!haveFirst)
         {
             first = now;
@@ -287,7 +320,8 @@ void BM_MatchSoak(benchmark::State& state)
         options.requested = true;
         options.level = 24;
         options.seats = {2, 1, 2, 0};
-        options.fixedSteps = true;
+        const char* fixedSetting = std::getenv("VELLMOOR_SOAK_FIXED");
+        options.fixedSteps = fixedSetting == nullptr || std::strcmp(fixedSetting, "0") != 0;
         for (auto _ : state)
         {
             for (uint32_t cycle = 1; cycle <= cycles && !game.IsQuitRequested(); ++cycle)
@@ -311,11 +345,15 @@ void BM_MatchSoak(benchmark::State& state)
                 sample("cycle", cycle);
             }
             uint32_t minute = 0;
-            options.seed = 7;
+            uint32_t played = 0;
+            options.level = static_cast<int32_t>(playLevel);
+            options.seats = playSeats;
+            options.seed = playSeed;
             while (minute < minutes && !game.IsQuitRequested())
             {
                 DevelopmentMatch match(options, game, out, stderr);
                 uint32_t updates = 0;
+                uint32_t onResults = 0;
                 // Until this match is over and left (the game is back in the front end).
                 while (minute < minutes && !game.IsQuitRequested() &&
                        !(match.HasStarted() && game.GetState() == kGameStateFrontEnd && match.GetMatchUpdates() > 0))
@@ -324,6 +362,18 @@ void BM_MatchSoak(benchmark::State& state)
                     if (game.GetState() == kGameStateInMatch && ++updates % kUpdatesPerMinute == 0)
                     {
                         sample("minute", ++minute);
+                    }
+                    // At the game's own pace the results wait for the player, who reads them and leaves.
+                    const ScreenManager* screens = game.GetScreenManager();
+                    const bool results = screens != nullptr && screens->IsActive() &&
+                                         screens->GetCurrentScreen() == kScreenPostGameFinished;
+                    onResults = results ? onResults + 1 : 0;
+                    if (onResults == kUpdatesOnResults)
+                    {
+                        if (MatchController* controller = game.GetMatchController())
+                        {
+                            controller->Exit(kExitToMainMenu);
+                        }
                     }
                 }
                 if (MatchController* controller = game.GetMatchController())
@@ -334,6 +384,7 @@ void BM_MatchSoak(benchmark::State& state)
                 {
                     step(nullptr);
                 }
+                sample("left match", ++played);
                 ++options.seed;
             }
         }
