@@ -42,6 +42,21 @@ endif()
 set(THREADS_PREFER_PTHREAD_FLAG ON)
 find_package(Threads REQUIRED)
 
+# vellmoor_test_paths(<target> [GOLDEN <folder>]): the test binary's VELLMOOR_SOURCE_DIR,
+# VELLMOOR_BINARY_DIR and VELLMOOR_GOLDEN_DIR (cmake/TestPaths.h), defined in one generated file.
+function(vellmoor_test_paths target)
+    cmake_parse_arguments(ARG "" "GOLDEN" "" ${ARGN})
+    set(paths ${CMAKE_CURRENT_BINARY_DIR}/${target}-paths.cpp)
+    file(GENERATE OUTPUT ${paths} CONTENT
+"const char* VellmoorSourceDir() { return \"${CMAKE_SOURCE_DIR}\"; }
+const char* VellmoorBinaryDir() { return \"${CMAKE_BINARY_DIR}\"; }
+const char* VellmoorGoldenDir() { return \"${ARG_GOLDEN}\"; }
+")
+    target_sources(${target} PRIVATE ${paths})
+    set_source_files_properties(${paths} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    target_compile_options(${target} PRIVATE -include ${CMAKE_SOURCE_DIR}/cmake/TestPaths.h)
+endfunction()
+
 # vellmoor_library(<Name> LABEL <label> [DEPENDS <targets>...] [LIBRARIES <link items>...])
 #
 # Makes the static library <Name> from the folder's *.cpp and Linux/*.cpp, and beside it:
@@ -88,8 +103,7 @@ function(vellmoor_library name)
         add_executable(${ARG_LABEL}_tests ${tests})
         target_link_libraries(${ARG_LABEL}_tests PRIVATE ${name} ${ARG_TEST_LIBRARIES}
                               GTest::gtest GTest::gtest_main GTest::gmock)
-        target_compile_definitions(${ARG_LABEL}_tests PRIVATE
-            VELLMOOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VELLMOOR_BINARY_DIR="${CMAKE_BINARY_DIR}")
+        vellmoor_test_paths(${ARG_LABEL}_tests)
         # No display for unit tests: a fatal error in a death test must not open a message box.
         vellmoor_test_suites(${ARG_LABEL}_tests LABELS ${ARG_LABEL}
             ENVIRONMENT_MODIFICATION "DISPLAY=unset:" ENVIRONMENT "WAYLAND_DISPLAY=")
@@ -104,8 +118,7 @@ function(vellmoor_library name)
         add_executable(${ARG_LABEL}_image_tests ${image_tests})
         target_link_libraries(${ARG_LABEL}_image_tests PRIVATE ${name} ${ARG_TEST_LIBRARIES} PkgConfig::STB
                               GTest::gtest GTest::gtest_main)
-        target_compile_definitions(${ARG_LABEL}_image_tests PRIVATE
-            VELLMOOR_GOLDEN_DIR="${dir}/tests/golden" VELLMOOR_BINARY_DIR="${CMAKE_BINARY_DIR}")
+        vellmoor_test_paths(${ARG_LABEL}_image_tests GOLDEN ${dir}/tests/golden)
         # The leak check skips thread-local storage: the sanitiser's record of a graphics driver's
         # dynamic TLS outlives the driver's unloading and the check then read unmapped memory and
         # died at exit. Fewer roots can only report more, never hide a leak.

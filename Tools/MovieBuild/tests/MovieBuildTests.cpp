@@ -166,6 +166,7 @@ TEST(MovieBuild, SourceMistakesNameFileAndLineAndWriteNothing)
         const char* text;
         const char* expected;
     };
+    const std::string notAFace = std::string("Text: ") + VELLMOOR_SOURCE_DIR + "/README.md\n";
     const Case cases[] = {
         {"syntax error", "box/box.lua", "movie.root({ width = 64, height = 32 })\nfunction (", "box.lua:2:"},
         {"runtime error", "box/box.lua", "\n\nlocal x = nil + 1", "box.lua:3:"},
@@ -206,7 +207,7 @@ TEST(MovieBuild, SourceMistakesNameFileAndLineAndWriteNothing)
         {"malformed face line", "box/faces.txt", "# faces\nLato Regular /x.ttf\n", "faces.txt:2: expected"},
         {"missing face file", "box/faces.txt", "Lato: /no/such/face.ttf\n",
          "faces.txt: the face \"Lato\" cannot be read"},
-        {"a face file that is no face", "box/faces.txt", "Text: " VELLMOOR_SOURCE_DIR "/README.md\n",
+        {"a face file that is no face", "box/faces.txt", notAFace.c_str(),
          "README.md): the face is not one TrueType or OpenType face"},
         {"missing level list", "box/box.lua", "\nmovie.levels(\"../lists/none.jsonc\")", "box.lua:2: "},
         {"level list of no levels", "lists/levels.jsonc", "{ \"properties\": { \"maps\": [] } }",
