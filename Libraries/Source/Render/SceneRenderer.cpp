@@ -166,6 +166,8 @@ SceneRenderer::~SceneRenderer()
 
 void SceneRenderer::CreateShadowMapTarget()
 {
+    // A reset without a loss before it must not leave the old map in the pool.
+    ReleaseShadowMapTarget();
     const uint32_t edge = GetShadowMapSize(m_shadowQuality, m_device);
     m_shadowMapTarget =
         m_device.GetRenderTargetPool()->Acquire(NewRandomId(), edge, edge, kTargetFormatDepth16, 0, 0);

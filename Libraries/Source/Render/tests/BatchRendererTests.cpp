@@ -345,6 +345,13 @@ TEST_F(FrameFixture, ALostDeviceReleasesTheTargetsAndAResetMakesTheShadowMapAgai
     EXPECT_EQ(renderer->GetShadowMapTarget().Get<RenderTarget>()->GetWidth(), 1536u);
     Frame();
     EXPECT_EQ(renderer->GetDepthTargetCount(), 1u);
+
+    // A reset without a loss before it keeps one map.
+    const std::size_t entries = device->GetRenderTargetPool()->GetEntries().Count();
+    renderer->OnDeviceReset(*device);
+    renderer->OnDeviceReset(*device);
+    EXPECT_EQ(device->GetRenderTargetPool()->GetEntries().Count(), entries);
+    EXPECT_TRUE(renderer->GetShadowMapTarget().IsLoaded());
 }
 
 TEST_F(FrameFixture, SortingAllocatesNothingAfterTheLargestFrame)
