@@ -176,9 +176,10 @@ protected:
         CreateAnimationManager();
         CreateSceneManager();
         scope = ResourceScope::Create(37);
-        SceneGroup* models =
-            static_cast<SceneGroup*>(GetSceneManager()->CreateGroup(scope->GetId(), HashText("VisualSceneNode")));
-        Scene& shell = *models->CreateScene(HashedName("neutral_shell"), GetSceneObjectFactory()).Get<Scene>();
+        SceneGroup* models = static_cast<SceneGroup*>(
+            GetSceneManager()->CreateGroup(scope->GetId(), HashText("VisualSceneNode")));
+        Scene& shell =
+            *models->CreateScene(HashedName("neutral_shell"), GetSceneObjectFactory()).Get<Scene>();
         shell.GetRootNode()->AddTransformNode(HashedName("shell_TRANSFORM"));
         controller.SetResourceScope(scope);
         auto* session = new MatchSession(kGameModeLocal, 2);
@@ -210,15 +211,16 @@ protected:
     // A barrel on the source tile: its base and tip as the cannon model places them.
     void AddBarrel(uint32_t tile, const Vector3& base, const Vector3& tip)
     {
-        SceneNode* building = scene->GetTileNodeSlot(tile)->GetRootNode()->AddTransformNode(HashedName("barrack_TRANSFORM"));
+        SceneNode* building =
+            scene->GetTileNodeSlot(tile)->GetRootNode()->AddTransformNode(HashedName("barrack_TRANSFORM"));
         building->AddTransformNode(HashedName("shell_SPAWN_begin"))->SetTranslation(base);
         building->AddTransformNode(HashedName("shell_SPAWN_end"))->SetTranslation(tip);
         scene->GetScene()->UpdateTransforms();
     }
     std::unique_ptr<ShellVisual> Fire(uint32_t source, uint32_t target)
     {
-        return std::make_unique<ShellVisual>(&controller, scene->GetTileContainerNode(), scope, source, target,
-                                             CreateActionTimer(&clock));
+        return std::make_unique<ShellVisual>(&controller, scene->GetTileContainerNode(), scope, source,
+                                             target, CreateActionTimer(&clock));
     }
     uint32_t ShellNodesInTheContainer() const
     {
