@@ -557,8 +557,8 @@ int RunGame(int argc, const char* const* argv)
     BackBufferTarget& backBuffer = (*device)->GetBackBufferTarget();
     const BackBufferSize backBufferSize{static_cast<int32_t>(backBuffer.GetWidth()),
                                         static_cast<int32_t>(backBuffer.GetHeight())};
-    Game* game =
-        new Game(device->Get(), g_sceneRenderer, rootPackage, g_uiSystem, nullptr, g_videoPlayer, backBufferSize);
+    Game* game = new Game(device->Get(), g_sceneRenderer, rootPackage, g_uiSystem, GetGameSettings(),
+                          g_videoPlayer, backBufferSize);
     game->SetDebugMenuOption(CommandLineOptions::Has(String("debug")));
     // The script's waits and its tile and clip targets are answered from the game.
     std::unique_ptr<MatchScriptHost> scriptHost;

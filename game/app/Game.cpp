@@ -165,6 +165,8 @@ void Game::CreateRenderTargets()
     {
         return;
     }
+    // A reset without a loss before it must not leave the old target in the pool.
+    ReleaseRenderTargets();
     const RenderTarget& backBuffer = m_device->GetBackBufferTarget();
     m_renderTarget = pool->Acquire(NewRandomId(), backBuffer.GetWidth(), backBuffer.GetHeight(), kTargetFormatRgba8,
                                    static_cast<uint32_t>(m_multisampleType), 1);

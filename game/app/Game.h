@@ -257,6 +257,8 @@ public:
     void SetOnlineSystem(OnlineSystem* onlineSystem) { m_onlineSystem = onlineSystem; }
     UiSystem* GetUiSystem() const override { return m_uiSystem; }
     void SetUiSystem(UiSystem* ui) { m_uiSystem = ui; }
+    const GameSettings* GetGameSettings() const override { return m_settings; }
+    void SetGameSettings(GameSettings* settings) { m_settings = settings; }
     // Puts the interface system's HUD behind the match's level scene; without a ready interface
     // system the scene keeps its null HUD.
     void AttachMatchHud(MatchController& controller, LevelScene& scene) override;

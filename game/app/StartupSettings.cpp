@@ -60,6 +60,9 @@ public:
             delete settings;
             SetDamagedFileAside("damaged");
             CreateDefaultSettings();
+            // The file was read, only its values refused: vertical sync is the defaults', as for a
+            // file whose values are all missing.
+            g_startupVerticalSync = g_gameSettings->GetVerticalSync();
             return;
         }
         ReplaceSettings(settings);

@@ -19,7 +19,8 @@ struct StartupResolution
 // and the file system until it answers. Without a readable file the settings are the defaults for the
 // desktop size, and vertical sync stays off for this run. A file that is there but cannot be used
 // (of any other size, damaged, unreadable, a folder) is moved aside as "settings.dat.damaged", and one
-// line on standard error says so. The file system and the platform must run.
+// line on standard error says so. One that reads whole but whose values are refused is moved aside
+// too, and the defaults' vertical sync (on) holds for this run. The file system and the platform must run.
 void LoadSettingsAtStartup(uint32_t desktopWidth, uint32_t desktopHeight);
 StartupResolution GetStartupResolution();
 int32_t GetStartupVerticalSync();

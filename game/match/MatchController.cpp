@@ -272,16 +272,21 @@ void MatchController::Construct()
     {
         m_game->AttachMatchHud(*this, *m_levelScene);
     }
+    // The settings read at start-up; a match without them (the headless runner's) takes the save
+    // manager's.
+    const GameSettings* settings = m_game != nullptr ? m_game->GetGameSettings() : nullptr;
     SaveManager* saves = SaveManager::Instance();
-    m_levelScene->SetUpScene(m_setupRecord.visualTheme, m_setupRecord.dayNightCycleOffset,
-                             saves != nullptr ? &saves->GetSettings() : nullptr);
-    if (saves != nullptr)
+    if (settings == nullptr && saves != nullptr)
+    {
+        settings = &saves->GetSettings();
+    }
+    m_levelScene->SetUpScene(m_setupRecord.visualTheme, m_setupRecord.dayNightCycleOffset, settings);
+    if (settings != nullptr)
     {
         // The world may not read the saved settings itself.
-        const GameSettings& settings = saves->GetSettings();
-        m_levelScene->SetGraphicsSettings(settings.GetPostEffect() == 1, settings.GetAntialiasing(),
-                                          settings.GetShadow(), settings.GetLighting(),
-                                          settings.GetParticle());
+        m_levelScene->SetGraphicsSettings(settings->GetPostEffect() == 1, settings->GetAntialiasing(),
+                                          settings->GetShadow(), settings->GetLighting(),
+                                          settings->GetParticle());
     }
 
     const Board* board = m_session->GetBoard();

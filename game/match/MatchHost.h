@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class GameSetup;
+class GameSettings;
 class LevelScene;
 class LevelSceneDisplay;
 class MatchController;
@@ -25,6 +26,8 @@ public:
     virtual OnlineSystem* GetOnlineSystem() const = 0;
     virtual RenderTarget* GetSceneRenderTarget() const = 0;
     virtual LevelSceneDisplay* GetLevelSceneDisplay() = 0;
+    // The settings read at start-up, whose graphics levels a match's scene takes; null when none were read.
+    virtual const GameSettings* GetGameSettings() const = 0;
     // The HUD and the interaction services of a match whose scene is built.
     virtual void AttachMatchHud(MatchController& controller, LevelScene& scene) = 0;
     virtual void AttachMatchInteraction() = 0;

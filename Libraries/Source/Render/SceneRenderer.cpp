@@ -166,6 +166,8 @@ SceneRenderer::~SceneRenderer()
 
 void SceneRenderer::CreateShadowMapTarget()
 {
+    // A reset without a loss before it must not leave the old map in the pool.
+    ReleaseShadowMapTarget();
     const uint32_t edge = GetShadowMapSize(m_shadowQuality, m_device);
     m_shadowMapTarget =
         m_device.GetRenderTargetPool()->Acquire(NewRandomId(), edge, edge, kTargetFormatDepth16, 0, 0);
@@ -209,7 +211,15 @@ void SceneRenderer::BeginLightPass(CameraData& shadowCamera, const Vector3& shad
                                    Texture* shadowMap, float sceneScale, float shadowTexelSize, float,
                                    const FogSettings& fog)
 {
-    m_device.SetSamplerState(kShadowSampler, kShadowSamplerCompare, shadowMap);
+    // Only the shadow map's own depth texture may be compared: a comparison on any other texture
+    // (the white stand-in, or none) reads undefined values. Without it the shaders read no map and
+    // every pixel is lit, as a white map says; the sampler holds the white texture.
+    const ResourceHandle mapTarget = GetShadowMapTarget();
+    const auto* mapTexture = mapTarget.Get<RenderTargetTexture>();
+    const bool comparesMap =
+        shadowMap != nullptr && mapTexture != nullptr && mapTexture->GetTexture().Get<Texture>() == shadowMap;
+    m_device.SetSamplerState(kShadowSampler, kShadowSamplerCompare,
+                             shadowMap != nullptr ? shadowMap : m_device.GetDefaultTexture(0));
     if (m_shadowQuality == 1)
     {
         m_shadowDepthOffset = -0.0035f;
@@ -236,7 +246,7 @@ void SceneRenderer::BeginLightPass(CameraData& shadowCamera, const Vector3& shad
     m_device.SetPixelShaderVector(14, sceneScale, shadowTexelSize, fog.falloffV, 0.0f);
     m_device.SetVertexShaderVector(15, shadowCameraPosition.x, shadowCameraPosition.y, shadowCameraPosition.z,
                                    0.0f);
-    m_device.SetShaders(m_shaders->GetLightSet(m_lightingMode, m_shadowQuality));
+    m_device.SetShaders(m_shaders->GetLightSet(m_lightingMode, comparesMap ? m_shadowQuality : 0));
     m_device.SetVertexDeclaration(kLightAttributes);
     m_currentBinder = m_lightBinder;
 }

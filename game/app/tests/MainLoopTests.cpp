@@ -267,3 +267,25 @@ TEST_F(MainLoop, ThePlatformsCallbacksRunOnceAPass)
     SetPlatformServices(nullptr);
     EXPECT_EQ(2, services.runs);
 }
+
+TEST(GameRenderTargets, ASecondResetWithoutALossKeepsOneSceneTarget)
+{
+    RenderDeviceSettings settings;
+    settings.width = 320;
+    settings.height = 200;
+    settings.windowed = true;
+    RenderDevice* device = CreateRenderDevice(settings, new RecordingGlBackend());
+    device->CreateResourceManagers();
+    {
+        Game game(device, 320, 200);
+        const std::size_t entries = device->GetRenderTargetPool()->GetEntries().Count();
+        ASSERT_NE(game.GetSceneRenderTarget(), nullptr);
+        // What the device listener does on each reset.
+        game.CreateRenderTargets();
+        game.CreateRenderTargets();
+        EXPECT_EQ(device->GetRenderTargetPool()->GetEntries().Count(), entries);
+        EXPECT_NE(game.GetSceneRenderTarget(), nullptr);
+    }
+    device->ReleaseResourceManagers();
+    delete device;
+}

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -36,6 +37,11 @@ protected:
         settings.SetVerticalSync(verticalSync);
         ByteBuffer payload;
         WriteSettingsFile(settings, payload);
+        StorePayload(payload);
+    }
+    // Framed as the storage writes it, whatever the payload holds.
+    void StorePayload(const ByteBuffer& payload)
+    {
         LocalDiskStorage storage;
         storage.Write(payload, MakeDelegate(this, &StartupSettings::OnWritten));
         ASSERT_EQ(m_written, 0);
@@ -106,6 +112,23 @@ TEST_F(StartupSettings, WithoutAReadableFileTheDesktopSizeAndNoVerticalSync)
         EXPECT_EQ(GetGameSettings()->GetVerticalSync(), 1);
         EXPECT_FALSE(GetGameSettings()->IsLoaded());
     }
+}
+
+TEST_F(StartupSettings, AFileWhoseValuesAreRefusedStartsWithVerticalSync)
+{
+    GameSettings stored(800, 600);
+    stored.SetVerticalSync(0);
+    ByteBuffer payload;
+    WriteSettingsFile(stored, payload);
+    // The storage's frame is whole; the blob's first property name is not one of the settings'.
+    payload.GetData()[4] ^= 1;
+    StorePayload(payload);
+    const StartupDisplayMode mode = Start("");
+    EXPECT_EQ(mode.width, kDesktopWidth);
+    EXPECT_TRUE(mode.verticalSync);
+    ASSERT_NE(GetGameSettings(), nullptr);
+    EXPECT_FALSE(GetGameSettings()->IsLoaded());
+    EXPECT_TRUE(std::filesystem::exists(std::string(GetConfigFolder().Text()) + "/settings.dat.damaged"));
 }
 
 TEST_F(StartupSettings, StoredVerticalSyncOff)

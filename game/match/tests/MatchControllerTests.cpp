@@ -12,6 +12,7 @@
 #include "events/EventTypes.h"
 #include "events/TurnEvents.h"
 #include "progress/GameEventListener.h"
+#include "progress/GameSettings.h"
 #include "progress/TutorialTasks.h"
 #include "world/LevelScene.h"
 
@@ -89,6 +90,25 @@ TEST(MatchController, SetUpBuildsTheMatchAndPostsItsFirstTurn)
 
 // Whatever the level records say, every player, not only the first to play, begins with its
 // structures, shells, soldiers and carriers ready.
+TEST(MatchController, TheSceneTakesTheGraphicsLevelsOfTheSettingsTheGameWasGiven)
+{
+    // Each level differs from the save manager's defaults.
+    GameSettings settings(1280, 720);
+    settings.SetShadow(0);
+    settings.SetParticle(0);
+    settings.SetLighting(1);
+    settings.SetPostEffect(0);
+    settings.SetAntialiasing(1);
+    ControllerRig rig(2);
+    rig.game.SetGameSettings(&settings);
+    const LevelScene& scene = *rig.Start(kGameModeLocal, {kHuman, kComputer}).GetLevelScene();
+    EXPECT_EQ(scene.GetShadowSetting(), 0);
+    EXPECT_EQ(scene.GetParticleSetting(), 0);
+    EXPECT_EQ(scene.GetLightingSetting(), 1);
+    EXPECT_FALSE(scene.IsPostEffectsEnabled());
+    EXPECT_TRUE(scene.GetAntialiasing());
+}
+
 TEST(MatchController, SetUpReadiesEveryPlayersTiles)
 {
     ControllerRig rig(3, 3, 2);

@@ -1,11 +1,27 @@
 // The shell's arc, its clock, the scream before the impact and the arrival.
 
+#include "Core/ResourceScope.h"
+#include "Core/WideString.h"
+#include "Render/AnimationManager.h"
+#include "Render/Camera.h"
+#include "Render/Scene.h"
+#include "Render/SceneNode.h"
 #include "events/ActionContext.h"
+#include "match/MatchController.h"
+#include "model/Board.h"
 #include "model/MatchClock.h"
+#include "model/MatchSession.h"
+#include "model/Tile.h"
+#include "model/tests/GamePropertiesFixture.h"
+#include "world/LevelScene.h"
 #include "world/SelectionVisuals.h"
 #include "world/ShellVisual.h"
+#include "world/TileNode.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
 
 namespace
 {
@@ -140,5 +156,151 @@ TEST(ShellVisual, FliesOnlyFromTheShotScreamsInTheLastSecondsAndArrivesOnce)
         EXPECT_FLOAT_EQ(shell.GetPosition().x, landed.x);
         EXPECT_FLOAT_EQ(shell.GetPosition().y, landed.y);
     }
+}
+
+// The scene a shot is fired in: a row of standing tiles of two layers, the shell model in the scope.
+class ShotController : public MatchController
+{
+public:
+    ShotController() : MatchController(MatchSetupRecord{kGameModeLocal, 0, 0.0f}) {}
+    LevelScene* GetLevelScene() const override { return scene; }
+    float GetFrameSeconds() const override { return 0.0f; }
+    LevelScene* scene = nullptr;
+};
+
+class ShellShot : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CreateAnimationManager();
+        CreateSceneManager();
+        scope = ResourceScope::Create(37);
+        SceneGroup* models = static_cast<SceneGroup*>(
+            GetSceneManager()->CreateGroup(scope->GetId(), HashText("VisualSceneNode")));
+        Scene& shell =
+            *models->CreateScene(HashedName("neutral_shell"), GetSceneObjectFactory()).Get<Scene>();
+        shell.GetRootNode()->AddTransformNode(HashedName("shell_TRANSFORM"));
+        controller.SetResourceScope(scope);
+        auto* session = new MatchSession(kGameModeLocal, 2);
+        session->AddPlayer(0, WideString(u"a"), static_cast<Faction>(0), kPlayerLocalHuman, true, true, 0);
+        session->AddPlayer(1, WideString(u"b"), static_cast<Faction>(1), kPlayerComputer, false, false, 0);
+        auto* board = new Board(4, 1, nullptr);
+        for (uint32_t t = 0; t < board->GetNumTiles(); ++t)
+        {
+            board->GetTile(t)->SetState(kTileStanding);
+            board->GetTile(t)->SetNumLayers(2);
+        }
+        session->SetBoard(board);
+        session->SetCurrentPlayer(0);
+        controller.SetMatchSession(session);
+        scene = std::make_unique<LevelScene>(&controller, nullptr);
+        scene->SetUpScene(0, 0.0f, nullptr);
+        controller.scene = scene.get();
+    }
+    void TearDown() override
+    {
+        controller.scene = nullptr;
+        scene.reset();
+        scope->Destroy();
+        delete scope;
+        DestroySceneManager();
+        DestroyAnimationManager();
+    }
+
+    // A barrel on the source tile: its base and tip as the cannon model places them.
+    void AddBarrel(uint32_t tile, const Vector3& base, const Vector3& tip)
+    {
+        SceneNode* building =
+            scene->GetTileNodeSlot(tile)->GetRootNode()->AddTransformNode(HashedName("barrack_TRANSFORM"));
+        building->AddTransformNode(HashedName("shell_SPAWN_begin"))->SetTranslation(base);
+        building->AddTransformNode(HashedName("shell_SPAWN_end"))->SetTranslation(tip);
+        scene->GetScene()->UpdateTransforms();
+    }
+    std::unique_ptr<ShellVisual> Fire(uint32_t source, uint32_t target)
+    {
+        return std::make_unique<ShellVisual>(&controller, scene->GetTileContainerNode(), scope, source,
+                                             target, CreateActionTimer(&clock));
+    }
+    uint32_t ShellNodesInTheContainer() const
+    {
+        uint32_t count = 0;
+        for (SceneNode* node : scene->GetTileContainerNode()->GetTransformNodes())
+        {
+            count += node->GetName() == HashedName("shell_TRANSFORM") ? 1u : 0u;
+        }
+        return count;
+    }
+
+    ScopedGameProperties properties;
+    SteadyClock clock;
+    ShotController controller;
+    ResourceScope* scope = nullptr;
+    std::unique_ptr<LevelScene> scene;
+};
+
+TEST_F(ShellShot, TheBarrelPitchesUpToTheArcAboveItsTip)
+{
+    // The barrel points along the shot, its tip out and up from its base: the pitch is minus the
+    // elevation of the arc's point above the tip, seen from the base.
+    struct Case
+    {
+        uint32_t source, target;
+        float height, out, rise;
+    };
+    const Case cases[] = {
+        {0, 3, 1.0f, 3.0f, 0.0f},
+        {3, 0, 1.0f, 3.0f, 0.0f},
+        {1, 2, 2.0f, 2.0f, 2.0f},
+    };
+    const Board& board = *controller.GetMatchSession()->GetBoard();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.source * 10 + c.target);
+        const Vector3 a = LevelScene::GetTileLayoutPosition(*board.GetTile(c.source));
+        const Vector3 b = LevelScene::GetTileLayoutPosition(*board.GetTile(c.target));
+        const Vector3 shot(b.x - a.x, 0.0f, b.z - a.z);
+        const Vector3 heading = shot.Normalised();
+        const Vector3 base(0.0f, c.height, 0.0f);
+        AddBarrel(c.source, base, base + heading * c.out + Vector3(0.0f, c.rise, 0.0f));
+        std::unique_ptr<ShellVisual> shell = Fire(c.source, c.target);
+        const Vector3 from = shell->GetPosition();
+        ASSERT_NEAR(from.x, a.x, 1e-4f);
+        ASSERT_NEAR(from.z, a.z, 1e-4f);
+        const Vector3 above = shell->GetPath().GetPoint(c.out / shot.Length());
+        const float elevation = std::atan2(above.y - from.y, std::hypot(above.x - from.x, above.z - from.z));
+        EXPECT_GT(elevation, 0.1f);
+        EXPECT_NEAR(shell->GetBarrelPitch(), -elevation, 1e-4f);
+    }
+}
+
+TEST_F(ShellShot, WithoutABarrelTheCannonKeepsItsPitch)
+{
+    std::unique_ptr<ShellVisual> shell = Fire(0, 2);
+    EXPECT_EQ(shell->GetBarrelPitch(), 0.0f);
+}
+
+TEST_F(ShellShot, TheShellLeavesTheSceneWhenItLands)
+{
+    std::unique_ptr<ShellVisual> shell = Fire(0, 2);
+    ASSERT_NE(shell->GetShellNode(), nullptr);
+    EXPECT_EQ(ShellNodesInTheContainer(), 1u);
+    shell->StartTrail();
+    for (int updates = 0; !shell->HasArrived() && updates < 1000; ++updates)
+    {
+        shell->Update();
+        if (!shell->HasArrived())
+        {
+            EXPECT_EQ(ShellNodesInTheContainer(), 1u);
+        }
+    }
+    ASSERT_TRUE(shell->HasArrived());
+    EXPECT_EQ(shell->GetShellNode(), nullptr);
+    EXPECT_EQ(ShellNodesInTheContainer(), 0u);
+    // An action ended early takes its shell out too.
+    std::unique_ptr<ShellVisual> early = Fire(0, 2);
+    EXPECT_EQ(ShellNodesInTheContainer(), 1u);
+    early.reset();
+    EXPECT_EQ(ShellNodesInTheContainer(), 0u);
 }
 } // namespace

@@ -48,6 +48,11 @@ public:
     void DrawDepthBatches(const Vector<Batch*>& batches) override { Note("depth", batches); }
     void DrawShadowBatches(const Vector<Batch*>& batches) override { Note("shadow", batches); }
     void DrawLightBatches(const Vector<Batch*>& batches) override { Note("light", batches); }
+    void EndLightPass() override
+    {
+        lightPixelShader = GetRenderDevice().GetShaders().pixelShader;
+        SceneRenderer::EndLightPass();
+    }
     void Note(const char* pass, const Vector<Batch*>& batches)
     {
         std::string text = pass;
@@ -60,6 +65,8 @@ public:
     }
     std::map<const TriangleList*, std::string> names;
     std::vector<std::string> passes;
+    // The pixel shader the last light pass drew with.
+    const PixelShader* lightPixelShader = nullptr;
 };
 
 class FrameFixture : public ::testing::Test
@@ -345,6 +352,45 @@ TEST_F(FrameFixture, ALostDeviceReleasesTheTargetsAndAResetMakesTheShadowMapAgai
     EXPECT_EQ(renderer->GetShadowMapTarget().Get<RenderTarget>()->GetWidth(), 1536u);
     Frame();
     EXPECT_EQ(renderer->GetDepthTargetCount(), 1u);
+
+    // A reset without a loss before it keeps one map.
+    const std::size_t entries = device->GetRenderTargetPool()->GetEntries().Count();
+    renderer->OnDeviceReset(*device);
+    renderer->OnDeviceReset(*device);
+    EXPECT_EQ(device->GetRenderTargetPool()->GetEntries().Count(), entries);
+    EXPECT_TRUE(renderer->GetShadowMapTarget().IsLoaded());
+}
+
+TEST_F(FrameFixture, WithoutTheShadowMapTheLightPassReadsNoneAndHoldsTheWhiteTexture)
+{
+    MakeRenderer();
+    TestScene scene(*device, 16.0f / 9.0f);
+    // The light pass's pixel shader and the texture it first binds at the shadow sampler.
+    auto lightPass = [&](int32_t quality, bool useMap)
+    {
+        renderer->SetShadowQuality(quality);
+        renderer->SetUseShadowMap(useMap);
+        backend->Calls().clear();
+        scene.GetScene().Submit(*renderer);
+        const std::vector<std::string> calls = EventCalls("LightBatch");
+        const auto bound =
+            std::find_if(calls.begin(), calls.end(),
+                         [](const std::string& call) { return call.rfind("Texture5 ", 0) == 0; });
+        return std::make_pair(renderer->lightPixelShader, bound != calls.end() ? *bound : std::string());
+    };
+    const auto off = lightPass(0, true);
+    const auto on = lightPass(1, true);
+    ASSERT_NE(off.first, nullptr);
+    EXPECT_NE(on.first, off.first);
+    EXPECT_EQ(on.second, "Texture5 " + std::to_string(ShadowMapHandle()));
+    const std::string white = "Texture5 " + std::to_string(device->GetDefaultTexture(0)->GetHandle());
+    for (int32_t quality : {1, 2})
+    {
+        // A comparison on the white colour texture is undefined: the shader that reads no map draws.
+        const auto withoutMap = lightPass(quality, false);
+        EXPECT_EQ(withoutMap.first, off.first) << quality;
+        EXPECT_EQ(withoutMap.second, white) << quality;
+    }
 }
 
 TEST_F(FrameFixture, SortingAllocatesNothingAfterTheLargestFrame)

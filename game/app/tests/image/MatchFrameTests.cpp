@@ -14,6 +14,7 @@
 #include "app/Game.h"
 #include "match/DebugMenuState.h"
 #include "match/MatchController.h"
+#include "progress/GameSettings.h"
 #include "ui/UiSystem.h"
 
 #include "../RootPackageGame.h"
@@ -36,8 +37,10 @@ constexpr int kFrameHeight = 360;
 constexpr uint32_t kFrameUpdate = 150;
 
 // The frame drawn at the given update of the development match (level 24, seed 7, fixed steps);
-// beforeLast runs once, just before the last update.
-std::vector<uint8_t> DrawDevelopmentMatch(const std::function<void(Game&)>& beforeLast)
+// beforeLast runs once, just before the last update. With settings, the game is given those read at
+// start-up, as configure leaves them.
+std::vector<uint8_t> DrawDevelopmentMatch(const std::function<void(Game&)>& beforeLast,
+                                          const std::function<void(GameSettings&)>& configure = nullptr)
 {
     RootPackageServices services(CreateOpenGlBackend(), kFrameWidth, kFrameHeight);
     EXPECT_NE(services.device->GetWindow(), nullptr);
@@ -51,9 +54,15 @@ std::vector<uint8_t> DrawDevelopmentMatch(const std::function<void(Game&)>& befo
     std::FILE* out = std::tmpfile();
     EXPECT_NE(out, nullptr);
     std::vector<uint8_t> frame;
+    std::unique_ptr<GameSettings> settings;
+    if (configure != nullptr)
+    {
+        settings = std::make_unique<GameSettings>(kFrameWidth, kFrameHeight);
+        configure(*settings);
+    }
     {
         Game game(services.device, renderer.get(), String(RootPackageServices::PackagePath().c_str()), &ui,
-                  nullptr, nullptr, BackBufferSize{kFrameWidth, kFrameHeight});
+                  settings.get(), nullptr, BackBufferSize{kFrameWidth, kFrameHeight});
         EXPECT_TRUE(RootPackageServices::PumpUntilSceneReady(game));
         DevelopmentMatchOptions options;
         options.requested = true;
@@ -121,5 +130,18 @@ TEST(MatchFrame, DrawsTheOpenDebugMenuOverTheBoard)
         static_cast<DebugMenuState*>(machine->GetState(kInteractionDebugMenu))->Refresh();
     });
     EXPECT_TRUE(MatchesGolden("match-level24-seed7-debug-menu", frame, kFrameWidth, kFrameHeight));
+}
+
+TEST(MatchFrame, DrawsWithoutShadowsParticlesAndPostEffectsWhenTheSettingsSaySo)
+{
+    SKIP_WITHOUT_DISPLAY();
+    const std::vector<uint8_t> frame = DrawDevelopmentMatch([](Game&) {},
+                                                            [](GameSettings& settings)
+                                                            {
+                                                                settings.SetShadow(0);
+                                                                settings.SetParticle(0);
+                                                                settings.SetPostEffect(0);
+                                                            });
+    EXPECT_TRUE(MatchesGolden("match-level24-seed7-settings-low", frame, kFrameWidth, kFrameHeight));
 }
 } // namespace
