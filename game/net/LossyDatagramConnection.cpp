@@ -53,7 +53,8 @@ void ResetNetworkSimulatorSettingsForTests()
 }
 
 LossyDatagramConnection::LossyDatagramConnection(SharedPtr<DatagramConnection> inner,
-                                                 SharedPtr<RandomGenerator> generator, StopwatchSource& stopwatches)
+                                                 SharedPtr<RandomGenerator> generator,
+                                                 StopwatchSource& stopwatches)
     : m_inner(std::move(inner)), m_generator(std::move(generator)), m_stopwatch(stopwatches.CreateStopwatch())
 {
     ScheduleSwitch(m_stopwatch->GetTime());
@@ -118,7 +119,8 @@ const DatagramBuffer* LossyDatagramConnection::Treat(OwnedPtr<DatagramBuffer> da
     const DatagramBuffer* queued = datagram.Get();
     if (settings.allowReordering)
     {
-        auto later = std::find_if(m_queue.begin(), m_queue.end(), [due](const Entry& e) { return e.due > due; });
+        auto later =
+            std::find_if(m_queue.begin(), m_queue.end(), [due](const Entry& e) { return e.due > due; });
         if (later != m_queue.end())
         {
             ++m_outOfOrder;
@@ -143,11 +145,11 @@ OwnedPtr<DatagramBuffer> LossyDatagramConnection::Receive()
     for (OwnedPtr<DatagramBuffer> datagram = m_inner->Receive(); datagram; datagram = m_inner->Receive())
     {
         const DatagramBuffer* queued = Treat(std::move(datagram), now);
-        while (queued != nullptr &&
-               GetNetworkSimulatorSettings().duplicationProbability > DrawUniform())
+        while (queued != nullptr && GetNetworkSimulatorSettings().duplicationProbability > DrawUniform())
         {
             ++m_duplicates;
-            queued = Treat(OwnedPtr<DatagramBuffer>(new DatagramBuffer(queued->GetData(), queued->GetSize())), now);
+            queued = Treat(OwnedPtr<DatagramBuffer>(new DatagramBuffer(queued->GetData(), queued->GetSize())),
+                           now);
         }
     }
     if (m_queue.empty() || !(now >= m_queue.front().due))

@@ -9,7 +9,8 @@ namespace
 const SharedPtr<NetworkStatisticDescriptor>& BlockedDescriptor()
 {
     static const SharedPtr<NetworkStatisticDescriptor> descriptor = MakeNetworkStatisticDescriptor(
-        {"NumTotalBlockedPackets", "Total number of blocked packets", "packets"}, "TrennickSecurityDatagramConnection");
+        {"NumTotalBlockedPackets", "Total number of blocked packets", "packets"},
+        "TrennickSecurityDatagramConnection");
     return descriptor;
 }
 } // namespace

@@ -36,7 +36,8 @@ struct SimulatorRig
     int Take()
     {
         OwnedPtr<DatagramBuffer> datagram = lossy.Receive();
-        return datagram ? (datagram->GetSize() == 1 ? datagram->GetData()[0] : 1000 + datagram->GetSize()) : -1;
+        return datagram ? (datagram->GetSize() == 1 ? datagram->GetData()[0] : 1000 + datagram->GetSize())
+                        : -1;
     }
     std::vector<int> TakeAll(int receives)
     {
@@ -300,7 +301,8 @@ TEST(LossyDatagramConnection, BurstsOfTwoSecondsInGapsOfTen)
             lostAt.push_back(second);
             EXPECT_EQ(taken, -1);
             // Only the switch into the burst draws (its normal number).
-            EXPECT_EQ(generator->draws - draws, rig.lossy.IsInBurst() && second % 12 == 10 ? 2u : 0u) << second;
+            EXPECT_EQ(generator->draws - draws, rig.lossy.IsInBurst() && second % 12 == 10 ? 2u : 0u)
+                << second;
         }
         else
         {

@@ -84,8 +84,8 @@ public:
 
 Bytes Packet(uint32_t type, const Bytes& payload)
 {
-    Bytes packet = {static_cast<uint8_t>(type), static_cast<uint8_t>(type >> 8), static_cast<uint8_t>(type >> 16),
-                    static_cast<uint8_t>(type >> 24)};
+    Bytes packet = {static_cast<uint8_t>(type), static_cast<uint8_t>(type >> 8),
+                    static_cast<uint8_t>(type >> 16), static_cast<uint8_t>(type >> 24)};
     packet.insert(packet.end(), payload.begin(), payload.end());
     return packet;
 }
@@ -97,7 +97,10 @@ struct SteamRig
     SteamPacketQueues store;
     SteamDatagramConnection connection{kMember, store, services, clock};
 
-    void Queue(const Bytes& packet) { store.Add(kMember, DataBlock(packet.data(), static_cast<uint32_t>(packet.size()))); }
+    void Queue(const Bytes& packet)
+    {
+        store.Add(kMember, DataBlock(packet.data(), static_cast<uint32_t>(packet.size())));
+    }
     void QueueTicket() { Queue(Packet(1000, TextBytes("member ticket"))); }
     std::vector<float> Counters()
     {
@@ -150,11 +153,15 @@ TEST(SteamDatagramConnection, AuthenticationOnTheInjectedClock)
         std::vector<Step> steps;
     };
     const Case cases[] = {
-        {"no ticket: given up at 30 s", kAuthSessionOk, {{29.9, Nothing, true}, {30.0, Nothing, false}, {90, Nothing, false}}},
+        {"no ticket: given up at 30 s",
+         kAuthSessionOk,
+         {{29.9, Nothing, true}, {30.0, Nothing, false}, {90, Nothing, false}}},
         {"a ticket at 29 s holds until the answer",
          kAuthSessionOk,
          {{29.0, Ticket, true}, {45.0, Nothing, true}, {46.0, Accept, true}, {500.0, Nothing, true}}},
-        {"a refusing answer", kAuthSessionOk, {{1.0, Ticket, true}, {2.0, Refuse, false}, {3.0, Accept, false}}},
+        {"a refusing answer",
+         kAuthSessionOk,
+         {{1.0, Ticket, true}, {2.0, Refuse, false}, {3.0, Accept, false}}},
         {"a late ticket revives until the answer",
          kAuthSessionOk,
          {{31.0, Nothing, false}, {31.0, Ticket, true}, {60.0, Nothing, true}, {61.0, Accept, true}}},
@@ -183,7 +190,8 @@ TEST(SteamDatagramConnection, AuthenticationOnTheInjectedClock)
             case Accept:
             case Refuse:
             case RefuseStranger:
-                rig.services.Answer(step.action == RefuseStranger ? kStranger : kMember, step.action == Accept ? 0 : 5);
+                rig.services.Answer(step.action == RefuseStranger ? kStranger : kMember,
+                                    step.action == Accept ? 0 : 5);
                 rig.services.RunCallbacks();
                 break;
             case Nothing:
@@ -254,8 +262,9 @@ TEST(SteamDatagramConnection, DataWaitsForTheTicketCheck)
                 received.push_back(BytesOf(*data));
             }
         }
-        EXPECT_EQ(received, c.accept ? (std::vector<Bytes>{TextBytes("one"), TextBytes("two"), TextBytes("three")})
-                                     : std::vector<Bytes>());
+        EXPECT_EQ(received, c.accept
+                                ? (std::vector<Bytes>{TextBytes("one"), TextBytes("two"), TextBytes("three")})
+                                : std::vector<Bytes>());
         EXPECT_EQ(rig.Counters()[1], 4.0f);
     }
 }
@@ -287,12 +296,12 @@ TEST(SteamDatagramConnection, DataHeldBeforeTheTicketIsBounded)
 TEST(SteamDatagramConnection, EveryPacketTakenIsCountedAndOnlyDataGoesUp)
 {
     SteamRig rig;
-    rig.QueueTicket();                             // 17 bytes
-    rig.Queue(Packet(7, TextBytes("other")));      // 9: an unknown type
-    rig.Queue(Bytes{0xE9, 0x03});                  // 2: shorter than its type
-    rig.Queue(Bytes());                            // 0
-    rig.Queue(Packet(1001, Bytes()));              // 4: an empty datagram
-    rig.Queue(Packet(1000, TextBytes("again")));   // 9: a second ticket, after acceptance
+    rig.QueueTicket();                           // 17 bytes
+    rig.Queue(Packet(7, TextBytes("other")));    // 9: an unknown type
+    rig.Queue(Bytes{0xE9, 0x03});                // 2: shorter than its type
+    rig.Queue(Bytes());                          // 0
+    rig.Queue(Packet(1001, Bytes()));            // 4: an empty datagram
+    rig.Queue(Packet(1000, TextBytes("again"))); // 9: a second ticket, after acceptance
     std::vector<Bytes> received;
     for (int i = 0; i < 8; ++i)
     {
@@ -303,7 +312,8 @@ TEST(SteamDatagramConnection, EveryPacketTakenIsCountedAndOnlyDataGoesUp)
         }
     }
     EXPECT_EQ(received, std::vector<Bytes>{Bytes()});
-    EXPECT_EQ(rig.Counters(), (std::vector<float>{1.0f, 6.0f, (16 + 4) * 0.001f, (17 + 9 + 2 + 0 + 4 + 9) * 0.001f}));
+    EXPECT_EQ(rig.Counters(),
+              (std::vector<float>{1.0f, 6.0f, (16 + 4) * 0.001f, (17 + 9 + 2 + 0 + 4 + 9) * 0.001f}));
     EXPECT_EQ(rig.connection.GetAuthState(), SteamDatagramConnection::AuthState::Accepted);
 }
 
@@ -354,7 +364,8 @@ TEST(SteamDatagramConnection, ARefusedMembersDataNeverReachesTheFiltersAbove)
         AuthDouble sender;
         ManualClock clock;
         SteamPacketQueues unused;
-        SharedPtr<DatagramConnection> stack = CreatePeerConnection(kMember, unused, GetNetworkKey(), sender, clock);
+        SharedPtr<DatagramConnection> stack =
+            CreatePeerConnection(kMember, unused, GetNetworkKey(), sender, clock);
         for (const char* text : {"first", "second", "third"})
         {
             stack->Send(BufferOf(TextBytes(text)));
@@ -368,7 +379,8 @@ TEST(SteamDatagramConnection, ARefusedMembersDataNeverReachesTheFiltersAbove)
         services.beginResult = accept ? kAuthSessionOk : kAuthSessionInvalidTicket;
         ManualClock clock;
         SteamPacketQueues store;
-        SharedPtr<DatagramConnection> stack = CreatePeerConnection(kMember, store, GetNetworkKey(), services, clock);
+        SharedPtr<DatagramConnection> stack =
+            CreatePeerConnection(kMember, store, GetNetworkKey(), services, clock);
         store.Add(kMember, DataBlock(Packet(1000, kOwnTicket).data(), 20));
         for (const Bytes& packet : packets)
         {

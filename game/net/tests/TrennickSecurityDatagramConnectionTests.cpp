@@ -43,7 +43,8 @@ TEST(TrennickSecurityDatagramConnection, WireFormAndWayBack)
     rig.security.Send(BufferOf(TextBytes("123456789")));
     rig.security.Send(DatagramBuffer());
     ASSERT_EQ(rig.inner->sent.size(), 2u);
-    EXPECT_EQ(rig.inner->sent[0], Scrambled({'1', '2', '3', '4', '5', '6', '7', '8', '9', 0x26, 0x39, 0xF4, 0xCB}));
+    EXPECT_EQ(rig.inner->sent[0],
+              Scrambled({'1', '2', '3', '4', '5', '6', '7', '8', '9', 0x26, 0x39, 0xF4, 0xCB}));
     EXPECT_EQ(rig.inner->sent[1], Scrambled({0x00, 0x00, 0x00, 0x00}));
 
     OwnedPtr<DatagramBuffer> text = rig.Arrive(rig.inner->sent[0]);
