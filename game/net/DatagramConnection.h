@@ -62,6 +62,19 @@ struct NetworkStatisticRow
 SharedPtr<NetworkStatisticDescriptor> MakeNetworkStatisticDescriptor(const NetworkStatisticRow& row,
                                                                      const char* category);
 
+// A class's descriptors in report order; each class keeps one set, made on its first report.
+template <uint32_t N> struct NetworkStatisticDescriptorSet
+{
+    NetworkStatisticDescriptorSet(const NetworkStatisticRow (&table)[N], const char* category)
+    {
+        for (uint32_t i = 0; i < N; ++i)
+        {
+            rows[i] = MakeNetworkStatisticDescriptor(table[i], category);
+        }
+    }
+    SharedPtr<NetworkStatisticDescriptor> rows[N];
+};
+
 class DatagramConnection
 {
 public:

@@ -21,14 +21,8 @@ const NetworkStatisticRow kSimulatorRows[] = {
 
 const SharedPtr<NetworkStatisticDescriptor>* SimulatorDescriptors()
 {
-    static const char* const category = "LossyDatagramConnection";
-    static const SharedPtr<NetworkStatisticDescriptor> descriptors[] = {
-        MakeNetworkStatisticDescriptor(kSimulatorRows[0], category),
-        MakeNetworkStatisticDescriptor(kSimulatorRows[1], category),
-        MakeNetworkStatisticDescriptor(kSimulatorRows[2], category),
-        MakeNetworkStatisticDescriptor(kSimulatorRows[3], category),
-    };
-    return descriptors;
+    static const NetworkStatisticDescriptorSet<4> descriptors(kSimulatorRows, "LossyDatagramConnection");
+    return descriptors.rows;
 }
 } // namespace
 

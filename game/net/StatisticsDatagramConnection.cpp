@@ -20,24 +20,10 @@ const NetworkStatisticRow kTrafficRows[] = {
     {"MeanReceiveRate", "Packet receive rate mean", "packets/sec"},
     {"StdReceiveRate", "Packet receive rate standard dev", "ms"},
 };
-constexpr uint32_t kTrafficRowCount = sizeof(kTrafficRows) / sizeof(kTrafficRows[0]);
-
-struct TrafficDescriptors
+const SharedPtr<NetworkStatisticDescriptor>* TrafficDescriptors()
 {
-    SharedPtr<NetworkStatisticDescriptor> rows[kTrafficRowCount];
-    TrafficDescriptors()
-    {
-        for (uint32_t i = 0; i < kTrafficRowCount; ++i)
-        {
-            rows[i] = MakeNetworkStatisticDescriptor(kTrafficRows[i], "StatisticsDatagramConnection");
-        }
-    }
-};
-
-const TrafficDescriptors& GetTrafficDescriptors()
-{
-    static const TrafficDescriptors descriptors;
-    return descriptors;
+    static const NetworkStatisticDescriptorSet<12> descriptors(kTrafficRows, "StatisticsDatagramConnection");
+    return descriptors.rows;
 }
 
 // Bytes per second as kilobits per second; 0 while no interval is measured.
@@ -138,7 +124,7 @@ OwnedPtr<DatagramBuffer> StatisticsDatagramConnection::Receive()
 
 void StatisticsDatagramConnection::RegisterStatistics(NetworkStatisticList& list)
 {
-    const SharedPtr<NetworkStatisticDescriptor>* rows = GetTrafficDescriptors().rows;
+    const SharedPtr<NetworkStatisticDescriptor>* rows = TrafficDescriptors();
     const float header = static_cast<float>(GetHeaderOverhead());
     struct Direction
     {

@@ -14,14 +14,8 @@ const NetworkStatisticRow kSteamRows[] = {
 
 const SharedPtr<NetworkStatisticDescriptor>* SteamDescriptors()
 {
-    static const char* const category = "LocalLoopbackDatagramConnection";
-    static const SharedPtr<NetworkStatisticDescriptor> descriptors[] = {
-        MakeNetworkStatisticDescriptor(kSteamRows[0], category),
-        MakeNetworkStatisticDescriptor(kSteamRows[1], category),
-        MakeNetworkStatisticDescriptor(kSteamRows[2], category),
-        MakeNetworkStatisticDescriptor(kSteamRows[3], category),
-    };
-    return descriptors;
+    static const NetworkStatisticDescriptorSet<4> descriptors(kSteamRows, "LocalLoopbackDatagramConnection");
+    return descriptors.rows;
 }
 
 uint32_t ReadPacketType(const uint8_t* bytes)

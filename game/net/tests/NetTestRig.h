@@ -38,6 +38,19 @@ inline Bytes TextBytes(const std::string& text)
     return Bytes(text.begin(), text.end());
 }
 
+// The values of a connection's report, in order.
+inline std::vector<float> ReportValues(DatagramConnection& connection)
+{
+    NetworkStatisticList list;
+    connection.RegisterStatistics(list);
+    std::vector<float> values;
+    for (const NetworkStatisticCounter& counter : list)
+    {
+        values.push_back(counter.value);
+    }
+    return values;
+}
+
 // Every stopwatch it makes follows one clock, in seconds, that only Advance moves.
 class ManualClock final : public StopwatchSource
 {

@@ -28,17 +28,7 @@ struct TrafficRig
         EXPECT_TRUE(statistics.Receive());
     }
     // The twelve values, sent side then received side.
-    std::vector<float> Values()
-    {
-        NetworkStatisticList list;
-        statistics.RegisterStatistics(list);
-        std::vector<float> values;
-        for (const NetworkStatisticCounter& counter : list)
-        {
-            values.push_back(counter.value);
-        }
-        return values;
-    }
+    std::vector<float> Values() { return ReportValues(statistics); }
     std::vector<float> Sent()
     {
         const std::vector<float> values = Values();

@@ -102,17 +102,7 @@ struct SteamRig
         store.Add(kMember, DataBlock(packet.data(), static_cast<uint32_t>(packet.size())));
     }
     void QueueTicket() { Queue(Packet(1000, TextBytes("member ticket"))); }
-    std::vector<float> Counters()
-    {
-        NetworkStatisticList list;
-        connection.RegisterStatistics(list);
-        std::vector<float> values;
-        for (const NetworkStatisticCounter& counter : list)
-        {
-            values.push_back(counter.value);
-        }
-        return values;
-    }
+    std::vector<float> Counters() { return ReportValues(connection); }
 };
 } // namespace
 
