@@ -56,9 +56,10 @@ LossyDatagramConnection::LossyDatagramConnection(SharedPtr<DatagramConnection> i
 
 float LossyDatagramConnection::DrawUniform()
 {
-    // The top 24 bits are exact in a float; rounding all 32 to nearest would give 1.0 for the top
-    // 128 outputs, and a probability of 1 would then miss one datagram in 2^25.
-    return static_cast<float>(m_generator->Next() >> 8) * 0x1p-24f;
+    // The output times 2^-32 in single precision. The top 128 outputs round to 1.0 there, and a
+    // probability of 1 would then miss one datagram in 2^25: they give the largest float below 1.
+    const float u = static_cast<float>(m_generator->Next()) * 0x1p-32f;
+    return u < 1.0f ? u : 0x1.fffffep-1f;
 }
 
 float LossyDatagramConnection::DrawNormal()

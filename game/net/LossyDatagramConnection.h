@@ -63,7 +63,7 @@ private:
         OwnedPtr<DatagramBuffer> datagram;
     };
 
-    // In [0, 1): the output rounded down to single precision, so that it never reaches 1.
+    // In [0, 1): the output times 2^-32, below 1 even where single precision rounds it up to 1.
     float DrawUniform();
     // Polar method.
     float DrawNormal();

@@ -106,6 +106,40 @@ TEST(LossyDatagramConnection, LossOfOneLosesEveryDatagramWhateverTheDraw)
     EXPECT_EQ(rig.lossy.GetLostCount(), 255u);
 }
 
+// A uniform is the output times 2^-32 in single precision, as drawn against a loss probability: lost
+// only when the probability is above it.
+TEST(LossyDatagramConnection, AUniformIsTheOutputTimesTwoToTheMinus32)
+{
+    struct Case
+    {
+        uint32_t output;
+        float lossProbability;
+        bool lost;
+    };
+    const Case cases[] = {
+        {0x000000FFu, 255.0f * 0x1p-32f, false},
+        {0x000000FFu, 256.0f * 0x1p-32f, true},
+        // Rounded to nearest in a float: 2^31 + 256.
+        {0x800000FFu, 0x1.000002p-1f, false},
+        {0x800000FFu, 0x1.000004p-1f, true},
+        {0xFFFFFFFFu, 0x1.fffffep-1f, false},
+        {0xFFFFFFFFu, 1.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << c.output << " against " << c.lossProbability);
+        NetworkSimulatorSettings settings;
+        settings.lossProbability = c.lossProbability;
+        SharedPtr<ScriptedGenerator> generator(new ScriptedGenerator());
+        generator->AddNormal(0);
+        generator->outputs.push_back(c.output);
+        SimulatorRig rig(settings, generator);
+        rig.Offer(0);
+        EXPECT_EQ(rig.Take(), c.lost ? -1 : 0);
+        EXPECT_EQ(rig.lossy.GetLostCount(), c.lost ? 1u : 0u);
+    }
+}
+
 TEST(LossyDatagramConnection, CorruptionChangesOneByteOfEachNonEmptyDatagram)
 {
     NetworkSimulatorSettings settings;
