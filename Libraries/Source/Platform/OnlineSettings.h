@@ -7,6 +7,7 @@
 // Empty lines, lines beginning with "#" and unknown keys are passed over. The command line's
 // --lobby and --lobbykey override the file.
 
+#include "Core/ByteScrambler.h"
 #include "Platform/AuthTicket.h"
 
 #include <cstddef>
@@ -14,8 +15,8 @@
 #include <string>
 
 constexpr uint32_t kMaxOnlineSettingsSize = 4096;
-// The program's own network key, where the settings name none.
-constexpr uint64_t kDefaultNetworkKey = 0x5645'4C4C'4D4F'4F52ull;
+// The program's own network key (the scrambler's), where the settings name none.
+constexpr uint64_t kDefaultNetworkKey = kNetworkKey;
 
 struct OnlineSettings
 {
