@@ -138,8 +138,10 @@ TEST(SkillRating, EveryBuildComputesTheSameBits)
         const uint32_t players = 2 + next(3);
         for (uint32_t p = 0; p < players; ++p)
         {
-            update.Add(SkillRating(static_cast<uint16_t>(next(3000)), static_cast<uint8_t>(next(101)),
-                                   static_cast<int32_t>(next(500))));
+            // One statement each: the order of a call's arguments is the compiler's.
+            const uint16_t points = static_cast<uint16_t>(next(3000));
+            const uint8_t certainty = static_cast<uint8_t>(next(101));
+            update.Add(SkillRating(points, certainty, static_cast<int32_t>(next(500))));
         }
         for (const SkillRating& result : update.GetResults())
         {
