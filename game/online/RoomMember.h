@@ -16,7 +16,7 @@ public:
     {
     }
 
-    uint64_t GetSteamId() const { return m_id; }
+    uint64_t GetNetworkId() const { return m_id; }
     const WideString& GetName() const { return m_name; }
     const Vector<uint8_t>& GetData() const { return m_data; }
     // A bounded reader over the data; an empty one when the member has none.
