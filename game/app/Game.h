@@ -14,6 +14,7 @@
 #include "ai/MotherBrain.h"
 #include "app/FrameTimes.h"
 #include "lobby/OnlineQueue.h"
+#include "lobby/TutorialMatch.h"
 #include "match/MatchHost.h"
 
 #include <atomic>
@@ -70,7 +71,7 @@ struct BackBufferSize
 
 // The Game is the listener of its five brains: its tick bounds every plan by the AI time limit
 // offline and by the evaluation budget online.
-class Game : public MotherBrainListener, public MatchHost, public MatchStartListener
+class Game : public MotherBrainListener, public MatchHost, public MatchStartListener, public TutorialMatchHost
 {
 public:
     static constexpr uint32_t kNumBrains = 5;
@@ -179,6 +180,12 @@ public:
     void OnLobbyJoinRequested(uint64_t lobby);
     // The online queue's hand-over: request 2 builds the match once the front end runs.
     void OnMatchStartReceived(PendingMatchStart*& start) override;
+    // The tutorial's set-up asks these: the profile's name, the label in the interface's language
+    // (the label itself without an interface), the chosen title and the match it builds.
+    WideString GetPlayerName() const override;
+    WideString GetLocalisedText(const char* label) const override;
+    int32_t GetSelectedTitle() const override;
+    void CreateMatch(GameSetup* setup, const MatchCreation& creation) override;
     bool HasUnblockedRequest() const { return m_pendingRequest != 0 && !m_pendingRequestBlocked; }
 
     int32_t GetDebugValue() const { return m_debugValue; }

@@ -436,55 +436,39 @@ void Game::StartMatch(OwnedPtr<MatchController>& owner)
 
 void Game::StartTutorialLesson(int32_t lesson)
 {
-    // The tutorial's set-up: the lesson's level, the local user in the seat of faction 0 and the
-    // computer in every other.
-    if (g_tutorialInfo == nullptr || g_levelsInfo == nullptr)
+    CreateTutorialMatch(*this, lesson);
+}
+
+WideString Game::GetPlayerName() const
+{
+    return ::GetPlayerName();
+}
+
+WideString Game::GetLocalisedText(const char* label) const
+{
+    if (m_uiSystem == nullptr)
     {
-        return;
+        return ToWide(String(label));
     }
-    const Vector<TutorialMap*>& lessons = GetTutorialMaps();
-    if (lesson < 0 || static_cast<size_t>(lesson) >= lessons.Size() || lessons[static_cast<uint32_t>(lesson)] == nullptr)
+    return m_uiSystem->GetLocalisedText().GetText(String(label), NoReplacements(), LocalisedText::kCurrentLanguage);
+}
+
+int32_t Game::GetSelectedTitle() const
+{
+    SaveManager* saves = SaveManager::Instance();
+    if (saves == nullptr || !saves->GetPlayerProgress().HasTitleSelected())
     {
-        return;
+        return 26;
     }
-    const TutorialMap& map = *lessons[static_cast<uint32_t>(lesson)];
-    const Vector<LevelMapProperties*>& levels = GetLevels();
-    int32_t levelIndex = -1;
-    for (uint32_t i = 0; i < levels.Size(); ++i)
-    {
-        if (levels[i] == map.GetLevel())
-        {
-            levelIndex = static_cast<int32_t>(i);
-        }
-    }
-    if (levelIndex < 0 || map.GetLevel() == nullptr)
-    {
-        return;
-    }
-    auto* setup = new GameSetup();
-    setup->SetMap(levelIndex);
-    Vector<int32_t> order;
-    int32_t localSlot = 0;
-    const int32_t players = map.GetLevel()->GetNumPlayers();
-    for (int32_t seat = 0; seat < players && seat < 4; ++seat)
-    {
-        const int32_t faction = static_cast<uint32_t>(seat) < map.m_factionAssignments.Size() ? map.GetFactionAssignment(seat) : 0;
-        SharedPtr<GameSetupSlot> slot =
-            CreateOccupiedSlot(seat, FactionToCharacter(faction), WideString(u"Label_CpuPlayer"), 26);
-        if (faction == 0)
-        {
-            localSlot = seat;
-        }
-        else
-        {
-            slot->SetKind(kSlotComputerBeginner);
-        }
-        setup->SetSlot(static_cast<uint32_t>(seat), slot);
-        order.PushBack(seat);
-    }
-    const MatchSetupRecord record{kGameModeTutorial, map.GetVisualTheme(), map.GetDayNightCycleOffset()};
+    return saves->GetPlayerProgress().GetSelectedTitle();
+}
+
+void Game::CreateMatch(GameSetup* setup, const MatchCreation& creation)
+{
+    const MatchSetupRecord record{creation.gameMode, creation.visualTheme, creation.dayNightCycleOffset};
     OwnedPtr<MatchController> match;
-    MakeMatchController(match, setup, order, static_cast<uint32_t>(localSlot), record, true, 0, localSlot, lesson, 0);
+    MakeMatchController(match, setup, creation.turnOrder, static_cast<uint32_t>(creation.localSlot), record,
+                        creation.localHost, creation.seed, creation.hostSlot, creation.mapIndex, creation.storyStage);
     StartMatch(match);
 }
 

@@ -7,6 +7,7 @@
 #include "model/MatchSession.h"
 #include "model/Scores.h"
 #include "online/GameSetup.h"
+#include "online/SkillRating.h"
 
 namespace
 {
@@ -364,5 +365,102 @@ ComputerLevel GetComputerLevelForSlotKind(int32_t kind)
         return kComputerExpert;
     default:
         return kComputerBeginner;
+    }
+}
+
+void AssignFreeCharacters(GameSetup& setup)
+{
+    Vector<int32_t> free;
+    ListFreeCharacters(setup, free);
+    std::size_t next = 1;
+    for (uint32_t s = 0; s < GameSetup::kNumSlots; ++s)
+    {
+        GameSetupSlot& slot = setup.GetSlot(s);
+        if (slot.GetKind() == kSlotClosed || !slot.HasPlayer() || slot.GetPlayer()->GetDetails().GetCharacter() != 0)
+        {
+            continue;
+        }
+        // Four characters for four seats: the list runs out only for a seat whose character was
+        // out of range, which keeps none.
+        if (next < free.Size())
+        {
+            slot.GetPlayer()->GetDetails().SetCharacter(free[next++]);
+        }
+    }
+}
+
+GameRoomFilter BuildFilterFromSetupSlot(const GameSetup& setup, uint32_t slotIndex)
+{
+    GameRoomFilter filter;
+    filter.SetGameType(setup.GetGameType());
+    filter.SetPlayerAmount(PlayerCountToFilterAmount(static_cast<int32_t>(CountOccupiedSlots(setup))));
+    filter.SetMap(setup.GetMap() % GetMapsPerPlayerCount());
+    const GameSetupSlot& slot = setup.GetSlot(slotIndex);
+    const int32_t character = slot.HasPlayer() ? slot.GetPlayer()->GetDetails().GetCharacter() : 0;
+    filter.SetCharacter(character == 0 ? -1 : CharacterToFaction(character));
+    return filter;
+}
+
+void BuildRoomFilterEntries(const SkillRatings& localRatings, int32_t playerCount, int32_t skillBand,
+                            const GameRoomFilter& filter, Vector<RoomSearchEntry>& entries)
+{
+    const bool ranked = filter.GetGameType() == 1;
+    if (filter.GetGameType() != 0 || filter.GetPlayerAmount() != 0)
+    {
+        entries.PushBack(RoomSearchEntry{0, playerCount + (ranked ? 10 : 0), kSearchEqual});
+    }
+    else
+    {
+        entries.PushBack(RoomSearchEntry{0, 4, kSearchAtMost});
+    }
+    if (filter.GetMap() != -1)
+    {
+        int32_t map = filter.GetMap();
+        if (filter.GetPlayerAmount() != 0)
+        {
+            Vector<int32_t> levels;
+            ListAllLevelsForPlayerCount(levels, filter.GetPlayerAmount());
+            // A map number the amount has no level for matches no room.
+            map = map >= 0 && static_cast<std::size_t>(map) < levels.Size() ? levels[static_cast<std::size_t>(map)] : -1;
+        }
+        entries.PushBack(RoomSearchEntry{1, map, kSearchEqual});
+    }
+    entries.PushBack(RoomSearchEntry{2, 1, kSearchEqual});
+    // The key of each faction's character being free.
+    const int32_t characterKeys[] = {4, 3, 5, 6};
+    if (filter.GetCharacter() >= 0 && filter.GetCharacter() <= 3)
+    {
+        entries.PushBack(RoomSearchEntry{characterKeys[filter.GetCharacter()], 1, kSearchEqual});
+    }
+    entries.PushBack(RoomSearchEntry{8, 1, kSearchEqual});
+    if (skillBand != 0)
+    {
+        AddSkillBandFilter(localRatings, playerCount, entries, skillBand);
+    }
+}
+
+void AddSkillBandFilter(const SkillRatings& ratings, int32_t playerCount, Vector<RoomSearchEntry>& entries,
+                        int32_t skillBand)
+{
+    const uint32_t board = PlayerCountToBoard(playerCount);
+    if (board >= SkillRatings::kNumBoards)
+    {
+        return;
+    }
+    const int32_t points = ratings.Get(board).GetPoints();
+    switch (skillBand)
+    {
+    case 1:
+        entries.PushBack(RoomSearchEntry{7, points - 100, kSearchAtLeast});
+        entries.PushBack(RoomSearchEntry{7, points + 100, kSearchAtMost});
+        break;
+    case 2:
+        entries.PushBack(RoomSearchEntry{7, points - 101, kSearchAtMost});
+        break;
+    case 3:
+        entries.PushBack(RoomSearchEntry{7, points + 101, kSearchAtLeast});
+        break;
+    default:
+        break;
     }
 }

@@ -9,7 +9,10 @@
 #include <cstdint>
 
 class Board;
+class GameRoomFilter;
 class GameSetup;
+class SkillRatings;
+struct RoomSearchEntry;
 class LevelMapDescription;
 class MatchSession;
 
@@ -35,3 +38,15 @@ int32_t PlayerCountToFilterAmount(int32_t count);
 uint32_t CountOccupiedSlots(const GameSetup& setup);
 uint32_t CountOnlineSlots(const GameSetup& setup);
 ComputerLevel GetComputerLevelForSlotKind(int32_t kind);
+
+// Gives every seat of the match that holds a player without a character the next free character.
+void AssignFreeCharacters(GameSetup& setup);
+// The search a player in the seat would make for a room like this one; character -1 (any) for a seat
+// without a player or character.
+GameRoomFilter BuildFilterFromSetupSlot(const GameSetup& setup, uint32_t slotIndex);
+// The conditions of a room search for playerCount (2..4) players; skillBand 0 any, 1 within 100
+// points, 2 weaker, 3 stronger, measured on the local player's ratings.
+void BuildRoomFilterEntries(const SkillRatings& localRatings, int32_t playerCount, int32_t skillBand,
+                            const GameRoomFilter& filter, Vector<RoomSearchEntry>& entries);
+void AddSkillBandFilter(const SkillRatings& ratings, int32_t playerCount, Vector<RoomSearchEntry>& entries,
+                        int32_t skillBand);

@@ -1,5 +1,9 @@
 #include "online/GameSetup.h"
 
+#include "Core/ByteReader.h"
+
+#include <utility>
+
 GameSetupPlayer::~GameSetupPlayer()
 {
     delete m_details;
@@ -64,6 +68,15 @@ void GameSetup::SwapSlots(uint32_t i, uint32_t j)
     m_slots.At(j) = held;
 }
 
+void GameSetup::Swap(GameSetup& other)
+{
+    std::swap(m_gameType, other.m_gameType);
+    std::swap(m_map, other.m_map);
+    std::swap(m_queuedMatch, other.m_queuedMatch);
+    std::swap(m_timeLimit, other.m_timeLimit);
+    m_slots.Swap(other.m_slots);
+}
+
 int32_t FactionToCharacter(int32_t faction)
 {
     switch (faction)
@@ -122,6 +135,32 @@ int32_t GetSlotDisplayState(const GameSetupSlot& slot, int32_t localSlot)
     }
     const int32_t kind = slot.GetKind();
     return kind == 0 || kind == 2 || kind == 3 || kind == 4 ? kind : 5;
+}
+
+bool HasFreeSlot(const GameSetup& setup, int32_t which)
+{
+    for (const SharedPtr<GameSetupSlot>* slot = setup.SlotsBegin(); slot != setup.SlotsEnd(); ++slot)
+    {
+        const int32_t kind = (*slot)->GetKind();
+        if (!(*slot)->HasPlayer() && ((kind == kSlotPrivateOnline && (which == 0 || which == 2)) ||
+                                      (kind == kSlotPublicOnline && (which == 1 || which == 2))))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ListContains(const Vector<int32_t>& list, int32_t value)
+{
+    for (int32_t entry : list)
+    {
+        if (entry == value)
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 int32_t FindFreeSlot(const GameSetup& setup, int32_t wanted)
@@ -190,38 +229,6 @@ void PutU32(Vector<uint8_t>& bytes, uint32_t value)
     PutU16(bytes, value >> 16);
 }
 
-void WriteSkillRating(const SkillRating& rating, Vector<uint8_t>& bytes)
-{
-    PutU16(bytes, rating.GetPoints());
-    PutU8(bytes, rating.GetCertainty());
-    PutU32(bytes, static_cast<uint32_t>(rating.GetGames()));
-}
-
-void WriteGameSetupPlayer(const GameSetupPlayer& player, Vector<uint8_t>& bytes, int32_t seatMode)
-{
-    if (seatMode == 0 || seatMode == 2)
-    {
-        const uint64_t id = player.GetSteamId();
-        PutU32(bytes, static_cast<uint32_t>(id));
-        PutU32(bytes, static_cast<uint32_t>(id >> 32));
-        WriteWideString(player.GetName(), bytes);
-    }
-    const bool ratings = seatMode != 2 && player.HasRatings();
-    PutU8(bytes, ratings ? 1 : 0);
-    if (ratings)
-    {
-        const SkillRatings all = player.GetRatings();
-        for (uint32_t i = 0; i < SkillRatings::kNumBoards; ++i)
-        {
-            WriteSkillRating(all.Get(i), bytes);
-        }
-    }
-    const GameSetupPlayerDetails& details = player.GetDetails();
-    PutU8(bytes, static_cast<uint32_t>(details.GetTitle()));
-    PutU8(bytes, static_cast<uint32_t>(details.GetCharacter()));
-    PutU8(bytes, details.IsReady() ? 1 : 0);
-}
-
 bool IsCharacterTaken(const GameSetup& setup, int32_t character)
 {
     for (const SharedPtr<GameSetupSlot>* slot = setup.SlotsBegin(); slot != setup.SlotsEnd(); ++slot)
@@ -244,6 +251,31 @@ void WriteWideString(const WideString& text, Vector<uint8_t>& bytes)
         PutU16(bytes, text.Text()[i]);
     }
     PutU16(bytes, 0);
+}
+
+void WriteGameSetupPlayerDetails(const GameSetupPlayerDetails& details, Vector<uint8_t>& bytes)
+{
+    PutU8(bytes, static_cast<uint32_t>(details.GetTitle()));
+    PutU8(bytes, static_cast<uint32_t>(details.GetCharacter()));
+    PutU8(bytes, details.IsReady() ? 1 : 0);
+}
+
+void WriteGameSetupPlayer(const GameSetupPlayer& player, Vector<uint8_t>& bytes, int32_t seatMode)
+{
+    if (seatMode == 0 || seatMode == 2)
+    {
+        const uint64_t id = player.GetSteamId();
+        PutU32(bytes, static_cast<uint32_t>(id));
+        PutU32(bytes, static_cast<uint32_t>(id >> 32));
+        WriteWideString(player.GetName(), bytes);
+    }
+    const bool ratings = seatMode != 2 && player.HasRatings();
+    PutU8(bytes, ratings ? 1 : 0);
+    if (ratings)
+    {
+        player.GetRatings().Write(bytes);
+    }
+    WriteGameSetupPlayerDetails(player.GetDetails(), bytes);
 }
 
 void WriteGameSetupSlot(const GameSetupSlot& slot, Vector<uint8_t>& bytes, int32_t seatMode)
@@ -283,6 +315,31 @@ void WriteGameSetup(const GameSetup& setup, Vector<uint8_t>& bytes, int32_t mode
     {
         WriteGameSetupSlot(**slot, bytes, mode == 1 ? 2 : 0);
     }
+}
+
+void WriteRoomSlotRequest(const GameSetupSlot& slot, bool ranked, Vector<uint8_t>& bytes)
+{
+    PutU8(bytes, 1);
+    WriteGameSetupSlot(slot, bytes, 1);
+    PutU8(bytes, ranked ? 1 : 0);
+}
+
+void WriteIntList(const Vector<int32_t>& list, Vector<uint8_t>& bytes)
+{
+    PutU32(bytes, static_cast<uint32_t>(list.Size()));
+    for (int32_t value : list)
+    {
+        PutU32(bytes, static_cast<uint32_t>(value));
+    }
+}
+
+void WriteMatchStartData(const GameSetup& setup, const Vector<int32_t>& turnOrder, uint64_t seed,
+                         Vector<uint8_t>& bytes)
+{
+    WriteGameSetup(setup, bytes, 2);
+    WriteIntList(turnOrder, bytes);
+    PutU32(bytes, static_cast<uint32_t>(seed));
+    PutU32(bytes, static_cast<uint32_t>(seed >> 32));
 }
 
 void BuildRoomSearchFilters(const GameSetup& setup, Vector<RoomSearchEntry>& entries)

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class ByteReader;
+
 // Kind of a seat.
 enum SlotKind : int32_t
 {
@@ -31,6 +33,9 @@ public:
     void SetCharacter(int32_t character) { m_character = character; }
     bool IsReady() const { return m_ready != 0; }
     void SetReady(bool ready) { m_ready = ready ? 1 : 0; }
+
+    // Title, character and ready; false and nothing changed when short or out of range.
+    bool Read(ByteReader& reader);
 
 private:
     int32_t m_title;
@@ -94,6 +99,15 @@ public:
 
     GameSetup();
 
+    // The header, and in modes 1 to 3 the four seats, each put at its position in the record
+    // whatever index it carries. False and the set-up untouched when anything is short or out of
+    // range; the reader is then failed.
+    bool Read(ByteReader& reader, int32_t mode);
+    // A copy through the bytes of mode 3; null for a set-up whose bytes do not read back (a name
+    // longer than a reader takes).
+    static GameSetup* Clone(const GameSetup& setup);
+    void Swap(GameSetup& other);
+
     int32_t GetGameType() const { return m_gameType; }
     void SetGameType(int32_t type) { m_gameType = type; }
     int32_t GetMap() const { return m_map; }
@@ -117,7 +131,35 @@ private:
     Vector<SharedPtr<GameSetupSlot>> m_slots;
 };
 
-// One searchable value of a room: key, value and comparison (0 equal).
+// What a player searches rooms with: game type 0 friendly or 1 ranked, player amount 0 any or 1..3
+// for two to four players, map number 0..11 within the amount or -1 any, wanted faction 0..3 or -1.
+class GameRoomFilter
+{
+public:
+    int32_t GetGameType() const { return m_gameType; }
+    void SetGameType(int32_t type) { m_gameType = type; }
+    int32_t GetPlayerAmount() const { return m_playerAmount; }
+    void SetPlayerAmount(int32_t amount) { m_playerAmount = amount; }
+    int32_t GetMap() const { return m_map; }
+    void SetMap(int32_t map) { m_map = map; }
+    int32_t GetCharacter() const { return m_character; }
+    void SetCharacter(int32_t faction) { m_character = faction; }
+
+private:
+    int32_t m_gameType = 0;
+    int32_t m_playerAmount = 0;
+    int32_t m_map = -1;
+    int32_t m_character = -1;
+};
+
+enum RoomSearchComparison : int32_t
+{
+    kSearchEqual = 0,
+    kSearchAtMost = 1,
+    kSearchAtLeast = 2,
+};
+
+// One searchable value of a room, or one condition of a search: key, value and comparison.
 struct RoomSearchEntry
 {
     int32_t key = 0;
@@ -129,9 +171,34 @@ struct RoomSearchEntry
 // and name and the ratings the player has; 1 leaves out the index, id and name; 2 never writes
 // ratings. Setup mode 0 is the header only, 1 the seats in seat mode 2, 2 and 3 in seat mode 0.
 void WriteWideString(const WideString& text, Vector<uint8_t>& bytes);
+void WriteGameSetupPlayerDetails(const GameSetupPlayerDetails& details, Vector<uint8_t>& bytes);
+void WriteGameSetupPlayer(const GameSetupPlayer& player, Vector<uint8_t>& bytes, int32_t seatMode);
 void WriteGameSetupSlot(const GameSetupSlot& slot, Vector<uint8_t>& bytes, int32_t seatMode);
 void WriteRoomSlots(const GameSetup& setup, Vector<uint8_t>& bytes);
 void WriteGameSetup(const GameSetup& setup, Vector<uint8_t>& bytes, int32_t mode);
+// A join request: count 1, the seat in seat mode 1, whether the joiner queued for a ranked match.
+void WriteRoomSlotRequest(const GameSetupSlot& slot, bool ranked, Vector<uint8_t>& bytes);
+void WriteIntList(const Vector<int32_t>& list, Vector<uint8_t>& bytes);
+// The match start: the set-up in mode 2, the turn order and the 64-bit seed (low word first).
+void WriteMatchStartData(const GameSetup& setup, const Vector<int32_t>& turnOrder, uint64_t seed,
+                         Vector<uint8_t>& bytes);
+
+// The readers take bytes from other peers and from lobby data. Each reads one whole record or
+// rejects it: on false nothing was stored and the reader is failed, so the caller drops the message.
+// A name is 1 to 65 units (32 characters outside the basic plane and the zero) ending in a zero.
+constexpr int32_t kMaxNameUnits = 65;
+bool ReadWideString(ByteReader& reader, WideString& text);
+// Owned by the caller; null on a rejected record.
+GameSetupPlayer* ReadGameSetupPlayer(ByteReader& reader, int32_t seatMode);
+// Null on a rejected record. Seat mode 1 carries no index: the seat has -1 until the caller sets one.
+SharedPtr<GameSetupSlot> ReadGameSetupSlot(ByteReader& reader, int32_t seatMode);
+// A slot list of at most four seats, replacing the list's contents.
+bool ReadRoomSlots(ByteReader& reader, Vector<SharedPtr<GameSetupSlot>>& slots);
+bool ReadRoomSlotRequest(ByteReader& reader, SharedPtr<GameSetupSlot>& slot, bool& ranked);
+bool ReadIntList(ByteReader& reader, Vector<int32_t>& list, uint32_t maxCount);
+// Also rejects a turn order that is not a permutation of 0..n-1 for the set-up's player amount.
+bool ReadMatchStartData(ByteReader& reader, GameSetup& setup, Vector<int32_t>& turnOrder, uint64_t& seed);
+
 // The values a room browser searches on. A ranked set-up needs ratings on the seat-0 player.
 void BuildRoomSearchFilters(const GameSetup& setup, Vector<RoomSearchEntry>& entries);
 
@@ -149,6 +216,10 @@ void ApplyReceivedSlotData(GameSetup& setup, const GameSetupSlot& slot, bool loc
 
 // 1 for the local slot, else the slot's kind when it is 0, 2, 3 or 4, else 5.
 int32_t GetSlotDisplayState(const GameSetupSlot& slot, int32_t localSlot);
+
+// which 0: a private seat without a player, 1: a public one, 2: either.
+bool HasFreeSlot(const GameSetup& setup, int32_t which);
+bool ListContains(const Vector<int32_t>& list, int32_t value);
 
 // wanted 0: a private open seat, 1: a public one, 2: either. 0 when none matches.
 int32_t FindFreeSlot(const GameSetup& setup, int32_t wanted);

@@ -7,6 +7,7 @@
 #include "Input/InputManager.h"
 #include "Input/tests/InputTestSupport.h"
 #include "Input/ScriptedInput.h"
+#include "Platform/PlatformHelpers.h"
 #include "Render/Window.h"
 #include "app/CommandLineOptions.h"
 #include "app/DevelopmentMatch.h"
@@ -17,6 +18,7 @@
 #include "match/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Player.h"
+#include "online/GameSetup.h"
 #include "progress/SaveManager.h"
 #include "ui/PlayerTitles.h"
 #include "ui/ScreenManager.h"
@@ -193,12 +195,38 @@ TEST(GameLifetime, BootsOnTheRootPackageAndRunsTheNextLessonThroughStateThree)
         EXPECT_TRUE(game.GetScreenManager()->IsActive());
 
         // A lesson from the front end; the next one from inside the match, with no menu between.
+        SaveManager::Instance()->GetPlayerProgress().SelectTitle(5);
         game.StartTutorial(0);
         game.Update();
         ASSERT_EQ(game.GetState(), kGameStateInMatch);
         ASSERT_TRUE(game.HasMatchController());
         EXPECT_EQ(game.GetMatchController()->GetMapIndex(), 0);
         EXPECT_EQ(game.GetMatchController()->GetGameMode(), kGameModeTutorial);
+        // The lesson's seats: the player's name and title, the computers by their English label;
+        // and no turn timer: the HUD and the overlay show one only for a limited time.
+        const GameSetup* setup = game.GetMatchController()->GetGameSetup();
+        ASSERT_NE(setup, nullptr);
+        const WideString computer =
+            ui.GetLocalisedText().GetText(String("Label_CpuPlayer"), NoReplacements(), LocalisedText::kCurrentLanguage);
+        if (GetGameLanguage() == 1)
+        {
+            EXPECT_TRUE(computer == u"Computer");
+        }
+        uint32_t humans = 0;
+        for (uint32_t seat = 0; seat < GameSetup::kNumSlots; ++seat)
+        {
+            const GameSetupSlot& slot = setup->GetSlot(seat);
+            if (!slot.HasPlayer())
+            {
+                continue;
+            }
+            const bool human = slot.GetKind() == kSlotLocalHuman;
+            humans += human ? 1 : 0;
+            EXPECT_TRUE(slot.GetPlayer()->GetName() == (human ? GetPlayerName() : computer)) << seat;
+            EXPECT_EQ(slot.GetPlayer()->GetDetails().GetTitle(), human ? 5 : 26) << seat;
+        }
+        EXPECT_EQ(humans, 1u);
+        EXPECT_EQ(game.GetMatchController()->GetTimeLimit(), kTimeLimitUnlimited);
         game.StartTutorial(1);
         EXPECT_EQ(game.GetState(), kGameStateLeaveToTutorialLesson);
         game.Update();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 namespace
 {
 TEST(GameSetup, StartsWithFourEmptyClosedSeats)
@@ -86,5 +89,53 @@ TEST(GameSetup, SeatsOfASetup)
     EXPECT_EQ(FindSlotByNetworkId(setup, 77), 1);
     EXPECT_FALSE(GameSetupHasNetworkId(setup, 78));
     EXPECT_EQ(FindSlotByNetworkId(setup, 78), 0);
+}
+} // namespace
+
+namespace
+{
+std::vector<std::array<int32_t, 3>> Entries(const Vector<RoomSearchEntry>& entries)
+{
+    std::vector<std::array<int32_t, 3>> out;
+    for (const RoomSearchEntry& e : entries)
+    {
+        out.push_back({e.key, e.value, e.comparison});
+    }
+    return out;
+}
+
+TEST(GameSetup, ARoomPublishesItsSearchKeys)
+{
+    for (const bool queued : {false, true})
+    {
+        GameSetup setup;
+        setup.SetMap(5);
+        setup.SetQueuedMatch(queued);
+        setup.SetSlot(0, CreateOccupiedSlot(0, 2, WideString(u"host"), 26));
+        setup.GetSlot(1).SetKind(kSlotPublicOnline);
+        Vector<RoomSearchEntry> entries;
+        BuildRoomSearchFilters(setup, entries);
+        const int32_t q = queued ? 1 : 0;
+        EXPECT_EQ(Entries(entries), (std::vector<std::array<int32_t, 3>>{
+                                        {0, 2, 0}, {2, 1, 0}, {1, 5, 0}, {6, 1, 0}, {3, 1, 0}, {4, 0, 0}, {5, 1, 0}, {8, q, 0}}));
+    }
+
+    // Ranked: the amount plus 10, then the host's points (not the effective rating) for the amount.
+    GameSetup ranked;
+    ranked.SetGameType(1);
+    ranked.SetSlot(0, CreateOccupiedSlot(0, 1, WideString(u"host"), 26));
+    SkillRatings ratings;
+    ratings.Set(1, SkillRating(1234, 50, 3));
+    ranked.GetSlot(0).GetPlayer()->SetRatings(ratings);
+    ranked.GetSlot(1).SetKind(kSlotPrivateOnline);
+    ranked.SetSlot(2, CreateOccupiedSlot(2, 4, WideString(u"guest"), 26));
+    Vector<RoomSearchEntry> entries;
+    BuildRoomSearchFilters(ranked, entries);
+    EXPECT_EQ(Entries(entries), (std::vector<std::array<int32_t, 3>>{
+                                    {0, 13, 0}, {7, 1234, 0}, {2, 0, 0}, {1, 0, 0}, {6, 1, 0}, {3, 0, 0}, {4, 1, 0}, {5, 0, 0}, {8, 0, 0}}));
+
+    EXPECT_TRUE(HasFreeSlot(ranked, 0));
+    EXPECT_FALSE(HasFreeSlot(ranked, 1));
+    EXPECT_TRUE(HasFreeSlot(ranked, 2));
 }
 } // namespace
