@@ -405,7 +405,7 @@ void MatchController::Update()
             m_state = kMatchStatePlaying;
             if (GetGameMode() == kGameModeTutorial)
             {
-                m_listenerGroup->OnTutorialMatchStarted();
+                m_listenerGroup->OnMatchStarted();
             }
         }
         break;

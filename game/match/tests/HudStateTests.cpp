@@ -10,7 +10,7 @@ namespace
 class HookLog final : public GameEventListener
 {
 public:
-    void OnTutorialEndTurnUsed() override { log.push_back("end turn used"); }
+    void OnEndTurnRequested() override { log.push_back("end turn used"); }
     void OnHudButtonReleased(const String& button) override { log.push_back(std::string("button ") + button.Text()); }
     Texts log;
 };
