@@ -42,6 +42,7 @@ class RenderTarget;
 class ResourceScope;
 class SceneRenderer;
 class Timer;
+class MenuSaveDialogs;
 class MenuScreenFactory;
 class ScreenManager;
 class UiSystem;
@@ -301,6 +302,8 @@ private:
     void LoadMenuAndHudMovies();
     void ShowLogo();
     void UpdateLogo();
+    // When the logo ends: with the settings read at start-up and the menu movie's dialogs.
+    void CreateSaveManager();
     void UpdateState();
     void DeleteMatchController();
     void FinishLeavingMatch();
@@ -316,6 +319,8 @@ private:
     OwnedPtr<GameInput> m_ownedInput;
     OwnedPtr<MenuScreenFactory> m_screenFactory;
     OwnedPtr<ScreenManager> m_ownedScreens;
+    // The save manager's dialogs, made with it; it goes first.
+    OwnedPtr<MenuSaveDialogs> m_saveDialogs;
     SharedPtr<GFxMovieView> m_loadingMovie;
     BackBufferSize m_backBufferSize{0, 0};
 

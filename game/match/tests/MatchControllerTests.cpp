@@ -162,8 +162,8 @@ TEST(MatchController, SetUpReadiesEveryPlayersTiles)
 TEST(MatchController, ACampaignMatchKeepsThePointsAlreadyStoredForItsMap)
 {
     ControllerRig rig(2);
-    SaveManager::Instance()->GetPlayerProgress().SetEmoPointsRewardedForLevel(0, 3);
-    SaveManager::Instance()->GetPlayerProgress().SetEmoPointsRewardedForLevel(2, 7);
+    SaveManager::Instance()->GetPlayerProgress()->SetEmoPointsRewardedForLevel(0, 3);
+    SaveManager::Instance()->GetPlayerProgress()->SetEmoPointsRewardedForLevel(2, 7);
     rig.Start(kGameModeCampaign, {kHuman, kComputer}, kTimeLimit60, 0, 0, 2);
     EXPECT_TRUE(rig.Session().IsCampaign());
     EXPECT_EQ(rig.Session().GetCampaignMapIndex(), 2);
@@ -401,7 +401,7 @@ TEST(MatchController, ALostConnectionShowsTheSignedOutNoticeOnceAndItsButtonLeav
     ControllerRig rig(2);
     ScriptedController& controller = rig.Start(kGameModeOnline, {kHuman, kRemote});
     controller.Update();
-    SaveManager::Instance()->SetSaving(true);
+    ASSERT_TRUE(SaveManager::Instance()->SavePlayerProgress());
     rig.online.GetEventHub().PostNotice(5);
     EXPECT_EQ(controller.GetState(), kMatchStateSignedOut);
     EXPECT_TRUE(controller.IsRoomClosed());
@@ -409,7 +409,7 @@ TEST(MatchController, ALostConnectionShowsTheSignedOutNoticeOnceAndItsButtonLeav
     controller.Update();
     EXPECT_EQ(rig.screens.GetScreenSwitches(), 0u);
 
-    SaveManager::Instance()->SetSaving(false);
+    rig.saves.UpdateUntilIdle();
     controller.Update();
     controller.Update();
     EXPECT_EQ(rig.screens.GetCurrentScreen(), kScreenEmpty);
