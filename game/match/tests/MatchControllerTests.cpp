@@ -182,6 +182,35 @@ TEST(MatchController, ATutorialAddsItsTaskAndKeepsTheMenuMask)
     EXPECT_EQ(noTask.GetListenerGroup()->GetNumChildren(), 3u);
 }
 
+// A tutorial's listeners hear the end of its opening presentation, once; other matches say nothing.
+TEST(MatchController, TheEndOfATutorialsOpeningTellsTheListeners)
+{
+    class Opening final : public GameEventListener
+    {
+    public:
+        void OnMatchStarted() override { ++started; }
+        int started = 0;
+    };
+    for (const GameMode mode : {kGameModeTutorial, kGameModeLocal})
+    {
+        SCOPED_TRACE(mode);
+        ControllerRig rig(2);
+        ScriptedController& controller =
+            rig.Start(mode, {kHuman, kComputer}, kTimeLimit60, 0, mode == kGameModeTutorial ? 12 : 0);
+        auto* opening = new Opening();
+        controller.GetListenerGroup()->Add(SharedPtr<GameEventListener>(opening));
+        for (int frame = 0; frame < 600 && controller.GetState() != kMatchStatePlaying; ++frame)
+        {
+            EXPECT_EQ(opening->started, 0);
+            rig.Frame();
+        }
+        ASSERT_EQ(controller.GetState(), kMatchStatePlaying);
+        rig.Frame();
+        rig.Frame();
+        EXPECT_EQ(opening->started, mode == kGameModeTutorial ? 1 : 0);
+    }
+}
+
 TEST(MatchController, ABadSetupStartsNoMatch)
 {
     ControllerRig rig(2);
