@@ -339,7 +339,9 @@ int RunSimulation(const SimOptions& options, const char* programPath, std::FILE*
     RegisterWorldRecordTypes();
     RegisterParticleTypes();
     RegisterCommandTypes();
-    SaveManager::CreateInstance();
+    // No dialogs and no saving: a run of the runner leaves no files.
+    SaveManager::CreateInstance(nullptr, GameSettings(1280, 720));
+    SaveManager::Instance()->DisableSaving();
     // The package's models, materials and textures load as records; nothing is drawn.
     auto render = std::make_unique<NullRenderServices>();
     ResourceScope* scope = ResourceScope::Create(HashedName("Game").Value());

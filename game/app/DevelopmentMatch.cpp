@@ -11,6 +11,7 @@
 #include "model/MatchSession.h"
 #include "model/Rules.h"
 #include "online/GameSetup.h"
+#include "progress/SaveManager.h"
 #include "ui/ScreenManager.h"
 
 #include <atomic>
@@ -237,7 +238,18 @@ void DevelopmentMatch::Update()
     case kGameStateFrontEnd:
         if (!m_started)
         {
-            Start();
+            // The progress is read as the front end would; the match waits for it and for any
+            // dialog the read brought.
+            SaveManager* saves = SaveManager::Instance();
+            if (saves != nullptr && !m_loadAsked)
+            {
+                saves->LoadPlayerProgress();
+                m_loadAsked = true;
+            }
+            if (saves == nullptr || !saves->IsBusy())
+            {
+                Start();
+            }
         }
         else if (m_left || m_entered)
         {

@@ -64,6 +64,7 @@ private:
     std::FILE* m_err;
     std::unique_ptr<MatchTranscript> m_transcript;
     bool m_started = false;
+    bool m_loadAsked = false;
     bool m_left = false;
     // The match has been played in; the transcript has been told; it stopped at the turn limit.
     bool m_entered = false;

@@ -22,6 +22,7 @@
 #include "lobby/OnlineSystem.h"
 #include "match/MatchController.h"
 #include "progress/SaveManager.h"
+#include "app/MenuSaveDialogs.h"
 #include "world/LevelScene.h"
 
 #include <chrono>
@@ -289,9 +290,13 @@ Game::~Game()
         job->DetachFromGame();
     }
     const bool full = m_ownedScreens.Get() != nullptr;
-    if (full)
+    if (full || m_saveDialogs.Get() != nullptr)
     {
         SaveManager::DestroyInstance();
+        m_saveDialogs = OwnedPtr<MenuSaveDialogs>();
+    }
+    if (full)
+    {
         AchievementManager::Subscribe(AchievementManager::StatsListener());
     }
     // 1.

@@ -43,6 +43,7 @@ class RenderTarget;
 class ResourceScope;
 class SceneRenderer;
 class Timer;
+class MenuSaveDialogs;
 class MenuScreenFactory;
 class ScreenManager;
 class UiSystem;
@@ -308,6 +309,8 @@ private:
     void LoadMenuAndHudMovies();
     void ShowLogo();
     void UpdateLogo();
+    // When the logo ends: with the settings read at start-up and the menu movie's dialogs.
+    void CreateSaveManager();
     void UpdateState();
     void DeleteMatchController();
     void FinishLeavingMatch();
@@ -323,6 +326,8 @@ private:
     OwnedPtr<GameInput> m_ownedInput;
     OwnedPtr<MenuScreenFactory> m_screenFactory;
     OwnedPtr<ScreenManager> m_ownedScreens;
+    // The save manager's dialogs, made with it; it goes first.
+    OwnedPtr<MenuSaveDialogs> m_saveDialogs;
     SharedPtr<GFxMovieView> m_loadingMovie;
     BackBufferSize m_backBufferSize{0, 0};
 

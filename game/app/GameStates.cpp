@@ -19,6 +19,7 @@
 #include "match/MatchController.h"
 #include "online/GameSetup.h"
 #include "progress/SaveManager.h"
+#include "app/MenuSaveDialogs.h"
 #include "ui/ScreenManager.h"
 #include "ui/ScreenWidgets.h"
 #include "ui/UiSystem.h"
@@ -155,9 +156,24 @@ void Game::UpdateLogo()
     if (m_logoFrame >= kLogoLastFrame || SkipInput(m_gameInput))
     {
         // 4.
-        SaveManager::CreateInstance();
+        CreateSaveManager();
         PlayIntroMovie();
     }
+}
+
+void Game::CreateSaveManager()
+{
+    if (SaveManager::Instance() != nullptr)
+    {
+        return;
+    }
+    if (m_screenManager != nullptr)
+    {
+        m_saveDialogs = OwnedPtr<MenuSaveDialogs>(new MenuSaveDialogs(*m_screenManager));
+    }
+    // A game made without the settings read at start-up (a test's) takes the defaults.
+    const GameSettings defaults(1280, 720);
+    SaveManager::CreateInstance(m_saveDialogs.Get(), m_settings != nullptr ? *m_settings : defaults);
 }
 
 void Game::PlayIntroMovie()
@@ -188,6 +204,10 @@ void Game::UpdateState()
     if (QueueHudController* overlay = QueueHudController::Instance())
     {
         overlay->Update(dt);
+    }
+    if (SaveManager* saves = SaveManager::Instance())
+    {
+        saves->Update(dt);
     }
     // 2.
     if (m_matchStarted)

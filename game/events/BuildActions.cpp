@@ -216,7 +216,7 @@ bool BuildShellsAction::Apply(MatchSession& session)
     {
         return false;
     }
-    ListenersOf(*this).OnShellsBought(m_event.GetTileId());
+    ListenersOf(*this).OnShellsBuilt(m_event.GetTileId());
     PlayBuildMenuSound(4);
     const uint32_t count = static_cast<uint32_t>(number);
     SpendCredits(*buyer, count * Price(GetCannonShellPrice()));

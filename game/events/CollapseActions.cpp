@@ -62,10 +62,9 @@ void ReportCollapseCause(const GameAction& action, int32_t tileIndex, int32_t cu
     {
         return;
     }
-    const Tile* collapsed = TileOf(action, tileIndex);
-    if (collapsed != nullptr)
+    if (TileOf(action, tileIndex) != nullptr)
     {
-        ListenersOf(action).OnTileCollapsed(*collapsed, TileOf(action, causeIndex), causeType, currentPlayer);
+        ListenersOf(action).OnCollapseCaused(tileIndex, causeIndex, causeType, currentPlayer);
     }
 }
 

@@ -398,7 +398,7 @@ void FireShellAction::FinishEffect()
     CheckEliminations(SessionOf(*this), EventQueueOf(*this), this);
     LetLaterEntriesRun();
     MarkEffectFinished();
-    ListenersOf(*this).OnShellEffectFinished(m_event.GetSourceTileId(), m_event.GetTargetTileId());
+    ListenersOf(*this).OnShellImpact(m_event.GetSourceTileId(), m_event.GetTargetTileId());
 }
 
 void FireShellAction::UpdateBarrel()

@@ -284,7 +284,7 @@ void AutoHarvestAction::Begin()
     const Player& player = *session.GetPlayer(current);
     Vector<Tile*> tiles;
     player.CollectHarvesterTiles(*session.GetBoard(), tiles);
-    ListenersOf(*this).OnAutoHarvestBegan(static_cast<int32_t>(current));
+    ListenersOf(*this).OnAutoHarvestStarting(static_cast<int32_t>(current));
     m_sounds.Setup(player.GetFaction(), tiles.Size() > 1);
     for (Tile* tile : tiles)
     {
@@ -310,7 +310,7 @@ void AutoHarvestAction::Update()
             board.GetTile(i)->SetMarkedForDrop(false);
         }
         MarkEffectFinished();
-        ListenersOf(*this).OnAutoHarvestEnded(static_cast<int32_t>(session.GetCurrentPlayer()));
+        ListenersOf(*this).OnAutoHarvestDone(static_cast<int32_t>(session.GetCurrentPlayer()));
         SetHighlightsOnStandingTiles(*this, true, false);
     }
     if (AllGone(*GetScheduler(), m_childIds))
@@ -415,7 +415,7 @@ void ManualHarvestAction::Update()
             RestoreNeighbours(session);
             LetLaterEntriesRun();
             MarkEffectFinished();
-            ListenersOf(*this).OnPowerHarvestEnded(static_cast<int32_t>(session.GetCurrentPlayer()));
+            ListenersOf(*this).OnPowerHarvest(static_cast<int32_t>(session.GetCurrentPlayer()));
         }
         // A tile that outlived its last pump (an indestructible one) keeps its node: nothing waits for it.
         LevelScene* scene = SceneOf(*this);

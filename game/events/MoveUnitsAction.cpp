@@ -152,7 +152,7 @@ void MoveUnitsAction::Begin()
     }
     m_sourceTile = static_cast<int32_t>(player->GetSourceTile()->GetIndex());
     m_targetTile = static_cast<int32_t>(player->GetTargetTile()->GetIndex());
-    ListenersOf(*this).OnMoveStarted(m_sourceTile, m_targetTile, m_byCarrier != 0);
+    ListenersOf(*this).OnUnitsMoving(m_sourceTile, m_targetTile, m_byCarrier != 0);
     if (m_byCarrier != 0)
     {
         BeginByCarrier();
@@ -540,5 +540,5 @@ void MoveUnitsAction::Land()
     GetContext()->ReportCommandToObserver(m_event);
     mover.SetChosenSoldiersToMove(1);
     mover.SetNumSoldiersToMove(0);
-    ListenersOf(*this).OnMoveLanded(m_sourceTile, m_targetTile, byCarrier);
+    ListenersOf(*this).OnUnitsMoved(m_sourceTile, m_targetTile, byCarrier);
 }

@@ -399,7 +399,7 @@ void VictoryAction::Begin()
             machine.RequestState(kInteractionObserve);
         }
         turn.SetState(kMatchStateWatching);
-        ListenersOf(*this).OnTutorialMatchOver(winner);
+        ListenersOf(*this).OnGameOver(winner);
         Finish();
         return;
     }

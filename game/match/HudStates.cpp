@@ -249,7 +249,7 @@ void HudState::EndTurnByHand()
     {
         if (GameEventListenerGroup* listeners = Listeners(&controller))
         {
-            listeners->OnTutorialEndTurnUsed();
+            listeners->OnEndTurnRequested();
         }
         return;
     }
@@ -303,7 +303,7 @@ int32_t HudState::Update()
         {
             if (GameEventListenerGroup* listeners = Listeners(&controller))
             {
-                listeners->OnTileHovered(static_cast<int32_t>(tile->GetIndex()));
+                listeners->OnTilePointed(static_cast<int32_t>(tile->GetIndex()));
             }
             if (!overHud)
             {

@@ -197,8 +197,8 @@ bool MatchController::SetUpFromGameSetup(MatchHost* game, GameSetup* setup, cons
     {
         // The points already stored for the map, kept for the post-game comparison.
         SaveManager* saves = SaveManager::Instance();
-        const uint32_t stored =
-            saves != nullptr ? saves->GetPlayerProgress().GetEmoPointsRewardedForLevel(campaignMapIndex) : 0;
+        const PlayerProgress* progress = saves != nullptr ? saves->GetPlayerProgress() : nullptr;
+        const uint32_t stored = progress != nullptr ? progress->GetEmoPointsRewardedForLevel(campaignMapIndex) : 0;
         session->SetSavedCampaignResult(static_cast<int32_t>(stored));
     }
     // A setup with no seat taken has no player whose turn could start.
@@ -278,7 +278,7 @@ void MatchController::Construct()
     SaveManager* saves = SaveManager::Instance();
     if (settings == nullptr && saves != nullptr)
     {
-        settings = &saves->GetSettings();
+        settings = saves->GetSettings();
     }
     m_levelScene->SetUpScene(m_setupRecord.visualTheme, m_setupRecord.dayNightCycleOffset, settings);
     if (settings != nullptr)
@@ -405,7 +405,7 @@ void MatchController::Update()
             m_state = kMatchStatePlaying;
             if (GetGameMode() == kGameModeTutorial)
             {
-                m_listenerGroup->OnTutorialMatchStarted();
+                m_listenerGroup->OnMatchStarted();
             }
         }
         break;

@@ -68,7 +68,7 @@ void MatchTurns::StartTurn()
     GameEventListenerGroup* listeners = m_controller.GetListenerGroup();
     if (session.GetRoundNumber() == 0 && listeners != nullptr)
     {
-        listeners->OnFirstRoundTurnStarted(index);
+        listeners->OnFirstTurnStarted(index);
     }
     session.CountTurn();
     PayTurnIncome(player);
@@ -171,7 +171,7 @@ void MatchTurns::Update()
     }
     if (GameEventListenerGroup* listeners = controller.GetListenerGroup())
     {
-        listeners->OnTurnTimedOut(static_cast<int32_t>(current));
+        listeners->OnTurnTimeExpired(static_cast<int32_t>(current));
     }
     session.SetEndPending(true);
     EndCurrentTurn(controller, true);

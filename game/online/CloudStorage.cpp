@@ -56,21 +56,34 @@ CloudStorage::CloudStorage() : m_fileName("auto.sav") {}
 
 void CloudStorage::Write(const ByteBuffer& payload, const SaveResultCallback& onWritten)
 {
+    // Without a data folder (no platform) there is nowhere to write.
+    if (GetUserDataFolder().IsEmpty())
+    {
+        onWritten->Invoke(kSaveResultCloudWrite);
+        return;
+    }
     const uint8_t result = WriteCloudFile(m_fileName, payload.GetData(), static_cast<uint32_t>(payload.GetSize()));
     onWritten->Invoke(result == kCloudWriteDone ? kSaveResultWritten : kSaveResultCloudWrite);
 }
 
 void CloudStorage::Read(const LoadDataCallback& onData, const LoadErrorCallback& onFailed)
 {
-    if (!CloudFileExists(m_fileName))
+    if (GetUserDataFolder().IsEmpty())
     {
-        onFailed->Invoke(kLoadErrorMissing);
+        onFailed->Invoke(kLoadErrorCloudUnavailable);
         return;
+    }
+    switch (LookUpStoredFile(CloudPath(m_fileName).Text()))
+    {
+    case StoredFileLookup::Missing: onFailed->Invoke(kLoadErrorMissing); return;
+    case StoredFileLookup::Unreachable: onFailed->Invoke(kLoadErrorCloudUnavailable); return;
+    case StoredFileLookup::Found: break;
     }
     DataBlock payload;
     switch (ReadCloudFile(m_fileName, payload))
     {
-    case kCloudReadEmpty: onFailed->Invoke(kLoadErrorCloudUnavailable); return;
+    // Only damage leaves an empty file here: every write goes through a rename.
+    case kCloudReadEmpty: onFailed->Invoke(kLoadErrorCorrupt); return;
     case kCloudReadCorrupt: onFailed->Invoke(kLoadErrorCorrupt); return;
     case kCloudReadFailed: onFailed->Invoke(kLoadErrorDiskRead); return;
     default: break;

@@ -1,43 +1,53 @@
 #include "progress/GameEventListener.h"
 
-void GameEventListenerGroup::OnMatchWon(int32_t winner)
+#include "Core/String.h"
+
+void GameEventListenerGroup::OnUnitsMoving(int32_t source, int32_t target, bool byCarrier)
 {
     for (SharedPtr<GameEventListener>& child : m_children)
     {
-        child->OnMatchWon(winner);
+        child->OnUnitsMoving(source, target, byCarrier);
     }
 }
 
-void GameEventListenerGroup::OnTutorialMatchStarted()
+void GameEventListenerGroup::OnShellFired(int32_t cannon, int32_t target)
 {
     for (SharedPtr<GameEventListener>& child : m_children)
     {
-        child->OnTutorialMatchStarted();
+        child->OnShellFired(cannon, target);
     }
 }
 
-void GameEventListenerGroup::OnTileCollapsed(const Tile& collapsed, const Tile* cause,
-                                             uint32_t causeEventType, int32_t player)
+void GameEventListenerGroup::OnCollapseCaused(int32_t collapsed, int32_t cause, uint32_t causeKind,
+                                              int32_t currentPlayer)
 {
     for (SharedPtr<GameEventListener>& child : m_children)
     {
-        child->OnTileCollapsed(collapsed, cause, causeEventType, player);
+        child->OnCollapseCaused(collapsed, cause, causeKind, currentPlayer);
     }
 }
 
-void GameEventListenerGroup::OnFirstRoundTurnStarted(int32_t player)
+void GameEventListenerGroup::OnEliminationBonus(int32_t eliminating, int32_t eliminated)
 {
     for (SharedPtr<GameEventListener>& child : m_children)
     {
-        child->OnFirstRoundTurnStarted(player);
+        child->OnEliminationBonus(eliminating, eliminated);
     }
 }
 
-void GameEventListenerGroup::OnTurnTimedOut(int32_t player)
+void GameEventListenerGroup::OnFirstTurnStarted(int32_t player)
 {
     for (SharedPtr<GameEventListener>& child : m_children)
     {
-        child->OnTurnTimedOut(player);
+        child->OnFirstTurnStarted(player);
+    }
+}
+
+void GameEventListenerGroup::OnTurnTimeExpired(int32_t player)
+{
+    for (SharedPtr<GameEventListener>& child : m_children)
+    {
+        child->OnTurnTimeExpired(player);
     }
 }
 
@@ -49,62 +59,6 @@ void GameEventListenerGroup::OnTurnStarted(int32_t player)
     }
 }
 
-void GameEventListenerGroup::OnMoveStarted(int32_t source, int32_t target, bool byCarrier)
-{
-    for (SharedPtr<GameEventListener>& child : m_children)
-    {
-        child->OnMoveStarted(source, target, byCarrier);
-    }
-}
-
-void GameEventListenerGroup::OnEliminationBonus(int32_t player, int32_t eliminated)
-{
-    for (SharedPtr<GameEventListener>& child : m_children)
-    {
-        child->OnEliminationBonus(player, eliminated);
-    }
-}
-
-void GameEventListenerGroup::OnPlayerEliminated(int32_t player, int32_t eliminated)
-{
-    for (SharedPtr<GameEventListener>& child : m_children)
-    {
-        child->OnPlayerEliminated(player, eliminated);
-    }
-}
-
-void GameEventListenerGroup::OnTutorialMatchOver(int32_t winner)
-{
-    for (SharedPtr<GameEventListener>& child : m_children)
-    {
-        child->OnTutorialMatchOver(winner);
-    }
-}
-
-void GameEventListenerGroup::OnMoveLanded(int32_t source, int32_t target, bool byCarrier)
-{
-    for (SharedPtr<GameEventListener>& child : m_children)
-    {
-        child->OnMoveLanded(source, target, byCarrier);
-    }
-}
-
-void GameEventListenerGroup::OnShellFired(int32_t source, int32_t target)
-{
-    for (SharedPtr<GameEventListener>& child : m_children)
-    {
-        child->OnShellFired(source, target);
-    }
-}
-
-void GameEventListenerGroup::OnShellEffectFinished(int32_t source, int32_t target)
-{
-    for (SharedPtr<GameEventListener>& child : m_children)
-    {
-        child->OnShellEffectFinished(source, target);
-    }
-}
-
 void GameEventListenerGroup::OnHarvesterBuilt(int32_t tile)
 {
     for (SharedPtr<GameEventListener>& child : m_children)
@@ -113,11 +67,35 @@ void GameEventListenerGroup::OnHarvesterBuilt(int32_t tile)
     }
 }
 
-void GameEventListenerGroup::OnShellsBought(int32_t tile)
+void GameEventListenerGroup::OnCombinedRankUpdated(int32_t rank, int32_t gamesPlayed)
 {
     for (SharedPtr<GameEventListener>& child : m_children)
     {
-        child->OnShellsBought(tile);
+        child->OnCombinedRankUpdated(rank, gamesPlayed);
+    }
+}
+
+void GameEventListenerGroup::OnBoardRankUpdated(int32_t playerCount, int32_t rank, int32_t gamesPlayed)
+{
+    for (SharedPtr<GameEventListener>& child : m_children)
+    {
+        child->OnBoardRankUpdated(playerCount, rank, gamesPlayed);
+    }
+}
+
+void GameEventListenerGroup::OnPlayerEliminated(int32_t eliminating, int32_t eliminated)
+{
+    for (SharedPtr<GameEventListener>& child : m_children)
+    {
+        child->OnPlayerEliminated(eliminating, eliminated);
+    }
+}
+
+void GameEventListenerGroup::OnShellsBuilt(int32_t cannon)
+{
+    for (SharedPtr<GameEventListener>& child : m_children)
+    {
+        child->OnShellsBuilt(cannon);
     }
 }
 
@@ -129,6 +107,46 @@ void GameEventListenerGroup::OnCannonBuilt(int32_t tile)
     }
 }
 
+void GameEventListenerGroup::OnResultsShown()
+{
+    for (SharedPtr<GameEventListener>& child : m_children)
+    {
+        child->OnResultsShown();
+    }
+}
+
+void GameEventListenerGroup::OnGameOver(int32_t winner)
+{
+    for (SharedPtr<GameEventListener>& child : m_children)
+    {
+        child->OnGameOver(winner);
+    }
+}
+
+void GameEventListenerGroup::OnUnitsMoved(int32_t source, int32_t target, bool byCarrier)
+{
+    for (SharedPtr<GameEventListener>& child : m_children)
+    {
+        child->OnUnitsMoved(source, target, byCarrier);
+    }
+}
+
+void GameEventListenerGroup::OnShellImpact(int32_t cannon, int32_t target)
+{
+    for (SharedPtr<GameEventListener>& child : m_children)
+    {
+        child->OnShellImpact(cannon, target);
+    }
+}
+
+void GameEventListenerGroup::OnPowerHarvest(int32_t currentPlayer)
+{
+    for (SharedPtr<GameEventListener>& child : m_children)
+    {
+        child->OnPowerHarvest(currentPlayer);
+    }
+}
+
 void GameEventListenerGroup::OnBarrackBuilt(int32_t tile)
 {
     for (SharedPtr<GameEventListener>& child : m_children)
@@ -137,43 +155,35 @@ void GameEventListenerGroup::OnBarrackBuilt(int32_t tile)
     }
 }
 
-void GameEventListenerGroup::OnPowerHarvestEnded(int32_t player)
+void GameEventListenerGroup::OnMatchStarted()
 {
     for (SharedPtr<GameEventListener>& child : m_children)
     {
-        child->OnPowerHarvestEnded(player);
+        child->OnMatchStarted();
     }
 }
 
-void GameEventListenerGroup::OnAutoHarvestBegan(int32_t player)
+void GameEventListenerGroup::OnTutorialPopupClosed(int32_t which)
 {
     for (SharedPtr<GameEventListener>& child : m_children)
     {
-        child->OnAutoHarvestBegan(player);
+        child->OnTutorialPopupClosed(which);
     }
 }
 
-void GameEventListenerGroup::OnAutoHarvestEnded(int32_t player)
+void GameEventListenerGroup::OnTilePointed(int32_t tile)
 {
     for (SharedPtr<GameEventListener>& child : m_children)
     {
-        child->OnAutoHarvestEnded(player);
+        child->OnTilePointed(tile);
     }
 }
 
-void GameEventListenerGroup::OnTileHovered(int32_t tile)
+void GameEventListenerGroup::OnEndTurnRequested()
 {
     for (SharedPtr<GameEventListener>& child : m_children)
     {
-        child->OnTileHovered(tile);
-    }
-}
-
-void GameEventListenerGroup::OnTutorialEndTurnUsed()
-{
-    for (SharedPtr<GameEventListener>& child : m_children)
-    {
-        child->OnTutorialEndTurnUsed();
+        child->OnEndTurnRequested();
     }
 }
 
@@ -182,5 +192,21 @@ void GameEventListenerGroup::OnHudButtonReleased(const String& button)
     for (SharedPtr<GameEventListener>& child : m_children)
     {
         child->OnHudButtonReleased(button);
+    }
+}
+
+void GameEventListenerGroup::OnAutoHarvestStarting(int32_t player)
+{
+    for (SharedPtr<GameEventListener>& child : m_children)
+    {
+        child->OnAutoHarvestStarting(player);
+    }
+}
+
+void GameEventListenerGroup::OnAutoHarvestDone(int32_t currentPlayer)
+{
+    for (SharedPtr<GameEventListener>& child : m_children)
+    {
+        child->OnAutoHarvestDone(currentPlayer);
     }
 }

@@ -195,7 +195,19 @@ TEST_F(GameStates, BootStepsRunInOrderAndTheLogoAdvancesOneFrameAnUpdate)
     m_game.Update();
     EXPECT_EQ(m_game.GetLogoFrame(), 185);
     EXPECT_EQ(m_game.GetState(), kGameStateIntroMovie);
-    EXPECT_NE(SaveManager::Instance(), nullptr);
+    ASSERT_NE(SaveManager::Instance(), nullptr);
+
+    // The game updates the manager each frame, and the menu's buttons answer its dialogs. Without a
+    // data folder (no platform here) the progress cannot be read: a one-button dialog.
+    SaveManager& saves = *SaveManager::Instance();
+    saves.LoadPlayerProgress();
+    m_screens.OnButtonReleased(String("btnRight"));
+    EXPECT_TRUE(saves.IsBusy()) << "no dialog is up before the game's update";
+    m_game.Update();
+    m_screens.OnButtonReleased(String("btnRight"));
+    EXPECT_FALSE(saves.IsBusy());
+    EXPECT_FALSE(saves.IsSavingEnabled());
+    ASSERT_NE(saves.GetPlayerProgress(), nullptr);
 }
 
 TEST_F(GameStates, APressOfTheLeftButtonEndsTheLogoAndTheIntroAFrameLater)

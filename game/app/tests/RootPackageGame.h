@@ -27,6 +27,8 @@
 #include "model/ScoreBoardTitleProperties.h"
 #include "model/SessionProperties.h"
 #include "model/SoldierProperties.h"
+#include "Platform/tests/ScopedEnvironment.h"
+#include "Platform/tests/TemporaryFolder.h"
 #include "model/TaxiProperties.h"
 #include "model/TileProperties.h"
 #include "world/WorldRecords.h"
@@ -45,6 +47,9 @@ public:
     // A back end of the test's (the null one when none), taken over, with a window of that size.
     explicit RootPackageServices(GlBackend* backend = nullptr, uint32_t width = 320, uint32_t height = 240)
     {
+        // The user's files of a game that runs go to a private home.
+        SetTestHomes(m_environment, m_home);
+        StartPlatform();
         FileSystem::Create();
         StringTableManager::Create();
         SerialisableManager::Create();
@@ -75,6 +80,7 @@ public:
         SerialisableManager::Destroy();
         StringTableManager::Destroy();
         FileSystem::Destroy();
+        StopPlatform();
         AudioProperties::Set(nullptr);
         ForgetLoadedGameProperties();
     }
@@ -89,4 +95,8 @@ public:
     }
 
     RenderDevice* device = nullptr;
+
+private:
+    TemporaryFolder m_home;
+    ScopedEnvironment m_environment;
 };

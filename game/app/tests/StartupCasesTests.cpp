@@ -304,6 +304,14 @@ TEST(StartupCases, EachStartsOrEndsWithOneClearLineAndLosesNoFile)
              EXPECT_EQ(fs::file_size(f.Config("settings.dat.damaged"), error), uintmax_t{4} << 30);
              OpensAtDesktop(f, o);
          }},
+        {"a settings file one byte short",
+         [](Fixture& f) { WriteAll(f.Config("settings.dat"), std::string(LocalDiskStorage::kFileSize - 1, 'x')); },
+         kRan, "settings.dat is damaged; it is kept as",
+         [](Fixture& f, const Outcome& o)
+         {
+             SetAside(f.Config("settings.dat"), f.Config("settings.dat.damaged"));
+             OpensAtDesktop(f, o);
+         }},
         {"an empty settings file", [](Fixture& f) { WriteAll(f.Config("settings.dat"), ""); }, kRan,
          "settings.dat is damaged; it is kept as",
          [](Fixture& f, const Outcome& o)

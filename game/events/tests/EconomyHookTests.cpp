@@ -14,21 +14,20 @@ namespace
 class EconomyLog : public GameEventListener
 {
 public:
-    void OnTileCollapsed(const Tile& collapsed, const Tile* cause, uint32_t causeType, int32_t player) override
+    void OnCollapseCaused(int32_t collapsed, int32_t cause, uint32_t causeKind, int32_t player) override
     {
-        Add("collapsed " + std::to_string(collapsed.GetIndex()) + " by " +
-            (cause != nullptr ? std::to_string(cause->GetIndex()) : "-") + " type " + std::to_string(causeType) +
-            " player " + std::to_string(player));
+        Add("collapsed " + std::to_string(collapsed) + " by " + std::to_string(cause) + " type " +
+            std::to_string(causeKind) + " player " + std::to_string(player));
     }
     void OnShellFired(int32_t source, int32_t target) override { Add("fired", source, target); }
-    void OnShellEffectFinished(int32_t source, int32_t target) override { Add("shell over", source, target); }
+    void OnShellImpact(int32_t source, int32_t target) override { Add("shell over", source, target); }
     void OnHarvesterBuilt(int32_t tile) override { Add("harvester", tile); }
-    void OnShellsBought(int32_t tile) override { Add("shells", tile); }
+    void OnShellsBuilt(int32_t tile) override { Add("shells", tile); }
     void OnCannonBuilt(int32_t tile) override { Add("cannon", tile); }
     void OnBarrackBuilt(int32_t tile) override { Add("barrack", tile); }
-    void OnPowerHarvestEnded(int32_t player) override { Add("power over", player); }
-    void OnAutoHarvestBegan(int32_t player) override { Add("harvest", player); }
-    void OnAutoHarvestEnded(int32_t player) override { Add("harvest over", player); }
+    void OnPowerHarvest(int32_t player) override { Add("power over", player); }
+    void OnAutoHarvestStarting(int32_t player) override { Add("harvest", player); }
+    void OnAutoHarvestDone(int32_t player) override { Add("harvest over", player); }
     void OnPlayerEliminated(int32_t player, int32_t eliminated) override { Add("eliminated", player, eliminated); }
 
     std::vector<std::string> log;
@@ -104,5 +103,13 @@ TEST_F(EconomyHookTest, APowerHarvestReportsItsCollapsesAndItsEnd)
     const Lines expected = {"collapsed 12 by 12 type 37 player 0",
                             "collapsed " + std::to_string(N(12, 0)) + " by 12 type 37 player 0", "power over 0"};
     EXPECT_EQ(log->log, expected);
+}
+
+TEST_F(EconomyHookTest, ACollapseNoHarvestShellOrPowerHarvestCausedFiresNothing)
+{
+    Stand(12, 1, 0);
+    Play(new TileCollapseEvent(12, 0, false));
+    EXPECT_EQ(T(12).GetState(), kTileCollapsed);
+    EXPECT_TRUE(log->log.empty());
 }
 } // namespace

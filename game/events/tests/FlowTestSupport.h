@@ -48,11 +48,11 @@ public:
 class HookLog : public GameEventListener
 {
 public:
-    void OnMoveStarted(int32_t source, int32_t target, bool byCarrier) override
+    void OnUnitsMoving(int32_t source, int32_t target, bool byCarrier) override
     {
         log.push_back("start " + std::to_string(source) + ">" + std::to_string(target) + (byCarrier ? " air" : ""));
     }
-    void OnMoveLanded(int32_t source, int32_t target, bool byCarrier) override
+    void OnUnitsMoved(int32_t source, int32_t target, bool byCarrier) override
     {
         log.push_back("land " + std::to_string(source) + ">" + std::to_string(target) + (byCarrier ? " air" : ""));
     }
@@ -64,7 +64,7 @@ public:
     {
         log.push_back("bonus " + std::to_string(player) + ":" + std::to_string(eliminated));
     }
-    void OnTutorialMatchOver(int32_t winner) override { log.push_back("tutorial over " + std::to_string(winner)); }
+    void OnGameOver(int32_t winner) override { log.push_back("tutorial over " + std::to_string(winner)); }
     std::vector<std::string> log;
 };
 

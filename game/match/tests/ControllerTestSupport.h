@@ -15,6 +15,7 @@
 #include "model/LevelRecords.h"
 #include "online/GameSetup.h"
 #include "progress/SaveManager.h"
+#include "progress/tests/SaveManagerRig.h"
 #include "match/InteractionStateMachine.h"
 #include "ui/ScreenManager.h"
 #include "ui/tests/ScreenTestSupport.h"
@@ -71,7 +72,7 @@ public:
         : m_before(g_levelsInfo), input(1280, 720)
     {
         RegisterCommandTypes();
-        SaveManager::CreateInstance();
+        saves.Progress();
         // The match mutes and pauses the sound groups; they exist only in a created sound system.
         CreateSoundSystem(SoundOutput::Silent);
         level.SetNumColumns(4);
@@ -121,7 +122,6 @@ public:
     {
         controller.reset();
         g_levelsInfo = m_before;
-        SaveManager::DestroyInstance();
         DestroySoundSystem();
         // Screens over a match pause every timer; leave none paused for the next test.
         PausableTimer::PauseAll(false);
@@ -186,8 +186,9 @@ public:
         controller->Update();
     }
 
-    uint32_t SavedProgress() { return SaveManager::Instance()->GetProgressSaves(); }
+    uint32_t SavedProgress() { return static_cast<uint32_t>(saves.cloud->written); }
 
+    save_rig::ScopedSaveManager saves;
     RulesConfig config;
     LevelMapProperties level;
     LevelsInfo info;

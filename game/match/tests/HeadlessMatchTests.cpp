@@ -87,7 +87,7 @@ public:
         m_credits[player] = credits;
     }
 
-    void OnTurnTimedOut(int32_t index) override { timedOut.push_back(index); }
+    void OnTurnTimeExpired(int32_t index) override { timedOut.push_back(index); }
 
     std::vector<TurnRecord> turns;
     std::vector<int32_t> timedOut;
@@ -422,9 +422,9 @@ INSTANTIATE_TEST_SUITE_P(Players, WholeMatch, testing::Values(2u, 3u, 4u));
 class TurnHooks : public GameEventListener
 {
 public:
-    void OnFirstRoundTurnStarted(int32_t player) override { firstRound.push_back(player); }
+    void OnFirstTurnStarted(int32_t player) override { firstRound.push_back(player); }
     void OnTurnStarted(int32_t player) override { started.push_back(player); }
-    void OnTurnTimedOut(int32_t player) override { timedOut.push_back(player); }
+    void OnTurnTimeExpired(int32_t player) override { timedOut.push_back(player); }
 
     std::vector<int32_t> firstRound;
     std::vector<int32_t> started;

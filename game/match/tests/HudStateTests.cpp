@@ -4,13 +4,16 @@
 
 #include "progress/GameEventListener.h"
 
+#include <algorithm>
+
 namespace
 {
 
 class HookLog final : public GameEventListener
 {
 public:
-    void OnTutorialEndTurnUsed() override { log.push_back("end turn used"); }
+    void OnEndTurnRequested() override { log.push_back("end turn used"); }
+    void OnTilePointed(int32_t tile) override { log.push_back("pointed " + std::to_string(tile)); }
     void OnHudButtonReleased(const String& button) override { log.push_back(std::string("button ") + button.Text()); }
     Texts log;
 };
@@ -36,10 +39,17 @@ TEST(HudStates, HoveringFocussesEachTileOnceAndLeavingTheBoardClearsTheFocusOnce
                  "frame 5 pointer 600 500\nframe 6 wait idle\nframe 7 pointer 601 500\nframe 8 wait idle\n",
                  2);
     rig.Start({kSeatHuman, kSeatComputer});
+    auto hooks = SharedPtr<HookLog>(new HookLog());
+    rig.rig.controller->GetListenerGroup()->Add(SharedPtr<GameEventListener>(hooks));
     ASSERT_TRUE(rig.Play());
     EXPECT_EQ(rig.Commands(), (Texts{"focus 5 0", "focus 6 0", "focus 0 5"}));
     EXPECT_FALSE(rig.Current().HasFocussedTile());
     EXPECT_EQ(rig.rig.input.GetCursor(), 1u);
+    // Every update while the pointer rests on a tile tells the listeners, off the board nothing.
+    ASSERT_FALSE(hooks->log.empty());
+    EXPECT_EQ(hooks->log.front(), "pointed 5");
+    EXPECT_EQ(hooks->log.back(), "pointed 6");
+    EXPECT_GT(std::count(hooks->log.begin(), hooks->log.end(), "pointed 6"), 1);
 }
 
 TEST(HudStates, ACollapsedTileShowsItsLayerCursorButTakesNoFocus)

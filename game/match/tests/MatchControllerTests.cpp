@@ -162,8 +162,8 @@ TEST(MatchController, SetUpReadiesEveryPlayersTiles)
 TEST(MatchController, ACampaignMatchKeepsThePointsAlreadyStoredForItsMap)
 {
     ControllerRig rig(2);
-    SaveManager::Instance()->GetPlayerProgress().SetEmoPointsRewardedForLevel(0, 3);
-    SaveManager::Instance()->GetPlayerProgress().SetEmoPointsRewardedForLevel(2, 7);
+    SaveManager::Instance()->GetPlayerProgress()->SetEmoPointsRewardedForLevel(0, 3);
+    SaveManager::Instance()->GetPlayerProgress()->SetEmoPointsRewardedForLevel(2, 7);
     rig.Start(kGameModeCampaign, {kHuman, kComputer}, kTimeLimit60, 0, 0, 2);
     EXPECT_TRUE(rig.Session().IsCampaign());
     EXPECT_EQ(rig.Session().GetCampaignMapIndex(), 2);
@@ -180,6 +180,35 @@ TEST(MatchController, ATutorialAddsItsTaskAndKeepsTheMenuMask)
     ControllerRig other(2);
     ScriptedController& noTask = other.Start(kGameModeTutorial, {kHuman, kComputer}, kTimeLimit60, 0, 12);
     EXPECT_EQ(noTask.GetListenerGroup()->GetNumChildren(), 3u);
+}
+
+// A tutorial's listeners hear the end of its opening presentation, once; other matches say nothing.
+TEST(MatchController, TheEndOfATutorialsOpeningTellsTheListeners)
+{
+    class Opening final : public GameEventListener
+    {
+    public:
+        void OnMatchStarted() override { ++started; }
+        int started = 0;
+    };
+    for (const GameMode mode : {kGameModeTutorial, kGameModeLocal})
+    {
+        SCOPED_TRACE(mode);
+        ControllerRig rig(2);
+        ScriptedController& controller =
+            rig.Start(mode, {kHuman, kComputer}, kTimeLimit60, 0, mode == kGameModeTutorial ? 12 : 0);
+        auto* opening = new Opening();
+        controller.GetListenerGroup()->Add(SharedPtr<GameEventListener>(opening));
+        for (int frame = 0; frame < 600 && controller.GetState() != kMatchStatePlaying; ++frame)
+        {
+            EXPECT_EQ(opening->started, 0);
+            rig.Frame();
+        }
+        ASSERT_EQ(controller.GetState(), kMatchStatePlaying);
+        rig.Frame();
+        rig.Frame();
+        EXPECT_EQ(opening->started, mode == kGameModeTutorial ? 1 : 0);
+    }
 }
 
 TEST(MatchController, ABadSetupStartsNoMatch)
@@ -401,7 +430,7 @@ TEST(MatchController, ALostConnectionShowsTheSignedOutNoticeOnceAndItsButtonLeav
     ControllerRig rig(2);
     ScriptedController& controller = rig.Start(kGameModeOnline, {kHuman, kRemote});
     controller.Update();
-    SaveManager::Instance()->SetSaving(true);
+    ASSERT_TRUE(SaveManager::Instance()->SavePlayerProgress());
     rig.online.GetEventHub().PostNotice(5);
     EXPECT_EQ(controller.GetState(), kMatchStateSignedOut);
     EXPECT_TRUE(controller.IsRoomClosed());
@@ -409,7 +438,7 @@ TEST(MatchController, ALostConnectionShowsTheSignedOutNoticeOnceAndItsButtonLeav
     controller.Update();
     EXPECT_EQ(rig.screens.GetScreenSwitches(), 0u);
 
-    SaveManager::Instance()->SetSaving(false);
+    rig.saves.UpdateUntilIdle();
     controller.Update();
     controller.Update();
     EXPECT_EQ(rig.screens.GetCurrentScreen(), kScreenEmpty);

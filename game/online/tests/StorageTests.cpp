@@ -262,7 +262,7 @@ TEST_F(Storage, CloudReads)
     };
     const Case cases[] = {
         {"missing", std::nullopt, kLoadErrorMissing, std::nullopt},
-        {"size 0", ByteVector{}, kLoadErrorCloudUnavailable, std::nullopt},
+        {"size 0", ByteVector{}, kLoadErrorCorrupt, std::nullopt},
         {"empty payload", Framed({}), std::nullopt, ByteVector{}},
         {"payload", Framed(Counting(30)), std::nullopt, Counting(30)},
         {"last byte changed", lastByteChanged, kLoadErrorCorrupt, std::nullopt},

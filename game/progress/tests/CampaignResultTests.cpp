@@ -1,21 +1,13 @@
 #include "model/tests/ModelTestSupport.h"
 #include "progress/CampaignResults.h"
 #include "progress/SaveManager.h"
+#include "progress/tests/SaveManagerRig.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-// The save manager for one test; none exists outside it.
-class ScopedSaveManager
-{
-public:
-    ScopedSaveManager() { SaveManager::CreateInstance(); }
-    ~ScopedSaveManager() { SaveManager::DestroyInstance(); }
-    ScopedSaveManager(const ScopedSaveManager&) = delete;
-    ScopedSaveManager& operator=(const ScopedSaveManager&) = delete;
-    PlayerProgress& Progress() { return SaveManager::Instance()->GetPlayerProgress(); }
-};
+using save_rig::ScopedSaveManager;
 
 TEST(CampaignResults, StoreCampaignResult)
 {
@@ -59,5 +51,9 @@ TEST(CampaignResults, StoreCampaignResultWithoutSaveManager)
     EXPECT_EQ(match.Session().GetSavedCampaignResult(), 0);
     StoreCampaignResult(match.Session(), 1); // nothing to store into; must not crash
     EXPECT_EQ(SaveManager::Instance(), nullptr);
+    // Nor before the first load has ended.
+    ScopedSaveManager saves;
+    StoreCampaignResult(match.Session(), 1);
+    EXPECT_EQ(saves.Manager().GetPlayerProgress(), nullptr);
 }
 } // namespace

@@ -121,6 +121,16 @@ bool StoredFileExists(const char* path)
     return ::stat(path, &status) == 0;
 }
 
+StoredFileLookup LookUpStoredFile(const char* path)
+{
+    struct stat status;
+    if (::stat(path, &status) == 0)
+    {
+        return StoredFileLookup::Found;
+    }
+    return errno == ENOENT || errno == ENOTDIR ? StoredFileLookup::Missing : StoredFileLookup::Unreachable;
+}
+
 bool WriteStoredFile(const char* path, const void* data, uint32_t size)
 {
     String temporary(path);

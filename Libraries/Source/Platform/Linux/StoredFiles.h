@@ -23,6 +23,13 @@ enum class StoredFileRead
 // Replaces out with the file's bytes.
 StoredFileRead ReadStoredFile(const char* path, uint32_t maxSize, ByteBuffer& out);
 bool StoredFileExists(const char* path);
+enum class StoredFileLookup
+{
+    Found,
+    Missing,    // nothing at the path, or no folder on the way to it
+    Unreachable // a folder on the way cannot be searched, or the system refused to say
+};
+StoredFileLookup LookUpStoredFile(const char* path);
 
 // False when any step failed; the old file is then untouched.
 bool WriteStoredFile(const char* path, const void* data, uint32_t size);
