@@ -1,0 +1,185 @@
+#pragma once
+// PlatformServices for the profile's user over the lobby service (LobbyChannel.h, LobbyWire.h): one
+// TCP connection, worked without blocking and without a thread inside RunCallbacks.
+// Provides: what the loopback twin provides, with the lobbies held by the service. The lobby the user
+// is in, the lobbies of the last list, the members' names and the user's ticket are kept here as the
+// service last sent them, so the interface's readers answer at once; the owner's data writes are
+// kept here at once and sent.
+// The service's answers and notices become events in the order they arrive. Until the service
+// welcomes the user, requests wait; when it refuses the user's key (another key holds the id),
+// BLoggedOn is false and every request fails as with no connection. A lost connection fails the calls
+// under way and kicks the user from its lobby (kickedDueToDisconnect).
+// Does not: resolve host names without blocking (a name is looked up once, at the first pass).
+
+#include "Platform/AuthTicket.h"
+#include "Platform/LobbyChannel.h"
+#include "Platform/LobbyWire.h"
+#include "Platform/PlatformServices.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+// The key pair that proves the user to the service: <folder>/identity (mode 0600), made at the first
+// use. False, with nothing made, when the file is damaged or cannot be written; error then says why.
+bool LoadUserIdentity(const std::string& folder, TicketKeys& keys, std::string& error);
+
+class NetworkPlatformServices : public PlatformServices
+{
+public:
+    static constexpr uint32_t kMaxWaitingPackets = 64;
+    static constexpr uint64_t kSessionWaitMilliseconds = 10000;
+
+    NetworkPlatformServices(const std::string& host, uint16_t port, const TicketPublicKey& serviceKey,
+                            const TicketKeys& identity, uint64_t user, const std::string& name);
+    ~NetworkPlatformServices() override;
+    NetworkPlatformServices(const NetworkPlatformServices&) = delete;
+    NetworkPlatformServices& operator=(const NetworkPlatformServices&) = delete;
+
+    // Welcomed by the service.
+    bool IsConnected() const { return m_welcomed; }
+    // The connection failed or ended, or the service refused the user.
+    bool HasFailed() const { return m_failed; }
+    uint64_t GetRefusedCount() const { return m_refusedCount; }
+    // Nothing unsent, no answer awaited and no byte unread (for tests that pump until quiet).
+    bool IsIdle() const;
+
+    uint32_t RegisterCallback(int32_t id, Handler handler) override;
+    void UnregisterCallback(uint32_t registration) override;
+    void SetCallResult(PlatformCall call, Handler handler) override;
+    void CancelCallResult(PlatformCall call) override;
+    void RunCallbacks() override;
+
+    uint64_t GetSteamID() const override { return m_user; }
+    bool BLoggedOn() const override { return m_welcomed && !m_failed; }
+    String GetPersonaName() const override;
+    String GetFriendPersonaName(uint64_t user) const override;
+    uint32_t GetAppID() const override { return 1; }
+
+    uint32_t GetAuthSessionTicket(void* buffer, uint32_t capacity, uint32_t& length) override;
+    int32_t BeginAuthSession(const void* ticket, uint32_t length, uint64_t user) override;
+    void EndAuthSession(uint64_t user) override;
+    void CancelAuthTicket(uint32_t ticket) override;
+
+    bool SendP2PPacket(uint64_t receiver, const void* data, uint32_t length) override;
+    bool IsP2PPacketAvailable(uint32_t& size) override;
+    bool ReadP2PPacket(void* buffer, uint32_t capacity, uint32_t& length, uint64_t& sender) override;
+    bool AcceptP2PSessionWithUser(uint64_t user) override;
+    bool CloseP2PSessionWithUser(uint64_t user) override;
+    bool IsRoomMember(uint64_t user) const override;
+
+    PlatformCall CreateLobby(int32_t type, int32_t maxMembers) override;
+    PlatformCall JoinLobby(uint64_t lobby) override;
+    void LeaveLobby(uint64_t lobby) override;
+    void AddRequestLobbyListStringFilter(const char* key, const char* value, int32_t comparison) override;
+    PlatformCall RequestLobbyList() override;
+    uint64_t GetLobbyByIndex(int32_t index) const override;
+    String GetLobbyData(uint64_t lobby, const char* key) const override;
+    bool SetLobbyData(uint64_t lobby, const char* key, const char* value) override;
+    uint64_t GetLobbyOwner(uint64_t lobby) const override;
+    int32_t GetNumLobbyMembers(uint64_t lobby) const override;
+    uint64_t GetLobbyMemberByIndex(uint64_t lobby, int32_t index) const override;
+
+    bool RequestCurrentStats() override;
+    bool GetAchievement(const char* name, bool& achieved) const override;
+    bool SetAchievement(const char* name) override;
+    bool ClearAchievement(const char* name) override;
+    bool StoreStats() override;
+
+    PlatformCall FindLeaderboard(const char* name) override;
+    int32_t GetLeaderboardEntryCount(uint64_t board) const override;
+    PlatformCall DownloadLeaderboardEntries(uint64_t board, int32_t request, int32_t start, int32_t end) override;
+    bool GetDownloadedLeaderboardEntry(uint64_t entries, int32_t index, LeaderboardEntry& entry, int32_t* details,
+                                       int32_t detailCount) override;
+    PlatformCall UploadLeaderboardScore(uint64_t board, int32_t method, int32_t score, const int32_t* details,
+                                        int32_t detailCount) override;
+
+private:
+    struct Registration
+    {
+        uint32_t token;
+        int32_t id;
+        Handler handler;
+    };
+    struct Packet
+    {
+        uint64_t sender;
+        std::vector<uint8_t> bytes;
+    };
+    struct WaitingSession
+    {
+        uint64_t since = 0;
+        std::deque<std::vector<uint8_t>> packets;
+    };
+    struct CachedLobby
+    {
+        uint64_t owner = 0;
+        uint32_t memberCount = 0;
+        std::vector<uint64_t> members;
+        std::map<std::string, std::string> data;
+        std::vector<uint8_t> ticket;
+    };
+
+    uint64_t Now() const;
+    uint64_t ServiceNow() const { return Now() + m_serviceOffset; }
+    void Connect();
+    void Pump();
+    void Lost();
+    void Take(const std::vector<uint8_t>& message);
+    void TakeEvent(uint32_t tag, PlatformEvent event);
+    // Sends a request that is answered under a new call (the call's id is its tag).
+    PlatformCall Request(const PlatformEvent& failed, WireWriter& request);
+    PlatformCall Fail(PlatformEvent event);
+    void Raise(const PlatformEvent& event);
+    bool Refuse();
+    void ForgetLobby(uint64_t lobby);
+    void Deliver(uint64_t sender, std::vector<uint8_t> bytes);
+    void ExpireWaitingSessions();
+
+    std::string m_host;
+    uint16_t m_port;
+    TicketPublicKey m_serviceKey;
+    TicketKeys m_identity;
+    uint64_t m_user;
+    std::string m_name;
+
+    int m_socket = -1;
+    bool m_connecting = false;
+    bool m_welcomed = false;
+    bool m_failed = false;
+    LobbyChannel m_channel;
+    int64_t m_serviceOffset = 0;
+
+    std::vector<Registration> m_registrations;
+    std::map<PlatformCall, Handler> m_callResults;
+    std::deque<PlatformEvent> m_queue;
+    std::vector<std::deque<PlatformEvent>*> m_passes;
+    uint32_t m_nextRegistration = 1;
+    PlatformCall m_nextCall = 1;
+    // Calls sent and not answered: the answer each gets should the connection end.
+    std::map<PlatformCall, PlatformEvent> m_awaited;
+    uint64_t m_refusedCount = 0;
+
+    uint64_t m_lobby = 0;
+    std::map<uint64_t, CachedLobby> m_lobbies;
+    std::map<uint64_t, std::string> m_names;
+    std::vector<LobbyFilter> m_filters;
+    std::vector<uint64_t> m_lobbyList;
+    std::map<uint32_t, std::vector<uint64_t>> m_lists;
+
+    std::deque<Packet> m_inbox;
+    std::set<uint64_t> m_accepted;
+    std::map<uint64_t, WaitingSession> m_waiting;
+    std::set<uint64_t> m_authSessions;
+    uint32_t m_nextTicket = 1;
+
+    std::set<std::string> m_achieved;
+    std::map<uint32_t, std::set<std::string>> m_achievementAnswers;
+    std::map<uint64_t, int32_t> m_boardCounts;
+    std::map<uint32_t, std::vector<WireEntry>> m_entryAnswers;
+    std::map<uint64_t, std::vector<WireEntry>> m_downloads;
+    uint64_t m_nextDownload = 1;
+};
