@@ -176,6 +176,7 @@ struct LobbyService::Connection
     uint64_t heldSince = 0;
     bool heldCounted = false;
     bool loggingIn = false;
+    uint32_t dataWrites = 0;
     uint64_t ticketIssued = 0;
     Bucket create, join, search, writes, relay;
 };
@@ -601,7 +602,17 @@ void LobbyService::SendTo(uint64_t user, const std::vector<uint8_t>& message)
     }
     if (Connection* connection = Find(online->second))
     {
+        // Written at once, so that whatever the requester hears next, the others have been told.
         connection->channel.Send(message);
+        if (connection->channel.Outgoing().size() <= kMaxUnsent)
+        {
+            const ssize_t sent = ::send(connection->socket, connection->channel.Outgoing().data(),
+                                        connection->channel.Outgoing().size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (sent > 0)
+            {
+                connection->channel.Consumed(static_cast<size_t>(sent));
+            }
+        }
     }
 }
 
@@ -614,6 +625,11 @@ LobbyView LobbyService::ViewFor(uint64_t lobby, uint64_t recipient)
     view.memberCount = static_cast<uint32_t>(members.size());
     view.recipientIsMember = std::find(members.begin(), members.end(), recipient) != members.end();
     view.serviceNow = NowMilliseconds();
+    const auto online = m_online.find(recipient);
+    if (Connection* connection = online != m_online.end() ? Find(online->second) : nullptr)
+    {
+        view.writesSeen = connection->dataWrites;
+    }
     view.capacity = m_lobbies.GetCapacity(lobby);
     if (view.recipientIsMember)
     {
@@ -745,6 +761,7 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
             break;
         if (!Take(connection, connection.writes, m_limits.dataWrites, "limited.data"))
             return false;
+        ++connection.dataWrites;
         if (!m_lobbies.SetData(user, lobby, key, value))
         {
             Bump("refused.data");

@@ -174,7 +174,7 @@ std::vector<uint8_t> WriteLobbyView(const LobbyView& view)
     {
         writer.Text(key).Text(value);
     }
-    writer.Bytes(view.ticket.data(), view.ticket.size()).U64(view.serviceNow);
+    writer.Bytes(view.ticket.data(), view.ticket.size()).U64(view.serviceNow).U32(view.writesSeen);
     return writer.Get();
 }
 
@@ -208,6 +208,7 @@ bool ReadLobbyView(const uint8_t* data, size_t size, LobbyView& view)
     const std::vector<uint8_t> ticket = reader.Bytes(kAuthTicketSize);
     read.ticket = ticket;
     read.serviceNow = reader.U64();
+    read.writesSeen = reader.U32();
     if (!reader.Done() || read.lobby == 0 || read.capacity > kMaxLobbyMembers || read.memberCount > kMaxLobbyMembers ||
         (!read.ticket.empty() && read.ticket.size() != kAuthTicketSize))
     {

@@ -101,6 +101,9 @@ struct LobbyView
     std::vector<std::pair<std::string, std::string>> data;
     std::vector<uint8_t> ticket;
     uint64_t serviceNow = 0;
+    // The recipient's data writes the service had served: a game with writes still on their way keeps
+    // its own copy of the data.
+    uint32_t writesSeen = 0;
 };
 
 struct WireEntry

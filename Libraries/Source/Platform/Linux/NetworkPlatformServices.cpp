@@ -242,8 +242,11 @@ void NetworkPlatformServices::Take(const std::vector<uint8_t>& message)
             cached.owner = view.owner;
             cached.memberCount = view.memberCount;
             cached.members = view.members;
-            cached.data.clear();
-            cached.data.insert(view.data.begin(), view.data.end());
+            if (view.writesSeen == m_dataWritesSent)
+            {
+                cached.data.clear();
+                cached.data.insert(view.data.begin(), view.data.end());
+            }
             if (!view.ticket.empty())
             {
                 cached.ticket = view.ticket;
@@ -824,6 +827,7 @@ bool NetworkPlatformServices::SetLobbyData(uint64_t lobby, const char* key, cons
         data[key] = value;
     }
     m_channel.Send(WireWriter(LobbyMessage::SetData).U64(lobby).Text(key).Text(value).Get());
+    ++m_dataWritesSent;
     Pump();
     return true;
 }

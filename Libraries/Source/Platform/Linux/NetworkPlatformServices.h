@@ -165,6 +165,7 @@ private:
 
     uint64_t m_lobby = 0;
     std::map<uint64_t, CachedLobby> m_lobbies;
+    uint32_t m_dataWritesSent = 0;
     std::map<uint64_t, std::string> m_names;
     std::vector<LobbyFilter> m_filters;
     std::vector<uint64_t> m_lobbyList;
