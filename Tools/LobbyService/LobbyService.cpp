@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sodium.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -177,6 +178,17 @@ struct LobbyService::Connection
     bool heldCounted = false;
     bool loggingIn = false;
     uint32_t dataWrites = 0;
+    // The session (0 before the welcome), what the game said of its own, and when it was last heard.
+    uint64_t session = 0;
+    uint64_t helloSession = 0;
+    uint64_t helloReceived = 0;
+    uint64_t lastHeard = 0;
+    uint64_t lastPing = 0;
+    // Lost, waiting for the game to come back (no socket).
+    bool detached = false;
+    uint64_t detachedAt = 0;
+    // Messages an earlier connection of the session received and had not served.
+    std::deque<std::vector<uint8_t>> backlog;
     uint64_t ticketIssued = 0;
     Bucket create, join, search, writes, relay;
 };
@@ -325,6 +337,7 @@ void LobbyService::Accept()
         connection->socket = socket;
         connection->address = address;
         connection->opened = now;
+        connection->lastHeard = now;
         connection->channel.StartService(m_keys);
         for (Bucket* bucket : {&connection->create, &connection->join, &connection->search, &connection->writes,
                                &connection->relay})
@@ -363,12 +376,10 @@ void LobbyService::Close(Connection& connection, const char* counter)
     }
     const uint64_t serial = connection.serial;
     const uint64_t user = connection.user;
-    ::close(connection.socket);
-    AddressRecord& record = m_addresses[connection.address];
-    --record.connections;
-    if (record.connections == 0 && record.failedLogins == 0 && record.bannedUntil == 0)
+    if (!connection.detached)
     {
-        m_addresses.erase(connection.address);
+        ::close(connection.socket);
+        ForgetAddress(connection.address);
     }
     m_connections.erase(serial);
     if (user != 0)
@@ -384,6 +395,81 @@ void LobbyService::Close(Connection& connection, const char* counter)
     }
 }
 
+void LobbyService::ForgetAddress(const std::string& address)
+{
+    AddressRecord& record = m_addresses[address];
+    --record.connections;
+    if (record.connections == 0 && record.failedLogins == 0 && record.bannedUntil == 0)
+    {
+        m_addresses.erase(address);
+    }
+}
+
+void LobbyService::Detach(Connection& connection, const char* counter)
+{
+    const auto online = m_online.find(connection.user);
+    if (connection.stage != Connection::Stage::Online || online == m_online.end() ||
+        online->second != connection.serial)
+    {
+        Close(connection, counter);
+        return;
+    }
+    Bump(counter);
+    Bump("detached");
+    ::close(connection.socket);
+    connection.socket = -1;
+    ForgetAddress(connection.address);
+    connection.detached = true;
+    connection.detachedAt = NowMilliseconds();
+    connection.channel.Consumed(connection.channel.Outgoing().size());
+}
+
+void LobbyService::Resume(Connection& connection, Connection& old, uint64_t peerReceived)
+{
+    // The old connection's unserved messages come first, then the new one's.
+    if (old.held)
+    {
+        connection.backlog.push_back(std::move(*old.held));
+        old.held.reset();
+    }
+    std::vector<uint8_t> message;
+    while (old.channel.NextMessage(message))
+    {
+        connection.backlog.push_back(std::move(message));
+    }
+    for (std::vector<uint8_t>& waiting : old.backlog)
+    {
+        connection.backlog.push_back(std::move(waiting));
+    }
+    const uint64_t received = old.channel.Received();
+    ChannelSession session = old.channel.TakeSession();
+    connection.session = old.session;
+    connection.dataWrites = old.dataWrites;
+    connection.ticketIssued = old.ticketIssued;
+    connection.create = old.create;
+    connection.join = old.join;
+    connection.search = old.search;
+    connection.writes = old.writes;
+    connection.relay = old.relay;
+    if (!old.detached)
+    {
+        ::close(old.socket);
+        ForgetAddress(old.address);
+    }
+    m_connections.erase(old.serial);
+    m_online[connection.user] = connection.serial;
+    connection.stage = Connection::Stage::Online;
+    Bump("resumed");
+    connection.channel.SendControl(WireWriter(LobbyMessage::Welcome)
+                                       .U64(NowMilliseconds())
+                                       .U64(connection.session)
+                                       .U64(received)
+                                       .U8(1)
+                                       .U32(static_cast<uint32_t>(m_limits.graceMilliseconds))
+                                       .Get());
+    connection.channel.Continue(std::move(session), peerReceived);
+}
+
 void LobbyService::Fault(Connection& connection)
 {
     const ChannelFault fault = connection.channel.GetFault();
@@ -392,7 +478,7 @@ void LobbyService::Fault(Connection& connection)
     {
         FailedLogIn(connection.address);
     }
-    Close(connection, FaultCounter(fault));
+    Detach(connection, FaultCounter(fault));
 }
 
 void LobbyService::ReadFrom(Connection& connection)
@@ -401,13 +487,14 @@ void LobbyService::ReadFrom(Connection& connection)
     const ssize_t got = ::recv(connection.socket, buffer, sizeof buffer, 0);
     if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
     {
-        Close(connection, "closed.peer");
+        Detach(connection, "closed.peer");
         return;
     }
     if (got < 0)
     {
         return;
     }
+    connection.lastHeard = NowMilliseconds();
     connection.channel.Receive(buffer, static_cast<size_t>(got));
     if (connection.channel.GetFault() != ChannelFault::None)
     {
@@ -430,6 +517,12 @@ void LobbyService::ReadFrom(Connection& connection)
 void LobbyService::WriteTo(Connection& connection)
 {
     const std::vector<uint8_t>& output = connection.channel.Outgoing();
+    if (connection.detached)
+    {
+        // What it missed is kept in the session, to go again when it is back.
+        connection.channel.Consumed(output.size());
+        return;
+    }
     if (output.empty())
     {
         return;
@@ -441,7 +534,7 @@ void LobbyService::WriteTo(Connection& connection)
     }
     else if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
     {
-        Close(connection, "closed.peer");
+        Detach(connection, "closed.peer");
     }
 }
 
@@ -457,7 +550,12 @@ void LobbyService::Serve(Connection& connection)
         if (!still->held)
         {
             std::vector<uint8_t> message;
-            if (!still->channel.NextMessage(message))
+            if (!still->backlog.empty())
+            {
+                message = std::move(still->backlog.front());
+                still->backlog.pop_front();
+            }
+            else if (!still->channel.NextMessage(message))
             {
                 return;
             }
@@ -493,6 +591,8 @@ void LobbyService::LogIn(Connection& connection, const std::vector<uint8_t>& mes
     WireReader reader(message.data(), message.size());
     const bool hello = reader.U8() == static_cast<uint8_t>(LobbyMessage::Hello);
     const std::string given = reader.Text(kMaxLobbyValueSize);
+    connection.helloSession = reader.U64();
+    connection.helloReceived = reader.U64();
     std::string name = MakePersonaName(given);
     if (!hello || !reader.Done())
     {
@@ -533,7 +633,10 @@ void LobbyService::LogIn(Connection& connection, const std::vector<uint8_t>& mes
                     {
                         Bump("store.failed");
                     }
-                    connection->channel.Send(WireWriter(LobbyMessage::Refused).U32(binding == LobbyStore::Binding::Refused ? 1 : 2).Get());
+                    connection->channel.SendControl(
+                        WireWriter(LobbyMessage::Refused)
+                            .U32(binding == LobbyStore::Binding::Refused ? 1 : 2)
+                            .Get());
                     WriteTo(*connection);
                     if (Connection* still = Find(serial))
                     {
@@ -542,24 +645,40 @@ void LobbyService::LogIn(Connection& connection, const std::vector<uint8_t>& mes
                     }
                     return;
                 }
-                // The same user on a new connection: the old one is gone.
+                // The same user on a new connection: the session goes on when the game names it,
+                // else the old one is gone.
                 const auto online = m_online.find(user);
-                if (online != m_online.end())
+                Connection* old = online != m_online.end() ? Find(online->second) : nullptr;
+                Bump("logins");
+                if (old != nullptr && connection->helloSession != 0 && old->session == connection->helloSession)
                 {
-                    if (Connection* old = Find(online->second))
+                    Resume(*connection, *old, connection->helloReceived);
+                }
+                else
+                {
+                    if (old != nullptr)
                     {
                         Close(*old, "closed.replaced");
                     }
+                    connection = Find(serial);
+                    if (connection == nullptr)
+                    {
+                        return;
+                    }
+                    m_online[user] = serial;
+                    connection->stage = Connection::Stage::Online;
+                    randombytes_buf(&connection->session, sizeof connection->session);
+                    connection->session |= 1;
+                    connection->channel.SendControl(WireWriter(LobbyMessage::Welcome)
+                                                        .U64(NowMilliseconds())
+                                                        .U64(connection->session)
+                                                        .U64(0)
+                                                        .U8(0)
+                                                        .U32(static_cast<uint32_t>(m_limits.graceMilliseconds))
+                                                        .Get());
+                    connection->channel.Begin();
                 }
-                connection = Find(serial);
-                if (connection == nullptr)
-                {
-                    return;
-                }
-                m_online[user] = serial;
-                connection->stage = Connection::Stage::Online;
-                Bump("logins");
-                connection->channel.Send(WireWriter(LobbyMessage::Welcome).U64(NowMilliseconds()).Get());
+                connection->lastPing = NowMilliseconds();
                 Serve(*connection);
                 if (Connection* still = Find(serial))
                 {
@@ -604,7 +723,7 @@ void LobbyService::SendTo(uint64_t user, const std::vector<uint8_t>& message)
     {
         // Written at once, so that whatever the requester hears next, the others have been told.
         connection->channel.Send(message);
-        if (connection->channel.Outgoing().size() <= kMaxUnsent)
+        if (!connection->detached && connection->channel.Outgoing().size() <= kMaxUnsent)
         {
             const ssize_t sent = ::send(connection->socket, connection->channel.Outgoing().data(),
                                         connection->channel.Outgoing().size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -690,6 +809,10 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
     const uint64_t user = connection.user;
     switch (type)
     {
+    case LobbyMessage::Ping:
+        if (!reader.Done())
+            break;
+        return true;
     case LobbyMessage::Create:
     {
         const uint32_t tag = reader.U32();
@@ -987,6 +1110,26 @@ void LobbyService::Timers()
             Close(*connection, nullptr);
             continue;
         }
+        if (connection->detached)
+        {
+            // Back too late, or missing too much: the others hear of its departure.
+            if (now - connection->detachedAt >= m_limits.graceMilliseconds ||
+                connection->channel.KeptBytes() > m_limits.keptBytes)
+            {
+                Close(*connection, "closed.grace");
+            }
+            continue;
+        }
+        if (connection->stage == Connection::Stage::Online && now - connection->lastHeard >= m_limits.silenceMilliseconds)
+        {
+            Detach(*connection, "closed.silent");
+            continue;
+        }
+        if (connection->stage == Connection::Stage::Online && now - connection->lastPing >= m_limits.pingMilliseconds)
+        {
+            connection->lastPing = now;
+            connection->channel.Send(WireWriter(LobbyMessage::Ping).Get());
+        }
         if (connection->stage == Connection::Stage::Online && connection->held &&
             now - connection->heldSince >= m_limits.heldMilliseconds)
         {
@@ -1020,6 +1163,10 @@ bool LobbyService::IsIdle()
     for (const auto& [serial, connection] : m_connections)
     {
         int waiting = 0;
+        if (connection->detached)
+        {
+            continue;
+        }
         if (!connection->channel.Outgoing().empty() || connection->held || connection->channel.HasMessage() ||
             connection->stage == Connection::Stage::LoggingIn ||
             (::ioctl(connection->socket, FIONREAD, &waiting) == 0 && waiting > 0))
@@ -1043,6 +1190,10 @@ void LobbyService::Poll(int timeoutMilliseconds)
     bool heldAny = false;
     for (const auto& [serial, connection] : m_connections)
     {
+        if (connection->detached)
+        {
+            continue;
+        }
         short events = 0;
         // A connection with a message still to serve is not read: its sender waits in its socket.
         if (!connection->held && !connection->channel.HasMessage() && connection->stage != Connection::Stage::Closing)

@@ -44,6 +44,13 @@ struct LobbyServiceLimits
     TokenRate relay{200, 400};
     // A receiver with this much unsent holds its senders back.
     uint32_t receiverBacklog = 256 * 1024;
+    // A connection heard from for this long is taken as lost; each side pings well within it.
+    uint64_t silenceMilliseconds = 10000;
+    uint64_t pingMilliseconds = 2000;
+    // A lost member stays in its lobby this long, its traffic kept up to keptBytes, for the game to
+    // come back and go on; then the others hear of its departure and it is kicked.
+    uint64_t graceMilliseconds = 30000;
+    uint32_t keptBytes = 256 * 1024;
 };
 
 class LobbyService : public PlatformClock
@@ -103,8 +110,12 @@ private:
     void FlushNotices();
     LobbyView ViewFor(uint64_t lobby, uint64_t recipient);
     void Close(Connection& connection, const char* counter);
+    // An online member's connection is lost: it waits for the game to come back.
+    void Detach(Connection& connection, const char* counter);
+    void Resume(Connection& connection, Connection& old, uint64_t peerReceived);
     void Fault(Connection& connection);
     void FailedLogIn(const std::string& address);
+    void ForgetAddress(const std::string& address);
     void Timers();
     Connection* Find(uint64_t serial);
     void Bump(const std::string& name) { ++m_counters[name]; }

@@ -9,7 +9,7 @@ namespace
 {
 constexpr char kServiceContext[] = "vellmoor lobby service 1";
 constexpr char kGameContext[] = "vellmoor lobby game 1";
-constexpr size_t kRecordHeader = 9; // sequence number and flag
+constexpr size_t kRecordHeader = 17; // sequence number, the last received and the flag
 constexpr size_t kPieceSize = kMaxLobbyFrameSize - crypto_secretstream_xchacha20poly1305_ABYTES - kRecordHeader;
 
 void PutU32(uint8_t* at, uint32_t value)
@@ -187,30 +187,60 @@ bool LobbyChannel::TakeFrame(const uint8_t* sealed, size_t size)
     unsigned long long length = 0;
     unsigned char tag = 0;
     if (crypto_secretstream_xchacha20poly1305_pull(&m_pull, record, &length, &tag, sealed, size, nullptr, 0) != 0 ||
-        tag != crypto_secretstream_xchacha20poly1305_TAG_MESSAGE || length < kRecordHeader ||
-        GetU64(record) != m_receivedFrames + 1 || record[8] > 1)
+        tag != crypto_secretstream_xchacha20poly1305_TAG_MESSAGE || length < kRecordHeader || record[16] > 1)
     {
         Fail(ChannelFault::BadFrame);
         return false;
     }
-    ++m_receivedFrames;
-    if (m_partial.size() + (length - kRecordHeader) > kMaxLobbyMessageSize)
+    const uint64_t number = GetU64(record);
+    const uint8_t* piece = record + kRecordHeader;
+    const size_t pieceSize = length - kRecordHeader;
+    if (!m_controlReceived)
     {
-        Fail(ChannelFault::Oversized);
-        return false;
-    }
-    m_partial.insert(m_partial.end(), record + kRecordHeader, record + length);
-    if (record[8] == 0)
-    {
-        if (m_partial.empty())
+        // The connection's control message: first, numbered 0, whole.
+        if (number != 0 || record[16] != 0 || pieceSize == 0)
         {
             Fail(ChannelFault::BadFrame);
             return false;
         }
-        m_messages.push_back(std::move(m_partial));
-        m_partial.clear();
+        m_controlReceived = true;
+        m_awaitOwner = true;
+        m_messages.emplace_back(piece, piece + pieceSize);
+        return true;
+    }
+    if (number != m_session.received + 1 || GetU64(record + 8) > m_session.sent)
+    {
+        Fail(ChannelFault::BadFrame);
+        return false;
+    }
+    m_session.received = number;
+    Acknowledged(GetU64(record + 8));
+    if (m_session.partial.size() + pieceSize > kMaxLobbyMessageSize)
+    {
+        Fail(ChannelFault::Oversized);
+        return false;
+    }
+    m_session.partial.insert(m_session.partial.end(), piece, piece + pieceSize);
+    if (record[16] == 0)
+    {
+        if (m_session.partial.empty())
+        {
+            Fail(ChannelFault::BadFrame);
+            return false;
+        }
+        m_messages.push_back(std::move(m_session.partial));
+        m_session.partial.clear();
     }
     return true;
+}
+
+void LobbyChannel::Acknowledged(uint64_t number)
+{
+    while (!m_session.kept.empty() && m_session.kept.front().first <= number)
+    {
+        m_session.keptBytes -= m_session.kept.front().second.size();
+        m_session.kept.pop_front();
+    }
 }
 
 void LobbyChannel::Receive(const uint8_t* data, size_t size)
@@ -221,7 +251,7 @@ void LobbyChannel::Receive(const uint8_t* data, size_t size)
     }
     m_input.insert(m_input.end(), data, data + size);
     size_t at = 0;
-    while (m_state != State::Failed)
+    while (m_state != State::Failed && !m_awaitOwner)
     {
         const size_t left = m_input.size() - at;
         const uint8_t* here = m_input.data() + at;
@@ -296,33 +326,111 @@ bool LobbyChannel::Send(const std::vector<uint8_t>& message)
     return true;
 }
 
+bool LobbyChannel::SendControl(const std::vector<uint8_t>& message)
+{
+    if (message.empty() || message.size() > kPieceSize || m_controlSent || m_state == State::Failed)
+    {
+        return false;
+    }
+    m_control = message;
+    m_controlSent = true;
+    SealPending();
+    return true;
+}
+
+void LobbyChannel::Seal(uint64_t number, const uint8_t* record, size_t size)
+{
+    uint8_t header[kMaxLobbyFrameSize];
+    PutU64(header, number);
+    PutU64(header + 8, m_session.received);
+    std::memcpy(header + 16, record, size);
+    const size_t sealed = 16 + size + crypto_secretstream_xchacha20poly1305_ABYTES;
+    const size_t start = m_output.size();
+    m_output.resize(start + 2 + sealed);
+    m_output[start] = static_cast<uint8_t>(sealed >> 8);
+    m_output[start + 1] = static_cast<uint8_t>(sealed);
+    crypto_secretstream_xchacha20poly1305_push(&m_push, m_output.data() + start + 2, nullptr, header, 16 + size,
+                                               nullptr, 0, crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
+}
+
 void LobbyChannel::SealPending()
 {
     if (!m_pushReady)
     {
         return;
     }
-    uint8_t record[kMaxLobbyFrameSize];
+    if (!m_control.empty())
+    {
+        std::vector<uint8_t> record(1, 0);
+        record.insert(record.end(), m_control.begin(), m_control.end());
+        Seal(0, record.data(), record.size());
+        m_control.clear();
+    }
+    if (!m_numbering || !m_controlSent)
+    {
+        return;
+    }
     for (const std::vector<uint8_t>& message : m_pending)
     {
-        for (size_t at = 0; at < message.size();)
+        const size_t first = m_session.kept.size();
+        Keep(m_session, message);
+        for (size_t i = first; i < m_session.kept.size(); ++i)
         {
-            const size_t piece = std::min(kPieceSize, message.size() - at);
-            PutU64(record, ++m_sentFrames);
-            record[8] = at + piece < message.size() ? 1 : 0;
-            std::memcpy(record + kRecordHeader, message.data() + at, piece);
-            const size_t sealed = kRecordHeader + piece + crypto_secretstream_xchacha20poly1305_ABYTES;
-            const size_t start = m_output.size();
-            m_output.resize(start + 2 + sealed);
-            m_output[start] = static_cast<uint8_t>(sealed >> 8);
-            m_output[start + 1] = static_cast<uint8_t>(sealed);
-            crypto_secretstream_xchacha20poly1305_push(&m_push, m_output.data() + start + 2, nullptr, record,
-                                                       kRecordHeader + piece, nullptr, 0,
-                                                       crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
-            at += piece;
+            Seal(m_session.kept[i].first, m_session.kept[i].second.data(), m_session.kept[i].second.size());
         }
     }
     m_pending.clear();
+}
+
+void LobbyChannel::Keep(ChannelSession& session, const std::vector<uint8_t>& message)
+{
+    for (size_t at = 0; at < message.size();)
+    {
+        const size_t piece = std::min(kPieceSize, message.size() - at);
+        std::vector<uint8_t> record(1 + piece);
+        record[0] = at + piece < message.size() ? 1 : 0;
+        std::memcpy(record.data() + 1, message.data() + at, piece);
+        session.keptBytes += record.size();
+        session.kept.emplace_back(++session.sent, std::move(record));
+        at += piece;
+    }
+}
+
+void LobbyChannel::Begin()
+{
+    m_awaitOwner = false;
+    m_numbering = true;
+    SealPending();
+    Receive(nullptr, 0);
+}
+
+void LobbyChannel::Continue(ChannelSession session, uint64_t peerReceived)
+{
+    m_session = std::move(session);
+    Acknowledged(peerReceived);
+    // What the other side missed goes again, under its own numbers.
+    for (const auto& [number, record] : m_session.kept)
+    {
+        if (m_pushReady)
+        {
+            Seal(number, record.data(), record.size());
+        }
+    }
+    Begin();
+}
+
+ChannelSession LobbyChannel::TakeSession()
+{
+    ChannelSession session = std::move(m_session);
+    m_session = ChannelSession();
+    // Messages not sealed yet are kept too, as records of their own.
+    for (const std::vector<uint8_t>& message : m_pending)
+    {
+        Keep(session, message);
+    }
+    m_pending.clear();
+    m_state = State::Failed;
+    return session;
 }
 
 void LobbyChannel::Consumed(size_t size)

@@ -11,10 +11,17 @@
 //                    game's sealed stream (24);
 //   service -> game  24 bytes: the header of the service's sealed stream.
 // Then frames each way: a big-endian u16 length of at most kMaxLobbyFrameSize and that many bytes,
-// one sealed record of a sequence number (u64), a flag byte (1: the message goes on in the next
-// frame) and a piece of a message. A record that does not open (altered, replayed, reordered,
-// another stream's), a length out of bounds, a bad signature, a wrong protocol version or a message
-// longer than kMaxLobbyMessageSize is a fault: the channel reads nothing more.
+// one sealed record of a sequence number (u64), the last number the sender received (u64), a flag
+// byte (1: the message goes on in the next frame) and a piece of a message. A record that does not
+// open (altered, replayed, reordered, another stream's), a length out of bounds, a bad signature, a
+// wrong protocol version or a message longer than kMaxLobbyMessageSize is a fault: the channel reads
+// nothing more.
+//
+// Resumption: the numbers run on across connections. Each connection's first record each way is
+// numbered 0, a control message (the game's hello, the service's welcome or refusal) that is not
+// kept; after it the channel reads nothing until its owner says whether the session goes on
+// (Continue, with what the other side last received: what it missed is sealed again) or starts
+// afresh (Begin). Every numbered record is kept until the other side's numbers say it arrived.
 
 #include "Platform/AuthTicket.h"
 
@@ -29,6 +36,16 @@ constexpr uint32_t kMaxLobbyFrameSize = 8192;
 constexpr uint32_t kServiceHelloSize = 128;
 constexpr uint32_t kGameHelloSize = 168;
 constexpr uint32_t kStreamHeaderSize = 24;
+
+// What outlives one connection of a session.
+struct ChannelSession
+{
+    uint64_t sent = 0;     // the last number sealed
+    uint64_t received = 0; // the last number opened
+    std::deque<std::pair<uint64_t, std::vector<uint8_t>>> kept; // numbered records not known to have arrived
+    size_t keptBytes = 0;
+    std::vector<uint8_t> partial; // a message whose last piece has not come
+};
 
 enum class ChannelFault
 {
@@ -55,8 +72,21 @@ public:
     ChannelFault GetFault() const { return m_fault; }
     bool HasMessage() const { return !m_messages.empty(); }
     bool NextMessage(std::vector<uint8_t>& message);
-    // Queued until the stream is set up; a message longer than kMaxLobbyMessageSize is dropped (false).
+    // Queued until the session is begun or continued; a message longer than kMaxLobbyMessageSize is
+    // dropped (false).
     bool Send(const std::vector<uint8_t>& message);
+    // The connection's control message, sealed first (a short message, within one frame).
+    bool SendControl(const std::vector<uint8_t>& message);
+    // The control message came: nothing more is read until Begin or Continue.
+    bool AwaitsOwner() const { return m_awaitOwner; }
+    void Begin();
+    void Continue(ChannelSession session, uint64_t peerReceived);
+    // Takes what outlives this connection (the channel then sends and reads nothing).
+    ChannelSession TakeSession();
+    // Forgets the messages not sealed yet (a session that ended while they waited).
+    void DropPending() { m_pending.clear(); }
+    uint64_t Received() const { return m_session.received; }
+    size_t KeptBytes() const { return m_session.keptBytes; }
 
     const std::vector<uint8_t>& Outgoing() const { return m_output; }
     void Consumed(size_t size);
@@ -82,15 +112,24 @@ private:
     bool TakeGameHello(const uint8_t* bytes);
     bool TakeFrame(const uint8_t* sealed, size_t size);
     void SealPending();
+    void Seal(uint64_t number, const uint8_t* record, size_t size);
+    // Cuts the message into numbered records, kept in the session.
+    static void Keep(ChannelSession& session, const std::vector<uint8_t>& message);
+    void Acknowledged(uint64_t number);
 
     State m_state = State::Idle;
     ChannelFault m_fault = ChannelFault::None;
     bool m_pushReady = false;
+    bool m_controlSent = false;
+    bool m_controlReceived = false;
+    bool m_awaitOwner = false;
+    bool m_numbering = false;
     std::vector<uint8_t> m_input;
     std::vector<uint8_t> m_output;
+    std::vector<uint8_t> m_control;
     std::deque<std::vector<uint8_t>> m_pending;
     std::deque<std::vector<uint8_t>> m_messages;
-    std::vector<uint8_t> m_partial;
+    ChannelSession m_session;
 
     TicketKeys m_signing;
     TicketPublicKey m_serviceKey = {};
@@ -102,8 +141,6 @@ private:
     uint8_t m_rx[crypto_kx_SESSIONKEYBYTES] = {};
     crypto_secretstream_xchacha20poly1305_state m_push;
     crypto_secretstream_xchacha20poly1305_state m_pull;
-    uint64_t m_sentFrames = 0;
-    uint64_t m_receivedFrames = 0;
 
     uint64_t m_peerUser = 0;
     TicketPublicKey m_peerKey = {};

@@ -23,7 +23,7 @@ constexpr uint32_t kLobbyProtocolVersion = 1;
 enum class LobbyMessage : uint8_t
 {
     // Game to service.
-    Hello = 1,         // name
+    Hello = 1,         // name, the session to go on with (0: none), the last number received
     Create = 2,        // tag, type, max members
     Join = 3,          // tag, lobby
     Leave = 4,         // lobby
@@ -35,8 +35,9 @@ enum class LobbyMessage : uint8_t
     FindBoard = 10,    // tag, board name
     Download = 11,     // tag, board, request, start, end
     Upload = 12,       // tag, board, method, score, details
+    Ping = 13,         // nothing: keeps a quiet connection heard, and carries what arrived
     // Service to game.
-    Welcome = 64,      // the service's clock
+    Welcome = 64,      // the service's clock, the session, the last number received, resumed, grace
     Refused = 65,      // the reason
     Event = 66,        // tag, the event
     LobbyState = 67,   // a lobby as the recipient may see it

@@ -102,7 +102,7 @@ public:
         if (handshake)
         {
             EXPECT_TRUE(channel.StartGame(rig.ServiceKeys().publicKey, identity, user, 1));
-            channel.Send(WireWriter(LobbyMessage::Hello).Text("raw").Get());
+            channel.SendControl(WireWriter(LobbyMessage::Hello).Text("raw").U64(0).U64(0).Get());
         }
     }
     ~RawGame() { ::close(m_socket); }
@@ -139,9 +139,13 @@ public:
             [&]
             {
                 std::vector<uint8_t> message;
-                while (channel.NextMessage(message))
+                while (!welcomed && channel.NextMessage(message))
                 {
-                    welcomed = welcomed || message[0] == static_cast<uint8_t>(LobbyMessage::Welcome);
+                    welcomed = message[0] == static_cast<uint8_t>(LobbyMessage::Welcome);
+                }
+                if (welcomed && channel.AwaitsOwner())
+                {
+                    channel.Begin();
                 }
                 return welcomed;
             });

@@ -89,13 +89,17 @@ uint64_t NetworkPlatformServices::Now() const
 
 void NetworkPlatformServices::Connect()
 {
+    m_nextAttempt = Now() + kReconnectMilliseconds;
     addrinfo hints = {};
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     const std::string port = std::to_string(m_port);
     if (m_user == 0 || ::getaddrinfo(m_host.c_str(), port.c_str(), &hints, &found) != 0 || found == nullptr)
     {
-        m_failed = true;
+        if (!m_detached)
+        {
+            Lost();
+        }
         return;
     }
     m_socket = ::socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -105,12 +109,21 @@ void NetworkPlatformServices::Connect()
         !m_channel.StartGame(m_serviceKey, m_identity, m_user, kBuildVersion))
     {
         ::freeaddrinfo(found);
-        m_failed = true;
+        if (m_socket >= 0)
+        {
+            ::close(m_socket);
+            m_socket = -1;
+        }
+        if (!m_detached)
+        {
+            Lost();
+        }
         return;
     }
     ::freeaddrinfo(found);
     m_connecting = true;
-    m_channel.Send(WireWriter(LobbyMessage::Hello).Text(m_name).Get());
+    m_lastHeard = Now();
+    m_channel.SendControl(WireWriter(LobbyMessage::Hello).Text(m_name).U64(m_session).U64(m_saved.received).Get());
 }
 
 void NetworkPlatformServices::Lost()
@@ -122,6 +135,49 @@ void NetworkPlatformServices::Lost()
     }
     m_failed = true;
     m_connecting = false;
+    m_detached = false;
+    EndSession();
+}
+
+void NetworkPlatformServices::Detach()
+{
+    if (!m_welcomed || m_failed)
+    {
+        Lost();
+        return;
+    }
+    if (m_socket >= 0)
+    {
+        ::close(m_socket);
+        m_socket = -1;
+    }
+    // What this connection did not get across waits for the next; what is asked meanwhile queues.
+    if (!m_detached)
+    {
+        m_detached = true;
+        m_lostAt = Now();
+        m_saved = m_channel.TakeSession();
+    }
+    m_channel = LobbyChannel();
+    m_connecting = false;
+}
+
+void NetworkPlatformServices::Send(const std::vector<uint8_t>& message)
+{
+    if (m_detached)
+    {
+        m_away.push_back(message);
+        return;
+    }
+    m_channel.Send(message);
+}
+
+void NetworkPlatformServices::EndSession()
+{
+    m_session = 0;
+    m_saved = ChannelSession();
+    m_channel.DropPending();
+    m_away.clear();
     std::map<PlatformCall, PlatformEvent> awaited;
     awaited.swap(m_awaited);
     for (auto& [call, answer] : awaited)
@@ -142,6 +198,44 @@ void NetworkPlatformServices::Lost()
     }
 }
 
+void NetworkPlatformServices::TakeWelcome(WireReader& reader)
+{
+    const uint64_t serviceNow = reader.U64();
+    const uint64_t session = reader.U64();
+    const uint64_t serviceReceived = reader.U64();
+    const bool resumed = reader.U8() != 0;
+    const uint32_t grace = reader.U32();
+    if (!reader.Done() || session == 0)
+    {
+        Lost();
+        return;
+    }
+    m_serviceOffset = static_cast<int64_t>(serviceNow - Now());
+    m_grace = grace;
+    m_detached = false;
+    m_welcomed = true;
+    m_lastPing = Now();
+    if (resumed && session == m_session)
+    {
+        ++m_resumed;
+        m_channel.Continue(std::move(m_saved), serviceReceived);
+        m_saved = ChannelSession();
+        for (const std::vector<uint8_t>& message : m_away)
+        {
+            m_channel.Send(message);
+        }
+        m_away.clear();
+        return;
+    }
+    if (m_session != 0)
+    {
+        // Back after the grace: the service ended the session; what waited for it goes too.
+        EndSession();
+    }
+    m_session = session;
+    m_channel.Begin();
+}
+
 void NetworkPlatformServices::Pump()
 {
     if (m_socket < 0)
@@ -155,7 +249,7 @@ void NetworkPlatformServices::Pump()
         const ssize_t got = ::recv(m_socket, buffer, sizeof buffer, 0);
         if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
         {
-            Lost();
+            Detach();
             return;
         }
         if (got < 0)
@@ -163,6 +257,7 @@ void NetworkPlatformServices::Pump()
             break;
         }
         read += static_cast<size_t>(got);
+        m_lastHeard = Now();
         m_channel.Receive(buffer, static_cast<size_t>(got));
         std::vector<uint8_t> message;
         while (m_channel.NextMessage(message))
@@ -175,7 +270,7 @@ void NetworkPlatformServices::Pump()
         }
         if (m_channel.GetFault() != ChannelFault::None)
         {
-            Lost();
+            Detach();
             return;
         }
     }
@@ -187,9 +282,9 @@ void NetworkPlatformServices::Pump()
         {
             m_channel.Consumed(static_cast<size_t>(sent));
         }
-        else if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+        else if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ENOTCONN)
         {
-            Lost();
+            Detach();
         }
     }
 }
@@ -197,7 +292,7 @@ void NetworkPlatformServices::Pump()
 bool NetworkPlatformServices::IsIdle() const
 {
     int waiting = 0;
-    return m_failed || (m_welcomed && m_awaited.empty() && m_channel.Outgoing().empty() &&
+    return m_failed || (m_welcomed && !m_detached && m_awaited.empty() && m_channel.Outgoing().empty() &&
                         ::ioctl(m_socket, FIONREAD, &waiting) == 0 && waiting == 0);
 }
 
@@ -208,16 +303,14 @@ void NetworkPlatformServices::Take(const std::vector<uint8_t>& message)
     switch (type)
     {
     case LobbyMessage::Welcome:
-    {
-        const uint64_t serviceNow = reader.U64();
+        TakeWelcome(reader);
+        return;
+    case LobbyMessage::Ping:
         if (reader.Done())
         {
-            m_welcomed = true;
-            m_serviceOffset = static_cast<int64_t>(serviceNow - Now());
             return;
         }
         break;
-    }
     case LobbyMessage::Refused:
         ++m_refusedCount;
         Lost();
@@ -436,7 +529,7 @@ PlatformCall NetworkPlatformServices::Request(const PlatformEvent& failed, WireW
         bytes[1 + static_cast<size_t>(i)] = static_cast<uint8_t>(call >> (8 * i));
     }
     m_awaited[call] = failed;
-    m_channel.Send(bytes);
+    Send(bytes);
     Pump();
     return call;
 }
@@ -473,6 +566,30 @@ void NetworkPlatformServices::CancelCallResult(PlatformCall call)
 
 void NetworkPlatformServices::RunCallbacks()
 {
+    const uint64_t now = Now();
+    if (m_detached)
+    {
+        if (now - m_lostAt >= m_grace && (m_session != 0 || m_lobby != 0 || !m_awaited.empty()))
+        {
+            EndSession();
+        }
+        if (m_socket < 0 && now >= m_nextAttempt)
+        {
+            Connect();
+        }
+    }
+    else if (m_welcomed && !m_failed)
+    {
+        if (now - m_lastHeard >= kSilenceMilliseconds)
+        {
+            Detach();
+        }
+        else if (now - m_lastPing >= kPingMilliseconds)
+        {
+            m_lastPing = now;
+            Send(WireWriter(LobbyMessage::Ping).Get());
+        }
+    }
     Pump();
     ExpireWaitingSessions();
     std::deque<PlatformEvent> raised;
@@ -590,7 +707,7 @@ bool NetworkPlatformServices::SendP2PPacket(uint64_t receiver, const void* data,
     }
     WireWriter packet(LobbyMessage::Packet);
     packet.U64(receiver).Bytes(data, length);
-    m_channel.Send(packet.Get());
+    Send(packet.Get());
     m_accepted.insert(receiver);
     Pump();
     return true;
@@ -753,7 +870,7 @@ void NetworkPlatformServices::LeaveLobby(uint64_t lobby)
     m_lobby = 0;
     if (!m_failed)
     {
-        m_channel.Send(WireWriter(LobbyMessage::Leave).U64(lobby).Get());
+        Send(WireWriter(LobbyMessage::Leave).U64(lobby).Get());
         Pump();
     }
 }
@@ -826,7 +943,7 @@ bool NetworkPlatformServices::SetLobbyData(uint64_t lobby, const char* key, cons
     {
         data[key] = value;
     }
-    m_channel.Send(WireWriter(LobbyMessage::SetData).U64(lobby).Text(key).Text(value).Get());
+    Send(WireWriter(LobbyMessage::SetData).U64(lobby).Text(key).Text(value).Get());
     ++m_dataWritesSent;
     Pump();
     return true;

@@ -6,9 +6,12 @@
 // service last sent them, so the interface's readers answer at once; the owner's data writes are
 // kept here at once and sent.
 // The service's answers and notices become events in the order they arrive. Until the service
-// welcomes the user, requests wait; when it refuses the user's key (another key holds the id),
-// BLoggedOn is false and every request fails as with no connection. A lost connection fails the calls
-// under way and kicks the user from its lobby (kickedDueToDisconnect).
+// welcomes the user, requests wait; when it refuses the user's key (another key holds the id), or
+// the first connection fails, BLoggedOn is false and every request fails as with no connection.
+// A connection lost later (closed, or silent for kSilenceMilliseconds) is made again, and the session
+// goes on where each side's records stopped, the game seeing nothing; when that takes longer than the
+// service's grace, the calls under way fail and the user is kicked from its lobby
+// (kickedDueToDisconnect), and a new session begins once the service is reached.
 // Does not: resolve host names without blocking (a name is looked up once, at the first pass).
 
 #include "Platform/AuthTicket.h"
@@ -32,6 +35,9 @@ class NetworkPlatformServices : public PlatformServices
 public:
     static constexpr uint32_t kMaxWaitingPackets = 64;
     static constexpr uint64_t kSessionWaitMilliseconds = 10000;
+    static constexpr uint64_t kSilenceMilliseconds = 10000;
+    static constexpr uint64_t kPingMilliseconds = 2000;
+    static constexpr uint64_t kReconnectMilliseconds = 100;
 
     NetworkPlatformServices(const std::string& host, uint16_t port, const TicketPublicKey& serviceKey,
                             const TicketKeys& identity, uint64_t user, const std::string& name);
@@ -39,8 +45,10 @@ public:
     NetworkPlatformServices(const NetworkPlatformServices&) = delete;
     NetworkPlatformServices& operator=(const NetworkPlatformServices&) = delete;
 
-    // Welcomed by the service.
-    bool IsConnected() const { return m_welcomed; }
+    // Welcomed by the service, on a connection that is up.
+    bool IsConnected() const { return m_welcomed && !m_detached; }
+    // Connections made again and sessions gone on with (for tests and figures).
+    uint32_t GetResumedCount() const { return m_resumed; }
     // The connection failed or ended, or the service refused the user.
     bool HasFailed() const { return m_failed; }
     uint64_t GetRefusedCount() const { return m_refusedCount; }
@@ -127,7 +135,15 @@ private:
     uint64_t ServiceNow() const { return Now() + m_serviceOffset; }
     void Connect();
     void Pump();
+    // The first connection failed or the service refused: for good.
     void Lost();
+    // The connection went: the session waits for the next one.
+    void Detach();
+    // The session is over: its calls fail, its lobby is left as by a kick.
+    void EndSession();
+    void TakeWelcome(WireReader& reader);
+    // Into the channel, or kept while the connection is made again.
+    void Send(const std::vector<uint8_t>& message);
     void Take(const std::vector<uint8_t>& message);
     void TakeEvent(uint32_t tag, PlatformEvent event);
     // Sends a request that is answered under a new call (the call's id is its tag).
@@ -152,6 +168,16 @@ private:
     bool m_failed = false;
     LobbyChannel m_channel;
     int64_t m_serviceOffset = 0;
+    uint64_t m_session = 0;
+    ChannelSession m_saved;
+    std::deque<std::vector<uint8_t>> m_away;
+    bool m_detached = false;
+    uint64_t m_lostAt = 0;
+    uint64_t m_nextAttempt = 0;
+    uint64_t m_lastHeard = 0;
+    uint64_t m_lastPing = 0;
+    uint64_t m_grace = 30000;
+    uint32_t m_resumed = 0;
 
     std::vector<Registration> m_registrations;
     std::map<PlatformCall, Handler> m_callResults;

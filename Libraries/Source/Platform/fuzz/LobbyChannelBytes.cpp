@@ -67,14 +67,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Feed(game, data, size, piece);
         break;
     default:
-        // A good handshake, then the input as frames to one side.
+        // A good handshake and control messages, then the input as frames to one side.
+        game.SendControl({1});
         Deliver(service, game);
         Deliver(game, service);
+        service.SendControl({64});
         Deliver(service, game);
-        if (!service.IsOpen() || !game.IsOpen())
+        if (!service.IsOpen() || !game.IsOpen() || !service.AwaitsOwner() || !game.AwaitsOwner())
         {
             std::abort();
         }
+        std::vector<uint8_t> control;
+        service.NextMessage(control);
+        game.NextMessage(control);
+        service.Begin();
+        game.Begin();
         Feed((mode & 3) == 2 ? service : game, data, size, piece);
         break;
     }
