@@ -8,6 +8,7 @@
 #include <sodium.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -34,7 +35,8 @@ const char* GetLobbyDaemonUsage()
     return "usage: vellmoor-lobbyd --listen ADDR:PORT --data DIR [--print-key]\n"
            "  --listen ADDR:PORT  the address to listen on (an IPv4 address or [IPv6]); port 0 picks one\n"
            "  --data DIR          the folder of service.key and the store, lobby.sqlite3\n"
-           "  --print-key         prints the public half of the service key and ends\n";
+           "  --print-key         prints the public half of the service key and ends\n"
+           "  --grace MS          how long a lost member is waited for (30000)\n";
 }
 
 bool ParseLobbyDaemonOptions(int argc, const char* const* argv, LobbyDaemonOptions& options, std::string& error)
@@ -54,6 +56,18 @@ bool ParseLobbyDaemonOptions(int argc, const char* const* argv, LobbyDaemonOptio
         else if (option == "--data" && hasValue)
         {
             options.dataFolder = argv[++i];
+        }
+        else if (option == "--grace" && hasValue)
+        {
+            char* end = nullptr;
+            const std::string text = argv[++i];
+            options.graceMilliseconds = std::strtoull(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || options.graceMilliseconds == 0 ||
+                options.graceMilliseconds > 24 * 60 * 60 * 1000)
+            {
+                error = "--grace wants milliseconds, not " + text;
+                return false;
+            }
         }
         else if (option == "--listen" && hasValue)
         {
@@ -162,7 +176,12 @@ int RunLobbyDaemon(const LobbyDaemonOptions& options, FILE* out, FILE* err)
         std::fprintf(err, "vellmoor-lobbyd: %s\n", error.c_str());
         return 1;
     }
-    LobbyService service(keys, std::move(store));
+    LobbyServiceLimits limits;
+    if (options.graceMilliseconds != 0)
+    {
+        limits.graceMilliseconds = options.graceMilliseconds;
+    }
+    LobbyService service(keys, std::move(store), limits);
     if (!service.Listen(options.address, options.port, error))
     {
         std::fprintf(err, "vellmoor-lobbyd: %s\n", error.c_str());

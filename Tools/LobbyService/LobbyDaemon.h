@@ -14,6 +14,7 @@ struct LobbyDaemonOptions
     uint16_t port = 0;
     std::string dataFolder;
     bool printKey = false;
+    uint64_t graceMilliseconds = 0; // 0: the service's own
     bool help = false;
 };
 

@@ -4,99 +4,17 @@
 #include "Platform/OnlineSettings.h"
 #include "ServiceRig.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "ChildProcess.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
-extern char** environ;
-
 namespace
 {
-class ServiceProcess
-{
-public:
-    ServiceProcess(const std::string& dataFolder, const std::string& log)
-    {
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        const std::string program = std::string(VellmoorBinaryDir()) + "/bin/vellmoor-lobbyd";
-        std::vector<std::string> words = {program, "--listen", "127.0.0.1:0", "--data", dataFolder};
-        std::vector<char*> argv;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        if (::posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        m_out = out[0];
-        ReadReady();
-    }
-    ~ServiceProcess()
-    {
-        Stop(SIGTERM);
-        if (m_out >= 0)
-            ::close(m_out);
-    }
-    void Stop(int signal)
-    {
-        if (m_pid > 0)
-        {
-            ::kill(m_pid, signal);
-            int status = 0;
-            ::waitpid(m_pid, &status, 0);
-            m_pid = -1;
-        }
-    }
-    bool ready = false;
-    uint16_t port = 0;
-    TicketPublicKey key = {};
-    std::string keyText;
-
-private:
-    // "ready 127.0.0.1:PORT KEY", within ten seconds.
-    void ReadReady()
-    {
-        std::string line;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (m_pid > 0 && line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline)
-        {
-            pollfd fd = {m_out, POLLIN, 0};
-            if (::poll(&fd, 1, 100) > 0)
-            {
-                char c = 0;
-                if (::read(m_out, &c, 1) != 1)
-                    break;
-                line += c;
-            }
-        }
-        std::istringstream words(line);
-        std::string word, address;
-        words >> word >> address >> keyText;
-        const size_t colon = address.rfind(':');
-        std::string host;
-        ready = word == "ready" && colon != std::string::npos && ParseLobbyAddress(address, host, port) &&
-                ParseLobbyKey(keyText, key);
-    }
-
-    pid_t m_pid = -1;
-    int m_out = -1;
-};
-
 class ProcessRig : public LobbyCaseRig
 {
 public:
