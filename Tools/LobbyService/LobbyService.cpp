@@ -588,17 +588,16 @@ void LobbyService::Serve(Connection& connection)
 
 void LobbyService::LogIn(Connection& connection, const std::vector<uint8_t>& message)
 {
-    WireReader reader(message.data(), message.size());
-    const bool hello = reader.U8() == static_cast<uint8_t>(LobbyMessage::Hello);
-    const std::string given = reader.Text(kMaxLobbyValueSize);
-    connection.helloSession = reader.U64();
-    connection.helloReceived = reader.U64();
-    std::string name = MakePersonaName(given);
-    if (!hello || !reader.Done())
+    LobbyRequest hello;
+    if (!ReadLobbyRequest(message.data(), message.size(), hello) || hello.type != LobbyMessage::Hello)
     {
         Close(connection, "refused.hello");
         return;
     }
+    const std::string& given = hello.key;
+    connection.helloSession = hello.session;
+    connection.helloReceived = hello.received;
+    std::string name = MakePersonaName(given);
     if (name != given)
     {
         Bump("refused.name");
@@ -804,22 +803,23 @@ void LobbyService::FlushNotices()
 
 bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& message)
 {
-    WireReader reader(message.data(), message.size());
-    const auto type = static_cast<LobbyMessage>(reader.U8());
+    LobbyRequest request;
+    if (!ReadLobbyRequest(message.data(), message.size(), request))
+    {
+        Bump("refused.request");
+        return true;
+    }
+    const LobbyMessage type = request.type;
     const uint64_t user = connection.user;
     switch (type)
     {
     case LobbyMessage::Ping:
-        if (!reader.Done())
-            break;
         return true;
     case LobbyMessage::Create:
     {
-        const uint32_t tag = reader.U32();
-        const int32_t lobbyType = reader.I32();
-        const int32_t maxMembers = reader.I32();
-        if (!reader.Done())
-            break;
+        const uint32_t tag = request.tag;
+        const int32_t lobbyType = request.first;
+        const int32_t maxMembers = request.second;
         if (!Take(connection, connection.create, m_limits.create, "limited.create"))
             return false;
         const uint64_t former = m_lobbies.LobbyOf(user);
@@ -838,10 +838,8 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
     }
     case LobbyMessage::Join:
     {
-        const uint32_t tag = reader.U32();
-        const uint64_t lobby = reader.U64();
-        if (!reader.Done())
-            break;
+        const uint32_t tag = request.tag;
+        const uint64_t lobby = request.lobby;
         if (!Take(connection, connection.join, m_limits.join, "limited.join"))
             return false;
         const uint64_t former = m_lobbies.LobbyOf(user);
@@ -863,9 +861,7 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
     }
     case LobbyMessage::Leave:
     {
-        const uint64_t lobby = reader.U64();
-        if (!reader.Done())
-            break;
+        const uint64_t lobby = request.lobby;
         if (m_lobbies.LobbyOf(user) != lobby)
         {
             Bump("refused.leave");
@@ -877,11 +873,9 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
     }
     case LobbyMessage::SetData:
     {
-        const uint64_t lobby = reader.U64();
-        const std::string key = reader.Text(kMaxLobbyKeySize);
-        const std::string value = reader.Text(kMaxLobbyValueSize);
-        if (!reader.Done())
-            break;
+        const uint64_t lobby = request.lobby;
+        const std::string& key = request.key;
+        const std::string& value = request.value;
         if (!Take(connection, connection.writes, m_limits.dataWrites, "limited.data"))
             return false;
         ++connection.dataWrites;
@@ -900,10 +894,8 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
     }
     case LobbyMessage::Search:
     {
-        const uint32_t tag = reader.U32();
-        std::vector<LobbyFilter> filters;
-        if (!ReadFilters(reader, filters) || !reader.Done())
-            break;
+        const uint32_t tag = request.tag;
+        const std::vector<LobbyFilter>& filters = request.filters;
         if (!Take(connection, connection.search, m_limits.search, "limited.search"))
             return false;
         std::vector<uint64_t> found;
@@ -924,10 +916,8 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
     }
     case LobbyMessage::Packet:
     {
-        const uint64_t receiver = reader.U64();
-        const std::vector<uint8_t> bytes = reader.Bytes(kMaxRelayedPacketSize);
-        if (!reader.Done())
-            break;
+        const uint64_t receiver = request.lobby;
+        const std::vector<uint8_t>& bytes = request.bytes;
         const uint64_t lobby = m_lobbies.LobbyOf(user);
         const auto online = m_online.find(receiver);
         Connection* target = online != m_online.end() ? Find(online->second) : nullptr;
@@ -951,12 +941,8 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
     case LobbyMessage::RequestStats:
     case LobbyMessage::StoreStats:
     {
-        const uint32_t tag = reader.U32();
-        std::vector<std::string> names;
-        if (type == LobbyMessage::StoreStats && !ReadNames(reader, names))
-            break;
-        if (!reader.Done())
-            break;
+        const uint32_t tag = request.tag;
+        const std::vector<std::string>& names = request.names;
         const uint64_t serial = connection.serial;
         const bool store = type == LobbyMessage::StoreStats;
         m_store->Post(
@@ -995,40 +981,15 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
     case LobbyMessage::Download:
     case LobbyMessage::Upload:
     {
-        const uint32_t tag = reader.U32();
-        std::string name;
-        uint64_t board = 0;
-        int32_t request = 0, start = 0, end = 0, method = 0, score = 0;
-        std::vector<int32_t> details;
-        if (type == LobbyMessage::FindBoard)
-        {
-            name = reader.Text(kMaxAchievementNameSize);
-        }
-        else
-        {
-            board = reader.U64();
-        }
-        if (type == LobbyMessage::Download)
-        {
-            request = reader.I32();
-            start = reader.I32();
-            end = reader.I32();
-        }
-        if (type == LobbyMessage::Upload)
-        {
-            method = reader.I32();
-            score = reader.I32();
-            const uint32_t count = reader.Count(kMaxLeaderboardDetails, 4);
-            for (uint32_t i = 0; i < count && reader.Ok(); ++i)
-            {
-                details.push_back(reader.I32());
-            }
-        }
-        if (!reader.Done())
-            break;
+        const uint32_t tag = request.tag;
+        const std::string& name = request.key;
+        const uint64_t board = request.lobby;
+        const int32_t method = request.first, score = request.second;
+        const int32_t kind = request.first, start = request.second, end = request.third;
+        const std::vector<int32_t>& details = request.details;
         const uint64_t serial = connection.serial;
         m_store->Post(
-            [this, serial, user, tag, type, name, board, request, start, end, method, score,
+            [this, serial, user, tag, type, name, board, kind, start, end, method, score,
              details](LobbyStore& store) -> std::function<void()>
             {
                 PlatformEvent answer;
@@ -1044,7 +1005,7 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
                 else if (type == LobbyMessage::Download)
                 {
                     answer.id = PlatformEventId::kLeaderboardScoresDownloaded;
-                    answer.result = store.Download(board, request, start, end, user, entries) ? 1 : 0;
+                    answer.result = store.Download(board, kind, start, end, user, entries) ? 1 : 0;
                     answer.count = static_cast<uint32_t>(entries.size());
                     answer.score = store.CountEntries(board);
                 }

@@ -312,3 +312,86 @@ bool ReadNames(WireReader& reader, std::vector<std::string>& names)
     }
     return reader.Ok();
 }
+
+bool ReadLobbyRequest(const uint8_t* data, size_t size, LobbyRequest& request)
+{
+    WireReader reader(data, size);
+    LobbyRequest read;
+    read.type = static_cast<LobbyMessage>(reader.U8());
+    switch (read.type)
+    {
+    case LobbyMessage::Hello:
+        read.key = reader.Text(kMaxLobbyValueSize);
+        read.session = reader.U64();
+        read.received = reader.U64();
+        break;
+    case LobbyMessage::Ping:
+        break;
+    case LobbyMessage::Create:
+        read.tag = reader.U32();
+        read.first = reader.I32();
+        read.second = reader.I32();
+        break;
+    case LobbyMessage::Join:
+        read.tag = reader.U32();
+        read.lobby = reader.U64();
+        break;
+    case LobbyMessage::Leave:
+        read.lobby = reader.U64();
+        break;
+    case LobbyMessage::SetData:
+        read.lobby = reader.U64();
+        read.key = reader.Text(kMaxLobbyKeySize);
+        read.value = reader.Text(kMaxLobbyValueSize);
+        break;
+    case LobbyMessage::Search:
+        read.tag = reader.U32();
+        if (!ReadFilters(reader, read.filters))
+            return false;
+        break;
+    case LobbyMessage::Packet:
+        read.lobby = reader.U64();
+        read.bytes = reader.Bytes(kMaxRelayedPacketSize);
+        break;
+    case LobbyMessage::RequestStats:
+        read.tag = reader.U32();
+        break;
+    case LobbyMessage::StoreStats:
+        read.tag = reader.U32();
+        if (!ReadNames(reader, read.names))
+            return false;
+        break;
+    case LobbyMessage::FindBoard:
+        read.tag = reader.U32();
+        read.key = reader.Text(kMaxAchievementNameSize);
+        break;
+    case LobbyMessage::Download:
+        read.tag = reader.U32();
+        read.lobby = reader.U64();
+        read.first = reader.I32();
+        read.second = reader.I32();
+        read.third = reader.I32();
+        break;
+    case LobbyMessage::Upload:
+    {
+        read.tag = reader.U32();
+        read.lobby = reader.U64();
+        read.first = reader.I32();
+        read.second = reader.I32();
+        const uint32_t count = reader.Count(kMaxLeaderboardDetails, 4);
+        for (uint32_t i = 0; i < count && reader.Ok(); ++i)
+        {
+            read.details.push_back(reader.I32());
+        }
+        break;
+    }
+    default:
+        return false;
+    }
+    if (!reader.Done())
+    {
+        return false;
+    }
+    request = std::move(read);
+    return true;
+}

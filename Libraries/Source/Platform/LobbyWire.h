@@ -125,6 +125,28 @@ bool ReadEvent(const uint8_t* data, size_t size, uint32_t& tag, PlatformEvent& e
 bool ReadLobbyView(const uint8_t* data, size_t size, LobbyView& view);
 bool ReadEntries(const uint8_t* data, size_t size, uint32_t& tag, uint64_t& board, int32_t& entryCount,
                  std::vector<WireEntry>& entries);
+// A request from a game (the types below Welcome), its fields by what it names.
+struct LobbyRequest
+{
+    LobbyMessage type = LobbyMessage::Ping;
+    uint32_t tag = 0;
+    uint64_t lobby = 0;    // Join, Leave, SetData; the receiver of a Packet; the board of Download, Upload
+    int32_t first = 0;     // Create: type; Download: request; Upload: method
+    int32_t second = 0;    // Create: max members; Download: start; Upload: score
+    int32_t third = 0;     // Download: end
+    std::string key;       // SetData; the name of Hello and FindBoard
+    std::string value;     // SetData
+    uint64_t session = 0;  // Hello
+    uint64_t received = 0; // Hello
+    std::vector<uint8_t> bytes;          // Packet
+    std::vector<LobbyFilter> filters;    // Search
+    std::vector<std::string> names;      // StoreStats
+    std::vector<int32_t> details;        // Upload
+};
+
+// False for another type, a field out of bounds or bytes left over.
+bool ReadLobbyRequest(const uint8_t* data, size_t size, LobbyRequest& request);
+
 // Filters of a Search after its tag.
 bool ReadFilters(WireReader& reader, std::vector<LobbyFilter>& filters);
 void WriteFilters(WireWriter& writer, const std::vector<LobbyFilter>& filters);
