@@ -183,7 +183,7 @@ void NetworkPlatformServices::EndSession()
     for (auto& [call, answer] : awaited)
     {
         answer.call = IsCallback(answer.id) ? 0 : call;
-        m_queue.push_back(answer);
+        m_callbacks.Raise(answer);
     }
     if (m_lobby != 0)
     {
@@ -194,7 +194,7 @@ void NetworkPlatformServices::EndSession()
         kick.kickedDueToDisconnect = true;
         ForgetLobby(m_lobby);
         m_lobby = 0;
-        m_queue.push_back(kick);
+        m_callbacks.Raise(kick);
     }
 }
 
@@ -494,12 +494,12 @@ void NetworkPlatformServices::TakeEvent(uint32_t tag, PlatformEvent event)
     default:
         break;
     }
-    m_queue.push_back(event);
+    m_callbacks.Raise(event);
 }
 
 void NetworkPlatformServices::Raise(const PlatformEvent& event)
 {
-    m_queue.push_back(event);
+    m_callbacks.Raise(event);
 }
 
 bool NetworkPlatformServices::Refuse()
@@ -510,8 +510,8 @@ bool NetworkPlatformServices::Refuse()
 
 PlatformCall NetworkPlatformServices::Fail(PlatformEvent event)
 {
-    event.call = m_nextCall++;
-    m_queue.push_back(event);
+    event.call = m_callbacks.NextCall();
+    m_callbacks.Raise(event);
     return event.call;
 }
 
@@ -521,7 +521,7 @@ PlatformCall NetworkPlatformServices::Request(const PlatformEvent& failed, WireW
     {
         return Fail(failed);
     }
-    const PlatformCall call = m_nextCall++;
+    const PlatformCall call = m_callbacks.NextCall();
     // The tag is the message's first field after its type.
     std::vector<uint8_t> bytes = request.Get();
     for (int i = 0; i < 4; ++i)
@@ -536,32 +536,22 @@ PlatformCall NetworkPlatformServices::Request(const PlatformEvent& failed, WireW
 
 uint32_t NetworkPlatformServices::RegisterCallback(int32_t id, Handler handler)
 {
-    if (!handler)
-    {
-        return 0;
-    }
-    m_registrations.push_back({m_nextRegistration, id, std::move(handler)});
-    return m_nextRegistration++;
+    return m_callbacks.Register(id, std::move(handler));
 }
 
 void NetworkPlatformServices::UnregisterCallback(uint32_t registration)
 {
-    m_registrations.erase(std::remove_if(m_registrations.begin(), m_registrations.end(),
-                                         [&](const Registration& r) { return r.token == registration; }),
-                          m_registrations.end());
+    m_callbacks.Unregister(registration);
 }
 
 void NetworkPlatformServices::SetCallResult(PlatformCall call, Handler handler)
 {
-    if (call != 0 && handler)
-    {
-        m_callResults[call] = std::move(handler);
-    }
+    m_callbacks.SetCallResult(call, std::move(handler));
 }
 
 void NetworkPlatformServices::CancelCallResult(PlatformCall call)
 {
-    m_callResults.erase(call);
+    m_callbacks.CancelCallResult(call);
 }
 
 void NetworkPlatformServices::RunCallbacks()
@@ -591,49 +581,8 @@ void NetworkPlatformServices::RunCallbacks()
         }
     }
     Pump();
-    ExpireWaitingSessions();
-    std::deque<PlatformEvent> raised;
-    raised.swap(m_queue);
-    m_passes.push_back(&raised);
-    struct PassEnd
-    {
-        std::vector<std::deque<PlatformEvent>*>& passes;
-        ~PassEnd() { passes.pop_back(); }
-    } passEnd{m_passes};
-    while (!raised.empty())
-    {
-        const PlatformEvent event = raised.front();
-        raised.pop_front();
-        if (event.call != 0)
-        {
-            const auto found = m_callResults.find(event.call);
-            if (found != m_callResults.end())
-            {
-                Handler handler = std::move(found->second);
-                m_callResults.erase(found);
-                handler(event);
-            }
-            continue;
-        }
-        std::vector<uint32_t> tokens;
-        for (const Registration& registration : m_registrations)
-        {
-            if (registration.id == event.id)
-            {
-                tokens.push_back(registration.token);
-            }
-        }
-        for (uint32_t token : tokens)
-        {
-            const auto found = std::find_if(m_registrations.begin(), m_registrations.end(),
-                                            [&](const Registration& r) { return r.token == token; });
-            if (found != m_registrations.end())
-            {
-                Handler handler = found->handler;
-                handler(event);
-            }
-        }
-    }
+    m_peers.Expire(Now());
+    m_callbacks.Run();
 }
 
 String NetworkPlatformServices::GetPersonaName() const
@@ -708,103 +657,42 @@ bool NetworkPlatformServices::SendP2PPacket(uint64_t receiver, const void* data,
     WireWriter packet(LobbyMessage::Packet);
     packet.U64(receiver).Bytes(data, length);
     Send(packet.Get());
-    m_accepted.insert(receiver);
+    m_peers.MarkAccepted(receiver);
     Pump();
     return true;
 }
 
 void NetworkPlatformServices::Deliver(uint64_t sender, std::vector<uint8_t> bytes)
 {
-    if (!IsRoomMember(sender))
-    {
-        return;
-    }
-    if (m_accepted.count(sender) != 0)
-    {
-        m_inbox.push_back({sender, std::move(bytes)});
-        return;
-    }
-    ExpireWaitingSessions();
-    WaitingSession& waiting = m_waiting[sender];
-    if (waiting.packets.size() >= kMaxWaitingPackets)
+    if (IsRoomMember(sender) && !m_peers.Deliver(sender, std::move(bytes), Now(), m_callbacks))
     {
         Refuse();
-        return;
-    }
-    if (waiting.packets.empty())
-    {
-        waiting.since = Now();
-        PlatformEvent request;
-        request.id = PlatformEventId::kP2PSessionRequest;
-        request.user = sender;
-        Raise(request);
-    }
-    waiting.packets.push_back(std::move(bytes));
-}
-
-void NetworkPlatformServices::ExpireWaitingSessions()
-{
-    const uint64_t now = Now();
-    for (auto it = m_waiting.begin(); it != m_waiting.end();)
-    {
-        it = it->second.packets.empty() || now - it->second.since >= kSessionWaitMilliseconds ? m_waiting.erase(it)
-                                                                                                : std::next(it);
     }
 }
 
 bool NetworkPlatformServices::IsP2PPacketAvailable(uint32_t& size)
 {
-    if (m_inbox.empty())
-    {
-        return false;
-    }
-    size = static_cast<uint32_t>(m_inbox.front().bytes.size());
-    return true;
+    return m_peers.IsAvailable(size);
 }
 
 bool NetworkPlatformServices::ReadP2PPacket(void* buffer, uint32_t capacity, uint32_t& length, uint64_t& sender)
 {
-    if (m_inbox.empty() || m_inbox.front().bytes.size() > capacity)
-    {
-        return false;
-    }
-    const Packet& packet = m_inbox.front();
-    if (!packet.bytes.empty())
-    {
-        std::memcpy(buffer, packet.bytes.data(), packet.bytes.size());
-    }
-    length = static_cast<uint32_t>(packet.bytes.size());
-    sender = packet.sender;
-    m_inbox.pop_front();
-    return true;
+    return m_peers.Read(buffer, capacity, length, sender);
 }
 
 bool NetworkPlatformServices::AcceptP2PSessionWithUser(uint64_t user)
 {
-    ExpireWaitingSessions();
     if (user == 0 || user == m_user)
     {
         return Refuse();
     }
-    m_accepted.insert(user);
-    const auto found = m_waiting.find(user);
-    if (found != m_waiting.end())
-    {
-        for (std::vector<uint8_t>& bytes : found->second.packets)
-        {
-            m_inbox.push_back({user, std::move(bytes)});
-        }
-        m_waiting.erase(found);
-    }
+    m_peers.Accept(user, Now());
     return true;
 }
 
 bool NetworkPlatformServices::CloseP2PSessionWithUser(uint64_t user)
 {
-    const bool open = m_accepted.erase(user) != 0 || m_waiting.erase(user) != 0;
-    m_inbox.erase(std::remove_if(m_inbox.begin(), m_inbox.end(), [&](const Packet& p) { return p.sender == user; }),
-                  m_inbox.end());
-    return open;
+    return m_peers.Close(user);
 }
 
 bool NetworkPlatformServices::IsRoomMember(uint64_t user) const
@@ -820,21 +708,14 @@ void NetworkPlatformServices::ForgetLobby(uint64_t lobby)
     {
         return;
     }
-    const auto ofLobby = [&](const PlatformEvent& e) { return e.call == 0 && e.lobby == lobby; };
-    m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(), ofLobby), m_queue.end());
-    for (std::deque<PlatformEvent>* pass : m_passes)
-    {
-        pass->erase(std::remove_if(pass->begin(), pass->end(), ofLobby), pass->end());
-    }
+    m_callbacks.Drop([&](const PlatformEvent& e) { return e.call == 0 && e.lobby == lobby; });
     const auto cached = m_lobbies.find(lobby);
     if (cached != m_lobbies.end())
     {
         cached->second.members.clear();
         cached->second.ticket.clear();
     }
-    m_accepted.clear();
-    m_waiting.clear();
-    m_inbox.clear();
+    m_peers.EndSessions();
     m_authSessions.clear();
 }
 

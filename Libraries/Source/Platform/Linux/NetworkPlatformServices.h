@@ -17,6 +17,8 @@
 #include "Platform/AuthTicket.h"
 #include "Platform/LobbyChannel.h"
 #include "Platform/LobbyWire.h"
+#include "Platform/PeerInbox.h"
+#include "Platform/PlatformCallbacks.h"
 #include "Platform/PlatformServices.h"
 
 #include <cstdint>
@@ -33,8 +35,6 @@ bool LoadUserIdentity(const std::string& folder, TicketKeys& keys, std::string& 
 class NetworkPlatformServices : public PlatformServices
 {
 public:
-    static constexpr uint32_t kMaxWaitingPackets = 64;
-    static constexpr uint64_t kSessionWaitMilliseconds = 10000;
     static constexpr uint64_t kSilenceMilliseconds = 10000;
     static constexpr uint64_t kPingMilliseconds = 2000;
     static constexpr uint64_t kReconnectMilliseconds = 100;
@@ -106,22 +106,6 @@ public:
                                         int32_t detailCount) override;
 
 private:
-    struct Registration
-    {
-        uint32_t token;
-        int32_t id;
-        Handler handler;
-    };
-    struct Packet
-    {
-        uint64_t sender;
-        std::vector<uint8_t> bytes;
-    };
-    struct WaitingSession
-    {
-        uint64_t since = 0;
-        std::deque<std::vector<uint8_t>> packets;
-    };
     struct CachedLobby
     {
         uint64_t owner = 0;
@@ -153,7 +137,6 @@ private:
     bool Refuse();
     void ForgetLobby(uint64_t lobby);
     void Deliver(uint64_t sender, std::vector<uint8_t> bytes);
-    void ExpireWaitingSessions();
 
     std::string m_host;
     uint16_t m_port;
@@ -179,12 +162,7 @@ private:
     uint64_t m_grace = 30000;
     uint32_t m_resumed = 0;
 
-    std::vector<Registration> m_registrations;
-    std::map<PlatformCall, Handler> m_callResults;
-    std::deque<PlatformEvent> m_queue;
-    std::vector<std::deque<PlatformEvent>*> m_passes;
-    uint32_t m_nextRegistration = 1;
-    PlatformCall m_nextCall = 1;
+    PlatformCallbacks m_callbacks;
     // Calls sent and not answered: the answer each gets should the connection end.
     std::map<PlatformCall, PlatformEvent> m_awaited;
     uint64_t m_refusedCount = 0;
@@ -197,9 +175,7 @@ private:
     std::vector<uint64_t> m_lobbyList;
     std::map<uint32_t, std::vector<uint64_t>> m_lists;
 
-    std::deque<Packet> m_inbox;
-    std::set<uint64_t> m_accepted;
-    std::map<uint64_t, WaitingSession> m_waiting;
+    PeerInbox m_peers;
     std::set<uint64_t> m_authSessions;
     uint32_t m_nextTicket = 1;
 
