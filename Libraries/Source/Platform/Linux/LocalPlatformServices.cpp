@@ -384,7 +384,7 @@ void LocalPlatformServices::KeepStatisticsIn(const std::string& path)
     ByteBuffer bytes;
     const StoredFileRead read = ReadStoredFile(path.c_str(), kMaxStatisticsFileSize, bytes);
     if (read == StoredFileRead::Missing ||
-        (read == StoredFileRead::Read && ParseStatisticsFile(bytes.GetData(), bytes.GetSize(), m_achieved)))
+        (read == StoredFileRead::Read && ParseStatisticsFile(bytes.GetData(), bytes.GetSize(), m_achieved.Names())))
     {
         return;
     }
@@ -408,7 +408,7 @@ bool LocalPlatformServices::AnswerStatistics(int32_t id)
     answer.result = kPlatformResultOk;
     if (id == PlatformEventId::kUserStatsStored && !m_statisticsPath.empty())
     {
-        const std::string text = FormatStatisticsFile(m_achieved);
+        const std::string text = FormatStatisticsFile(m_achieved.Names());
         if (!WriteStoredFile(m_statisticsPath.c_str(), text.data(), static_cast<uint32_t>(text.size())))
         {
             answer.result = kPlatformResultFail;
@@ -425,34 +425,17 @@ bool LocalPlatformServices::RequestCurrentStats()
 
 bool LocalPlatformServices::GetAchievement(const char* name, bool& achieved) const
 {
-    if (name == nullptr || !IsValidAchievementName(name))
-    {
-        return false;
-    }
-    achieved = m_achieved.count(name) != 0;
-    return true;
+    return m_achieved.Get(name, achieved);
 }
 
 bool LocalPlatformServices::SetAchievement(const char* name)
 {
-    // Held to what the file reads back.
-    if (name == nullptr || !IsValidAchievementName(name) ||
-        (m_achieved.size() >= kMaxAchievementNames && m_achieved.count(name) == 0))
-    {
-        return Refuse();
-    }
-    m_achieved.insert(name);
-    return true;
+    return m_achieved.Set(name) || Refuse();
 }
 
 bool LocalPlatformServices::ClearAchievement(const char* name)
 {
-    if (name == nullptr || !IsValidAchievementName(name))
-    {
-        return Refuse();
-    }
-    m_achieved.erase(name);
-    return true;
+    return m_achieved.Clear(name) || Refuse();
 }
 
 bool LocalPlatformServices::StoreStats()

@@ -13,6 +13,7 @@
 #include "Platform/PeerInbox.h"
 #include "Platform/PlatformCallbacks.h"
 #include "Platform/PlatformServices.h"
+#include "Platform/StatisticsFile.h"
 
 #include <cstdint>
 #include <deque>
@@ -132,7 +133,7 @@ private:
 
     std::vector<LobbyFilter> m_filters;
     std::vector<uint64_t> m_lobbyList;
-    std::set<std::string> m_achieved;
+    AchievementFlags m_achieved;
     std::string m_statisticsPath;
 };
 

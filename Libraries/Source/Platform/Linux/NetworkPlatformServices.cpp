@@ -471,7 +471,7 @@ void NetworkPlatformServices::TakeEvent(uint32_t tag, PlatformEvent event)
     case PlatformEventId::kUserStatsReceived:
         if (event.result == kPlatformResultOk)
         {
-            m_achieved = m_achievementAnswers[tag];
+            m_achieved.Names() = m_achievementAnswers[tag];
         }
         m_achievementAnswers.erase(tag);
         break;
@@ -871,33 +871,17 @@ bool NetworkPlatformServices::RequestCurrentStats()
 
 bool NetworkPlatformServices::GetAchievement(const char* name, bool& achieved) const
 {
-    if (name == nullptr || !IsValidAchievementName(name))
-    {
-        return false;
-    }
-    achieved = m_achieved.count(name) != 0;
-    return true;
+    return m_achieved.Get(name, achieved);
 }
 
 bool NetworkPlatformServices::SetAchievement(const char* name)
 {
-    if (name == nullptr || !IsValidAchievementName(name) ||
-        (m_achieved.size() >= kMaxAchievementNames && m_achieved.count(name) == 0))
-    {
-        return Refuse();
-    }
-    m_achieved.insert(name);
-    return true;
+    return m_achieved.Set(name) || Refuse();
 }
 
 bool NetworkPlatformServices::ClearAchievement(const char* name)
 {
-    if (name == nullptr || !IsValidAchievementName(name))
-    {
-        return Refuse();
-    }
-    m_achieved.erase(name);
-    return true;
+    return m_achieved.Clear(name) || Refuse();
 }
 
 bool NetworkPlatformServices::StoreStats()
@@ -911,8 +895,8 @@ bool NetworkPlatformServices::StoreStats()
     failed.user = m_user;
     failed.result = kPlatformResultFail;
     WireWriter request(LobbyMessage::StoreStats);
-    request.U32(0).U32(static_cast<uint32_t>(m_achieved.size()));
-    for (const std::string& name : m_achieved)
+    request.U32(0).U32(static_cast<uint32_t>(m_achieved.Names().size()));
+    for (const std::string& name : m_achieved.Names())
     {
         request.Text(name);
     }

@@ -20,6 +20,7 @@
 #include "Platform/PeerInbox.h"
 #include "Platform/PlatformCallbacks.h"
 #include "Platform/PlatformServices.h"
+#include "Platform/StatisticsFile.h"
 
 #include <cstdint>
 #include <deque>
@@ -179,7 +180,7 @@ private:
     std::set<uint64_t> m_authSessions;
     uint32_t m_nextTicket = 1;
 
-    std::set<std::string> m_achieved;
+    AchievementFlags m_achieved;
     std::map<uint32_t, std::set<std::string>> m_achievementAnswers;
     std::map<uint64_t, int32_t> m_boardCounts;
     std::map<uint32_t, std::vector<WireEntry>> m_entryAnswers;
