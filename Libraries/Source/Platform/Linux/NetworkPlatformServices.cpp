@@ -7,6 +7,7 @@
 
 #include <sodium.h>
 
+#include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -64,8 +65,10 @@ bool LoadUserIdentity(const std::string& folder, TicketKeys& keys, std::string& 
 
 NetworkPlatformServices::NetworkPlatformServices(const std::string& host, uint16_t port,
                                                  const TicketPublicKey& serviceKey, const TicketKeys& identity,
-                                                 uint64_t user, const std::string& name)
-    : m_host(host), m_port(port), m_identity(identity), m_user(user), m_name(MakePersonaName(name))
+                                                 uint64_t user, const std::string& name,
+                                                 const std::string& localAddress)
+    : m_host(host), m_port(port), m_localAddress(localAddress), m_identity(identity), m_user(user),
+      m_name(MakePersonaName(name))
 {
     std::memcpy(m_serviceKey, serviceKey, sizeof m_serviceKey);
     Connect();
@@ -104,7 +107,12 @@ void NetworkPlatformServices::Connect()
     }
     m_socket = ::socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     const int on = 1;
+    sockaddr_in local = {};
+    local.sin_family = AF_INET;
+    const bool bindLocal = !m_localAddress.empty() && found->ai_family == AF_INET;
     if (m_socket < 0 || ::setsockopt(m_socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0 ||
+        (bindLocal && (::inet_pton(AF_INET, m_localAddress.c_str(), &local.sin_addr) != 1 ||
+                       ::bind(m_socket, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)) ||
         (::connect(m_socket, found->ai_addr, found->ai_addrlen) != 0 && errno != EINPROGRESS) ||
         !m_channel.StartGame(m_serviceKey, m_identity, m_user, kBuildVersion))
     {

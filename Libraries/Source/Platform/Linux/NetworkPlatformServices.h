@@ -40,8 +40,10 @@ public:
     static constexpr uint64_t kPingMilliseconds = 2000;
     static constexpr uint64_t kReconnectMilliseconds = 100;
 
+    // localAddress: the IPv4 address the connections go out from (load tests); empty for any.
     NetworkPlatformServices(const std::string& host, uint16_t port, const TicketPublicKey& serviceKey,
-                            const TicketKeys& identity, uint64_t user, const std::string& name);
+                            const TicketKeys& identity, uint64_t user, const std::string& name,
+                            const std::string& localAddress = std::string());
     ~NetworkPlatformServices() override;
     NetworkPlatformServices(const NetworkPlatformServices&) = delete;
     NetworkPlatformServices& operator=(const NetworkPlatformServices&) = delete;
@@ -141,6 +143,7 @@ private:
 
     std::string m_host;
     uint16_t m_port;
+    std::string m_localAddress;
     TicketPublicKey m_serviceKey;
     TicketKeys m_identity;
     uint64_t m_user;
