@@ -110,6 +110,24 @@ struct Service
         }
         return -1;
     }
+    // The service's processor time so far, in seconds.
+    double ProcessorSeconds() const
+    {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text;
+        std::getline(stat, text);
+        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        std::string field;
+        unsigned long long user = 0, system = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i)
+        {
+            if (i == 14)
+                user = std::stoull(field);
+            if (i == 15)
+                system = std::stoull(field);
+        }
+        return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    }
     ~Service()
     {
         if (pid > 0)
@@ -352,9 +370,21 @@ int Load(const Options& options)
     const double loginSeconds = static_cast<double>(allIn - start) / 1e6;
     // A second to settle, then the measured time.
     std::this_thread::sleep_for(std::chrono::seconds(1));
+    // The service runs under taskset: the processor time of its child, the program itself.
+    Service& child = service;
+    pid_t program = child.pid;
+    {
+        std::ifstream children("/proc/" + std::to_string(child.pid) + "/task/" + std::to_string(child.pid) + "/children");
+        children >> program;
+    }
+    Service probe;
+    probe.pid = program;
+    const double before = probe.ProcessorSeconds();
     measuring = true;
     std::this_thread::sleep_for(std::chrono::seconds(options.seconds));
     measuring = false;
+    const double busy = (probe.ProcessorSeconds() - before) / options.seconds;
+    probe.pid = -1;
     const long peak = service.PeakKilobytes();
     stop = true;
     for (std::thread& thread : threads)
@@ -367,7 +397,8 @@ int Load(const Options& options)
     std::printf("relay: %s\n", relay.Text().c_str());
     if (options.flood)
         std::printf("relay in the flooded room, other members: %s\n", relayFlooded.Text().c_str());
-    std::printf("service peak memory: %.1f MB\n", static_cast<double>(peak) / 1024.0);
+    std::printf("service peak memory: %.1f MB; its core busy %.0f%% of the measured time\n",
+                static_cast<double>(peak) / 1024.0, 100.0 * busy);
     return 0;
 }
 

@@ -7,7 +7,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sodium.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
@@ -29,6 +29,10 @@ namespace
 constexpr size_t kReadChunk = 16 * 1024;
 // A connection whose peer drains nothing while this much waits is closed.
 constexpr size_t kMaxUnsent = 4 * 1024 * 1024;
+constexpr uint64_t kWakeKey = 0;
+constexpr uint64_t kListenerKey = 1;
+// Timers (handshakes, silence, pings, grace, held requests) are looked at this often at most.
+constexpr uint64_t kTimerMilliseconds = 5;
 
 // The text form of a peer's address, without its port.
 std::string AddressText(const sockaddr_storage& address)
@@ -176,6 +180,7 @@ struct LobbyService::Connection
     std::optional<std::vector<uint8_t>> held;
     uint64_t heldSince = 0;
     bool heldCounted = false;
+    uint32_t interest = 0; // what the poll set watches for
     bool loggingIn = false;
     uint32_t dataWrites = 0;
     // The session (0 before the welcome), what the game said of its own, and when it was last heard.
@@ -206,6 +211,11 @@ LobbyService::LobbyService(const TicketKeys& keys, std::unique_ptr<LobbyStore> s
                                                                   { m_notices.emplace_back(recipient, notice); })
 {
     m_store = std::make_unique<StoreWorker>(std::move(store));
+    m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
+    epoll_event wake = {};
+    wake.events = EPOLLIN;
+    wake.data.u64 = kWakeKey;
+    ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_store->WakeDescriptor(), &wake);
     m_store->Post(
         [boards = m_boards](LobbyStore& store) -> std::function<void()>
         {
@@ -229,6 +239,7 @@ LobbyService::~LobbyService()
     {
         ::close(m_listener);
     }
+    ::close(m_epoll);
 }
 
 uint64_t LobbyService::NowMilliseconds() const
@@ -294,6 +305,10 @@ bool LobbyService::Listen(const std::string& address, uint16_t port, std::string
         return false;
     }
     m_port = ntohs(storage.ss_family == AF_INET ? v4.sin_port : v6.sin6_port);
+    epoll_event event = {};
+    event.events = EPOLLIN;
+    event.data.u64 = kListenerKey;
+    ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_listener, &event);
     return true;
 }
 
@@ -353,6 +368,11 @@ void LobbyService::Accept()
         Bump("accepted");
         Connection& made = *connection;
         m_connections[made.serial] = std::move(connection);
+        epoll_event event = {};
+        event.events = EPOLLIN;
+        event.data.u64 = made.serial;
+        ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, socket, &event);
+        made.interest = EPOLLIN;
         WriteTo(made);
     }
 }
@@ -1138,84 +1158,87 @@ bool LobbyService::IsIdle()
     return true;
 }
 
+void LobbyService::Interest(Connection& connection)
+{
+    if (connection.detached)
+    {
+        return;
+    }
+    uint32_t wanted = 0;
+    // A connection with a message still to serve is not read: its sender waits in its socket.
+    if (!connection.held && !connection.channel.HasMessage() && connection.backlog.empty() &&
+        connection.stage != Connection::Stage::Closing)
+    {
+        wanted |= EPOLLIN;
+    }
+    if (!connection.channel.Outgoing().empty())
+    {
+        wanted |= EPOLLOUT;
+    }
+    if (wanted != connection.interest)
+    {
+        epoll_event event = {};
+        event.events = wanted;
+        event.data.u64 = connection.serial;
+        ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, connection.socket, &event);
+        connection.interest = wanted;
+    }
+}
+
 void LobbyService::Poll(int timeoutMilliseconds)
 {
-    std::vector<pollfd> fds;
-    std::vector<uint64_t> serials;
-    fds.push_back({m_store->WakeDescriptor(), POLLIN, 0});
-    if (m_listener >= 0)
-    {
-        fds.push_back({m_listener, POLLIN, 0});
-    }
-    const size_t first = fds.size();
-    bool heldAny = false;
-    for (const auto& [serial, connection] : m_connections)
-    {
-        if (connection->detached)
-        {
-            continue;
-        }
-        short events = 0;
-        // A connection with a message still to serve is not read: its sender waits in its socket.
-        if (!connection->held && !connection->channel.HasMessage() && connection->stage != Connection::Stage::Closing)
-        {
-            events |= POLLIN;
-        }
-        heldAny = heldAny || connection->held.has_value();
-        if (!connection->channel.Outgoing().empty())
-        {
-            events |= POLLOUT;
-        }
-        fds.push_back({connection->socket, events, 0});
-        serials.push_back(serial);
-    }
     // Held requests and handshakes are looked at again soon.
-    const int timeout = heldAny ? std::min(timeoutMilliseconds, 5) : timeoutMilliseconds;
-    const int ready = ::poll(fds.data(), fds.size(), std::max(timeout, 0));
-    if (ready > 0)
+    const int timeout = m_heldCount != 0 ? std::min(timeoutMilliseconds, 5) : timeoutMilliseconds;
+    epoll_event events[256];
+    const int ready = ::epoll_wait(m_epoll, events, 256, std::max(timeout, 0));
+    for (int i = 0; i < ready; ++i)
     {
-        if (fds[0].revents & POLLIN)
+        const uint64_t key = events[i].data.u64;
+        if (key == kWakeKey)
         {
             m_store->RunCompletions();
+            continue;
         }
-        if (m_listener >= 0 && (fds[1].revents & POLLIN))
+        if (key == kListenerKey)
         {
             Accept();
+            continue;
         }
-        for (size_t i = first; i < fds.size(); ++i)
-        {
-            Connection* connection = Find(serials[i - first]);
-            if (connection == nullptr)
-                continue;
-            if (fds[i].revents & POLLOUT)
-            {
-                WriteTo(*connection);
-                connection = Find(serials[i - first]);
-            }
-            if (connection != nullptr && (fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
-            {
-                ReadFrom(*connection);
-            }
-        }
-    }
-    Timers();
-    for (auto& [serial, connection] : m_connections)
-    {
-        if (!connection->channel.Outgoing().empty() && connection->channel.Outgoing().size() > kMaxUnsent)
-        {
-            connection->stage = Connection::Stage::Closing;
-        }
-    }
-    std::vector<uint64_t> all;
-    for (const auto& [serial, connection] : m_connections)
-    {
-        all.push_back(serial);
-    }
-    for (uint64_t serial : all)
-    {
-        if (Connection* connection = Find(serial))
+        Connection* connection = Find(key);
+        if (connection != nullptr && (events[i].events & EPOLLOUT))
         {
             WriteTo(*connection);
+            connection = Find(key);
         }
+        if (connection != nullptr && !connection->detached && (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)))
+        {
+            ReadFrom(*connection);
+        }
+    }
+    const uint64_t now = NowMilliseconds();
+    if (now - m_lastTimers >= kTimerMilliseconds)
+    {
+        m_lastTimers = now;
+        Timers();
+    }
+    m_heldCount = 0;
+    for (auto it = m_connections.begin(); it != m_connections.end();)
+    {
+        const auto next = std::next(it);
+        Connection& connection = *it->second;
+        if (connection.channel.Outgoing().size() > kMaxUnsent)
+        {
+            connection.stage = Connection::Stage::Closing;
+        }
+        m_heldCount += connection.held ? 1 : 0;
+        if (!connection.channel.Outgoing().empty())
+        {
+            WriteTo(connection);
+        }
+        if (Connection* still = Find(it->first))
+        {
+            Interest(*still);
+        }
+        it = next;
     }
 }

@@ -117,6 +117,8 @@ private:
     void FailedLogIn(const std::string& address);
     void ForgetAddress(const std::string& address);
     void Timers();
+    // What the poll set watches the connection for, brought up to date.
+    void Interest(Connection& connection);
     Connection* Find(uint64_t serial);
     void Bump(const std::string& name) { ++m_counters[name]; }
 
@@ -128,7 +130,11 @@ private:
     std::vector<std::pair<uint64_t, PlatformEvent>> m_notices;
     int m_listener = -1;
     uint16_t m_port = 0;
-    uint64_t m_nextSerial = 1;
+    // Serials from 16: the smaller keys of the poll set are the store's and the listener's.
+    uint64_t m_nextSerial = 16;
+    int m_epoll = -1;
+    uint64_t m_lastTimers = 0;
+    size_t m_heldCount = 0;
     std::map<uint64_t, std::unique_ptr<Connection>> m_connections;
     std::map<uint64_t, uint64_t> m_online; // user -> connection serial
     std::map<std::string, AddressRecord> m_addresses;
