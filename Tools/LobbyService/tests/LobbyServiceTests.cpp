@@ -299,6 +299,34 @@ TEST(LobbyServiceLimitsTests, NamesAreCutAndASixthConnectionIsRefused)
     EXPECT_EQ(5u, rig.service->GetConnectionCount());
 }
 
+TEST(LobbyServiceLimitsTests, FailedLogInsBarTheAddress)
+{
+    LobbyServiceLimits limits;
+    limits.failedLoginsPerAddress = 3;
+    ServiceRig rig(limits, 1);
+    // Another key for the id is a failed log-in too.
+    NetworkPlatformServices& thief = rig.AddGame(rig.Game(0).GetSteamID(), "thief");
+    rig.Pump();
+    ASSERT_TRUE(thief.HasFailed());
+    for (int i = 0; i < 2; ++i)
+    {
+        RawGame raw(rig, 0x0880000000000001ull);
+        rig.Step();
+        raw.Read();
+        std::vector<uint8_t> hello = raw.Take();
+        ASSERT_GE(hello.size(), kGameHelloSize);
+        hello[100] ^= 1;
+        raw.Write(hello);
+        EXPECT_TRUE(raw.WaitClosed(rig));
+    }
+    EXPECT_EQ(1u, rig.service->Count("banned"));
+    // The rightful user from the same address is refused as well, for the ban's time.
+    RawGame after(rig, 0x0880000000000002ull, NewKeys(), false);
+    EXPECT_TRUE(after.WaitClosed(rig));
+    EXPECT_EQ(1u, rig.service->Count("refused.banned"));
+    EXPECT_TRUE(rig.Game(0).BLoggedOn()) << "a connection made before stays";
+}
+
 TEST(LobbyServiceLimitsTests, AFloodIsHeldBackAndLosesNothing)
 {
     LobbyServiceLimits limits;
