@@ -67,6 +67,11 @@ public:
             m_pid = -1;
         }
     }
+    void Signal(int signal)
+    {
+        if (m_pid > 0)
+            ::kill(m_pid, signal);
+    }
     void Write(const std::string& line)
     {
         [[maybe_unused]] const ssize_t written = ::write(m_in, line.data(), line.size());

@@ -101,6 +101,16 @@ TEST(LobbyProcess, AKilledServiceKeepsUsersKeysAndAchievementsAcrossARestart)
         ASSERT_TRUE(game.SetAchievement("Achievement_Kept"));
         ASSERT_TRUE(game.StoreStats());
         ASSERT_TRUE(PumpUntil([&] { game.RunCallbacks(); }, [&] { return stored; }));
+        // Its counters on request, in its log.
+        service.Signal(SIGUSR1);
+        const auto logSays = [&](const char* text)
+        {
+            std::ifstream log(folder / "lobbyd.log");
+            std::stringstream said;
+            said << log.rdbuf();
+            return said.str().find(text) != std::string::npos;
+        };
+        EXPECT_TRUE(PumpUntil([&] { game.RunCallbacks(); }, [&] { return logSays("logins=1"); }));
         service.Stop(SIGKILL);
     }
     ServiceProcess service(folder / "data", folder / "lobbyd.log");
