@@ -50,16 +50,8 @@ public:
     }
     static void Read(PlatformServices& services, std::vector<std::string>& into)
     {
-        uint32_t size = 0;
-        while (services.IsP2PPacketAvailable(size))
-        {
-            std::string text(size, '\0');
-            uint32_t length = 0;
-            uint64_t sender = 0;
-            if (!services.ReadP2PPacket(text.data(), size, length, sender))
-                break;
+        for (auto& [sender, text] : ReadPackets(services))
             into.push_back(text);
-        }
     }
 
     TemporaryFolder folder;

@@ -20,21 +20,6 @@ TEST(LobbyServiceCases, PlatformCaseTablePassesOnTheService)
     LobbyCases::RunTable([] { return std::make_unique<ServiceRig>(); });
 }
 
-std::vector<std::pair<uint64_t, std::string>> ReadPackets(PlatformServices& services)
-{
-    std::vector<std::pair<uint64_t, std::string>> packets;
-    uint32_t size = 0;
-    while (services.IsP2PPacketAvailable(size))
-    {
-        std::string text(size, '\0');
-        uint32_t length = 0;
-        uint64_t sender = 0;
-        EXPECT_TRUE(services.ReadP2PPacket(text.data(), size, length, sender));
-        packets.emplace_back(sender, text);
-    }
-    return packets;
-}
-
 // Two members of one lobby: 0 owns it, 1 joined.
 struct RoomOfTwo
 {

@@ -33,6 +33,22 @@ inline bool PumpUntil(const std::function<void()>& step, const std::function<boo
     return false;
 }
 
+// Every packet waiting, with its sender.
+inline std::vector<std::pair<uint64_t, std::string>> ReadPackets(PlatformServices& services)
+{
+    std::vector<std::pair<uint64_t, std::string>> packets;
+    uint32_t size = 0;
+    while (services.IsP2PPacketAvailable(size))
+    {
+        std::string text(size, '\0');
+        uint32_t length = 0;
+        uint64_t sender = 0;
+        EXPECT_TRUE(services.ReadP2PPacket(text.data(), size, length, sender));
+        packets.emplace_back(sender, text);
+    }
+    return packets;
+}
+
 inline TicketKeys NewKeys()
 {
     TicketKeys keys;
