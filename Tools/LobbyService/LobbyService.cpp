@@ -835,6 +835,18 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
     {
     case LobbyMessage::Ping:
         return true;
+    case LobbyMessage::Bye:
+    {
+        // Gone for good: the others hear it leave now, not after the grace.
+        const uint64_t lobby = m_lobbies.LobbyOf(user);
+        if (lobby != 0)
+        {
+            m_lobbies.Leave(user, lobby);
+            Publish(lobby);
+        }
+        Close(connection, "closed.bye");
+        return false;
+    }
     case LobbyMessage::Create:
     {
         const uint32_t tag = request.tag;

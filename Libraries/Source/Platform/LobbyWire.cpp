@@ -326,6 +326,7 @@ bool ReadLobbyRequest(const uint8_t* data, size_t size, LobbyRequest& request)
         read.received = reader.U64();
         break;
     case LobbyMessage::Ping:
+    case LobbyMessage::Bye:
         break;
     case LobbyMessage::Create:
         read.tag = reader.U32();

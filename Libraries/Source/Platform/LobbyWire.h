@@ -36,6 +36,7 @@ enum class LobbyMessage : uint8_t
     Download = 11,     // tag, board, request, start, end
     Upload = 12,       // tag, board, method, score, details
     Ping = 13,         // nothing: keeps a quiet connection heard, and carries what arrived
+    Bye = 14,          // nothing: the game ends its session; no grace is waited
     // Service to game.
     Welcome = 64,      // the service's clock, the session, the last number received, resumed, grace
     Refused = 65,      // the reason

@@ -243,6 +243,25 @@ TEST(LobbyServiceFaults, HandshakeSignedByAnotherKeyIsRefused)
     EXPECT_EQ(1u, rig.service->Count("fault.signature"));
 }
 
+TEST(LobbyServiceSessions, AGameThatEndsLeavesAtOnceNotAfterTheGrace)
+{
+    LobbyServiceLimits limits;
+    limits.graceMilliseconds = 60 * 60 * 1000;
+    ServiceRig rig(limits, 3);
+    RoomOfTwo room(rig);
+    ASSERT_EQ(kLobbyEnterSuccess, Join(rig, 2, room.lobby));
+    LobbyCases::Watch owner(rig.User(0), PlatformEventId::kLobbyChatUpdate);
+    const uint64_t ended = room.Id(1);
+    rig.DropGame(1);
+    rig.Pump();
+    ASSERT_EQ(1u, owner.seen.size());
+    EXPECT_EQ(kLobbyMemberLeft, owner.seen[0].event.stateChange);
+    EXPECT_EQ(ended, owner.seen[0].event.user);
+    EXPECT_EQ(1u, rig.service->Count("closed.bye"));
+    EXPECT_EQ(0u, rig.service->Count("detached"));
+    EXPECT_EQ(2, rig.User(0).GetNumLobbyMembers(room.lobby));
+}
+
 TEST(LobbyServiceIdentity, AnotherKeyForAnIdIsRefusedAndTheFirstStays)
 {
     ServiceRig rig(LobbyServiceLimits{}, 1);

@@ -85,12 +85,15 @@ public:
     NetworkPlatformServices& Game(int index) { return *m_games.at(static_cast<size_t>(index)); }
     const TicketKeys& ServiceKeys() const { return m_serviceKeys; }
 
+    // The game ends (its services are destroyed).
+    void DropGame(int index) { m_games.at(static_cast<size_t>(index)).reset(); }
     void Step()
     {
         service->Poll(1);
         for (auto& game : m_games)
         {
-            game->RunCallbacks();
+            if (game)
+                game->RunCallbacks();
         }
     }
     void Pump() override
@@ -100,7 +103,7 @@ public:
                               {
                                   for (auto& game : m_games)
                                   {
-                                      if (!game->IsIdle())
+                                      if (game && !game->IsIdle())
                                           return false;
                                   }
                                   return service->IsIdle();

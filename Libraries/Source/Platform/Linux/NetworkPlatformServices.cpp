@@ -76,6 +76,13 @@ NetworkPlatformServices::NetworkPlatformServices(const std::string& host, uint16
 
 NetworkPlatformServices::~NetworkPlatformServices()
 {
+    // Said once, without waiting: a service that does not hear it waits out its grace instead.
+    if (m_socket >= 0 && m_welcomed && !m_detached && !m_failed)
+    {
+        Send(WireWriter(LobbyMessage::Bye).Get());
+        const std::vector<uint8_t>& output = m_channel.Outgoing();
+        [[maybe_unused]] const ssize_t sent = ::send(m_socket, output.data(), output.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
     if (m_socket >= 0)
     {
         ::close(m_socket);
