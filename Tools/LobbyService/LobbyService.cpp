@@ -380,6 +380,12 @@ void LobbyService::Accept()
 void LobbyService::FailedLogIn(const std::string& address)
 {
     AddressRecord& record = m_addresses[address];
+    const uint64_t now = NowMilliseconds();
+    if (record.failedLogins == 0 || now - record.firstFailure >= m_limits.failedLoginBanMilliseconds)
+    {
+        record.failedLogins = 0;
+        record.firstFailure = now;
+    }
     if (++record.failedLogins >= m_limits.failedLoginsPerAddress)
     {
         record.bannedUntil = NowMilliseconds() + m_limits.failedLoginBanMilliseconds;
@@ -1082,6 +1088,19 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
 void LobbyService::Timers()
 {
     const uint64_t now = NowMilliseconds();
+    // Addresses with nothing left to remember are forgotten, once a minute.
+    if (now - m_lastSweep >= 60 * 1000)
+    {
+        m_lastSweep = now;
+        for (auto it = m_addresses.begin(); it != m_addresses.end();)
+        {
+            const AddressRecord& record = it->second;
+            const bool forgotten = record.connections == 0 && record.bannedUntil <= now &&
+                                   (record.failedLogins == 0 ||
+                                    now - record.firstFailure >= m_limits.failedLoginBanMilliseconds);
+            it = forgotten ? m_addresses.erase(it) : std::next(it);
+        }
+    }
     std::vector<uint64_t> serials;
     for (const auto& [serial, connection] : m_connections)
     {

@@ -91,6 +91,8 @@ private:
     {
         uint32_t connections = 0;
         uint32_t failedLogins = 0;
+        // Failures count within the ban's time from the first of them.
+        uint64_t firstFailure = 0;
         uint64_t bannedUntil = 0;
     };
     class StoreWorker;
@@ -135,6 +137,7 @@ private:
     int m_epoll = -1;
     uint64_t m_lastTimers = 0;
     size_t m_heldCount = 0;
+    uint64_t m_lastSweep = 0;
     std::map<uint64_t, std::unique_ptr<Connection>> m_connections;
     std::map<uint64_t, uint64_t> m_online; // user -> connection serial
     std::map<std::string, AddressRecord> m_addresses;
