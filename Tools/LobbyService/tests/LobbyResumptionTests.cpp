@@ -113,19 +113,12 @@ TEST(LobbyResumption, ACutLongerThanTheGraceIsADepartureAndAKick)
     ASSERT_EQ(1u, rig.memberKicked.size());
     EXPECT_TRUE(rig.memberKicked[0].kickedDueToDisconnect);
     EXPECT_EQ(rig.lobby, rig.memberKicked[0].lobby);
-    // Back after the cut, the member starts afresh and may join again.
+    // Asked while the cut still lasts, a join goes once the member is back, in a new session.
+    EXPECT_FALSE(rig.member.IsConnected());
     int32_t entered = 0;
-    ASSERT_TRUE(PumpUntil(
-        [&]
-        {
-            rig.Step();
-            if (entered == 0 && rig.member.IsConnected())
-            {
-                entered = -1;
-                rig.member.SetCallResult(rig.member.JoinLobby(rig.lobby), [&](const PlatformEvent& e) { entered = e.result; });
-            }
-        },
-        [&] { return entered > 0; }));
+    rig.member.SetCallResult(rig.member.JoinLobby(rig.lobby), [&](const PlatformEvent& e) { entered = e.result; });
+    ASSERT_TRUE(PumpUntil([&] { rig.Step(); }, [&] { return entered != 0; }));
     EXPECT_EQ(kLobbyEnterSuccess, entered);
+    EXPECT_EQ(2, rig.owner.GetNumLobbyMembers(rig.lobby));
 }
 } // namespace

@@ -235,20 +235,23 @@ void NetworkPlatformServices::TakeWelcome(WireReader& reader)
         ++m_resumed;
         m_channel.Continue(std::move(m_saved), serviceReceived);
         m_saved = ChannelSession();
-        for (const std::vector<uint8_t>& message : m_away)
-        {
-            m_channel.Send(message);
-        }
-        m_away.clear();
-        return;
     }
-    if (m_session != 0)
+    else
     {
-        // Back after the grace: the service ended the session; what waited for it goes too.
-        EndSession();
+        if (m_session != 0)
+        {
+            // Back after the grace: the service ended the session; what waited for it goes too.
+            EndSession();
+        }
+        m_session = session;
+        m_channel.Begin();
     }
-    m_session = session;
-    m_channel.Begin();
+    // What was asked while the connection was made again.
+    for (const std::vector<uint8_t>& message : m_away)
+    {
+        m_channel.Send(message);
+    }
+    m_away.clear();
 }
 
 void NetworkPlatformServices::Pump()
@@ -574,7 +577,8 @@ void NetworkPlatformServices::RunCallbacks()
     const uint64_t now = Now();
     if (m_detached)
     {
-        if (now - m_lostAt >= m_grace && (m_session != 0 || m_lobby != 0 || !m_awaited.empty()))
+        // Once for the session lost; what is asked after goes to the next session.
+        if (now - m_lostAt >= m_grace && m_session != 0)
         {
             EndSession();
         }
