@@ -76,7 +76,8 @@ TEST(LobbyServicePackets, RelayedWithTheirSenderAndTicketsCheckAgainstTheService
 class RawGame
 {
 public:
-    RawGame(ServiceRig& rig, uint64_t user, const TicketKeys& identity = NewKeys(), bool handshake = true)
+    RawGame(ServiceRig& rig, uint64_t user, const TicketKeys& identity = NewKeys(), bool handshake = true,
+            const std::string& name = "raw")
     {
         m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address = {};
@@ -87,7 +88,7 @@ public:
         if (handshake)
         {
             EXPECT_TRUE(channel.StartGame(rig.ServiceKeys().publicKey, identity, user, 1));
-            channel.SendControl(WireWriter(LobbyMessage::Hello).Text("raw").U64(0).U64(0).Get());
+            channel.SendControl(WireWriter(LobbyMessage::Hello).Text(name).U64(0).U64(0).Get());
         }
     }
     ~RawGame() { ::close(m_socket); }
@@ -290,10 +291,14 @@ TEST(LobbyServiceLimitsTests, NamesAreCutAndASixthConnectionIsRefused)
     const uint64_t lobby = Create(rig, 0);
     ASSERT_EQ(kLobbyEnterSuccess, Join(rig, 1, lobby));
     EXPECT_EQ(name.substr(0, 64), std::string(rig.Game(0).GetFriendPersonaName(longName.GetSteamID()).Text()));
-
-    // Two connections are open from 127.0.0.1; three more fill the five.
+    // A game that sends the long name anyway has it cut by the service, counted.
     std::vector<std::unique_ptr<RawGame>> raws;
-    for (int i = 0; i < 3; ++i)
+    raws.push_back(std::make_unique<RawGame>(rig, 0x0440000000000001ull, NewKeys(), true, name));
+    ASSERT_TRUE(raws.back()->LogIn(rig));
+    EXPECT_EQ(1u, rig.service->Count("refused.name"));
+
+    // Three connections are open from 127.0.0.1; two more fill the five.
+    for (int i = 1; i < 3; ++i)
     {
         raws.push_back(std::make_unique<RawGame>(rig, 0x0440000000000001ull + static_cast<uint64_t>(i)));
     }
