@@ -304,6 +304,19 @@ uint64_t LobbyCore::GetOwner(uint64_t lobby) const
     return found != m_lobbies.end() ? found->second.members.front() : 0;
 }
 
+uint32_t LobbyCore::GetCapacity(uint64_t lobby) const
+{
+    const auto found = m_lobbies.find(lobby);
+    return found != m_lobbies.end() ? found->second.capacity : 0;
+}
+
+const std::map<std::string, std::string>& LobbyCore::GetAllData(uint64_t lobby) const
+{
+    static const std::map<std::string, std::string> none;
+    const auto found = m_lobbies.find(lobby);
+    return found != m_lobbies.end() ? found->second.data : none;
+}
+
 const std::vector<uint64_t>& LobbyCore::GetMembers(uint64_t lobby) const
 {
     static const std::vector<uint64_t> none;

@@ -72,6 +72,9 @@ public:
     // Null when the lobby or key is not there.
     const std::string* GetData(uint64_t lobby, const std::string& key) const;
     uint64_t GetOwner(uint64_t lobby) const;
+    // 0 and no data for a lobby that is not there.
+    uint32_t GetCapacity(uint64_t lobby) const;
+    const std::map<std::string, std::string>& GetAllData(uint64_t lobby) const;
     // The members in order of arrival; empty for a lobby that is not there.
     const std::vector<uint64_t>& GetMembers(uint64_t lobby) const;
     // 0 when the user is in no lobby.

@@ -49,3 +49,34 @@ std::string FormatStatisticsFile(const std::set<std::string>& achieved)
     }
     return text;
 }
+
+bool AchievementFlags::Get(const char* name, bool& achieved) const
+{
+    if (name == nullptr || !IsValidAchievementName(name))
+    {
+        return false;
+    }
+    achieved = m_names.count(name) != 0;
+    return true;
+}
+
+bool AchievementFlags::Set(const char* name)
+{
+    if (name == nullptr || !IsValidAchievementName(name) ||
+        (m_names.size() >= kMaxAchievementNames && m_names.count(name) == 0))
+    {
+        return false;
+    }
+    m_names.insert(name);
+    return true;
+}
+
+bool AchievementFlags::Clear(const char* name)
+{
+    if (name == nullptr || !IsValidAchievementName(name))
+    {
+        return false;
+    }
+    m_names.erase(name);
+    return true;
+}

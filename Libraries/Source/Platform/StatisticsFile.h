@@ -17,3 +17,18 @@ bool IsValidAchievementName(const std::string& name);
 // empty lines are passed over.
 bool ParseStatisticsFile(const uint8_t* data, size_t size, std::set<std::string>& achieved);
 std::string FormatStatisticsFile(const std::set<std::string>& achieved);
+
+// The achievements a user holds, held to what the file reads back: valid names, at most
+// kMaxAchievementNames. Each call is false for a name it refuses.
+class AchievementFlags
+{
+public:
+    bool Get(const char* name, bool& achieved) const;
+    bool Set(const char* name);
+    bool Clear(const char* name);
+    std::set<std::string>& Names() { return m_names; }
+    const std::set<std::string>& Names() const { return m_names; }
+
+private:
+    std::set<std::string> m_names;
+};

@@ -36,13 +36,10 @@ LocalPlatformServices::LocalPlatformServices(PlatformHub* hub, uint64_t user, co
 void LocalPlatformServices::Reset(uint64_t user, const std::string& name)
 {
     // A pass under way (Reset from a handler) ends with nothing more to deliver.
-    std::vector<std::deque<PlatformEvent>*> passes = std::move(m_passes);
+    PlatformCallbacks callbacks = std::move(m_callbacks);
+    callbacks.Clear();
     *this = LocalPlatformServices(m_hub, user, name);
-    for (std::deque<PlatformEvent>* pass : passes)
-    {
-        pass->clear();
-    }
-    m_passes = std::move(passes);
+    m_callbacks = std::move(callbacks);
 }
 
 bool LocalPlatformServices::Refuse()
@@ -58,8 +55,8 @@ uint64_t LocalPlatformServices::CurrentLobby() const
 
 PlatformCall LocalPlatformServices::Answer(PlatformEvent event)
 {
-    event.call = m_nextCall++;
-    m_queue.push_back(event);
+    event.call = m_callbacks.NextCall();
+    m_callbacks.Raise(event);
     return event.call;
 }
 
@@ -70,87 +67,35 @@ void LocalPlatformServices::Raise(const PlatformEvent& event)
     {
         ForgetLobby(event.lobby);
     }
-    m_queue.push_back(event);
+    m_callbacks.Raise(event);
 }
 
 uint32_t LocalPlatformServices::RegisterCallback(int32_t id, Handler handler)
 {
-    if (!handler)
-    {
-        return 0;
-    }
-    m_registrations.push_back({m_nextRegistration, id, std::move(handler)});
-    return m_nextRegistration++;
+    return m_callbacks.Register(id, std::move(handler));
 }
 
 void LocalPlatformServices::UnregisterCallback(uint32_t registration)
 {
-    m_registrations.erase(std::remove_if(m_registrations.begin(), m_registrations.end(),
-                                         [&](const Registration& r) { return r.token == registration; }),
-                          m_registrations.end());
+    m_callbacks.Unregister(registration);
 }
 
 void LocalPlatformServices::SetCallResult(PlatformCall call, Handler handler)
 {
-    if (call != 0 && handler)
-    {
-        m_callResults[call] = std::move(handler);
-    }
+    m_callbacks.SetCallResult(call, std::move(handler));
 }
 
 void LocalPlatformServices::CancelCallResult(PlatformCall call)
 {
-    m_callResults.erase(call);
+    m_callbacks.CancelCallResult(call);
 }
 
 void LocalPlatformServices::RunCallbacks()
 {
     ExpireWaitingSessions();
     // What the handlers raise waits for the next pass; a lobby a handler leaves loses the rest of
-    // its notices in this pass too (ForgetLobby looks here).
-    std::deque<PlatformEvent> raised;
-    raised.swap(m_queue);
-    m_passes.push_back(&raised);
-    struct PassEnd
-    {
-        std::vector<std::deque<PlatformEvent>*>& passes;
-        ~PassEnd() { passes.pop_back(); }
-    } passEnd{m_passes};
-    while (!raised.empty())
-    {
-        const PlatformEvent event = raised.front();
-        raised.pop_front();
-        if (event.call != 0)
-        {
-            const auto found = m_callResults.find(event.call);
-            if (found != m_callResults.end())
-            {
-                Handler handler = std::move(found->second);
-                m_callResults.erase(found);
-                handler(event);
-            }
-            continue;
-        }
-        // A handler may unregister itself or another: each registration is looked up afresh.
-        std::vector<uint32_t> tokens;
-        for (const Registration& registration : m_registrations)
-        {
-            if (registration.id == event.id)
-            {
-                tokens.push_back(registration.token);
-            }
-        }
-        for (uint32_t token : tokens)
-        {
-            const auto found = std::find_if(m_registrations.begin(), m_registrations.end(),
-                                            [&](const Registration& r) { return r.token == token; });
-            if (found != m_registrations.end())
-            {
-                Handler handler = found->handler;
-                handler(event);
-            }
-        }
-    }
+    // its notices in this pass too (ForgetLobby drops them).
+    m_callbacks.Run();
 }
 
 String LocalPlatformServices::GetPersonaName() const
@@ -240,87 +185,36 @@ bool LocalPlatformServices::SendP2PPacket(uint64_t receiver, const void* data, u
     {
         return Refuse();
     }
-    m_accepted.insert(receiver);
+    m_peers.MarkAccepted(receiver);
     return true;
 }
 
 bool LocalPlatformServices::Deliver(uint64_t sender, const uint8_t* data, uint32_t length)
 {
-    std::vector<uint8_t> bytes(data, data + length);
-    if (m_accepted.count(sender) != 0)
-    {
-        m_inbox.push_back({sender, std::move(bytes)});
-        return true;
-    }
-    ExpireWaitingSessions();
-    WaitingSession& waiting = m_waiting[sender];
-    if (waiting.packets.size() >= kMaxWaitingPackets)
-    {
-        return false;
-    }
-    if (waiting.packets.empty())
-    {
-        waiting.since = m_hub->NowMilliseconds();
-        PlatformEvent request;
-        request.id = PlatformEventId::kP2PSessionRequest;
-        request.user = sender;
-        Raise(request);
-    }
-    waiting.packets.push_back(std::move(bytes));
-    return true;
+    return m_peers.Deliver(sender, std::vector<uint8_t>(data, data + length), m_hub->NowMilliseconds(), m_callbacks);
 }
 
 void LocalPlatformServices::ExpireWaitingSessions()
 {
-    if (m_hub == nullptr)
+    if (m_hub != nullptr)
     {
-        return;
-    }
-    const uint64_t now = m_hub->NowMilliseconds();
-    for (auto it = m_waiting.begin(); it != m_waiting.end();)
-    {
-        if (it->second.packets.empty() || now - it->second.since >= kSessionWaitMilliseconds)
-        {
-            it = m_waiting.erase(it);
-        }
-        else
-        {
-            ++it;
-        }
+        m_peers.Expire(m_hub->NowMilliseconds());
     }
 }
 
 uint32_t LocalPlatformServices::GetWaitingPacketCount(uint64_t sender) const
 {
-    const auto found = m_waiting.find(sender);
-    return found != m_waiting.end() ? static_cast<uint32_t>(found->second.packets.size()) : 0;
+    return m_peers.WaitingCount(sender);
 }
 
 bool LocalPlatformServices::IsP2PPacketAvailable(uint32_t& size)
 {
-    if (m_inbox.empty())
-    {
-        return false;
-    }
-    size = static_cast<uint32_t>(m_inbox.front().bytes.size());
-    return true;
+    return m_peers.IsAvailable(size);
 }
 
 bool LocalPlatformServices::ReadP2PPacket(void* buffer, uint32_t capacity, uint32_t& length, uint64_t& sender)
 {
-    if (m_inbox.empty() || m_inbox.front().bytes.size() > capacity)
-    {
-        return false;
-    }
-    const Packet& packet = m_inbox.front();
-    if (!packet.bytes.empty())
-    {
-        std::memcpy(buffer, packet.bytes.data(), packet.bytes.size());
-    }
-    length = static_cast<uint32_t>(packet.bytes.size());
-    sender = packet.sender;
-    m_inbox.pop_front();
-    return true;
+    return m_peers.Read(buffer, capacity, length, sender);
 }
 
 bool LocalPlatformServices::AcceptP2PSessionWithUser(uint64_t user)
@@ -330,25 +224,13 @@ bool LocalPlatformServices::AcceptP2PSessionWithUser(uint64_t user)
     {
         return Refuse();
     }
-    m_accepted.insert(user);
-    const auto found = m_waiting.find(user);
-    if (found != m_waiting.end())
-    {
-        for (std::vector<uint8_t>& bytes : found->second.packets)
-        {
-            m_inbox.push_back({user, std::move(bytes)});
-        }
-        m_waiting.erase(found);
-    }
+    m_peers.Accept(user, m_hub != nullptr ? m_hub->NowMilliseconds() : 0);
     return true;
 }
 
 bool LocalPlatformServices::CloseP2PSessionWithUser(uint64_t user)
 {
-    const bool open = m_accepted.erase(user) != 0 || m_waiting.erase(user) != 0;
-    m_inbox.erase(std::remove_if(m_inbox.begin(), m_inbox.end(), [&](const Packet& p) { return p.sender == user; }),
-                  m_inbox.end());
-    return open;
+    return m_peers.Close(user);
 }
 
 bool LocalPlatformServices::IsRoomMember(uint64_t user) const
@@ -363,14 +245,8 @@ void LocalPlatformServices::ForgetLobby(uint64_t lobby)
     {
         return;
     }
-    const auto ofLobby = [&](const PlatformEvent& e) { return e.lobby == lobby; };
-    m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(), ofLobby), m_queue.end());
-    for (std::deque<PlatformEvent>* pass : m_passes)
-    {
-        pass->erase(std::remove_if(pass->begin(), pass->end(), ofLobby), pass->end());
-    }
-    m_accepted.clear();
-    m_waiting.clear();
+    m_callbacks.Drop([&](const PlatformEvent& e) { return e.lobby == lobby; });
+    m_peers.EndSessions();
     m_authSessions.clear();
 }
 
@@ -508,7 +384,7 @@ void LocalPlatformServices::KeepStatisticsIn(const std::string& path)
     ByteBuffer bytes;
     const StoredFileRead read = ReadStoredFile(path.c_str(), kMaxStatisticsFileSize, bytes);
     if (read == StoredFileRead::Missing ||
-        (read == StoredFileRead::Read && ParseStatisticsFile(bytes.GetData(), bytes.GetSize(), m_achieved)))
+        (read == StoredFileRead::Read && ParseStatisticsFile(bytes.GetData(), bytes.GetSize(), m_achieved.Names())))
     {
         return;
     }
@@ -532,7 +408,7 @@ bool LocalPlatformServices::AnswerStatistics(int32_t id)
     answer.result = kPlatformResultOk;
     if (id == PlatformEventId::kUserStatsStored && !m_statisticsPath.empty())
     {
-        const std::string text = FormatStatisticsFile(m_achieved);
+        const std::string text = FormatStatisticsFile(m_achieved.Names());
         if (!WriteStoredFile(m_statisticsPath.c_str(), text.data(), static_cast<uint32_t>(text.size())))
         {
             answer.result = kPlatformResultFail;
@@ -549,34 +425,17 @@ bool LocalPlatformServices::RequestCurrentStats()
 
 bool LocalPlatformServices::GetAchievement(const char* name, bool& achieved) const
 {
-    if (name == nullptr || !IsValidAchievementName(name))
-    {
-        return false;
-    }
-    achieved = m_achieved.count(name) != 0;
-    return true;
+    return m_achieved.Get(name, achieved);
 }
 
 bool LocalPlatformServices::SetAchievement(const char* name)
 {
-    // Held to what the file reads back.
-    if (name == nullptr || !IsValidAchievementName(name) ||
-        (m_achieved.size() >= kMaxAchievementNames && m_achieved.count(name) == 0))
-    {
-        return Refuse();
-    }
-    m_achieved.insert(name);
-    return true;
+    return m_achieved.Set(name) || Refuse();
 }
 
 bool LocalPlatformServices::ClearAchievement(const char* name)
 {
-    if (name == nullptr || !IsValidAchievementName(name))
-    {
-        return Refuse();
-    }
-    m_achieved.erase(name);
-    return true;
+    return m_achieved.Clear(name) || Refuse();
 }
 
 bool LocalPlatformServices::StoreStats()

@@ -10,7 +10,10 @@
 
 #include "Platform/AuthTicket.h"
 #include "Platform/LobbyCore.h"
+#include "Platform/PeerInbox.h"
+#include "Platform/PlatformCallbacks.h"
 #include "Platform/PlatformServices.h"
+#include "Platform/StatisticsFile.h"
 
 #include <cstdint>
 #include <deque>
@@ -35,8 +38,8 @@ class LocalPlatformServices : public PlatformServices
 {
 public:
     static constexpr uint32_t kAppId = 1;
-    static constexpr uint32_t kMaxWaitingPackets = 64;
-    static constexpr uint64_t kSessionWaitMilliseconds = 10000;
+    static constexpr uint32_t kMaxWaitingPackets = PeerInbox::kMaxWaitingPackets;
+    static constexpr uint64_t kSessionWaitMilliseconds = PeerInbox::kSessionWaitMilliseconds;
     // Bounds what one sender can make a receiver hold.
     static constexpr uint32_t kMaxPacketSize = 1024 * 1024;
 
@@ -108,23 +111,6 @@ public:
     bool Deliver(uint64_t sender, const uint8_t* data, uint32_t length);
 
 private:
-    struct Registration
-    {
-        uint32_t token;
-        int32_t id;
-        Handler handler;
-    };
-    struct Packet
-    {
-        uint64_t sender;
-        std::vector<uint8_t> bytes;
-    };
-    struct WaitingSession
-    {
-        uint64_t since = 0;
-        std::deque<std::vector<uint8_t>> packets;
-    };
-
     uint64_t CurrentLobby() const;
     PlatformCall Answer(PlatformEvent event);
     bool Refuse();
@@ -140,23 +126,14 @@ private:
     bool m_refused = false;
     uint64_t m_refusedCount = 0;
 
-    std::vector<Registration> m_registrations;
-    std::map<PlatformCall, Handler> m_callResults;
-    std::deque<PlatformEvent> m_queue;
-    // The events of the RunCallbacks passes under way (a handler may pump again).
-    std::vector<std::deque<PlatformEvent>*> m_passes;
-    uint32_t m_nextRegistration = 1;
-    PlatformCall m_nextCall = 1;
-
-    std::deque<Packet> m_inbox;
-    std::set<uint64_t> m_accepted;
-    std::map<uint64_t, WaitingSession> m_waiting;
+    PlatformCallbacks m_callbacks;
+    PeerInbox m_peers;
     std::set<uint64_t> m_authSessions;
     uint32_t m_nextTicket = 1;
 
     std::vector<LobbyFilter> m_filters;
     std::vector<uint64_t> m_lobbyList;
-    std::set<std::string> m_achieved;
+    AchievementFlags m_achieved;
     std::string m_statisticsPath;
 };
 

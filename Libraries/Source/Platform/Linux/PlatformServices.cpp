@@ -2,6 +2,7 @@
 
 #include "Core/FatalError.h"
 #include "Platform/Linux/LocalPlatformServices.h"
+#include "Platform/Linux/NetworkPlatformServices.h"
 #include "Platform/Linux/StoredFiles.h"
 #include "Platform/OnlineSettings.h"
 #include "Platform/UserProfile.h"
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <pwd.h>
 #include <string>
 #include <sys/random.h>
@@ -40,6 +42,13 @@ LocalPlatformServices& OwnServices()
 }
 
 PlatformServices* g_installedServices = nullptr;
+
+// The lobby service's client, where the online settings name a service and its key.
+std::unique_ptr<NetworkPlatformServices>& NetworkServices()
+{
+    static std::unique_ptr<NetworkPlatformServices> services;
+    return services;
+}
 
 String HomeFolder()
 {
@@ -203,18 +212,40 @@ void StartPlatform()
     {
         OwnServices().KeepStatisticsIn(std::string(state.dataFolder.Text()) + "/achievements");
     }
+    NetworkServices().reset();
+    const OnlineSettings& online = GetOnlineSettings();
+    if (!online.lobbyHost.empty() && online.hasLobbyKey && lasting && configWritable)
+    {
+        // The identity lives beside the profile whose user id it proves.
+        TicketKeys identity;
+        std::string error;
+        if (LoadUserIdentity(state.configFolder.Text(), identity, error))
+        {
+            NetworkServices() = std::make_unique<NetworkPlatformServices>(
+                online.lobbyHost, online.lobbyPort, online.lobbyKey, identity, state.profile.userId, name.Text());
+        }
+        else
+        {
+            std::fprintf(stderr, "vellmoor: %s; the lobby service is not reached\n", error.c_str());
+        }
+    }
     state.ready = true;
 }
 
 void StopPlatform()
 {
     State() = PlatformState();
+    NetworkServices().reset();
     OwnServices().Reset(0, std::string());
 }
 
 PlatformServices& GetPlatformServices()
 {
-    return g_installedServices != nullptr ? *g_installedServices : OwnServices();
+    if (g_installedServices != nullptr)
+    {
+        return *g_installedServices;
+    }
+    return NetworkServices() ? static_cast<PlatformServices&>(*NetworkServices()) : OwnServices();
 }
 
 void SetPlatformServices(PlatformServices* services)

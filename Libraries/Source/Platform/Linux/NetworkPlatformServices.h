@@ -1,0 +1,192 @@
+#pragma once
+// PlatformServices for the profile's user over the lobby service (LobbyChannel.h, LobbyWire.h): one
+// TCP connection, worked without blocking and without a thread inside RunCallbacks.
+// Provides: what the loopback twin provides, with the lobbies held by the service. The lobby the user
+// is in, the lobbies of the last list, the members' names and the user's ticket are kept here as the
+// service last sent them, so the interface's readers answer at once; the owner's data writes are
+// kept here at once and sent.
+// The service's answers and notices become events in the order they arrive. Until the service
+// welcomes the user, requests wait; when it refuses the user's key (another key holds the id), or
+// the first connection fails, BLoggedOn is false and every request fails as with no connection.
+// A connection lost later (closed, or silent for kSilenceMilliseconds) is made again, and the session
+// goes on where each side's records stopped, the game seeing nothing; when that takes longer than the
+// service's grace, the calls under way fail and the user is kicked from its lobby
+// (kickedDueToDisconnect), and a new session begins once the service is reached.
+// Does not: resolve host names without blocking (a name is looked up once, at the first pass).
+
+#include "Platform/AuthTicket.h"
+#include "Platform/LobbyChannel.h"
+#include "Platform/LobbyWire.h"
+#include "Platform/PeerInbox.h"
+#include "Platform/PlatformCallbacks.h"
+#include "Platform/PlatformServices.h"
+#include "Platform/StatisticsFile.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+// The key pair that proves the user to the service: <folder>/identity (mode 0600), made at the first
+// use. False, with nothing made, when the file is damaged or cannot be written; error then says why.
+bool LoadUserIdentity(const std::string& folder, TicketKeys& keys, std::string& error);
+
+class NetworkPlatformServices : public PlatformServices
+{
+public:
+    static constexpr uint64_t kSilenceMilliseconds = 10000;
+    static constexpr uint64_t kPingMilliseconds = 2000;
+    static constexpr uint64_t kReconnectMilliseconds = 100;
+
+    // localAddress: the IPv4 address the connections go out from (load tests); empty for any.
+    NetworkPlatformServices(const std::string& host, uint16_t port, const TicketPublicKey& serviceKey,
+                            const TicketKeys& identity, uint64_t user, const std::string& name,
+                            const std::string& localAddress = std::string());
+    ~NetworkPlatformServices() override;
+    NetworkPlatformServices(const NetworkPlatformServices&) = delete;
+    NetworkPlatformServices& operator=(const NetworkPlatformServices&) = delete;
+
+    // Welcomed by the service, on a connection that is up.
+    bool IsConnected() const { return m_welcomed && !m_detached; }
+    // Connections made again and sessions gone on with (for tests and figures).
+    uint32_t GetResumedCount() const { return m_resumed; }
+    // The connection failed or ended, or the service refused the user.
+    bool HasFailed() const { return m_failed; }
+    uint64_t GetRefusedCount() const { return m_refusedCount; }
+    // Nothing unsent, no answer awaited and no byte unread (for tests that pump until quiet).
+    bool IsIdle() const;
+
+    uint32_t RegisterCallback(int32_t id, Handler handler) override;
+    void UnregisterCallback(uint32_t registration) override;
+    void SetCallResult(PlatformCall call, Handler handler) override;
+    void CancelCallResult(PlatformCall call) override;
+    void RunCallbacks() override;
+
+    uint64_t GetSteamID() const override { return m_user; }
+    bool BLoggedOn() const override { return m_welcomed && !m_failed; }
+    String GetPersonaName() const override;
+    String GetFriendPersonaName(uint64_t user) const override;
+    uint32_t GetAppID() const override { return 1; }
+
+    uint32_t GetAuthSessionTicket(void* buffer, uint32_t capacity, uint32_t& length) override;
+    int32_t BeginAuthSession(const void* ticket, uint32_t length, uint64_t user) override;
+    void EndAuthSession(uint64_t user) override;
+    void CancelAuthTicket(uint32_t ticket) override;
+
+    bool SendP2PPacket(uint64_t receiver, const void* data, uint32_t length) override;
+    bool IsP2PPacketAvailable(uint32_t& size) override;
+    bool ReadP2PPacket(void* buffer, uint32_t capacity, uint32_t& length, uint64_t& sender) override;
+    bool AcceptP2PSessionWithUser(uint64_t user) override;
+    bool CloseP2PSessionWithUser(uint64_t user) override;
+    bool IsRoomMember(uint64_t user) const override;
+
+    PlatformCall CreateLobby(int32_t type, int32_t maxMembers) override;
+    PlatformCall JoinLobby(uint64_t lobby) override;
+    void LeaveLobby(uint64_t lobby) override;
+    void AddRequestLobbyListStringFilter(const char* key, const char* value, int32_t comparison) override;
+    PlatformCall RequestLobbyList() override;
+    uint64_t GetLobbyByIndex(int32_t index) const override;
+    String GetLobbyData(uint64_t lobby, const char* key) const override;
+    bool SetLobbyData(uint64_t lobby, const char* key, const char* value) override;
+    uint64_t GetLobbyOwner(uint64_t lobby) const override;
+    int32_t GetNumLobbyMembers(uint64_t lobby) const override;
+    uint64_t GetLobbyMemberByIndex(uint64_t lobby, int32_t index) const override;
+
+    bool RequestCurrentStats() override;
+    bool GetAchievement(const char* name, bool& achieved) const override;
+    bool SetAchievement(const char* name) override;
+    bool ClearAchievement(const char* name) override;
+    bool StoreStats() override;
+
+    PlatformCall FindLeaderboard(const char* name) override;
+    int32_t GetLeaderboardEntryCount(uint64_t board) const override;
+    PlatformCall DownloadLeaderboardEntries(uint64_t board, int32_t request, int32_t start, int32_t end) override;
+    bool GetDownloadedLeaderboardEntry(uint64_t entries, int32_t index, LeaderboardEntry& entry, int32_t* details,
+                                       int32_t detailCount) override;
+    PlatformCall UploadLeaderboardScore(uint64_t board, int32_t method, int32_t score, const int32_t* details,
+                                        int32_t detailCount) override;
+
+private:
+    struct CachedLobby
+    {
+        uint64_t owner = 0;
+        uint32_t memberCount = 0;
+        std::vector<uint64_t> members;
+        std::map<std::string, std::string> data;
+        std::vector<uint8_t> ticket;
+    };
+
+    uint64_t Now() const;
+    uint64_t ServiceNow() const { return Now() + m_serviceOffset; }
+    void Connect();
+    void Pump();
+    // The first connection failed or the service refused: for good.
+    void Lost();
+    // The connection went: the session waits for the next one.
+    void Detach();
+    // The session is over: its calls fail, its lobby is left as by a kick.
+    void EndSession();
+    void TakeWelcome(WireReader& reader);
+    // Into the channel, or kept while the connection is made again.
+    void Send(const std::vector<uint8_t>& message);
+    void Take(const std::vector<uint8_t>& message);
+    void TakeEvent(uint32_t tag, PlatformEvent event);
+    // Sends a request that is answered under a new call (the call's id is its tag).
+    PlatformCall Request(const PlatformEvent& failed, WireWriter& request);
+    PlatformCall Fail(PlatformEvent event);
+    void Raise(const PlatformEvent& event);
+    bool Refuse();
+    void ForgetLobby(uint64_t lobby);
+    void Deliver(uint64_t sender, std::vector<uint8_t> bytes);
+
+    std::string m_host;
+    uint16_t m_port;
+    std::string m_localAddress;
+    TicketPublicKey m_serviceKey;
+    TicketKeys m_identity;
+    uint64_t m_user;
+    std::string m_name;
+
+    int m_socket = -1;
+    bool m_connecting = false;
+    bool m_welcomed = false;
+    bool m_failed = false;
+    LobbyChannel m_channel;
+    int64_t m_serviceOffset = 0;
+    uint64_t m_session = 0;
+    ChannelSession m_saved;
+    std::deque<std::vector<uint8_t>> m_away;
+    bool m_detached = false;
+    uint64_t m_lostAt = 0;
+    uint64_t m_nextAttempt = 0;
+    uint64_t m_lastHeard = 0;
+    uint64_t m_lastPing = 0;
+    uint64_t m_grace = 30000;
+    uint32_t m_resumed = 0;
+
+    PlatformCallbacks m_callbacks;
+    // Calls sent and not answered: the answer each gets should the connection end.
+    std::map<PlatformCall, PlatformEvent> m_awaited;
+    uint64_t m_refusedCount = 0;
+
+    uint64_t m_lobby = 0;
+    std::map<uint64_t, CachedLobby> m_lobbies;
+    uint32_t m_dataWritesSent = 0;
+    std::map<uint64_t, std::string> m_names;
+    std::vector<LobbyFilter> m_filters;
+    std::vector<uint64_t> m_lobbyList;
+    std::map<uint32_t, std::vector<uint64_t>> m_lists;
+
+    PeerInbox m_peers;
+    std::set<uint64_t> m_authSessions;
+    uint32_t m_nextTicket = 1;
+
+    AchievementFlags m_achieved;
+    std::map<uint32_t, std::set<std::string>> m_achievementAnswers;
+    std::map<uint64_t, int32_t> m_boardCounts;
+    std::map<uint32_t, std::vector<WireEntry>> m_entryAnswers;
+    std::map<uint64_t, std::vector<WireEntry>> m_downloads;
+    uint64_t m_nextDownload = 1;
+};

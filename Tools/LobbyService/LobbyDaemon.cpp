@@ -1,0 +1,216 @@
+#include "LobbyService/LobbyDaemon.h"
+
+#include "Core/ByteBuffer.h"
+#include "LobbyService/LobbyService.h"
+#include "Platform/Linux/StoredFiles.h"
+#include "Platform/OnlineSettings.h"
+
+#include <sodium.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace
+{
+volatile std::sig_atomic_t g_stop = 0;
+volatile std::sig_atomic_t g_report = 0;
+
+void OnStop(int)
+{
+    g_stop = 1;
+}
+
+void OnReport(int)
+{
+    g_report = 1;
+}
+
+constexpr uint64_t kReportMilliseconds = 60 * 1000;
+} // namespace
+
+const char* GetLobbyDaemonUsage()
+{
+    return "usage: vellmoor-lobbyd --listen ADDR:PORT --data DIR [--print-key]\n"
+           "  --listen ADDR:PORT  the address to listen on (an IPv4 address or [IPv6]); port 0 picks one\n"
+           "  --data DIR          the folder of service.key and the store, lobby.sqlite3\n"
+           "  --print-key         prints the public half of the service key and ends\n"
+           "  --grace MS          how long a lost member is waited for (30000)\n";
+}
+
+bool ParseLobbyDaemonOptions(int argc, const char* const* argv, LobbyDaemonOptions& options, std::string& error)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string option = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (option == "--help")
+        {
+            options.help = true;
+        }
+        else if (option == "--print-key")
+        {
+            options.printKey = true;
+        }
+        else if (option == "--data" && hasValue)
+        {
+            options.dataFolder = argv[++i];
+        }
+        else if (option == "--grace" && hasValue)
+        {
+            char* end = nullptr;
+            const std::string text = argv[++i];
+            options.graceMilliseconds = std::strtoull(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || options.graceMilliseconds == 0 ||
+                options.graceMilliseconds > 24 * 60 * 60 * 1000)
+            {
+                error = "--grace wants milliseconds, not " + text;
+                return false;
+            }
+        }
+        else if (option == "--listen" && hasValue)
+        {
+            std::string text = argv[++i];
+            const size_t colon = text.rfind(':');
+            std::string host = colon != std::string::npos ? text.substr(0, colon) : std::string();
+            const std::string port = colon != std::string::npos ? text.substr(colon + 1) : std::string();
+            if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+            {
+                host = host.substr(1, host.size() - 2);
+            }
+            char* end = nullptr;
+            const unsigned long number = std::strtoul(port.c_str(), &end, 10);
+            if (host.empty() || port.empty() || *end != '\0' || number > 65535)
+            {
+                error = "--listen wants ADDR:PORT, not " + text;
+                return false;
+            }
+            options.address = host;
+            options.port = static_cast<uint16_t>(number);
+        }
+        else
+        {
+            error = "unknown or incomplete option " + option;
+            return false;
+        }
+    }
+    if (!options.help && options.dataFolder.empty())
+    {
+        error = "--data DIR is needed";
+        return false;
+    }
+    if (!options.help && !options.printKey && options.address.empty())
+    {
+        error = "--listen ADDR:PORT is needed";
+        return false;
+    }
+    return true;
+}
+
+std::string KeyText(const TicketPublicKey& key)
+{
+    char text[2 * kTicketPublicKeySize + 1];
+    sodium_bin2hex(text, sizeof text, key, kTicketPublicKeySize);
+    return text;
+}
+
+bool LoadServiceKey(const std::string& folder, TicketKeys& keys, std::string& error)
+{
+    const std::string path = folder + "/service.key";
+    if (sodium_init() < 0)
+    {
+        error = "the cryptography library does not start";
+        return false;
+    }
+    ByteBuffer bytes;
+    const StoredFileRead read = ReadStoredFile(path.c_str(), kTicketSecretKeySize + 1, bytes);
+    if (read == StoredFileRead::Read)
+    {
+        struct stat status = {};
+        if (bytes.GetSize() != kTicketSecretKeySize)
+        {
+            error = path + " is not a service key";
+            return false;
+        }
+        if (::stat(path.c_str(), &status) != 0 || (status.st_mode & 077) != 0)
+        {
+            error = path + " may be read by others: it must be mode 0600";
+            return false;
+        }
+        std::memcpy(keys.secretKey, bytes.GetData(), kTicketSecretKeySize);
+        crypto_sign_ed25519_sk_to_pk(keys.publicKey, keys.secretKey);
+        return true;
+    }
+    if (read != StoredFileRead::Missing)
+    {
+        error = path + " cannot be read";
+        return false;
+    }
+    if (!MakePrivateFolders(String(folder.c_str())) || !MakeTicketKeys(keys) ||
+        !WriteStoredFile(path.c_str(), keys.secretKey, kTicketSecretKeySize))
+    {
+        error = path + " cannot be written";
+        return false;
+    }
+    return true;
+}
+
+int RunLobbyDaemon(const LobbyDaemonOptions& options, FILE* out, FILE* err)
+{
+    TicketKeys keys;
+    std::string error;
+    if (!LoadServiceKey(options.dataFolder, keys, error))
+    {
+        std::fprintf(err, "vellmoor-lobbyd: %s\n", error.c_str());
+        return 1;
+    }
+    if (options.printKey)
+    {
+        std::fprintf(out, "%s\n", KeyText(keys.publicKey).c_str());
+        return 0;
+    }
+    std::unique_ptr<LobbyStore> store = OpenSqliteLobbyStore(options.dataFolder + "/lobby.sqlite3", error);
+    if (!store)
+    {
+        std::fprintf(err, "vellmoor-lobbyd: %s\n", error.c_str());
+        return 1;
+    }
+    LobbyServiceLimits limits;
+    if (options.graceMilliseconds != 0)
+    {
+        limits.graceMilliseconds = options.graceMilliseconds;
+    }
+    LobbyService service(keys, std::move(store), limits);
+    if (!service.Listen(options.address, options.port, error))
+    {
+        std::fprintf(err, "vellmoor-lobbyd: %s\n", error.c_str());
+        return 1;
+    }
+    struct sigaction action = {};
+    action.sa_handler = OnStop;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+    action.sa_handler = OnReport;
+    ::sigaction(SIGUSR1, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    const bool v6 = options.address.find(':') != std::string::npos;
+    std::fprintf(out, "ready %s%s%s:%u %s\n", v6 ? "[" : "", options.address.c_str(), v6 ? "]" : "",
+                 static_cast<unsigned>(service.GetPort()), KeyText(keys.publicKey).c_str());
+    std::fflush(out);
+    uint64_t nextReport = service.NowMilliseconds() + kReportMilliseconds;
+    while (g_stop == 0)
+    {
+        service.Poll(1000);
+        const uint64_t now = service.NowMilliseconds();
+        if (g_report != 0 || now >= nextReport)
+        {
+            g_report = 0;
+            nextReport = now + kReportMilliseconds;
+            std::fprintf(err, "vellmoor-lobbyd: %s\n", service.FormatCounters().c_str());
+            std::fflush(err);
+        }
+    }
+    std::fprintf(err, "vellmoor-lobbyd: stopped; %s\n", service.FormatCounters().c_str());
+    return 0;
+}

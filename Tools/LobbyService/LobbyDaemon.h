@@ -1,0 +1,29 @@
+#pragma once
+// vellmoor-lobbyd's own work: its options, the service key in the data folder, and the run that
+// prints "ready ADDR:PORT KEY" once listening and its counters each minute and on SIGUSR1.
+
+#include "Platform/AuthTicket.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+struct LobbyDaemonOptions
+{
+    std::string address;
+    uint16_t port = 0;
+    std::string dataFolder;
+    bool printKey = false;
+    uint64_t graceMilliseconds = 0; // 0: the service's own
+    bool help = false;
+};
+
+const char* GetLobbyDaemonUsage();
+// False, with error said, for an unknown or malformed option or a missing --data.
+bool ParseLobbyDaemonOptions(int argc, const char* const* argv, LobbyDaemonOptions& options, std::string& error);
+// Reads <folder>/service.key, or makes one (mode 0600) when there is none. False, with error said,
+// for a file that is not a key or cannot be written.
+bool LoadServiceKey(const std::string& folder, TicketKeys& keys, std::string& error);
+std::string KeyText(const TicketPublicKey& key);
+// Runs until SIGTERM or SIGINT; the exit status (0, or 1 when the service cannot start).
+int RunLobbyDaemon(const LobbyDaemonOptions& options, FILE* out, FILE* err);

@@ -1,0 +1,1275 @@
+#include "LobbyService/LobbyService.h"
+
+#include "Platform/Linux/LocalPlatformServices.h"
+#include "Platform/LobbyWire.h"
+#include "Platform/StatisticsFile.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sodium.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace
+{
+constexpr size_t kReadChunk = 16 * 1024;
+// A connection whose peer drains nothing while this much waits is closed.
+constexpr size_t kMaxUnsent = 4 * 1024 * 1024;
+constexpr uint64_t kWakeKey = 0;
+constexpr uint64_t kListenerKey = 1;
+// Timers (handshakes, silence, pings, grace, held requests) are looked at this often at most.
+constexpr uint64_t kTimerMilliseconds = 5;
+
+// The text form of a peer's address, without its port.
+std::string AddressText(const sockaddr_storage& address)
+{
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address.ss_family == AF_INET)
+    {
+        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(address).sin_addr, text, sizeof text);
+    }
+    else if (address.ss_family == AF_INET6)
+    {
+        ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(address).sin6_addr, text, sizeof text);
+    }
+    return text;
+}
+
+const char* FaultCounter(ChannelFault fault)
+{
+    switch (fault)
+    {
+    case ChannelFault::BadSize:
+        return "fault.size";
+    case ChannelFault::BadSignature:
+        return "fault.signature";
+    case ChannelFault::BadExchange:
+        return "fault.exchange";
+    case ChannelFault::BadVersion:
+        return "fault.version";
+    case ChannelFault::BadFrame:
+        return "fault.frame";
+    case ChannelFault::Oversized:
+        return "fault.oversized";
+    default:
+        return "fault.other";
+    }
+}
+} // namespace
+
+// Runs the store's calls one after another on its own thread; their completions run in Poll.
+class LobbyService::StoreWorker
+{
+public:
+    using Job = std::function<std::function<void()>(LobbyStore&)>;
+
+    explicit StoreWorker(std::unique_ptr<LobbyStore> store) : m_store(std::move(store))
+    {
+        m_wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~StoreWorker()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+        ::close(m_wake);
+    }
+    int WakeDescriptor() const { return m_wake; }
+    bool IsIdle()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_jobs.empty() && m_done.empty() && !m_busy;
+    }
+    void Post(Job job)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_jobs.push_back(std::move(job));
+        }
+        m_changed.notify_all();
+    }
+    void RunCompletions()
+    {
+        uint64_t ignored = 0;
+        while (::read(m_wake, &ignored, sizeof ignored) > 0)
+        {
+        }
+        std::deque<std::function<void()>> done;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            done.swap(m_done);
+        }
+        for (std::function<void()>& completion : done)
+        {
+            completion();
+        }
+    }
+
+private:
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;)
+        {
+            m_changed.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+            if (m_jobs.empty())
+            {
+                return;
+            }
+            Job job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            m_busy = true;
+            lock.unlock();
+            std::function<void()> completion = job(*m_store);
+            lock.lock();
+            m_busy = false;
+            m_done.push_back(std::move(completion));
+            const uint64_t one = 1;
+            [[maybe_unused]] const ssize_t written = ::write(m_wake, &one, sizeof one);
+        }
+    }
+
+    std::unique_ptr<LobbyStore> m_store;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Job> m_jobs;
+    std::deque<std::function<void()>> m_done;
+    bool m_busy = false;
+    bool m_stop = false;
+    int m_wake = -1;
+    std::thread m_thread;
+};
+
+struct LobbyService::Connection
+{
+    enum class Stage
+    {
+        Handshake,
+        LoggingIn,
+        Online,
+        Closing
+    };
+
+    uint64_t serial = 0;
+    int socket = -1;
+    std::string address;
+    uint64_t opened = 0;
+    Stage stage = Stage::Handshake;
+    LobbyChannel channel;
+    uint64_t user = 0;
+    std::string name;
+    // A message held back by a limit, and since when.
+    std::optional<std::vector<uint8_t>> held;
+    uint64_t heldSince = 0;
+    bool heldCounted = false;
+    uint32_t interest = 0; // what the poll set watches for
+    bool loggingIn = false;
+    uint32_t dataWrites = 0;
+    // The session (0 before the welcome), what the game said of its own, and when it was last heard.
+    uint64_t session = 0;
+    uint64_t helloSession = 0;
+    uint64_t helloReceived = 0;
+    uint64_t lastHeard = 0;
+    uint64_t lastPing = 0;
+    // Lost, waiting for the game to come back (no socket).
+    bool detached = false;
+    uint64_t detachedAt = 0;
+    // Messages an earlier connection of the session received and had not served.
+    std::deque<std::vector<uint8_t>> backlog;
+    uint64_t ticketIssued = 0;
+    Bucket create, join, search, writes, relay;
+};
+
+const LobbyService::Boards& LobbyService::DefaultBoards()
+{
+    static const Boards boards = {"Combined", "2-Player", "3-Player", "4-Player"};
+    return boards;
+}
+
+LobbyService::LobbyService(const TicketKeys& keys, std::unique_ptr<LobbyStore> store, LobbyServiceLimits limits,
+                           const Boards& boards)
+    : m_keys(keys), m_limits(limits), m_boards(boards), m_lobbies(*this,
+                                                                  [this](uint64_t recipient, const PlatformEvent& notice)
+                                                                  { m_notices.emplace_back(recipient, notice); })
+{
+    m_store = std::make_unique<StoreWorker>(std::move(store));
+    m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
+    epoll_event wake = {};
+    wake.events = EPOLLIN;
+    wake.data.u64 = kWakeKey;
+    ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_store->WakeDescriptor(), &wake);
+    m_store->Post(
+        [boards = m_boards](LobbyStore& store) -> std::function<void()>
+        {
+            for (const std::string& board : boards)
+            {
+                store.AddBoard(board);
+            }
+            return [] {};
+        });
+}
+
+LobbyService::~LobbyService()
+{
+    // The worker finishes what it was given before the connections go.
+    m_store.reset();
+    for (auto& [serial, connection] : m_connections)
+    {
+        ::close(connection->socket);
+    }
+    if (m_listener >= 0)
+    {
+        ::close(m_listener);
+    }
+    ::close(m_epoll);
+}
+
+uint64_t LobbyService::NowMilliseconds() const
+{
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+
+uint64_t LobbyService::Count(const std::string& name) const
+{
+    const auto found = m_counters.find(name);
+    return found != m_counters.end() ? found->second : 0;
+}
+
+std::string LobbyService::FormatCounters() const
+{
+    std::string text = "connections=" + std::to_string(m_connections.size()) +
+                       " online=" + std::to_string(m_online.size()) +
+                       " lobbies=" + std::to_string(m_lobbies.GetLobbyCount());
+    for (const auto& [name, value] : m_counters)
+    {
+        text += " " + name + "=" + std::to_string(value);
+    }
+    return text;
+}
+
+bool LobbyService::Listen(const std::string& address, uint16_t port, std::string& error)
+{
+    sockaddr_storage storage = {};
+    socklen_t length = 0;
+    auto& v4 = reinterpret_cast<sockaddr_in&>(storage);
+    auto& v6 = reinterpret_cast<sockaddr_in6&>(storage);
+    if (::inet_pton(AF_INET, address.c_str(), &v4.sin_addr) == 1)
+    {
+        v4.sin_family = AF_INET;
+        v4.sin_port = htons(port);
+        length = sizeof v4;
+    }
+    else if (::inet_pton(AF_INET6, address.c_str(), &v6.sin6_addr) == 1)
+    {
+        v6.sin6_family = AF_INET6;
+        v6.sin6_port = htons(port);
+        length = sizeof v6;
+    }
+    else
+    {
+        error = "not an IP address: " + address;
+        return false;
+    }
+    m_listener = ::socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    if (m_listener < 0 || ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&storage), length) != 0 || ::listen(m_listener, 512) != 0 ||
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&storage), &length) != 0)
+    {
+        error = address + ":" + std::to_string(port) + ": " + std::strerror(errno);
+        if (m_listener >= 0)
+        {
+            ::close(m_listener);
+            m_listener = -1;
+        }
+        return false;
+    }
+    m_port = ntohs(storage.ss_family == AF_INET ? v4.sin_port : v6.sin6_port);
+    epoll_event event = {};
+    event.events = EPOLLIN;
+    event.data.u64 = kListenerKey;
+    ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_listener, &event);
+    return true;
+}
+
+LobbyService::Connection* LobbyService::Find(uint64_t serial)
+{
+    const auto found = m_connections.find(serial);
+    return found != m_connections.end() ? found->second.get() : nullptr;
+}
+
+void LobbyService::Accept()
+{
+    for (;;)
+    {
+        sockaddr_storage peer = {};
+        socklen_t length = sizeof peer;
+        const int socket =
+            ::accept4(m_listener, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (socket < 0)
+        {
+            return;
+        }
+        const std::string address = AddressText(peer);
+        AddressRecord& record = m_addresses[address];
+        const uint64_t now = NowMilliseconds();
+        if (record.bannedUntil > now)
+        {
+            Bump("refused.banned");
+            ::close(socket);
+            continue;
+        }
+        if (record.connections >= m_limits.connectionsPerAddress)
+        {
+            Bump("refused.connections");
+            ::close(socket);
+            continue;
+        }
+        const int on = 1;
+        ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        auto connection = std::make_unique<Connection>();
+        connection->serial = m_nextSerial++;
+        connection->socket = socket;
+        connection->address = address;
+        connection->opened = now;
+        connection->lastHeard = now;
+        connection->channel.StartService(m_keys);
+        for (Bucket* bucket : {&connection->create, &connection->join, &connection->search, &connection->writes,
+                               &connection->relay})
+        {
+            bucket->at = now;
+        }
+        connection->create.tokens = m_limits.create.burst;
+        connection->join.tokens = m_limits.join.burst;
+        connection->search.tokens = m_limits.search.burst;
+        connection->writes.tokens = m_limits.dataWrites.burst;
+        connection->relay.tokens = m_limits.relay.burst;
+        ++record.connections;
+        Bump("accepted");
+        Connection& made = *connection;
+        m_connections[made.serial] = std::move(connection);
+        epoll_event event = {};
+        event.events = EPOLLIN;
+        event.data.u64 = made.serial;
+        ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, socket, &event);
+        made.interest = EPOLLIN;
+        WriteTo(made);
+    }
+}
+
+void LobbyService::FailedLogIn(const std::string& address)
+{
+    AddressRecord& record = m_addresses[address];
+    const uint64_t now = NowMilliseconds();
+    if (record.failedLogins == 0 || now - record.firstFailure >= m_limits.failedLoginBanMilliseconds)
+    {
+        record.failedLogins = 0;
+        record.firstFailure = now;
+    }
+    if (++record.failedLogins >= m_limits.failedLoginsPerAddress)
+    {
+        record.bannedUntil = NowMilliseconds() + m_limits.failedLoginBanMilliseconds;
+        record.failedLogins = 0;
+        Bump("banned");
+    }
+}
+
+void LobbyService::Close(Connection& connection, const char* counter)
+{
+    if (counter != nullptr)
+    {
+        Bump(counter);
+    }
+    const uint64_t serial = connection.serial;
+    const uint64_t user = connection.user;
+    if (!connection.detached)
+    {
+        ::close(connection.socket);
+        ForgetAddress(connection.address);
+    }
+    m_connections.erase(serial);
+    if (user != 0)
+    {
+        const auto online = m_online.find(user);
+        if (online != m_online.end() && online->second == serial)
+        {
+            m_online.erase(online);
+            const uint64_t lobby = m_lobbies.LobbyOf(user);
+            m_lobbies.Disconnect(user);
+            Publish(lobby);
+        }
+    }
+}
+
+void LobbyService::ForgetAddress(const std::string& address)
+{
+    AddressRecord& record = m_addresses[address];
+    --record.connections;
+    if (record.connections == 0 && record.failedLogins == 0 && record.bannedUntil == 0)
+    {
+        m_addresses.erase(address);
+    }
+}
+
+void LobbyService::Detach(Connection& connection, const char* counter)
+{
+    const auto online = m_online.find(connection.user);
+    if (connection.stage != Connection::Stage::Online || online == m_online.end() ||
+        online->second != connection.serial)
+    {
+        Close(connection, counter);
+        return;
+    }
+    Bump(counter);
+    Bump("detached");
+    ::close(connection.socket);
+    connection.socket = -1;
+    ForgetAddress(connection.address);
+    connection.detached = true;
+    connection.detachedAt = NowMilliseconds();
+    connection.channel.Consumed(connection.channel.Outgoing().size());
+}
+
+void LobbyService::Resume(Connection& connection, Connection& old, uint64_t peerReceived)
+{
+    // The old connection's unserved messages come first, then the new one's.
+    if (old.held)
+    {
+        connection.backlog.push_back(std::move(*old.held));
+        old.held.reset();
+    }
+    std::vector<uint8_t> message;
+    while (old.channel.NextMessage(message))
+    {
+        connection.backlog.push_back(std::move(message));
+    }
+    for (std::vector<uint8_t>& waiting : old.backlog)
+    {
+        connection.backlog.push_back(std::move(waiting));
+    }
+    const uint64_t received = old.channel.Received();
+    ChannelSession session = old.channel.TakeSession();
+    connection.session = old.session;
+    connection.dataWrites = old.dataWrites;
+    connection.ticketIssued = old.ticketIssued;
+    connection.create = old.create;
+    connection.join = old.join;
+    connection.search = old.search;
+    connection.writes = old.writes;
+    connection.relay = old.relay;
+    if (!old.detached)
+    {
+        ::close(old.socket);
+        ForgetAddress(old.address);
+    }
+    m_connections.erase(old.serial);
+    m_online[connection.user] = connection.serial;
+    connection.stage = Connection::Stage::Online;
+    Bump("resumed");
+    connection.channel.SendControl(WireWriter(LobbyMessage::Welcome)
+                                       .U64(NowMilliseconds())
+                                       .U64(connection.session)
+                                       .U64(received)
+                                       .U8(1)
+                                       .U32(static_cast<uint32_t>(m_limits.graceMilliseconds))
+                                       .Get());
+    connection.channel.Continue(std::move(session), peerReceived);
+}
+
+void LobbyService::Fault(Connection& connection)
+{
+    const ChannelFault fault = connection.channel.GetFault();
+    if (connection.stage == Connection::Stage::Handshake &&
+        (fault == ChannelFault::BadSignature || fault == ChannelFault::BadVersion))
+    {
+        FailedLogIn(connection.address);
+    }
+    Detach(connection, FaultCounter(fault));
+}
+
+void LobbyService::ReadFrom(Connection& connection)
+{
+    uint8_t buffer[kReadChunk];
+    const ssize_t got = ::recv(connection.socket, buffer, sizeof buffer, 0);
+    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+    {
+        Detach(connection, "closed.peer");
+        return;
+    }
+    if (got < 0)
+    {
+        return;
+    }
+    connection.lastHeard = NowMilliseconds();
+    connection.channel.Receive(buffer, static_cast<size_t>(got));
+    if (connection.channel.GetFault() != ChannelFault::None)
+    {
+        Fault(connection);
+        return;
+    }
+    if (connection.stage == Connection::Stage::Handshake && connection.channel.IsOpen())
+    {
+        connection.stage = Connection::Stage::LoggingIn;
+        connection.user = connection.channel.PeerUser();
+    }
+    const uint64_t serial = connection.serial;
+    Serve(connection);
+    if (Connection* still = Find(serial))
+    {
+        WriteTo(*still);
+    }
+}
+
+void LobbyService::WriteTo(Connection& connection)
+{
+    const std::vector<uint8_t>& output = connection.channel.Outgoing();
+    if (connection.detached)
+    {
+        // What it missed is kept in the session, to go again when it is back.
+        connection.channel.Consumed(output.size());
+        return;
+    }
+    if (output.empty())
+    {
+        return;
+    }
+    const ssize_t sent = ::send(connection.socket, output.data(), output.size(), MSG_NOSIGNAL);
+    if (sent > 0)
+    {
+        connection.channel.Consumed(static_cast<size_t>(sent));
+    }
+    else if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+    {
+        Detach(connection, "closed.peer");
+    }
+}
+
+void LobbyService::Serve(Connection& connection)
+{
+    const uint64_t serial = connection.serial;
+    while (Connection* still = Find(serial))
+    {
+        if (still->stage == Connection::Stage::Closing || still->stage == Connection::Stage::Handshake)
+        {
+            return;
+        }
+        if (!still->held)
+        {
+            std::vector<uint8_t> message;
+            if (!still->backlog.empty())
+            {
+                message = std::move(still->backlog.front());
+                still->backlog.pop_front();
+            }
+            else if (!still->channel.NextMessage(message))
+            {
+                return;
+            }
+            still->held = std::move(message);
+            still->heldSince = NowMilliseconds();
+        }
+        if (still->stage == Connection::Stage::LoggingIn)
+        {
+            // Waits for the store's answer to the first message.
+            if (!still->loggingIn)
+            {
+                std::vector<uint8_t> hello = std::move(*still->held);
+                still->held.reset();
+                LogIn(*still, hello);
+            }
+            return;
+        }
+        std::vector<uint8_t> message = *still->held;
+        if (!Handle(*still, message))
+        {
+            return;
+        }
+        if (Connection* after = Find(serial))
+        {
+            after->held.reset();
+            after->heldCounted = false;
+        }
+    }
+}
+
+void LobbyService::LogIn(Connection& connection, const std::vector<uint8_t>& message)
+{
+    LobbyRequest hello;
+    if (!ReadLobbyRequest(message.data(), message.size(), hello) || hello.type != LobbyMessage::Hello)
+    {
+        Close(connection, "refused.hello");
+        return;
+    }
+    const std::string& given = hello.key;
+    connection.helloSession = hello.session;
+    connection.helloReceived = hello.received;
+    std::string name = MakePersonaName(given);
+    if (name != given)
+    {
+        Bump("refused.name");
+    }
+    connection.loggingIn = true;
+    connection.name = name;
+    const uint64_t serial = connection.serial;
+    const uint64_t user = connection.user;
+    std::array<uint8_t, 32> key;
+    std::memcpy(key.data(), connection.channel.PeerKey(), key.size());
+    m_store->Post(
+        [this, serial, user, key, name](LobbyStore& store) -> std::function<void()>
+        {
+            uint8_t bytes[32];
+            std::memcpy(bytes, key.data(), sizeof bytes);
+            const LobbyStore::Binding binding = store.BindKey(user, bytes, name);
+            return [this, serial, user, binding]
+            {
+                Connection* connection = Find(serial);
+                if (connection == nullptr)
+                {
+                    return;
+                }
+                if (binding != LobbyStore::Binding::Bound && binding != LobbyStore::Binding::Matches)
+                {
+                    if (binding == LobbyStore::Binding::Refused)
+                    {
+                        Bump("refused.key");
+                        FailedLogIn(connection->address);
+                    }
+                    else
+                    {
+                        Bump("store.failed");
+                    }
+                    connection->channel.SendControl(
+                        WireWriter(LobbyMessage::Refused)
+                            .U32(binding == LobbyStore::Binding::Refused ? 1 : 2)
+                            .Get());
+                    WriteTo(*connection);
+                    if (Connection* still = Find(serial))
+                    {
+                        // The answer goes out before the close where the socket takes it.
+                        still->stage = Connection::Stage::Closing;
+                    }
+                    return;
+                }
+                // The same user on a new connection: the session goes on when the game names it,
+                // else the old one is gone.
+                const auto online = m_online.find(user);
+                Connection* old = online != m_online.end() ? Find(online->second) : nullptr;
+                Bump("logins");
+                if (old != nullptr && connection->helloSession != 0 && old->session == connection->helloSession)
+                {
+                    Resume(*connection, *old, connection->helloReceived);
+                }
+                else
+                {
+                    if (old != nullptr)
+                    {
+                        Close(*old, "closed.replaced");
+                    }
+                    connection = Find(serial);
+                    if (connection == nullptr)
+                    {
+                        return;
+                    }
+                    m_online[user] = serial;
+                    connection->stage = Connection::Stage::Online;
+                    randombytes_buf(&connection->session, sizeof connection->session);
+                    connection->session |= 1;
+                    connection->channel.SendControl(WireWriter(LobbyMessage::Welcome)
+                                                        .U64(NowMilliseconds())
+                                                        .U64(connection->session)
+                                                        .U64(0)
+                                                        .U8(0)
+                                                        .U32(static_cast<uint32_t>(m_limits.graceMilliseconds))
+                                                        .Get());
+                    connection->channel.Begin();
+                }
+                connection->lastPing = NowMilliseconds();
+                Serve(*connection);
+                if (Connection* still = Find(serial))
+                {
+                    WriteTo(*still);
+                }
+            };
+        });
+}
+
+bool LobbyService::Take(Connection& connection, Bucket& bucket, const TokenRate& rate, const char* counter)
+{
+    const uint64_t now = NowMilliseconds();
+    bucket.tokens = std::min(rate.burst, bucket.tokens + static_cast<double>(now - bucket.at) * rate.perSecond / 1000.0);
+    bucket.at = now;
+    if (bucket.tokens >= 1.0)
+    {
+        bucket.tokens -= 1.0;
+        return true;
+    }
+    // Counted once for each message held back.
+    if (!connection.heldCounted)
+    {
+        connection.heldCounted = true;
+        Bump(counter);
+    }
+    return false;
+}
+
+void LobbyService::Answer(Connection& connection, uint32_t tag, const PlatformEvent& event)
+{
+    connection.channel.Send(WriteEvent(tag, event));
+}
+
+void LobbyService::SendTo(uint64_t user, const std::vector<uint8_t>& message)
+{
+    const auto online = m_online.find(user);
+    if (online == m_online.end())
+    {
+        return;
+    }
+    if (Connection* connection = Find(online->second))
+    {
+        // Written at once, so that whatever the requester hears next, the others have been told.
+        connection->channel.Send(message);
+        if (!connection->detached && connection->channel.Outgoing().size() <= kMaxUnsent)
+        {
+            const ssize_t sent = ::send(connection->socket, connection->channel.Outgoing().data(),
+                                        connection->channel.Outgoing().size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (sent > 0)
+            {
+                connection->channel.Consumed(static_cast<size_t>(sent));
+            }
+        }
+    }
+}
+
+LobbyView LobbyService::ViewFor(uint64_t lobby, uint64_t recipient)
+{
+    LobbyView view;
+    view.lobby = lobby;
+    view.owner = m_lobbies.GetOwner(lobby);
+    const std::vector<uint64_t>& members = m_lobbies.GetMembers(lobby);
+    view.memberCount = static_cast<uint32_t>(members.size());
+    view.recipientIsMember = std::find(members.begin(), members.end(), recipient) != members.end();
+    view.serviceNow = NowMilliseconds();
+    const auto online = m_online.find(recipient);
+    if (Connection* connection = online != m_online.end() ? Find(online->second) : nullptr)
+    {
+        view.writesSeen = connection->dataWrites;
+    }
+    view.capacity = m_lobbies.GetCapacity(lobby);
+    if (view.recipientIsMember)
+    {
+        view.members = members;
+        for (uint64_t member : members)
+        {
+            const auto online = m_online.find(member);
+            Connection* connection = online != m_online.end() ? Find(online->second) : nullptr;
+            view.memberNames.push_back(connection != nullptr ? connection->name : std::string());
+        }
+        AuthTicket ticket;
+        ticket.holder = recipient;
+        ticket.lobby = lobby;
+        ticket.expiry = view.serviceNow + kAuthTicketLifetimeMilliseconds;
+        uint8_t bytes[kAuthTicketSize];
+        WriteAuthTicket(ticket, m_keys.secretKey, bytes);
+        view.ticket.assign(bytes, bytes + kAuthTicketSize);
+    }
+    for (const auto& [key, value] : m_lobbies.GetAllData(lobby))
+    {
+        view.data.emplace_back(key, value);
+    }
+    return view;
+}
+
+void LobbyService::Publish(uint64_t lobby)
+{
+    if (lobby != 0 && m_lobbies.Exists(lobby))
+    {
+        const std::vector<uint64_t> members = m_lobbies.GetMembers(lobby);
+        for (uint64_t member : members)
+        {
+            SendTo(member, WriteLobbyView(ViewFor(lobby, member)));
+            const auto online = m_online.find(member);
+            if (Connection* connection = online != m_online.end() ? Find(online->second) : nullptr)
+            {
+                connection->ticketIssued = NowMilliseconds();
+            }
+        }
+    }
+    FlushNotices();
+}
+
+void LobbyService::FlushNotices()
+{
+    std::vector<std::pair<uint64_t, PlatformEvent>> notices;
+    notices.swap(m_notices);
+    for (const auto& [recipient, notice] : notices)
+    {
+        SendTo(recipient, WriteEvent(0, notice));
+    }
+}
+
+bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& message)
+{
+    LobbyRequest request;
+    if (!ReadLobbyRequest(message.data(), message.size(), request))
+    {
+        Bump("refused.request");
+        return true;
+    }
+    const LobbyMessage type = request.type;
+    const uint64_t user = connection.user;
+    switch (type)
+    {
+    case LobbyMessage::Ping:
+        return true;
+    case LobbyMessage::Bye:
+    {
+        // Gone for good: the others hear it leave now, not after the grace.
+        const uint64_t lobby = m_lobbies.LobbyOf(user);
+        if (lobby != 0)
+        {
+            m_lobbies.Leave(user, lobby);
+            Publish(lobby);
+        }
+        Close(connection, "closed.bye");
+        return false;
+    }
+    case LobbyMessage::Create:
+    {
+        const uint32_t tag = request.tag;
+        const int32_t lobbyType = request.first;
+        const int32_t maxMembers = request.second;
+        if (!Take(connection, connection.create, m_limits.create, "limited.create"))
+            return false;
+        const uint64_t former = m_lobbies.LobbyOf(user);
+        PlatformEvent answer;
+        answer.id = PlatformEventId::kLobbyCreated;
+        answer.lobby = m_lobbies.Create(user, lobbyType, maxMembers);
+        answer.result = answer.lobby != 0 ? kPlatformResultOk : kPlatformResultFail;
+        if (answer.lobby == 0)
+        {
+            Bump("refused.create");
+        }
+        Publish(former);
+        Publish(answer.lobby);
+        Answer(connection, tag, answer);
+        return true;
+    }
+    case LobbyMessage::Join:
+    {
+        const uint32_t tag = request.tag;
+        const uint64_t lobby = request.lobby;
+        if (!Take(connection, connection.join, m_limits.join, "limited.join"))
+            return false;
+        const uint64_t former = m_lobbies.LobbyOf(user);
+        PlatformEvent answer;
+        answer.id = PlatformEventId::kLobbyEnter;
+        answer.lobby = lobby;
+        answer.result = m_lobbies.Join(user, lobby);
+        if (answer.result != kLobbyEnterSuccess)
+        {
+            Bump("refused.join");
+        }
+        if (former != lobby)
+        {
+            Publish(former);
+        }
+        Publish(lobby);
+        Answer(connection, tag, answer);
+        return true;
+    }
+    case LobbyMessage::Leave:
+    {
+        const uint64_t lobby = request.lobby;
+        if (m_lobbies.LobbyOf(user) != lobby)
+        {
+            Bump("refused.leave");
+            return true;
+        }
+        m_lobbies.Leave(user, lobby);
+        Publish(lobby);
+        return true;
+    }
+    case LobbyMessage::SetData:
+    {
+        const uint64_t lobby = request.lobby;
+        const std::string& key = request.key;
+        const std::string& value = request.value;
+        if (!Take(connection, connection.writes, m_limits.dataWrites, "limited.data"))
+            return false;
+        ++connection.dataWrites;
+        if (!m_lobbies.SetData(user, lobby, key, value))
+        {
+            Bump("refused.data");
+            // The writer's copy is put right.
+            if (m_lobbies.Exists(lobby))
+            {
+                connection.channel.Send(WriteLobbyView(ViewFor(lobby, user)));
+            }
+            return true;
+        }
+        Publish(lobby);
+        return true;
+    }
+    case LobbyMessage::Search:
+    {
+        const uint32_t tag = request.tag;
+        const std::vector<LobbyFilter>& filters = request.filters;
+        if (!Take(connection, connection.search, m_limits.search, "limited.search"))
+            return false;
+        std::vector<uint64_t> found;
+        m_lobbies.Search(filters, found);
+        WireWriter list(LobbyMessage::LobbyList);
+        list.U32(tag).U32(static_cast<uint32_t>(found.size()));
+        for (uint64_t lobby : found)
+        {
+            connection.channel.Send(WriteLobbyView(ViewFor(lobby, user)));
+            list.U64(lobby);
+        }
+        connection.channel.Send(list.Get());
+        PlatformEvent answer;
+        answer.id = PlatformEventId::kLobbyMatchList;
+        answer.count = static_cast<uint32_t>(found.size());
+        Answer(connection, tag, answer);
+        return true;
+    }
+    case LobbyMessage::Packet:
+    {
+        const uint64_t receiver = request.lobby;
+        const std::vector<uint8_t>& bytes = request.bytes;
+        const uint64_t lobby = m_lobbies.LobbyOf(user);
+        const auto online = m_online.find(receiver);
+        Connection* target = online != m_online.end() ? Find(online->second) : nullptr;
+        if (lobby == 0 || receiver == user || m_lobbies.LobbyOf(receiver) != lobby || target == nullptr)
+        {
+            Bump("refused.packet");
+            return true;
+        }
+        // Held back, not dropped: the sender is read again once the receiver drains.
+        if (target->channel.Outgoing().size() >= m_limits.receiverBacklog)
+        {
+            Bump("held.receiver");
+            return false;
+        }
+        if (!Take(connection, connection.relay, m_limits.relay, "limited.relay"))
+            return false;
+        target->channel.Send(WireWriter(LobbyMessage::RelayedPacket).U64(user).Bytes(bytes.data(), bytes.size()).Get());
+        Bump("relayed");
+        return true;
+    }
+    case LobbyMessage::RequestStats:
+    case LobbyMessage::StoreStats:
+    {
+        const uint32_t tag = request.tag;
+        const std::vector<std::string>& names = request.names;
+        const uint64_t serial = connection.serial;
+        const bool store = type == LobbyMessage::StoreStats;
+        m_store->Post(
+            [this, serial, user, tag, store, names](LobbyStore& lobbyStore) -> std::function<void()>
+            {
+                std::set<std::string> achieved(names.begin(), names.end());
+                const bool ok = store ? lobbyStore.StoreAchievements(user, achieved)
+                                      : lobbyStore.LoadAchievements(user, achieved);
+                return [this, serial, user, tag, store, ok, achieved]
+                {
+                    Connection* connection = Find(serial);
+                    if (connection == nullptr)
+                        return;
+                    if (!store && ok)
+                    {
+                        WireWriter list(LobbyMessage::Achievements);
+                        list.U32(tag).U32(static_cast<uint32_t>(achieved.size()));
+                        for (const std::string& name : achieved)
+                        {
+                            list.Text(name);
+                        }
+                        connection->channel.Send(list.Get());
+                    }
+                    PlatformEvent answer;
+                    answer.id = store ? PlatformEventId::kUserStatsStored : PlatformEventId::kUserStatsReceived;
+                    answer.user = user;
+                    answer.gameId = LocalPlatformServices::kAppId;
+                    answer.result = ok ? kPlatformResultOk : kPlatformResultFail;
+                    Answer(*connection, tag, answer);
+                    WriteTo(*connection);
+                };
+            });
+        return true;
+    }
+    case LobbyMessage::FindBoard:
+    case LobbyMessage::Download:
+    case LobbyMessage::Upload:
+    {
+        const uint32_t tag = request.tag;
+        const std::string& name = request.key;
+        const uint64_t board = request.lobby;
+        const int32_t method = request.first, score = request.second;
+        const int32_t kind = request.first, start = request.second, end = request.third;
+        const std::vector<int32_t>& details = request.details;
+        const uint64_t serial = connection.serial;
+        m_store->Post(
+            [this, serial, user, tag, type, name, board, kind, start, end, method, score,
+             details](LobbyStore& store) -> std::function<void()>
+            {
+                PlatformEvent answer;
+                answer.board = board;
+                std::vector<StoredEntry> entries;
+                if (type == LobbyMessage::FindBoard)
+                {
+                    answer.id = PlatformEventId::kLeaderboardFindResult;
+                    answer.board = store.FindBoard(name);
+                    answer.result = answer.board != 0 ? 1 : 0;
+                    answer.count = answer.board != 0 ? static_cast<uint32_t>(store.CountEntries(answer.board)) : 0;
+                }
+                else if (type == LobbyMessage::Download)
+                {
+                    answer.id = PlatformEventId::kLeaderboardScoresDownloaded;
+                    answer.result = store.Download(board, kind, start, end, user, entries) ? 1 : 0;
+                    answer.count = static_cast<uint32_t>(entries.size());
+                    answer.score = store.CountEntries(board);
+                }
+                else
+                {
+                    answer.id = PlatformEventId::kLeaderboardScoreUploaded;
+                    answer.score = score;
+                    answer.result = store.UploadScore(board, user, method, score, details, answer.globalRank) ? 1 : 0;
+                }
+                return [this, serial, tag, answer, entries]
+                {
+                    Connection* connection = Find(serial);
+                    if (connection == nullptr)
+                        return;
+                    if (answer.id == PlatformEventId::kLeaderboardScoresDownloaded)
+                    {
+                        std::vector<WireEntry> wire;
+                        for (const StoredEntry& entry : entries)
+                        {
+                            wire.push_back({entry.user, entry.globalRank, entry.score, entry.details, entry.name});
+                        }
+                        connection->channel.Send(WriteEntries(tag, answer.board, answer.score, wire));
+                    }
+                    PlatformEvent sent = answer;
+                    if (sent.id == PlatformEventId::kLeaderboardScoresDownloaded)
+                    {
+                        sent.score = 0;
+                    }
+                    Answer(*connection, tag, sent);
+                    WriteTo(*connection);
+                };
+            });
+        return true;
+    }
+    default:
+        break;
+    }
+    Bump("refused.request");
+    return true;
+}
+
+void LobbyService::Timers()
+{
+    const uint64_t now = NowMilliseconds();
+    // Addresses with nothing left to remember are forgotten, once a minute.
+    if (now - m_lastSweep >= 60 * 1000)
+    {
+        m_lastSweep = now;
+        for (auto it = m_addresses.begin(); it != m_addresses.end();)
+        {
+            const AddressRecord& record = it->second;
+            const bool forgotten = record.connections == 0 && record.bannedUntil <= now &&
+                                   (record.failedLogins == 0 ||
+                                    now - record.firstFailure >= m_limits.failedLoginBanMilliseconds);
+            it = forgotten ? m_addresses.erase(it) : std::next(it);
+        }
+    }
+    std::vector<uint64_t> serials;
+    for (const auto& [serial, connection] : m_connections)
+    {
+        serials.push_back(serial);
+    }
+    for (uint64_t serial : serials)
+    {
+        Connection* connection = Find(serial);
+        if (connection == nullptr)
+            continue;
+        if (connection->stage == Connection::Stage::Handshake &&
+            now - connection->opened >= m_limits.handshakeMilliseconds)
+        {
+            Close(*connection, "closed.handshake");
+            continue;
+        }
+        if (connection->stage == Connection::Stage::Closing && connection->channel.Outgoing().empty())
+        {
+            Close(*connection, nullptr);
+            continue;
+        }
+        if (connection->detached)
+        {
+            // Back too late, or missing too much: the others hear of its departure.
+            if (now - connection->detachedAt >= m_limits.graceMilliseconds ||
+                connection->channel.KeptBytes() > m_limits.keptBytes)
+            {
+                Close(*connection, "closed.grace");
+            }
+            continue;
+        }
+        if (connection->stage == Connection::Stage::Online && now - connection->lastHeard >= m_limits.silenceMilliseconds)
+        {
+            Detach(*connection, "closed.silent");
+            continue;
+        }
+        if (connection->stage == Connection::Stage::Online && now - connection->lastPing >= m_limits.pingMilliseconds)
+        {
+            connection->lastPing = now;
+            connection->channel.Send(WireWriter(LobbyMessage::Ping).Get());
+        }
+        if (connection->stage == Connection::Stage::Online && connection->held &&
+            now - connection->heldSince >= m_limits.heldMilliseconds)
+        {
+            Close(*connection, "closed.flood");
+            continue;
+        }
+        // Tickets are renewed well before they expire.
+        if (connection->stage == Connection::Stage::Online && connection->ticketIssued != 0 &&
+            now - connection->ticketIssued >= kAuthTicketLifetimeMilliseconds / 2)
+        {
+            const uint64_t lobby = m_lobbies.LobbyOf(connection->user);
+            connection->ticketIssued = now;
+            if (lobby != 0)
+            {
+                connection->channel.Send(WriteLobbyView(ViewFor(lobby, connection->user)));
+            }
+        }
+        if (connection->stage == Connection::Stage::Online && connection->held)
+        {
+            Serve(*connection);
+        }
+    }
+}
+
+bool LobbyService::IsIdle()
+{
+    if (!m_store->IsIdle())
+    {
+        return false;
+    }
+    for (const auto& [serial, connection] : m_connections)
+    {
+        int waiting = 0;
+        if (connection->detached)
+        {
+            continue;
+        }
+        if (!connection->channel.Outgoing().empty() || connection->held || connection->channel.HasMessage() ||
+            connection->stage == Connection::Stage::LoggingIn ||
+            (::ioctl(connection->socket, FIONREAD, &waiting) == 0 && waiting > 0))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+void LobbyService::Interest(Connection& connection)
+{
+    if (connection.detached)
+    {
+        return;
+    }
+    uint32_t wanted = 0;
+    // A connection with a message still to serve is not read: its sender waits in its socket.
+    if (!connection.held && !connection.channel.HasMessage() && connection.backlog.empty() &&
+        connection.stage != Connection::Stage::Closing)
+    {
+        wanted |= EPOLLIN;
+    }
+    if (!connection.channel.Outgoing().empty())
+    {
+        wanted |= EPOLLOUT;
+    }
+    if (wanted != connection.interest)
+    {
+        epoll_event event = {};
+        event.events = wanted;
+        event.data.u64 = connection.serial;
+        ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, connection.socket, &event);
+        connection.interest = wanted;
+    }
+}
+
+void LobbyService::Poll(int timeoutMilliseconds)
+{
+    // Held requests and handshakes are looked at again soon.
+    const int timeout = m_heldCount != 0 ? std::min(timeoutMilliseconds, 5) : timeoutMilliseconds;
+    epoll_event events[256];
+    const int ready = ::epoll_wait(m_epoll, events, 256, std::max(timeout, 0));
+    for (int i = 0; i < ready; ++i)
+    {
+        const uint64_t key = events[i].data.u64;
+        if (key == kWakeKey)
+        {
+            m_store->RunCompletions();
+            continue;
+        }
+        if (key == kListenerKey)
+        {
+            Accept();
+            continue;
+        }
+        Connection* connection = Find(key);
+        if (connection != nullptr && (events[i].events & EPOLLOUT))
+        {
+            WriteTo(*connection);
+            connection = Find(key);
+        }
+        if (connection != nullptr && !connection->detached && (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)))
+        {
+            ReadFrom(*connection);
+        }
+    }
+    const uint64_t now = NowMilliseconds();
+    if (now - m_lastTimers >= kTimerMilliseconds)
+    {
+        m_lastTimers = now;
+        Timers();
+    }
+    m_heldCount = 0;
+    for (auto it = m_connections.begin(); it != m_connections.end();)
+    {
+        const auto next = std::next(it);
+        Connection& connection = *it->second;
+        if (connection.channel.Outgoing().size() > kMaxUnsent)
+        {
+            connection.stage = Connection::Stage::Closing;
+        }
+        m_heldCount += connection.held ? 1 : 0;
+        if (!connection.channel.Outgoing().empty())
+        {
+            WriteTo(connection);
+        }
+        if (Connection* still = Find(it->first))
+        {
+            Interest(*still);
+        }
+        it = next;
+    }
+}

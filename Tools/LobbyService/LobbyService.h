@@ -1,0 +1,145 @@
+#pragma once
+// The lobby service: rooms, peer packets relayed with their true sender, tickets, achievements and
+// leaderboards for the games that log in to it over TCP (LobbyChannel.h), in one thread that polls
+// its sockets (Poll), with the store on a worker of its own.
+// Provides: log-in by key (an id's first log-in binds its key; another key is refused), the lobby
+// core of the loopback twin, per-address and per-user limits (LobbyServiceLimits), named counters.
+// Does not: block in Poll beyond its timeout, or trust a game's word for who sent a packet.
+
+#include "LobbyService/LobbyStore.h"
+#include "Platform/AuthTicket.h"
+#include "Platform/LobbyChannel.h"
+#include "Platform/LobbyCore.h"
+#include "Platform/LobbyWire.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A refill rate a second and the most it holds.
+struct TokenRate
+{
+    double perSecond = 1;
+    double burst = 1;
+};
+
+struct LobbyServiceLimits
+{
+    uint32_t connectionsPerAddress = 5;
+    uint32_t failedLoginsPerAddress = 10;
+    uint64_t failedLoginBanMilliseconds = 60 * 60 * 1000;
+    uint64_t handshakeMilliseconds = 5000;
+    // A request held back by a limit this long closes the connection.
+    uint64_t heldMilliseconds = 10000;
+    TokenRate create{2, 5};
+    TokenRate join{4, 10};
+    TokenRate search{4, 10};
+    TokenRate dataWrites{50, 100};
+    // A datagram a frame, about 60 a second in a room, with room for a burst.
+    TokenRate relay{200, 400};
+    // A receiver with this much unsent holds its senders back.
+    uint32_t receiverBacklog = 256 * 1024;
+    // A connection heard from for this long is taken as lost; each side pings well within it.
+    uint64_t silenceMilliseconds = 10000;
+    uint64_t pingMilliseconds = 2000;
+    // A lost member stays in its lobby this long, its traffic kept up to keptBytes, for the game to
+    // come back and go on; then the others hear of its departure and it is kicked.
+    uint64_t graceMilliseconds = 30000;
+    uint32_t keptBytes = 256 * 1024;
+};
+
+class LobbyService : public PlatformClock
+{
+public:
+    using Boards = std::vector<std::string>;
+    static const Boards& DefaultBoards();
+
+    LobbyService(const TicketKeys& keys, std::unique_ptr<LobbyStore> store, LobbyServiceLimits limits = {},
+                 const Boards& boards = DefaultBoards());
+    ~LobbyService() override;
+    LobbyService(const LobbyService&) = delete;
+    LobbyService& operator=(const LobbyService&) = delete;
+
+    // Listens on the address (an IPv4 or IPv6 literal) and port (0: one the system picks).
+    bool Listen(const std::string& address, uint16_t port, std::string& error);
+    uint16_t GetPort() const { return m_port; }
+    // One pass: waits up to timeout for sockets, the store or a timer, then serves what is ready.
+    void Poll(int timeoutMilliseconds);
+    // True when nothing is unsent, no request is held or with the store, and no socket has bytes.
+    bool IsIdle();
+
+    uint64_t NowMilliseconds() const override;
+    uint64_t Count(const std::string& name) const;
+    const std::map<std::string, uint64_t>& Counters() const { return m_counters; }
+    // "name=value" pairs on one line.
+    std::string FormatCounters() const;
+    size_t GetConnectionCount() const { return m_connections.size(); }
+
+private:
+    struct Bucket
+    {
+        double tokens = 0;
+        uint64_t at = 0;
+    };
+    struct Connection;
+    struct AddressRecord
+    {
+        uint32_t connections = 0;
+        uint32_t failedLogins = 0;
+        // Failures count within the ban's time from the first of them.
+        uint64_t firstFailure = 0;
+        uint64_t bannedUntil = 0;
+    };
+    class StoreWorker;
+
+    void Accept();
+    void ReadFrom(Connection& connection);
+    void WriteTo(Connection& connection);
+    void Serve(Connection& connection);
+    // False when the message must wait (a limit or a full receiver).
+    bool Handle(Connection& connection, const std::vector<uint8_t>& message);
+    void LogIn(Connection& connection, const std::vector<uint8_t>& message);
+    bool Take(Connection& connection, Bucket& bucket, const TokenRate& rate, const char* counter);
+    void Answer(Connection& connection, uint32_t tag, const PlatformEvent& event);
+    void SendTo(uint64_t user, const std::vector<uint8_t>& message);
+    // The lobby's state to each member, then the notices raised.
+    void Publish(uint64_t lobby);
+    void FlushNotices();
+    LobbyView ViewFor(uint64_t lobby, uint64_t recipient);
+    void Close(Connection& connection, const char* counter);
+    // An online member's connection is lost: it waits for the game to come back.
+    void Detach(Connection& connection, const char* counter);
+    void Resume(Connection& connection, Connection& old, uint64_t peerReceived);
+    void Fault(Connection& connection);
+    void FailedLogIn(const std::string& address);
+    void ForgetAddress(const std::string& address);
+    void Timers();
+    // What the poll set watches the connection for, brought up to date.
+    void Interest(Connection& connection);
+    Connection* Find(uint64_t serial);
+    void Bump(const std::string& name) { ++m_counters[name]; }
+
+    TicketKeys m_keys;
+    LobbyServiceLimits m_limits;
+    Boards m_boards;
+    std::unique_ptr<StoreWorker> m_store;
+    LobbyCore m_lobbies;
+    std::vector<std::pair<uint64_t, PlatformEvent>> m_notices;
+    int m_listener = -1;
+    uint16_t m_port = 0;
+    // Serials from 16: the smaller keys of the poll set are the store's and the listener's.
+    uint64_t m_nextSerial = 16;
+    int m_epoll = -1;
+    uint64_t m_lastTimers = 0;
+    size_t m_heldCount = 0;
+    uint64_t m_lastSweep = 0;
+    std::map<uint64_t, std::unique_ptr<Connection>> m_connections;
+    std::map<uint64_t, uint64_t> m_online; // user -> connection serial
+    std::map<std::string, AddressRecord> m_addresses;
+    std::map<std::string, uint64_t> m_counters;
+};

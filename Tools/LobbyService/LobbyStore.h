@@ -1,0 +1,61 @@
+#pragma once
+// What the lobby service keeps across runs, behind one interface so that every back end runs the
+// same table of cases: users and their keys, their achievements, and the leaderboards.
+// Called from one thread at a time (the service's store worker); a back end may be shared with other
+// processes through its own locking.
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+constexpr int32_t kLeaderboardGlobal = 0;
+constexpr int32_t kLeaderboardAroundUser = 1;
+constexpr int32_t kLeaderboardFriends = 2;
+constexpr int32_t kUploadKeepBest = 1;
+constexpr int32_t kUploadForceUpdate = 2;
+
+struct StoredEntry
+{
+    uint64_t user = 0;
+    int32_t globalRank = 0;
+    int32_t score = 0;
+    std::vector<int32_t> details;
+    std::string name;
+};
+
+class LobbyStore
+{
+public:
+    enum class Binding
+    {
+        Bound,    // the id's first log-in: the key is now its own
+        Matches,  // the key the id was bound to
+        Refused,  // another key holds the id
+        Failed    // the store could not answer
+    };
+
+    virtual ~LobbyStore() = default;
+
+    // Binds the key to the id at its first log-in and keeps the user's name for the boards.
+    virtual Binding BindKey(uint64_t user, const uint8_t (&key)[32], const std::string& name) = 0;
+    virtual bool LoadAchievements(uint64_t user, std::set<std::string>& names) = 0;
+    virtual bool StoreAchievements(uint64_t user, const std::set<std::string>& names) = 0;
+
+    // 0 for a board the store does not hold.
+    virtual uint64_t FindBoard(const std::string& name) = 0;
+    virtual bool AddBoard(const std::string& name) = 0;
+    virtual int32_t CountEntries(uint64_t board) = 0;
+    // Keep best changes nothing unless the score is higher; the rank after the upload goes to rank.
+    virtual bool UploadScore(uint64_t board, uint64_t user, int32_t method, int32_t score,
+                             const std::vector<int32_t>& details, int32_t& rank) = 0;
+    // Global: ranks start to end (1 the best); around the user: ranks relative to the user's own
+    // (0 to 0 is the user's entry); friends: none. Ties rank the earlier update first.
+    virtual bool Download(uint64_t board, int32_t request, int32_t start, int32_t end, uint64_t user,
+                          std::vector<StoredEntry>& entries) = 0;
+};
+
+// The SQLite back end: path is the database file. Null, with error said, when the file cannot be
+// opened or holds a newer schema than this program knows.
+std::unique_ptr<LobbyStore> OpenSqliteLobbyStore(const std::string& path, std::string& error);

@@ -1,0 +1,406 @@
+#include "LobbyService/LobbyStore.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace
+{
+constexpr int kSchemaVersion = 1;
+
+const char* const kSchema = "CREATE TABLE users(id INTEGER PRIMARY KEY, key BLOB NOT NULL, name TEXT NOT NULL);"
+                            "CREATE TABLE achievements(user INTEGER NOT NULL, name TEXT NOT NULL,"
+                            " PRIMARY KEY(user, name));"
+                            "CREATE TABLE boards(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL UNIQUE);"
+                            "CREATE TABLE entries(board INTEGER NOT NULL, user INTEGER NOT NULL,"
+                            " score INTEGER NOT NULL, details BLOB NOT NULL, stamp INTEGER NOT NULL,"
+                            " PRIMARY KEY(board, user));"
+                            "CREATE INDEX entries_rank ON entries(board, score DESC, stamp);"
+                            "PRAGMA user_version = 1;";
+
+int64_t Signed(uint64_t value)
+{
+    return static_cast<int64_t>(value);
+}
+
+class Statement
+{
+public:
+    Statement(sqlite3* db, const char* sql)
+    {
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_statement, nullptr) != SQLITE_OK)
+        {
+            m_statement = nullptr;
+        }
+    }
+    ~Statement() { sqlite3_finalize(m_statement); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    sqlite3_stmt* Get() const { return m_statement; }
+
+private:
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+// One use of a prepared statement: bound, stepped, reset at the end.
+class Query
+{
+public:
+    explicit Query(sqlite3_stmt* statement) : m_statement(statement) {}
+    ~Query()
+    {
+        if (m_statement != nullptr)
+        {
+            sqlite3_reset(m_statement);
+            sqlite3_clear_bindings(m_statement);
+        }
+    }
+    Query& Int(int index, int64_t value)
+    {
+        m_ok = m_ok && m_statement != nullptr && sqlite3_bind_int64(m_statement, index, value) == SQLITE_OK;
+        return *this;
+    }
+    Query& Blob(int index, const void* data, int size)
+    {
+        m_ok = m_ok && m_statement != nullptr &&
+               sqlite3_bind_blob(m_statement, index, size > 0 ? data : "", size, SQLITE_TRANSIENT) == SQLITE_OK;
+        return *this;
+    }
+    Query& Text(int index, const std::string& text)
+    {
+        m_ok = m_ok && m_statement != nullptr &&
+               sqlite3_bind_text(m_statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) ==
+                   SQLITE_OK;
+        return *this;
+    }
+    // SQLITE_ROW, SQLITE_DONE or an error.
+    int Step() { return m_ok ? sqlite3_step(m_statement) : SQLITE_MISUSE; }
+    int64_t Column(int index) const { return sqlite3_column_int64(m_statement, index); }
+    std::string TextColumn(int index) const
+    {
+        const unsigned char* text = sqlite3_column_text(m_statement, index);
+        return text != nullptr ? std::string(reinterpret_cast<const char*>(text),
+                                             static_cast<size_t>(sqlite3_column_bytes(m_statement, index)))
+                               : std::string();
+    }
+    std::vector<uint8_t> BlobColumn(int index) const
+    {
+        const uint8_t* data = static_cast<const uint8_t*>(sqlite3_column_blob(m_statement, index));
+        const int size = sqlite3_column_bytes(m_statement, index);
+        return data != nullptr ? std::vector<uint8_t>(data, data + size) : std::vector<uint8_t>();
+    }
+
+private:
+    sqlite3_stmt* m_statement;
+    bool m_ok = true;
+};
+
+std::vector<uint8_t> PackDetails(const std::vector<int32_t>& details)
+{
+    std::vector<uint8_t> bytes;
+    for (int32_t detail : details)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(detail) >> (8 * i)));
+        }
+    }
+    return bytes;
+}
+
+std::vector<int32_t> UnpackDetails(const std::vector<uint8_t>& bytes)
+{
+    std::vector<int32_t> details;
+    for (size_t at = 0; at + 4 <= bytes.size(); at += 4)
+    {
+        uint32_t value = 0;
+        for (int i = 0; i < 4; ++i)
+        {
+            value |= static_cast<uint32_t>(bytes[at + static_cast<size_t>(i)]) << (8 * i);
+        }
+        details.push_back(static_cast<int32_t>(value));
+    }
+    return details;
+}
+
+class SqliteLobbyStore : public LobbyStore
+{
+public:
+    explicit SqliteLobbyStore(sqlite3* db) : m_db(db) {}
+    ~SqliteLobbyStore() override
+    {
+        m_statements.clear();
+        sqlite3_close(m_db);
+    }
+
+    Binding BindKey(uint64_t user, const uint8_t (&key)[32], const std::string& name) override
+    {
+        if (!Begin())
+        {
+            return Binding::Failed;
+        }
+        Binding binding = Binding::Failed;
+        {
+            Query insert(Prepare("INSERT OR IGNORE INTO users(id, key, name) VALUES(?1, ?2, ?3)"));
+            if (insert.Int(1, Signed(user)).Blob(2, key, 32).Text(3, name).Step() == SQLITE_DONE)
+            {
+                binding = sqlite3_changes(m_db) == 1 ? Binding::Bound : Binding::Failed;
+            }
+        }
+        if (binding == Binding::Failed)
+        {
+            Query find(Prepare("SELECT key FROM users WHERE id = ?1"));
+            if (find.Int(1, Signed(user)).Step() == SQLITE_ROW)
+            {
+                const std::vector<uint8_t> held = find.BlobColumn(0);
+                binding = held.size() == 32 && std::memcmp(held.data(), key, 32) == 0 ? Binding::Matches
+                                                                                       : Binding::Refused;
+            }
+        }
+        if (binding == Binding::Matches)
+        {
+            Query rename(Prepare("UPDATE users SET name = ?2 WHERE id = ?1"));
+            if (rename.Int(1, Signed(user)).Text(2, name).Step() != SQLITE_DONE)
+            {
+                binding = Binding::Failed;
+            }
+        }
+        return End(binding != Binding::Failed) ? binding : Binding::Failed;
+    }
+
+    bool LoadAchievements(uint64_t user, std::set<std::string>& names) override
+    {
+        names.clear();
+        Query query(Prepare("SELECT name FROM achievements WHERE user = ?1"));
+        query.Int(1, Signed(user));
+        int step = SQLITE_ROW;
+        while ((step = query.Step()) == SQLITE_ROW)
+        {
+            names.insert(query.TextColumn(0));
+        }
+        return step == SQLITE_DONE;
+    }
+
+    bool StoreAchievements(uint64_t user, const std::set<std::string>& names) override
+    {
+        if (!Begin())
+        {
+            return false;
+        }
+        bool ok = false;
+        {
+            Query clear(Prepare("DELETE FROM achievements WHERE user = ?1"));
+            ok = clear.Int(1, Signed(user)).Step() == SQLITE_DONE;
+        }
+        for (const std::string& name : names)
+        {
+            Query add(Prepare("INSERT INTO achievements(user, name) VALUES(?1, ?2)"));
+            ok = ok && add.Int(1, Signed(user)).Text(2, name).Step() == SQLITE_DONE;
+        }
+        return End(ok);
+    }
+
+    uint64_t FindBoard(const std::string& name) override
+    {
+        Query query(Prepare("SELECT id FROM boards WHERE name = ?1"));
+        return query.Text(1, name).Step() == SQLITE_ROW ? static_cast<uint64_t>(query.Column(0)) : 0;
+    }
+
+    bool AddBoard(const std::string& name) override
+    {
+        Query query(Prepare("INSERT OR IGNORE INTO boards(name) VALUES(?1)"));
+        return query.Text(1, name).Step() == SQLITE_DONE;
+    }
+
+    int32_t CountEntries(uint64_t board) override
+    {
+        Query query(Prepare("SELECT COUNT(*) FROM entries WHERE board = ?1"));
+        return query.Int(1, Signed(board)).Step() == SQLITE_ROW ? static_cast<int32_t>(query.Column(0)) : 0;
+    }
+
+    bool UploadScore(uint64_t board, uint64_t user, int32_t method, int32_t score, const std::vector<int32_t>& details,
+                     int32_t& rank) override
+    {
+        if ((method != kUploadKeepBest && method != kUploadForceUpdate) || !Begin())
+        {
+            return false;
+        }
+        bool ok = true;
+        bool write = true;
+        {
+            Query old(Prepare("SELECT score FROM entries WHERE board = ?1 AND user = ?2"));
+            const int step = old.Int(1, Signed(board)).Int(2, Signed(user)).Step();
+            ok = step == SQLITE_ROW || step == SQLITE_DONE;
+            write = !(method == kUploadKeepBest && step == SQLITE_ROW && old.Column(0) >= score);
+        }
+        if (ok && write)
+        {
+            const std::vector<uint8_t> packed = PackDetails(details);
+            Query put(Prepare("INSERT OR REPLACE INTO entries(board, user, score, details, stamp) VALUES(?1, ?2, ?3, ?4,"
+                              " (SELECT COALESCE(MAX(stamp), 0) + 1 FROM entries WHERE board = ?1))"));
+            ok = put.Int(1, Signed(board))
+                     .Int(2, Signed(user))
+                     .Int(3, score)
+                     .Blob(4, packed.data(), static_cast<int>(packed.size()))
+                     .Step() == SQLITE_DONE;
+        }
+        ok = ok && RankOf(board, user, rank);
+        return End(ok);
+    }
+
+    bool Download(uint64_t board, int32_t request, int32_t start, int32_t end, uint64_t user,
+                  std::vector<StoredEntry>& entries) override
+    {
+        entries.clear();
+        if (request == kLeaderboardFriends)
+        {
+            return true;
+        }
+        int64_t first = start;
+        int64_t last = end;
+        if (request == kLeaderboardAroundUser)
+        {
+            int32_t rank = 0;
+            if (!RankOf(board, user, rank))
+            {
+                return false;
+            }
+            if (rank == 0)
+            {
+                return true;
+            }
+            first += rank;
+            last += rank;
+        }
+        else if (request != kLeaderboardGlobal)
+        {
+            return false;
+        }
+        first = std::max<int64_t>(first, 1);
+        if (last < first)
+        {
+            return true;
+        }
+        last = std::min<int64_t>(last, first + kMaxDownload - 1);
+        Query query(Prepare("SELECT e.user, e.score, e.details, COALESCE(u.name, '') FROM entries e"
+                            " LEFT JOIN users u ON u.id = e.user WHERE e.board = ?1"
+                            " ORDER BY e.score DESC, e.stamp ASC LIMIT ?2 OFFSET ?3"));
+        query.Int(1, Signed(board)).Int(2, last - first + 1).Int(3, first - 1);
+        int step = SQLITE_ROW;
+        int32_t rank = static_cast<int32_t>(first);
+        while ((step = query.Step()) == SQLITE_ROW)
+        {
+            StoredEntry entry;
+            entry.user = static_cast<uint64_t>(query.Column(0));
+            entry.globalRank = rank++;
+            entry.score = static_cast<int32_t>(query.Column(1));
+            entry.details = UnpackDetails(query.BlobColumn(2));
+            entry.name = query.TextColumn(3);
+            entries.push_back(std::move(entry));
+        }
+        return step == SQLITE_DONE;
+    }
+
+    static constexpr int64_t kMaxDownload = 100;
+
+private:
+    sqlite3_stmt* Prepare(const char* sql)
+    {
+        std::unique_ptr<Statement>& slot = m_statements[sql];
+        if (!slot)
+        {
+            slot = std::make_unique<Statement>(m_db, sql);
+        }
+        return slot->Get();
+    }
+
+    // Writes take the database's write lock at once, so two processes binding one id wait in turn.
+    bool Begin() { return sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK; }
+    bool End(bool commit)
+    {
+        if (commit && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+        {
+            return true;
+        }
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+
+    // 0 when the user has no entry.
+    bool RankOf(uint64_t board, uint64_t user, int32_t& rank)
+    {
+        rank = 0;
+        Query query(Prepare("SELECT 1 + (SELECT COUNT(*) FROM entries o WHERE o.board = e.board AND"
+                            " (o.score > e.score OR (o.score = e.score AND o.stamp < e.stamp)))"
+                            " FROM entries e WHERE e.board = ?1 AND e.user = ?2"));
+        const int step = query.Int(1, Signed(board)).Int(2, Signed(user)).Step();
+        if (step == SQLITE_ROW)
+        {
+            rank = static_cast<int32_t>(query.Column(0));
+        }
+        return step == SQLITE_ROW || step == SQLITE_DONE;
+    }
+
+    sqlite3* m_db;
+    std::map<const char*, std::unique_ptr<Statement>> m_statements;
+};
+
+int ReadSchemaVersion(sqlite3* db)
+{
+    sqlite3_stmt* statement = nullptr;
+    int version = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+    {
+        version = sqlite3_column_int(statement, 0);
+    }
+    sqlite3_finalize(statement);
+    return version;
+}
+} // namespace
+
+std::unique_ptr<LobbyStore> OpenSqliteLobbyStore(const std::string& path, std::string& error)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
+    {
+        error = path + ": " + (db != nullptr ? sqlite3_errmsg(db) : "cannot be opened");
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 10000);
+    if (sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr, nullptr, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+    {
+        error = path + ": " + sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return nullptr;
+    }
+    const int version = ReadSchemaVersion(db);
+    bool ok = version == kSchemaVersion;
+    if (version == 0)
+    {
+        ok = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    if (!ok)
+    {
+        error = version > kSchemaVersion
+                    ? path + ": schema version " + std::to_string(version) + " is newer than this service's " +
+                          std::to_string(kSchemaVersion)
+                    : path + ": " + sqlite3_errmsg(db);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        return nullptr;
+    }
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+    {
+        error = path + ": " + sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return std::make_unique<SqliteLobbyStore>(db);
+}

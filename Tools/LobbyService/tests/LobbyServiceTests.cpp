@@ -1,0 +1,440 @@
+#include "ServiceRig.h"
+
+#include "Platform/LobbyChannel.h"
+#include "Platform/LobbyWire.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace
+{
+using LobbyCases::Create;
+using LobbyCases::Join;
+
+TEST(LobbyServiceCases, PlatformCaseTablePassesOnTheService)
+{
+    LobbyCases::RunTable([] { return std::make_unique<ServiceRig>(); });
+}
+
+// Two members of one lobby: 0 owns it, 1 joined.
+struct RoomOfTwo
+{
+    explicit RoomOfTwo(ServiceRig& rig) : rig(rig)
+    {
+        lobby = Create(rig, 0);
+        EXPECT_NE(0u, lobby);
+        EXPECT_EQ(kLobbyEnterSuccess, Join(rig, 1, lobby));
+    }
+    uint64_t Id(int index) { return rig.User(index).GetSteamID(); }
+    ServiceRig& rig;
+    uint64_t lobby = 0;
+};
+
+TEST(LobbyServicePackets, RelayedWithTheirSenderAndTicketsCheckAgainstTheServiceKey)
+{
+    ServiceRig rig;
+    RoomOfTwo room(rig);
+    PlatformServices& owner = rig.User(0);
+    PlatformServices& member = rig.User(1);
+    std::vector<PlatformEvent> requests;
+    member.RegisterCallback(PlatformEventId::kP2PSessionRequest, [&](const PlatformEvent& e) { requests.push_back(e); });
+
+    EXPECT_FALSE(owner.SendP2PPacket(rig.User(2).GetSteamID(), "x", 1)) << "not a member";
+    ASSERT_TRUE(owner.SendP2PPacket(room.Id(1), "first", 5));
+    ASSERT_TRUE(owner.SendP2PPacket(room.Id(1), "second", 6));
+    rig.Pump();
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_EQ(room.Id(0), requests[0].user);
+    EXPECT_TRUE(ReadPackets(member).empty()) << "held until the session is accepted";
+    ASSERT_TRUE(member.AcceptP2PSessionWithUser(room.Id(0)));
+    const auto packets = ReadPackets(member);
+    ASSERT_EQ(2u, packets.size());
+    EXPECT_EQ(std::make_pair(room.Id(0), std::string("first")), packets[0]);
+    EXPECT_EQ(std::make_pair(room.Id(0), std::string("second")), packets[1]);
+
+    // A ticket from the service proves the member to the owner; the owner's own is not the member's.
+    uint8_t ticket[kAuthTicketSize];
+    uint32_t length = 0;
+    ASSERT_NE(0u, member.GetAuthSessionTicket(ticket, sizeof ticket, length));
+    EXPECT_EQ(kAuthSessionOk, owner.BeginAuthSession(ticket, length, room.Id(1)));
+    EXPECT_EQ(kAuthSessionDuplicate, owner.BeginAuthSession(ticket, length, room.Id(1)));
+    uint8_t ownTicket[kAuthTicketSize];
+    ASSERT_NE(0u, owner.GetAuthSessionTicket(ownTicket, sizeof ownTicket, length));
+    EXPECT_EQ(kAuthSessionInvalidTicket, member.BeginAuthSession(ownTicket, length, room.Id(2)));
+    ticket[20] ^= 1;
+    member.EndAuthSession(room.Id(0));
+    EXPECT_EQ(kAuthSessionInvalidTicket, member.BeginAuthSession(ticket, length, room.Id(1)));
+    EXPECT_EQ(room.Id(0), owner.GetLobbyMemberByIndex(room.lobby, 0));
+    EXPECT_STREQ("user 0", member.GetFriendPersonaName(room.Id(0)).Text());
+}
+
+// A raw game on its own socket, for the bytes no honest client sends.
+class RawGame
+{
+public:
+    RawGame(ServiceRig& rig, uint64_t user, const TicketKeys& identity = NewKeys(), bool handshake = true,
+            const std::string& name = "raw")
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(rig.service->GetPort());
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(0, ::connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address));
+        if (handshake)
+        {
+            EXPECT_TRUE(channel.StartGame(rig.ServiceKeys().publicKey, identity, user, 1));
+            channel.SendControl(WireWriter(LobbyMessage::Hello).Text(name).U64(0).U64(0).Get());
+        }
+    }
+    ~RawGame() { ::close(m_socket); }
+    // Reads what the service sent so far (after a pump) into the channel.
+    void Read()
+    {
+        uint8_t buffer[65536];
+        ssize_t got = 0;
+        while ((got = ::recv(m_socket, buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
+        {
+            channel.Receive(buffer, static_cast<size_t>(got));
+        }
+        closed = closed || got == 0;
+    }
+    void Write(const std::vector<uint8_t>& bytes) { ASSERT_EQ(static_cast<ssize_t>(bytes.size()), ::send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL)); }
+    // The channel's output so far, taken out of it.
+    std::vector<uint8_t> Take()
+    {
+        std::vector<uint8_t> bytes = channel.Outgoing();
+        channel.Consumed(bytes.size());
+        return bytes;
+    }
+    // Sends the handshake and waits until the service welcomed the game.
+    bool LogIn(ServiceRig& rig)
+    {
+        bool welcomed = false;
+        return PumpUntil(
+            [&]
+            {
+                rig.Step();
+                Read();
+                Write(Take());
+            },
+            [&]
+            {
+                std::vector<uint8_t> message;
+                while (!welcomed && channel.NextMessage(message))
+                {
+                    welcomed = message[0] == static_cast<uint8_t>(LobbyMessage::Welcome);
+                }
+                if (welcomed && channel.AwaitsOwner())
+                {
+                    channel.Begin();
+                }
+                return welcomed;
+            });
+    }
+    bool WaitClosed(ServiceRig& rig)
+    {
+        return PumpUntil(
+                   [&]
+                   {
+                       rig.Step();
+                       Read();
+                   },
+                   [&] { return closed; }) ||
+               closed;
+    }
+
+    LobbyChannel channel;
+    bool closed = false;
+
+private:
+    int m_socket = -1;
+};
+
+// One length-prefixed frame of the stream: its start and size in bytes.
+std::vector<std::pair<size_t, size_t>> Frames(const std::vector<uint8_t>& bytes)
+{
+    std::vector<std::pair<size_t, size_t>> frames;
+    for (size_t at = 0; at + 2 <= bytes.size();)
+    {
+        const size_t length = (static_cast<size_t>(bytes[at]) << 8) | bytes[at + 1];
+        frames.emplace_back(at, 2 + length);
+        at += 2 + length;
+    }
+    return frames;
+}
+
+struct FrameCase
+{
+    const char* name;
+    const char* counter;
+    // Turns two sealed frames (each with its length) into what is sent.
+    std::vector<uint8_t> (*tamper)(const std::vector<uint8_t>& first, const std::vector<uint8_t>& second);
+};
+
+std::vector<uint8_t> Join2(std::vector<uint8_t> a, const std::vector<uint8_t>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(LobbyServiceFaults, BadFramesCloseOnlyTheirConnectionAndAreCounted)
+{
+    const FrameCase cases[] = {
+        {"replayed", "fault.frame", [](const auto& a, const auto&) { return Join2(a, a); }},
+        {"reordered", "fault.frame", [](const auto& a, const auto& b) { return Join2(b, a); }},
+        {"altered", "fault.frame",
+         [](const auto& a, const auto&)
+         {
+             std::vector<uint8_t> bytes = a;
+             bytes[bytes.size() / 2] ^= 0x40;
+             return bytes;
+         }},
+        {"8 KiB + 1", "fault.size",
+         [](const auto&, const auto&)
+         {
+             std::vector<uint8_t> bytes(2 + kMaxLobbyFrameSize + 1, 0);
+             bytes[0] = static_cast<uint8_t>((kMaxLobbyFrameSize + 1) >> 8);
+             bytes[1] = static_cast<uint8_t>(kMaxLobbyFrameSize + 1);
+             return bytes;
+         }},
+    };
+    for (const FrameCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ServiceRig rig(LobbyServiceLimits{}, 2);
+        RoomOfTwo room(rig);
+        RawGame raw(rig, 0x0220000000000001ull);
+        ASSERT_TRUE(raw.LogIn(rig));
+        // Two requests the service would take, sealed but not sent.
+        raw.channel.Send(WireWriter(LobbyMessage::RequestStats).U32(7).Get());
+        raw.channel.Send(WireWriter(LobbyMessage::RequestStats).U32(8).Get());
+        const std::vector<uint8_t> sealed = raw.Take();
+        const auto frames = Frames(sealed);
+        ASSERT_EQ(2u, frames.size());
+        const std::vector<uint8_t> first(sealed.begin(), sealed.begin() + static_cast<std::ptrdiff_t>(frames[0].second));
+        const std::vector<uint8_t> second(sealed.begin() + static_cast<std::ptrdiff_t>(frames[1].first), sealed.end());
+        raw.Write(c.tamper(first, second));
+        EXPECT_TRUE(raw.WaitClosed(rig));
+        EXPECT_EQ(1u, rig.service->Count(c.counter));
+        // Nothing lost for the others.
+        ASSERT_TRUE(rig.User(0).SendP2PPacket(room.Id(1), "still", 5));
+        rig.User(1).AcceptP2PSessionWithUser(room.Id(0));
+        rig.Pump();
+        EXPECT_EQ(1u, ReadPackets(rig.User(1)).size());
+    }
+}
+
+TEST(LobbyServiceFaults, HandshakeSignedByAnotherKeyIsRefused)
+{
+    ServiceRig rig(LobbyServiceLimits{}, 0);
+    // The game signs with a key other than the one its hello names.
+    RawGame raw(rig, 0x0220000000000002ull);
+    rig.Step();
+    raw.Read();
+    std::vector<uint8_t> hello = raw.Take();
+    ASSERT_GE(hello.size(), kGameHelloSize);
+    hello[100] ^= 1; // inside the signature
+    raw.Write(hello);
+    EXPECT_TRUE(raw.WaitClosed(rig));
+    EXPECT_EQ(1u, rig.service->Count("fault.signature"));
+}
+
+TEST(LobbyServiceSessions, AGameThatEndsLeavesAtOnceNotAfterTheGrace)
+{
+    LobbyServiceLimits limits;
+    limits.graceMilliseconds = 60 * 60 * 1000;
+    ServiceRig rig(limits, 3);
+    RoomOfTwo room(rig);
+    ASSERT_EQ(kLobbyEnterSuccess, Join(rig, 2, room.lobby));
+    LobbyCases::Watch owner(rig.User(0), PlatformEventId::kLobbyChatUpdate);
+    const uint64_t ended = room.Id(1);
+    rig.DropGame(1);
+    rig.Pump();
+    ASSERT_EQ(1u, owner.seen.size());
+    EXPECT_EQ(kLobbyMemberLeft, owner.seen[0].event.stateChange);
+    EXPECT_EQ(ended, owner.seen[0].event.user);
+    EXPECT_EQ(1u, rig.service->Count("closed.bye"));
+    EXPECT_EQ(0u, rig.service->Count("detached"));
+    EXPECT_EQ(2, rig.User(0).GetNumLobbyMembers(room.lobby));
+}
+
+TEST(LobbyServiceIdentity, AnotherKeyForAnIdIsRefusedAndTheFirstStays)
+{
+    ServiceRig rig(LobbyServiceLimits{}, 1);
+    ASSERT_TRUE(rig.Game(0).BLoggedOn());
+    NetworkPlatformServices& thief = rig.AddGame(rig.Game(0).GetSteamID(), "thief");
+    rig.Pump();
+    EXPECT_FALSE(thief.BLoggedOn());
+    EXPECT_TRUE(thief.HasFailed());
+    EXPECT_EQ(1u, rig.service->Count("refused.key"));
+    const PlatformEvent answer = LobbyCases::Await(rig, thief, thief.CreateLobby(kLobbyTypePublic, 4));
+    EXPECT_EQ(kPlatformResultNoConnection, answer.result);
+    // The rightful owner keeps its connection.
+    EXPECT_NE(0u, Create(rig, 0));
+}
+
+TEST(LobbyServiceLimitsTests, NamesAreCutAndASixthConnectionIsRefused)
+{
+    ServiceRig rig(LobbyServiceLimits{}, 1);
+    std::string name;
+    for (int i = 0; i < 33; ++i)
+    {
+        name += "\xC3\xA9"; // é
+    }
+    NetworkPlatformServices& longName = rig.AddGame(0x0330000000000001ull, name);
+    rig.Pump();
+    const uint64_t lobby = Create(rig, 0);
+    ASSERT_EQ(kLobbyEnterSuccess, Join(rig, 1, lobby));
+    EXPECT_EQ(name.substr(0, 64), std::string(rig.Game(0).GetFriendPersonaName(longName.GetSteamID()).Text()));
+    // A game that sends the long name anyway has it cut by the service, counted.
+    std::vector<std::unique_ptr<RawGame>> raws;
+    raws.push_back(std::make_unique<RawGame>(rig, 0x0440000000000001ull, NewKeys(), true, name));
+    ASSERT_TRUE(raws.back()->LogIn(rig));
+    EXPECT_EQ(1u, rig.service->Count("refused.name"));
+
+    // Three connections are open from 127.0.0.1; two more fill the five.
+    for (int i = 1; i < 3; ++i)
+    {
+        raws.push_back(std::make_unique<RawGame>(rig, 0x0440000000000001ull + static_cast<uint64_t>(i)));
+    }
+    RawGame sixth(rig, 0x0440000000000009ull, NewKeys(), false);
+    EXPECT_TRUE(sixth.WaitClosed(rig));
+    EXPECT_EQ(1u, rig.service->Count("refused.connections"));
+    EXPECT_EQ(5u, rig.service->GetConnectionCount());
+}
+
+TEST(LobbyServiceLimitsTests, FailedLogInsBarTheAddress)
+{
+    LobbyServiceLimits limits;
+    limits.failedLoginsPerAddress = 3;
+    ServiceRig rig(limits, 1);
+    // Another key for the id is a failed log-in too.
+    NetworkPlatformServices& thief = rig.AddGame(rig.Game(0).GetSteamID(), "thief");
+    rig.Pump();
+    ASSERT_TRUE(thief.HasFailed());
+    for (int i = 0; i < 2; ++i)
+    {
+        RawGame raw(rig, 0x0880000000000001ull);
+        rig.Step();
+        raw.Read();
+        std::vector<uint8_t> hello = raw.Take();
+        ASSERT_GE(hello.size(), kGameHelloSize);
+        hello[100] ^= 1;
+        raw.Write(hello);
+        EXPECT_TRUE(raw.WaitClosed(rig));
+    }
+    EXPECT_EQ(1u, rig.service->Count("banned"));
+    // The rightful user from the same address is refused as well, for the ban's time.
+    RawGame after(rig, 0x0880000000000002ull, NewKeys(), false);
+    EXPECT_TRUE(after.WaitClosed(rig));
+    EXPECT_EQ(1u, rig.service->Count("refused.banned"));
+    EXPECT_TRUE(rig.Game(0).BLoggedOn()) << "a connection made before stays";
+}
+
+TEST(LobbyServiceLimitsTests, AFloodIsHeldBackAndLosesNothing)
+{
+    LobbyServiceLimits limits;
+    limits.relay = {100, 10};
+    ServiceRig rig(limits, 3);
+    const uint64_t lobby = Create(rig, 0);
+    ASSERT_EQ(kLobbyEnterSuccess, Join(rig, 1, lobby));
+    ASSERT_EQ(kLobbyEnterSuccess, Join(rig, 2, lobby));
+    const uint64_t flooder = rig.User(0).GetSteamID();
+    const uint64_t quiet = rig.User(2).GetSteamID();
+    rig.User(1).AcceptP2PSessionWithUser(flooder);
+    rig.User(1).AcceptP2PSessionWithUser(quiet);
+    constexpr int kPackets = 60;
+    for (int i = 0; i < kPackets; ++i)
+    {
+        const std::string text = std::to_string(i);
+        ASSERT_TRUE(rig.User(0).SendP2PPacket(rig.User(1).GetSteamID(), text.data(), static_cast<uint32_t>(text.size())));
+    }
+    ASSERT_TRUE(rig.User(2).SendP2PPacket(rig.User(1).GetSteamID(), "quiet", 5));
+    std::vector<std::pair<uint64_t, std::string>> received;
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            rig.Step();
+            for (auto& packet : ReadPackets(rig.User(1)))
+                received.push_back(packet);
+        },
+        [&] { return received.size() == kPackets + 1; }));
+    EXPECT_GE(rig.service->Count("limited.relay"), 1u);
+    int next = 0;
+    for (const auto& [sender, text] : received)
+    {
+        if (sender == flooder)
+        {
+            EXPECT_EQ(std::to_string(next++), text) << "in order, none lost";
+        }
+    }
+    EXPECT_EQ(kPackets, next);
+    EXPECT_EQ(0u, rig.service->Count("closed.flood"));
+}
+
+TEST(LobbyServiceFaults, APacketClaimingAnotherSenderIsRefusedAndStampedRight)
+{
+    ServiceRig rig(LobbyServiceLimits{}, 2);
+    RoomOfTwo room(rig);
+    RawGame raw(rig, 0x0550000000000001ull);
+    ASSERT_TRUE(raw.LogIn(rig));
+    // A relayed packet is the service's word: from a game it is no request.
+    raw.channel.Send(WireWriter(LobbyMessage::RelayedPacket).U64(room.Id(0)).Bytes("x", 1).Get());
+    // Nor can a game outside the lobby reach its members.
+    raw.channel.Send(WireWriter(LobbyMessage::Packet).U64(room.Id(1)).Bytes("y", 1).Get());
+    raw.Write(raw.Take());
+    rig.User(1).AcceptP2PSessionWithUser(room.Id(0));
+    rig.Pump();
+    EXPECT_EQ(1u, rig.service->Count("refused.request"));
+    EXPECT_EQ(1u, rig.service->Count("refused.packet"));
+    EXPECT_TRUE(ReadPackets(rig.User(1)).empty());
+}
+
+TEST(LobbyServiceStatistics, AchievementsAndBoardsThroughTheClient)
+{
+    ServiceRig rig(LobbyServiceLimits{}, 2);
+    PlatformServices& game = rig.User(0);
+    std::vector<PlatformEvent> stats;
+    game.RegisterCallback(PlatformEventId::kUserStatsStored, [&](const PlatformEvent& e) { stats.push_back(e); });
+    game.RegisterCallback(PlatformEventId::kUserStatsReceived, [&](const PlatformEvent& e) { stats.push_back(e); });
+    ASSERT_TRUE(game.SetAchievement("Achievement_A"));
+    ASSERT_TRUE(game.StoreStats());
+    ASSERT_TRUE(game.ClearAchievement("Achievement_A"));
+    ASSERT_TRUE(game.RequestCurrentStats());
+    rig.Pump();
+    ASSERT_EQ(2u, stats.size());
+    EXPECT_EQ(kPlatformResultOk, stats[0].result);
+    EXPECT_EQ(PlatformEventId::kUserStatsReceived, stats[1].id);
+    bool achieved = false;
+    ASSERT_TRUE(game.GetAchievement("Achievement_A", achieved));
+    EXPECT_TRUE(achieved) << "read back from the service";
+
+    const PlatformEvent missing = LobbyCases::Await(rig, game, game.FindLeaderboard("Nowhere"));
+    EXPECT_EQ(0, missing.result);
+    const PlatformEvent found = LobbyCases::Await(rig, game, game.FindLeaderboard("2-Player"));
+    ASSERT_EQ(1, found.result);
+    const int32_t detail = 7;
+    const PlatformEvent uploaded =
+        LobbyCases::Await(rig, game, game.UploadLeaderboardScore(found.board, 2, 1500, &detail, 1));
+    EXPECT_EQ(1, uploaded.result);
+    EXPECT_EQ(1, uploaded.globalRank);
+    PlatformServices& other = rig.User(1);
+    const PlatformEvent board = LobbyCases::Await(rig, other, other.FindLeaderboard("2-Player"));
+    EXPECT_EQ(1, other.GetLeaderboardEntryCount(board.board));
+    const PlatformEvent download =
+        LobbyCases::Await(rig, other, other.DownloadLeaderboardEntries(board.board, 0, 1, 10));
+    ASSERT_EQ(1u, download.count);
+    LeaderboardEntry entry;
+    int32_t details[1] = {};
+    ASSERT_TRUE(other.GetDownloadedLeaderboardEntry(download.entries, 0, entry, details, 1));
+    EXPECT_EQ(game.GetSteamID(), entry.user);
+    EXPECT_EQ(1500, entry.score);
+    EXPECT_EQ(7, details[0]);
+    EXPECT_STREQ("user 0", other.GetFriendPersonaName(game.GetSteamID()).Text());
+}
+} // namespace

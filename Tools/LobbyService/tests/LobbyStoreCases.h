@@ -1,0 +1,155 @@
+#pragma once
+// What every back end of LobbyStore must show, as a table of cases over the interface alone. A rig
+// opens stores on one shared database (each Open a store of its own, as two processes would).
+
+#include "LobbyService/LobbyStore.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+class LobbyStoreRig
+{
+public:
+    virtual ~LobbyStoreRig() = default;
+    virtual std::unique_ptr<LobbyStore> Open() = 0;
+};
+
+namespace LobbyStoreCases
+{
+inline void Key(uint8_t fill, uint8_t (&key)[32])
+{
+    for (uint8_t& byte : key)
+        byte = fill;
+}
+
+inline void SimultaneousFirstLogInsBindOneKey(LobbyStoreRig& rig)
+{
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        std::unique_ptr<LobbyStore> a = rig.Open();
+        std::unique_ptr<LobbyStore> b = rig.Open();
+        ASSERT_TRUE(a && b);
+        const uint64_t user = 1000 + static_cast<uint64_t>(round);
+        LobbyStore::Binding first = LobbyStore::Binding::Failed;
+        LobbyStore::Binding second = LobbyStore::Binding::Failed;
+        std::thread other(
+            [&]
+            {
+                uint8_t key[32];
+                Key(2, key);
+                second = b->BindKey(user, key, "b");
+            });
+        uint8_t key[32];
+        Key(1, key);
+        first = a->BindKey(user, key, "a");
+        other.join();
+        const int bound = (first == LobbyStore::Binding::Bound) + (second == LobbyStore::Binding::Bound);
+        const int refused = (first == LobbyStore::Binding::Refused) + (second == LobbyStore::Binding::Refused);
+        ASSERT_EQ(1, bound) << "round " << round;
+        ASSERT_EQ(1, refused) << "round " << round;
+        // The winner's key matches from now on.
+        uint8_t winner[32];
+        Key(first == LobbyStore::Binding::Bound ? 1 : 2, winner);
+        EXPECT_EQ(LobbyStore::Binding::Matches, a->BindKey(user, winner, "again"));
+    }
+}
+
+inline void AchievementsRoundTrip(LobbyStoreRig& rig)
+{
+    std::unique_ptr<LobbyStore> store = rig.Open();
+    std::set<std::string> names;
+    ASSERT_TRUE(store->LoadAchievements(7, names));
+    EXPECT_TRUE(names.empty());
+    ASSERT_TRUE(store->StoreAchievements(7, {"Achievement_A", "Achievement_B"}));
+    ASSERT_TRUE(store->StoreAchievements(8, {"Achievement_C"}));
+    ASSERT_TRUE(store->StoreAchievements(7, {"Achievement_B"})) << "a flag cleared";
+    std::unique_ptr<LobbyStore> reader = rig.Open();
+    ASSERT_TRUE(reader->LoadAchievements(7, names));
+    EXPECT_EQ((std::set<std::string>{"Achievement_B"}), names);
+    ASSERT_TRUE(reader->LoadAchievements(8, names));
+    EXPECT_EQ((std::set<std::string>{"Achievement_C"}), names);
+}
+
+inline void ScoresRankAndReplace(LobbyStoreRig& rig)
+{
+    std::unique_ptr<LobbyStore> store = rig.Open();
+    EXPECT_EQ(0u, store->FindBoard("2-Player"));
+    ASSERT_TRUE(store->AddBoard("2-Player"));
+    ASSERT_TRUE(store->AddBoard("2-Player")) << "again changes nothing";
+    const uint64_t board = store->FindBoard("2-Player");
+    ASSERT_NE(0u, board);
+    uint8_t key[32];
+    Key(3, key);
+    ASSERT_EQ(LobbyStore::Binding::Bound, store->BindKey(1, key, "one"));
+    int32_t rank = 0;
+    // Users 1..4 with 1200, 1500, 1200, 900: user 3 ties user 1 and ranks after it.
+    const int32_t scores[] = {1200, 1500, 1200, 900};
+    for (uint64_t user = 1; user <= 4; ++user)
+    {
+        ASSERT_TRUE(store->UploadScore(board, user, kUploadForceUpdate, scores[user - 1], {static_cast<int32_t>(user)}, rank));
+    }
+    EXPECT_EQ(4, rank);
+    EXPECT_EQ(4, store->CountEntries(board));
+    std::vector<StoredEntry> entries;
+    ASSERT_TRUE(store->Download(board, kLeaderboardGlobal, 1, 10, 0, entries));
+    ASSERT_EQ(4u, entries.size());
+    const uint64_t order[] = {2, 1, 3, 4};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(order[i], entries[i].user);
+        EXPECT_EQ(static_cast<int32_t>(i + 1), entries[i].globalRank);
+        EXPECT_EQ((std::vector<int32_t>{static_cast<int32_t>(order[i])}), entries[i].details);
+    }
+    EXPECT_EQ("one", entries[1].name);
+    // A range in the middle, and one past the end.
+    ASSERT_TRUE(store->Download(board, kLeaderboardGlobal, 2, 3, 0, entries));
+    ASSERT_EQ(2u, entries.size());
+    EXPECT_EQ(1u, entries[0].user);
+    EXPECT_EQ(3, entries[1].globalRank);
+    ASSERT_TRUE(store->Download(board, kLeaderboardGlobal, 5, 9, 0, entries));
+    EXPECT_TRUE(entries.empty());
+    // Around the user: 0..0 is the user's own entry.
+    ASSERT_TRUE(store->Download(board, kLeaderboardAroundUser, 0, 0, 3, entries));
+    ASSERT_EQ(1u, entries.size());
+    EXPECT_EQ(3u, entries[0].user);
+    EXPECT_EQ(3, entries[0].globalRank);
+    ASSERT_TRUE(store->Download(board, kLeaderboardAroundUser, 0, 0, 99, entries));
+    EXPECT_TRUE(entries.empty()) << "a user without an entry";
+
+    // A forced update replaces a better score; keep-best does not take a worse one.
+    ASSERT_TRUE(store->UploadScore(board, 2, kUploadForceUpdate, 1000, {9}, rank));
+    EXPECT_EQ(3, rank);
+    ASSERT_TRUE(store->UploadScore(board, 1, kUploadKeepBest, 100, {9}, rank));
+    EXPECT_EQ(1, rank);
+    ASSERT_TRUE(store->Download(board, kLeaderboardGlobal, 1, 4, 0, entries));
+    ASSERT_EQ(4u, entries.size());
+    EXPECT_EQ(1200, entries[0].score);
+    EXPECT_EQ(1000, entries[2].score);
+    EXPECT_EQ(4, store->CountEntries(board));
+    // The re-updated tie now ranks after the one that kept its old update.
+    ASSERT_TRUE(store->UploadScore(board, 1, kUploadForceUpdate, 1200, {1}, rank));
+    EXPECT_EQ(2, rank);
+    EXPECT_FALSE(store->UploadScore(board, 1, 3, 1, {}, rank)) << "no such method";
+}
+
+struct Case
+{
+    const char* name;
+    void (*run)(LobbyStoreRig&);
+};
+
+inline const std::vector<Case>& Table()
+{
+    static const std::vector<Case> cases = {
+        {"two simultaneous first log-ins of one id bind one key", SimultaneousFirstLogInsBindOneKey},
+        {"achievement flags round trip", AchievementsRoundTrip},
+        {"scores rank, ties to the earlier update; forced updates replace", ScoresRankAndReplace},
+    };
+    return cases;
+}
+} // namespace LobbyStoreCases
