@@ -100,7 +100,7 @@ public:
     GameSetup();
 
     // The header, and in modes 1 to 3 the four seats, each put at its position in the record
-    // whatever index it carries. False and the set-up untouched when anything is short or out of
+    // whatever index it carries; in mode 0 the seats stay. False and the set-up untouched when anything is short or out of
     // range; the reader is then failed.
     bool Read(ByteReader& reader, int32_t mode);
     // A copy through the bytes of mode 3; null for a set-up whose bytes do not read back (a name
