@@ -77,6 +77,14 @@ void GameSetup::Swap(GameSetup& other)
     m_slots.Swap(other.m_slots);
 }
 
+void GameSetupHolder::Replace(GameSetup* setup)
+{
+    if (setup != m_setup.Get())
+    {
+        m_setup = OwnedPtr<GameSetup>(setup);
+    }
+}
+
 int32_t FactionToCharacter(int32_t faction)
 {
     switch (faction)

@@ -1,6 +1,7 @@
 #pragma once
 // The set-up of one match or game room: kind of match, map, time limit and four seats.
 
+#include "Core/OwnedPtr.h"
 #include "Core/SharedPtr.h"
 #include "Core/Vector.h"
 #include "Core/WideString.h"
@@ -100,7 +101,7 @@ public:
     GameSetup();
 
     // The header, and in modes 1 to 3 the four seats, each put at its position in the record
-    // whatever index it carries. False and the set-up untouched when anything is short or out of
+    // whatever index it carries; in mode 0 the seats stay. False and the set-up untouched when anything is short or out of
     // range; the reader is then failed.
     bool Read(ByteReader& reader, int32_t mode);
     // A copy through the bytes of mode 3; null for a set-up whose bytes do not read back (a name
@@ -129,6 +130,21 @@ private:
     uint8_t m_queuedMatch = 0;
     int32_t m_timeLimit = 0;
     Vector<SharedPtr<GameSetupSlot>> m_slots;
+};
+
+// The one owner of a set-up (a game room, the queue, a pending match start).
+class GameSetupHolder
+{
+public:
+    GameSetupHolder() = default;
+    explicit GameSetupHolder(GameSetup* setup) : m_setup(setup) {}
+
+    GameSetup* Get() const { return m_setup.Get(); }
+    // Deletes the set-up held and takes the given one; handing back the one held keeps it.
+    void Replace(GameSetup* setup);
+
+private:
+    OwnedPtr<GameSetup> m_setup;
 };
 
 // What a player searches rooms with: game type 0 friendly or 1 ranked, player amount 0 any or 1..3

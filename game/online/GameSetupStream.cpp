@@ -190,7 +190,12 @@ bool GameSetup::Read(ByteReader& reader, int32_t mode)
     read.m_map = header[1];
     read.m_queuedMatch = header[2];
     read.m_timeLimit = header[3];
-    if (mode >= 1 && mode <= 3)
+    if (mode < 1 || mode > 3)
+    {
+        // Header only: the seats travel apart from it and stay.
+        read.m_slots.Swap(m_slots);
+    }
+    else
     {
         const int32_t seatMode = mode == 1 ? 2 : 0;
         for (uint32_t position = 0; position < kNumSlots; ++position)

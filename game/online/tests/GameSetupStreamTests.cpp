@@ -161,6 +161,18 @@ TEST(GameSetupStream, SetupModes)
     const Bytes header = {0x01, 0x1E, 0x01, 0x03};
     EXPECT_EQ(SetupBytes(setup, 0), header);
     ExpectReadsWholeOnly(header, SetupReader(0));
+    // Room data carries the header alone: a member's seats stay as they are.
+    GameSetup member;
+    member.SetSlot(1, MakeSeatOfAl());
+    member.GetSlot(2).SetKind(kSlotComputerExpert);
+    ByteReader roomData(header.data(), header.size());
+    ASSERT_TRUE(member.Read(roomData, 0));
+    EXPECT_EQ(member.GetMap(), 30);
+    EXPECT_TRUE(member.IsQueuedMatch());
+    EXPECT_EQ(member.GetTimeLimit(), 3);
+    ASSERT_TRUE(member.GetSlot(1).HasPlayer());
+    EXPECT_EQ(member.GetSlot(1).GetPlayer()->GetSteamId(), 7u);
+    EXPECT_EQ(member.GetSlot(2).GetKind(), kSlotComputerExpert);
 
     const Bytes closedSeats = {0, 0, 0, 0, 0x00, 0, 0, 0x01, 0, 0, 0x02, 0, 0, 0x03, 0, 0};
     EXPECT_EQ(SetupBytes(GameSetup(), 1), closedSeats);

@@ -1,3 +1,4 @@
+#include "Core/WeakPtr.h"
 #include "online/GameSetup.h"
 
 #include <gtest/gtest.h>
@@ -137,5 +138,27 @@ TEST(GameSetup, ARoomPublishesItsSearchKeys)
     EXPECT_TRUE(HasFreeSlot(ranked, 0));
     EXPECT_FALSE(HasFreeSlot(ranked, 1));
     EXPECT_TRUE(HasFreeSlot(ranked, 2));
+}
+} // namespace
+
+namespace
+{
+TEST(GameSetup, AHolderDeletesTheSetUpItReplaces)
+{
+    auto* first = new GameSetup();
+    WeakPtr<GameSetupSlot> firstSeat(first->SlotsBegin()[0]);
+    GameSetupHolder holder(first);
+    // The set-up held, handed back, stays.
+    holder.Replace(first);
+    ASSERT_EQ(holder.Get(), first);
+    EXPECT_FALSE(firstSeat.IsExpired());
+
+    auto* second = new GameSetup();
+    second->SetMap(7);
+    holder.Replace(second);
+    EXPECT_TRUE(firstSeat.IsExpired());
+    EXPECT_EQ(holder.Get()->GetMap(), 7);
+    holder.Replace(nullptr);
+    EXPECT_EQ(holder.Get(), nullptr);
 }
 } // namespace
