@@ -73,8 +73,7 @@ OwnedPtr<NetMessage> MessageRegistry::Decode(BitReader& reader) const
 
 void MessageRegistry::Dispatch(const NetMessage& message)
 {
-    const uint32_t slot = m_indexOf.Find(message.GetTypeId());
-    if (slot != m_indexOf.Capacity())
+    if (m_indexOf.Contains(message.GetTypeId()))
     {
         m_types[m_indexOf.Get(message.GetTypeId())].handler->Handle(message);
     }

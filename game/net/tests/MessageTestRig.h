@@ -7,7 +7,11 @@
 #include "NetTestRig.h"
 
 #include <cstdint>
+#include <cstddef>
 #include <functional>
+#include <memory>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
