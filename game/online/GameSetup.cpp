@@ -1,4 +1,5 @@
 #include "online/GameSetup.h"
+#include "online/OnlineUtilities.h"
 
 #include "Core/ByteReader.h"
 
@@ -272,9 +273,7 @@ void WriteGameSetupPlayer(const GameSetupPlayer& player, Vector<uint8_t>& bytes,
 {
     if (seatMode == 0 || seatMode == 2)
     {
-        const uint64_t id = player.GetSteamId();
-        PutU32(bytes, static_cast<uint32_t>(id));
-        PutU32(bytes, static_cast<uint32_t>(id >> 32));
+        WriteU64(bytes, player.GetSteamId());
         WriteWideString(player.GetName(), bytes);
     }
     const bool ratings = seatMode != 2 && player.HasRatings();
@@ -346,8 +345,7 @@ void WriteMatchStartData(const GameSetup& setup, const Vector<int32_t>& turnOrde
 {
     WriteGameSetup(setup, bytes, 2);
     WriteIntList(turnOrder, bytes);
-    PutU32(bytes, static_cast<uint32_t>(seed));
-    PutU32(bytes, static_cast<uint32_t>(seed >> 32));
+    WriteU64(bytes, seed);
 }
 
 void BuildRoomSearchFilters(const GameSetup& setup, Vector<RoomSearchEntry>& entries)

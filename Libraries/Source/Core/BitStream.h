@@ -48,6 +48,8 @@ public:
     // The next n bits, the first read becoming the least significant bit of the result.
     uint32_t Read(uint32_t n);
     bool HasFailed() const { return m_failed; }
+    // Marks the reader failed (for checks of content the caller makes itself).
+    void Fail() { m_failed = true; }
     uint32_t BitsLeft() const { return m_length - m_position; }
 
 private:
