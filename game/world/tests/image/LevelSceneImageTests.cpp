@@ -5,14 +5,17 @@
 #include "GoldenImage.h"
 
 #include "Core/FileSystem.h"
+#include "Core/FloatPair.h"
 #include "Core/HashedName.h"
 #include "Core/PackageLoader.h"
 #include "Core/Random.h"
 #include "Core/ResourceScope.h"
 #include "Core/Serialisable.h"
 #include "Core/StringTable.h"
+#include "Core/Vector.h"
 #include "Core/WideString.h"
 #include "Core/tests/PumpFileSystem.h"
+#include "Particles/BezierCurve.h"
 #include "Particles/ParticleModule.h"
 #include "Particles/ParticleRenderer.h"
 #include "Particles/ParticleSystemConfiguration.h"
@@ -212,6 +215,61 @@ TEST_P(LevelImage, AFourPlayerBoardAtALockedTime)
     const std::string name =
         std::string("level_") + (time < 0.5f ? "025" : "075") + (postEffects ? "_post" : "_plain_aa");
     EXPECT_TRUE(MatchesGolden(name.c_str(), rgba, kWidth, kHeight));
+}
+
+// The bright pass keeps only what is some eight times its threshold or more, so no 8-bit texel
+// blooms above a threshold of about 0.12: under 0.08 the sunlit tops glow into the gaps beside them.
+TEST_F(LevelImage, BrightTopsBloomUnderALowThreshold)
+{
+    Core::srand(1);
+    scene = std::make_unique<LevelScene>(controller.get(), nullptr);
+    scene->SetDisplay(&display);
+    scene->SetUpScene(0, 0.0f, nullptr);
+    PostProcessSettings* settings = scene->GetPostProcessSettings();
+    ASSERT_NE(settings, nullptr);
+    settings->SetTimeLocked(true);
+    settings->SetLockedTime(0.25f);
+    scene->SetGraphicsSettings(true, 0, 1, 1, 0);
+    scene->FinishIntroCamera();
+    scene->Update();
+    auto draw = [&]
+    {
+        device->BeginScene();
+        scene->Render(renderer.get(), particles, device);
+        device->EndScene();
+        EXPECT_EQ(device->Present(), PresentResult::Ok);
+        return ReadBackFrame(*device, kWidth, kHeight);
+    };
+    const std::vector<uint8_t> plain = draw();
+
+    auto constant = [](float value)
+    {
+        auto curve = std::make_unique<BezierCurve>();
+        Vector<FloatPair> points;
+        points.PushBack({0.0f, value});
+        points.PushBack({1.0f, value});
+        curve->SetControlPoints(points);
+        curve->Bake();
+        return curve;
+    };
+    const std::unique_ptr<BezierCurve> threshold = constant(0.08f);
+    const std::unique_ptr<BezierCurve> bloom = constant(1.0f);
+    BezierCurve* const dayThreshold = settings->GetBrightPassTresholdCurve();
+    BezierCurve* const dayBloom = settings->GetBloomIntensityCurve();
+    settings->SetBrightPassTresholdCurve(threshold.get());
+    settings->SetBloomIntensityCurve(bloom.get());
+    const std::vector<uint8_t> bloomed = draw();
+    settings->SetBrightPassTresholdCurve(dayThreshold);
+    settings->SetBloomIntensityCurve(dayBloom);
+    EXPECT_TRUE(MatchesGolden("level_025_bloom", bloomed, kWidth, kHeight));
+
+    // The dark gaps and sides beside the sunlit tops take their glow.
+    uint32_t lit = 0;
+    for (size_t at = 0; at < plain.size(); at += 4)
+    {
+        lit += plain[at] < 100 && bloomed[at] >= plain[at] + 16 ? 1u : 0u;
+    }
+    EXPECT_GT(lit, 500u);
 }
 
 // The local player at the front left chooses a move from its corner to a tile two columns on: the
