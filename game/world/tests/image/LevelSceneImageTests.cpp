@@ -48,6 +48,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -174,6 +175,37 @@ protected:
         SDL_Quit();
     }
 
+    // The scene as the game sets it up for a match, its time of day locked; the day's post-process
+    // settings, null when the package has none.
+    PostProcessSettings* SetUpLockedScene(float time, bool postEffects)
+    {
+        // Plants, tile turns and effects draw from the thread's presentation stream: the same start
+        // for every case, whichever ran before it in the process.
+        Core::srand(1);
+        scene = std::make_unique<LevelScene>(controller.get(), nullptr);
+        scene->SetDisplay(&display);
+        scene->SetUpScene(0, 0.0f, nullptr);
+        PostProcessSettings* settings = scene->GetPostProcessSettings();
+        if (settings == nullptr)
+        {
+            return nullptr;
+        }
+        settings->SetTimeLocked(true);
+        settings->SetLockedTime(time);
+        scene->SetGraphicsSettings(postEffects, postEffects ? 0 : 1, 1, 1, 0);
+        scene->FinishIntroCamera();
+        return settings;
+    }
+
+    std::vector<uint8_t> DrawFrame()
+    {
+        device->BeginScene();
+        scene->Render(renderer.get(), particles, device);
+        device->EndScene();
+        EXPECT_EQ(device->Present(), PresentResult::Ok);
+        return ReadBackFrame(*device, kWidth, kHeight);
+    }
+
     PlayerType firstPlayerType = kPlayerComputer;
     ScopedGameProperties properties;
     RenderDevice* device = nullptr;
@@ -191,27 +223,12 @@ TEST_P(LevelImage, AFourPlayerBoardAtALockedTime)
 {
     const float time = std::get<0>(GetParam());
     const bool postEffects = std::get<1>(GetParam());
-    // Plants, tile turns and effects draw from the thread's presentation stream: the same start for
-    // every case, whichever ran before it in the process.
-    Core::srand(1);
-    scene = std::make_unique<LevelScene>(controller.get(), nullptr);
-    scene->SetDisplay(&display);
-    scene->SetUpScene(0, 0.0f, nullptr);
-    PostProcessSettings* settings = scene->GetPostProcessSettings();
-    ASSERT_NE(settings, nullptr);
-    settings->SetTimeLocked(true);
-    settings->SetLockedTime(time);
-    scene->SetGraphicsSettings(postEffects, postEffects ? 0 : 1, 1, 1, 0);
-    scene->FinishIntroCamera();
+    ASSERT_NE(SetUpLockedScene(time, postEffects), nullptr);
     // The controller's frame timer has not run, so the frame moves nothing but the locked time.
     ASSERT_EQ(controller->GetFrameSeconds(), 0.0f);
     scene->Update();
 
-    device->BeginScene();
-    scene->Render(renderer.get(), particles, device);
-    device->EndScene();
-    EXPECT_EQ(device->Present(), PresentResult::Ok);
-    const std::vector<uint8_t> rgba = ReadBackFrame(*device, kWidth, kHeight);
+    const std::vector<uint8_t> rgba = DrawFrame();
     const std::string name =
         std::string("level_") + (time < 0.5f ? "025" : "075") + (postEffects ? "_post" : "_plain_aa");
     EXPECT_TRUE(MatchesGolden(name.c_str(), rgba, kWidth, kHeight));
@@ -221,26 +238,10 @@ TEST_P(LevelImage, AFourPlayerBoardAtALockedTime)
 // blooms above a threshold of about 0.12: under 0.08 the sunlit tops glow into the gaps beside them.
 TEST_F(LevelImage, BrightTopsBloomUnderALowThreshold)
 {
-    Core::srand(1);
-    scene = std::make_unique<LevelScene>(controller.get(), nullptr);
-    scene->SetDisplay(&display);
-    scene->SetUpScene(0, 0.0f, nullptr);
-    PostProcessSettings* settings = scene->GetPostProcessSettings();
+    PostProcessSettings* settings = SetUpLockedScene(0.25f, true);
     ASSERT_NE(settings, nullptr);
-    settings->SetTimeLocked(true);
-    settings->SetLockedTime(0.25f);
-    scene->SetGraphicsSettings(true, 0, 1, 1, 0);
-    scene->FinishIntroCamera();
     scene->Update();
-    auto draw = [&]
-    {
-        device->BeginScene();
-        scene->Render(renderer.get(), particles, device);
-        device->EndScene();
-        EXPECT_EQ(device->Present(), PresentResult::Ok);
-        return ReadBackFrame(*device, kWidth, kHeight);
-    };
-    const std::vector<uint8_t> plain = draw();
+    const std::vector<uint8_t> plain = DrawFrame();
 
     auto constant = [](float value)
     {
@@ -258,7 +259,7 @@ TEST_F(LevelImage, BrightTopsBloomUnderALowThreshold)
     BezierCurve* const dayBloom = settings->GetBloomIntensityCurve();
     settings->SetBrightPassTresholdCurve(threshold.get());
     settings->SetBloomIntensityCurve(bloom.get());
-    const std::vector<uint8_t> bloomed = draw();
+    const std::vector<uint8_t> bloomed = DrawFrame();
     settings->SetBrightPassTresholdCurve(dayThreshold);
     settings->SetBloomIntensityCurve(dayBloom);
     EXPECT_TRUE(MatchesGolden("level_025_bloom", bloomed, kWidth, kHeight));
@@ -283,16 +284,7 @@ public:
 
 TEST_F(SelectionImage, TheMoveArrowAndTheIndicators)
 {
-    Core::srand(1);
-    scene = std::make_unique<LevelScene>(controller.get(), nullptr);
-    scene->SetDisplay(&display);
-    scene->SetUpScene(0, 0.0f, nullptr);
-    PostProcessSettings* settings = scene->GetPostProcessSettings();
-    ASSERT_NE(settings, nullptr);
-    settings->SetTimeLocked(true);
-    settings->SetLockedTime(0.25f);
-    scene->SetGraphicsSettings(true, 0, 1, 1, 0);
-    scene->FinishIntroCamera();
+    ASSERT_NE(SetUpLockedScene(0.25f, true), nullptr);
     ASSERT_NE(scene->GetArrowModelNode(), nullptr);
 
     MatchSession& session = *controller->GetMatchSession();
@@ -319,20 +311,11 @@ TEST_F(SelectionImage, TheMoveArrowAndTheIndicators)
     EXPECT_TRUE(waiting.IsIndicatorVisible(0));
     scene->Update();
 
-    device->BeginScene();
-    scene->Render(renderer.get(), particles, device);
-    device->EndScene();
-    EXPECT_EQ(device->Present(), PresentResult::Ok);
-    const std::vector<uint8_t> rgba = ReadBackFrame(*device, kWidth, kHeight);
-    EXPECT_TRUE(MatchesGolden("selection_arrow", rgba, kWidth, kHeight));
+    EXPECT_TRUE(MatchesGolden("selection_arrow", DrawFrame(), kWidth, kHeight));
 
     // The red arrow of a move that fails.
     selection.SetArrowMode(1);
-    device->BeginScene();
-    scene->Render(renderer.get(), particles, device);
-    device->EndScene();
-    EXPECT_EQ(device->Present(), PresentResult::Ok);
-    EXPECT_TRUE(MatchesGolden("selection_arrow_red", ReadBackFrame(*device, kWidth, kHeight), kWidth, kHeight));
+    EXPECT_TRUE(MatchesGolden("selection_arrow_red", DrawFrame(), kWidth, kHeight));
 }
 
 INSTANTIATE_TEST_SUITE_P(Level, LevelImage, ::testing::Combine(::testing::Values(0.25f, 0.75f), ::testing::Bool()));
