@@ -197,6 +197,8 @@ public:
         if (shader != 0 && stage == ShaderStage::Pixel && m_floor != ShaderFloor::Off)
         {
             const std::string floor = ShaderFloorSource::Rewrite(source, m_floor);
+            ++m_pixelShaders;
+            m_cutShaders += floor != source ? 1 : 0;
             String floorLog;
             const GlHandle floorShader = ForwardingGlBackend::CompileShader(stage, floor.c_str(), floorLog);
             if (floorShader == 0)
@@ -224,6 +226,14 @@ public:
         m_requestedProgram = program;
         auto floor = m_floorPrograms.find(program);
         ForwardingGlBackend::UseProgram(m_drawingFloor && floor != m_floorPrograms.end() ? floor->second : program);
+    }
+    // How many of the pixel shaders the floor cut; the rest make no more than their reads already.
+    void PrintFloor(std::FILE* out) const
+    {
+        if (m_floor != ShaderFloor::Off)
+        {
+            std::fprintf(out, "floor: %d of %d pixel shaders cut\n", m_cutShaders, m_pixelShaders);
+        }
     }
     // Whether the next frames draw with the floor's pixel shaders.
     void DrawFloor(bool floor)
@@ -390,6 +400,8 @@ private:
     Experiment m_experiment;
     ShaderFloor m_floor;
     bool m_drawingFloor = false;
+    int m_pixelShaders = 0;
+    int m_cutShaders = 0;
     GlHandle m_requestedProgram = 0;
     std::map<GlHandle, GlHandle> m_floorShaders;
     std::map<GlHandle, GlHandle> m_floorPrograms;
@@ -553,6 +565,7 @@ void BM_MatchFrame(benchmark::State& state)
     renderer.reset();
     ShutdownParticles();
     account.Print(stderr);
+    timing->PrintFloor(stderr);
     state.counters["frames"] = static_cast<double>(frameTimes.size());
     state.counters["p50_ms"] = Percentile(frameTimes, 50);
     state.counters["p95_ms"] = Percentile(frameTimes, 95);

@@ -150,6 +150,13 @@ bool OpenGlBackend::LinkInto(Program& entry, GLuint vertexShader, GLuint pixelSh
     }
     entry.program = program;
     entry.vc = glGetUniformLocation(program, "vc");
+    entry.vcActive = 0;
+    while (entry.vc >= 0 && entry.vcActive < kVertexConstantRegisters &&
+           glGetUniformLocation(program, ("vc[" + std::to_string(entry.vcActive) + "]").c_str()) ==
+               entry.vc + static_cast<GLint>(entry.vcActive))
+    {
+        ++entry.vcActive;
+    }
     entry.pc = glGetUniformLocation(program, "pc");
     entry.vi = glGetUniformLocation(program, "vi");
     entry.pi = glGetUniformLocation(program, "pi");
@@ -476,7 +483,14 @@ Program* OpenGlBackend::PrepareDraw(const DrawRange* range)
 
 void OpenGlBackend::SetVertexConstants(uint32_t first, const float* values, uint32_t count)
 {
-    m_constantGenerations[0] += CopyRegisters(m_vc[0], kVertexConstantRegisters, first, values, count) ? 1 : 0;
+    if (CopyRegisters(m_vc[0], kVertexConstantRegisters, first, values, count))
+    {
+        ++m_constantGenerations[0];
+        for (uint32_t r = first; r < kVertexConstantRegisters && r - first < count; ++r)
+        {
+            m_vcChanged[r] = m_constantGenerations[0];
+        }
+    }
 }
 
 void OpenGlBackend::SetPixelConstants(uint32_t first, const float* values, uint32_t count)
@@ -499,7 +513,26 @@ void OpenGlBackend::UploadConstants(Program& program)
     // A program keeps its uniforms: only banks changed since its last draw go again.
     if (program.vc >= 0 && program.uploaded[0] != m_constantGenerations[0])
     {
-        glUniform4fv(program.vc, kVertexConstantRegisters, m_vc[0]);
+        // Only the registers changed since, of those the program uses: a draw's new world matrix is
+        // four of the light pass's twenty-four.
+        uint32_t low = program.vcActive;
+        uint32_t high = 0;
+        for (uint32_t r = 0; r < program.vcActive; ++r)
+        {
+            if (m_vcChanged[r] > program.uploaded[0])
+            {
+                low = r < low ? r : low;
+                high = r;
+            }
+        }
+        if (program.vcActive == 0)
+        {
+            glUniform4fv(program.vc, kVertexConstantRegisters, m_vc[0]);
+        }
+        else if (low <= high)
+        {
+            glUniform4fv(program.vc + static_cast<GLint>(low), static_cast<GLsizei>(high - low + 1), m_vc[low]);
+        }
         program.uploaded[0] = m_constantGenerations[0];
     }
     if (program.pc >= 0 && program.uploaded[1] != m_constantGenerations[1])
