@@ -329,6 +329,13 @@ void SceneRenderer::DrawLightBatches(const Vector<Batch*>& batches)
 
 void SceneRenderer::DrawDrawable(TriangleList& drawable)
 {
+    // The light pass's attributes are read at their places in the mesh's own layout: one fixed
+    // layout put vertex colours where the texture coordinates were looked for. Positions come first
+    // in every layout, so the depth passes keep theirs.
+    if (m_currentBinder == m_lightBinder)
+    {
+        m_device.SetVertexDeclaration(drawable.GetOwner()->GetVertexData().GetAttributeMask());
+    }
     m_device.DrawTriangleList(drawable);
 }
 

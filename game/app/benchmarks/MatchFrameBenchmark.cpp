@@ -17,6 +17,10 @@
 // cost: "split" draws every indexed draw as two halves (the same vertices in twice the draws),
 // "twice" draws it twice. The account counts each stage's triangles and its repeats (draws of the
 // same vertices and indices as the draw before).
+// VELLMOOR_SHADER_FLOOR measures the frame against its floor in the same run: "required" draws every
+// other counted frame with each pixel shader cut to the texture reads it makes, "none" with pixel
+// shaders of one constant colour; the game's frames and the floor's get p50 and p95 of their own
+// (game_ and floor_), and their ratios.
 #include "Audio/SoundSystem.h"
 #include "Core/FileSystem.h"
 #include "Input/InputManager.h"
@@ -31,6 +35,7 @@
 
 #include "../tests/RootPackageGame.h"
 #include "ForwardingGlBackend.h"
+#include "ShaderFloor.h"
 
 #include <benchmark/benchmark.h>
 #if __has_include(<valgrind/callgrind.h>)
@@ -179,9 +184,65 @@ public:
         Split,
         Twice,
     };
-    StageTimingGlBackend(GlBackend* inner, int deviceTimers, Experiment experiment)
-        : ForwardingGlBackend(inner), m_deviceTimers(deviceTimers), m_experiment(experiment)
+    StageTimingGlBackend(GlBackend* inner, int deviceTimers, Experiment experiment, ShaderFloor floor)
+        : ForwardingGlBackend(inner), m_deviceTimers(deviceTimers), m_experiment(experiment), m_floor(floor)
     {
+    }
+
+    // Each pixel shader is compiled twice, as the game's and as the floor's, and each program linked
+    // twice; the floor's stand in for the game's while the floor is drawn.
+    GlHandle CompileShader(ShaderStage stage, const char* source, String& log) override
+    {
+        const GlHandle shader = ForwardingGlBackend::CompileShader(stage, source, log);
+        if (shader != 0 && stage == ShaderStage::Pixel && m_floor != ShaderFloor::Off)
+        {
+            const std::string floor = ShaderFloorSource::Rewrite(source, m_floor);
+            ++m_pixelShaders;
+            m_cutShaders += floor != source ? 1 : 0;
+            String floorLog;
+            const GlHandle floorShader = ForwardingGlBackend::CompileShader(stage, floor.c_str(), floorLog);
+            if (floorShader == 0)
+            {
+                std::fprintf(stderr, "floor shader refused: %s\n%s\n", floorLog.Text(), floor.c_str());
+            }
+            m_floorShaders[shader] = floorShader != 0 ? floorShader : shader;
+        }
+        return shader;
+    }
+    GlHandle LinkProgram(GlHandle vertexShader, GlHandle pixelShader, String& log) override
+    {
+        const GlHandle program = ForwardingGlBackend::LinkProgram(vertexShader, pixelShader, log);
+        auto floorShader = m_floorShaders.find(pixelShader);
+        if (program != 0 && floorShader != m_floorShaders.end())
+        {
+            String floorLog;
+            const GlHandle floor = ForwardingGlBackend::LinkProgram(vertexShader, floorShader->second, floorLog);
+            m_floorPrograms[program] = floor != 0 ? floor : program;
+        }
+        return program;
+    }
+    void UseProgram(GlHandle program) override
+    {
+        m_requestedProgram = program;
+        auto floor = m_floorPrograms.find(program);
+        ForwardingGlBackend::UseProgram(m_drawingFloor && floor != m_floorPrograms.end() ? floor->second : program);
+    }
+    // How many of the pixel shaders the floor cut; the rest make no more than their reads already.
+    void PrintFloor(std::FILE* out) const
+    {
+        if (m_floor != ShaderFloor::Off)
+        {
+            std::fprintf(out, "floor: %d of %d pixel shaders cut\n", m_cutShaders, m_pixelShaders);
+        }
+    }
+    // Whether the next frames draw with the floor's pixel shaders.
+    void DrawFloor(bool floor)
+    {
+        if (floor != m_drawingFloor)
+        {
+            m_drawingFloor = floor;
+            UseProgram(m_requestedProgram);
+        }
     }
 
     void BeginDraw()
@@ -337,6 +398,13 @@ private:
     }
     int m_deviceTimers;
     Experiment m_experiment;
+    ShaderFloor m_floor;
+    bool m_drawingFloor = false;
+    int m_pixelShaders = 0;
+    int m_cutShaders = 0;
+    GlHandle m_requestedProgram = 0;
+    std::map<GlHandle, GlHandle> m_floorShaders;
+    std::map<GlHandle, GlHandle> m_floorPrograms;
     uint32_t m_lastDraw[4] = {};
     bool m_open = false;
     bool m_inPass = false;
@@ -362,7 +430,12 @@ void BM_MatchFrame(benchmark::State& state)
     const auto experiment = experimentName == "split"   ? StageTimingGlBackend::Experiment::Split
                             : experimentName == "twice" ? StageTimingGlBackend::Experiment::Twice
                                                         : StageTimingGlBackend::Experiment::None;
-    auto* timing = new StageTimingGlBackend(CreateOpenGlBackend(), deviceTimers, experiment);
+    const char* floorSetting = std::getenv("VELLMOOR_SHADER_FLOOR");
+    const std::string floorName = floorSetting != nullptr ? floorSetting : "";
+    const ShaderFloor floor = floorName == "required" ? ShaderFloor::Required
+                              : floorName == "none"   ? ShaderFloor::None
+                                                      : ShaderFloor::Off;
+    auto* timing = new StageTimingGlBackend(CreateOpenGlBackend(), deviceTimers, experiment, floor);
     RootPackageServices services(timing, kWidth, kHeight);
     FrameAccount account;
     InitialiseParticles(*services.device);
@@ -374,6 +447,9 @@ void BM_MatchFrame(benchmark::State& state)
     std::FILE* out = std::tmpfile();
     std::vector<double> frameTimes;
     std::vector<double> processorTimes;
+    // With a floor: the counted frames drawn as the game draws them, and those drawn at the floor.
+    std::vector<double> gameTimes;
+    std::vector<double> floorTimes;
     std::vector<double> passTimes[std::size(kPasses)];
     {
         Game game(services.device, renderer.get(), String(RootPackageServices::PackagePath().c_str()), &ui,
@@ -459,6 +535,9 @@ void BM_MatchFrame(benchmark::State& state)
             while (frameTimes.size() < frames && !game.IsQuitRequested() &&
                    std::chrono::steady_clock::now() < deadline)
             {
+                // Alternating frame by frame, so both see the same stretch of the match.
+                const bool drawFloor = floor != ShaderFloor::Off && frameTimes.size() % 2 == 1;
+                timing->DrawFloor(drawFloor);
                 const auto start = std::chrono::steady_clock::now();
                 const double processorStart = ProcessorMilliseconds();
                 if (step())
@@ -466,6 +545,7 @@ void BM_MatchFrame(benchmark::State& state)
                     frameTimes.push_back(
                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                             .count());
+                    (drawFloor ? floorTimes : gameTimes).push_back(frameTimes.back());
                     processorTimes.push_back(ProcessorMilliseconds() - processorStart);
                     for (size_t i = 0; i < std::size(kPasses); ++i)
                     {
@@ -485,11 +565,25 @@ void BM_MatchFrame(benchmark::State& state)
     renderer.reset();
     ShutdownParticles();
     account.Print(stderr);
+    timing->PrintFloor(stderr);
     state.counters["frames"] = static_cast<double>(frameTimes.size());
     state.counters["p50_ms"] = Percentile(frameTimes, 50);
     state.counters["p95_ms"] = Percentile(frameTimes, 95);
     state.counters["cpu_p50_ms"] = Percentile(processorTimes, 50);
     state.counters["cpu_p95_ms"] = Percentile(processorTimes, 95);
+    if (floor != ShaderFloor::Off)
+    {
+        const double gameP50 = Percentile(gameTimes, 50);
+        const double gameP95 = Percentile(gameTimes, 95);
+        const double floorP50 = Percentile(floorTimes, 50);
+        const double floorP95 = Percentile(floorTimes, 95);
+        state.counters["game_p50_ms"] = gameP50;
+        state.counters["game_p95_ms"] = gameP95;
+        state.counters["floor_p50_ms"] = floorP50;
+        state.counters["floor_p95_ms"] = floorP95;
+        state.counters["ratio_p50"] = floorP50 > 0.0 ? gameP50 / floorP50 : 0.0;
+        state.counters["ratio_p95"] = floorP95 > 0.0 ? gameP95 / floorP95 : 0.0;
+    }
     for (size_t i = 0; i < std::size(kPasses); ++i)
     {
         state.counters[std::string(kPasses[i]) + "_p50_ms"] = Percentile(passTimes[i], 50);

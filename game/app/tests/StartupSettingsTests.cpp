@@ -139,6 +139,33 @@ TEST_F(StartupSettings, StoredVerticalSyncOff)
     EXPECT_FALSE(mode.verticalSync);
 }
 
+// The graphics levels the match takes come from the file, and a second start reads the same file
+// the first left where it was.
+TEST_F(StartupSettings, LoweredGraphicsLevelsHoldAtTheNextStart)
+{
+    GameSettings stored(800, 600);
+    stored.SetShadow(0);
+    stored.SetParticle(0);
+    stored.SetPostEffect(0);
+    ByteBuffer payload;
+    WriteSettingsFile(stored, payload);
+    StorePayload(payload);
+    for (int start = 0; start < 2; ++start)
+    {
+        SCOPED_TRACE(start);
+        Start("");
+        const GameSettings* settings = GetGameSettings();
+        ASSERT_NE(settings, nullptr);
+        EXPECT_TRUE(settings->IsLoaded());
+        EXPECT_EQ(settings->GetShadow(), 0);
+        EXPECT_EQ(settings->GetParticle(), 0);
+        EXPECT_EQ(settings->GetPostEffect(), 0);
+        DestroyStartupSettings();
+        CommandLineOptions::Clear();
+    }
+    EXPECT_FALSE(std::filesystem::exists(std::string(GetConfigFolder().Text()) + "/settings.dat.damaged"));
+}
+
 TEST(StartupOptions, OfferedSizesAreTheCandidatesTheDisplayHas)
 {
     auto text = [](const Vector<DisplaySize>& sizes)

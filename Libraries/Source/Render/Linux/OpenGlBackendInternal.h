@@ -84,6 +84,9 @@ struct Program
 {
     GLuint program = 0;
     GLint vc = -1;
+    // The registers vc[0] to vc[vcActive - 1] the program uses, at consecutive locations from vc;
+    // 0 where they are not consecutive, so the whole bank goes each time.
+    uint32_t vcActive = 0;
     GLint pc = -1;
     GLint vi = -1;
     GLint pi = -1;
@@ -400,6 +403,8 @@ private:
     // Generations of the four constant banks, bumped when a bank's values change.
     uint64_t m_constantGenerations[4] = {1, 1, 1, 1};
     float m_vc[kVertexConstantRegisters][4] = {};
+    // The vertex bank's generation at each register's last change.
+    uint64_t m_vcChanged[kVertexConstantRegisters] = {};
     float m_pc[kPixelConstantRegisters][4] = {};
     int32_t m_vi[kIntegerConstantRegisters][4] = {};
     int32_t m_pi[kIntegerConstantRegisters][4] = {};

@@ -28,7 +28,13 @@ public:
     // The direction the sunlight travels.
     static Vector3 SunDirection() { return Vector3(0.7f, -1.0f, 0.3f).Normalised(); }
 
-    TestScene(RenderDevice& device, float aspectRatio) : m_device(device)
+    static constexpr uint32_t kLitMeshAttributes =
+        kVertexPositions | kVertexNormals | kVertexTextureCoordinates0 | kVertexTextureCoordinates1;
+
+    // Every mesh carries the attributes of the mask; vertex colours, where asked, are a loud magenta
+    // that the light pass must never read.
+    TestScene(RenderDevice& device, float aspectRatio, uint32_t meshAttributes = kLitMeshAttributes)
+        : m_device(device), m_meshAttributes(meshAttributes)
     {
         m_scene = std::make_unique<Scene>(HashedName("TestScene"), GetSceneObjectFactory());
         SceneNode* root = m_scene->GetRootNode();
@@ -236,8 +242,7 @@ private:
         GeometryGroup& group = *m_device.GetGeometryGroup();
         GeometryParameters parameters;
         parameters.vertexCapacity = static_cast<uint32_t>(mesh.positions.size());
-        parameters.attributeMask =
-            kVertexPositions | kVertexNormals | kVertexTextureCoordinates0 | kVertexTextureCoordinates1;
+        parameters.attributeMask = m_meshAttributes;
         parameters.usage = kUsageStatic;
         parameters.allocate = 1;
         ResourceHandle handle = group.CreateGeometry(HashedName(name).Value(), parameters);
@@ -248,7 +253,14 @@ private:
             vertices.GetPositions()[i] = mesh.positions[i];
             vertices.GetNormals()[i] = mesh.normals[i];
             vertices.GetTextureCoordinates(0)[i] = mesh.uvs[i];
-            vertices.GetTextureCoordinates(1)[i] = mesh.uvs[i];
+            if ((m_meshAttributes & kVertexTextureCoordinates1) != 0)
+            {
+                vertices.GetTextureCoordinates(1)[i] = mesh.uvs[i];
+            }
+            if ((m_meshAttributes & kVertexColours0) != 0)
+            {
+                vertices.GetColours(0)[i] = 0xFFFF00FFu;
+            }
         }
         group.UploadVertexData(vertices);
         TriangleList* list =
@@ -276,6 +288,7 @@ private:
     }
 
     RenderDevice& m_device;
+    uint32_t m_meshAttributes;
     MaterialGroup m_materials;
     std::vector<ResourceHandle> m_geometries;
     ResourceHandle m_dull;

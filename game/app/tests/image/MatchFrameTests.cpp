@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace
@@ -144,4 +145,36 @@ TEST(MatchFrame, DrawsWithoutShadowsParticlesAndPostEffectsWhenTheSettingsSaySo)
                                                             });
     EXPECT_TRUE(MatchesGolden("match-level24-seed7-settings-low", frame, kFrameWidth, kFrameHeight));
 }
+
+// One graphics level lowered from the defaults at a time, each with a golden of its own.
+struct LoweredSetting
+{
+    const char* golden;
+    void (*lower)(GameSettings&);
+};
+
+class MatchFrameSettings : public testing::TestWithParam<LoweredSetting>
+{
+};
+
+TEST_P(MatchFrameSettings, DrawsAsTheOneLoweredLevelSays)
+{
+    SKIP_WITHOUT_DISPLAY();
+    const std::vector<uint8_t> frame = DrawDevelopmentMatch([](Game&) {}, GetParam().lower);
+    EXPECT_TRUE(MatchesGolden(GetParam().golden, frame, kFrameWidth, kFrameHeight));
+}
+
+INSTANTIATE_TEST_SUITE_P(MatchFrame, MatchFrameSettings,
+                         testing::Values(LoweredSetting{"match-level24-seed7-shadows-off",
+                                                        [](GameSettings& s) { s.SetShadow(0); }},
+                                         LoweredSetting{"match-level24-seed7-particles-low",
+                                                        [](GameSettings& s) { s.SetParticle(0); }},
+                                         LoweredSetting{"match-level24-seed7-post-effects-off",
+                                                        [](GameSettings& s) { s.SetPostEffect(0); }}),
+                         [](const testing::TestParamInfo<LoweredSetting>& info)
+                         {
+                             std::string name = info.param.golden + std::string("match-level24-seed7-").size();
+                             std::erase(name, '-');
+                             return name;
+                         });
 } // namespace

@@ -5,14 +5,17 @@
 #include "GoldenImage.h"
 
 #include "Core/FileSystem.h"
+#include "Core/FloatPair.h"
 #include "Core/HashedName.h"
 #include "Core/PackageLoader.h"
 #include "Core/Random.h"
 #include "Core/ResourceScope.h"
 #include "Core/Serialisable.h"
 #include "Core/StringTable.h"
+#include "Core/Vector.h"
 #include "Core/WideString.h"
 #include "Core/tests/PumpFileSystem.h"
+#include "Particles/BezierCurve.h"
 #include "Particles/ParticleModule.h"
 #include "Particles/ParticleRenderer.h"
 #include "Particles/ParticleSystemConfiguration.h"
@@ -45,6 +48,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -171,6 +175,37 @@ protected:
         SDL_Quit();
     }
 
+    // The scene as the game sets it up for a match, its time of day locked; the day's post-process
+    // settings, null when the package has none.
+    PostProcessSettings* SetUpLockedScene(float time, bool postEffects)
+    {
+        // Plants, tile turns and effects draw from the thread's presentation stream: the same start
+        // for every case, whichever ran before it in the process.
+        Core::srand(1);
+        scene = std::make_unique<LevelScene>(controller.get(), nullptr);
+        scene->SetDisplay(&display);
+        scene->SetUpScene(0, 0.0f, nullptr);
+        PostProcessSettings* settings = scene->GetPostProcessSettings();
+        if (settings == nullptr)
+        {
+            return nullptr;
+        }
+        settings->SetTimeLocked(true);
+        settings->SetLockedTime(time);
+        scene->SetGraphicsSettings(postEffects, postEffects ? 0 : 1, 1, 1, 0);
+        scene->FinishIntroCamera();
+        return settings;
+    }
+
+    std::vector<uint8_t> DrawFrame()
+    {
+        device->BeginScene();
+        scene->Render(renderer.get(), particles, device);
+        device->EndScene();
+        EXPECT_EQ(device->Present(), PresentResult::Ok);
+        return ReadBackFrame(*device, kWidth, kHeight);
+    }
+
     PlayerType firstPlayerType = kPlayerComputer;
     ScopedGameProperties properties;
     RenderDevice* device = nullptr;
@@ -188,30 +223,54 @@ TEST_P(LevelImage, AFourPlayerBoardAtALockedTime)
 {
     const float time = std::get<0>(GetParam());
     const bool postEffects = std::get<1>(GetParam());
-    // Plants, tile turns and effects draw from the thread's presentation stream: the same start for
-    // every case, whichever ran before it in the process.
-    Core::srand(1);
-    scene = std::make_unique<LevelScene>(controller.get(), nullptr);
-    scene->SetDisplay(&display);
-    scene->SetUpScene(0, 0.0f, nullptr);
-    PostProcessSettings* settings = scene->GetPostProcessSettings();
-    ASSERT_NE(settings, nullptr);
-    settings->SetTimeLocked(true);
-    settings->SetLockedTime(time);
-    scene->SetGraphicsSettings(postEffects, postEffects ? 0 : 1, 1, 1, 0);
-    scene->FinishIntroCamera();
+    ASSERT_NE(SetUpLockedScene(time, postEffects), nullptr);
     // The controller's frame timer has not run, so the frame moves nothing but the locked time.
     ASSERT_EQ(controller->GetFrameSeconds(), 0.0f);
     scene->Update();
 
-    device->BeginScene();
-    scene->Render(renderer.get(), particles, device);
-    device->EndScene();
-    EXPECT_EQ(device->Present(), PresentResult::Ok);
-    const std::vector<uint8_t> rgba = ReadBackFrame(*device, kWidth, kHeight);
+    const std::vector<uint8_t> rgba = DrawFrame();
     const std::string name =
         std::string("level_") + (time < 0.5f ? "025" : "075") + (postEffects ? "_post" : "_plain_aa");
     EXPECT_TRUE(MatchesGolden(name.c_str(), rgba, kWidth, kHeight));
+}
+
+// The bright pass keeps only what is some eight times its threshold or more, so no 8-bit texel
+// blooms above a threshold of about 0.12: under 0.08 the sunlit tops glow into the gaps beside them.
+TEST_F(LevelImage, BrightTopsBloomUnderALowThreshold)
+{
+    PostProcessSettings* settings = SetUpLockedScene(0.25f, true);
+    ASSERT_NE(settings, nullptr);
+    scene->Update();
+    const std::vector<uint8_t> plain = DrawFrame();
+
+    auto constant = [](float value)
+    {
+        auto curve = std::make_unique<BezierCurve>();
+        Vector<FloatPair> points;
+        points.PushBack({0.0f, value});
+        points.PushBack({1.0f, value});
+        curve->SetControlPoints(points);
+        curve->Bake();
+        return curve;
+    };
+    const std::unique_ptr<BezierCurve> threshold = constant(0.08f);
+    const std::unique_ptr<BezierCurve> bloom = constant(1.0f);
+    BezierCurve* const dayThreshold = settings->GetBrightPassTresholdCurve();
+    BezierCurve* const dayBloom = settings->GetBloomIntensityCurve();
+    settings->SetBrightPassTresholdCurve(threshold.get());
+    settings->SetBloomIntensityCurve(bloom.get());
+    const std::vector<uint8_t> bloomed = DrawFrame();
+    settings->SetBrightPassTresholdCurve(dayThreshold);
+    settings->SetBloomIntensityCurve(dayBloom);
+    EXPECT_TRUE(MatchesGolden("level_025_bloom", bloomed, kWidth, kHeight));
+
+    // The dark gaps and sides beside the sunlit tops take their glow.
+    uint32_t lit = 0;
+    for (size_t at = 0; at < plain.size(); at += 4)
+    {
+        lit += plain[at] < 100 && bloomed[at] >= plain[at] + 16 ? 1u : 0u;
+    }
+    EXPECT_GT(lit, 500u);
 }
 
 // The local player at the front left chooses a move from its corner to a tile two columns on: the
@@ -225,16 +284,7 @@ public:
 
 TEST_F(SelectionImage, TheMoveArrowAndTheIndicators)
 {
-    Core::srand(1);
-    scene = std::make_unique<LevelScene>(controller.get(), nullptr);
-    scene->SetDisplay(&display);
-    scene->SetUpScene(0, 0.0f, nullptr);
-    PostProcessSettings* settings = scene->GetPostProcessSettings();
-    ASSERT_NE(settings, nullptr);
-    settings->SetTimeLocked(true);
-    settings->SetLockedTime(0.25f);
-    scene->SetGraphicsSettings(true, 0, 1, 1, 0);
-    scene->FinishIntroCamera();
+    ASSERT_NE(SetUpLockedScene(0.25f, true), nullptr);
     ASSERT_NE(scene->GetArrowModelNode(), nullptr);
 
     MatchSession& session = *controller->GetMatchSession();
@@ -261,20 +311,11 @@ TEST_F(SelectionImage, TheMoveArrowAndTheIndicators)
     EXPECT_TRUE(waiting.IsIndicatorVisible(0));
     scene->Update();
 
-    device->BeginScene();
-    scene->Render(renderer.get(), particles, device);
-    device->EndScene();
-    EXPECT_EQ(device->Present(), PresentResult::Ok);
-    const std::vector<uint8_t> rgba = ReadBackFrame(*device, kWidth, kHeight);
-    EXPECT_TRUE(MatchesGolden("selection_arrow", rgba, kWidth, kHeight));
+    EXPECT_TRUE(MatchesGolden("selection_arrow", DrawFrame(), kWidth, kHeight));
 
     // The red arrow of a move that fails.
     selection.SetArrowMode(1);
-    device->BeginScene();
-    scene->Render(renderer.get(), particles, device);
-    device->EndScene();
-    EXPECT_EQ(device->Present(), PresentResult::Ok);
-    EXPECT_TRUE(MatchesGolden("selection_arrow_red", ReadBackFrame(*device, kWidth, kHeight), kWidth, kHeight));
+    EXPECT_TRUE(MatchesGolden("selection_arrow_red", DrawFrame(), kWidth, kHeight));
 }
 
 INSTANTIATE_TEST_SUITE_P(Level, LevelImage, ::testing::Combine(::testing::Values(0.25f, 0.75f), ::testing::Bool()));

@@ -13,6 +13,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace
@@ -160,6 +161,66 @@ TEST_F(DeviceImageFixture, ATargetDrawnOntoTheBackBufferKeepsItsTopLeftAndCullin
     device->ReleaseShader(pixelShader);
     device->GetRenderTargetPool()->Release(handle);
 }
+// Vertex constants reach each program as they stand at its draw, however many draws of other
+// programs changed them since its last: each shader passes one register on as its colour.
+TEST_F(DeviceImageFixture, EachProgramDrawsWithTheVertexConstantsAsTheyStandAtItsDraw)
+{
+    auto source = [](int reg)
+    {
+        return std::string("#version 330 core\nin vec3 position;\nuniform vec4 vc[24];\nout vec4 tint;\n"
+                           "void main()\n{\n    vec4 p = vec4(position, 1.0);\n"
+                           "    gl_Position = DeviceClip(vec4(dot(p, vc[0]), dot(p, vc[1]), dot(p, vc[2]), "
+                           "dot(p, vc[3])));\n    tint = vc[") +
+               std::to_string(reg) + "];\n}\n";
+    };
+    const char* const tintSource =
+        "#version 330 core\nin vec4 tint;\nout vec4 colour;\nvoid main()\n{\n    colour = tint;\n}\n";
+    VertexShader* fourth = device->CreateVertexShader(source(4).c_str());
+    VertexShader* eighth = device->CreateVertexShader(source(8).c_str());
+    PixelShader* tint = device->CreatePixelShader(tintSource);
+
+    BackBufferTarget& back = device->GetBackBufferTarget();
+    back.SetViewportRect({0, 0, kDeviceWidth, kDeviceHeight});
+    back.Bind(*device);
+    device->Clear(Colour(0.0f, 0.0f, 0.0f, 1.0f), 3);
+    device->SetRenderStateWord(0);
+    device->SetVertexShaderMatrix(0, Matrix4x4::Identity());
+    const float w = kDeviceWidth;
+    const float h = kDeviceHeight;
+    auto square = [&](float x)
+    {
+        Draw({At(x, 40, 0, 0, w, h), At(x, 80, 0, 0, w, h), At(x + 30, 80, 0, 0, w, h), At(x + 30, 40, 0, 0, w, h)},
+             {0, 1, 2, 0, 2, 3});
+    };
+    device->SetShaders({fourth, tint, 0x05});
+    device->SetVertexShaderVector(4, 1.0f, 0.0f, 0.0f, 1.0f);
+    square(5);
+    device->SetShaders({eighth, tint, 0x05});
+    device->SetVertexShaderVector(8, 0.0f, 1.0f, 0.0f, 1.0f);
+    device->SetVertexShaderVector(4, 0.0f, 0.0f, 1.0f, 1.0f);
+    square(45);
+    device->SetShaders({fourth, tint, 0x05});
+    square(85);
+    // A register neither program reads, then one the other reads.
+    device->SetVertexShaderVector(20, 0.5f, 0.5f, 0.5f, 1.0f);
+    device->SetShaders({eighth, tint, 0x05});
+    device->SetVertexShaderVector(8, 1.0f, 1.0f, 1.0f, 1.0f);
+    square(125);
+    EXPECT_EQ(device->Present(), PresentResult::Ok);
+    const std::vector<uint8_t> rgba = ReadBackFrame(*device, kDeviceWidth, kDeviceHeight);
+    const uint8_t expected[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    for (int i = 0; i < 4; ++i)
+    {
+        const uint8_t* pixel = &rgba[(size_t(60) * kDeviceWidth + size_t(20 + 40 * i)) * 4];
+        EXPECT_EQ(std::vector<uint8_t>(pixel, pixel + 3), std::vector<uint8_t>(expected[i], expected[i] + 3))
+            << "square " << i;
+    }
+    device->SetShaders({});
+    device->ReleaseShader(fourth);
+    device->ReleaseShader(eighth);
+    device->ReleaseShader(tint);
+}
+
 [[noreturn]] void ExitWithCodeAndText(int code, const char* text)
 {
     std::fprintf(stderr, "%d %s\n", code, text);

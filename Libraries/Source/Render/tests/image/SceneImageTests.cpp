@@ -100,4 +100,35 @@ INSTANTIATE_TEST_SUITE_P(
                       QualityCase{1, 0, "scene_shadow1_low"}, QualityCase{1, 1, "scene_shadow1_high"},
                       QualityCase{2, 0, "scene_shadow2_low"}, QualityCase{2, 1, "scene_shadow2_high"}),
     [](const ::testing::TestParamInfo<QualityCase>& info) { return std::string(info.param.golden); });
+
+// The light pass reads positions, normals and both texture sets at their places in the mesh's own
+// layout: vertex colours before the texture coordinates, or a missing second set, change no pixel.
+class SceneMeshLayouts : public SceneImage, public ::testing::WithParamInterface<uint32_t>
+{
+};
+
+TEST_P(SceneMeshLayouts, DrawLikeTheSceneWithoutVertexColours)
+{
+    renderer->SetShadowQuality(1);
+    renderer->SetLightingMode(1);
+    const std::vector<uint8_t> plain = DrawFrame();
+    scene = std::make_unique<TestScene>(*device, float(kSceneWidth) / float(kSceneHeight), GetParam());
+    const std::vector<uint8_t> rgba = DrawFrame();
+    ASSERT_EQ(rgba.size(), plain.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < rgba.size(); ++i)
+    {
+        differing += rgba[i] != plain[i] ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scene, SceneMeshLayouts,
+                         ::testing::Values(kVertexPositions | kVertexNormals | kVertexColours0 |
+                                               kVertexTextureCoordinates0 | kVertexTextureCoordinates1,
+                                           kVertexPositions | kVertexNormals | kVertexColours0 |
+                                               kVertexTextureCoordinates0,
+                                           kVertexPositions | kVertexNormals | kVertexTextureCoordinates0),
+                         [](const ::testing::TestParamInfo<uint32_t>& info)
+                         { return "Mask" + std::to_string(info.param); });
 } // namespace
