@@ -8,6 +8,11 @@ set(VELLMOOR_OPTIMISED_TESTS
 # Suites too slow under the sanitisers for what they add there: they run in the optimised tree only,
 # and the code they reach runs under the sanitisers in shorter tests.
 set(VELLMOOR_OPTIMISED_ONLY SimWholeMatch Levels/SimMatch MatchRecord)
+# The suites that take a minute or more under the sanitisers, with their seconds there on two busy
+# processors. ctest starts the costliest tests first, but learns their costs only from a run before:
+# a fresh clone would start these last and end on one of them alone while the other processor idles.
+set(VELLMOOR_SUITE_COSTS SimTool=215 ModelPictures=195 MenuImage=150 HudImage=107 MatchFrame=80
+    DevelopmentMatch=68 MovieImage=64 PlayedMatch=37 RootPackageDeathTest=35 LoadingScreen=33)
 add_custom_target(optimised-tests)
 
 # vellmoor_optimised_test(<test> [ONLY]): a test added with add_test that the optimised tree runs
@@ -57,6 +62,7 @@ function(vellmoor_test_suites target)
 set(binary [==[$<TARGET_FILE:${target}>]==])
 set(listing [==[${listing}]==])
 set(optimised_only [==[${VELLMOOR_OPTIMISED_ONLY}]==])
+set(costs [==[${VELLMOOR_SUITE_COSTS}]==])
 if(NOT EXISTS \"\${binary}\")
     add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
     return()
@@ -88,6 +94,11 @@ foreach(suite IN LISTS suites)
         list(APPEND labels optimised-only)
     endif()
     set_tests_properties(\"\${suite}\" PROPERTIES LABELS \"\${labels}\"${properties})
+    foreach(cost IN LISTS costs)
+        if(cost MATCHES \"^([^=]+)=(.+)$\" AND CMAKE_MATCH_1 STREQUAL suite)
+            set_tests_properties(\"\${suite}\" PROPERTIES COST \"\${CMAKE_MATCH_2}\")
+        endif()
+    endforeach()
 endforeach()
 ")
     file(GENERATE OUTPUT ${script} INPUT ${script}.in)

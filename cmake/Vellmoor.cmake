@@ -5,6 +5,10 @@ if(VELLMOOR_WERROR)
     add_compile_options(-Werror)
 endif()
 
+# __FILE__ (test failure messages, asserts) names the file from the source root, so a clone in
+# another folder compiles to the same objects and the compiler cache still hits.
+add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
+
 # Online peers and the computer opponent must compute bit-identical results on every machine.
 add_compile_options(-ffp-contract=off -fno-fast-math)
 
