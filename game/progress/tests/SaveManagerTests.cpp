@@ -285,6 +285,25 @@ TEST(SaveManager, ASaveAskedForWhileAFailureDialogWaitsFollowsTheRetry)
     EXPECT_FALSE(manager.IsBusy());
 }
 
+// A second save while the indicator is up is written at once, not dropped; the indicator then
+// stays its full time from the second.
+TEST(SaveManager, ASaveAskedForWhileTheIndicatorIsUpIsWrittenAtOnce)
+{
+    ScopedSaveManager saves(0.25f);
+    SaveManager& manager = saves.Manager();
+    saves.Progress();
+    EXPECT_TRUE(manager.SaveSettings());
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        manager.Update(0.0f);
+    }
+    ASSERT_TRUE(manager.IsSaving());
+    EXPECT_TRUE(manager.SavePlayerProgress());
+    EXPECT_EQ(saves.cloud->written, 1);
+    EXPECT_EQ(saves.UpdateUntilIdle(), 7);
+    EXPECT_EQ(saves.dialogs.log, (Log{"saving", "saving", "hide"}));
+}
+
 TEST(SaveManager, SavePlayerProgressThenHandsTheResultOverAndIsRefusedWhileASaveRuns)
 {
     ScopedSaveManager saves;
@@ -432,6 +451,23 @@ TEST_F(SaveManagerOnDisk, ADataFolderThatCannotBeWrittenMeansARunWithoutSaving)
     EXPECT_FALSE(run.Manager().SavePlayerProgress());
     // The settings are the local back end's and not saved either: saving is off for the run.
     EXPECT_FALSE(run.Manager().SaveSettings());
+    ASSERT_NE(run.Manager().GetPlayerProgress(), nullptr);
+}
+
+TEST_F(SaveManagerOnDisk, ADataFolderThatCannotBeSearchedIsUnavailable)
+{
+    // A folder that is a loop of links cannot be looked into, as one without search permission.
+    std::filesystem::remove_all(GetUserDataFolder().Text());
+    std::filesystem::create_symlink(GetUserDataFolder().Text(), GetUserDataFolder().Text());
+    Run run{GameSettings(1024, 768)};
+    run.Manager().LoadPlayerProgress();
+    run.Manager().Update(0.0f);
+    EXPECT_EQ(run.dialogs.log, Log{"dialog 2"});
+    run.dialogs.Release("btnLeft");
+    EXPECT_TRUE(run.Manager().IsBusy()) << "a one-button dialog";
+    run.dialogs.Release("btnRight");
+    EXPECT_FALSE(run.Manager().IsBusy());
+    EXPECT_FALSE(run.Manager().SavePlayerProgress());
     ASSERT_NE(run.Manager().GetPlayerProgress(), nullptr);
 }
 } // namespace
