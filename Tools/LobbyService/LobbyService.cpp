@@ -1111,8 +1111,11 @@ void LobbyService::Timers()
         Connection* connection = Find(serial);
         if (connection == nullptr)
             continue;
-        if (connection->stage == Connection::Stage::Handshake &&
-            now - connection->opened >= m_limits.handshakeMilliseconds)
+        // The log-in message belongs to the handshake: a game that opens the channel and says no
+        // more would hold its place for ever.
+        const bool greeting = connection->stage == Connection::Stage::Handshake ||
+                              (connection->stage == Connection::Stage::LoggingIn && !connection->loggingIn);
+        if (greeting && now - connection->opened >= m_limits.handshakeMilliseconds)
         {
             Close(*connection, "closed.handshake");
             continue;

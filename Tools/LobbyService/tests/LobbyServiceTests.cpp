@@ -244,6 +244,28 @@ TEST(LobbyServiceFaults, HandshakeSignedByAnotherKeyIsRefused)
     EXPECT_EQ(1u, rig.service->Count("fault.signature"));
 }
 
+TEST(LobbyServiceFaults, AGameThatOpensTheChannelButNeverSaysHelloIsClosedInTime)
+{
+    LobbyServiceLimits limits;
+    limits.handshakeMilliseconds = 20;
+    ServiceRig rig(limits, 0);
+    // The sealed channel opens, but the log-in that should follow it never comes.
+    RawGame raw(rig, 0x0220000000000003ull, NewKeys(), false);
+    ASSERT_TRUE(raw.channel.StartGame(rig.ServiceKeys().publicKey, NewKeys(), 0x0220000000000003ull, 1));
+    EXPECT_TRUE(PumpUntil(
+        [&]
+        {
+            rig.Step();
+            raw.Read();
+            const std::vector<uint8_t> bytes = raw.Take();
+            if (!raw.closed && !bytes.empty())
+                raw.Write(bytes);
+        },
+        [&] { return raw.closed; }));
+    EXPECT_EQ(1u, rig.service->Count("closed.handshake"));
+    EXPECT_EQ(0u, rig.service->GetConnectionCount());
+}
+
 TEST(LobbyServiceSessions, AGameThatEndsLeavesAtOnceNotAfterTheGrace)
 {
     LobbyServiceLimits limits;
