@@ -180,6 +180,10 @@ struct LobbyService::Connection
     std::optional<std::vector<uint8_t>> held;
     uint64_t heldSince = 0;
     bool heldCounted = false;
+    // Held for a receiver with too much unsent, not by a limit of its own.
+    bool heldByReceiver = false;
+    // Since when its own unsent bytes have been at the receivers' limit (0: not now).
+    uint64_t fullSince = 0;
     uint32_t interest = 0; // what the poll set watches for
     bool loggingIn = false;
     uint32_t dataWrites = 0;
@@ -608,6 +612,7 @@ void LobbyService::Serve(Connection& connection)
         {
             after->held.reset();
             after->heldCounted = false;
+            after->heldByReceiver = false;
         }
     }
 }
@@ -968,8 +973,10 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
         if (target->channel.Outgoing().size() >= m_limits.receiverBacklog)
         {
             Bump("held.receiver");
+            connection.heldByReceiver = true;
             return false;
         }
+        connection.heldByReceiver = false;
         if (!Take(connection, connection.relay, m_limits.relay, "limited.relay"))
             return false;
         target->channel.Send(WireWriter(LobbyMessage::RelayedPacket).U64(user).Bytes(bytes.data(), bytes.size()).Get());
@@ -1135,6 +1142,20 @@ void LobbyService::Timers()
             }
             continue;
         }
+        // A game that takes nothing for this long is closed: it, not those sending to it, is at fault.
+        if (connection->channel.Outgoing().size() < m_limits.receiverBacklog)
+        {
+            connection->fullSince = 0;
+        }
+        else if (connection->fullSince == 0)
+        {
+            connection->fullSince = now;
+        }
+        else if (now - connection->fullSince >= m_limits.heldMilliseconds)
+        {
+            Close(*connection, "closed.stalled");
+            continue;
+        }
         if (connection->stage == Connection::Stage::Online && now - connection->lastHeard >= m_limits.silenceMilliseconds)
         {
             Detach(*connection, "closed.silent");
@@ -1145,7 +1166,7 @@ void LobbyService::Timers()
             connection->lastPing = now;
             connection->channel.Send(WireWriter(LobbyMessage::Ping).Get());
         }
-        if (connection->stage == Connection::Stage::Online && connection->held &&
+        if (connection->stage == Connection::Stage::Online && connection->held && !connection->heldByReceiver &&
             now - connection->heldSince >= m_limits.heldMilliseconds)
         {
             Close(*connection, "closed.flood");

@@ -399,6 +399,38 @@ TEST(LobbyServiceLimitsTests, AFloodIsHeldBackAndLosesNothing)
     EXPECT_EQ(0u, rig.service->Count("closed.flood"));
 }
 
+TEST(LobbyServiceLimitsTests, AMemberThatReadsNothingIsClosedNotTheOnesSendingToIt)
+{
+    LobbyServiceLimits limits;
+    limits.relay = {1e6, 1e6};
+    limits.receiverBacklog = 1024;
+    limits.heldMilliseconds = 100;
+    ServiceRig rig(limits, 2);
+    RoomOfTwo room(rig);
+    RawGame stalled(rig, 0x0660000000000001ull);
+    ASSERT_TRUE(stalled.LogIn(rig));
+    stalled.channel.Send(WireWriter(LobbyMessage::Join).U32(1).U64(room.lobby).Get());
+    stalled.Write(stalled.Take());
+    rig.Pump();
+    ASSERT_EQ(3, rig.User(0).GetNumLobbyMembers(room.lobby));
+    // Sent to until its socket and backlog are full; it reads none of it.
+    const std::string packet(kMaxRelayedPacketSize, 'p');
+    EXPECT_TRUE(PumpUntil(
+        [&]
+        {
+            rig.User(0).SendP2PPacket(0x0660000000000001ull, packet.data(), static_cast<uint32_t>(packet.size()));
+            rig.Step();
+        },
+        [&] { return rig.service->Count("closed.stalled") + rig.service->Count("closed.flood") != 0; }));
+    EXPECT_EQ(1u, rig.service->Count("closed.stalled"));
+    EXPECT_EQ(0u, rig.service->Count("closed.flood"));
+    EXPECT_TRUE(rig.Game(0).BLoggedOn());
+    rig.User(1).AcceptP2PSessionWithUser(room.Id(0));
+    ASSERT_TRUE(rig.User(0).SendP2PPacket(room.Id(1), "after", 5));
+    rig.Pump();
+    EXPECT_EQ(1u, ReadPackets(rig.User(1)).size());
+}
+
 TEST(LobbyServiceFaults, APacketClaimingAnotherSenderIsRefusedAndStampedRight)
 {
     ServiceRig rig(LobbyServiceLimits{}, 2);
