@@ -33,6 +33,7 @@ constexpr uint64_t kWakeKey = 0;
 constexpr uint64_t kListenerKey = 1;
 // Timers (handshakes, silence, pings, grace, held requests) are looked at this often at most.
 constexpr uint64_t kTimerMilliseconds = 5;
+constexpr uint32_t kMaxStoreRequests = 8;
 
 // The text form of a peer's address, without its port.
 std::string AddressText(const sockaddr_storage& address)
@@ -93,6 +94,11 @@ public:
         ::close(m_wake);
     }
     int WakeDescriptor() const { return m_wake; }
+    size_t Queued()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_jobs.size();
+    }
     bool IsIdle()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -180,8 +186,10 @@ struct LobbyService::Connection
     std::optional<std::vector<uint8_t>> held;
     uint64_t heldSince = 0;
     bool heldCounted = false;
-    // Held for a receiver with too much unsent, not by a limit of its own.
-    bool heldByReceiver = false;
+    // Held for a receiver with too much unsent or for the store, not by a limit of its own.
+    bool heldByOthers = false;
+    // Its requests with the store, which are kept few so that one game cannot queue the others out.
+    uint32_t storeRequests = 0;
     // Since when its own unsent bytes have been at the receivers' limit (0: not now).
     uint64_t fullSince = 0;
     uint32_t interest = 0; // what the poll set watches for
@@ -251,6 +259,11 @@ uint64_t LobbyService::NowMilliseconds() const
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                      std::chrono::steady_clock::now().time_since_epoch())
                                      .count());
+}
+
+size_t LobbyService::GetStoreQueue() const
+{
+    return m_store->Queued();
 }
 
 uint64_t LobbyService::Count(const std::string& name) const
@@ -612,7 +625,7 @@ void LobbyService::Serve(Connection& connection)
         {
             after->held.reset();
             after->heldCounted = false;
-            after->heldByReceiver = false;
+            after->heldByOthers = false;
         }
     }
 }
@@ -973,10 +986,10 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
         if (target->channel.Outgoing().size() >= m_limits.receiverBacklog)
         {
             Bump("held.receiver");
-            connection.heldByReceiver = true;
+            connection.heldByOthers = true;
             return false;
         }
-        connection.heldByReceiver = false;
+        connection.heldByOthers = false;
         if (!Take(connection, connection.relay, m_limits.relay, "limited.relay"))
             return false;
         target->channel.Send(WireWriter(LobbyMessage::RelayedPacket).U64(user).Bytes(bytes.data(), bytes.size()).Get());
@@ -986,6 +999,12 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
     case LobbyMessage::RequestStats:
     case LobbyMessage::StoreStats:
     {
+        if (connection.storeRequests >= kMaxStoreRequests)
+        {
+            connection.heldByOthers = true;
+            return false;
+        }
+        ++connection.storeRequests;
         const uint32_t tag = request.tag;
         const std::vector<std::string>& names = request.names;
         const uint64_t serial = connection.serial;
@@ -1001,6 +1020,7 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
                     Connection* connection = Find(serial);
                     if (connection == nullptr)
                         return;
+                    --connection->storeRequests;
                     if (!store && ok)
                     {
                         WireWriter list(LobbyMessage::Achievements);
@@ -1026,6 +1046,12 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
     case LobbyMessage::Download:
     case LobbyMessage::Upload:
     {
+        if (connection.storeRequests >= kMaxStoreRequests)
+        {
+            connection.heldByOthers = true;
+            return false;
+        }
+        ++connection.storeRequests;
         const uint32_t tag = request.tag;
         const std::string& name = request.key;
         const uint64_t board = request.lobby;
@@ -1065,6 +1091,7 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
                     Connection* connection = Find(serial);
                     if (connection == nullptr)
                         return;
+                    --connection->storeRequests;
                     if (answer.id == PlatformEventId::kLeaderboardScoresDownloaded)
                     {
                         std::vector<WireEntry> wire;
@@ -1166,7 +1193,7 @@ void LobbyService::Timers()
             connection->lastPing = now;
             connection->channel.Send(WireWriter(LobbyMessage::Ping).Get());
         }
-        if (connection->stage == Connection::Stage::Online && connection->held && !connection->heldByReceiver &&
+        if (connection->stage == Connection::Stage::Online && connection->held && !connection->heldByOthers &&
             now - connection->heldSince >= m_limits.heldMilliseconds)
         {
             Close(*connection, "closed.flood");

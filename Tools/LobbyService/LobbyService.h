@@ -79,6 +79,8 @@ public:
     // "name=value" pairs on one line.
     std::string FormatCounters() const;
     size_t GetConnectionCount() const { return m_connections.size(); }
+    // Requests waiting for the store.
+    size_t GetStoreQueue() const;
 
 private:
     struct Bucket

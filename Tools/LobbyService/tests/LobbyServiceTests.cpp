@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -429,6 +430,33 @@ TEST(LobbyServiceLimitsTests, AMemberThatReadsNothingIsClosedNotTheOnesSendingTo
     ASSERT_TRUE(rig.User(0).SendP2PPacket(room.Id(1), "after", 5));
     rig.Pump();
     EXPECT_EQ(1u, ReadPackets(rig.User(1)).size());
+}
+
+TEST(LobbyServiceLimitsTests, OneGamesStoreRequestsWaitTheirTurnAndAllAreAnswered)
+{
+    ServiceRig rig(LobbyServiceLimits{}, 0);
+    RawGame raw(rig, 0x0660000000000002ull);
+    ASSERT_TRUE(raw.LogIn(rig));
+    constexpr int kRequests = 300;
+    for (int i = 0; i < kRequests; ++i)
+        raw.channel.Send(WireWriter(LobbyMessage::StoreStats).U32(static_cast<uint32_t>(i)).U32(0).Get());
+    raw.Write(raw.Take());
+    size_t most = 0;
+    int answered = 0;
+    EXPECT_TRUE(PumpUntil(
+        [&]
+        {
+            rig.Step();
+            most = std::max(most, rig.service->GetStoreQueue());
+            raw.Read();
+            std::vector<uint8_t> message;
+            while (raw.channel.NextMessage(message))
+                answered += message[0] == static_cast<uint8_t>(LobbyMessage::Event) ? 1 : 0;
+        },
+        [&] { return answered == kRequests; }));
+    EXPECT_EQ(kRequests, answered);
+    // The others' log-ins and requests are not queued behind the whole flood.
+    EXPECT_LE(most, 8u);
 }
 
 TEST(LobbyServiceFaults, APacketClaimingAnotherSenderIsRefusedAndStampedRight)
