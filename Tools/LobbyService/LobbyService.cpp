@@ -1169,7 +1169,8 @@ void LobbyService::Timers()
             }
             continue;
         }
-        // A game that takes nothing for this long is closed: it, not those sending to it, is at fault.
+        // A game that takes nothing for this long is taken as lost (it may come back within the grace):
+        // it, not those sending to it, is at fault.
         if (connection->channel.Outgoing().size() < m_limits.receiverBacklog)
         {
             connection->fullSince = 0;
@@ -1180,7 +1181,7 @@ void LobbyService::Timers()
         }
         else if (now - connection->fullSince >= m_limits.heldMilliseconds)
         {
-            Close(*connection, "closed.stalled");
+            Detach(*connection, "closed.stalled");
             continue;
         }
         if (connection->stage == Connection::Stage::Online && now - connection->lastHeard >= m_limits.silenceMilliseconds)

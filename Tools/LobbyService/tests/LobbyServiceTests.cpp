@@ -400,7 +400,7 @@ TEST(LobbyServiceLimitsTests, AFloodIsHeldBackAndLosesNothing)
     EXPECT_EQ(0u, rig.service->Count("closed.flood"));
 }
 
-TEST(LobbyServiceLimitsTests, AMemberThatReadsNothingIsClosedNotTheOnesSendingToIt)
+TEST(LobbyServiceLimitsTests, AMemberThatReadsNothingIsTakenAsLostNotTheOnesSendingToIt)
 {
     LobbyServiceLimits limits;
     limits.relay = {1e6, 1e6};
