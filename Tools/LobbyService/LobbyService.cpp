@@ -419,6 +419,8 @@ void LobbyService::Close(Connection& connection, const char* counter)
     }
     const uint64_t serial = connection.serial;
     const uint64_t user = connection.user;
+    const UserBuckets buckets{connection.create, connection.join, connection.search, connection.writes,
+                              connection.relay};
     if (!connection.detached)
     {
         ::close(connection.socket);
@@ -431,6 +433,7 @@ void LobbyService::Close(Connection& connection, const char* counter)
         if (online != m_online.end() && online->second == serial)
         {
             m_online.erase(online);
+            m_spent[user] = buckets;
             const uint64_t lobby = m_lobbies.LobbyOf(user);
             m_lobbies.Disconnect(user);
             Publish(lobby);
@@ -709,6 +712,16 @@ void LobbyService::LogIn(Connection& connection, const std::vector<uint8_t>& mes
                         return;
                     }
                     m_online[user] = serial;
+                    const auto spent = m_spent.find(user);
+                    if (spent != m_spent.end())
+                    {
+                        connection->create = spent->second.create;
+                        connection->join = spent->second.join;
+                        connection->search = spent->second.search;
+                        connection->writes = spent->second.writes;
+                        connection->relay = spent->second.relay;
+                        m_spent.erase(spent);
+                    }
                     connection->stage = Connection::Stage::Online;
                     randombytes_buf(&connection->session, sizeof connection->session);
                     connection->session |= 1;
@@ -1133,6 +1146,17 @@ void LobbyService::Timers()
                                    (record.failedLogins == 0 ||
                                     now - record.firstFailure >= m_limits.failedLoginBanMilliseconds);
             it = forgotten ? m_addresses.erase(it) : std::next(it);
+        }
+        // Limits full again are forgotten.
+        const auto full = [now](const Bucket& bucket, const TokenRate& rate)
+        { return bucket.tokens + static_cast<double>(now - bucket.at) * rate.perSecond / 1000.0 >= rate.burst; };
+        for (auto it = m_spent.begin(); it != m_spent.end();)
+        {
+            const UserBuckets& spent = it->second;
+            const bool forgotten = full(spent.create, m_limits.create) && full(spent.join, m_limits.join) &&
+                                   full(spent.search, m_limits.search) &&
+                                   full(spent.writes, m_limits.dataWrites) && full(spent.relay, m_limits.relay);
+            it = forgotten ? m_spent.erase(it) : std::next(it);
         }
     }
     std::vector<uint64_t> serials;

@@ -88,6 +88,11 @@ private:
         double tokens = 0;
         uint64_t at = 0;
     };
+    // A user's limits, which outlive its connection so that connecting again does not refill them.
+    struct UserBuckets
+    {
+        Bucket create, join, search, writes, relay;
+    };
     struct Connection;
     struct AddressRecord
     {
@@ -143,5 +148,6 @@ private:
     std::map<uint64_t, std::unique_ptr<Connection>> m_connections;
     std::map<uint64_t, uint64_t> m_online; // user -> connection serial
     std::map<std::string, AddressRecord> m_addresses;
+    std::map<uint64_t, UserBuckets> m_spent; // users gone with a limit not yet full again
     std::map<std::string, uint64_t> m_counters;
 };

@@ -459,6 +459,30 @@ TEST(LobbyServiceLimitsTests, OneGamesStoreRequestsWaitTheirTurnAndAllAreAnswere
     EXPECT_LE(most, 8u);
 }
 
+TEST(LobbyServiceLimitsTests, ALimitSpentIsStillSpentOnTheUsersNextConnection)
+{
+    LobbyServiceLimits limits;
+    limits.create = {0.001, 2};
+    ServiceRig rig(limits, 0);
+    const TicketKeys identity = NewKeys();
+    constexpr uint64_t kUser = 0x0660000000000003ull;
+    rig.AddGame(kUser, "again", identity);
+    rig.Pump();
+    EXPECT_NE(0u, Create(rig, 0));
+    EXPECT_NE(0u, Create(rig, 0));
+    // The game ends and starts again: a new connection, the same user.
+    rig.DropGame(0);
+    NetworkPlatformServices& again = rig.AddGame(kUser, "again", identity);
+    rig.Pump();
+    ASSERT_TRUE(again.BLoggedOn());
+    uint64_t created = 0;
+    again.SetCallResult(again.CreateLobby(kLobbyTypePublic, 4), [&](const PlatformEvent& e) { created = e.lobby; });
+    EXPECT_TRUE(PumpUntil([&] { rig.Step(); },
+                          [&] { return created != 0 || rig.service->Count("limited.create") != 0; }));
+    EXPECT_EQ(0u, created);
+    EXPECT_EQ(1u, rig.service->Count("limited.create"));
+}
+
 TEST(LobbyServiceFaults, APacketClaimingAnotherSenderIsRefusedAndStampedRight)
 {
     ServiceRig rig(LobbyServiceLimits{}, 2);
