@@ -1193,6 +1193,12 @@ void LobbyService::Timers()
             }
             continue;
         }
+        // A game whose numbers never say what it received would have the service keep all it sent.
+        if (connection->channel.KeptBytes() > kMaxUnsent)
+        {
+            Detach(*connection, "closed.unacknowledged");
+            continue;
+        }
         // A game that takes nothing for this long is taken as lost (it may come back within the grace):
         // it, not those sending to it, is at fault.
         if (connection->channel.Outgoing().size() < m_limits.receiverBacklog)

@@ -149,6 +149,8 @@ public:
                closed;
     }
 
+    int Socket() const { return m_socket; }
+
     LobbyChannel channel;
     bool closed = false;
 
@@ -430,6 +432,43 @@ TEST(LobbyServiceLimitsTests, AMemberThatReadsNothingIsTakenAsLostNotTheOnesSend
     ASSERT_TRUE(rig.User(0).SendP2PPacket(room.Id(1), "after", 5));
     rig.Pump();
     EXPECT_EQ(1u, ReadPackets(rig.User(1)).size());
+}
+
+TEST(LobbyServiceLimitsTests, AMemberThatNeverSaysWhatItReceivedIsTakenAsLost)
+{
+    LobbyServiceLimits limits;
+    limits.relay = {1e6, 1e6};
+    ServiceRig rig(limits, 2);
+    RoomOfTwo room(rig);
+    constexpr uint64_t kLiar = 0x0660000000000004ull;
+    RawGame liar(rig, kLiar);
+    ASSERT_TRUE(liar.LogIn(rig));
+    liar.channel.Send(WireWriter(LobbyMessage::Join).U32(1).U64(room.lobby).Get());
+    liar.Write(liar.Take());
+    rig.Pump();
+    ASSERT_EQ(3, rig.User(0).GetNumLobbyMembers(room.lobby));
+    // It drains its socket but opens none of it, so its pings own to nothing new received and the
+    // service would keep all it sent.
+    const std::string packet(kMaxRelayedPacketSize, 'p');
+    EXPECT_TRUE(PumpUntil(
+        [&]
+        {
+            rig.User(0).SendP2PPacket(kLiar, packet.data(), static_cast<uint32_t>(packet.size()));
+            rig.Step();
+            uint8_t buffer[65536];
+            ssize_t got = 0;
+            while ((got = ::recv(liar.Socket(), buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
+            {
+            }
+            liar.closed = liar.closed || got == 0;
+            liar.channel.Send(WireWriter(LobbyMessage::Ping).Get());
+            const std::vector<uint8_t> ping = liar.Take();
+            if (!liar.closed)
+                liar.Write(ping);
+        },
+        [&] { return rig.service->Count("closed.unacknowledged") != 0; }));
+    EXPECT_EQ(0u, rig.service->Count("closed.flood"));
+    EXPECT_TRUE(rig.Game(0).BLoggedOn());
 }
 
 TEST(LobbyServiceLimitsTests, OneGamesStoreRequestsWaitTheirTurnAndAllAreAnswered)
