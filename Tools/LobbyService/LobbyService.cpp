@@ -33,6 +33,7 @@ constexpr uint64_t kWakeKey = 0;
 constexpr uint64_t kListenerKey = 1;
 // Timers (handshakes, silence, pings, grace, held requests) are looked at this often at most.
 constexpr uint64_t kTimerMilliseconds = 5;
+constexpr uint32_t kMaxStoreRequests = 8;
 
 // The text form of a peer's address, without its port.
 std::string AddressText(const sockaddr_storage& address)
@@ -93,6 +94,11 @@ public:
         ::close(m_wake);
     }
     int WakeDescriptor() const { return m_wake; }
+    size_t Queued()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_jobs.size();
+    }
     bool IsIdle()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -180,6 +186,12 @@ struct LobbyService::Connection
     std::optional<std::vector<uint8_t>> held;
     uint64_t heldSince = 0;
     bool heldCounted = false;
+    // Held for a receiver with too much unsent or for the store, not by a limit of its own.
+    bool heldByOthers = false;
+    // Its requests with the store, which are kept few so that one game cannot queue the others out.
+    uint32_t storeRequests = 0;
+    // Since when its own unsent bytes have been at the receivers' limit (0: not now).
+    uint64_t fullSince = 0;
     uint32_t interest = 0; // what the poll set watches for
     bool loggingIn = false;
     uint32_t dataWrites = 0;
@@ -247,6 +259,11 @@ uint64_t LobbyService::NowMilliseconds() const
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                      std::chrono::steady_clock::now().time_since_epoch())
                                      .count());
+}
+
+size_t LobbyService::GetStoreQueue() const
+{
+    return m_store->Queued();
 }
 
 uint64_t LobbyService::Count(const std::string& name) const
@@ -402,6 +419,8 @@ void LobbyService::Close(Connection& connection, const char* counter)
     }
     const uint64_t serial = connection.serial;
     const uint64_t user = connection.user;
+    const UserBuckets buckets{connection.create, connection.join, connection.search, connection.writes,
+                              connection.relay};
     if (!connection.detached)
     {
         ::close(connection.socket);
@@ -414,6 +433,7 @@ void LobbyService::Close(Connection& connection, const char* counter)
         if (online != m_online.end() && online->second == serial)
         {
             m_online.erase(online);
+            m_spent[user] = buckets;
             const uint64_t lobby = m_lobbies.LobbyOf(user);
             m_lobbies.Disconnect(user);
             Publish(lobby);
@@ -608,6 +628,7 @@ void LobbyService::Serve(Connection& connection)
         {
             after->held.reset();
             after->heldCounted = false;
+            after->heldByOthers = false;
         }
     }
 }
@@ -691,6 +712,16 @@ void LobbyService::LogIn(Connection& connection, const std::vector<uint8_t>& mes
                         return;
                     }
                     m_online[user] = serial;
+                    const auto spent = m_spent.find(user);
+                    if (spent != m_spent.end())
+                    {
+                        connection->create = spent->second.create;
+                        connection->join = spent->second.join;
+                        connection->search = spent->second.search;
+                        connection->writes = spent->second.writes;
+                        connection->relay = spent->second.relay;
+                        m_spent.erase(spent);
+                    }
                     connection->stage = Connection::Stage::Online;
                     randombytes_buf(&connection->session, sizeof connection->session);
                     connection->session |= 1;
@@ -968,8 +999,10 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
         if (target->channel.Outgoing().size() >= m_limits.receiverBacklog)
         {
             Bump("held.receiver");
+            connection.heldByOthers = true;
             return false;
         }
+        connection.heldByOthers = false;
         if (!Take(connection, connection.relay, m_limits.relay, "limited.relay"))
             return false;
         target->channel.Send(WireWriter(LobbyMessage::RelayedPacket).U64(user).Bytes(bytes.data(), bytes.size()).Get());
@@ -979,6 +1012,12 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
     case LobbyMessage::RequestStats:
     case LobbyMessage::StoreStats:
     {
+        if (connection.storeRequests >= kMaxStoreRequests)
+        {
+            connection.heldByOthers = true;
+            return false;
+        }
+        ++connection.storeRequests;
         const uint32_t tag = request.tag;
         const std::vector<std::string>& names = request.names;
         const uint64_t serial = connection.serial;
@@ -994,6 +1033,7 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
                     Connection* connection = Find(serial);
                     if (connection == nullptr)
                         return;
+                    --connection->storeRequests;
                     if (!store && ok)
                     {
                         WireWriter list(LobbyMessage::Achievements);
@@ -1019,6 +1059,12 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
     case LobbyMessage::Download:
     case LobbyMessage::Upload:
     {
+        if (connection.storeRequests >= kMaxStoreRequests)
+        {
+            connection.heldByOthers = true;
+            return false;
+        }
+        ++connection.storeRequests;
         const uint32_t tag = request.tag;
         const std::string& name = request.key;
         const uint64_t board = request.lobby;
@@ -1058,6 +1104,7 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
                     Connection* connection = Find(serial);
                     if (connection == nullptr)
                         return;
+                    --connection->storeRequests;
                     if (answer.id == PlatformEventId::kLeaderboardScoresDownloaded)
                     {
                         std::vector<WireEntry> wire;
@@ -1100,6 +1147,17 @@ void LobbyService::Timers()
                                     now - record.firstFailure >= m_limits.failedLoginBanMilliseconds);
             it = forgotten ? m_addresses.erase(it) : std::next(it);
         }
+        // Limits full again are forgotten.
+        const auto full = [now](const Bucket& bucket, const TokenRate& rate)
+        { return bucket.tokens + static_cast<double>(now - bucket.at) * rate.perSecond / 1000.0 >= rate.burst; };
+        for (auto it = m_spent.begin(); it != m_spent.end();)
+        {
+            const UserBuckets& spent = it->second;
+            const bool forgotten = full(spent.create, m_limits.create) && full(spent.join, m_limits.join) &&
+                                   full(spent.search, m_limits.search) &&
+                                   full(spent.writes, m_limits.dataWrites) && full(spent.relay, m_limits.relay);
+            it = forgotten ? m_spent.erase(it) : std::next(it);
+        }
     }
     std::vector<uint64_t> serials;
     for (const auto& [serial, connection] : m_connections)
@@ -1111,8 +1169,11 @@ void LobbyService::Timers()
         Connection* connection = Find(serial);
         if (connection == nullptr)
             continue;
-        if (connection->stage == Connection::Stage::Handshake &&
-            now - connection->opened >= m_limits.handshakeMilliseconds)
+        // The log-in message belongs to the handshake: a game that opens the channel and says no
+        // more would hold its place for ever.
+        const bool greeting = connection->stage == Connection::Stage::Handshake ||
+                              (connection->stage == Connection::Stage::LoggingIn && !connection->loggingIn);
+        if (greeting && now - connection->opened >= m_limits.handshakeMilliseconds)
         {
             Close(*connection, "closed.handshake");
             continue;
@@ -1132,6 +1193,27 @@ void LobbyService::Timers()
             }
             continue;
         }
+        // A game whose numbers never say what it received would have the service keep all it sent.
+        if (connection->channel.KeptBytes() > kMaxUnsent)
+        {
+            Detach(*connection, "closed.unacknowledged");
+            continue;
+        }
+        // A game that takes nothing for this long is taken as lost (it may come back within the grace):
+        // it, not those sending to it, is at fault.
+        if (connection->channel.Outgoing().size() < m_limits.receiverBacklog)
+        {
+            connection->fullSince = 0;
+        }
+        else if (connection->fullSince == 0)
+        {
+            connection->fullSince = now;
+        }
+        else if (now - connection->fullSince >= m_limits.heldMilliseconds)
+        {
+            Detach(*connection, "closed.stalled");
+            continue;
+        }
         if (connection->stage == Connection::Stage::Online && now - connection->lastHeard >= m_limits.silenceMilliseconds)
         {
             Detach(*connection, "closed.silent");
@@ -1142,7 +1224,7 @@ void LobbyService::Timers()
             connection->lastPing = now;
             connection->channel.Send(WireWriter(LobbyMessage::Ping).Get());
         }
-        if (connection->stage == Connection::Stage::Online && connection->held &&
+        if (connection->stage == Connection::Stage::Online && connection->held && !connection->heldByOthers &&
             now - connection->heldSince >= m_limits.heldMilliseconds)
         {
             Close(*connection, "closed.flood");

@@ -79,12 +79,19 @@ public:
     // "name=value" pairs on one line.
     std::string FormatCounters() const;
     size_t GetConnectionCount() const { return m_connections.size(); }
+    // Requests waiting for the store.
+    size_t GetStoreQueue() const;
 
 private:
     struct Bucket
     {
         double tokens = 0;
         uint64_t at = 0;
+    };
+    // A user's limits, which outlive its connection so that connecting again does not refill them.
+    struct UserBuckets
+    {
+        Bucket create, join, search, writes, relay;
     };
     struct Connection;
     struct AddressRecord
@@ -141,5 +148,6 @@ private:
     std::map<uint64_t, std::unique_ptr<Connection>> m_connections;
     std::map<uint64_t, uint64_t> m_online; // user -> connection serial
     std::map<std::string, AddressRecord> m_addresses;
+    std::map<uint64_t, UserBuckets> m_spent; // users gone with a limit not yet full again
     std::map<std::string, uint64_t> m_counters;
 };

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -148,6 +149,8 @@ public:
                closed;
     }
 
+    int Socket() const { return m_socket; }
+
     LobbyChannel channel;
     bool closed = false;
 
@@ -242,6 +245,28 @@ TEST(LobbyServiceFaults, HandshakeSignedByAnotherKeyIsRefused)
     raw.Write(hello);
     EXPECT_TRUE(raw.WaitClosed(rig));
     EXPECT_EQ(1u, rig.service->Count("fault.signature"));
+}
+
+TEST(LobbyServiceFaults, AGameThatOpensTheChannelButNeverSaysHelloIsClosedInTime)
+{
+    LobbyServiceLimits limits;
+    limits.handshakeMilliseconds = 20;
+    ServiceRig rig(limits, 0);
+    // The sealed channel opens, but the log-in that should follow it never comes.
+    RawGame raw(rig, 0x0220000000000003ull, NewKeys(), false);
+    ASSERT_TRUE(raw.channel.StartGame(rig.ServiceKeys().publicKey, NewKeys(), 0x0220000000000003ull, 1));
+    EXPECT_TRUE(PumpUntil(
+        [&]
+        {
+            rig.Step();
+            raw.Read();
+            const std::vector<uint8_t> bytes = raw.Take();
+            if (!raw.closed && !bytes.empty())
+                raw.Write(bytes);
+        },
+        [&] { return raw.closed; }));
+    EXPECT_EQ(1u, rig.service->Count("closed.handshake"));
+    EXPECT_EQ(0u, rig.service->GetConnectionCount());
 }
 
 TEST(LobbyServiceSessions, AGameThatEndsLeavesAtOnceNotAfterTheGrace)
@@ -375,6 +400,126 @@ TEST(LobbyServiceLimitsTests, AFloodIsHeldBackAndLosesNothing)
     }
     EXPECT_EQ(kPackets, next);
     EXPECT_EQ(0u, rig.service->Count("closed.flood"));
+}
+
+TEST(LobbyServiceLimitsTests, AMemberThatReadsNothingIsTakenAsLostNotTheOnesSendingToIt)
+{
+    LobbyServiceLimits limits;
+    limits.relay = {1e6, 1e6};
+    limits.receiverBacklog = 1024;
+    limits.heldMilliseconds = 100;
+    ServiceRig rig(limits, 2);
+    RoomOfTwo room(rig);
+    RawGame stalled(rig, 0x0660000000000001ull);
+    ASSERT_TRUE(stalled.LogIn(rig));
+    stalled.channel.Send(WireWriter(LobbyMessage::Join).U32(1).U64(room.lobby).Get());
+    stalled.Write(stalled.Take());
+    rig.Pump();
+    ASSERT_EQ(3, rig.User(0).GetNumLobbyMembers(room.lobby));
+    // Sent to until its socket and backlog are full; it reads none of it.
+    const std::string packet(kMaxRelayedPacketSize, 'p');
+    EXPECT_TRUE(PumpUntil(
+        [&]
+        {
+            rig.User(0).SendP2PPacket(0x0660000000000001ull, packet.data(), static_cast<uint32_t>(packet.size()));
+            rig.Step();
+        },
+        [&] { return rig.service->Count("closed.stalled") + rig.service->Count("closed.flood") != 0; }));
+    EXPECT_EQ(1u, rig.service->Count("closed.stalled"));
+    EXPECT_EQ(0u, rig.service->Count("closed.flood"));
+    EXPECT_TRUE(rig.Game(0).BLoggedOn());
+    rig.User(1).AcceptP2PSessionWithUser(room.Id(0));
+    ASSERT_TRUE(rig.User(0).SendP2PPacket(room.Id(1), "after", 5));
+    rig.Pump();
+    EXPECT_EQ(1u, ReadPackets(rig.User(1)).size());
+}
+
+TEST(LobbyServiceLimitsTests, AMemberThatNeverSaysWhatItReceivedIsTakenAsLost)
+{
+    LobbyServiceLimits limits;
+    limits.relay = {1e6, 1e6};
+    ServiceRig rig(limits, 2);
+    RoomOfTwo room(rig);
+    constexpr uint64_t kLiar = 0x0660000000000004ull;
+    RawGame liar(rig, kLiar);
+    ASSERT_TRUE(liar.LogIn(rig));
+    liar.channel.Send(WireWriter(LobbyMessage::Join).U32(1).U64(room.lobby).Get());
+    liar.Write(liar.Take());
+    rig.Pump();
+    ASSERT_EQ(3, rig.User(0).GetNumLobbyMembers(room.lobby));
+    // It drains its socket but opens none of it, so its pings own to nothing new received and the
+    // service would keep all it sent.
+    const std::string packet(kMaxRelayedPacketSize, 'p');
+    EXPECT_TRUE(PumpUntil(
+        [&]
+        {
+            rig.User(0).SendP2PPacket(kLiar, packet.data(), static_cast<uint32_t>(packet.size()));
+            rig.Step();
+            uint8_t buffer[65536];
+            ssize_t got = 0;
+            while ((got = ::recv(liar.Socket(), buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
+            {
+            }
+            liar.closed = liar.closed || got == 0;
+            liar.channel.Send(WireWriter(LobbyMessage::Ping).Get());
+            const std::vector<uint8_t> ping = liar.Take();
+            if (!liar.closed)
+                liar.Write(ping);
+        },
+        [&] { return rig.service->Count("closed.unacknowledged") != 0; }));
+    EXPECT_EQ(0u, rig.service->Count("closed.flood"));
+    EXPECT_TRUE(rig.Game(0).BLoggedOn());
+}
+
+TEST(LobbyServiceLimitsTests, OneGamesStoreRequestsWaitTheirTurnAndAllAreAnswered)
+{
+    ServiceRig rig(LobbyServiceLimits{}, 0);
+    RawGame raw(rig, 0x0660000000000002ull);
+    ASSERT_TRUE(raw.LogIn(rig));
+    constexpr int kRequests = 300;
+    for (int i = 0; i < kRequests; ++i)
+        raw.channel.Send(WireWriter(LobbyMessage::StoreStats).U32(static_cast<uint32_t>(i)).U32(0).Get());
+    raw.Write(raw.Take());
+    size_t most = 0;
+    int answered = 0;
+    EXPECT_TRUE(PumpUntil(
+        [&]
+        {
+            rig.Step();
+            most = std::max(most, rig.service->GetStoreQueue());
+            raw.Read();
+            std::vector<uint8_t> message;
+            while (raw.channel.NextMessage(message))
+                answered += message[0] == static_cast<uint8_t>(LobbyMessage::Event) ? 1 : 0;
+        },
+        [&] { return answered == kRequests; }));
+    EXPECT_EQ(kRequests, answered);
+    // The others' log-ins and requests are not queued behind the whole flood.
+    EXPECT_LE(most, 8u);
+}
+
+TEST(LobbyServiceLimitsTests, ALimitSpentIsStillSpentOnTheUsersNextConnection)
+{
+    LobbyServiceLimits limits;
+    limits.create = {0.001, 2};
+    ServiceRig rig(limits, 0);
+    const TicketKeys identity = NewKeys();
+    constexpr uint64_t kUser = 0x0660000000000003ull;
+    rig.AddGame(kUser, "again", identity);
+    rig.Pump();
+    EXPECT_NE(0u, Create(rig, 0));
+    EXPECT_NE(0u, Create(rig, 0));
+    // The game ends and starts again: a new connection, the same user.
+    rig.DropGame(0);
+    NetworkPlatformServices& again = rig.AddGame(kUser, "again", identity);
+    rig.Pump();
+    ASSERT_TRUE(again.BLoggedOn());
+    uint64_t created = 0;
+    again.SetCallResult(again.CreateLobby(kLobbyTypePublic, 4), [&](const PlatformEvent& e) { created = e.lobby; });
+    EXPECT_TRUE(PumpUntil([&] { rig.Step(); },
+                          [&] { return created != 0 || rig.service->Count("limited.create") != 0; }));
+    EXPECT_EQ(0u, created);
+    EXPECT_EQ(1u, rig.service->Count("limited.create"));
 }
 
 TEST(LobbyServiceFaults, APacketClaimingAnotherSenderIsRefusedAndStampedRight)
