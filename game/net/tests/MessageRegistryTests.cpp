@@ -125,8 +125,8 @@ TEST(MessageRegistry, UnknownIndicesAndTruncationsAreDroppedWithoutACall)
     }
     // Counts that promise more than the datagram holds: a blob of 65,535 bytes, a name of 2 units
     // with room for one, and a member list of 7 with nothing after it.
-    bad.push_back({0x77, 0xFF, 0x0F});
-    bad.push_back({0x00, 0, 0, 0, 0, 0, 0, 0, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
+    bad.push_back({0xF7, 0xFF, 0x0F});
+    bad.push_back({0x00, 0, 0, 0, 0, 0, 0, 0, 0x20, 0x00, 0x00, 0x00, 0x00});
     bad.push_back({0x01, 0x00, 0x70});
 
     RouterRig rig;
