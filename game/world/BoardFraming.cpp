@@ -10,13 +10,18 @@ namespace
 // The HUD's stage and the edges of what it draws there (the match HUD movie's layout).
 constexpr float kStageWidth = 1280.0f;
 constexpr float kStageHeight = 720.0f;
-constexpr float kPanelsRight = 36.0f + 280.0f; // the player panels' column, from the left edge
-constexpr float kPanelStep = 86.0f;            // each panel's place below the one before
+constexpr float kPanelsLeft = 36.0f;            // the player panels' column, from the left edge
+constexpr float kPanelsRight = 36.0f + 280.0f;
+constexpr float kPanelStep = 86.0f;             // each panel's place below the one before
 constexpr float kPanelsTop = 14.0f;
 constexpr float kPanelHeight = 80.0f;
-constexpr float kDiscLeft = 176.0f;            // the timer disc and its turn pips, from the right edge
+constexpr float kDiscLeft = 176.0f;             // the timer disc and its turn pips, from the right edge
+constexpr float kDiscRight = 20.0f;
+constexpr float kDiscTop = 14.0f;
 constexpr float kDiscBottom = 14.0f + 134.0f + 36.0f;
-constexpr float kFrameTop = 96.0f + 12.0f;     // the action frame, from the bottom edge
+constexpr float kFrameWidth = 36.0f + 10.0f * 76.0f - 12.0f; // the action frame, centred
+constexpr float kFrameTop = 96.0f + 12.0f;      // from the bottom edge
+constexpr float kFrameBottom = 12.0f;
 constexpr float kClearance = 8.0f;             // room between the board and the HUD's art
 // The pan limits stop this far short of the free area's edge, for the rounding of the camera's
 // matrices.
@@ -62,19 +67,49 @@ float FurthestPan(const BoardFramingInput& input, const BoardFraming& framing, c
 }
 } // namespace
 
-HudFreeAreas GetHudFreeAreas(float aspect, uint32_t players)
+namespace
 {
-    // The stage scaled to fit the screen and centred: the view is the stage's part on screen.
-    float viewWidth = kStageWidth;
-    float viewHeight = kStageHeight;
+// The part of the HUD's stage on screen: the stage scaled to fit the screen and centred.
+void StageView(float aspect, float& width, float& height)
+{
+    width = kStageWidth;
+    height = kStageHeight;
     if (aspect >= kStageWidth / kStageHeight)
     {
-        viewWidth = kStageHeight * aspect;
+        width = kStageHeight * aspect;
     }
     else if (aspect > 0.0f)
     {
-        viewHeight = kStageWidth / aspect;
+        height = kStageWidth / aspect;
     }
+}
+} // namespace
+
+HudParts GetHudParts(float aspect, uint32_t players)
+{
+    float viewWidth = 0.0f;
+    float viewHeight = 0.0f;
+    StageView(aspect, viewWidth, viewHeight);
+    HudParts parts;
+    for (uint32_t i = 0; i < players; ++i)
+    {
+        const float top = kPanelsTop + kPanelStep * static_cast<float>(i);
+        parts.panels.PushBack(ScreenArea{kPanelsLeft / viewWidth, top / viewHeight, kPanelsRight / viewWidth,
+                                         (top + kPanelHeight) / viewHeight});
+    }
+    parts.disc = ScreenArea{1.0f - kDiscLeft / viewWidth, kDiscTop / viewHeight, 1.0f - kDiscRight / viewWidth,
+                            kDiscBottom / viewHeight};
+    const float frameLeft = (viewWidth - kFrameWidth) * 0.5f;
+    parts.actionFrame = ScreenArea{frameLeft / viewWidth, 1.0f - kFrameTop / viewHeight,
+                                   (frameLeft + kFrameWidth) / viewWidth, 1.0f - kFrameBottom / viewHeight};
+    return parts;
+}
+
+HudFreeAreas GetHudFreeAreas(float aspect, uint32_t players)
+{
+    float viewWidth = 0.0f;
+    float viewHeight = 0.0f;
+    StageView(aspect, viewWidth, viewHeight);
     const float panelsBottom = kPanelsTop + kPanelStep * static_cast<float>(players > 0 ? players - 1 : 0) + kPanelHeight;
     HudFreeAreas areas;
     areas.between.left = (kPanelsRight + kClearance) / viewWidth;

@@ -31,6 +31,16 @@ struct ScreenArea
 // the action frame. The HUD lays
 // itself out on a 1280 × 720 stage scaled to fit and centred, so a narrower screen shows more stage
 // above and below.
+// Where the HUD's parts sit at a width ÷ height with that many player panels: each panel, the timer
+// disc with its turn pips, and the action frame.
+struct HudParts
+{
+    Vector<ScreenArea> panels;
+    ScreenArea disc;
+    ScreenArea actionFrame;
+};
+HudParts GetHudParts(float aspect, uint32_t players);
+
 struct HudFreeAreas
 {
     ScreenArea between;

@@ -164,6 +164,28 @@ TEST(BoardFraming, TheFreeAreasFollowTheScreensShapeAndThePlayerPanels)
         }
     }
     EXPECT_GT(GetHudFreeAreas(kWide, 4).across.top, GetHudFreeAreas(kWide, 2).across.top);
+
+    // No free area reaches under a part of the HUD, at any shape and with any number of panels.
+    auto overlaps = [](const ScreenArea& a, const ScreenArea& b)
+    { return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom; };
+    for (float aspect : {kWide, kSquarer, 21.0f / 9.0f, 5.0f / 4.0f})
+    {
+        for (uint32_t players : {2u, 3u, 4u})
+        {
+            const HudParts parts = GetHudParts(aspect, players);
+            const HudFreeAreas areas = GetHudFreeAreas(aspect, players);
+            Vector<ScreenArea> taken = parts.panels;
+            taken.PushBack(parts.disc);
+            taken.PushBack(parts.actionFrame);
+            for (const ScreenArea& area : {areas.between, areas.beside, areas.across})
+            {
+                for (uint32_t i = 0; i < taken.Size(); ++i)
+                {
+                    EXPECT_FALSE(overlaps(area, taken.At(i))) << aspect << ", " << players << " players, part " << i;
+                }
+            }
+        }
+    }
 }
 
 // Every shipped level set up as a match starts it: the scene frames the board for the screen, then
