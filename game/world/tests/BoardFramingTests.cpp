@@ -26,6 +26,7 @@
 #include "world/LevelScene.h"
 #include "world/TileNode.h"
 #include "world/tests/RootPackageTypes.h"
+#include "world/tests/ScopedLevelLists.h"
 
 #include <gtest/gtest.h>
 
@@ -210,17 +211,12 @@ protected:
         ASSERT_TRUE(std::filesystem::exists(kRootPackage)) << kRootPackage << " (built by the content target)";
         LoadPackage(m_scope, kRootPackage.c_str(), MakeDelegate(this, &ShippedLevels::OnLoaded), m_device);
         ASSERT_TRUE(PumpFileSystemUntil([&] { return m_loaded; }));
-        m_previousLevels = g_levelsInfo;
-        m_previousCampaign = g_campaignInfo;
-        m_previousTutorial = g_tutorialInfo;
-        LoadLevelsInfo(m_scope);
+        m_levelLists = std::make_unique<ScopedLevelLists>(m_scope);
     }
 
     void TearDown() override
     {
-        g_levelsInfo = m_previousLevels;
-        g_campaignInfo = m_previousCampaign;
-        g_tutorialInfo = m_previousTutorial;
+        m_levelLists.reset();
         delete m_scope;
         if (m_device != nullptr)
         {
@@ -241,9 +237,7 @@ protected:
     RenderDevice* m_device = nullptr;
     ResourceScope* m_scope = nullptr;
     bool m_loaded = false;
-    LevelsInfo* m_previousLevels = nullptr;
-    CampaignInfo* m_previousCampaign = nullptr;
-    TutorialInfo* m_previousTutorial = nullptr;
+    std::unique_ptr<ScopedLevelLists> m_levelLists;
     ScopedGameProperties m_properties;
 };
 

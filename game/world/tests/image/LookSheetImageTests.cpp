@@ -38,6 +38,7 @@
 #include "world/Vegetation.h"
 #include "world/WorldRecords.h"
 #include "world/tests/RootPackageTypes.h"
+#include "world/tests/ScopedLevelLists.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -130,10 +131,7 @@ protected:
         } done{&loaded};
         LoadPackage(m_scope, kRootPackage.c_str(), MakeDelegate(&done, &Done::OnLoaded), m_device);
         ASSERT_TRUE(PumpFileSystemUntil([&] { return loaded; }));
-        m_previousLevels = g_levelsInfo;
-        m_previousCampaign = g_campaignInfo;
-        m_previousTutorial = g_tutorialInfo;
-        LoadLevelsInfo(m_scope);
+        m_levelLists = std::make_unique<ScopedLevelLists>(m_scope);
 
         m_renderer.reset(CreateSceneRenderer(*m_device));
         m_effect.reset(CreatePostFX(*m_device));
@@ -153,9 +151,7 @@ protected:
         {
             return;
         }
-        g_levelsInfo = m_previousLevels;
-        g_campaignInfo = m_previousCampaign;
-        g_tutorialInfo = m_previousTutorial;
+        m_levelLists.reset();
         m_effect.reset();
         m_renderer.reset();
         delete m_particles;
@@ -250,9 +246,7 @@ protected:
     std::unique_ptr<PostFX> m_effect;
     ResourceHandle m_target;
     SheetDisplay m_display;
-    LevelsInfo* m_previousLevels = nullptr;
-    CampaignInfo* m_previousCampaign = nullptr;
-    TutorialInfo* m_previousTutorial = nullptr;
+    std::unique_ptr<ScopedLevelLists> m_levelLists;
 };
 
 TEST_P(LookSheet, TwoThreeAndFourPlayersAtNoonDuskAndMidnight)
