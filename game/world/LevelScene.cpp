@@ -344,10 +344,10 @@ void LevelScene::SetUpScene(int32_t visualTheme, float dayNightCycleOffset, cons
     EffectNode* cloudDeck =
         AddEffectNode(root, HashedName("cloud_deck"), scope,
                       ParticleConfigurationName{HashText("Clouds"), HashText(clouds.Text())}, m_particles);
-    if (cloudDeck->GetParticleSystem() == nullptr)
+    if (cloudDeck->GetParticleSystem() == nullptr || cloudDeck->GetParticleSystem()->GetConfiguration() == nullptr)
     {
-        // An effect without a system leaves the tree at once.
-        LogMissingOnce("Particle system", clouds.Text());
+        // A theme without a cloud effect has a clear sky: the deck leaves the tree at once (a system
+        // without its configuration would end in the first frame and take the node with it).
         cloudDeck->Remove();
     }
     else

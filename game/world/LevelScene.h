@@ -145,6 +145,8 @@ public:
     SceneNode* GetLevelMapNode() const { return m_levelMap; }
     SceneNode* GetCameraTransformNode() const { return m_cameraTransform; }
     CameraNode* GetCameraNode() const { return m_cameraNode; }
+    // The cloud effect's node; none in a theme without one.
+    SceneNode* GetCloudDeck() const { return m_clouds; }
     PostProcessSettings* GetPostProcessSettings() const { return m_postProcess; }
     // Set-up finds the record in the level's package; a level without one draws without curves.
     void SetPostProcessSettings(PostProcessSettings* settings) { m_postProcess = settings; }
