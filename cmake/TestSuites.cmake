@@ -7,7 +7,7 @@ set(VELLMOOR_OPTIMISED_TESTS
     render_image_tests world_image_tests)
 # Suites too slow under the sanitisers for what they add there: they run in the optimised tree only,
 # and the code they reach runs under the sanitisers in shorter tests.
-set(VELLMOOR_OPTIMISED_ONLY SimWholeMatch Levels/SimMatch MatchRecord)
+set(VELLMOOR_OPTIMISED_ONLY SimWholeMatch Levels/SimMatch MatchRecord ShippedLevels Shapes/LookSheet)
 add_custom_target(optimised-tests)
 
 # vellmoor_optimised_test(<test> [ONLY]): a test added with add_test that the optimised tree runs
