@@ -233,12 +233,67 @@ Vector3 LevelScene::GetCameraPosition() const
 
 void LevelScene::SetCameraPosition(const Vector3& position)
 {
-    m_cameraPosition = position;
+    // A focus or a glide towards a tile near the edge would slide the board under the HUD.
+    const Vector3 kept = m_framing.framed ? ClampToFraming(position, m_framing) : position;
+    m_cameraPosition = kept;
     if (m_cameraTransform != nullptr)
     {
-        m_cameraTransform->SetTranslation(position);
+        m_cameraTransform->SetTranslation(kept);
         m_cameraTransform->Invalidate();
     }
+}
+
+void LevelScene::SetCameraAspect(float aspect)
+{
+    m_cameraAspect = aspect;
+    if (m_setUp && aspect != m_framing.aspect)
+    {
+        FrameBoard(aspect);
+    }
+}
+
+Vector<Vector3> LevelScene::GetBoardOutline()
+{
+    // Room above a top for the buildings and the soldiers' labels over them.
+    constexpr float kAboveTop = 18.0f;
+    Vector<Vector3> outline;
+    for (uint32_t i = 0; i < m_tileNodes.Size(); ++i)
+    {
+        if (TileNode* node = m_tileNodes.At(i).Get())
+        {
+            const SceneNode* tile = node->FindTileTransform();
+            const Vector3 p = tile != nullptr ? tile->GetWorldMatrix().GetTranslation() : node->GetWorldPosition();
+            AddHexagonCorners(outline, p, p.y + kAboveTop);
+            AddHexagonCorners(outline, p, 0.0f);
+        }
+    }
+    return outline;
+}
+
+void LevelScene::FrameBoard(float aspect)
+{
+    if (!m_hasCameraRest || m_cameraNode == nullptr || m_cameraTransform == nullptr)
+    {
+        return;
+    }
+    const Vector<Vector3> outline = GetBoardOutline();
+    BoardFramingInput input;
+    input.outline = &outline;
+    input.cameraFromRig = m_cameraFromRig;
+    input.aspect = aspect;
+    input.nearDistance = m_cameraNode->GetCameraData()->GetNear();
+    input.farDistance = m_cameraNode->GetCameraData()->GetFar();
+    input.rigHeight = m_cameraTransform->GetTranslation().y;
+    const MatchSession* session = m_match != nullptr ? m_match->GetMatchSession() : nullptr;
+    input.players = session != nullptr ? session->GetNumPlayers() : 4u;
+    const bool first = !m_framing.framed;
+    m_framing = ::FrameBoard(input);
+    if (!m_framing.framed)
+    {
+        return;
+    }
+    m_cameraNode->GetCameraData()->SetFieldOfView(m_framing.fieldOfView);
+    SetCameraPosition(first ? m_framing.position : GetCameraPosition());
 }
 
 Vector3 LevelScene::GetCameraDirection() const
@@ -289,10 +344,10 @@ void LevelScene::SetUpScene(int32_t visualTheme, float dayNightCycleOffset, cons
     EffectNode* cloudDeck =
         AddEffectNode(root, HashedName("cloud_deck"), scope,
                       ParticleConfigurationName{HashText("Clouds"), HashText(clouds.Text())}, m_particles);
-    if (cloudDeck->GetParticleSystem() == nullptr)
+    if (cloudDeck->GetParticleSystem() == nullptr || cloudDeck->GetParticleSystem()->GetConfiguration() == nullptr)
     {
-        // An effect without a system leaves the tree at once.
-        LogMissingOnce("Particle system", clouds.Text());
+        // A theme without a cloud effect has a clear sky: the deck leaves the tree at once (a system
+        // without its configuration would end in the first frame and take the node with it).
         cloudDeck->Remove();
     }
     else
@@ -370,6 +425,7 @@ void LevelScene::SetUpScene(int32_t visualTheme, float dayNightCycleOffset, cons
     }
 
     UpdateSceneBounds();
+    FrameBoard(m_cameraAspect);
     // Looping effects are already under way when the first frame is drawn.
     for (int i = 0; i < 3; ++i)
     {

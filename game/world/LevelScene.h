@@ -14,6 +14,7 @@
 #include "Core/Vector2.h"
 #include "Core/Vector3.h"
 #include "world/Birds.h"
+#include "world/BoardFraming.h"
 #include "world/BoardVisuals.h"
 #include "world/CameraShake.h"
 #include "world/ClipPlayer.h"
@@ -144,6 +145,8 @@ public:
     SceneNode* GetLevelMapNode() const { return m_levelMap; }
     SceneNode* GetCameraTransformNode() const { return m_cameraTransform; }
     CameraNode* GetCameraNode() const { return m_cameraNode; }
+    // The cloud effect's node; none in a theme without one.
+    SceneNode* GetCloudDeck() const { return m_clouds; }
     PostProcessSettings* GetPostProcessSettings() const { return m_postProcess; }
     // Set-up finds the record in the level's package; a level without one draws without curves.
     void SetPostProcessSettings(PostProcessSettings* settings) { m_postProcess = settings; }
@@ -313,8 +316,15 @@ public:
     void DrawBoardText();
     // The match's nodes go before its controller does.
     void DeleteSceneNodes() {}
-    void SetCameraAspect(float aspect) { m_cameraAspect = aspect; }
+    void SetCameraAspect(float aspect);
     float GetCameraAspect() const { return m_cameraAspect; }
+    // The lens and the rig's place and limits that show the whole board between the HUD's parts at
+    // an aspect; made at set-up from the board's outline and again when the aspect changes. The rig
+    // keeps within its limits whoever moves it (pan, focus, glides).
+    void FrameBoard(float aspect);
+    const BoardFraming& GetBoardFraming() const { return m_framing; }
+    // Every standing tile's top corners (raised for what stands on it) and foot corners.
+    Vector<Vector3> GetBoardOutline();
     UiSystem* GetUiSystem() const { return m_ui; }
     uint32_t GetUpdateCount() const { return m_updates; }
 
@@ -417,4 +427,8 @@ private:
     MeshInstanceNode* m_arrowModel = nullptr;
     BirdFlock m_birds;
     float m_cameraAspect = 16.0f / 9.0f;
+    // The camera's place in the rig's space as the rig was made, before any clip moves it.
+    Matrix4x4 m_cameraFromRig;
+    bool m_hasCameraRest = false;
+    BoardFraming m_framing;
 };

@@ -274,7 +274,8 @@ void LevelScene::UpdateCameraPan()
     m_panTargetZ = 0.0f;
     const Vector3& now = m_cameraTransform->GetTranslation();
     const Vector3 moved(now.x + dt * m_panVelocityX, now.y, now.z + dt * m_panVelocityZ);
-    m_cameraTransform->SetTranslation(ClampCameraToBounds(moved, m_sceneBounds));
+    m_cameraTransform->SetTranslation(m_framing.framed ? ClampToFraming(moved, m_framing)
+                                                       : ClampCameraToBounds(moved, m_sceneBounds));
     m_cameraTransform->Invalidate();
 }
 

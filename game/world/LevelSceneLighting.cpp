@@ -158,6 +158,21 @@ void LevelScene::SetUpLighting(const ResourceScope* scope, float startTime)
         m_cameraTransform = root->AddTransformNode(HashedName("camera_TRANSFORM"));
     }
     m_cameraNode = static_cast<CameraNode*>(FindPerspectiveCameraByName(root, HashedName("Camera")));
+    // The camera's rest in the rig, taken before the opening flight's clip moves it.
+    m_hasCameraRest = false;
+    m_framing = BoardFraming();
+    if (m_cameraNode != nullptr)
+    {
+        Matrix4x4 fromRig = m_cameraNode->GetTransformMatrix();
+        SceneNode* parent = m_cameraNode->GetParent();
+        while (parent != nullptr && parent != m_cameraTransform)
+        {
+            fromRig = Matrix4x4::Multiply(fromRig, parent->GetTransformMatrix());
+            parent = parent->GetParent();
+        }
+        m_cameraFromRig = fromRig;
+        m_hasCameraRest = parent == m_cameraTransform;
+    }
     SceneNode* shadowCamera = FindOrthographicCameraByName(root, HashedName("ShadowCamera"));
     if (shadowCamera == nullptr)
     {

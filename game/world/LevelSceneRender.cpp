@@ -57,8 +57,13 @@ void LevelScene::Render(SceneRenderer* renderer, ParticleRendererInterface* part
     BackBufferTarget& back = device->GetBackBufferTarget();
     if (m_cameraNode != nullptr)
     {
-        m_cameraNode->SetAspectRatio(static_cast<float>(back.GetWidth()) /
-                                     static_cast<float>(back.GetHeight()));
+        const float aspect = static_cast<float>(back.GetWidth()) / static_cast<float>(back.GetHeight());
+        m_cameraNode->SetAspectRatio(aspect);
+        if (aspect != m_framing.aspect)
+        {
+            // The back buffer is what is shown: the board is framed for its shape.
+            FrameBoard(aspect);
+        }
     }
     renderer->SetLightingMode(m_lightingSetting);
     renderer->SetShadowQuality(m_shadowSetting);

@@ -22,7 +22,7 @@
 namespace
 {
 constexpr float kShellApexHeight = 40.0f;
-constexpr float kLayerHeight = 6.0f;
+constexpr float kShellLayerHeight = 6.0f;
 
 
 LevelScene* SceneOf(SceneMatchView* owner)
@@ -99,14 +99,14 @@ ShellVisual::ShellVisual(SceneMatchView* owner, SceneNode* tileContainer, const 
     const SceneNode* spawnEnd = FindTileNodePart(sourceTile, "shell_SPAWN_end");
     const Tile* source = BoardTile(owner, sourceTile);
     Vector3 p0 = LayoutPosition(owner, sourceTile);
-    p0.y = source != nullptr ? static_cast<float>(source->GetNumLayers()) * kLayerHeight : 0.0f;
+    p0.y = source != nullptr ? static_cast<float>(source->GetNumLayers()) * kShellLayerHeight : 0.0f;
     if (spawnBegin != nullptr)
     {
         p0 = GetNodePositionInAncestor(const_cast<SceneNode*>(spawnBegin), HashedName("TN_TileContainer"));
     }
     const Tile* target = BoardTile(owner, targetTile);
     Vector3 p1 = LayoutPosition(owner, targetTile);
-    p1.y = target != nullptr ? static_cast<float>(target->GetNumLayers()) * kLayerHeight : 0.0f;
+    p1.y = target != nullptr ? static_cast<float>(target->GetNumLayers()) * kShellLayerHeight : 0.0f;
     m_path = OwnedPtr<ShellFlightPath>(new ShellFlightPath(p0, p1, kShellApexHeight));
 
     // Barrel pitch: towards the arc's point above the barrel's tip.

@@ -786,7 +786,7 @@ TEST_F(ModelsPackage, EffectsAreWholeAndRun)
             EXPECT_FALSE(system.IsAlive()) << where << " never ends";
         }
     }
-    EXPECT_EQ(effects, 78);
+    EXPECT_EQ(effects, 75);
 }
 
 // The day's look of each theme is whole (every curve there and valid, each light with both curves),

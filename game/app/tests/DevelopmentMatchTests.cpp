@@ -195,7 +195,15 @@ TEST(GameLifetime, BootsOnTheRootPackageAndRunsTheNextLessonThroughStateThree)
         EXPECT_TRUE(game.GetScreenManager()->IsActive());
 
         // A lesson from the front end; the next one from inside the match, with no menu between.
-        SaveManager::Instance()->GetPlayerProgress().SelectTitle(5);
+        // Nothing on the menus loads the progress yet: load it as the splash will.
+        SaveManager* saves = SaveManager::Instance();
+        saves->LoadPlayerProgress();
+        for (int frame = 0; frame < 1000 && (saves->IsBusy() || saves->GetPlayerProgress() == nullptr); ++frame)
+        {
+            game.Update();
+        }
+        ASSERT_NE(saves->GetPlayerProgress(), nullptr);
+        saves->GetPlayerProgress()->SelectTitle(5);
         game.StartTutorial(0);
         game.Update();
         ASSERT_EQ(game.GetState(), kGameStateInMatch);

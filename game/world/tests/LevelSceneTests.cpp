@@ -258,6 +258,19 @@ TEST(LevelSceneThemes, SuffixesAndTheDebugOverride)
     }
 }
 
+// The shipped themes have no cloud effect: the scene keeps no cloud deck, and its frames run without
+// one (a deck around a system without its effect ended in the first frame and left the scene a
+// pointer to the removed node).
+TEST_F(SceneFixture, AThemeWithoutACloudEffectHasNoCloudDeck)
+{
+    MakeBoard(2, 2);
+    LevelScene& scene = SetUpScene();
+    EXPECT_EQ(scene.GetCloudDeck(), nullptr);
+    EXPECT_EQ(FindSceneNodeByName(scene.GetScene()->GetRootNode(), HashedName("cloud_deck")), nullptr);
+    Frame(0.1f);
+    Frame(0.1f);
+}
+
 TEST_F(SceneFixture, OverrideOneForcesThemeZero)
 {
     MakeBoard(2, 2);

@@ -1545,11 +1545,11 @@ TEST_F(ModelPictures, StripsOfAHarvestAChainCollapseAndACannonShot)
 }
 
 // The tops of the largest board at the start of a match, drawn as the game draws them (the day's look
-// at noon and at midnight with the post effect, from the default camera at 1280 × 720), keep their
+// at noon, dusk and midnight with the post effect, from the default camera at 1280 × 720), keep their
 // owners' colours. By day each owner's tops show its colour within a CIEDE2000 difference of 10, and
-// the four faction colours and the neutral land stay at least 20 apart in normal vision and under
-// simulated protanopia, deuteranopia and tritanopia; by night they stay 20 apart in normal vision.
-// Whole tops only: a cracked one is darker.
+// at every hour the four faction colours and the neutral land stay at least 20 apart in normal
+// vision and under simulated protanopia, deuteranopia and tritanopia. Whole tops only: a cracked one
+// is darker.
 TEST_F(ModelPictures, RenderedTileTopsKeepTheirOwnersColoursByDayAndNight)
 {
     SKIP_WITHOUT_DISPLAY();
@@ -1566,15 +1566,21 @@ TEST_F(ModelPictures, RenderedTileTopsKeepTheirOwnersColoursByDayAndNight)
     ASSERT_FALSE(boards.empty());
     const char* visions[] = {"normal", "protanopia", "deuteranopia", "tritanopia"};
     const char* owners[] = {"kangaroo", "empire", "pirates", "cartel", "neutral"};
-    for (bool night : {false, true})
+    struct Hour
     {
-        SCOPED_TRACE(night ? "midnight" : "noon");
-        NewStage(night, true);
+        const char* name;
+        float time;
+    };
+    for (const Hour hour : {Hour{"noon", kNoon}, Hour{"dusk", kDusk}, Hour{"midnight", kMidnight}})
+    {
+        SCOPED_TRACE(hour.name);
+        const bool night = hour.time != kNoon;
+        NewStageAt(hour.time, true);
         DefaultCamera();
         std::vector<PlacedMesh> meshes;
         BuildBoard(TilesOnly(boards.front()), &meshes);
         const Picture frame = DrawWithPostEffect();
-        frame.Write(night ? "tile_tops_midnight" : "tile_tops_noon");
+        frame.Write(std::string("tile_tops_") + hour.name);
         // Each owner's tops, channel by channel; the median stands for the owner.
         std::array<std::array<std::vector<int>, 3>, 5> seen;
         for (std::size_t i = 0; i < meshes.size(); ++i)
@@ -1608,7 +1614,7 @@ TEST_F(ModelPictures, RenderedTileTopsKeepTheirOwnersColoursByDayAndNight)
             }
             shown[owner] = Rgb{channels[0], channels[1], channels[2]};
             const double drift = Ciede2000(LabFromRgb(shown[owner]), LabFromRgb(RgbFromHex(palette[owner])));
-            std::printf("%s %s: %.0f %.0f %.0f, %.1f from its colour\n", night ? "midnight" : "noon", owners[owner],
+            std::printf("%s %s: %.0f %.0f %.0f, %.1f from its colour\n", hour.name, owners[owner],
                         channels[0] * 255, channels[1] * 255, channels[2] * 255, drift);
             if (!night)
             {
@@ -1626,13 +1632,10 @@ TEST_F(ModelPictures, RenderedTileTopsKeepTheirOwnersColoursByDayAndNight)
                     const Lab b = LabFromRgb(SimulateVision(shown[j], static_cast<Vision>(vision)));
                     const double difference = Ciede2000(a, b);
                     closest = std::min(closest, difference);
-                    if (!night || vision == 0)
-                    {
-                        EXPECT_GE(difference, 20.0) << visions[vision] << ": " << owners[i] << " and " << owners[j];
-                    }
+                    EXPECT_GE(difference, 20.0) << visions[vision] << ": " << owners[i] << " and " << owners[j];
                 }
             }
-            std::printf("%s %s: closest pair %.1f apart\n", night ? "midnight" : "noon", visions[vision], closest);
+            std::printf("%s %s: closest pair %.1f apart\n", hour.name, visions[vision], closest);
         }
     }
 }

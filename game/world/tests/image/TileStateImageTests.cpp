@@ -185,9 +185,7 @@ TEST_F(TileStateImage, OneTileThroughAMatch)
     scene->SetGraphicsSettings(true, 0, 1, 1, 0);
     scene->FinishIntroCamera();
     ASSERT_EQ(controller->GetFrameSeconds(), 0.0f);
-    // Closer in along the view, so that one tile fills a good part of the picture.
-    SceneNode* camera = scene->GetCameraNode();
-    camera->SetTranslation(camera->GetTranslation() * 0.3f);
+    // The scene frames the small board large, so one tile fills a good part of the picture.
     MatchSession& session = *controller->GetMatchSession();
     Tile& tile = *session.GetBoard()->GetTile(kMiddle);
     TileNode* node = scene->GetTileNodeSlot(kMiddle);
