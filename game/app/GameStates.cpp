@@ -18,6 +18,7 @@
 #include "model/LevelRecords.h"
 #include "match/MatchController.h"
 #include "online/GameSetup.h"
+#include "progress/PlayerProgress.h"
 #include "progress/SaveManager.h"
 #include "app/MenuSaveDialogs.h"
 #include "ui/ScreenManager.h"
@@ -475,12 +476,14 @@ WideString Game::GetLocalisedText(const char* label) const
 
 int32_t Game::GetSelectedTitle() const
 {
-    SaveManager* saves = SaveManager::Instance();
-    if (saves == nullptr || !saves->GetPlayerProgress().HasTitleSelected())
+    const SaveManager* saves = SaveManager::Instance();
+    // Before the first load there is no progress, so no title.
+    const PlayerProgress* progress = saves != nullptr ? saves->GetPlayerProgress() : nullptr;
+    if (progress == nullptr || !progress->HasTitleSelected())
     {
         return 26;
     }
-    return saves->GetPlayerProgress().GetSelectedTitle();
+    return progress->GetSelectedTitle();
 }
 
 void Game::CreateMatch(GameSetup* setup, const MatchCreation& creation)

@@ -662,8 +662,10 @@ public:
     void OnMatchWon(int32_t winner) override
     {
         const PlayerProgress* progress = GetProgress();
-        if (IsActive() && IsLocal(winner) && progress != nullptr &&
-            SumCampaignPoints(*progress) == GetMaxPlacingPoints() * GetCampaignMaps().Size())
+        // Without a campaign there is nothing to have won everywhere.
+        const std::size_t maps = g_campaignInfo != nullptr ? GetCampaignMaps().Size() : 0;
+        if (IsActive() && IsLocal(winner) && progress != nullptr && maps > 0 &&
+            SumCampaignPoints(*progress) == GetMaxPlacingPoints() * maps)
         {
             Unlock();
         }

@@ -35,6 +35,11 @@ constexpr int32_t kLastLesson = 11;
 constexpr int32_t kFullStreak = 6;
 constexpr int32_t kRankedGameType = 1;
 
+uint32_t CountCampaignMaps()
+{
+    return g_campaignInfo != nullptr ? static_cast<uint32_t>(GetCampaignMaps().Size()) : 0;
+}
+
 WideString JoinNotice(WideString head, const char16_t* separator, const WideString& tail)
 {
     head.Append(separator);
@@ -45,7 +50,7 @@ WideString JoinNotice(WideString head, const char16_t* separator, const WideStri
 // Every campaign map of the faction holds a first place's points.
 bool HoldsEveryFactionMap(const PlayerProgress& progress, Faction faction)
 {
-    const int32_t count = static_cast<int32_t>(GetCampaignMaps().Size());
+    const int32_t count = static_cast<int32_t>(CountCampaignMaps());
     bool any = false;
     for (int32_t map = 0; map < count; ++map)
     {
@@ -197,6 +202,10 @@ void NewMapsUnlockedListener::OnResultsShown()
     PlayerProgress* progress = GetProgress();
     const MatchSession* session = GetSession();
     if (progress == nullptr || session == nullptr || GetMatch()->GetGameMode() != kGameModeCampaign)
+    {
+        return;
+    }
+    if (CountCampaignMaps() == 0)
     {
         return;
     }
