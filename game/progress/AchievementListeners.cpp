@@ -888,97 +888,62 @@ void AchievementListenerSet::AddListener(uint32_t id)
 
 void AchievementListenerSet::OnMatchWon(int32_t winner)
 {
-    for (uint32_t i = 0; i < m_children.Size(); ++i)
-    {
-        m_children.At(i)->OnMatchWon(winner);
-    }
+    ForwardToChildren(m_children, &GameEventListener::OnMatchWon, winner);
 }
 
 void AchievementListenerSet::OnUnitsMoving(int32_t source, int32_t target, bool byCarrier)
 {
-    for (uint32_t i = 0; i < m_children.Size(); ++i)
-    {
-        m_children.At(i)->OnUnitsMoving(source, target, byCarrier);
-    }
+    ForwardToChildren(m_children, &GameEventListener::OnUnitsMoving, source, target, byCarrier);
 }
 
 void AchievementListenerSet::OnShellFired(int32_t cannon, int32_t target)
 {
-    for (uint32_t i = 0; i < m_children.Size(); ++i)
-    {
-        m_children.At(i)->OnShellFired(cannon, target);
-    }
+    ForwardToChildren(m_children, &GameEventListener::OnShellFired, cannon, target);
 }
 
 void AchievementListenerSet::OnCollapseCaused(int32_t collapsed, int32_t cause, uint32_t causeKind,
                                               int32_t currentPlayer)
 {
-    for (uint32_t i = 0; i < m_children.Size(); ++i)
-    {
-        m_children.At(i)->OnCollapseCaused(collapsed, cause, causeKind, currentPlayer);
-    }
+    ForwardToChildren(m_children, &GameEventListener::OnCollapseCaused, collapsed, cause, causeKind,
+                      currentPlayer);
 }
 
 void AchievementListenerSet::OnEliminationBonus(int32_t eliminating, int32_t eliminated)
 {
-    for (uint32_t i = 0; i < m_children.Size(); ++i)
-    {
-        m_children.At(i)->OnEliminationBonus(eliminating, eliminated);
-    }
+    ForwardToChildren(m_children, &GameEventListener::OnEliminationBonus, eliminating, eliminated);
 }
 
 void AchievementListenerSet::OnFirstTurnStarted(int32_t player)
 {
-    for (uint32_t i = 0; i < m_children.Size(); ++i)
-    {
-        m_children.At(i)->OnFirstTurnStarted(player);
-    }
+    ForwardToChildren(m_children, &GameEventListener::OnFirstTurnStarted, player);
 }
 
 void AchievementListenerSet::OnTurnTimeExpired(int32_t player)
 {
-    for (uint32_t i = 0; i < m_children.Size(); ++i)
-    {
-        m_children.At(i)->OnTurnTimeExpired(player);
-    }
+    ForwardToChildren(m_children, &GameEventListener::OnTurnTimeExpired, player);
 }
 
 void AchievementListenerSet::OnTurnStarted(int32_t player)
 {
-    for (uint32_t i = 0; i < m_children.Size(); ++i)
-    {
-        m_children.At(i)->OnTurnStarted(player);
-    }
+    ForwardToChildren(m_children, &GameEventListener::OnTurnStarted, player);
 }
 
 void AchievementListenerSet::OnHarvesterBuilt(int32_t tile)
 {
-    for (uint32_t i = 0; i < m_children.Size(); ++i)
-    {
-        m_children.At(i)->OnHarvesterBuilt(tile);
-    }
+    ForwardToChildren(m_children, &GameEventListener::OnHarvesterBuilt, tile);
 }
 
 void AchievementListenerSet::OnPlayerEliminated(int32_t eliminating, int32_t eliminated)
 {
-    for (uint32_t i = 0; i < m_children.Size(); ++i)
-    {
-        m_children.At(i)->OnPlayerEliminated(eliminating, eliminated);
-    }
+    ForwardToChildren(m_children, &GameEventListener::OnPlayerEliminated, eliminating, eliminated);
 }
 
 void AchievementListenerSet::OnShellsBuilt(int32_t cannon)
 {
-    for (uint32_t i = 0; i < m_children.Size(); ++i)
-    {
-        m_children.At(i)->OnShellsBuilt(cannon);
-    }
+    ForwardToChildren(m_children, &GameEventListener::OnShellsBuilt, cannon);
 }
 
 void AchievementListenerSet::OnCannonBuilt(int32_t tile)
 {
-    for (uint32_t i = 0; i < m_children.Size(); ++i)
-    {
-        m_children.At(i)->OnCannonBuilt(tile);
-    }
+    ForwardToChildren(m_children, &GameEventListener::OnCannonBuilt, tile);
 }

@@ -16,6 +16,17 @@ class MatchView;
 class PlayerProgress;
 class Tile;
 
+// Calls the hook with the arguments on each child, in order.
+template <typename Child, typename... Params, typename... Args>
+void ForwardToChildren(const Vector<SharedPtr<Child>>& children, void (GameEventListener::*hook)(Params...),
+                       Args... args)
+{
+    for (uint32_t i = 0; i < children.Size(); ++i)
+    {
+        (children.At(i).Get()->*hook)(args...);
+    }
+}
+
 // What the progress listeners share: the match, its services, the local user's player index and
 // the checks of the board and player indices the hooks carry.
 class ProgressListener : public GameEventListener

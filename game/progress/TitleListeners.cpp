@@ -430,24 +430,15 @@ void TitleListenerSet::AddListener(uint32_t titleId)
 
 void TitleListenerSet::OnMatchWon(int32_t winner)
 {
-    for (uint32_t i = 0; i < m_children.Size(); ++i)
-    {
-        m_children.At(i)->OnMatchWon(winner);
-    }
+    ForwardToChildren(m_children, &GameEventListener::OnMatchWon, winner);
 }
 
 void TitleListenerSet::OnCombinedRankUpdated(int32_t rank, int32_t gamesPlayed)
 {
-    for (uint32_t i = 0; i < m_children.Size(); ++i)
-    {
-        m_children.At(i)->OnCombinedRankUpdated(rank, gamesPlayed);
-    }
+    ForwardToChildren(m_children, &GameEventListener::OnCombinedRankUpdated, rank, gamesPlayed);
 }
 
 void TitleListenerSet::OnBoardRankUpdated(int32_t playerCount, int32_t rank, int32_t gamesPlayed)
 {
-    for (uint32_t i = 0; i < m_children.Size(); ++i)
-    {
-        m_children.At(i)->OnBoardRankUpdated(playerCount, rank, gamesPlayed);
-    }
+    ForwardToChildren(m_children, &GameEventListener::OnBoardRankUpdated, playerCount, rank, gamesPlayed);
 }

@@ -69,8 +69,8 @@ TEST(MatchProgress, AWonCampaignMatchQueuesEachGrantOverTheBoardAndTheNextSaveHo
     }
     hud.shownAtFrame.clear();
 
-    ScriptedController& controller = rig.Start(kGameModeCampaign, {kSlotLocalHuman, kSlotComputerSkilled},
-                                               kTimeLimit60, 0, 0, 11);
+    ScriptedController& controller =
+        rig.Start(kGameModeCampaign, {kSlotLocalHuman, kSlotComputerSkilled}, kTimeLimit60, 0, 0, 11);
     // The results screen's order.
     controller.NotifyNewMapsListener(0);
     controller.NotifyAchievementListeners(0);

@@ -36,16 +36,38 @@ TEST(AchievementListenerSet, HoldsTheListenersOfTheMatchInOrder)
     };
     const auto none = [](Rig&) {};
     const Case cases[] = {
-        {"four players against levels 1 and 2", kGameModeLocal, 4, 0, true,
-         [](Rig& r) { r.SetComputer(2, kComputerSkilled); }, {10, 3, 2, 11, 1, 0, 4}},
+        {"four players against levels 1 and 2",
+         kGameModeLocal,
+         4,
+         0,
+         true,
+         [](Rig& r) { r.SetComputer(2, kComputerSkilled); },
+         {10, 3, 2, 11, 1, 0, 4}},
         {"two players", kGameModeLocal, 2, 0, true, none, {10, 3, 2, 11, 4}},
-        {"an opponent of level 0", kGameModeLocal, 4, 0, true, [](Rig& r) { r.SetComputer(3, kComputerBeginner); },
+        {"an opponent of level 0",
+         kGameModeLocal,
+         4,
+         0,
+         true,
+         [](Rig& r) { r.SetComputer(3, kComputerBeginner); },
          {4}},
-        {"an opponent of level 0, no check", kGameModeLocal, 4, 0, false,
-         [](Rig& r) { r.SetComputer(3, kComputerBeginner); }, {10, 3, 2, 11, 1, 0, 4}},
+        {"an opponent of level 0, no check",
+         kGameModeLocal,
+         4,
+         0,
+         false,
+         [](Rig& r) { r.SetComputer(3, kComputerBeginner); },
+         {10, 3, 2, 11, 1, 0, 4}},
         {"a human opponent", kGameModeLocal, 3, 0, true, [](Rig& r) { r.SetRemote(1); }, {4}},
-        {"some already unlocked", kGameModeLocal, 4, 0, true,
-         [](Rig& r) { r.services.unlocked = {10, 1, 4}; }, {3, 2, 11, 0}},
+        {"some already unlocked",
+         kGameModeLocal,
+         4,
+         0,
+         true,
+         [](Rig& r) {
+             r.services.unlocked = {10, 1, 4};
+         },
+         {3, 2, 11, 0}},
         {"online", kGameModeOnline, 4, 0, false, none, {4}},
         {"tutorial", kGameModeTutorial, 2, 0, false, none, {4}},
         {"Freemen", kGameModeCampaign, 4, 5, true, none, {8, 9, 4}},
@@ -109,7 +131,8 @@ void RunRuleCases(const std::vector<RuleCase>& cases, uint32_t players = 3)
     {
         Rig rig(kGameModeLocal, players, 3, 3);
         Board3 board(rig);
-        std::unique_ptr<AchievementListener> listener(CreateAchievementListener(&rig.view, rig.Services(), c.id));
+        std::unique_ptr<AchievementListener> listener(
+            CreateAchievementListener(&rig.view, rig.Services(), c.id));
         ASSERT_NE(listener, nullptr);
         c.play(board, *listener);
         EXPECT_EQ(rig.services.unlocked.count(c.id) != 0, c.unlocks) << c.name;
@@ -119,7 +142,8 @@ void RunRuleCases(const std::vector<RuleCase>& cases, uint32_t players = 3)
 
 TEST(AchievementListeners, WinConditionsFollowTheMatch)
 {
-    const auto powerHarvestOwnTile = [](Board3& b, AchievementListener& l) {
+    const auto powerHarvestOwnTile = [](Board3& b, AchievementListener& l)
+    {
         b.At(0).AddHarvester();
         l.OnTurnStarted(0);
         l.OnTurnStarted(1);
@@ -127,19 +151,22 @@ TEST(AchievementListeners, WinConditionsFollowTheMatch)
     };
     RunRuleCases({
         {"power-harvested own tile, never lost", 0,
-         [&](Board3& b, AchievementListener& l) {
+         [&](Board3& b, AchievementListener& l)
+         {
              powerHarvestOwnTile(b, l);
              l.OnMatchWon(0);
          },
          true},
         {"another player wins", 0,
-         [&](Board3& b, AchievementListener& l) {
+         [&](Board3& b, AchievementListener& l)
+         {
              powerHarvestOwnTile(b, l);
              l.OnMatchWon(1);
          },
          false},
         {"a harvester tile taken by an enemy move", 0,
-         [&](Board3& b, AchievementListener& l) {
+         [&](Board3& b, AchievementListener& l)
+         {
              b.At(1).SetOwner(0);
              b.At(1).AddHarvester();
              powerHarvestOwnTile(b, l);
@@ -148,7 +175,8 @@ TEST(AchievementListeners, WinConditionsFollowTheMatch)
          },
          false},
         {"an enemy move that cannot take the harvester", 0,
-         [&](Board3& b, AchievementListener& l) {
+         [&](Board3& b, AchievementListener& l)
+         {
              b.At(1).SetOwner(0);
              b.At(1).AddHarvester();
              b.At(1).SetNumTotalSoldiers(9);
@@ -158,7 +186,8 @@ TEST(AchievementListeners, WinConditionsFollowTheMatch)
          },
          true},
         {"an own harvester tile sunk by a shell", 0,
-         [&](Board3& b, AchievementListener& l) {
+         [&](Board3& b, AchievementListener& l)
+         {
              powerHarvestOwnTile(b, l);
              b.At(1).SetOwner(0);
              b.At(1).AddHarvester();
@@ -167,7 +196,8 @@ TEST(AchievementListeners, WinConditionsFollowTheMatch)
          },
          false},
         {"a whole round without a harvester", 0,
-         [&](Board3& b, AchievementListener& l) {
+         [&](Board3& b, AchievementListener& l)
+         {
              l.OnTurnStarted(0);
              l.OnTurnStarted(1);
              b.At(0).AddHarvester();
@@ -176,7 +206,8 @@ TEST(AchievementListeners, WinConditionsFollowTheMatch)
          },
          false},
         {"a harvester built in the bare turn", 0,
-         [&](Board3& b, AchievementListener& l) {
+         [&](Board3& b, AchievementListener& l)
+         {
              l.OnTurnStarted(0);
              b.At(0).AddHarvester();
              l.OnHarvesterBuilt(0);
@@ -187,7 +218,8 @@ TEST(AchievementListeners, WinConditionsFollowTheMatch)
          true},
 
         {"one opponent after the other", 1,
-         [](Board3& b, AchievementListener& l) {
+         [](Board3& b, AchievementListener& l)
+         {
              l.OnUnitsMoving(0, 4, false);
              l.OnShellFired(0, 4);
              l.OnPlayerEliminated(0, 1);
@@ -197,21 +229,24 @@ TEST(AchievementListeners, WinConditionsFollowTheMatch)
          },
          true},
         {"a second opponent while the first stands", 1,
-         [](Board3&, AchievementListener& l) {
+         [](Board3&, AchievementListener& l)
+         {
              l.OnUnitsMoving(0, 4, false);
              l.OnShellFired(0, 8);
              l.OnMatchWon(0);
          },
          false},
         {"the target eliminated by another player", 1,
-         [](Board3&, AchievementListener& l) {
+         [](Board3&, AchievementListener& l)
+         {
              l.OnUnitsMoving(0, 4, false);
              l.OnPlayerEliminated(2, 1);
              l.OnMatchWon(0);
          },
          true},
         {"someone else eliminated by another player", 1,
-         [](Board3&, AchievementListener& l) {
+         [](Board3&, AchievementListener& l)
+         {
              l.OnUnitsMoving(0, 4, false);
              l.OnPlayerEliminated(1, 2);
              l.OnMatchWon(0);
@@ -219,13 +254,15 @@ TEST(AchievementListeners, WinConditionsFollowTheMatch)
          false},
 
         {"a carrier move by the local user", 5,
-         [](Board3&, AchievementListener& l) {
+         [](Board3&, AchievementListener& l)
+         {
              l.OnUnitsMoving(0, 1, true);
              l.OnMatchWon(0);
          },
          false},
         {"carrier moves by others only", 5,
-         [](Board3&, AchievementListener& l) {
+         [](Board3&, AchievementListener& l)
+         {
              l.OnUnitsMoving(4, 1, true);
              l.OnUnitsMoving(0, 1, false);
              l.OnMatchWon(0);
@@ -233,13 +270,15 @@ TEST(AchievementListeners, WinConditionsFollowTheMatch)
          true},
 
         {"no turn timed out", 10,
-         [](Board3&, AchievementListener& l) {
+         [](Board3&, AchievementListener& l)
+         {
              l.OnTurnTimeExpired(1);
              l.OnMatchWon(0);
          },
          true},
         {"a turn of the local user timed out", 10,
-         [](Board3&, AchievementListener& l) {
+         [](Board3&, AchievementListener& l)
+         {
              l.OnTurnTimeExpired(0);
              l.OnMatchWon(0);
          },
@@ -273,7 +312,8 @@ TEST(AchievementListeners, FinanciallyIndependentNeedsAnIncomeNoCollapseChanges)
         {
             rig.config.session.m_turnIncome.PushBack(v);
         }
-        std::unique_ptr<AchievementListener> listener(CreateAchievementListener(&rig.view, rig.Services(), 2));
+        std::unique_ptr<AchievementListener> listener(
+            CreateAchievementListener(&rig.view, rig.Services(), 2));
         listener->OnFirstTurnStarted(1);
         listener->OnFirstTurnStarted(0);
         for (int i = 0; i < c.collapses; ++i)
@@ -287,40 +327,46 @@ TEST(AchievementListeners, FinanciallyIndependentNeedsAnIncomeNoCollapseChanges)
 
 TEST(AchievementListeners, ImmediateConditions)
 {
-    const auto richLoser = [](Board3& b) {
+    const auto richLoser = [](Board3& b)
+    {
         b.rig.match.GetPlayer(1).SetCredits(5);
         b.rig.match.GetPlayer(1).SetNumTaxis(1);
     };
     const auto enemyOccupied = [](Board3& b) { b.At(4).SetNumTotalSoldiers(2); };
     RunRuleCases({
         {"eliminating a player with credits, a carrier and land", 3,
-         [&](Board3& b, AchievementListener& l) {
+         [&](Board3& b, AchievementListener& l)
+         {
              richLoser(b);
              l.OnEliminationBonus(0, 1);
          },
          true},
         {"someone else eliminating him", 3,
-         [&](Board3& b, AchievementListener& l) {
+         [&](Board3& b, AchievementListener& l)
+         {
              richLoser(b);
              l.OnEliminationBonus(2, 1);
          },
          false},
         {"no credits", 3,
-         [&](Board3& b, AchievementListener& l) {
+         [&](Board3& b, AchievementListener& l)
+         {
              richLoser(b);
              b.rig.match.GetPlayer(1).SetCredits(0);
              l.OnEliminationBonus(0, 1);
          },
          false},
         {"no carrier", 3,
-         [&](Board3& b, AchievementListener& l) {
+         [&](Board3& b, AchievementListener& l)
+         {
              richLoser(b);
              b.rig.match.GetPlayer(1).SetNumTaxis(0);
              l.OnEliminationBonus(0, 1);
          },
          false},
         {"no land", 3,
-         [&](Board3& b, AchievementListener& l) {
+         [&](Board3& b, AchievementListener& l)
+         {
              richLoser(b);
              b.At(4).Clear();
              l.OnEliminationBonus(0, 1);
@@ -328,38 +374,45 @@ TEST(AchievementListeners, ImmediateConditions)
          false},
 
         {"an occupied enemy tile sunk after a shell", 8,
-         [&](Board3& b, AchievementListener& l) {
+         [&](Board3& b, AchievementListener& l)
+         {
              enemyOccupied(b);
              l.OnCollapseCaused(4, 3, 31, 0);
          },
          true},
         {"the same by a power harvest", 8,
-         [&](Board3& b, AchievementListener& l) {
+         [&](Board3& b, AchievementListener& l)
+         {
              b.At(4).AddBarrack();
              l.OnCollapseCaused(4, 1, 37, 0);
          },
          true},
         {"the same by an automatic harvest", 8,
-         [&](Board3& b, AchievementListener& l) {
+         [&](Board3& b, AchievementListener& l)
+         {
              enemyOccupied(b);
              l.OnCollapseCaused(4, 3, 1, 0);
          },
          false},
         {"the shell's own target", 8,
-         [&](Board3& b, AchievementListener& l) {
+         [&](Board3& b, AchievementListener& l)
+         {
              enemyOccupied(b);
              l.OnCollapseCaused(4, 4, 31, 0);
          },
          false},
         {"in another player's turn", 8,
-         [&](Board3& b, AchievementListener& l) {
+         [&](Board3& b, AchievementListener& l)
+         {
              enemyOccupied(b);
              l.OnCollapseCaused(4, 3, 31, 1);
          },
          false},
-        {"an empty enemy tile", 8, [](Board3&, AchievementListener& l) { l.OnCollapseCaused(4, 3, 31, 0); }, false},
+        {"an empty enemy tile", 8, [](Board3&, AchievementListener& l) { l.OnCollapseCaused(4, 3, 31, 0); },
+         false},
         {"an own tile", 8,
-         [](Board3& b, AchievementListener& l) {
+         [](Board3& b, AchievementListener& l)
+         {
              b.At(0).SetNumTotalSoldiers(3);
              l.OnCollapseCaused(0, 3, 31, 0);
          },
@@ -384,7 +437,8 @@ TEST(AchievementListeners, MovingThroughTheRanksAndGlobalWarfareReadTheProgress)
             rig.Progress().UnlockTitle(24 - i);
             rig.Progress().SetEmoPointsRewardedForLevel(static_cast<int32_t>(i), 6);
         }
-        std::unique_ptr<AchievementListener> listener(CreateAchievementListener(&rig.view, rig.Services(), c.id));
+        std::unique_ptr<AchievementListener> listener(
+            CreateAchievementListener(&rig.view, rig.Services(), c.id));
         listener->OnMatchWon(1);
         EXPECT_TRUE(rig.services.unlocked.empty());
         listener->OnMatchWon(0);
@@ -395,25 +449,29 @@ TEST(AchievementListeners, MovingThroughTheRanksAndGlobalWarfareReadTheProgress)
 // With cannon: tile 4 is player 1's cannon with shells; the local user moves in from tile 0.
 TEST(AchievementListeners, WithCannonFollowsTheCannonsOfTheBoard)
 {
-    const auto loadedEnemyCannon = [](Board3& b, AchievementListener& l) {
+    const auto loadedEnemyCannon = [](Board3& b, AchievementListener& l)
+    {
         b.At(4).AddCannon();
         b.At(4).SetNumTotalShells(1);
         l.OnFirstTurnStarted(0);
     };
-    const auto capture = [](Board3& b, AchievementListener& l, uint32_t from, uint32_t cannon) {
+    const auto capture = [](Board3& b, AchievementListener& l, uint32_t from, uint32_t cannon)
+    {
         l.OnUnitsMoving(static_cast<int32_t>(from), static_cast<int32_t>(cannon), false);
         b.At(cannon).SetOwner(b.At(from).GetOwner());
     };
     RunRuleCases({
         {"the last shell of a captured cannon at an unowned tile", 6,
-         [&](Board3& b, AchievementListener& l) {
+         [&](Board3& b, AchievementListener& l)
+         {
              loadedEnemyCannon(b, l);
              capture(b, l, 0, 4);
              l.OnShellFired(4, 5);
          },
          false},
         {"the same at the former owner's tile", 6,
-         [&](Board3& b, AchievementListener& l) {
+         [&](Board3& b, AchievementListener& l)
+         {
              b.At(5).SetOwner(1);
              loadedEnemyCannon(b, l);
              capture(b, l, 0, 4);
@@ -421,14 +479,16 @@ TEST(AchievementListeners, WithCannonFollowsTheCannonsOfTheBoard)
          },
          true},
         {"at a third player", 6,
-         [&](Board3& b, AchievementListener& l) {
+         [&](Board3& b, AchievementListener& l)
+         {
              loadedEnemyCannon(b, l);
              capture(b, l, 0, 4);
              l.OnShellFired(4, 8);
          },
          false},
         {"the last shell spent on a third player first", 6,
-         [&](Board3& b, AchievementListener& l) {
+         [&](Board3& b, AchievementListener& l)
+         {
              b.At(5).SetOwner(1);
              loadedEnemyCannon(b, l);
              capture(b, l, 0, 4);
@@ -437,7 +497,8 @@ TEST(AchievementListeners, WithCannonFollowsTheCannonsOfTheBoard)
          },
          false},
         {"captured empty", 6,
-         [&](Board3& b, AchievementListener& l) {
+         [&](Board3& b, AchievementListener& l)
+         {
              b.At(5).SetOwner(1);
              loadedEnemyCannon(b, l);
              b.At(4).SetNumTotalShells(0);
@@ -448,7 +509,8 @@ TEST(AchievementListeners, WithCannonFollowsTheCannonsOfTheBoard)
          },
          false},
         {"a cannon built and loaded during the match", 6,
-         [&](Board3& b, AchievementListener& l) {
+         [&](Board3& b, AchievementListener& l)
+         {
              b.At(5).SetOwner(1);
              l.OnFirstTurnStarted(0);
              b.At(4).AddCannon();
@@ -460,7 +522,8 @@ TEST(AchievementListeners, WithCannonFollowsTheCannonsOfTheBoard)
          },
          true},
         {"built but never loaded", 6,
-         [&](Board3& b, AchievementListener& l) {
+         [&](Board3& b, AchievementListener& l)
+         {
              b.At(5).SetOwner(1);
              l.OnFirstTurnStarted(0);
              b.At(4).AddCannon();
@@ -471,7 +534,8 @@ TEST(AchievementListeners, WithCannonFollowsTheCannonsOfTheBoard)
          },
          false},
         {"a collapse clears the tile's entry", 6,
-         [&](Board3& b, AchievementListener& l) {
+         [&](Board3& b, AchievementListener& l)
+         {
              b.At(5).SetOwner(1);
              loadedEnemyCannon(b, l);
              capture(b, l, 0, 4);
@@ -480,7 +544,8 @@ TEST(AchievementListeners, WithCannonFollowsTheCannonsOfTheBoard)
          },
          false},
         {"recaptured by a third player, then taken back", 6,
-         [&](Board3& b, AchievementListener& l) {
+         [&](Board3& b, AchievementListener& l)
+         {
              b.At(5).SetOwner(1);
              loadedEnemyCannon(b, l);
              capture(b, l, 0, 4);
@@ -490,7 +555,8 @@ TEST(AchievementListeners, WithCannonFollowsTheCannonsOfTheBoard)
          },
          false},
         {"recaptured, taken back and fired at the last owner", 6,
-         [&](Board3& b, AchievementListener& l) {
+         [&](Board3& b, AchievementListener& l)
+         {
              b.At(4).AddCannon();
              b.At(4).SetNumTotalShells(2);
              l.OnFirstTurnStarted(0);
@@ -501,7 +567,8 @@ TEST(AchievementListeners, WithCannonFollowsTheCannonsOfTheBoard)
          },
          true},
         {"hook indices outside the board", 6,
-         [&](Board3& b, AchievementListener& l) {
+         [&](Board3& b, AchievementListener& l)
+         {
              loadedEnemyCannon(b, l);
              l.OnUnitsMoving(0, 9, false);
              l.OnShellFired(-1, 4);
@@ -530,15 +597,16 @@ TEST(AchievementListeners, IslandOfDoomNeedsASmallIslandTakenAndBuiltOnInOneTurn
         {"a neighbour of three layers", [](Rig&, Tile&, Tile& n) { n.SetNumLayers(3); }, false, false},
         {"a harvester on the island", [](Rig&, Tile&, Tile& n) { n.AddHarvester(); }, false, false},
         {"a taller island tile of an owner",
-         [](Rig&, Tile&, Tile& n) {
+         [](Rig&, Tile&, Tile& n)
+         {
              n.SetOwner(1);
              n.SetNumLayers(2);
          },
          false, false},
         {"a taller unowned tile", [](Rig&, Tile&, Tile& n) { n.SetNumLayers(2); }, false, true},
         {"the island reaches on",
-         [](Rig& r, Tile&, Tile& n) { r.match.Land(r.match.GetBoard().GetNeighbour(&n, 0)->GetIndex()); }, false,
-         false},
+         [](Rig& r, Tile&, Tile& n) { r.match.Land(r.match.GetBoard().GetNeighbour(&n, 0)->GetIndex()); },
+         false, false},
         {"a tile alone", [](Rig&, Tile&, Tile& n) { n.Collapse(); }, false, false},
         {"nobody there", [](Rig&, Tile& t, Tile&) { t.SetNumTotalSoldiers(0); }, false, false},
         {"too strong to take", [](Rig&, Tile& t, Tile&) { t.SetNumTotalSoldiers(9); }, false, false},
@@ -553,7 +621,8 @@ TEST(AchievementListeners, IslandOfDoomNeedsASmallIslandTakenAndBuiltOnInOneTurn
         Tile& neighbour = *rig.match.GetBoard().GetNeighbour(&target, 0);
         rig.match.Land(neighbour.GetIndex());
         c.shape(rig, target, neighbour);
-        std::unique_ptr<AchievementListener> listener(CreateAchievementListener(&rig.view, rig.Services(), 7));
+        std::unique_ptr<AchievementListener> listener(
+            CreateAchievementListener(&rig.view, rig.Services(), 7));
         listener->OnUnitsMoving(0, 24, true);
         if (c.turnBetween)
         {
@@ -600,7 +669,8 @@ TEST(AchievementListeners, GotItCoveredNeedsEveryStandingTileInReachOfAnotherCan
             rig.match.At(row).SetNumTotalShells(1);
             rig.match.At(row).SetNumActiveShells(row == 2 && !c.bLoaded ? 0 : 1);
         }
-        std::unique_ptr<AchievementListener> listener(CreateAchievementListener(&rig.view, rig.Services(), 11));
+        std::unique_ptr<AchievementListener> listener(
+            CreateAchievementListener(&rig.view, rig.Services(), 11));
         listener->OnTurnStarted(1);
         EXPECT_TRUE(rig.services.unlocked.empty());
         listener->OnTurnStarted(0);

@@ -24,11 +24,11 @@ constexpr uint32_t kCampaignMaps = 24;
 
 inline const char* TitleName(uint32_t id)
 {
-    static const char* const names[] = {"General",  "Colonel",  "Major",    "Captain",  "Lieutenant",
-                                        "Sergeant", "Corporal", "Private",  "Champion", "Hero",
-                                        "President", "Minister", "Tyrant",  "Dictator", "Admiral",
-                                        "Baron",    "Chief",    "Emperor",  "Explorer", "Navigator",
-                                        "Traveler", "Recruit",  "Crusader", "Medalist", "Veteran"};
+    static const char* const names[] = {"General",   "Colonel",  "Major",    "Captain",  "Lieutenant",
+                                        "Sergeant",  "Corporal", "Private",  "Champion", "Hero",
+                                        "President", "Minister", "Tyrant",   "Dictator", "Admiral",
+                                        "Baron",     "Chief",    "Emperor",  "Explorer", "Navigator",
+                                        "Traveler",  "Recruit",  "Crusader", "Medalist", "Veteran"};
     return id < 25 ? names[id] : "?";
 }
 
@@ -37,7 +37,10 @@ class RecordingServices final : public ProgressNotices, public AchievementStore
 {
 public:
     WideString GetText(const String& label) const override { return Utf8ToWide(label); }
-    WideString GetRankTitleText(uint32_t titleId) const override { return Utf8ToWide(String(TitleName(titleId))); }
+    WideString GetRankTitleText(uint32_t titleId) const override
+    {
+        return Utf8ToWide(String(TitleName(titleId)));
+    }
     void QueueNotification(const WideString& text) override { notices.push_back(ToNarrow(text).Text()); }
     bool IsAchievementUnlocked(uint32_t id) const override { return unlocked.count(id) != 0; }
     void UnlockAchievement(uint32_t id) override

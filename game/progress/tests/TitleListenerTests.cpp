@@ -19,8 +19,9 @@ std::vector<int32_t> TitleSetIds(const TitleListenerSet& set)
     for (uint32_t i = 0; i < set.GetNumChildren(); ++i)
     {
         const auto* title = dynamic_cast<const TitleUnlockListener*>(set.GetChild(i));
-        ids.push_back(title != nullptr ? static_cast<int32_t>(title->GetTitleId())
-                                       : (dynamic_cast<const TitleRangeListener*>(set.GetChild(i)) ? kRange : -2));
+        ids.push_back(title != nullptr
+                          ? static_cast<int32_t>(title->GetTitleId())
+                          : (dynamic_cast<const TitleRangeListener*>(set.GetChild(i)) ? kRange : -2));
     }
     return ids;
 }
@@ -44,8 +45,8 @@ TEST(TitleRangeListener, EachTitleNeedsBothItsPositionAndItsMinimumMatches)
         bool granted;
     };
     // Position 50, at least 20 matches.
-    const Case cases[] = {{50, 20, true}, {1, 500, true}, {51, 20, false}, {50, 19, false},
-                          {-1, 20, false}, // no rank is no place at all
+    const Case cases[] = {{50, 20, true},  {1, 500, true},  {51, 20, false},
+                          {50, 19, false}, {-1, 20, false}, // no rank is no place at all
                           {50, -1, true}}; // an absurd count compares huge, as the board's own does
     for (uint32_t id = 0; id < 14; ++id)
     {
@@ -173,25 +174,29 @@ TEST(TitleUnlockListener, EachCampaignAndProgressTitleNeedsItsConditionAndTheWin
         std::function<void(Rig&)> meet;
         std::function<void(Rig&)> fallShort;
     };
-    const auto holdMaps = [](Rig& rig, int32_t first, int32_t last) {
+    const auto holdMaps = [](Rig& rig, int32_t first, int32_t last)
+    {
         for (int32_t m = first; m <= last; ++m)
         {
             rig.Progress().SetEmoPointsRewardedForLevel(m, 6);
         }
     };
-    const auto unlockLevels = [](Rig& rig, uint32_t first, uint32_t last) {
+    const auto unlockLevels = [](Rig& rig, uint32_t first, uint32_t last)
+    {
         for (uint32_t l = first; l <= last; ++l)
         {
             rig.Progress().UnlockLevel(l);
         }
     };
-    const auto achievements = [](Rig& rig, uint32_t count) {
+    const auto achievements = [](Rig& rig, uint32_t count)
+    {
         for (uint32_t id = 0; id < count; ++id)
         {
             rig.services.unlocked.insert(id);
         }
     };
-    const auto titles = [](Rig& rig, uint32_t count) {
+    const auto titles = [](Rig& rig, uint32_t count)
+    {
         for (uint32_t id = 0; id < count; ++id)
         {
             rig.Progress().UnlockTitle(id);
@@ -200,7 +205,8 @@ TEST(TitleUnlockListener, EachCampaignAndProgressTitleNeedsItsConditionAndTheWin
     const Case cases[] = {
         // The match just won filled the last Pirates map; a second place there falls short.
         {14, kGameModeCampaign, 11, 2, [&](Rig& r) { holdMaps(r, 6, 11); },
-         [&](Rig& r) {
+         [&](Rig& r)
+         {
              holdMaps(r, 6, 10);
              r.Progress().SetEmoPointsRewardedForLevel(11, 3);
          }},
@@ -214,7 +220,8 @@ TEST(TitleUnlockListener, EachCampaignAndProgressTitleNeedsItsConditionAndTheWin
          [&](Rig& r) { unlockLevels(r, 12, 22); }},
         // No map plays a four-player level until one does.
         {19, kGameModeCampaign, 12, 4, [&](Rig&) {},
-         [&](Rig& r) {
+         [&](Rig& r)
+         {
              r.campaign.Map(1).SetLevel(r.campaign.levels.info.m_levels.At(30));
              r.saves.Manager().ResetPlayerProgress();
          }},
@@ -223,7 +230,8 @@ TEST(TitleUnlockListener, EachCampaignAndProgressTitleNeedsItsConditionAndTheWin
         {21, kGameModeTutorial, 11, 2, [&](Rig&) {}, nullptr},
         {22, kGameModeCampaign, 23, 2, [&](Rig& r) { r.Progress().SetWinningStreakProgress(6); },
          [&](Rig& r) { r.Progress().SetWinningStreakProgress(5); }},
-        {23, kGameModeLocal, 0, 2, [&](Rig& r) { achievements(r, 12); }, [&](Rig& r) { achievements(r, 11); }},
+        {23, kGameModeLocal, 0, 2, [&](Rig& r) { achievements(r, 12); },
+         [&](Rig& r) { achievements(r, 11); }},
         {24, kGameModeLocal, 0, 2, [&](Rig& r) { titles(r, 24); }, [&](Rig& r) { titles(r, 23); }},
     };
     for (const Case& c : cases)
@@ -248,8 +256,9 @@ TEST(TitleUnlockListener, EachCampaignAndProgressTitleNeedsItsConditionAndTheWin
             EXPECT_EQ(listener.IsActive(), !granted);
             if (granted)
             {
-                EXPECT_EQ(rig.services.notices, std::vector<std::string>{std::string("Label_NewTitleUnlocked\n\n") +
-                                                                         listener_rig::TitleName(c.id)})
+                EXPECT_EQ(rig.services.notices,
+                          std::vector<std::string>{std::string("Label_NewTitleUnlocked\n\n") +
+                                                   listener_rig::TitleName(c.id)})
                     << c.id;
             }
             else
@@ -293,13 +302,10 @@ TEST(NewMapsUnlockedListener, KeepsTheEmpireWinningStreak)
         int32_t before = 0;
     };
     const Case cases[] = {
-        {{18, 19, 20, 18}, 1},
-        {{18, 19, 20, 21, 22, 23}, 6},
-        {{18, 19, 21}, 0},
-        {{18, 19, -1}, 0},
+        {{18, 19, 20, 18}, 1}, {{18, 19, 20, 21, 22, 23}, 6},
+        {{18, 19, 21}, 0},     {{18, 19, -1}, 0},
         {{5, 11, 17}, 3, 3}, // only Empire maps count
-        {{19}, 0, 0},
-        {{22}, 5, 4},
+        {{19}, 0, 0},          {{22}, 5, 4},
     };
     for (const Case& c : cases)
     {
