@@ -319,11 +319,12 @@ void MatchController::Construct()
     }
     delete m_listenerGroup;
     m_listenerGroup = new GameEventListenerGroup();
-    m_newMapsListener = SharedPtr<GameEventListener>(new NewMapsUnlockedListener(this));
+    const ProgressServices services = m_progressServices.Services();
+    m_newMapsListener = SharedPtr<GameEventListener>(new NewMapsUnlockedListener(this, services));
     m_listenerGroup->Add(m_newMapsListener);
-    m_achievementListeners = SharedPtr<GameEventListener>(new AchievementListenerSet(this));
+    m_achievementListeners = SharedPtr<GameEventListener>(new AchievementListenerSet(this, services));
     m_listenerGroup->Add(m_achievementListeners);
-    m_titleListeners = SharedPtr<GameEventListener>(new TitleListenerSet(this));
+    m_titleListeners = SharedPtr<GameEventListener>(new TitleListenerSet(this, services));
     m_listenerGroup->Add(m_titleListeners);
 
     if (GetGameMode() == kGameModeTutorial)

@@ -8,6 +8,7 @@
 #include "Core/String.h"
 #include "Core/Vector.h"
 #include "events/MatchContext.h"
+#include "match/MatchProgressServices.h"
 #include "model/MatchTypes.h"
 
 #include <cstdint>
@@ -105,7 +106,7 @@ public:
     void UpdateActionFrame() override;
     virtual void QuitForPendingRequest();
     virtual void SetGameType(int32_t type) { m_gameType = type; }
-    virtual int32_t GetGameType() const { return m_gameType; }
+    int32_t GetGameType() const override { return m_gameType; }
     virtual bool IsPausedByScreen() const { return m_pausedByScreen != 0; }
     virtual void OpenPauseScreen();
     virtual void OpenTutorialInfoScreen();
@@ -124,7 +125,7 @@ public:
     virtual void ResumeIntoIntro();
     virtual void SetStoryPhase(int32_t phase) { m_storyPhase = phase; }
     virtual int32_t GetStoryPhase() const { return m_storyPhase; }
-    virtual int32_t GetMapIndex() const { return m_mapIndex; }
+    int32_t GetMapIndex() const override { return m_mapIndex; }
     virtual void ExitToCampaign() { Exit(kExitToCampaign); }
     virtual void ExitToCredits() { Exit(kExitToCredits); }
     virtual void ReplayMap() { Exit(kExitReplayMap); }
@@ -202,6 +203,7 @@ private:
     RenderTarget* m_sceneRenderTarget = nullptr;
     PausableTimer* m_frameTimer = nullptr;
     MatchHost* m_game = nullptr;
+    MatchProgressServices m_progressServices{this};
     SharedPtr<GameEventListener> m_newMapsListener;
     GameEventListenerGroup* m_listenerGroup = nullptr;
     SharedPtr<GameEventListener> m_titleListeners;
