@@ -29,6 +29,7 @@ class LevelScene;
 class MatchHost;
 class MatchSession;
 class MatchTurns;
+class MatchTutorialHost;
 class MusicPlayer;
 class PausableTimer;
 class PendingRankingFile;
@@ -204,6 +205,7 @@ private:
     MatchHost* m_game = nullptr;
     SharedPtr<GameEventListener> m_newMapsListener;
     GameEventListenerGroup* m_listenerGroup = nullptr;
+    MatchTutorialHost* m_tutorialHost = nullptr;
     SharedPtr<GameEventListener> m_titleListeners;
     SharedPtr<GameEventListener> m_achievementListeners;
     MusicPlayer* m_musicPlayer = nullptr;
