@@ -47,8 +47,8 @@ const char* GetTutorialWarningLabel(int32_t warning)
 CentreButtonWaiter::CentreButtonWaiter(TutorialHost& host)
     : m_host(host), m_listener(MakeDelegate(this, &CentreButtonWaiter::OnButton))
 {
-    m_host.GetHudReleased().Connect(m_listener);
-    m_connected = true;
+    m_signal = &m_host.GetHudReleased();
+    m_signal->Connect(m_listener);
 }
 
 CentreButtonWaiter::~CentreButtonWaiter()
@@ -65,10 +65,10 @@ void CentreButtonWaiter::Show(const String& label)
 
 void CentreButtonWaiter::Stop()
 {
-    if (m_connected)
+    if (m_signal != nullptr)
     {
-        m_host.GetHudReleased().Disconnect(m_listener);
-        m_connected = false;
+        m_signal->Disconnect(m_listener);
+        m_signal = nullptr;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "Core/Delegate.h"
 #include "Core/SharedPtr.h"
+#include "Core/Signal.h"
 #include "Core/String.h"
 #include "Core/Vector.h"
 #include "progress/GameEventListener.h"
@@ -35,8 +36,9 @@ private:
 
     TutorialHost& m_host;
     SharedPtr<Delegate<void(const String&)>> m_listener;
+    // The signal connected to, kept: the HUD the host answers with may change meanwhile.
+    SignalBase<const String&>* m_signal = nullptr;
     bool m_done = true;
-    bool m_connected = false;
 };
 
 enum TutorialWarning : int32_t
