@@ -2,16 +2,22 @@
 // wait for the HUD's information and warning popups.
 #include "menus/TutorialScreens.h"
 
+#include "events/EventTypes.h"
+#include "match/MatchTutorialHost.h"
 #include "match/tests/ControllerTestSupport.h"
+#include "model/tests/GamePropertiesFixture.h"
 #include "model/MatchSession.h"
 #include "progress/GameEventListener.h"
 #include "progress/PlayerProgress.h"
+#include "progress/TutorialBoard.h"
+#include "progress/TutorialTask.h"
 #include "ui/tests/HudTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -187,6 +193,97 @@ TEST(TutorialPopups, WarningScreenShowsTheWarningFrameAlertsOnceAndCloses)
     EXPECT_EQ(lesson.closed->popups, std::vector<int32_t>{1});
     EXPECT_EQ(g_alerts, 1);
     TutorialFailScreen::SetCuePlayer(previous);
+}
+
+} // namespace
+
+namespace
+{
+
+// A lesson over the match: its step opens the information screen; closing it shows the task;
+// each opponent turn plays one walk; a walk onto open land completes the lesson.
+class WalkLesson final : public TutorialTask
+{
+public:
+    WalkLesson(MatchController& match, TutorialHost& host) : TutorialTask(&match, host), m_match(match) {}
+
+    void ShowLessonInfo() override {}
+    void MatchStarted() override { ScheduleStep(0.0f, String("Info_Walk")); }
+    void InfoClosed() override { ShowTask(String("Task_Walk"), String(""), String("")); }
+    void TurnStarted(int32_t player) override
+    {
+        const MatchSession& session = *m_match.GetMatchSession();
+        Vector<ScriptedAction> turn = PlanTurn(session, player, kPlanExpand);
+        planned += static_cast<int32_t>(turn.Size());
+        PostScriptedTurn(player, turn);
+    }
+    int32_t UnitsMoved(int32_t, int32_t, bool) override
+    {
+        CompleteTask();
+        CompleteLesson();
+        return 0;
+    }
+    int32_t BarrackBuilt(int32_t) override { return 0; }
+    int32_t AutoHarvestDone(int32_t) override { return 0; }
+    int32_t PowerHarvest(int32_t) override { return 0; }
+    int32_t ShellImpact(int32_t, int32_t) override { return 0; }
+    int32_t CannonBuilt(int32_t) override { return 0; }
+
+    int32_t planned = 0;
+
+private:
+    MatchController& m_match;
+};
+
+TEST(TutorialLesson, InformationTaskOpponentTurnAndCompletion)
+{
+    // Outlives the match, as the controller's own host does.
+    std::optional<MatchTutorialHost> host;
+    LessonInTheGame lesson;
+    // The next lesson at once after the save, without waiting on the clock.
+    ScopedGameProperties properties;
+    properties.session.m_tutorialTimeAfterCompletion = 0.0f;
+    host.emplace(*lesson.controller);
+    auto* walk = new WalkLesson(*lesson.controller, *host);
+    lesson.controller->GetListenerGroup()->Add(SharedPtr<GameEventListener>(walk));
+
+    lesson.controller->GetListenerGroup()->OnMatchStarted();
+    EXPECT_EQ(lesson.rig.screens.GetCurrentScreen(), kScreenTutorialInfo);
+    EXPECT_EQ(lesson.hud.view->Matching("_root.tutorialInfoPopup.gotoAndStop"),
+              std::vector<std::string>{"_root.tutorialInfoPopup.gotoAndStop(\"Info_Walk\")"});
+
+    lesson.hud.GetReleasedSignal().Emit(String("btnContinue"));
+    EXPECT_EQ(lesson.controller->GetState(), kMatchStatePlaying);
+    EXPECT_EQ(lesson.rig.screens.GetCurrentScreen(), kScreenEmpty);
+    EXPECT_EQ(lesson.closed->popups, std::vector<int32_t>{0});
+    EXPECT_FALSE(lesson.hud.view->Matching("_root.tutorialPanel").empty());
+
+    // The opponent's turn: its walk is posted as one scripted turn of that player; the move's end
+    // completes the lesson.
+    const uint32_t saved = lesson.rig.SavedProgress();
+    MatchSession& session = *lesson.controller->GetMatchSession();
+    session.SetCurrentPlayer(1);
+    lesson.controller->GetListenerGroup()->OnTurnStarted(1);
+    ASSERT_GT(walk->planned, 0);
+    bool posted = false;
+    for (ActionEntry* entry = lesson.controller->GetEventQueue()->GetScheduler(1)->GetFirstEntry(); entry != nullptr;
+         entry = entry->next)
+    {
+        posted = posted || entry->event->GetEventType() == kScriptedTurnEvent;
+    }
+    EXPECT_TRUE(posted);
+    lesson.controller->GetListenerGroup()->OnUnitsMoved(0, 1, false);
+    // The write ends in the save manager's frames; the next lesson follows it.
+    for (int frame = 0; frame < 100 && lesson.rig.game.GetState() == kGameStateInMatch; ++frame)
+    {
+        SaveManager::Instance()->Update(0.1f);
+        lesson.controller->Update();
+    }
+    EXPECT_TRUE(walk->IsFinished());
+    EXPECT_EQ(SaveManager::Instance()->GetPlayerProgress()->GetTutorialProgress(), 5);
+    EXPECT_GT(lesson.rig.SavedProgress(), saved);
+    EXPECT_EQ(lesson.rig.game.GetState(), kGameStateLeaveToTutorialLesson);
+    EXPECT_EQ(lesson.rig.game.GetTutorialLesson(), 5);
 }
 
 } // namespace
