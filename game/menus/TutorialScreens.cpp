@@ -110,18 +110,15 @@ TutorialScreen::TutorialScreen(Game& game) : MenuScreen(game)
     m_buttons.Resize(kTutorialLessonButtons);
 }
 
-void TutorialScreen::Enter()
+void ShowTutorialMenu(MenuView* view, Vector<MenuButton>& buttons, int32_t progress)
 {
-    MenuView* view = Movie();
     SetScreenFrame(view, String("Tutorial"));
-    Screens().ConnectReleased(m_released);
-    Screens().ConnectRolledOver(m_rolledOver);
-    Screens().ConnectRolledOut(m_rolledOut);
     SetInfoBarButton(view, 0, 1);
-    const int32_t highest = TutorialProgressToButton(SavedTutorialProgress());
+    const int32_t highest = TutorialProgressToButton(progress);
+    buttons.Resize(kTutorialLessonButtons);
     for (int32_t i = 0; i < kTutorialLessonButtons; ++i)
     {
-        MenuButton& button = m_buttons[static_cast<uint32_t>(i)];
+        MenuButton& button = buttons[static_cast<uint32_t>(i)];
         button.SetName(String(kLessonButtons[i].clip));
         button.SetAvailable(i <= highest);
         if (view != nullptr)
@@ -129,6 +126,14 @@ void TutorialScreen::Enter()
             view->InvokeText((std::string(kLessonButtons[i].clip) + ".gotoAndStop").c_str(), button.GetFrameLabel());
         }
     }
+}
+
+void TutorialScreen::Enter()
+{
+    Screens().ConnectReleased(m_released);
+    Screens().ConnectRolledOver(m_rolledOver);
+    Screens().ConnectRolledOut(m_rolledOut);
+    ShowTutorialMenu(Movie(), m_buttons, SavedTutorialProgress());
 }
 
 void TutorialScreen::Leave()

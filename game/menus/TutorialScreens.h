@@ -16,6 +16,9 @@ int32_t TutorialButtonToLevel(int32_t button);
 // The highest button available at a tutorial progress (0 to 11).
 int32_t TutorialProgressToButton(int32_t progress);
 
+// The menu's frame, its back button and the ten lesson buttons as the progress allows them.
+void ShowTutorialMenu(MenuView* view, Vector<MenuButton>& buttons, int32_t progress);
+
 class TutorialScreen final : public MenuScreen
 {
 public:
