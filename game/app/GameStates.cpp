@@ -488,6 +488,11 @@ int32_t Game::GetSelectedTitle() const
 void Game::CreateMatch(GameSetup* setup, const MatchCreation& creation)
 {
     const MatchSetupRecord record{creation.gameMode, creation.visualTheme, creation.dayNightCycleOffset};
+    if (creation.gameMode == kGameModeTutorial)
+    {
+        // The lesson's opponent draws from this: an input script replays a lesson alike.
+        Core::srand(static_cast<uint32_t>(creation.mapIndex));
+    }
     OwnedPtr<MatchController> match;
     MakeMatchController(match, setup, creation.turnOrder, static_cast<uint32_t>(creation.localSlot), record,
                         creation.localHost, creation.seed, creation.hostSlot, creation.mapIndex, creation.storyStage);

@@ -32,6 +32,7 @@
 #include "match/BuildMenuFocus.h"
 #include "match/InteractionStateMachine.h"
 #include "match/MatchHost.h"
+#include "match/MatchTutorialHost.h"
 #include "match/MatchTurns.h"
 #include "ui/ScreenManager.h"
 #include "ui/ScreenWidgets.h"
@@ -48,46 +49,46 @@ constexpr int32_t kPauseMenuSound = 7;
 // The large dialog with the Continue button alone.
 constexpr int32_t kDialogRightButton = 0;
 
-SharedPtr<GameEventListener> MakeTutorialTask(int32_t lesson, MatchController* controller)
+SharedPtr<GameEventListener> MakeTutorialTask(int32_t lesson, MatchController* controller, TutorialHost& host)
 {
     GameEventListener* task = nullptr;
     switch (lesson)
     {
     case 0:
-        task = new WalkInTheParkTask(controller);
+        task = new WalkInTheParkTask(controller, host);
         break;
     case 1:
-        task = new TimeForActionTask(controller);
+        task = new TimeForActionTask(controller, host);
         break;
     case 2:
-        task = new ALeapOfFaithTask(controller);
+        task = new ALeapOfFaithTask(controller, host);
         break;
     case 3:
-        task = new MoneyVersusLandTask(controller);
+        task = new MoneyVersusLandTask(controller, host);
         break;
     case 4:
-        task = new UndermineTheEnemyTask(controller);
+        task = new UndermineTheEnemyTask(controller, host);
         break;
     case 5:
-        task = new TacticalSacrificeTask(controller);
+        task = new TacticalSacrificeTask(controller, host);
         break;
     case 6:
-        task = new MoreIsMoreTask(controller);
+        task = new MoreIsMoreTask(controller, host);
         break;
     case 7:
-        task = new ReinforcementsTask(controller);
+        task = new ReinforcementsTask(controller, host);
         break;
     case 8:
-        task = new FireCannonTask(controller);
+        task = new FireCannonTask(controller, host);
         break;
     case 9:
-        task = new BuildCannonTask(controller);
+        task = new BuildCannonTask(controller, host);
         break;
     case 10:
-        task = new BuildAmmoTask(controller);
+        task = new BuildAmmoTask(controller, host);
         break;
     case 11:
-        task = new BuildCarrierTask(controller);
+        task = new BuildCarrierTask(controller, host);
         break;
     default:
         break;
@@ -117,6 +118,8 @@ MatchController::~MatchController()
     m_titleListeners = SharedPtr<GameEventListener>();
     delete m_listenerGroup;
     m_newMapsListener = SharedPtr<GameEventListener>();
+    // After the group: the lesson lets go of the HUD through it.
+    delete m_tutorialHost;
     delete m_frameTimer;
     // The queue's actions may still look at the session while they are destroyed.
     delete m_eventQueue;
@@ -329,7 +332,11 @@ void MatchController::Construct()
 
     if (GetGameMode() == kGameModeTutorial)
     {
-        SharedPtr<GameEventListener> task = MakeTutorialTask(m_mapIndex, this);
+        if (m_tutorialHost == nullptr)
+        {
+            m_tutorialHost = new MatchTutorialHost(*this);
+        }
+        SharedPtr<GameEventListener> task = MakeTutorialTask(m_mapIndex, this, *m_tutorialHost);
         if (task.Get() != nullptr)
         {
             m_listenerGroup->Add(task);

@@ -30,6 +30,7 @@ class LevelScene;
 class MatchHost;
 class MatchSession;
 class MatchTurns;
+class MatchTutorialHost;
 class MusicPlayer;
 class PausableTimer;
 class PendingRankingFile;
@@ -206,6 +207,7 @@ private:
     MatchProgressServices m_progressServices{this};
     SharedPtr<GameEventListener> m_newMapsListener;
     GameEventListenerGroup* m_listenerGroup = nullptr;
+    MatchTutorialHost* m_tutorialHost = nullptr;
     SharedPtr<GameEventListener> m_titleListeners;
     SharedPtr<GameEventListener> m_achievementListeners;
     MusicPlayer* m_musicPlayer = nullptr;

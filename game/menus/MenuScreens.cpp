@@ -1,4 +1,5 @@
 #include "menus/MenuScreens.h"
+#include "menus/TutorialScreens.h"
 
 #include "Audio/SoundCues.h"
 #include "Core/Delegate.h"
@@ -500,6 +501,12 @@ SharedPtr<Screen> MenuScreenFactory::CreateScreen(ScreenId id)
         return SharedPtr<Screen>(new PostGameInProgressScreen(m_game));
     case kScreenEmpty:
         return SharedPtr<Screen>(new EmptyScreen(m_game));
+    case kScreenTutorialMenu:
+        return SharedPtr<Screen>(new TutorialScreen(m_game));
+    case kScreenTutorialInfo:
+        return SharedPtr<Screen>(new TutorialInfoScreen(m_game));
+    case kScreenTutorialFail:
+        return SharedPtr<Screen>(new TutorialFailScreen(m_game));
     default:
         return SharedPtr<Screen>();
     }

@@ -1,89 +1,94 @@
 #pragma once
 // The tutorial task of each lesson (0 to 11 in this order), listening to its match. The lessons'
-// steps are not built yet.
+// steps are not built yet: each answers its checks with 0, so it raises no warning.
 
-#include "progress/GameEventListener.h"
+#include "progress/TutorialTask.h"
 
 class MatchView;
 
-class TutorialTask : public GameEventListener
+// What every lesson answers until its steps are built.
+class UnbuiltLessonTask : public TutorialTask
 {
 public:
-    explicit TutorialTask(MatchView* match) : m_match(match) {}
-    MatchView* GetMatch() const { return m_match; }
+    UnbuiltLessonTask(MatchView* match, TutorialHost& host) : TutorialTask(match, host) {}
 
-private:
-    MatchView* m_match;
+    void ShowLessonInfo() override {}
+    int32_t BarrackBuilt(int32_t) override { return 0; }
+    int32_t AutoHarvestDone(int32_t) override { return 0; }
+    int32_t PowerHarvest(int32_t) override { return 0; }
+    int32_t ShellImpact(int32_t, int32_t) override { return 0; }
+    int32_t UnitsMoved(int32_t, int32_t, bool) override { return 0; }
+    int32_t CannonBuilt(int32_t) override { return 0; }
 };
 
-class WalkInTheParkTask : public TutorialTask
+class WalkInTheParkTask : public UnbuiltLessonTask
 {
 public:
-    explicit WalkInTheParkTask(MatchView* match) : TutorialTask(match) {}
+    WalkInTheParkTask(MatchView* match, TutorialHost& host) : UnbuiltLessonTask(match, host) {}
 };
 
-class TimeForActionTask : public TutorialTask
+class TimeForActionTask : public UnbuiltLessonTask
 {
 public:
-    explicit TimeForActionTask(MatchView* match) : TutorialTask(match) {}
+    TimeForActionTask(MatchView* match, TutorialHost& host) : UnbuiltLessonTask(match, host) {}
 };
 
-class ALeapOfFaithTask : public TutorialTask
+class ALeapOfFaithTask : public UnbuiltLessonTask
 {
 public:
-    explicit ALeapOfFaithTask(MatchView* match) : TutorialTask(match) {}
+    ALeapOfFaithTask(MatchView* match, TutorialHost& host) : UnbuiltLessonTask(match, host) {}
 };
 
-class MoneyVersusLandTask : public TutorialTask
+class MoneyVersusLandTask : public UnbuiltLessonTask
 {
 public:
-    explicit MoneyVersusLandTask(MatchView* match) : TutorialTask(match) {}
+    MoneyVersusLandTask(MatchView* match, TutorialHost& host) : UnbuiltLessonTask(match, host) {}
 };
 
-class UndermineTheEnemyTask : public TutorialTask
+class UndermineTheEnemyTask : public UnbuiltLessonTask
 {
 public:
-    explicit UndermineTheEnemyTask(MatchView* match) : TutorialTask(match) {}
+    UndermineTheEnemyTask(MatchView* match, TutorialHost& host) : UnbuiltLessonTask(match, host) {}
 };
 
-class TacticalSacrificeTask : public TutorialTask
+class TacticalSacrificeTask : public UnbuiltLessonTask
 {
 public:
-    explicit TacticalSacrificeTask(MatchView* match) : TutorialTask(match) {}
+    TacticalSacrificeTask(MatchView* match, TutorialHost& host) : UnbuiltLessonTask(match, host) {}
 };
 
-class MoreIsMoreTask : public TutorialTask
+class MoreIsMoreTask : public UnbuiltLessonTask
 {
 public:
-    explicit MoreIsMoreTask(MatchView* match) : TutorialTask(match) {}
+    MoreIsMoreTask(MatchView* match, TutorialHost& host) : UnbuiltLessonTask(match, host) {}
 };
 
-class ReinforcementsTask : public TutorialTask
+class ReinforcementsTask : public UnbuiltLessonTask
 {
 public:
-    explicit ReinforcementsTask(MatchView* match) : TutorialTask(match) {}
+    ReinforcementsTask(MatchView* match, TutorialHost& host) : UnbuiltLessonTask(match, host) {}
 };
 
-class FireCannonTask : public TutorialTask
+class FireCannonTask : public UnbuiltLessonTask
 {
 public:
-    explicit FireCannonTask(MatchView* match) : TutorialTask(match) {}
+    FireCannonTask(MatchView* match, TutorialHost& host) : UnbuiltLessonTask(match, host) {}
 };
 
-class BuildCannonTask : public TutorialTask
+class BuildCannonTask : public UnbuiltLessonTask
 {
 public:
-    explicit BuildCannonTask(MatchView* match) : TutorialTask(match) {}
+    BuildCannonTask(MatchView* match, TutorialHost& host) : UnbuiltLessonTask(match, host) {}
 };
 
-class BuildAmmoTask : public TutorialTask
+class BuildAmmoTask : public UnbuiltLessonTask
 {
 public:
-    explicit BuildAmmoTask(MatchView* match) : TutorialTask(match) {}
+    BuildAmmoTask(MatchView* match, TutorialHost& host) : UnbuiltLessonTask(match, host) {}
 };
 
-class BuildCarrierTask : public TutorialTask
+class BuildCarrierTask : public UnbuiltLessonTask
 {
 public:
-    explicit BuildCarrierTask(MatchView* match) : TutorialTask(match) {}
+    BuildCarrierTask(MatchView* match, TutorialHost& host) : UnbuiltLessonTask(match, host) {}
 };

@@ -5,8 +5,11 @@
 #include "Core/HashedName.h"
 #include "Core/ResourceEntry.h"
 #include "Core/StringTable.h"
+#include "Core/WideString.h"
+#include "ui/LocalisedText.h"
 
 #include <cstdint>
+#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -67,4 +70,43 @@ inline ResourceHandle MakeStringTable(std::initializer_list<std::pair<const char
 inline ResourceHandle MakeStringTable(const std::vector<std::pair<std::string, std::u16string>>& texts)
 {
     return MakeStringTableOf(texts);
+}
+
+// The English texts of the menus and the match, read from their sources (one-line entries), as the
+// game's string tables hold them; for the image tests, whose goldens lie beside the sources.
+inline LocalisedText MenuEnglishTexts(const std::string& goldenDir)
+{
+    std::vector<std::pair<std::string, std::u16string>> texts;
+    for (const char* file : {"menus.po", "match.po", "story.po"})
+    {
+        // Goldens lie in game/<folder>/tests/golden of the source tree.
+        std::ifstream source(goldenDir + "/../../../../content/strings/en/" + file);
+        std::string label;
+        for (std::string line; std::getline(source, line);)
+        {
+            const bool id = line.rfind("msgid \"", 0) == 0;
+            const bool text = line.rfind("msgstr \"", 0) == 0;
+            if (!id && !text)
+            {
+                continue;
+            }
+            const size_t open = line.find('"');
+            const std::string value = line.substr(open + 1, line.rfind('"') - open - 1);
+            if (id)
+            {
+                label = value;
+            }
+            else if (!label.empty())
+            {
+                const WideString wide = Utf8ToWide(String(value.c_str()));
+                texts.emplace_back(label, std::u16string(wide.Text()));
+            }
+        }
+    }
+    LocalisedText::LanguageEntry english;
+    english.language = 1;
+    english.tables.PushBack(MakeStringTableOf(texts));
+    Vector<LocalisedText::LanguageEntry> entries;
+    entries.PushBack(english);
+    return LocalisedText(entries);
 }

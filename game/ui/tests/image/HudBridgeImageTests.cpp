@@ -374,4 +374,22 @@ TEST(HudBridgeImage, AComputerOnlyMatch)
     scene.currentPlayer = 2;
     DrawBothShapes("computers_only", scene);
 }
+
+// A lesson's information popup at its key's frame, and the warning popup over the paused match.
+TEST(HudBridgeImage, TutorialPopups)
+{
+    SKIP_WITHOUT_DISPLAY();
+    Scene info;
+    info.act = [](Rig& rig) {
+        rig.ui.ShowTutorialInfoPopupFrame(String("WalkInThePark"));
+        rig.ui.SetTutorialInfoPopupVisible(true);
+    };
+    DrawBothShapes("tutorial_info", info);
+    Scene warning;
+    warning.act = [](Rig& rig) {
+        rig.ui.ShowTutorialErrorPopup(false);
+        rig.ui.SetTutorialWarningText(String("Label_WarningPopupLoseTileToTheEnemyText"));
+    };
+    DrawBothShapes("tutorial_warning", warning);
+}
 } // namespace

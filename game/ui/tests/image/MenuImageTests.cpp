@@ -25,45 +25,6 @@
 
 namespace
 {
-// The English texts of the menus and the match, read from their sources (one-line entries), as the
-// game's string tables hold them.
-LocalisedText MenuEnglishTexts()
-{
-    std::vector<std::pair<std::string, std::u16string>> texts;
-    for (const char* file : {"menus.po", "match.po", "story.po"})
-    {
-        // The goldens lie in game/ui/tests/golden of the source tree.
-        std::ifstream source(std::string(VELLMOOR_GOLDEN_DIR) + "/../../../../content/strings/en/" + file);
-        std::string label;
-        for (std::string line; std::getline(source, line);)
-        {
-            const bool id = line.rfind("msgid \"", 0) == 0;
-            const bool text = line.rfind("msgstr \"", 0) == 0;
-            if (!id && !text)
-            {
-                continue;
-            }
-            const size_t open = line.find('"');
-            const std::string value = line.substr(open + 1, line.rfind('"') - open - 1);
-            if (id)
-            {
-                label = value;
-            }
-            else if (!label.empty())
-            {
-                const WideString wide = Utf8ToWide(String(value.c_str()));
-                texts.emplace_back(label, std::u16string(wide.Text()));
-            }
-        }
-    }
-    LocalisedText::LanguageEntry english;
-    english.language = 1;
-    english.tables.PushBack(MakeStringTableOf(texts));
-    Vector<LocalisedText::LanguageEntry> entries;
-    entries.PushBack(english);
-    return LocalisedText(entries);
-}
-
 // A room of three: the host, a guest on its account and a computer; the fourth seat open.
 GameSetup* MakeRoom()
 {
@@ -94,7 +55,7 @@ void Draw(int width, int height, const char* golden, const MenuScene& scene)
     {
         UiSystemGl ui(*device);
         ASSERT_TRUE(ui.Initialise(device));
-        ui.SetLocalisedText(MenuEnglishTexts());
+        ui.SetLocalisedText(MenuEnglishTexts(VELLMOOR_GOLDEN_DIR));
         ScreenManager screens(&ui, nullptr, device);
         ASSERT_TRUE(screens.LoadMenuMovie());
         ASSERT_TRUE(screens.IsMovieLoaded());
