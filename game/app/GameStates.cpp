@@ -475,12 +475,13 @@ WideString Game::GetLocalisedText(const char* label) const
 
 int32_t Game::GetSelectedTitle() const
 {
-    SaveManager* saves = SaveManager::Instance();
-    if (saves == nullptr || !saves->GetPlayerProgress().HasTitleSelected())
+    const SaveManager* saves = SaveManager::Instance();
+    const PlayerProgress* progress = saves != nullptr ? saves->GetPlayerProgress() : nullptr;
+    if (progress == nullptr || !progress->HasTitleSelected())
     {
         return 26;
     }
-    return saves->GetPlayerProgress().GetSelectedTitle();
+    return progress->GetSelectedTitle();
 }
 
 void Game::CreateMatch(GameSetup* setup, const MatchCreation& creation)
