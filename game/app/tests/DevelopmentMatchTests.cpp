@@ -195,7 +195,7 @@ TEST(GameLifetime, BootsOnTheRootPackageAndRunsTheNextLessonThroughStateThree)
         EXPECT_TRUE(game.GetScreenManager()->IsActive());
 
         // A lesson from the front end; the next one from inside the match, with no menu between.
-        SaveManager::Instance()->GetPlayerProgress().SelectTitle(5);
+        SaveManager::Instance()->GetPlayerProgress()->SelectTitle(5);
         game.StartTutorial(0);
         game.Update();
         ASSERT_EQ(game.GetState(), kGameStateInMatch);
