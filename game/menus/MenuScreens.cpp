@@ -1,6 +1,7 @@
 #include "menus/MenuScreens.h"
 #include "menus/TutorialScreens.h"
 
+#include "menus/FrontEndScreens.h"
 #include "Audio/SoundCues.h"
 #include "Core/Delegate.h"
 #include "Core/WideString.h"
@@ -76,7 +77,20 @@ void ShowPlayerRow(MenuView* view, const char* table, int32_t row, const Player&
                       GFxValue(Unchanged(GetPlayerTitleText(ui, session, player)).Text()));
     view->SetVariable((clip + ".txtPlayerID.text").c_str(), GFxValue(Unchanged(player.GetName()).Text()));
 }
+MenuScreenSoundPlayer g_menuSoundPlayer = PlayMenuSound;
 } // namespace
+
+MenuScreenSoundPlayer SetMenuScreenSoundPlayer(MenuScreenSoundPlayer player)
+{
+    const MenuScreenSoundPlayer before = g_menuSoundPlayer;
+    g_menuSoundPlayer = player != nullptr ? player : PlayMenuSound;
+    return before;
+}
+
+void PlayMenuScreenSound(int32_t index)
+{
+    g_menuSoundPlayer(index);
+}
 
 ScreenManager& MenuScreen::Screens() const
 {
@@ -109,17 +123,49 @@ void MenuScreen::QuitToMainMenu() const
     }
 }
 
+void MenuScreen::GoBackTo(ScreenId id) const
+{
+    Screens().SetPendingMenuSound(0);
+    Screens().SwitchScreen(id);
+}
+
+void MenuScreen::ConnectListeners()
+{
+    if (m_rolledOver.Get() != nullptr)
+    {
+        Screens().ConnectRolledOver(m_rolledOver);
+    }
+    if (m_rolledOut.Get() != nullptr)
+    {
+        Screens().ConnectRolledOut(m_rolledOut);
+    }
+    if (m_released.Get() != nullptr)
+    {
+        Screens().ConnectReleased(m_released);
+    }
+}
+
+void MenuScreen::StopListening()
+{
+    if (m_rolledOver.Get() != nullptr)
+    {
+        Screens().DisconnectRolledOver(m_rolledOver);
+    }
+    if (m_rolledOut.Get() != nullptr)
+    {
+        Screens().DisconnectRolledOut(m_rolledOut);
+    }
+    if (m_released.Get() != nullptr)
+    {
+        Screens().DisconnectReleased(m_released);
+    }
+}
+
 void EmptyScreen::Enter()
 {
     SetScreenFrame(Movie(), String("Empty"));
 }
 
-PauseScreen::PauseScreen(Game& game) : MenuScreen(game)
-{
-    m_rolledOver = MakeDelegate(this, &PauseScreen::OnButtonRolledOver);
-    m_rolledOut = MakeDelegate(this, &PauseScreen::OnButtonRolledOut);
-    m_released = MakeDelegate(this, &PauseScreen::OnButtonReleased);
-}
 
 int32_t PauseScreen::ButtonIndex(const String& clip)
 {
@@ -148,9 +194,7 @@ void PauseScreen::Enter()
     {
         SetInfoBarButton(view, i, 2);
     }
-    Screens().ConnectRolledOver(m_rolledOver);
-    Screens().ConnectRolledOut(m_rolledOut);
-    Screens().ConnectReleased(m_released);
+    Listen(this, &PauseScreen::OnButtonRolledOver, &PauseScreen::OnButtonRolledOut, &PauseScreen::OnButtonReleased);
     SetInfoText(view, Wide("$"));
     m_firstUpdate = true;
     m_dialogState = 0;
@@ -158,9 +202,7 @@ void PauseScreen::Enter()
 
 void PauseScreen::Leave()
 {
-    Screens().DisconnectRolledOver(m_rolledOver);
-    Screens().DisconnectRolledOut(m_rolledOut);
-    Screens().DisconnectReleased(m_released);
+    StopListening();
 }
 
 void PauseScreen::Update()
@@ -206,7 +248,7 @@ void PauseScreen::Resume()
         match->CloseScreenOverMatch();
     }
     Screens().Deactivate();
-    PlayMenuSound(kHidePauseSound);
+    PlayMenuScreenSound(kHidePauseSound);
 }
 
 void PauseScreen::OnButtonRolledOver(const String& clip)
@@ -230,7 +272,7 @@ void PauseScreen::OnButtonReleased(const String& clip)
         {
             m_dialogState = 0;
             HideLargeDialog(Movie());
-            PlayMenuSound(kSelectSound);
+            PlayMenuScreenSound(kSelectSound);
         }
         else if (Is(clip, "btnRight"))
         {
@@ -241,7 +283,7 @@ void PauseScreen::OnButtonReleased(const String& clip)
                 match->CloseScreenOverMatch();
             }
             QuitToMainMenu();
-            PlayMenuSound(kHidePauseSound);
+            PlayMenuScreenSound(kHidePauseSound);
         }
         return;
     }
@@ -268,12 +310,6 @@ void PauseScreen::OnButtonReleased(const String& clip)
     }
 }
 
-PostGameFinishedScreen::PostGameFinishedScreen(Game& game) : MenuScreen(game)
-{
-    m_rolledOver = MakeDelegate(this, &PostGameFinishedScreen::OnButtonRolledOver);
-    m_rolledOut = MakeDelegate(this, &PostGameFinishedScreen::OnButtonRolledOut);
-    m_released = MakeDelegate(this, &PostGameFinishedScreen::OnButtonReleased);
-}
 
 void PostGameFinishedScreen::Enter()
 {
@@ -319,16 +355,12 @@ void PostGameFinishedScreen::Enter()
     }
     // The ranking, the notices and the online countdown come with the online services.
     m_state = kStateResults;
-    Screens().ConnectRolledOver(m_rolledOver);
-    Screens().ConnectRolledOut(m_rolledOut);
-    Screens().ConnectReleased(m_released);
+    Listen(this, &PostGameFinishedScreen::OnButtonRolledOver, &PostGameFinishedScreen::OnButtonRolledOut, &PostGameFinishedScreen::OnButtonReleased);
 }
 
 void PostGameFinishedScreen::Leave()
 {
-    Screens().DisconnectRolledOver(m_rolledOver);
-    Screens().DisconnectRolledOut(m_rolledOut);
-    Screens().DisconnectReleased(m_released);
+    StopListening();
 }
 
 void PostGameFinishedScreen::OnButtonRolledOver(const String& clip)
@@ -364,7 +396,7 @@ void PostGameFinishedScreen::OnButtonReleased(const String& clip)
             Screens().Deactivate();
         }
         QuitToMainMenu();
-        PlayMenuSound(kForwardSound);
+        PlayMenuScreenSound(kForwardSound);
     }
     else if (Is(clip, "btnPlayAgain"))
     {
@@ -373,11 +405,11 @@ void PostGameFinishedScreen::OnButtonReleased(const String& clip)
         case kGameModeLocal:
         case kGameModeTutorial:
             match->ExitToPostGame();
-            PlayMenuSound(kForwardSound);
+            PlayMenuScreenSound(kForwardSound);
             break;
         case kGameModeCampaign:
             match->ExitToCampaign();
-            PlayMenuSound(kForwardSound);
+            PlayMenuScreenSound(kForwardSound);
             break;
         default:
             // Rematches and the queue come with the online services.
@@ -386,12 +418,6 @@ void PostGameFinishedScreen::OnButtonReleased(const String& clip)
     }
 }
 
-PostGameInProgressScreen::PostGameInProgressScreen(Game& game) : MenuScreen(game)
-{
-    m_rolledOver = MakeDelegate(this, &PostGameInProgressScreen::OnButtonRolledOver);
-    m_rolledOut = MakeDelegate(this, &PostGameInProgressScreen::OnButtonRolledOut);
-    m_released = MakeDelegate(this, &PostGameInProgressScreen::OnButtonReleased);
-}
 
 void PostGameInProgressScreen::Enter()
 {
@@ -438,16 +464,12 @@ void PostGameInProgressScreen::Enter()
     }
     // The ranking and the notices come with the online services.
     m_state = kStateChoice;
-    Screens().ConnectRolledOver(m_rolledOver);
-    Screens().ConnectRolledOut(m_rolledOut);
-    Screens().ConnectReleased(m_released);
+    Listen(this, &PostGameInProgressScreen::OnButtonRolledOver, &PostGameInProgressScreen::OnButtonRolledOut, &PostGameInProgressScreen::OnButtonReleased);
 }
 
 void PostGameInProgressScreen::Leave()
 {
-    Screens().DisconnectRolledOver(m_rolledOver);
-    Screens().DisconnectRolledOut(m_rolledOut);
-    Screens().DisconnectReleased(m_released);
+    StopListening();
 }
 
 void PostGameInProgressScreen::OnButtonRolledOver(const String& clip)
@@ -486,13 +508,23 @@ void PostGameInProgressScreen::OnButtonReleased(const String& clip)
         }
         QuitToMainMenu();
     }
-    PlayMenuSound(kForwardSound);
+    PlayMenuScreenSound(kForwardSound);
 }
 
 SharedPtr<Screen> MenuScreenFactory::CreateScreen(ScreenId id)
 {
     switch (id)
     {
+    case kScreenSplash:
+        return SharedPtr<Screen>(new SplashScreen(m_game));
+    case kScreenMainMenu:
+        return SharedPtr<Screen>(new MainMenuScreen(m_game));
+    case kScreenRoomBrowser:
+        return SharedPtr<Screen>(new RoomBrowserEntryScreen(m_game));
+    case kScreenHowToPlay:
+        return SharedPtr<Screen>(new HowToPlayScreen(m_game));
+    case kScreenCredits:
+        return SharedPtr<Screen>(new CreditsScreen(m_game));
     case kScreenPause:
         return SharedPtr<Screen>(new PauseScreen(m_game));
     case kScreenPostGameFinished:

@@ -3,6 +3,7 @@
 // watch-on-or-leave screen of an eliminated player and the empty screen; and the factory that puts
 // them in the screen manager's slots.
 
+#include "Core/Delegate.h"
 #include "Core/SharedPtr.h"
 #include "Core/Signal.h"
 #include "Core/String.h"
@@ -14,7 +15,21 @@ class Game;
 class MatchController;
 class MenuView;
 
-// Shared by the screens: the game's parts they use.
+// The menu cues the screens play (0 "menu_back" ... 10 "menu_select"); tests hand in their own
+// player. Returns the one it replaces.
+using MenuScreenSoundPlayer = void (*)(int32_t index);
+MenuScreenSoundPlayer SetMenuScreenSoundPlayer(MenuScreenSoundPlayer player);
+void PlayMenuScreenSound(int32_t index);
+
+// Binds a screen's button handler; every screen binds its handlers through it.
+template <typename Kind>
+ScreenManager::ButtonListener MakeScreenDelegate(Kind* screen, void (Kind::*handler)(const String&))
+{
+    return MakeDelegate(screen, handler);
+}
+
+// Shared by the screens: the game's parts they use, and the listeners a screen connects at each
+// Enter and disconnects at Leave.
 class MenuScreen : public Screen
 {
 public:
@@ -22,6 +37,19 @@ public:
 
 protected:
     using ButtonListener = ScreenManager::ButtonListener;
+    template <typename Kind> using Handler = void (Kind::*)(const String&);
+
+    // Fresh delegates for the handlers given (null: that signal is not listened to), connected.
+    template <typename Kind>
+    void Listen(Kind* screen, Handler<Kind> rolledOver, Handler<Kind> rolledOut, Handler<Kind> released)
+    {
+        m_rolledOver = rolledOver != nullptr ? MakeScreenDelegate(screen, rolledOver) : ButtonListener();
+        m_rolledOut = rolledOut != nullptr ? MakeScreenDelegate(screen, rolledOut) : ButtonListener();
+        m_released = released != nullptr ? MakeScreenDelegate(screen, released) : ButtonListener();
+        ConnectListeners();
+    }
+    // Disconnects exactly what Listen connected; the delegates stay until the next Listen.
+    void StopListening();
 
     ScreenManager& Screens() const;
     MenuView* Movie() const;
@@ -30,8 +58,17 @@ protected:
     bool IsPressed(uint32_t action) const;
     // Leaves the match for the main menu (and an online match's room while it is still in one).
     void QuitToMainMenu() const;
+    // The back step to another screen: "menu_back" plays with the switch.
+    void GoBackTo(ScreenId id) const;
 
     Game& m_game;
+
+private:
+    void ConnectListeners();
+
+    ButtonListener m_rolledOver;
+    ButtonListener m_rolledOut;
+    ButtonListener m_released;
 };
 
 class EmptyScreen final : public MenuScreen
@@ -48,7 +85,7 @@ class PauseScreen final : public MenuScreen
 public:
     static constexpr int32_t kNoButton = -1;
 
-    explicit PauseScreen(Game& game);
+    using MenuScreen::MenuScreen;
     void Enter() override;
     void Leave() override;
     void Update() override;
@@ -69,9 +106,6 @@ private:
 
     bool m_firstUpdate = true;
     int32_t m_dialogState = 0;
-    ButtonListener m_rolledOver;
-    ButtonListener m_rolledOut;
-    ButtonListener m_released;
 };
 
 // The results at the end of a match: placings, then play again or return.
@@ -80,7 +114,7 @@ class PostGameFinishedScreen final : public MenuScreen
 public:
     static constexpr int32_t kStateResults = 7;
 
-    explicit PostGameFinishedScreen(Game& game);
+    using MenuScreen::MenuScreen;
     void Enter() override;
     void Leave() override;
     void Update() override {}
@@ -92,9 +126,6 @@ private:
     void OnButtonReleased(const String& clip);
 
     int32_t m_state = 1;
-    ButtonListener m_rolledOver;
-    ButtonListener m_rolledOut;
-    ButtonListener m_released;
 };
 
 // Over the match once the local player is out: the standings so far, then watch on or leave.
@@ -103,7 +134,7 @@ class PostGameInProgressScreen final : public MenuScreen
 public:
     static constexpr int32_t kStateChoice = 3;
 
-    explicit PostGameInProgressScreen(Game& game);
+    using MenuScreen::MenuScreen;
     void Enter() override;
     void Leave() override;
     void Update() override {}
@@ -115,9 +146,6 @@ private:
     void OnButtonReleased(const String& clip);
 
     int32_t m_state = 1;
-    ButtonListener m_rolledOver;
-    ButtonListener m_rolledOut;
-    ButtonListener m_released;
 };
 
 // The screens that exist so far; the other slots stay empty.

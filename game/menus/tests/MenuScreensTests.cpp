@@ -4,6 +4,7 @@
 #include "menus/MenuScreens.h"
 
 #include "Core/PausableTimer.h"
+#include "menus/FrontEndScreens.h"
 #include "match/tests/ControllerTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -258,3 +259,18 @@ TEST(PostGameScreens, RowsStandByPlacingWithTheirPositionsAndTheRestHidden)
     }
 }
 } // namespace
+
+TEST(PauseScreen, HowToPlayOpenedFromItGoesBackThere)
+{
+    PausedMatch match(kGameModeLocal, {kHuman, kComputer});
+    ScreenManager& screens = match.rig.screens;
+    screens.SetScreen(kScreenHowToPlay, SharedPtr<Screen>(new HowToPlayScreen(match.rig.game)));
+    screens.OnButtonReleased(String("btnHowToPlay"));
+    ASSERT_EQ(screens.GetCurrentScreen(), kScreenHowToPlay);
+    screens.OnButtonReleased(String("btnTileActions"));
+    screens.OnButtonReleased(String("btnCircle"));
+    EXPECT_EQ(screens.GetCurrentScreen(), kScreenHowToPlay) << "back from a tab returns to the tabs";
+    screens.OnButtonReleased(String("btnCircle"));
+    EXPECT_EQ(screens.GetCurrentScreen(), kScreenPause);
+    EXPECT_TRUE(screens.IsActive());
+}

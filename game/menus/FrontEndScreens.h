@@ -1,0 +1,157 @@
+#pragma once
+// The front end's screens: the splash, the main menu, the credits and the how-to-play pages, and
+// the least forms of the room browser and the game room that the main menu installs.
+
+#include "Core/OwnedPtr.h"
+#include "Core/String.h"
+#include "menus/MenuScreens.h"
+#include "ui/ButtonEventHandler.h"
+
+#include <cstdint>
+
+class GameSetup;
+
+class SplashScreen final : public MenuScreen
+{
+public:
+    enum State : int32_t
+    {
+        kWaitingForKey = 0,
+        kCheckingStatistics = 1,
+        kNotSignedIn = 2,
+    };
+
+    using MenuScreen::MenuScreen;
+    void Enter() override;
+    void Leave() override;
+    void Update() override;
+    State GetState() const { return m_state; }
+
+private:
+    void CheckStatistics();
+    void OnButtonReleased(const String& clip);
+
+    bool m_firstFrame = true;
+    State m_state = kWaitingForKey;
+};
+
+class MainMenuScreen final : public MenuScreen
+{
+public:
+    static constexpr int32_t kNoOption = 10;
+
+    using MenuScreen::MenuScreen;
+    void Enter() override;
+    void Leave() override;
+    void Update() override;
+
+    // 0 to 8 by the table of buttons; kNoOption for any other clip.
+    static int32_t GetOptionIndex(const String& clip);
+    bool IsHoldingRequests() const { return m_saveBlock; }
+
+private:
+    void ActivateOption(int32_t option);
+    void CreateGameRoom();
+    void OpenRoomBrowser();
+    void OnButtonRolledOver(const String& clip);
+    void OnButtonRolledOut(const String& clip);
+    void OnButtonReleased(const String& clip);
+
+    bool m_saveBlock = false;
+};
+
+// Holds the room browser's slot until the main menu installs a browser there.
+class RoomBrowserEntryScreen final : public MenuScreen
+{
+public:
+    using MenuScreen::MenuScreen;
+    void Enter() override;
+    void Leave() override {}
+    void Update() override;
+};
+
+// The room browser as far as it is built: its frame and the way back. Each visit is a new one.
+class RoomBrowserScreen final : public MenuScreen
+{
+public:
+    using MenuScreen::MenuScreen;
+    void Init(Game& game);
+    void Enter() override;
+    void Leave() override {}
+    void Update() override;
+};
+
+// The game room as far as it is built: it keeps the room's set-up, shows its frame and goes back.
+class GameRoomScreen final : public MenuScreen
+{
+public:
+    explicit GameRoomScreen(Game& game);
+    ~GameRoomScreen() override;
+    void Init(Game& game, GameSetup* setup, bool host, int32_t localSeat, bool firstNotice, bool skipRestrictedNotice);
+    void Enter() override;
+    void Leave() override {}
+    void Update() override;
+
+    const GameSetup* GetSetup() const { return m_setup.Get(); }
+    bool IsHost() const { return m_host; }
+    int32_t GetLocalSeat() const { return m_localSeat; }
+
+private:
+    OwnedPtr<GameSetup> m_setup;
+    bool m_host = false;
+    int32_t m_localSeat = 0;
+};
+
+class CreditsScreen final : public MenuScreen
+{
+public:
+    using MenuScreen::MenuScreen;
+    void Enter() override;
+    void Leave() override;
+    void Update() override;
+
+private:
+    void OnButtonRolledOver(const String& clip);
+    void OnButtonRolledOut(const String& clip);
+    void OnButtonReleased(const String& clip);
+};
+
+class HowToPlayScreen final : public MenuScreen
+{
+public:
+    static constexpr int32_t kButtonCount = 17;
+    static constexpr int32_t kBackButton = 16;
+    static constexpr int32_t kNoButton = -1;
+
+    enum Page : int32_t
+    {
+        kTabs = 0,
+        kGeneral = 1,
+        kTileActions = 2,
+    };
+
+    using MenuScreen::MenuScreen;
+    void Enter() override;
+    void Leave() override;
+    void Update() override;
+
+    static int32_t ButtonIndex(const String& clip);
+    Page GetPage() const { return m_page; }
+    int32_t GetSelectedTopic() const { return m_selectedTopic; }
+    bool IsButtonSet(int32_t index) const { return m_buttons[index].IsSet(); }
+
+private:
+    void ShowButtonInfo(int32_t index);
+    void ShowTopic(int32_t index);
+    void ShowTopLevel();
+    void ShowPage(Page page);
+    void GoBack();
+    void SetButton(int32_t index, bool set);
+    void OnButtonRolledOver(const String& clip);
+    void OnButtonRolledOut(const String& clip);
+    void OnButtonReleased(const String& clip);
+
+    MenuButton m_buttons[kButtonCount];
+    Page m_page = kTabs;
+    int32_t m_selectedTopic = 2;
+};

@@ -1,0 +1,343 @@
+// The front end driven as a player drives it: the splash's statistics check and its keys, the main
+// menu's info bar, title, rooms and save block, the how-to-play pages, the credits, the listeners
+// a screen connects each time it is entered, and a held Escape that leaves one screen only.
+#include "menus/FrontEndScreens.h"
+
+#include "match/tests/ControllerTestSupport.h"
+#include "ui/TextKeys.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<int32_t>* g_sounds = nullptr;
+
+void RecordSound(int32_t index)
+{
+    if (g_sounds != nullptr)
+    {
+        g_sounds->push_back(index);
+    }
+}
+
+// A keyboard played from a script, read by the rig's input front one frame at a time.
+class ScriptedKeyboard
+{
+public:
+    explicit ScriptedKeyboard(const std::string& text)
+        : m_window(String("test"), 640, 480, 0), m_source(Parse(text), &m_window)
+    {
+        CreateInputManager(&m_window, &m_source);
+    }
+    ~ScriptedKeyboard() { DestroyInputManager(); }
+    ScriptedKeyboard(const ScriptedKeyboard&) = delete;
+    ScriptedKeyboard& operator=(const ScriptedKeyboard&) = delete;
+
+    void Frame(GameInput& input)
+    {
+        m_source.BeginFrame();
+        input.Forward(1.0f / 60.0f);
+    }
+
+private:
+    static InputScript Parse(const std::string& text)
+    {
+        InputScript script;
+        std::string error;
+        EXPECT_TRUE(ParseInputScript(text.c_str(), text.size(), "keys", script, error)) << error;
+        return script;
+    }
+
+    Window m_window;
+    ScriptedInput m_source;
+};
+
+// The game between matches with the front end's screens in their slots, drawn on a recording view.
+class FrontEnd
+{
+public:
+    FrontEnd() : rig(2), factory(rig.game)
+    {
+        rig.game.SetState(kGameStateFrontEnd);
+        auto recording = std::make_unique<RecordingMenuView>();
+        view = recording.get();
+        rig.screens.UseMovieView(std::move(recording));
+        for (int32_t id = 0; id < kScreenCount; ++id)
+        {
+            rig.screens.SetScreen(static_cast<ScreenId>(id), SharedPtr<Screen>());
+        }
+        for (ScreenId id : {kScreenSplash, kScreenMainMenu, kScreenRoomBrowser, kScreenHowToPlay, kScreenCredits,
+                            kScreenPause, kScreenEmpty})
+        {
+            rig.screens.SetScreen(id, factory.CreateScreen(id));
+        }
+        rig.screens.Activate();
+        g_sounds = &sounds;
+        m_before = SetMenuScreenSoundPlayer(RecordSound);
+    }
+    ~FrontEnd()
+    {
+        SetMenuScreenSoundPlayer(m_before);
+        g_sounds = nullptr;
+    }
+    FrontEnd(const FrontEnd&) = delete;
+    FrontEnd& operator=(const FrontEnd&) = delete;
+
+    std::string Shown(const std::string& path) const
+    {
+        const auto found = view->variables.find(path);
+        return found == view->variables.end() ? "unset" : RecordingMenuView::Describe(found->second);
+    }
+    std::string Info() const { return Shown("frmInfoBar.txtInfoText.text"); }
+    template <typename Kind> Kind* Get(ScreenId id) const { return dynamic_cast<Kind*>(rig.screens.GetScreen(id)); }
+    // Frames of the keyboard with the menus' update after each.
+    void Frames(ScriptedKeyboard& keys, int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            keys.Frame(rig.input);
+            rig.screens.Update(0.0f);
+        }
+    }
+    void Release(const char* clip) { rig.screens.OnButtonReleased(String(clip)); }
+    void RollOver(const char* clip) { rig.screens.OnButtonCommand("ButtonRolledOver", String(clip)); }
+    void RollOut(const char* clip) { rig.screens.OnButtonCommand("ButtonRolledOut", String(clip)); }
+
+    ControllerRig rig;
+    MenuScreenFactory factory;
+    RecordingMenuView* view = nullptr;
+    std::vector<int32_t> sounds;
+
+private:
+    MenuScreenSoundPlayer m_before = nullptr;
+};
+
+const char kNoKeys[] = "frame 1000 key down Escape\n";
+
+TEST(SplashScreen, TheStatisticsResultDecidesWhatFollows)
+{
+    struct Case
+    {
+        int32_t result;
+        SplashScreen::State after;
+        bool dialog;
+    };
+    for (const Case& c : {Case{0, SplashScreen::kWaitingForKey, false}, Case{1, SplashScreen::kNotSignedIn, true},
+                          Case{2, SplashScreen::kNotSignedIn, true}, Case{3, SplashScreen::kCheckingStatistics, false},
+                          Case{-1, SplashScreen::kCheckingStatistics, false}})
+    {
+        SCOPED_TRACE(c.result);
+        FrontEnd menus;
+        menus.rig.game.OnStatsReceived(c.result);
+        menus.rig.screens.SwitchScreen(kScreenSplash);
+        menus.rig.saves.UpdateUntilIdle();
+        ScriptedKeyboard keys(kNoKeys);
+        menus.Frames(keys, 4);
+        auto* splash = menus.Get<SplashScreen>(kScreenSplash);
+        EXPECT_EQ(splash->GetState(), c.after);
+        const std::vector<std::string> calls = menus.view->Take();
+        const auto shown = std::count(calls.begin(), calls.end(),
+                                      "frmLargeCustomDialog.txt.text = u\"Label_NotLoggedInToSteam\"");
+        EXPECT_EQ(shown, c.dialog ? 1 : 0) << "told once, however many frames pass";
+        if (c.dialog)
+        {
+            menus.Release("btnLeft");
+            EXPECT_EQ(splash->GetState(), SplashScreen::kNotSignedIn) << "only the dialog's own button ends it";
+            menus.Release("btnRight");
+            EXPECT_EQ(splash->GetState(), SplashScreen::kWaitingForKey);
+        }
+    }
+}
+
+TEST(SplashScreen, WaitsForTheLoadAndTakesOnlyAFreshPress)
+{
+    FrontEnd menus;
+    // Escape went down during the intro and is still held when the splash opens.
+    ScriptedKeyboard keys("frame 1 key down Escape\nframe 8 key up Escape\nframe 10 key down Space\n");
+    keys.Frame(menus.rig.input);
+    menus.rig.screens.SwitchScreen(kScreenSplash);
+    auto* splash = menus.Get<SplashScreen>(kScreenSplash);
+    ASSERT_TRUE(menus.rig.saves.Manager().IsBusy()) << "the splash starts reading the progress";
+    menus.Frames(keys, 1);
+    EXPECT_EQ(splash->GetState(), SplashScreen::kCheckingStatistics) << "no check while the load runs";
+    menus.rig.saves.UpdateUntilIdle();
+    menus.Frames(keys, 6);
+    EXPECT_EQ(splash->GetState(), SplashScreen::kWaitingForKey);
+    EXPECT_EQ(menus.rig.screens.GetCurrentScreen(), kScreenSplash) << "the held skip key does not pass it";
+    menus.Frames(keys, 2);
+    EXPECT_EQ(menus.rig.screens.GetCurrentScreen(), kScreenMainMenu);
+}
+
+TEST(MainMenuScreen, InfoBarTitleAndQuit)
+{
+    FrontEnd menus;
+    menus.rig.screens.SwitchScreen(kScreenMainMenu);
+    EXPECT_EQ(menus.Shown("txtTitle.text"), "unset") << "without a title the movie's own text stays";
+    EXPECT_EQ(menus.Shown("txtPlayerID.text").substr(0, 3), "u\"$");
+    menus.RollOver("btnExitGame");
+    EXPECT_EQ(menus.Info(), "u\"Desc_Quit\"");
+    menus.RollOver("frmInfoBar");
+    EXPECT_EQ(menus.Info(), "u\"Desc_Quit\"") << "a clip outside the table changes nothing";
+    menus.RollOut("btnCredits");
+    EXPECT_EQ(menus.Info(), "u\"$\"");
+
+    menus.rig.saves.Progress().SelectTitle(3);
+    menus.rig.screens.SwitchScreen(kScreenMainMenu);
+    EXPECT_EQ(menus.Shown("txtTitle.text"), "\"" + std::string(GetRankTitleKey(3).Text()) + "\"");
+
+    ScriptedKeyboard keys("frame 2 key down Escape\n");
+    menus.Frames(keys, 1);
+    EXPECT_FALSE(menus.rig.game.IsQuitRequested());
+    menus.Frames(keys, 1);
+    EXPECT_TRUE(menus.rig.game.IsQuitRequested()) << "Escape quits at once, without a question";
+}
+
+TEST(MainMenuScreen, RoomsAreMadeFreshAndTheSeatHasNoTitleWithoutOne)
+{
+    FrontEnd menus;
+    menus.rig.screens.SwitchScreen(kScreenMainMenu);
+    menus.Release("btnJoinGame");
+    ASSERT_EQ(menus.rig.screens.GetCurrentScreen(), kScreenRoomBrowser);
+    const Screen* first = menus.rig.screens.GetScreen(kScreenRoomBrowser);
+    EXPECT_NE(dynamic_cast<const RoomBrowserScreen*>(first), nullptr);
+    menus.rig.screens.SwitchScreen(kScreenMainMenu);
+    menus.Release("btnJoinGame");
+    EXPECT_NE(menus.rig.screens.GetScreen(kScreenRoomBrowser), first) << "each visit is a new browser";
+
+    menus.rig.screens.SwitchScreen(kScreenMainMenu);
+    menus.Release("btnCreateGame");
+    ASSERT_EQ(menus.rig.screens.GetCurrentScreen(), kScreenGameRoom);
+    const auto* room = menus.Get<GameRoomScreen>(kScreenGameRoom);
+    ASSERT_NE(room, nullptr);
+    ASSERT_NE(room->GetSetup(), nullptr);
+    EXPECT_TRUE(room->IsHost());
+    const GameSetupSlot& seat = room->GetSetup()->GetSlot(0);
+    EXPECT_EQ(seat.GetKind(), 1);
+    ASSERT_NE(seat.GetPlayer(), nullptr);
+    EXPECT_EQ(seat.GetPlayer()->GetDetails().GetTitle(), 26);
+
+    // Options whose screens are not built yet leave the menu where it is.
+    menus.rig.screens.SwitchScreen(kScreenMainMenu);
+    menus.Release("btnTutorial");
+    EXPECT_EQ(menus.rig.screens.GetCurrentScreen(), kScreenMainMenu);
+    menus.Release("btnExitGame");
+    EXPECT_TRUE(menus.rig.game.IsQuitRequested());
+}
+
+TEST(MainMenuScreen, ASaveRunningAtEnterHoldsRequestsUntilItEnds)
+{
+    FrontEnd menus;
+    menus.rig.saves.Progress();
+    menus.rig.saves.Manager().SavePlayerProgress();
+    ASSERT_TRUE(menus.rig.saves.Manager().IsSaving());
+    menus.rig.screens.SwitchScreen(kScreenMainMenu);
+    EXPECT_TRUE(menus.rig.game.IsPendingRequestBlocked());
+    ScriptedKeyboard keys(kNoKeys);
+    menus.Frames(keys, 1);
+    EXPECT_TRUE(menus.rig.game.IsPendingRequestBlocked());
+    menus.rig.saves.UpdateUntilIdle();
+    menus.Frames(keys, 1);
+    EXPECT_FALSE(menus.rig.game.IsPendingRequestBlocked());
+}
+
+TEST(MenuScreenPattern, EnteringAScreenTwiceConnectsEachListenerOnce)
+{
+    FrontEnd menus;
+    for (int visit = 0; visit < 3; ++visit)
+    {
+        menus.rig.screens.SwitchScreen(kScreenCredits);
+        menus.rig.screens.SwitchScreen(kScreenMainMenu);
+    }
+    menus.view->Take();
+    menus.RollOver("btnExitGame");
+    const std::vector<std::string> calls = menus.view->Take();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "frmInfoBar.txtInfoText.text = u\"Desc_Quit\""), 1);
+    menus.rig.screens.SwitchScreen(kScreenCredits);
+    menus.view->Take();
+    menus.RollOver("btnExitGame");
+    EXPECT_TRUE(menus.view->Take().empty()) << "a screen left hears nothing";
+}
+
+TEST(MenuScreenPattern, EscapeHeldLeavesOneScreenOnly)
+{
+    for (ScreenId id : {kScreenCredits, kScreenHowToPlay})
+    {
+        SCOPED_TRACE(id);
+        FrontEnd menus;
+        menus.rig.screens.SwitchScreen(kScreenMainMenu);
+        menus.rig.screens.SwitchScreen(id);
+        ScriptedKeyboard keys("frame 2 key down Escape\n");
+        menus.Frames(keys, 31);
+        EXPECT_EQ(menus.rig.screens.GetCurrentScreen(), kScreenMainMenu);
+        EXPECT_FALSE(menus.rig.game.IsQuitRequested()) << "the main menu did not take the held key";
+        EXPECT_EQ(menus.sounds, std::vector<int32_t>{}) << "the switch plays the back cue, not the screen";
+    }
+}
+
+TEST(HowToPlayScreen, TabsTopicsAndTheWayBack)
+{
+    FrontEnd menus;
+    menus.rig.screens.SwitchScreen(kScreenMainMenu);
+    menus.rig.screens.SwitchScreen(kScreenHowToPlay);
+    auto* help = menus.Get<HowToPlayScreen>(kScreenHowToPlay);
+    struct Case
+    {
+        const char* tab;
+        int32_t topic;
+        const char* frame;
+        const char* text;
+    };
+    for (const Case& c : {Case{"btnGeneral", 2, "Overview", "Label_HowToPlayBackgroundInformation"},
+                          Case{"btnTileActions", 9, "Harvester", "Desc_Harvester"}})
+    {
+        SCOPED_TRACE(c.tab);
+        menus.view->Take();
+        menus.sounds.clear();
+        menus.Release(c.tab);
+        EXPECT_EQ(help->GetSelectedTopic(), c.topic);
+        EXPECT_TRUE(help->IsButtonSet(c.topic));
+        const std::vector<std::string> calls = menus.view->Take();
+        EXPECT_NE(std::find(calls.begin(), calls.end(), std::string("frmImages.gotoAndStop(\"") + c.frame + "\")"),
+                  calls.end());
+        EXPECT_EQ(menus.Shown("frmImages.txtHowToPlay.text"), std::string("\"") + c.text + "\"");
+        EXPECT_EQ(menus.Shown("frmImages._visible"), "true");
+        EXPECT_EQ(menus.sounds, std::vector<int32_t>{10});
+
+        // The shown topic again: cleared and set again, with the set-option cue.
+        menus.sounds.clear();
+        menus.Release(c.topic == 2 ? "btnOverview" : "btnHarvester");
+        EXPECT_TRUE(help->IsButtonSet(c.topic));
+        EXPECT_EQ(menus.sounds, std::vector<int32_t>{2});
+
+        menus.sounds.clear();
+        menus.Release("btnCircle");
+        EXPECT_EQ(help->GetPage(), HowToPlayScreen::kTabs);
+        EXPECT_FALSE(help->IsButtonSet(c.topic));
+        EXPECT_EQ(menus.sounds, std::vector<int32_t>{0}) << "menu_back";
+        EXPECT_EQ(menus.Shown("frmImages._visible"), "false");
+    }
+    menus.sounds.clear();
+    menus.Release("frmInfoBar");
+    EXPECT_EQ(menus.sounds, std::vector<int32_t>{10}) << "every release on the tabs clicks";
+    menus.Release("btnCircle");
+    EXPECT_EQ(menus.rig.screens.GetCurrentScreen(), kScreenMainMenu) << "no match: back to the main menu";
+}
+
+TEST(CreditsScreen, BackByButtonOrKey)
+{
+    FrontEnd menus;
+    menus.rig.screens.SwitchScreen(kScreenMainMenu);
+    menus.rig.screens.SwitchScreen(kScreenCredits);
+    menus.RollOver("btnCircle");
+    EXPECT_EQ(menus.Info(), "u\"Desc_Back\"");
+    menus.RollOut("btnCircle");
+    EXPECT_EQ(menus.Info(), "u\"$\"");
+    menus.Release("btnCircle");
+    EXPECT_EQ(menus.rig.screens.GetCurrentScreen(), kScreenMainMenu);
+}
+} // namespace
