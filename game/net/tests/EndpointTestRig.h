@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace EndpointTest
@@ -261,6 +262,32 @@ public:
         {
             Frame();
         }
+    }
+
+    // A room with the host and users 1 to members joined in turn, each with its name as data.
+    void Fill(int members)
+    {
+        OpenRoom();
+        for (int i = 1; i <= members; ++i)
+        {
+            Join(i, NetTest::TextBytes("member " + std::to_string(i)));
+        }
+    }
+
+    // The host starts a match; every member has heard of it.
+    void StartMatch(int members)
+    {
+        Host().StartMatch(VectorOf(NetTest::TextBytes("match")));
+        ASSERT_TRUE(RunUntil([&] {
+            for (int i = 1; i <= members; ++i)
+            {
+                if (!Endpoint(i).IsInMatch())
+                {
+                    return false;
+                }
+            }
+            return true;
+        }));
     }
 
     // A sequenced message of user i's, numbered by its endpoint.

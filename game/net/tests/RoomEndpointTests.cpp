@@ -18,6 +18,19 @@ Indices Heard(const MessageTest::Recorder& recorder)
 {
     return recorder.heard;
 }
+
+std::vector<Bytes> FromSender(const std::vector<std::pair<uint64_t, Bytes>>& heard, uint64_t sender)
+{
+    std::vector<Bytes> found;
+    for (const auto& [id, payload] : heard)
+    {
+        if (id == sender)
+        {
+            found.push_back(payload);
+        }
+    }
+    return found;
+}
 } // namespace
 
 // The first joiner gets an acknowledgement and a list of two; the second a list of three while the
@@ -67,4 +80,170 @@ TEST(RoomEndpoints, JoinHandshakeListsTheRoomAndAnnouncesTheJoiner)
         }
     }
     EXPECT_EQ(room.Context(2).peers.size(), 2u);
+}
+
+// A join is refused during a match without asking anyone, or by a listener; either way the joiner
+// hears the acknowledgement first, then the refusal, and leaves with reason 2.
+TEST(RoomEndpoints, RefusedJoinsAreAcknowledgedThenRefused)
+{
+    for (const bool duringMatch : {true, false})
+    {
+        SCOPED_TRACE(duringMatch ? "during a match" : "refused by a listener");
+        EndpointRoom room(3);
+        room.Fill(1);
+        if (duringMatch)
+        {
+            room.StartMatch(1);
+        }
+        room.Heard(0).refuseJoins = true;
+        room.Enter(2, TextBytes("late"));
+        room.Frame();
+        MessageTest::Recorder& atJoiner = room.Sniff(2, 0);
+        ASSERT_TRUE(room.RunUntil([&] { return room.Endpoint(2).IsLeaveRequested(); }));
+        EXPECT_EQ(atJoiner.heard, (Indices{IndexOf<AckMessage>(), IndexOf<JoinRefusedMessage>()}));
+        EXPECT_EQ(room.Endpoint(2).GetLeaveReason(), LeaveReason::JoinRefused);
+        EXPECT_EQ(room.Heard(0).Of(OnlineEvent::MemberJoined).size(), duringMatch ? 1u : 2u);
+        EXPECT_FALSE(room.PeerOf(0, 2)->IsEstablished());
+        EXPECT_TRUE(room.Heard(1).Of(OnlineEvent::MemberJoined).empty());
+    }
+}
+
+// Member data: acknowledged always, answered only when a reply is asked for, kept and relayed only
+// when accepted; a relayed copy raises event 8 at the others and changes no stored data there.
+TEST(RoomEndpoints, MemberDataIsAnsweredKeptAndRelayedAsAccepted)
+{
+    struct Case
+    {
+        const char* name;
+        bool reply;
+        bool accept;
+        Indices atSender;
+        bool relayed;
+    };
+    const Case cases[] = {
+        {"no reply, accepted", false, true, {IndexOf<AckMessage>()}, true},
+        {"no reply, refused", false, false, {IndexOf<AckMessage>()}, false},
+        {"reply, accepted", true, true, {IndexOf<AckMessage>(), IndexOf<HandshakeReplyMessage>()}, true},
+        {"reply, refused", true, false, {IndexOf<AckMessage>(), IndexOf<HandshakeReplyMessage>()}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EndpointRoom room(3);
+        room.Fill(2);
+        room.Heard(0).acceptData = c.accept;
+        MessageTest::Recorder& atSender = room.Sniff(1, 0);
+        room.Endpoint(1).Queue(std::make_unique<MemberDataMessage>(room.Id(1), VectorOf(TextBytes("new")), c.reply));
+        ASSERT_TRUE(room.RunUntil([&] { return atSender.heard.size() >= c.atSender.size(); }));
+        room.RunFrames(6);
+        EXPECT_EQ(atSender.heard, c.atSender);
+        EXPECT_TRUE(room.Context(1).unacknowledged.empty());
+        EXPECT_EQ(BytesOf(*room.PeerOf(0, 1)->GetMemberData()), TextBytes(c.accept ? "new" : "member 1"));
+        const std::vector<HeardEvent> atTwo = room.Heard(2).Of(OnlineEvent::MemberDataReceived);
+        ASSERT_EQ(atTwo.size(), c.relayed ? 1u : 0u);
+        if (c.relayed)
+        {
+            EXPECT_EQ(atTwo[0].id, room.Id(1));
+            EXPECT_EQ(atTwo[0].data, TextBytes("new"));
+            EXPECT_EQ(BytesOf(*room.PeerOf(2, 1)->GetMemberData()), TextBytes("member 1"));
+        }
+        EXPECT_EQ(room.Heard(1).Of(OnlineEvent::HandshakeAccepted).size(), c.reply && c.accept ? 1u : 0u);
+        EXPECT_EQ(room.Heard(1).Of(OnlineEvent::Error).size(), c.reply && !c.accept ? 1u : 0u);
+    }
+}
+
+// Each sender numbers from 1 after the match start, through the host; the others hear every
+// message in its sender's order, relayed ones counted on the sender's own peer.
+TEST(RoomEndpoints, SequencedMessagesReachEveryoneInTheirSendersOrder)
+{
+    EndpointRoom room(3);
+    room.Fill(2);
+    room.StartMatch(2);
+    room.SendSequenced(1, 0, TextBytes("a1"));
+    room.SendSequenced(1, 0, TextBytes("a2"));
+    room.SendSequenced(0, 3, TextBytes("h1"));
+    room.SendSequenced(2, 0, TextBytes("b1"));
+    room.SendSequenced(1, 0, TextBytes("a3"));
+    ASSERT_TRUE(room.RunUntil([&] { return room.SequencedAt(2).size() == 4 && room.SequencedAt(1).size() == 2; }));
+    room.RunFrames(4);
+    const uint64_t a = room.Id(1);
+    const uint64_t b = room.Id(2);
+    const uint64_t h = room.Id(0);
+    EXPECT_EQ(FromSender(room.SequencedAt(0), a), (std::vector<Bytes>{TextBytes("a1"), TextBytes("a2"), TextBytes("a3")}));
+    EXPECT_EQ(FromSender(room.SequencedAt(0), b), (std::vector<Bytes>{TextBytes("b1")}));
+    EXPECT_EQ(FromSender(room.SequencedAt(2), a), (std::vector<Bytes>{TextBytes("a1"), TextBytes("a2"), TextBytes("a3")}));
+    EXPECT_EQ(FromSender(room.SequencedAt(2), h), (std::vector<Bytes>{TextBytes("h1")}));
+    EXPECT_EQ(room.PeerOf(2, 1)->GetSequence(), 3u);
+    EXPECT_EQ(room.PeerOf(2, 0)->GetSequence(), 1u);
+    EXPECT_EQ(room.PeerOf(1, 2)->GetSequence(), 1u);
+    EXPECT_EQ(room.Heard(1).Of(OnlineEvent::SequencedMessageReceived)[0].channel, 3u);
+    EXPECT_EQ(room.SequencedAt(1)[0].first, h);
+    EXPECT_TRUE(room.Context(1).unacknowledged.empty());
+    EXPECT_FALSE(room.Endpoint(0).IsLeaveRequested() || room.Endpoint(1).IsLeaveRequested() ||
+                 room.Endpoint(2).IsLeaveRequested());
+}
+
+// A member not yet accepted gets what another member sent meanwhile, in order, once accepted.
+TEST(RoomEndpoints, RelayedMessagesWaitForAMemberNotYetEstablished)
+{
+    EndpointRoom room(3);
+    room.Fill(1);
+    room.Enter(2, TextBytes("late"));
+    room.SendSequenced(1, 0, TextBytes("a1"));
+    room.SendSequenced(1, 0, TextBytes("a2"));
+    ASSERT_TRUE(room.RunUntil([&] { return room.SequencedAt(0).size() == 2; }));
+    EXPECT_TRUE(room.SequencedAt(2).empty());
+    ASSERT_TRUE(room.RunUntil([&] { return room.SequencedAt(2).size() == 2; }));
+    EXPECT_TRUE(room.PeerOf(0, 2)->IsEstablished());
+    EXPECT_EQ(room.SequencedAt(2), (std::vector<std::pair<uint64_t, Bytes>>{{room.Id(1), TextBytes("a1")},
+                                                                            {room.Id(1), TextBytes("a2")}}));
+}
+
+// Each acknowledgement deletes the oldest kept message: with three sent together, the moment two
+// acknowledgements have come the third is the one kept; the host answers one a frame.
+TEST(RoomEndpoints, AnAcknowledgementDeletesTheOldestKeptMessage)
+{
+    EndpointRoom room(2);
+    room.Fill(1);
+    room.StartMatch(1);
+    room.SendSequenced(1, 0, TextBytes("1"));
+    room.SendSequenced(1, 0, TextBytes("2"));
+    room.SendSequenced(1, 0, TextBytes("3"));
+    ASSERT_EQ(room.Context(1).unacknowledged.size(), 3u);
+    ASSERT_TRUE(room.RunUntil([&] { return room.Context(1).unacknowledged.size() < 3; }));
+    ASSERT_EQ(room.Context(1).unacknowledged.size(), 2u);
+    ASSERT_TRUE(room.RunUntil([&] { return room.Context(1).unacknowledged.size() < 2; }));
+    ASSERT_EQ(room.Context(1).unacknowledged.size(), 1u);
+    const auto* kept = static_cast<const SequencedGameMessage*>(room.Context(1).unacknowledged.front().get());
+    EXPECT_EQ(kept->GetSequence(), 3u);
+    ASSERT_TRUE(room.RunUntil([&] { return room.Context(1).unacknowledged.empty(); }));
+    // An acknowledgement with nothing kept changes nothing.
+    room.PeerOf(0, 1)->GetRouter().Send(AckMessage());
+    room.RunFrames(6);
+    EXPECT_FALSE(room.Endpoint(1).IsLeaveRequested());
+}
+
+// A number that is not the next one due: the receiver leaves with reason 4, the host without
+// acknowledging or relaying it.
+TEST(RoomEndpoints, ASequenceGapMakesTheReceiverLeave)
+{
+    for (const int receiver : {0, 1})
+    {
+        SCOPED_TRACE(receiver == 0 ? "at the host" : "at a member");
+        EndpointRoom room(3);
+        room.Fill(2);
+        room.StartMatch(2);
+        const int sender = receiver == 0 ? 1 : 0;
+        room.Endpoint(sender).Queue(
+            std::make_unique<SequencedGameMessage>(2u, room.Id(sender), 0u, VectorOf(TextBytes("skipped one"))));
+        ASSERT_TRUE(room.RunUntil([&] { return room.Endpoint(receiver).IsLeaveRequested(); }));
+        room.RunFrames(6);
+        EXPECT_EQ(room.Endpoint(receiver).GetLeaveReason(), LeaveReason::NetworkFailure);
+        EXPECT_TRUE(room.SequencedAt(receiver).empty());
+        EXPECT_TRUE(room.SequencedAt(2).empty());
+        if (receiver == 0)
+        {
+            EXPECT_EQ(room.Context(1).unacknowledged.size(), 1u);
+        }
+    }
 }
