@@ -204,9 +204,13 @@ public:
     }
 
     // The lobby tells the host that user i came, and user i's endpoint starts; no frames run.
-    void Enter(int i, const Bytes& joinData)
+    // Without tellHost the host never hears of the member, so never opens a peer for it.
+    void Enter(int i, const Bytes& joinData, bool tellHost = true)
     {
-        Roster(0).joined.Emit(RosterMember{Id(i), WideString()});
+        if (tellHost)
+        {
+            Roster(0).joined.Emit(RosterMember{Id(i), WideString()});
+        }
         Install(i, std::make_unique<JoinedRoomEndpoint>(Roster(i), m_users[static_cast<size_t>(i)]->hub,
                                                         m_users[static_cast<size_t>(i)]->context, VectorOf(joinData)));
     }

@@ -247,3 +247,85 @@ TEST(RoomEndpoints, ASequenceGapMakesTheReceiverLeave)
         }
     }
 }
+
+// Why a member leaves: removed by the host (3), or its link to the host lost: no ticket within 30 s
+// on the clock (4). The later of two requests in a frame wins.
+TEST(RoomEndpoints, AMemberLeavesWhenRemovedOrWhenItsHostIsLost)
+{
+    {
+        EndpointRoom room(2);
+        room.Fill(1);
+        room.Host().RemoveMember(room.Id(1));
+        ASSERT_TRUE(room.RunUntil([&] { return room.Endpoint(1).IsLeaveRequested(); }));
+        EXPECT_EQ(room.Endpoint(1).GetLeaveReason(), LeaveReason::Removed);
+        EXPECT_TRUE(room.PeerOf(0, 1)->IsRemoved());
+    }
+    {
+        // The host never opens a peer for the joiner, so no ticket comes.
+        EndpointRoom room(2);
+        room.OpenRoom();
+        room.Enter(1, TextBytes("one"), false);
+        room.RunFrames(3);
+        room.Clock().Advance(29.0);
+        room.Frame();
+        EXPECT_FALSE(room.Endpoint(1).IsLeaveRequested());
+        room.Clock().Advance(1.5);
+        room.Frame();
+        EXPECT_TRUE(room.Endpoint(1).IsLeaveRequested());
+        EXPECT_EQ(room.Endpoint(1).GetLeaveReason(), LeaveReason::NetworkFailure);
+    }
+    {
+        EndpointRoom room(2);
+        room.Fill(1);
+        room.Endpoint(1).RequestLeave(LeaveReason::JoinRefused);
+        room.Endpoint(1).RequestLeave(LeaveReason::UserRequest);
+        EXPECT_EQ(room.Endpoint(1).GetLeaveReason(), LeaveReason::UserRequest);
+    }
+}
+
+// The drop list: an id without a peer is skipped, two ids go and the third peer stays in place;
+// a member gone from the lobby is neither flushed nor read until then.
+TEST(RoomEndpoints, TheDropListRemovesOnlyItsPeers)
+{
+    EndpointRoom room(4);
+    room.Fill(3);
+    ProtocolEndpoint& host = room.Endpoint(0);
+    host.DropPeer(0x1234);
+    host.DropPeer(room.Id(1));
+    host.DropPeer(room.Id(3));
+    host.DropPeer(room.Id(1));
+    room.Frame();
+    ASSERT_EQ(room.Context(0).peers.size(), 1u);
+    EXPECT_EQ(room.Context(0).peers[0]->GetId(), room.Id(2));
+
+    EndpointRoom quiet(3);
+    quiet.Fill(2);
+    quiet.StartMatch(2);
+    quiet.Roster(0).members.erase(quiet.Id(2));
+    quiet.SendSequenced(1, 0, TextBytes("a1"));
+    ASSERT_TRUE(quiet.RunUntil([&] { return quiet.SequencedAt(0).size() == 1; }));
+    quiet.RunFrames(6);
+    EXPECT_EQ(quiet.PeerOf(0, 2)->GetPendingCount(), 1u) << "held, not sent";
+    EXPECT_TRUE(quiet.SequencedAt(2).empty()) << "never flushed";
+}
+
+// The lobby reports members gone: the host announces each once (event 5 and MemberLeftMessage) and
+// drops its peer; the members drop theirs on the announcement.
+TEST(RoomEndpoints, TheHostAnnouncesAndDropsDepartedMembers)
+{
+    EndpointRoom room(3);
+    room.Fill(2);
+    room.Roster(0).members.erase(room.Id(2));
+    room.Roster(0).left.Emit(RosterMember{room.Id(2), WideString()});
+    room.Roster(0).left.Emit(RosterMember{room.Id(2), WideString()});
+    room.Roster(1).left.Emit(RosterMember{room.Id(2), WideString()});
+    EXPECT_EQ(room.Context(1).departed, (std::vector<uint64_t>{room.Id(2)}));
+    ASSERT_TRUE(room.RunUntil([&] { return !room.Heard(1).Of(OnlineEvent::MemberLeft).empty(); }));
+    room.RunFrames(2);
+    ASSERT_EQ(room.Heard(0).Of(OnlineEvent::MemberLeft).size(), 1u);
+    EXPECT_EQ(room.Heard(0).Of(OnlineEvent::MemberLeft)[0].id, room.Id(2));
+    EXPECT_EQ(room.Heard(1).Of(OnlineEvent::MemberLeft).size(), 1u);
+    EXPECT_EQ(room.PeerOf(0, 2), nullptr);
+    EXPECT_EQ(room.PeerOf(1, 2), nullptr);
+    EXPECT_TRUE(room.Context(1).departed.empty());
+}
