@@ -235,6 +235,30 @@ public:
         user.endpoint->ConnectRoomSignals();
     }
 
+    // User i's machine stops: its endpoint is gone, and the others' lobby no longer lists it.
+    void Vanish(int i)
+    {
+        m_users.at(static_cast<size_t>(i))->endpoint.reset();
+        for (const std::unique_ptr<User>& user : m_users)
+        {
+            user->roster.members.erase(Id(i));
+        }
+    }
+
+    // The lobby makes user i the owner during a match, as the in-room state does: a host endpoint
+    // takes over on user i's machine, continuing the old host's numbering.
+    void TakeOver(int i)
+    {
+        for (const std::unique_ptr<User>& user : m_users)
+        {
+            user->roster.owner = Id(i);
+        }
+        User& user = *m_users.at(static_cast<size_t>(i));
+        const uint32_t counter = Member(i).GetHostPeer()->GetSequence();
+        Install(i, std::make_unique<HostRoomEndpoint>(HostRoomEndpoint::Mode::TakenOver, user.roster, user.hub,
+                                                      user.context, counter));
+    }
+
     // One main-loop pass: the twin's callbacks, then every endpoint that has not asked to leave.
     void Frame()
     {

@@ -329,3 +329,47 @@ TEST(RoomEndpoints, TheHostAnnouncesAndDropsDepartedMembers)
     EXPECT_EQ(room.PeerOf(1, 2), nullptr);
     EXPECT_TRUE(room.Context(1).departed.empty());
 }
+
+// The owner's machine stops during a match and member 1 takes over: member 2 follows it, sends it
+// what the old host never acknowledged, oldest first, and accepts its numbering (the old host's
+// count + 1); its first update announces the old host once.
+TEST(RoomEndpoints, ANewHostTakesOverARunningMatch)
+{
+    EndpointRoom room(3);
+    room.Fill(2);
+    room.StartMatch(2);
+    room.SendSequenced(0, 0, TextBytes("h1"));
+    room.SendSequenced(0, 0, TextBytes("h2"));
+    ASSERT_TRUE(room.RunUntil([&] { return room.SequencedAt(1).size() == 2 && room.SequencedAt(2).size() == 2; }));
+    room.Vanish(0);
+    room.SendSequenced(2, 0, TextBytes("b1"));
+    room.SendSequenced(2, 0, TextBytes("b2"));
+    room.RunFrames(4);
+    ASSERT_EQ(room.Context(2).unacknowledged.size(), 2u);
+    for (const int member : {1, 2})
+    {
+        room.Roster(member).left.Emit(RosterMember{room.Id(0), WideString()});
+    }
+
+    room.TakeOver(1);
+    room.SendSequenced(1, 5, TextBytes("n3"));
+    ASSERT_TRUE(room.RunUntil([&] { return room.SequencedAt(1).size() == 4 && room.SequencedAt(2).size() == 3; }));
+    ASSERT_TRUE(room.RunUntil([&] { return room.Context(2).unacknowledged.empty(); }));
+    room.RunFrames(4);
+
+    EXPECT_EQ(room.Member(2).GetHostPeer()->GetId(), room.Id(1));
+    EXPECT_EQ(FromSender(room.SequencedAt(1), room.Id(2)), (std::vector<Bytes>{TextBytes("b1"), TextBytes("b2")}));
+    EXPECT_EQ(room.SequencedAt(2).back(), (std::pair<uint64_t, Bytes>{room.Id(1), TextBytes("n3")}));
+    EXPECT_EQ(room.Heard(2).Of(OnlineEvent::SequencedMessageReceived).back().channel, 5u);
+    EXPECT_EQ(room.Endpoint(1).GetSendCounter(), 3u);
+    EXPECT_FALSE(room.Endpoint(1).IsLeaveRequested());
+    EXPECT_FALSE(room.Endpoint(2).IsLeaveRequested());
+    for (const int member : {1, 2})
+    {
+        const std::vector<HeardEvent> left = room.Heard(member).Of(OnlineEvent::MemberLeft);
+        ASSERT_EQ(left.size(), 1u) << member;
+        EXPECT_EQ(left[0].id, room.Id(0));
+        EXPECT_EQ(room.PeerOf(member, 0), nullptr);
+    }
+    EXPECT_TRUE(room.Heard(1).Of(OnlineEvent::RoomCreated).empty());
+}
