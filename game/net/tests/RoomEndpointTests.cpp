@@ -104,7 +104,7 @@ TEST(RoomEndpoints, RefusedJoinsAreAcknowledgedThenRefused)
         EXPECT_EQ(room.Endpoint(2).GetLeaveReason(), LeaveReason::JoinRefused);
         EXPECT_EQ(room.Heard(0).Of(OnlineEvent::MemberJoined).size(), duringMatch ? 1u : 2u);
         EXPECT_FALSE(room.PeerOf(0, 2)->IsEstablished());
-        EXPECT_TRUE(room.Heard(1).Of(OnlineEvent::MemberJoined).empty());
+        EXPECT_EQ(room.Heard(1).Of(OnlineEvent::MemberJoined).size(), 1u) << "member 2's own arrival only";
     }
 }
 
@@ -372,4 +372,145 @@ TEST(RoomEndpoints, ANewHostTakesOverARunningMatch)
         EXPECT_EQ(room.PeerOf(member, 0), nullptr);
     }
     EXPECT_TRUE(room.Heard(1).Of(OnlineEvent::RoomCreated).empty());
+}
+
+// The host takes a join request, member data or sequenced message only in the name of the peer it
+// came through: one in another member's name is dropped unanswered, with a log line.
+TEST(RoomEndpoints, TheHostDropsMessagesInAnotherMembersName)
+{
+    EndpointRoom room(3);
+    room.Fill(2);
+    room.StartMatch(2);
+    MessageTest::Recorder& atForger = room.Sniff(1, 0);
+    const uint64_t other = room.Id(2);
+    MessageRouter& toHost = room.PeerOf(1, 0)->GetRouter();
+    const size_t eventsBefore = room.Heard(0).heard.size();
+    testing::internal::CaptureStderr();
+    toHost.Send(JoinRequestMessage(other, WideString(), VectorOf(TextBytes("forged"))));
+    toHost.Send(MemberDataMessage(other, VectorOf(TextBytes("forged")), true));
+    toHost.Send(SequencedGameMessage(1, other, 0, VectorOf(TextBytes("forged"))));
+    room.RunFrames(10);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(atForger.heard.empty());
+    EXPECT_EQ(room.Heard(0).heard.size(), eventsBefore);
+    EXPECT_TRUE(room.SequencedAt(2).empty());
+    EXPECT_EQ(BytesOf(*room.PeerOf(0, 2)->GetMemberData()), TextBytes("member 2"));
+    EXPECT_EQ(room.PeerOf(0, 2)->GetSequence(), 0u);
+    EXPECT_NE(log.find("join request for another member"), std::string::npos) << log;
+    EXPECT_NE(log.find("member data for another member"), std::string::npos) << log;
+    EXPECT_NE(log.find("sequenced message in another member's name"), std::string::npos) << log;
+    EXPECT_FALSE(room.Endpoint(0).IsLeaveRequested());
+}
+
+// A host change is followed only during a match, from the peer it names, when that member owns the
+// lobby; a member list or announcement never opens a second peer for one member.
+TEST(RoomEndpoints, AMemberRefusesClaimsOnTheRoomAndSecondPeers)
+{
+    struct Case
+    {
+        const char* name;
+        bool inMatch;
+        bool ownerIsClaimant;
+        int named;
+    };
+    const Case cases[] = {
+        {"outside a match", false, true, 2},
+        {"not the lobby's owner", true, false, 2},
+        {"naming another member", true, true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EndpointRoom room(3);
+        room.Fill(2);
+        if (c.inMatch)
+        {
+            room.StartMatch(2);
+        }
+        if (c.ownerIsClaimant)
+        {
+            room.Roster(1).owner = room.Id(2);
+        }
+        testing::internal::CaptureStderr();
+        room.PeerOf(2, 1)->GetRouter().Send(HostChangedMessage(room.Id(c.named)));
+        room.RunFrames(8);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(room.Member(1).GetHostPeer()->GetId(), room.Id(0));
+        EXPECT_NE(log.find("host change"), std::string::npos) << log;
+    }
+
+    EndpointRoom room(4);
+    room.Fill(2);
+    MessageRouter& toMember = room.PeerOf(0, 1)->GetRouter();
+    const auto entry = [&](int i) {
+        return SharedPtr<RoomMember>(new RoomMember(room.Id(i), WideString(), VectorOf(TextBytes("again"))));
+    };
+    Vector<SharedPtr<RoomMember>> known;
+    for (const int i : {0, 1, 2})
+    {
+        known.PushBack(entry(i));
+    }
+    Vector<SharedPtr<RoomMember>> tooMany(known);
+    tooMany.PushBack(entry(3));
+    tooMany.PushBack(SharedPtr<RoomMember>(new RoomMember(0x99, WideString(), Vector<uint8_t>())));
+    testing::internal::CaptureStderr();
+    toMember.Send(RoomMembersMessage(Vector<uint8_t>(), known));
+    toMember.Send(RoomMembersMessage(Vector<uint8_t>(), tooMany));
+    for (const int i : {0, 1, 2})
+    {
+        toMember.Send(MemberJoinedMessage(room.Id(i), WideString(), Vector<uint8_t>()));
+    }
+    room.RunFrames(12);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(room.Context(1).peers.size(), 2u);
+    EXPECT_EQ(room.Heard(1).Of(OnlineEvent::RoomJoined).size(), 2u) << "the first list and the repeat";
+    EXPECT_EQ(room.Heard(1).Of(OnlineEvent::MemberJoined).size(), 1u) << "member 2's own arrival only";
+    EXPECT_EQ(BytesOf(*room.PeerOf(1, 2)->GetMemberData()), TextBytes("again"));
+    EXPECT_NE(log.find("member list longer than a room"), std::string::npos) << log;
+    EXPECT_NE(log.find("announcement of a member already known"), std::string::npos) << log;
+}
+
+// Relayed copies wait for a peer that is not established, but none go to a removed one, and a peer
+// whose held copies reach the bound is removed.
+TEST(RoomEndpoints, HeldCopiesAreBounded)
+{
+    EndpointRoom room(4);
+    room.Fill(1);
+    room.StartMatch(1);
+    room.Enter(2, TextBytes("never answers"), true);
+    room.Enter(3, TextBytes("removed"), true);
+    room.Host().RemoveMember(room.Id(3));
+    HostRoomEndpoint& host = room.Host();
+    testing::internal::CaptureStderr();
+    for (uint32_t i = 1; i <= HostRoomEndpoint::kMaximumPending + 1; ++i)
+    {
+        host.Handle(SequencedGameMessage(i, room.Id(1), 0, Vector<uint8_t>()), room.Id(1));
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(room.PeerOf(0, 3)->GetPendingCount(), 0u);
+    EXPECT_TRUE(room.PeerOf(0, 2)->IsRemoved());
+    EXPECT_EQ(room.PeerOf(0, 2)->GetPendingCount(), HostRoomEndpoint::kMaximumPending);
+    EXPECT_NE(log.find("never established"), std::string::npos) << log;
+    EXPECT_FALSE(host.IsLeaveRequested());
+}
+
+// Three packets the host sent together are taken one a frame, each dispatched in the next frame.
+TEST(RoomEndpoints, OnePacketIsTakenAndOneDispatchedEachFrame)
+{
+    EndpointRoom room(2);
+    room.Fill(1);
+    room.RunFrames(4);
+    for (const char* data : {"1", "2", "3"})
+    {
+        room.Endpoint(0).Queue(std::make_unique<RoomDataMessage>(VectorOf(TextBytes(data))));
+    }
+    std::vector<std::pair<size_t, uint32_t>> frames;
+    for (int i = 0; i < 4; ++i)
+    {
+        room.Frame();
+        frames.emplace_back(room.Heard(1).Of(OnlineEvent::RoomDataReceived).size(),
+                            room.Context(1).inbox.GetQueuedCount(room.Id(0)));
+    }
+    EXPECT_EQ(frames, (std::vector<std::pair<size_t, uint32_t>>{{0, 1}, {1, 1}, {2, 1}, {3, 0}}));
+    EXPECT_EQ(BytesOf(room.Context(1).roomData), TextBytes("3"));
 }
