@@ -104,7 +104,7 @@ TEST(RoomEndpoints, RefusedJoinsAreAcknowledgedThenRefused)
         EXPECT_EQ(room.Endpoint(2).GetLeaveReason(), LeaveReason::JoinRefused);
         EXPECT_EQ(room.Heard(0).Of(OnlineEvent::MemberJoined).size(), duringMatch ? 1u : 2u);
         EXPECT_FALSE(room.PeerOf(0, 2)->IsEstablished());
-        EXPECT_EQ(room.Heard(1).Of(OnlineEvent::MemberJoined).size(), 1u) << "member 2's own arrival only";
+        EXPECT_TRUE(room.Heard(1).Of(OnlineEvent::MemberJoined).empty());
     }
 }
 
