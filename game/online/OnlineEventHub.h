@@ -22,8 +22,6 @@
 #include <cstdint>
 #include <tuple>
 
-class GameSetupSlot;
-
 enum class OnlineError : int32_t
 {
     SignInFailed = 0,
@@ -81,46 +79,15 @@ public:
     // Connect, Disconnect and Emit of one event.
     template <OnlineEvent Which> EventOf<Which>& Event() { return std::get<static_cast<std::size_t>(Which)>(m_events); }
 
-    // The match controller's earlier bindings, kept until it moves to the events above.
-    using NoticeListener = SignalListener<int32_t>;
-    using MemberListener = SignalListener<uint64_t>;
-    using GameMessageListener = SignalListener<uint32_t, ByteReader&, uint64_t>;
-    using SlotDataListener = SignalListener<const GameSetupSlot&>;
-
-    void ConnectNotice(const NoticeListener& listener) { m_notice.Connect(listener); }
-    void DisconnectNotice(const NoticeListener& listener) { m_notice.Disconnect(listener); }
-    void ConnectMemberLeft(const MemberListener& listener) { m_memberLeft.Connect(listener); }
-    void DisconnectMemberLeft(const MemberListener& listener) { m_memberLeft.Disconnect(listener); }
-    void ConnectGameMessage(const GameMessageListener& listener) { m_gameMessage.Connect(listener); }
-    void DisconnectGameMessage(const GameMessageListener& listener) { m_gameMessage.Disconnect(listener); }
-    void ConnectOwnerChanged(const MemberListener& listener) { m_ownerChanged.Connect(listener); }
-    void DisconnectOwnerChanged(const MemberListener& listener) { m_ownerChanged.Disconnect(listener); }
-    void ConnectSlotData(const SlotDataListener& listener) { m_slotData.Connect(listener); }
-    void DisconnectSlotData(const SlotDataListener& listener) { m_slotData.Disconnect(listener); }
-
-    void PostNotice(int32_t code) { m_notice.Emit(code); }
-    void PostMemberLeft(uint64_t member) { m_memberLeft.Emit(member); }
-    void PostGameMessage(uint32_t value, ByteReader& reader, uint64_t sender)
-    {
-        m_gameMessage.Emit(value, reader, sender);
-    }
-    void PostOwnerChanged(uint64_t owner) { m_ownerChanged.Emit(owner); }
-    void PostSlotData(const GameSetupSlot& slot) { m_slotData.Emit(slot); }
-
+    // Every listener of every event, for checks that a consumer let go.
     uint32_t GetNumListeners() const
     {
-        return static_cast<uint32_t>(m_notice.GetListeners().Size() + m_memberLeft.GetListeners().Size() +
-                                     m_gameMessage.GetListeners().Size() +
-                                     m_ownerChanged.GetListeners().Size() + m_slotData.GetListeners().Size());
+        return std::apply([](const auto&... events) { return static_cast<uint32_t>((events.GetListeners().Size() + ...)); },
+                          m_events);
     }
 
 private:
     Events m_events;
-    Signal<int32_t> m_notice;
-    Signal<uint64_t> m_memberLeft;
-    Signal<uint32_t, ByteReader&, uint64_t> m_gameMessage;
-    Signal<uint64_t> m_ownerChanged;
-    Signal<const GameSetupSlot&> m_slotData;
 };
 
 // A reader over bytes: null data and size 0 when there are none.
