@@ -162,11 +162,13 @@ public:
 class EndpointRoom
 {
 public:
-    explicit EndpointRoom(int users) : m_twin(users)
+    // The host's events go to hostHub when one is given.
+    explicit EndpointRoom(int users, OnlineEventHub* hostHub = nullptr) : m_twin(users)
     {
         for (int i = 0; i < users; ++i)
         {
             auto user = std::make_unique<User>();
+            user->hub = i == 0 && hostHub != nullptr ? hostHub : &user->ownHub;
             user->roster.local = Id(i);
             user->roster.owner = Id(0);
             for (int j = 0; j < users; ++j)
@@ -179,7 +181,7 @@ public:
                 services, [&services, &clock](uint64_t member, SteamPacketQueues& inbox) {
                     return CreatePeerConnection(member, inbox, GetNetworkKey(), services, clock);
                 });
-            user->recorder = std::make_unique<HubRecorder>(user->hub);
+            user->recorder = std::make_unique<HubRecorder>(*user->hub);
             m_users.push_back(std::move(user));
         }
     }
@@ -198,7 +200,7 @@ public:
     // User 0 hosts; its first update announces the room.
     void OpenRoom()
     {
-        Install(0, std::make_unique<HostRoomEndpoint>(HostRoomEndpoint::Mode::Created, Roster(0), m_users[0]->hub,
+        Install(0, std::make_unique<HostRoomEndpoint>(HostRoomEndpoint::Mode::Created, Roster(0), *m_users[0]->hub,
                                                       m_users[0]->context, 0u));
         Frame();
     }
@@ -211,7 +213,7 @@ public:
         {
             Roster(0).joined.Emit(RosterMember{Id(i), WideString()});
         }
-        Install(i, std::make_unique<JoinedRoomEndpoint>(Roster(i), m_users[static_cast<size_t>(i)]->hub,
+        Install(i, std::make_unique<JoinedRoomEndpoint>(Roster(i), *m_users[static_cast<size_t>(i)]->hub,
                                                         m_users[static_cast<size_t>(i)]->context, VectorOf(joinData)));
     }
 
@@ -255,7 +257,7 @@ public:
         }
         User& user = *m_users.at(static_cast<size_t>(i));
         const uint32_t counter = Member(i).GetHostPeer()->GetSequence();
-        Install(i, std::make_unique<HostRoomEndpoint>(HostRoomEndpoint::Mode::TakenOver, user.roster, user.hub,
+        Install(i, std::make_unique<HostRoomEndpoint>(HostRoomEndpoint::Mode::TakenOver, user.roster, *user.hub,
                                                       user.context, counter));
     }
 
@@ -348,7 +350,8 @@ private:
     struct User
     {
         FakeRoster roster;
-        OnlineEventHub hub;
+        OnlineEventHub ownHub;
+        OnlineEventHub* hub = nullptr;
         std::shared_ptr<RoomContext> context;
         std::unique_ptr<HubRecorder> recorder;
         std::unique_ptr<ProtocolEndpoint> endpoint;
