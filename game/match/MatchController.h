@@ -171,12 +171,16 @@ public:
     PendingRankingFile* GetPendingRankingFile() const { return m_pendingRankingFile; }
     int32_t GetLastNoticeCode() const { return m_lastNoticeCode; }
 
-    // Online hub events: 0 notice code, 5 member left, 9 game message, 13 new room owner, 8 slot data.
+    // Online hub events: 0 error code, 5 member left, 9 sequenced message, 13 new host, 8 member data.
     void OnOnlineNotice(int32_t code);
     void OnMemberLeft(uint64_t member);
     void OnGameMessage(uint32_t value, ByteReader& reader, uint64_t sender);
     void OnOwnerChanged(uint64_t owner);
     void OnSlotData(const GameSetupSlot& slot);
+    // The hub's sequenced message: its channel is the game message's value.
+    void OnSequencedEvent(uint64_t sender, uint32_t channel, ByteReader& reader);
+    // Nothing yet: the seat exchange will read it.
+    void OnMemberData(uint64_t member, ByteReader& reader, bool& accept);
     void OnMenuButtonReleased(const String& clip);
 
     // A sequenced game message from the member sender: channel 0 carries an event packet, posted in the
@@ -232,9 +236,9 @@ private:
     DelayedCallQueue* m_delayedCalls = nullptr;
     SignalListener<int32_t> m_noticeBinding;
     SignalListener<uint64_t> m_memberLeftBinding;
-    SignalListener<uint32_t, ByteReader&, uint64_t> m_gameMessageBinding;
+    SignalListener<uint64_t, uint32_t, ByteReader&> m_sequencedBinding;
     SignalListener<uint64_t> m_ownerChangedBinding;
-    SignalListener<const GameSetupSlot&> m_slotDataBinding;
+    SignalListener<uint64_t, ByteReader&, bool&> m_memberDataBinding;
     uint8_t m_leaveRoomOnExit = 1;
     uint8_t m_roomClosed = 0;
     SignalListener<const String&> m_buttonBinding;

@@ -70,9 +70,9 @@ void MatchController::ConnectBindings()
 {
     m_noticeBinding = MakeDelegate(this, &MatchController::OnOnlineNotice);
     m_memberLeftBinding = MakeDelegate(this, &MatchController::OnMemberLeft);
-    m_gameMessageBinding = MakeDelegate(this, &MatchController::OnGameMessage);
+    m_sequencedBinding = MakeDelegate(this, &MatchController::OnSequencedEvent);
     m_ownerChangedBinding = MakeDelegate(this, &MatchController::OnOwnerChanged);
-    m_slotDataBinding = MakeDelegate(this, &MatchController::OnSlotData);
+    m_memberDataBinding = MakeDelegate(this, &MatchController::OnMemberData);
     m_buttonBinding = MakeDelegate(this, &MatchController::OnMenuButtonReleased);
     if (m_game == nullptr)
     {
@@ -81,11 +81,11 @@ void MatchController::ConnectBindings()
     if (OnlineSystem* online = m_game->GetOnlineSystem())
     {
         OnlineEventHub& hub = online->GetEventHub();
-        hub.ConnectNotice(m_noticeBinding);
-        hub.ConnectMemberLeft(m_memberLeftBinding);
-        hub.ConnectGameMessage(m_gameMessageBinding);
-        hub.ConnectOwnerChanged(m_ownerChangedBinding);
-        hub.ConnectSlotData(m_slotDataBinding);
+        hub.Event<OnlineEvent::Error>().Connect(m_noticeBinding);
+        hub.Event<OnlineEvent::MemberLeft>().Connect(m_memberLeftBinding);
+        hub.Event<OnlineEvent::SequencedMessageReceived>().Connect(m_sequencedBinding);
+        hub.Event<OnlineEvent::HostChanged>().Connect(m_ownerChangedBinding);
+        hub.Event<OnlineEvent::MemberDataReceived>().Connect(m_memberDataBinding);
     }
     if (ScreenManager* screens = m_game->GetScreenManager())
     {
@@ -107,11 +107,11 @@ void MatchController::DisconnectBindings()
     if (OnlineSystem* online = m_game->GetOnlineSystem())
     {
         OnlineEventHub& hub = online->GetEventHub();
-        hub.DisconnectNotice(m_noticeBinding);
-        hub.DisconnectMemberLeft(m_memberLeftBinding);
-        hub.DisconnectGameMessage(m_gameMessageBinding);
-        hub.DisconnectOwnerChanged(m_ownerChangedBinding);
-        hub.DisconnectSlotData(m_slotDataBinding);
+        hub.Event<OnlineEvent::Error>().Disconnect(m_noticeBinding);
+        hub.Event<OnlineEvent::MemberLeft>().Disconnect(m_memberLeftBinding);
+        hub.Event<OnlineEvent::SequencedMessageReceived>().Disconnect(m_sequencedBinding);
+        hub.Event<OnlineEvent::HostChanged>().Disconnect(m_ownerChangedBinding);
+        hub.Event<OnlineEvent::MemberDataReceived>().Disconnect(m_memberDataBinding);
     }
     m_bindingsConnected = 0;
 }
@@ -217,6 +217,13 @@ void MatchController::OnGameMessage(uint32_t value, ByteReader& reader, uint64_t
         }
     }
 }
+
+void MatchController::OnSequencedEvent(uint64_t sender, uint32_t channel, ByteReader& reader)
+{
+    OnGameMessage(channel, reader, sender);
+}
+
+void MatchController::OnMemberData(uint64_t, ByteReader&, bool&) {}
 
 void MatchController::OnSequencedMessage(uint32_t channel, ByteReader& reader, uint64_t sender)
 {

@@ -80,6 +80,11 @@ bool PeerInbox::Read(void* buffer, uint32_t capacity, uint32_t& length, uint64_t
 void PeerInbox::Accept(uint64_t user, uint64_t now)
 {
     Expire(now);
+    MarkAccepted(user);
+}
+
+void PeerInbox::MarkAccepted(uint64_t user)
+{
     m_accepted.insert(user);
     const auto found = m_waiting.find(user);
     if (found != m_waiting.end())

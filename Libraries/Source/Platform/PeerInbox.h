@@ -26,7 +26,8 @@ public:
     bool Read(void* buffer, uint32_t capacity, uint32_t& length, uint64_t& sender);
     // The sender's waiting packets move into the inbox.
     void Accept(uint64_t user, uint64_t now);
-    void MarkAccepted(uint64_t user) { m_accepted.insert(user); }
+    // Sending to the user: its waiting packets move into the inbox too.
+    void MarkAccepted(uint64_t user);
     // Ends the session and drops the sender's packets; false when there was none.
     bool Close(uint64_t user);
     // Every session ends (the user left its lobby); packets already in the inbox stay.

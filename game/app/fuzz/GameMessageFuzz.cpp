@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint32_t value = data[0] & 3u;
     const uint64_t sender = (data[0] & 4u) != 0 ? 101 : 100 + (data[0] >> 3);
     ByteReader reader(data + 1, size - 1);
-    world.online.GetEventHub().PostGameMessage(value, reader, sender);
+    world.online.GetEventHub().Event<OnlineEvent::SequencedMessageReceived>().Emit(sender, value, reader);
     for (int frame = 0; frame < 3; ++frame)
     {
         controller.Update();

@@ -462,7 +462,7 @@ TEST(HeadlessMatch, OnlineTheLocalTurnTimesOutAndTheRemoteOneWaitsForItsPeer)
     EndTurnRequestEvent request;
     WriteEventPacket(1, request, packet);
     ByteReader reader(packet.GetData(), packet.GetSize());
-    rig.online.GetEventHub().PostGameMessage(0, reader, 101);
+    rig.online.GetEventHub().Event<OnlineEvent::SequencedMessageReceived>().Emit(101, 0, reader);
     // The request's camera move, then the turn start once its automatic harvest is over.
     for (int frame = 0; frame < 4; ++frame)
     {

@@ -431,7 +431,7 @@ TEST(MatchController, ALostConnectionShowsTheSignedOutNoticeOnceAndItsButtonLeav
     ScriptedController& controller = rig.Start(kGameModeOnline, {kHuman, kRemote});
     controller.Update();
     ASSERT_TRUE(SaveManager::Instance()->SavePlayerProgress());
-    rig.online.GetEventHub().PostNotice(5);
+    rig.online.GetEventHub().Event<OnlineEvent::Error>().Emit(5);
     EXPECT_EQ(controller.GetState(), kMatchStateSignedOut);
     EXPECT_TRUE(controller.IsRoomClosed());
     EXPECT_TRUE(PausableTimer::IsPaused());
@@ -456,7 +456,7 @@ TEST(MatchController, AClosedRoomIsNotLeftAgain)
     {
         ControllerRig rig(2);
         ScriptedController& controller = rig.Start(kGameModeOnline, {kHuman, kRemote});
-        rig.online.GetEventHub().PostNotice(6);
+        rig.online.GetEventHub().Event<OnlineEvent::Error>().Emit(6);
         EXPECT_TRUE(controller.IsRoomClosed());
         EXPECT_EQ(controller.GetState(), kMatchStateIntro);
         controller.QuitForPendingRequest();
@@ -478,7 +478,7 @@ TEST(MatchController, AMemberLeavingDuringAnotherTurnIsAnnounced)
         ControllerRig rig(3);
         ScriptedController& controller = rig.Start(kGameModeOnline, {kHuman, kRemote, kRemote});
         rig.Session().SetCurrentPlayer(current);
-        rig.online.GetEventHub().PostMemberLeft(101);
+        rig.online.GetEventHub().Event<OnlineEvent::MemberLeft>().Emit(101);
         EXPECT_TRUE(rig.Session().GetPlayer(1)->HasLeft());
         EXPECT_FALSE(rig.Session().GetPlayer(2)->HasLeft());
         EXPECT_FALSE(controller.GetGameSetup()->GetSlot(1).HasPlayer());
@@ -496,7 +496,7 @@ TEST(MatchController, ADisconnectMessageFlagsHumansOnly)
     ByteBuffer bytes;
     bytes.AppendUInt64(101);
     ByteReader reader(bytes.GetData(), bytes.GetSize());
-    rig.online.GetEventHub().PostGameMessage(1, reader, 101);
+    rig.online.GetEventHub().Event<OnlineEvent::SequencedMessageReceived>().Emit(101, 1, reader);
     EXPECT_TRUE(rig.Session().GetPlayer(1)->IsDisconnected());
     EXPECT_FALSE(rig.Session().GetPlayer(2)->IsDisconnected());
     EXPECT_FALSE(rig.Session().GetPlayer(0)->IsDisconnected());
@@ -538,7 +538,7 @@ TEST(MatchController, AReceivedCommandIsPostedOnlyFromTheMemberWhoPlaysItsSlot)
         }
         ByteReader reader(packet.GetData(), packet.GetSize());
         const size_t before = c.slot < 3 ? Posted(controller, c.slot).size() : 0;
-        rig.online.GetEventHub().PostGameMessage(0, reader, c.sender);
+        rig.online.GetEventHub().Event<OnlineEvent::SequencedMessageReceived>().Emit(c.sender, 0, reader);
         const size_t after = c.slot < 3 ? Posted(controller, c.slot).size() : 0;
         EXPECT_EQ(after - before, c.posted ? 1u : 0u) << c.name;
         SetEventDiagnosticSink(sink);
@@ -575,11 +575,11 @@ TEST(MatchController, ANewRoomOwnerTakesTheHostFlags)
     ControllerRig rig(3);
     ScriptedController& controller = rig.Start(kGameModeOnline, {kHuman, kRemote, kRemote});
     rig.Session().GetPlayer(0)->SetHost(true);
-    rig.online.GetEventHub().PostOwnerChanged(102);
+    rig.online.GetEventHub().Event<OnlineEvent::HostChanged>().Emit(102);
     EXPECT_FALSE(rig.Session().GetPlayer(0)->IsHost());
     EXPECT_TRUE(rig.Session().GetPlayer(2)->IsHost());
 
-    rig.online.GetEventHub().PostOwnerChanged(100);
+    rig.online.GetEventHub().Event<OnlineEvent::HostChanged>().Emit(100);
     EXPECT_TRUE(rig.Session().GetPlayer(0)->IsHost());
     EXPECT_TRUE(controller.WasLocalHost());
 }

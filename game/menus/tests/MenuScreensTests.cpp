@@ -164,7 +164,7 @@ TEST(PauseScreen, QuittingAnOnlineMatchLeavesItsRoomOnlyWhileItIsInOne)
         PausedMatch match(kGameModeOnline, {kHuman, kRemote});
         if (roomClosed)
         {
-            match.rig.online.GetEventHub().PostNotice(6);
+            match.rig.online.GetEventHub().Event<OnlineEvent::Error>().Emit(6);
         }
         match.rig.screens.OnButtonReleased(String("btnLeave"));
         match.rig.screens.OnButtonReleased(String("btnRight"));

@@ -242,6 +242,11 @@ TEST(LoopbackPlatform, PacketsWaitForTheSessionThenArriveInOrder)
     EXPECT_EQ((std::vector<std::string>{"back"}), ReadAll(rig.User(1)));
     rig.User(0).RunCallbacks();
     EXPECT_EQ(1u, requests.events.size());
+    // Packets that came before this user ever sent to theirs are released by its first send.
+    ASSERT_TRUE(SendText(rig, 2, 1, "early"));
+    EXPECT_TRUE(ReadAll(rig.User(1)).empty());
+    ASSERT_TRUE(SendText(rig, 1, 2, "reply"));
+    EXPECT_EQ((std::vector<std::string>{"early"}), ReadAll(rig.User(1)));
 
     // Left the lobby: nothing more goes out.
     rig.User(1).LeaveLobby(rig.lobby);

@@ -1,0 +1,272 @@
+#include "net/HostRoomEndpoint.h"
+
+#include "online/OnlineEventHub.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+
+HostRoomEndpoint::HostRoomEndpoint(Mode mode, RoomRoster& roster, OnlineEventHub& hub,
+                                   std::shared_ptr<RoomContext> context, uint32_t sendCounter)
+    : ProtocolEndpoint(roster, hub, std::move(context), sendCounter),
+      m_memberJoined(MakeDelegate(this, &HostRoomEndpoint::OnMemberJoined)),
+      m_memberLeft(MakeDelegate(this, &HostRoomEndpoint::OnMemberLeft)), m_running(mode == Mode::TakenOver)
+{
+    if (mode != Mode::TakenOver)
+    {
+        return;
+    }
+    const uint64_t local = m_roster.FindLocalMember().id;
+    for (const std::shared_ptr<NetPeer>& peer : GetContext().peers)
+    {
+        if (peer->IsEstablished())
+        {
+            SubscribeMember(*peer);
+            peer->GetRouter().Send(HostChangedMessage(local));
+        }
+    }
+}
+
+HostRoomEndpoint::~HostRoomEndpoint() = default;
+
+void HostRoomEndpoint::ConnectRoomSignals()
+{
+    m_roster.ConnectMemberJoined(m_memberJoined);
+    m_roster.ConnectMemberLeft(m_memberLeft);
+}
+
+void HostRoomEndpoint::DisconnectRoomSignals()
+{
+    m_roster.DisconnectMemberJoined(m_memberJoined);
+    m_roster.DisconnectMemberLeft(m_memberLeft);
+}
+
+void HostRoomEndpoint::Queue(OwnedMessage message)
+{
+    SendToEstablished(*message, 0);
+}
+
+void HostRoomEndpoint::StartMatch(const Vector<uint8_t>& data)
+{
+    ResetSequences();
+    SendToEstablished(MatchStartMessage(data), 0);
+    SetInMatch(true);
+}
+
+void HostRoomEndpoint::EndMatch()
+{
+    SendToEstablished(MatchEndMessage(), 0);
+    SetInMatch(false);
+}
+
+void HostRoomEndpoint::RemoveMember(uint64_t id)
+{
+    if (NetPeer* peer = FindPeer(id))
+    {
+        peer->SetRemoved(true);
+        peer->GetRouter().Send(MemberRemovedMessage());
+    }
+}
+
+void HostRoomEndpoint::Update()
+{
+    if (!m_running)
+    {
+        m_hub.Event<OnlineEvent::RoomCreated>().Emit(m_roster.FindLocalMember().id);
+        m_running = true;
+        return;
+    }
+    RoomContext& context = GetContext();
+    // After a take-over: what the local user sent as a member and never saw acknowledged.
+    std::deque<OwnedMessage> unacknowledged = std::move(context.unacknowledged);
+    context.unacknowledged.clear();
+    for (OwnedMessage& message : unacknowledged)
+    {
+        Queue(std::move(message));
+    }
+    const std::vector<uint64_t> departed = std::move(context.departed);
+    context.departed.clear();
+    for (const uint64_t id : departed)
+    {
+        m_hub.Event<OnlineEvent::MemberLeft>().Emit(id);
+        const NetPeer* peer = FindPeer(id);
+        if (peer != nullptr && peer->IsEstablished())
+        {
+            SendToEstablished(MemberLeftMessage(id), 0);
+        }
+        RemovePeer(id);
+    }
+    const std::vector<std::shared_ptr<NetPeer>> peers = context.peers;
+    for (const std::shared_ptr<NetPeer>& peer : peers)
+    {
+        if (peer->IsEstablished() && !peer->IsRemoved() && !peer->GetRouter().IsConnected())
+        {
+            RemoveMember(peer->GetId());
+        }
+    }
+}
+
+void HostRoomEndpoint::OnMemberJoined(const RosterMember& member)
+{
+    if (member.id == m_roster.FindLocalMember().id || HasPeer(member.id))
+    {
+        return;
+    }
+    std::shared_ptr<NetPeer> peer = GetContext().OpenPeer(member.id, member.name);
+    auto subscription = std::make_unique<PeerSubscription<HostRoomEndpoint>>(*this, member.id);
+    subscription->Subscribe<JoinRequestMessage>(peer->GetRouter());
+    m_subscriptions.push_back(std::move(subscription));
+    AddPeer(std::move(peer));
+}
+
+void HostRoomEndpoint::OnMemberLeft(const RosterMember& member)
+{
+    std::vector<uint64_t>& departed = GetContext().departed;
+    if (!HasPeer(member.id) || member.id == m_roster.FindLocalMember().id)
+    {
+        return;
+    }
+    if (std::find(departed.begin(), departed.end(), member.id) == departed.end())
+    {
+        departed.push_back(member.id);
+    }
+}
+
+void HostRoomEndpoint::SubscribeMember(NetPeer& peer)
+{
+    auto subscription = std::make_unique<PeerSubscription<HostRoomEndpoint>>(*this, peer.GetId());
+    subscription->Subscribe<MemberDataMessage>(peer.GetRouter());
+    subscription->Subscribe<SequencedGameMessage>(peer.GetRouter());
+    m_subscriptions.push_back(std::move(subscription));
+}
+
+void HostRoomEndpoint::SendToEstablished(const NetMessage& message, uint64_t except)
+{
+    for (const std::shared_ptr<NetPeer>& peer : GetContext().peers)
+    {
+        if (peer->IsEstablished() && peer->GetId() != except)
+        {
+            peer->GetRouter().Send(message);
+        }
+    }
+}
+
+void HostRoomEndpoint::Handle(const JoinRequestMessage& message, uint64_t through)
+{
+    NetPeer* joiner = FindPeer(through);
+    if (joiner == nullptr)
+    {
+        return;
+    }
+    // Only the member itself may introduce itself.
+    if (message.GetId() != through)
+    {
+        LogRefused("a join request for another member", message.GetId(), through);
+        return;
+    }
+    bool accept = !IsInMatch();
+    if (accept)
+    {
+        ByteReader reader = ReaderOf(message.GetData());
+        m_hub.Event<OnlineEvent::MemberJoined>().Emit(message.GetId(), message.GetName(), reader, accept);
+    }
+    MessageRouter& router = joiner->GetRouter();
+    router.Send(AckMessage());
+    if (!accept)
+    {
+        router.Send(JoinRefusedMessage());
+        return;
+    }
+    if (!joiner->IsEstablished())
+    {
+        joiner->SetMemberData(message.GetData());
+    }
+    SubscribeMember(*joiner);
+    const RosterMember local = m_roster.FindLocalMember();
+    Vector<SharedPtr<RoomMember>> members;
+    members.PushBack(SharedPtr<RoomMember>(
+        new RoomMember(local.id, local.name, GetContext().ownMemberData.value_or(Vector<uint8_t>()))));
+    const MemberJoinedMessage announcement(joiner->GetId(), joiner->GetName(), *joiner->GetMemberData());
+    for (const std::shared_ptr<NetPeer>& peer : GetContext().peers)
+    {
+        if (!peer->IsEstablished())
+        {
+            continue;
+        }
+        members.PushBack(SharedPtr<RoomMember>(new RoomMember(peer->GetId(), peer->GetName(), *peer->GetMemberData())));
+        if (peer.get() != joiner)
+        {
+            peer->GetRouter().Send(announcement);
+        }
+    }
+    router.Send(RoomMembersMessage(GetContext().roomData, members));
+}
+
+void HostRoomEndpoint::Handle(const MemberDataMessage& message, uint64_t through)
+{
+    NetPeer* sender = FindPeer(through);
+    if (sender == nullptr)
+    {
+        return;
+    }
+    if (message.GetId() != through)
+    {
+        LogRefused("member data for another member", message.GetId(), through);
+        return;
+    }
+    bool accept = false;
+    ByteReader reader = ReaderOf(message.GetData());
+    m_hub.Event<OnlineEvent::MemberDataReceived>().Emit(message.GetId(), reader, accept);
+    sender->GetRouter().Send(AckMessage());
+    if (message.IsReplyRequested())
+    {
+        sender->GetRouter().Send(HandshakeReplyMessage(accept));
+    }
+    if (!accept)
+    {
+        return;
+    }
+    sender->SetMemberData(message.GetData());
+    for (const std::shared_ptr<NetPeer>& peer : GetContext().peers)
+    {
+        if (peer->IsEstablished() && !peer->IsRemoved() && peer->GetId() != through)
+        {
+            peer->GetRouter().Send(message);
+        }
+    }
+}
+
+void HostRoomEndpoint::Handle(const SequencedGameMessage& message, uint64_t through)
+{
+    NetPeer* sender = FindPeer(through);
+    if (sender == nullptr)
+    {
+        return;
+    }
+    // The match trusts the sender id: it must be the member's own.
+    if (message.GetSenderId() != through)
+    {
+        LogRefused("a sequenced message in another member's name", message.GetSenderId(), through);
+        return;
+    }
+    if (!CheckSequence(message))
+    {
+        return;
+    }
+    sender->GetRouter().Send(AckMessage());
+    ByteReader reader = ReaderOf(message.GetPayload());
+    m_hub.Event<OnlineEvent::SequencedMessageReceived>().Emit(message.GetSenderId(), message.GetChannel(), reader);
+    for (const std::shared_ptr<NetPeer>& peer : GetContext().peers)
+    {
+        if (peer->GetId() == through || peer->IsRemoved())
+        {
+            continue;
+        }
+        peer->QueuePending(std::make_unique<SequencedGameMessage>(message));
+        if (peer->GetPendingCount() >= kMaximumPending)
+        {
+            std::fprintf(stderr, "network: member %" PRIu64 " never established; removed\n", peer->GetId());
+            RemoveMember(peer->GetId());
+        }
+    }
+}

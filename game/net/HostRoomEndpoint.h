@@ -1,0 +1,48 @@
+#pragma once
+// The room owner's endpoint: a peer for every lobby member, the join handshake, every member's slot
+// data, acknowledgement and relay of what members send, departures, match start and end, removal.
+// Built again on the same room when the local user takes over a running match from a lost host.
+
+#include "net/ProtocolEndpoint.h"
+
+class HostRoomEndpoint final : public ProtocolEndpoint
+{
+public:
+    enum class Mode
+    {
+        Created,
+        TakenOver,
+    };
+    // A pending list this long belongs to a peer that never established: it is removed.
+    static constexpr std::size_t kMaximumPending = 1024;
+
+    HostRoomEndpoint(Mode mode, RoomRoster& roster, OnlineEventHub& hub, std::shared_ptr<RoomContext> context,
+                     uint32_t sendCounter);
+    ~HostRoomEndpoint() override;
+
+    void ConnectRoomSignals() override;
+    void DisconnectRoomSignals() override;
+    // To every established peer; the message is not kept.
+    void Queue(OwnedMessage message) override;
+
+    void StartMatch(const Vector<uint8_t>& data);
+    void EndMatch();
+    // Marks the peer removed and tells the member to go; the peer stays until the lobby reports it gone.
+    void RemoveMember(uint64_t id);
+
+    void Handle(const JoinRequestMessage& message, uint64_t through);
+    void Handle(const MemberDataMessage& message, uint64_t through);
+    void Handle(const SequencedGameMessage& message, uint64_t through);
+
+private:
+    void Update() override;
+    void OnMemberJoined(const RosterMember& member);
+    void OnMemberLeft(const RosterMember& member);
+    void SubscribeMember(NetPeer& peer);
+    void SendToEstablished(const NetMessage& message, uint64_t except);
+
+    RoomRoster::MemberListener m_memberJoined;
+    RoomRoster::MemberListener m_memberLeft;
+    std::vector<std::unique_ptr<PeerSubscription<HostRoomEndpoint>>> m_subscriptions;
+    bool m_running;
+};
