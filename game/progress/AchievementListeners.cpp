@@ -157,7 +157,8 @@ public:
 
     void OnPlayerEliminated(int32_t eliminating, int32_t eliminated) override
     {
-        if (!IsActive() || IsLocal(eliminating) || (m_hasTarget && eliminated == m_target))
+        if (!IsActive() || !IsPlayer(eliminating) || !IsPlayer(eliminated) || IsLocal(eliminating) ||
+            (m_hasTarget && eliminated == m_target))
         {
             return;
         }

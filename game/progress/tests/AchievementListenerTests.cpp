@@ -252,6 +252,15 @@ TEST(AchievementListeners, WinConditionsFollowTheMatch)
              l.OnMatchWon(0);
          },
          false},
+        {"an elimination hook naming no player of the match", 1,
+         [](Board3&, AchievementListener& l)
+         {
+             l.OnUnitsMoving(0, 4, false);
+             l.OnPlayerEliminated(1, 7);
+             l.OnPlayerEliminated(-1, 1);
+             l.OnMatchWon(0);
+         },
+         true},
 
         {"a carrier move by the local user", 5,
          [](Board3&, AchievementListener& l)
