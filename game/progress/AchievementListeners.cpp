@@ -544,8 +544,10 @@ public:
 
     void OnTurnStarted(int32_t player) override
     {
-        (void)player;
-        m_candidates.Resize(0);
+        if (IsPlayer(player))
+        {
+            m_candidates.Resize(0);
+        }
     }
 
     void OnHarvesterBuilt(int32_t tile) override

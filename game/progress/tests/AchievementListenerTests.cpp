@@ -633,6 +633,7 @@ TEST(AchievementListeners, IslandOfDoomNeedsASmallIslandTakenAndBuiltOnInOneTurn
         std::unique_ptr<AchievementListener> listener(
             CreateAchievementListener(&rig.view, rig.Services(), 7));
         listener->OnUnitsMoving(0, 24, true);
+        listener->OnTurnStarted(7); // no player of this match: not a turn at all
         if (c.turnBetween)
         {
             listener->OnTurnStarted(1);
