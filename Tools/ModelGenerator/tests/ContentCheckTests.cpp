@@ -789,6 +789,33 @@ TEST_F(ModelsPackage, EffectsAreWholeAndRun)
     EXPECT_EQ(effects, 75);
 }
 
+// The bloom takes what outshines the board and leaves the board's own colours: at every hour of every
+// theme, a top at its brightest (a channel of 0.9) gives the bright pass nothing, and a white flash
+// glows after both blurs.
+TEST_F(ModelsPackage, TheBloomTakesOnlyWhatOutshinesTheTops)
+{
+    auto brightPass = [](float texel, float threshold)
+    {
+        float c = texel * 0.18f / (0.001f + threshold);
+        c = std::max(c * (1.0f + 1.5625f * c) - 5.0f, 0.0f);
+        return c / (c + 10.0f);
+    };
+    for (int32_t theme = 0; theme < 3; ++theme)
+    {
+        const PostProcessSettings* look = FindPostProcessSettings(m_scope, theme);
+        ASSERT_NE(look, nullptr);
+        for (int step = 0; step <= 200; ++step)
+        {
+            const float time = static_cast<float>(step) / 200.0f;
+            SCOPED_TRACE("theme " + std::to_string(theme) + " at " + std::to_string(time));
+            const float threshold = look->GetBrightPassTresholdCurve()->Evaluate(time);
+            const float bloom = look->GetBloomIntensityCurve()->Evaluate(time);
+            EXPECT_EQ(brightPass(0.9f, threshold), 0.0f);
+            EXPECT_GE(brightPass(1.0f, threshold) * bloom * bloom, 0.005f);
+        }
+    }
+}
+
 // The day's look of each theme is whole (every curve there and valid, each light with both curves),
 // wraps without a jump, and keeps the night playable: the ambient (its colour, as the renderer applies
 // no ambient intensity) and the moon stay bright enough for owners and layer bands to read. The camera's scroll curve has a width; each theme's plants map
