@@ -211,6 +211,60 @@ BalanceRow SummariseMatches(int32_t level, const std::string& pairing, uint32_t 
     return row;
 }
 
+void FlagByDiscoveryRate(std::vector<BalanceRow>& rows, double rate)
+{
+    std::vector<double> pValues;
+    for (const BalanceRow& row : rows)
+    {
+        if (row.distinctDecided > 0)
+        {
+            pValues.push_back(row.pValue);
+        }
+    }
+    std::sort(pValues.begin(), pValues.end());
+    // The largest p-value p(i) with p(i) <= i / m x rate: it and every smaller one are discoveries.
+    double cut = -1.0;
+    for (size_t i = 0; i < pValues.size(); ++i)
+    {
+        if (pValues[i] <= rate * static_cast<double>(i + 1) / static_cast<double>(pValues.size()) + 1e-15)
+        {
+            cut = pValues[i];
+        }
+    }
+    for (BalanceRow& row : rows)
+    {
+        row.rateFlagged = row.distinctDecided > 0 && row.pValue <= cut &&
+                          row.topShare > ShareLimit(row.seats) + 1e-12;
+    }
+}
+
+uint32_t DecidedGamesForPower(uint32_t seats, double share, double power)
+{
+    const double equal = 1.0 / std::max(seats, 2u);
+    if (share <= equal || share >= 1.0 || power <= 0.0 || power >= 1.0)
+    {
+        return 0;
+    }
+    for (uint32_t n = 1; n <= 5000; ++n)
+    {
+        // Only a count above the equal share flags the seat; the test is two-sided.
+        double found = 0.0;
+        for (uint32_t k = n; k > 0 && k > equal * n; --k)
+        {
+            if (BinomialPValue(k, n, equal) > kSignificance)
+            {
+                break;
+            }
+            found += std::exp(LogChoose(n, k) + k * std::log(share) + (n - k) * std::log1p(-share));
+        }
+        if (found >= power)
+        {
+            return n;
+        }
+    }
+    return 0;
+}
+
 std::string FormatRowJson(const BalanceRow& row)
 {
     std::string wins;
@@ -221,16 +275,18 @@ std::string FormatRowJson(const BalanceRow& row)
     char text[512];
     std::snprintf(text, sizeof(text),
                   "{\"level\":%d,\"pairing\":\"%s\",\"matches\":%u,\"wins\":[%s],\"no_winner\":%u,\"distinct\":%u,"
-                  "\"distinct_decided\":%u,\"top_seat\":%d,\"top_share\":%.4f,\"p_value\":%.6g,\"flagged\":%s}\n",
+                  "\"distinct_decided\":%u,\"top_seat\":%d,\"top_share\":%.4f,\"p_value\":%.6g,\"flagged\":%s,"
+                  "\"rate_flagged\":%s}\n",
                   row.level, row.pairing.c_str(), row.matches, wins.c_str(), row.noWinner, row.distinct,
-                  row.distinctDecided, row.topSeat, row.topShare, row.pValue, row.flagged ? "true" : "false");
+                  row.distinctDecided, row.topSeat, row.topShare, row.pValue, row.flagged ? "true" : "false",
+                  row.rateFlagged ? "true" : "false");
     return text;
 }
 
-std::string FormatTable(const std::vector<BalanceRow>& rows)
+std::string FormatTable(const std::vector<BalanceRow>& rows, const std::string& seeds)
 {
-    std::string table =
-        "level pairing matches wins by seat     none distinct decided top  share  p-value  flag\n";
+    std::string table = "seeds " + seeds + "\n" +
+                        "level pairing matches wins by seat     none distinct decided top  share  p-value  flag FDR\n";
     char line[256];
     for (const BalanceRow& row : rows)
     {
@@ -239,14 +295,22 @@ std::string FormatTable(const std::vector<BalanceRow>& rows)
         {
             wins.append(s == 0 ? "" : "/").append(std::to_string(row.wins[s]));
         }
-        std::snprintf(line, sizeof(line), "%5d %-7s %7u %-16s %4u %8u %7u %3d %5.1f%% %8.2g  %s\n", row.level,
+        std::snprintf(line, sizeof(line), "%5d %-7s %7u %-16s %4u %8u %7u %3d %5.1f%% %8.2g  %-4s %s\n", row.level,
                       row.pairing.c_str(), row.matches, wins.c_str(), row.noWinner, row.distinct,
                       row.distinctDecided, row.topSeat, 100.0 * row.topShare, row.pValue,
-                      row.flagged ? "FLAG" : "");
+                      row.flagged ? "FLAG" : "", row.rateFlagged ? "FDR" : "");
         table.append(line);
     }
     table.append("wins count every match; share and p-value count each distinct decided game once (top: the seat\n"
                  "with most of them; p: two-sided binomial test against an equal share). FLAG: a share above\n"
-                 "60/45/35 % (2/3/4 seats) with p <= 0.05, or more than 2 % of matches without a winner.\n");
+                 "60/45/35 % (2/3/4 seats) with p <= 0.05, or more than 2 % of matches without a winner.\n"
+                 "FDR: a share above the limit that stays a discovery across all the rows above at a\n"
+                 "false-discovery rate of 5 % (Benjamini-Hochberg).\n");
+    char power[256];
+    std::snprintf(power, sizeof(power),
+                  "Shares of 60/45/35 %% are found with power 0.8 from %u/%u/%u distinct decided games a row.\n",
+                  DecidedGamesForPower(2, 0.60, 0.8), DecidedGamesForPower(3, 0.45, 0.8),
+                  DecidedGamesForPower(4, 0.35, 0.8));
+    table.append(power);
     return table;
 }

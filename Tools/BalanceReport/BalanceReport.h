@@ -39,6 +39,8 @@ struct BalanceRow
     double topShare = 0.0;
     double pValue = 1.0;
     bool flagged = false;
+    // Flagged by share among all the rows of a run at a false-discovery rate (FlagByDiscoveryRate).
+    bool rateFlagged = false;
 };
 
 // The largest fair-looking share of decided games for a seat count: above it, and with a p-value
@@ -55,6 +57,19 @@ BalanceRow SummariseMatches(int32_t level, const std::string& pairing, uint32_t 
 // Mixes the setup's index into a game key: the same moves from another setup are another game.
 uint64_t SetupKey(uint64_t game, uint32_t setup);
 
+// Many rows tested at once find some favoured seats by chance: Benjamini-Hochberg over the p-values
+// of every row with decided games marks the rows whose share is above the limit and whose p-value
+// stays under the procedure's cut at this false-discovery rate.
+constexpr double kDiscoveryRate = 0.05;
+void FlagByDiscoveryRate(std::vector<BalanceRow>& rows, double rate = kDiscoveryRate);
+
+// The fewest distinct decided games with which the binomial test (p <= 0.05, against an equal
+// share) finds a seat that truly wins `share` of them, with at least `power` probability. The exact
+// test's power is not monotone in the count: a count past a lucky one may fall short again, so this
+// is the first count that reaches it.
+uint32_t DecidedGamesForPower(uint32_t seats, double share, double power);
+
 std::string FormatRowJson(const BalanceRow& row);
-// A fixed-width table for people, one line per level and pairing, with a legend.
-std::string FormatTable(const std::vector<BalanceRow>& rows);
+// A fixed-width table for people, one line per level and pairing, with the seeds it was played on
+// ("1-40") and a legend.
+std::string FormatTable(const std::vector<BalanceRow>& rows, const std::string& seeds);

@@ -4,6 +4,7 @@
 #include "Core/Delegate.h"
 #include "Core/FileSystem.h"
 #include "Core/HashedName.h"
+#include "Core/Linux/DataFolder.h"
 #include "Core/PackageLoader.h"
 #include "Core/PausableTimer.h"
 #include "Core/ResourceScope.h"
@@ -62,7 +63,7 @@ const char kUsage[] =
     "  --games K       K matches with seeds S, S+1, ... and a summary of wins (default 1)\n"
     "  --max-turns T   stop a match after T turns (default 200)\n"
     "  --watch         draw the board as text after each turn (on standard error)\n"
-    "  --package PATH  the root package (default: ../data/ beside the tool)\n"
+    "  --package PATH  the root package (default: ../data/ beside the tool, or ../share/vellmoor/)\n"
     "  --help          this text\n";
 
 bool ParseUnsigned(const char* text, uint64_t maximum, uint64_t& value)
@@ -121,12 +122,18 @@ private:
     float m_frameSeconds = 0.0f;
 };
 
+// Beside the tool in a build tree, or under share/vellmoor when installed: found from the running
+// program, so a run through PATH finds it too; else beside the path it was started by.
 std::string DefaultPackage(const char* programPath)
 {
-    std::string path = programPath != nullptr ? programPath : "";
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-    return folder + "/../data/KZRGame.OstrinResourcePC_Linux";
+    std::string folder = FindDataFolder();
+    if (folder.empty())
+    {
+        const std::string path = programPath != nullptr ? programPath : "";
+        const size_t slash = path.rfind('/');
+        folder = (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/../data";
+    }
+    return folder + "/KZRGame.OstrinResourcePC_Linux";
 }
 
 struct MatchResult

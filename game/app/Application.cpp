@@ -4,6 +4,7 @@
 #include "Audio/SoundSystem.h"
 #include "Core/FileSystem.h"
 #include "Core/Format.h"
+#include "Core/Linux/DataFolder.h"
 #include "Core/Serialisable.h"
 #include "Core/StringTable.h"
 #include "Particles/ParticleModule.h"
@@ -133,25 +134,13 @@ void DestroySceneRenderer()
     g_sceneRenderer = nullptr;
 }
 
-// The game runs from the data folder the content build writes beside its bin folder, where the
-// root package and everything it names are read from. Elsewhere it stays where it was started.
+// The game runs from its data folder, where the root package and everything it names are read
+// from: beside its bin folder in a build tree, or under share/vellmoor when installed. Elsewhere it
+// stays where it was started.
 void EnterDataFolder()
 {
-    char program[4096];
-    const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
-    if (length <= 0)
-    {
-        return;
-    }
-    program[length] = '\0';
-    std::string folder(program);
-    const size_t slash = folder.rfind('/');
-    if (slash == std::string::npos)
-    {
-        return;
-    }
-    folder = folder.substr(0, slash) + "/../data";
-    if (chdir(folder.c_str()) != 0)
+    const std::string folder = FindDataFolder();
+    if (folder.empty() || chdir(folder.c_str()) != 0)
     {
         DebugPrint("No data folder beside the program; running from the current folder.\n");
     }

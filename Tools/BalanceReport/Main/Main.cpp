@@ -36,6 +36,7 @@ const char kUsage[] =
     "  --pairings P,.. 1 and 2: every seat at that computer level; 2v1: one seat at 2 and the\n"
     "                  others at 1, the strong seat in each place in turn, pooled (default 1,2,2v1)\n"
     "  --seeds N       matches per setup, seeds S to S+N-1 (default 40)\n"
+    "  --seeds A-B     seeds A to B (tune on one range, judge on another)\n"
     "  --seed S        first seed (default 1)\n"
     "  --max-turns T   turn cap of a match (default 400)\n"
     "  --jobs J        matches played at once, one process each (default: the processors)\n"
@@ -53,6 +54,8 @@ struct Options
     std::vector<std::string> pairings = {"1", "2", "2v1"};
     uint32_t seeds = 40;
     uint64_t seed = 1;
+    bool seedRange = false;
+    bool seedGiven = false;
     uint32_t maxTurns = 400;
     uint32_t jobs = 0;
     std::string sim;
@@ -149,12 +152,38 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
                 }
             }
         }
+        else if (option == "--seeds" && value.find('-') != std::string::npos && options.seedGiven)
+        {
+            error = "--seed and a range of --seeds both name the first seed";
+            return false;
+        }
+        else if (option == "--seeds" && value.find('-') != std::string::npos)
+        {
+            const size_t dash = value.find('-');
+            uint64_t last = 0;
+            if (!ParseCount(value.substr(0, dash).c_str(), 0xFFFFFFFFull - 100000, number) ||
+                !ParseCount(value.substr(dash + 1).c_str(), 0xFFFFFFFFull, last) || last < number ||
+                last - number >= 100000)
+            {
+                error = "--seeds takes a count or a range such as 41-100, not '" + value + "'";
+                return false;
+            }
+            options.seed = number;
+            options.seeds = static_cast<uint32_t>(last - number + 1);
+            options.seedRange = true;
+        }
         else if (option == "--seeds" && ParseCount(value.c_str(), 100000, number) && number > 0)
         {
             options.seeds = static_cast<uint32_t>(number);
         }
+        else if (option == "--seed" && options.seedRange)
+        {
+            error = "--seed and a range of --seeds both name the first seed";
+            return false;
+        }
         else if (option == "--seed" && ParseCount(value.c_str(), 0xFFFFFFFFull - 100000, number))
         {
+            options.seedGiven = true;
             options.seed = number;
         }
         else if (option == "--max-turns" && ParseCount(value.c_str(), 1000000, number) && number > 0)
@@ -397,9 +426,14 @@ int main(int argc, char** argv)
     for (size_t r = 0; r < rows.size(); ++r)
     {
         summaries.push_back(SummariseMatches(rows[r].level, rows[r].pairing, SeatsOf(rows[r].level), outcomes[r]));
-        std::fputs(FormatRowJson(summaries.back()).c_str(), stdout);
     }
-    const std::string table = FormatTable(summaries);
+    FlagByDiscoveryRate(summaries);
+    for (const BalanceRow& row : summaries)
+    {
+        std::fputs(FormatRowJson(row).c_str(), stdout);
+    }
+    const std::string table = FormatTable(
+        summaries, std::to_string(options.seed) + "-" + std::to_string(options.seed + options.seeds - 1));
     std::fputs(table.c_str(), stderr);
     if (!options.table.empty())
     {

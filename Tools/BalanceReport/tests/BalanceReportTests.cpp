@@ -127,6 +127,71 @@ TEST(BalanceStatistics, FlagsAFavouredSeatOnlyWhenTheShareIsUnlikely)
     }
 }
 
+// Benjamini-Hochberg at 5 % over five rows: the cut is the largest p(i) <= i/5 x 0.05, and every
+// smaller p-value is a discovery with it (step-up), even one above its own rank's bound. A row
+// without decided games is no test, and a share at or below the limit is never flagged.
+TEST(BalanceStatistics, FalseDiscoveryRateFlagsStepUpAcrossRows)
+{
+    auto rowsOf = [](std::vector<double> pValues) {
+        std::vector<BalanceRow> rows;
+        for (const double p : pValues)
+        {
+            BalanceRow row;
+            row.seats = 2;
+            row.distinctDecided = 40;
+            row.topShare = 0.8;
+            row.pValue = p;
+            rows.push_back(row);
+        }
+        return rows;
+    };
+    struct Case
+    {
+        std::vector<double> pValues;
+        std::vector<bool> flagged;
+    };
+    const Case cases[] = {
+        // Bounds 0.01, 0.02, 0.03, 0.04, 0.05: only the first two hold.
+        {{0.039, 0.001, 0.2, 0.008, 0.041}, {false, true, false, true, false}},
+        // 0.025 misses its bound of 0.02, but 0.035 holds at rank 4, so the first four are found.
+        {{0.005, 0.025, 0.029, 0.035, 0.5}, {true, true, true, true, false}},
+        // Nothing holds: 0.012 misses 0.01, 0.03 misses 0.02 and so on.
+        {{0.012, 0.03, 0.04, 0.045, 0.06}, {false, false, false, false, false}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<BalanceRow> rows = rowsOf(c.pValues);
+        FlagByDiscoveryRate(rows);
+        for (size_t r = 0; r < rows.size(); ++r)
+        {
+            EXPECT_EQ(rows[r].rateFlagged, c.flagged[r]) << "p " << c.pValues[r];
+        }
+    }
+
+    // A sixth row without decided games leaves m at five; a discovery at the limit's share is not flagged.
+    std::vector<BalanceRow> rows = rowsOf({0.005, 0.025, 0.029, 0.035, 0.5, 0.001});
+    rows[5].distinctDecided = 0;
+    rows[0].topShare = 0.6;
+    FlagByDiscoveryRate(rows);
+    EXPECT_FALSE(rows[0].rateFlagged);
+    EXPECT_TRUE(rows[3].rateFlagged);
+    EXPECT_FALSE(rows[5].rateFlagged);
+}
+
+// By hand, two seats and a seat winning 90 %: with 8 games only 8 of 8 is rare enough (power
+// 0.43); 9 games take 8 or 9 (0.77); 10 take 9 or 10 (0.74); 11 need 10 or 11 (0.70): 9 of 11 is
+// p 0.065; 12 take 10 to 12 (0.89), the first count to reach 0.8.
+TEST(BalanceStatistics, GamesForPowerIsTheFirstCountThatReachesIt)
+{
+    EXPECT_EQ(DecidedGamesForPower(2, 0.9, 0.8), 12u);
+    EXPECT_EQ(DecidedGamesForPower(2, 0.9, 0.75), 9u);
+    EXPECT_EQ(DecidedGamesForPower(2, 0.5, 0.8), 0u);
+    // The table's counts for shares of 60/45/35 % grow as the edge over an equal share shrinks.
+    const uint32_t two = DecidedGamesForPower(2, 0.60, 0.8);
+    EXPECT_GT(two, 150u);
+    EXPECT_LT(two, 250u);
+}
+
 TEST(BalanceStatistics, RejectsLinesThatAreNotTheRunners)
 {
     const std::string cases[] = {

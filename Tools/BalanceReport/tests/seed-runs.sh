@@ -32,4 +32,12 @@ done
 # Seeds 100 to 124: 12 odd (seat 1 wins), 13 even; the pooled row has both setups.
 grep -q '"pairing":"1","matches":25,"wins":\[13,12\],"no_winner":0,"distinct":25' "$work/out" || fail "row 1"
 grep -q '"pairing":"2v1","matches":50,"wins":\[26,24\],"no_winner":0,"distinct":50' "$work/out" || fail "row 2v1"
+# The same seeds as a range: the same rows, and the table names the range.
+"$tool" --sim "$work/runner" --levels 3 --pairings 1,2v1 --seeds 100-124 --jobs 3 --table "$work/table" >"$work/range" 2>/dev/null
+cmp -s "$work/out" "$work/range" || fail "--seeds 100-124 differs from --seeds 25 --seed 100"
+head -n 1 "$work/table" | grep -qx 'seeds 100-124' || fail "the table does not name its seeds"
+# A range and a first seed together are refused, as is a range that runs backwards.
+for bad in "--seeds 100-124 --seed 5" "--seed 5 --seeds 100-124" "--seeds 124-100"; do
+    if "$tool" --sim "$work/runner" --levels 3 $bad >/dev/null 2>&1; then fail "accepted $bad"; fi
+done
 echo "ok"

@@ -249,7 +249,7 @@ TEST(RoomEndpoints, ASequenceGapMakesTheReceiverLeave)
 }
 
 // Why a member leaves: removed by the host (3), or its link to the host lost: no ticket within 30 s
-// on the clock (4). The later of two requests in a frame wins.
+// on the clock, or the host's ticket refused (4). The later of two requests in a frame wins.
 TEST(RoomEndpoints, AMemberLeavesWhenRemovedOrWhenItsHostIsLost)
 {
     {
@@ -273,6 +273,20 @@ TEST(RoomEndpoints, AMemberLeavesWhenRemovedOrWhenItsHostIsLost)
         room.Frame();
         EXPECT_TRUE(room.Endpoint(1).IsLeaveRequested());
         EXPECT_EQ(room.Endpoint(1).GetLeaveReason(), LeaveReason::NetworkFailure);
+    }
+    {
+        // The host's ticket is refused (the member already holds a session for the host, so the
+        // ticket that comes is a duplicate): the link is down at once, long before 30 s.
+        EndpointRoom room(2);
+        room.OpenRoom();
+        uint8_t ticket[1024];
+        uint32_t length = 0;
+        room.Twin().User(0).GetAuthSessionTicket(ticket, sizeof(ticket), length);
+        ASSERT_EQ(room.Twin().User(1).BeginAuthSession(ticket, length, room.Id(0)), 0);
+        room.Enter(1, TextBytes("one"));
+        ASSERT_TRUE(room.RunUntil([&] { return room.Endpoint(1).IsLeaveRequested(); }));
+        EXPECT_EQ(room.Endpoint(1).GetLeaveReason(), LeaveReason::NetworkFailure);
+        EXPECT_LT(room.Clock().now, 1.0);
     }
     {
         EndpointRoom room(2);

@@ -7,7 +7,7 @@
 
 namespace
 {
-std::u16string Units(const WideString& text)
+std::u16string UnitsOf(const WideString& text)
 {
     return std::u16string(text.Begin(), text.End());
 }
@@ -47,11 +47,11 @@ TEST(ToText, ReplacesTheOutput)
 
     WideString wide(u"old");
     ToText(-2.5f, wide);
-    EXPECT_EQ(Units(wide), u"-2.500000");
+    EXPECT_EQ(UnitsOf(wide), u"-2.500000");
     ToText(UINT64_MAX, wide);
-    EXPECT_EQ(Units(wide), u"18446744073709551615");
+    EXPECT_EQ(UnitsOf(wide), u"18446744073709551615");
     ToText(true, wide);
-    EXPECT_EQ(Units(wide), u"1");
+    EXPECT_EQ(UnitsOf(wide), u"1");
 }
 
 template <typename T> struct ReadCase
