@@ -43,12 +43,13 @@ if [ -z "${DISPLAY:-}" ]; then
     echo "skipped the installed game's start: no display"
     exit 0
 fi
-cat >"$work/to-menu.txt" <<'SCRIPT'
+# The command line turns every "-" into a blank, so the script's name has none.
+cat >"$work/tomenu.txt" <<'SCRIPT'
 frame 1 wait screen 1
 frame 2 key down Escape
 frame 3 key up Escape
 SCRIPT
 status=0
-timeout 120 "$root/bin/vellmoor" --input="$work/to-menu.txt" >"$work/game.out" 2>"$work/game.err" || status=$?
+timeout 120 "$root/bin/vellmoor" --input="$work/tomenu.txt" >"$work/game.out" 2>"$work/game.err" || status=$?
 [ "$status" -eq 0 ] || { tail -20 "$work/game.err"; fail "the installed game ended with $status"; }
 echo "ok"
