@@ -364,9 +364,11 @@ void BuildRoomSearchFilters(const GameSetup& setup, Vector<RoomSearchEntry>& ent
     else if (setup.GetGameType() == 1)
     {
         entries.PushBack(RoomSearchEntry{0, players + 10, 0});
-        const GameSetupSlot& first = setup.GetSlot(0);
+        // A set-up read from a peer may have nobody in seat 0: then a new player's points.
+        const GameSetupPlayer* host = setup.GetSlot(0).GetPlayer();
         const uint32_t board = players >= 2 ? static_cast<uint32_t>(players - 2) : 0;
-        entries.PushBack(RoomSearchEntry{7, first.GetPlayer()->GetRatings().Get(board).GetPoints(), 0});
+        const SkillRatings ratings = host != nullptr ? host->GetRatings() : SkillRatings();
+        entries.PushBack(RoomSearchEntry{7, ratings.Get(board).GetPoints(), 0});
     }
     entries.PushBack(RoomSearchEntry{2, freePublicSeat ? 1 : 0, 0});
     entries.PushBack(RoomSearchEntry{1, setup.GetMap(), 0});

@@ -135,6 +135,16 @@ TEST(GameSetup, ARoomPublishesItsSearchKeys)
     EXPECT_EQ(Entries(entries), (std::vector<std::array<int32_t, 3>>{
                                     {0, 13, 0}, {7, 1234, 0}, {2, 0, 0}, {1, 0, 0}, {6, 1, 0}, {3, 0, 0}, {4, 1, 0}, {5, 0, 0}, {8, 0, 0}}));
 
+    // Nobody in seat 0 (a set-up as a peer may send it): a new player's points, not a crash.
+    GameSetup hostless;
+    hostless.SetGameType(1);
+    hostless.GetSlot(1).SetKind(kSlotPublicOnline);
+    Vector<RoomSearchEntry> hostlessEntries;
+    BuildRoomSearchFilters(hostless, hostlessEntries);
+    ASSERT_GE(hostlessEntries.Size(), 2u);
+    EXPECT_EQ(hostlessEntries[1].key, 7);
+    EXPECT_EQ(hostlessEntries[1].value, SkillRating().GetPoints());
+
     EXPECT_TRUE(HasFreeSlot(ranked, 0));
     EXPECT_FALSE(HasFreeSlot(ranked, 1));
     EXPECT_TRUE(HasFreeSlot(ranked, 2));
