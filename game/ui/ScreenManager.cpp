@@ -7,6 +7,7 @@
 #include "ui/CameraControl.h"
 #include "ui/UiSystem.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -150,9 +151,16 @@ void ScreenManager::SwitchScreen(ScreenId id)
     Screen* next = GetScreen(id);
     if (next == nullptr)
     {
-        // Leaving the old screen with nothing to enter would leave the menus without a screen.
-        std::fprintf(stderr, "vellmoor: menu screen %d does not exist; the screen stays %d\n", static_cast<int>(id),
-                     static_cast<int>(m_current));
+        // Leaving the old screen with nothing to enter would leave the menus without a screen. A
+        // manager holding no screen at all runs without menus (the headless match runner): a
+        // switch there is no fault worth a line.
+        const bool menus = std::any_of(m_screens.Begin(), m_screens.End(),
+                                       [](const SharedPtr<Screen>& screen) { return screen.Get() != nullptr; });
+        if (menus)
+        {
+            std::fprintf(stderr, "vellmoor: menu screen %d does not exist; the screen stays %d\n",
+                         static_cast<int>(id), static_cast<int>(m_current));
+        }
         return;
     }
     if (m_input != nullptr &&

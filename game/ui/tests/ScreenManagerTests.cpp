@@ -79,6 +79,17 @@ TEST(ScreenManager, ASwitchToAnEmptySlotChangesNothing)
     EXPECT_TRUE(g_switchSounds.empty());
     EXPECT_EQ(screens.GetPendingMenuSound(), 0);
     EXPECT_EQ(screens.GetScreenSwitches(), 1u);
+
+    // Said once a switch, where there are menus; a manager with no screen at all (a run without
+    // menus, as the headless match runner's) stays quiet.
+    testing::internal::CaptureStderr();
+    screens.SwitchScreen(kScreenGameRoom);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("menu screen"), std::string::npos);
+    ScreenManager bare(nullptr, rig.input.get(), nullptr);
+    testing::internal::CaptureStderr();
+    bare.SwitchScreen(kScreenPostGameFinished);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(bare.GetScreenSwitches(), 0u);
 }
 
 // The screen, then the movie: a screen's Update sees the frame's input before the movie moves on.
