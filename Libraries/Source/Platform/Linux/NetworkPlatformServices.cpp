@@ -92,6 +92,10 @@ NetworkPlatformServices::~NetworkPlatformServices()
 
 uint64_t NetworkPlatformServices::Now() const
 {
+    if (m_clock)
+    {
+        return m_clock();
+    }
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                      std::chrono::steady_clock::now().time_since_epoch())
                                      .count());
@@ -575,6 +579,24 @@ void NetworkPlatformServices::CancelCallResult(PlatformCall call)
 void NetworkPlatformServices::RunCallbacks()
 {
     const uint64_t now = Now();
+    if (m_socket >= 0 && !m_failed && (!m_welcomed || m_detached) && now - m_lastHeard >= kSilenceMilliseconds)
+    {
+        // An attempt nobody answers (a lost handshake waits minutes on the system's clock; a
+        // process that accepts and says nothing, for ever) ends as a refused one: the first
+        // connection fails, a connection made again is tried anew.
+        if (m_detached)
+        {
+            ::close(m_socket);
+            m_socket = -1;
+            m_channel = LobbyChannel();
+            m_connecting = false;
+            m_nextAttempt = now + kReconnectMilliseconds;
+        }
+        else
+        {
+            Lost();
+        }
+    }
     if (m_detached)
     {
         // Once for the session lost; what is asked after goes to the next session.

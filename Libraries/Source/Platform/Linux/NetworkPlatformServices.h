@@ -8,6 +8,7 @@
 // The service's answers and notices become events in the order they arrive. Until the service
 // welcomes the user, requests wait; when it refuses the user's key (another key holds the id), or
 // the first connection fails, BLoggedOn is false and every request fails as with no connection.
+// An attempt the service does not answer within kSilenceMilliseconds ends as a refused one does.
 // A connection lost later (closed, or silent for kSilenceMilliseconds) is made again, and the session
 // goes on where each side's records stopped, the game seeing nothing; when that takes longer than the
 // service's grace, the calls under way fail and the user is kicked from its lobby
@@ -24,6 +25,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -57,6 +59,8 @@ public:
     uint64_t GetRefusedCount() const { return m_refusedCount; }
     // Nothing unsent, no answer awaited and no byte unread (for tests that pump until quiet).
     bool IsIdle() const;
+    // Milliseconds on a clock of the test's in place of the steady clock.
+    void SetClockForTests(std::function<uint64_t()> clock) { m_clock = std::move(clock); }
 
     uint32_t RegisterCallback(int32_t id, Handler handler) override;
     void UnregisterCallback(uint32_t registration) override;
@@ -162,6 +166,7 @@ private:
     uint64_t m_lostAt = 0;
     uint64_t m_nextAttempt = 0;
     uint64_t m_lastHeard = 0;
+    std::function<uint64_t()> m_clock;
     uint64_t m_lastPing = 0;
     uint64_t m_grace = 30000;
     uint32_t m_resumed = 0;

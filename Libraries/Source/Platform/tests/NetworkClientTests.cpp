@@ -1,0 +1,77 @@
+// The lobby client's first connection to a service that takes the connection and never answers:
+// it fails once the silence limit has passed on the client's clock, as a refused one does.
+#include "Platform/Linux/NetworkPlatformServices.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace
+{
+// A socket that listens on 127.0.0.1 at a free port and never accepts: the system completes the
+// connection in its backlog, and nothing is ever said on it.
+class SilentListener
+{
+public:
+    SilentListener()
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_socket >= 0 && ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::listen(m_socket, 4) == 0 &&
+            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        {
+            port = ntohs(address.sin_port);
+        }
+    }
+    ~SilentListener()
+    {
+        if (m_socket >= 0)
+        {
+            ::close(m_socket);
+        }
+    }
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+
+    uint16_t port = 0;
+
+private:
+    int m_socket = -1;
+};
+} // namespace
+
+TEST(NetworkClient, AServiceThatNeverAnswersFailsTheFirstConnectionAfterTheSilenceLimit)
+{
+    SilentListener service;
+    ASSERT_NE(service.port, 0);
+    TicketKeys serviceKeys;
+    TicketKeys identity;
+    ASSERT_TRUE(MakeTicketKeys(serviceKeys));
+    ASSERT_TRUE(MakeTicketKeys(identity));
+    NetworkPlatformServices client("127.0.0.1", service.port, serviceKeys.publicKey, identity, 77, "silent");
+    // The connection is made at construction, on the steady clock: the test's clock goes on from there.
+    uint64_t now = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                             std::chrono::steady_clock::now().time_since_epoch())
+                                             .count());
+    client.SetClockForTests([&now] { return now; });
+
+    client.RunCallbacks();
+    for (int pass = 0; pass < 20; ++pass)
+    {
+        now += 499;
+        client.RunCallbacks();
+    }
+    EXPECT_FALSE(client.HasFailed()) << "9.98 s of silence";
+    now += NetworkPlatformServices::kSilenceMilliseconds;
+    client.RunCallbacks();
+    EXPECT_TRUE(client.HasFailed());
+    EXPECT_FALSE(client.BLoggedOn());
+}
