@@ -639,7 +639,7 @@ GameSetup* MatchController::TakeGameSetup()
     return setup;
 }
 
-void MatchController::NotifyNewMapsListener(int32_t winner)
+void MatchController::NotifyNewMapsMatchWon(int32_t winner)
 {
     if (m_newMapsListener.Get() != nullptr)
     {
@@ -647,7 +647,7 @@ void MatchController::NotifyNewMapsListener(int32_t winner)
     }
 }
 
-void MatchController::NotifyTitleListeners(int32_t winner)
+void MatchController::NotifyTitlesMatchWon(int32_t winner)
 {
     if (m_titleListeners.Get() != nullptr)
     {
@@ -655,7 +655,7 @@ void MatchController::NotifyTitleListeners(int32_t winner)
     }
 }
 
-void MatchController::NotifyAchievementListeners(int32_t winner)
+void MatchController::NotifyAchievementsMatchWon(int32_t winner)
 {
     if (m_achievementListeners.Get() != nullptr)
     {

@@ -150,9 +150,9 @@ public:
     virtual void SetLeaveRoomOnExit(bool leave) { m_leaveRoomOnExit = leave ? 1 : 0; }
     virtual bool IsQueuedMatch() const { return m_queuedMatch != 0; }
     TimeLimit GetTimeLimit() const override { return m_timeLimit; }
-    virtual void NotifyNewMapsListener(int32_t winner);
-    virtual void NotifyTitleListeners(int32_t winner);
-    virtual void NotifyAchievementListeners(int32_t winner);
+    virtual void NotifyNewMapsMatchWon(int32_t winner);
+    virtual void NotifyTitlesMatchWon(int32_t winner);
+    virtual void NotifyAchievementsMatchWon(int32_t winner);
     virtual bool IsRoomClosed() const { return m_roomClosed != 0; }
     // The package in which the match's clip animations are found; null before the level is loaded.
     const ResourceScope* GetResourceScope() const override { return m_resourceScope; }

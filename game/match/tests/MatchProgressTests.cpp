@@ -72,11 +72,11 @@ TEST(MatchProgress, AWonCampaignMatchQueuesEachGrantOverTheBoardAndTheNextSaveHo
     ScriptedController& controller =
         rig.Start(kGameModeCampaign, {kSlotLocalHuman, kSlotComputerSkilled}, kTimeLimit60, 0, 0, 11);
     // The results screen's order.
-    controller.NotifyNewMapsListener(0);
-    controller.NotifyAchievementListeners(0);
-    controller.NotifyTitleListeners(0);
-    controller.NotifyAchievementListeners(0);
-    controller.NotifyTitleListeners(0);
+    controller.NotifyNewMapsMatchWon(0);
+    controller.NotifyAchievementsMatchWon(0);
+    controller.NotifyTitlesMatchWon(0);
+    controller.NotifyAchievementsMatchWon(0);
+    controller.NotifyTitlesMatchWon(0);
 
     // Admiral, then Traveler: 4 s each at half-second frames, one after the other.
     for (hud.frame = 0; hud.frame < 40 && GetNotificationQueue().IsActive(); ++hud.frame)
