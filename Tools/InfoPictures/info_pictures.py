@@ -128,6 +128,16 @@ class Picture:
             self.add('<ellipse cx="%s" cy="%s" rx="%s" ry="%s" fill="none" stroke="%s" stroke-width="%s"/>'
                      % (fmt(x), fmt(y), fmt(RADIUS * scale), fmt(RADIUS * scale * SQUASH), SKY, fmt(width)))
 
+    def sinking(self, column, row):
+        """A tile going under: its top awash at the waterline, rings spreading round it."""
+        x, y = centre_of(column, row)
+        self.add('<polygon points="%s" fill="%s" fill-opacity="0.55" stroke="%s" stroke-width="1.2" '
+                 'stroke-linejoin="round"/>' % (points(hexagon(x, y + 3)), TOP, OUTLINE))
+        self.add('<path d="M%s,%s q6,-4 12,0 t12,0 t12,0" fill="none" stroke="%s" stroke-width="2.5" '
+                 'stroke-linecap="round"/>' % (fmt(x - 18), fmt(y + 6), SKY))
+        self.add('<ellipse cx="%s" cy="%s" rx="%s" ry="%s" fill="none" stroke="%s" stroke-width="1.5"/>'
+                 % (fmt(x), fmt(y + 3), fmt(RADIUS * 1.25), fmt(RADIUS * 1.25 * SQUASH), SKY))
+
     # --- what stands on the tiles ------------------------------------------------------------
 
     def soldiers(self, x, y, owner, count=3):
@@ -476,14 +486,18 @@ def undermine_the_enemy():
 def tactical_sacrifice():
     p = Picture("The power harvest sinks the harvester's tile at once; the tiles around lose a layer")
     p.sea()
-    island(p, [(1, 2, 2, 1), (3, 2, 1, 2), (2, 1, 1, 2), (2, 3, 1), (3, 3, 1, 2)])
-    p.sunk(2, 2)
+    island(p, [(1, 2, 2, 1), (1, 3, 2, 1), (2, 2, 1, 2), (3, 2, 2, 2), (3, 3, 1, 2)])
+    # Under the tiles in front of it, which still stand.
+    p.sinking(2, 3)
     p.draw_tiles()
-    x, y = centre_of(2, 2)
-    p.burst(x, y - 4)
-    p.harvester(x, y - 8)
-    x1, y1 = p.top_of(3, 2, 1)
-    p.soldiers(x1, y1 + 2, 2, 2)
+    for column, row in ((2, 2), (3, 3)):
+        x, y = p.top_of(column, row, 1)
+        p.soldiers(x, y + 2, 2, 2)
+    x, y = centre_of(2, 3)
+    p.add('<g transform="rotate(-18 %s %s)">' % (fmt(x), fmt(y)))
+    p.harvester(x, y + 2)
+    p.add('</g>')
+    p.burst(x + 14, y - 20)
     return p
 
 

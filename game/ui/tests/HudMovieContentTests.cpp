@@ -12,6 +12,7 @@
 #include "Render/GlBackend.h"
 #include "Render/RenderDevice.h"
 #include "ui/tests/StringTableTestSupport.h"
+#include "ui/tests/TutorialInfoKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -74,13 +75,6 @@ const char* const kActionFrameFunctions[] = {"_root.actionFrame.SetItemActivity"
                                              "_root.actionFrame.SetCurrentModeHighlight",
                                              "_root.actionFrame.Update"};
 
-// Every information step of the lessons: the frame labels of the information popup.
-const char* const kInfoKeys[] = {"WelcomeToVellmoor", "HigherGrounds", "WalkInThePark", "TheUltimateGoal",
-                                 "HighPacedTurnBased", "TimeForAction", "FirstSteps", "ConqueringTheWorld",
-                                 "ALeapOfFaith", "MoneyVersusLand", "HarvestingTheLand", "UndermineTheEnemy",
-                                 "TacticalSacrifice", "MoreIsMore", "Reinforcements", "FireCannon", "BuildCannon",
-                                 "BuildAmmo", "BuildCarrier", "Completed1"};
-
 enum class Kind
 {
     Clip,
@@ -134,7 +128,7 @@ const ClipName kClips[] = {
     // A frame for every information step the lessons show.
     {"_root.tutorialInfoPopup",
      Kind::Clip,
-     {std::begin(kInfoKeys), std::end(kInfoKeys)}},
+     {std::begin(kTutorialInfoKeys), std::end(kTutorialInfoKeys)}},
     // Its button closes it and lets the lesson go on.
     {"_root.tutorialInfoPopup.btnContinue", Kind::Button, {}},
     {"_root.tutorialErrorPopup", Kind::Clip, {"Fail", "Warning"}},
@@ -547,7 +541,7 @@ TEST_F(HudMovie, EveryInformationStepShowsItsPictureAndItsTextWithinTheirBoxes)
     ASSERT_TRUE(measure.Ready());
     const MovieClip* popup = view->FindClip("_root.tutorialInfoPopup");
     ASSERT_NE(popup, nullptr);
-    for (const char* key : kInfoKeys)
+    for (const char* key : kTutorialInfoKeys)
     {
         SCOPED_TRACE(key);
         Call("_root.tutorialInfoPopup.gotoAndStop", {GFxValue(key)});
