@@ -25,7 +25,6 @@
 #include <set>
 #include <string>
 #include <tuple>
-#include <utility>
 #include <vector>
 
 namespace
@@ -198,6 +197,21 @@ private:
     std::vector<uint8_t> m_bytes;
     std::unique_ptr<GlyphFace> m_face;
 };
+
+// The English text of the label stays, in the field's own face and size, inside the field's width and
+// above the limit (in the field's parent's units).
+void ExpectTextFits(TextMeasure& measure, const std::map<std::string, std::u16string>& english,
+                    const MovieClip& field, const std::string& label, float limit)
+{
+    const auto found = english.find(label);
+    ASSERT_NE(found, english.end()) << label;
+    float right = 0.0f;
+    float bottom = 0.0f;
+    ASSERT_TRUE(measure.Measure(*field.GetPlacement(), found->second, right, bottom)) << label;
+    // A glyph's ink may stand a pixel past its advance.
+    EXPECT_LE(right, field.GetPlacement()->width + 2.0f) << label;
+    EXPECT_LE(field.m_y + bottom, limit - 6.0f) << label;
+}
 
 // The art a clip's symbol draws, by name.
 std::set<std::string> ArtOf(const MovieClip& clip)
@@ -578,17 +592,8 @@ TEST_F(HudMovie, EveryInformationStepShowsItsPictureAndItsTextWithinTheirBoxes)
         const float pictureBottom = picture->m_y + art.asset->image.height;
         EXPECT_LE(picture->m_x + art.asset->image.width, text->m_x - 8.0f);
         EXPECT_LE(pictureBottom, button->m_y - 8.0f);
-        for (const auto& [field, below] : {std::pair{heading, picture->m_y}, std::pair{text, button->m_y}})
-        {
-            const auto found = english.find(field->m_text);
-            ASSERT_NE(found, english.end()) << field->m_text;
-            float right = 0.0f;
-            float bottom = 0.0f;
-            ASSERT_TRUE(measure.Measure(*field->GetPlacement(), found->second, right, bottom)) << field->m_text;
-            // A glyph's ink may stand a pixel past its advance.
-            EXPECT_LE(right, field->GetPlacement()->width + 2.0f) << field->m_text;
-            EXPECT_LE(field->m_y + bottom, below - 6.0f) << field->m_text;
-        }
+        ExpectTextFits(measure, english, *heading, heading->m_text, picture->m_y);
+        ExpectTextFits(measure, english, *text, text->m_text, button->m_y);
     }
 }
 
@@ -646,13 +651,7 @@ TEST_F(HudMovie, EveryLessonsTaskAndHowToFitTheTaskPanel)
             }
             const MovieClip* clip = contents->FindChild(field);
             ASSERT_NE(clip, nullptr) << field;
-            const auto found = english.find(label);
-            ASSERT_NE(found, english.end()) << label;
-            float right = 0.0f;
-            float bottom = 0.0f;
-            ASSERT_TRUE(measure.Measure(*clip->GetPlacement(), found->second, right, bottom)) << label;
-            EXPECT_LE(right, clip->GetPlacement()->width + 2.0f) << label;
-            EXPECT_LE(clip->m_y + bottom, bottomLimit - 6.0f) << label;
+            ExpectTextFits(measure, english, *clip, label, bottomLimit);
         }
     }
 }
