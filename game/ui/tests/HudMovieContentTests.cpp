@@ -597,6 +597,26 @@ TEST_F(HudMovie, EveryInformationStepShowsItsPictureAndItsTextWithinTheirBoxes)
     }
 }
 
+// The list of labels holds a "Tutorial_" text for every step and none for a step that is not there.
+TEST(HudMovieTexts, TheTutorialLabelsAreTheSteps)
+{
+    std::set<std::string> listed;
+    std::ifstream labels(std::string(VELLMOOR_SOURCE_DIR) + "/content/strings/labels.txt");
+    for (std::string line; std::getline(labels, line);)
+    {
+        if (line.rfind("Tutorial_", 0) == 0)
+        {
+            listed.insert(line.substr(0, line.find(' ')));
+        }
+    }
+    std::set<std::string> steps;
+    for (const char* key : kTutorialInfoKeys)
+    {
+        steps.insert(std::string("Tutorial_") + key);
+    }
+    EXPECT_EQ(listed, steps);
+}
+
 // The task panel's texts of every lesson end inside their panels: the task in the upper one, the
 // how-to title and steps in the lower one.
 TEST_F(HudMovie, EveryLessonsTaskAndHowToFitTheTaskPanel)
