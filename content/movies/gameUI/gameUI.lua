@@ -377,7 +377,8 @@ end
 
 movie.symbol("TutorialPanelContents", { children = {
     { name = "bg", symbol = P(320, 84) },
-    { name = "howToPanel", symbol = P(320, 112), y = 90 },
+    -- Tall enough for three steps, the last of two lines.
+    { name = "howToPanel", symbol = P(320, 144), y = 90 },
     { name = "icon", symbol = "Art_info", x = 14, y = 14, scale = 0.75 },
     text("txtTask", 56, 14, 250, 18, WHITE, "left", "$TitleFont"),
     text("txtHowToTitle", 16, 104, 290, 17, ORANGE, "left", "$TitleFont"),
@@ -402,8 +403,8 @@ movie.symbol("TutorialButtons", { children = {
 } })
 
 -- The information popup has a frame for each step of the lessons, labelled with the step's key;
--- a lesson's own steps are headed by the lesson's name. The texts of the steps come with the
--- lessons themselves.
+-- a lesson's own steps are headed by the lesson's name. Each step shows its picture (info<Key>.svg,
+-- drawn by Tools/InfoPictures) and, beside it, its text ("Tutorial_<Key>").
 local INFO_KEYS = { "WelcomeToVellmoor", "FirstSteps", "HarvestingTheLand", "HighPacedTurnBased", "HigherGrounds",
                     "TheUltimateGoal", "ConqueringTheWorld", "Completed1", "WalkInThePark", "TimeForAction",
                     "ALeapOfFaith", "MoneyVersusLand", "UndermineTheEnemy", "TacticalSacrifice", "MoreIsMore",
@@ -411,20 +412,39 @@ local INFO_KEYS = { "WelcomeToVellmoor", "FirstSteps", "HarvestingTheLand", "Hig
 local LESSON_KEYS = { WalkInThePark = true, TimeForAction = true, ALeapOfFaith = true, MoneyVersusLand = true,
                       UndermineTheEnemy = true, TacticalSacrifice = true, MoreIsMore = true, Reinforcements = true,
                       FireCannon = true, BuildCannon = true, BuildAmmo = true, BuildCarrier = true }
+-- The steps between a lesson's own: headed by the lesson they belong to, the welcome by the intro's
+-- description and the last page by the completion banner's words.
+local STEP_HEADINGS = { WelcomeToVellmoor = "Desc_TutorialIntro", HigherGrounds = "Level_TutorialWalkInThePark",
+                        TheUltimateGoal = "Level_TutorialWalkInThePark",
+                        HighPacedTurnBased = "Level_TutorialWalkInThePark",
+                        FirstSteps = "Level_TutorialTimeForAction", ConqueringTheWorld = "Level_TutorialTimeForAction",
+                        HarvestingTheLand = "Level_TutorialMoneyVersusLand", Completed1 = "Label_LessonComplete" }
+-- The picture and the text share the row between the heading and the button; the text wraps in its
+-- column and must end above the button.
+local INFO_WIDTH, INFO_HEIGHT = 560, 324
+local PICTURE_X, PICTURE_Y = 20, 76
+local TEXT_X, TEXT_WIDTH = 276, 264
 local infoLabels = { Empty = 1 }
 -- Its button closes it and lets the lesson go on.
 local infoChildren = {
-    { name = "bg", symbol = P(560, 160, "panelSolid"), from = 2 },
-    { name = "icon", symbol = "Art_info", x = 20, y = 24, from = 2 },
-    { name = "btnContinue", symbol = "ContinueButton", x = 180, y = 92, from = 2 },
+    { name = "bg", symbol = P(INFO_WIDTH, INFO_HEIGHT, "panelSolid"), from = 2 },
+    { name = "icon", symbol = "Art_info", x = 20, y = 16, from = 2 },
+    { name = "btnContinue", symbol = "ContinueButton", x = (INFO_WIDTH - 200) / 2, y = INFO_HEIGHT - 68, from = 2 },
 }
 for position, key in ipairs(INFO_KEYS) do
     local frame = position + 1
     infoLabels[key] = frame
-    local heading = LESSON_KEYS[key] and ("Level_Tutorial" .. key) or (key == "WelcomeToVellmoor" and "Desc_TutorialIntro" or "")
-    infoChildren[#infoChildren + 1] = text("txtHeading" .. position, 84, 34, 440, 22, WHITE, "left", "$TitleFont",
-                                           heading)
-    infoChildren[#infoChildren].from, infoChildren[#infoChildren].to = frame, frame
+    local heading = LESSON_KEYS[key] and ("Level_Tutorial" .. key) or STEP_HEADINGS[key]
+    movie.symbol("InfoPicture" .. key, { shapes = { "info" .. key } })
+    for _, child in ipairs({
+        text("txtHeading" .. position, 84, 26, 456, 22, WHITE, "left", "$TitleFont", heading),
+        { name = "picture" .. position, symbol = "InfoPicture" .. key, x = PICTURE_X, y = PICTURE_Y },
+        text("txtInfo" .. position, TEXT_X, PICTURE_Y - 4, TEXT_WIDTH, 16, SOFT, "left", "$NormalFont",
+             "Tutorial_" .. key),
+    }) do
+        child.from, child.to = frame, frame
+        infoChildren[#infoChildren + 1] = child
+    end
 end
 movie.symbol("TutorialInfoPopup", { frames = #INFO_KEYS + 1, playing = false, labels = infoLabels,
                                     children = infoChildren })

@@ -5,15 +5,26 @@
 // doubles, the harvest position's answer).
 #include "Movie/GFxLoader.h"
 #include "Movie/GFxMovieView.h"
+#include "Movie/GlyphRasteriser.h"
 #include "Movie/MovieClip.h"
+#include "Movie/MovieRenderer.h"
 #include "Movie/tests/MovieTestSupport.h"
+#include "Render/GlBackend.h"
+#include "Render/RenderDevice.h"
+#include "ui/tests/StringTableTestSupport.h"
+#include "ui/tests/TutorialInfoKeys.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -22,8 +33,12 @@ const std::string kHudFolder = std::string(VELLMOOR_BINARY_DIR) + "/data/Movies/
 
 std::vector<uint8_t> ReadHudFile(const std::string& name)
 {
-    std::ifstream in(kHudFolder + name, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // In one read: the movie is megabytes, and a byte at a time is slow under the sanitisers.
+    std::ifstream in(kHudFolder + name, std::ios::binary | std::ios::ate);
+    std::vector<uint8_t> bytes(in ? static_cast<size_t>(in.tellg()) : 0u);
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return in ? bytes : std::vector<uint8_t>();
 }
 
 // Functions on the root, called as "_root.Name" or, for three of them, "Name".
@@ -112,10 +127,7 @@ const ClipName kClips[] = {
     // A frame for every information step the lessons show.
     {"_root.tutorialInfoPopup",
      Kind::Clip,
-     {"WelcomeToVellmoor", "FirstSteps", "HarvestingTheLand", "HighPacedTurnBased", "HigherGrounds",
-      "TheUltimateGoal", "ConqueringTheWorld", "Completed1", "WalkInThePark", "TimeForAction", "ALeapOfFaith",
-      "MoneyVersusLand", "UndermineTheEnemy", "TacticalSacrifice", "MoreIsMore", "Reinforcements", "FireCannon",
-      "BuildCannon", "BuildAmmo", "BuildCarrier"}},
+     {std::begin(kTutorialInfoKeys), std::end(kTutorialInfoKeys)}},
     // Its button closes it and lets the lesson go on.
     {"_root.tutorialInfoPopup.btnContinue", Kind::Button, {}},
     {"_root.tutorialErrorPopup", Kind::Clip, {"Fail", "Warning"}},
@@ -124,6 +136,96 @@ const ClipName kClips[] = {
     {"_root.tutorialErrorPopup.btnCenter.txt", Kind::Text, {}},
     {"_root.tutorialCompleted", Kind::Clip, {"Start"}},
 };
+
+// The English texts of the game's tables by label, as their sources hold them.
+std::map<std::string, std::u16string> EnglishTexts()
+{
+    std::map<std::string, std::u16string> texts;
+    for (const char* area : {"match", "menus", "story"})
+    {
+        for (auto& [label, text] :
+             ReadStringSource(std::string(VELLMOOR_SOURCE_DIR) + "/content/strings/en/" + area + ".po"))
+        {
+            texts[label] = text;
+        }
+    }
+    return texts;
+}
+
+// How far a text field's text reaches when the HUD draws it at 1280x720, one pixel a movie unit: the
+// rightmost and lowest ink, from the field's corner, laid out as the renderer lays it out.
+class TextMeasure
+{
+public:
+    TextMeasure()
+        : m_device(CreateRenderDevice(RenderDeviceSettings(), CreateNullGlBackend())), m_renderer(*m_device)
+    {
+        // The face the HUD's fonts map to (content/movies/fonts_en/faces.txt).
+        std::ifstream in("/usr/share/fonts/truetype/lato/Lato-Regular.ttf", std::ios::binary);
+        m_bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        m_face = m_rasteriser->OpenFace(m_bytes);
+    }
+
+    bool Ready() const { return m_face != nullptr; }
+
+    // False when the field draws no ink at all.
+    bool Measure(const ClipPlacement& field, const std::u16string& text, float& right, float& bottom)
+    {
+        const int pixels = static_cast<int>(std::lround(field.size));
+        const GlyphSize size{pixels, pixels};
+        std::vector<LaidOutGlyph> glyphs;
+        m_renderer.LayOut(*m_face, WideString(text.c_str()), size, field.width, field.align, glyphs);
+        right = bottom = 0.0f;
+        bool inked = false;
+        for (const LaidOutGlyph& glyph : glyphs)
+        {
+            GlyphBitmap bitmap;
+            if (m_face->Render(glyph.character, size, bitmap) && bitmap.width > 0)
+            {
+                inked = true;
+                right = std::max(right, glyph.x + static_cast<float>(bitmap.left + bitmap.width));
+                bottom = std::max(bottom, glyph.baseline + static_cast<float>(bitmap.top + bitmap.height));
+            }
+        }
+        return inked;
+    }
+
+private:
+    std::unique_ptr<RenderDevice> m_device;
+    MovieRenderer m_renderer;
+    std::unique_ptr<GlyphRasteriser> m_rasteriser = CreateGlyphRasteriser();
+    std::vector<uint8_t> m_bytes;
+    std::unique_ptr<GlyphFace> m_face;
+};
+
+// The English text of the label stays, in the field's own face and size, inside the field's width and
+// above the limit (in the field's parent's units).
+void ExpectTextFits(TextMeasure& measure, const std::map<std::string, std::u16string>& english,
+                    const MovieClip& field, const std::string& label, float limit)
+{
+    const auto found = english.find(label);
+    ASSERT_NE(found, english.end()) << label;
+    float right = 0.0f;
+    float bottom = 0.0f;
+    ASSERT_TRUE(measure.Measure(*field.GetPlacement(), found->second, right, bottom)) << label;
+    // A glyph's ink may stand a pixel past its advance.
+    EXPECT_LE(right, field.GetPlacement()->width + 2.0f) << label;
+    EXPECT_LE(field.m_y + bottom, limit - 6.0f) << label;
+}
+
+// The art a clip's symbol draws, by name.
+std::set<std::string> ArtOf(const MovieClip& clip)
+{
+    std::set<std::string> names;
+    if (clip.m_symbol != nullptr)
+    {
+        for (const ClipShape& shape : clip.m_symbol->shapes)
+        {
+            names.insert(shape.asset->name);
+        }
+    }
+    return names;
+}
 
 class HudMovie : public ::testing::Test
 {
@@ -440,6 +542,137 @@ TEST_F(HudMovie, IndicatorsLeaveTheirTileUnderThePointer)
             }
         }
         view->SetVariable((std::string(c.clip) + "._visible").c_str(), GFxValue(false));
+    }
+}
+
+// Every step a lesson shows is a frame of the information popup with its own picture and its own
+// text, and nothing else of another step; the heading ends above the picture, the text within its
+// column above the button, in the game's English at 1280x720.
+TEST_F(HudMovie, EveryInformationStepShowsItsPictureAndItsTextWithinTheirBoxes)
+{
+    const std::map<std::string, std::u16string> english = EnglishTexts();
+    TextMeasure measure;
+    ASSERT_TRUE(measure.Ready());
+    const MovieClip* popup = view->FindClip("_root.tutorialInfoPopup");
+    ASSERT_NE(popup, nullptr);
+    for (const char* key : kTutorialInfoKeys)
+    {
+        SCOPED_TRACE(key);
+        Call("_root.tutorialInfoPopup.gotoAndStop", {GFxValue(key)});
+        view->Advance(0.0f);
+        const MovieClip* heading = nullptr;
+        const MovieClip* text = nullptr;
+        const MovieClip* picture = nullptr;
+        const MovieClip* button = popup->FindChild("btnContinue");
+        ASSERT_NE(button, nullptr);
+        for (const auto& child : popup->m_children)
+        {
+            if (child->m_textField)
+            {
+                const MovieClip*& slot = child->m_text.rfind("Tutorial_", 0) == 0 ? text : heading;
+                EXPECT_EQ(slot, nullptr) << "a second text: " << child->m_text;
+                slot = child.get();
+            }
+            for (const std::string& art : ArtOf(*child))
+            {
+                if (art.rfind("info", 0) == 0 && art != "info")
+                {
+                    EXPECT_EQ(picture, nullptr) << "two pictures";
+                    picture = child.get();
+                }
+            }
+        }
+        ASSERT_NE(text, nullptr);
+        ASSERT_NE(picture, nullptr);
+        ASSERT_NE(heading, nullptr);
+        EXPECT_EQ(text->m_text, std::string("Tutorial_") + key);
+        EXPECT_EQ(ArtOf(*picture), std::set<std::string>{std::string("info") + key});
+
+        const ClipShape& art = picture->m_symbol->shapes.front();
+        const float pictureBottom = picture->m_y + art.asset->image.height;
+        EXPECT_LE(picture->m_x + art.asset->image.width, text->m_x - 8.0f);
+        EXPECT_LE(pictureBottom, button->m_y - 8.0f);
+        ExpectTextFits(measure, english, *heading, heading->m_text, picture->m_y);
+        ExpectTextFits(measure, english, *text, text->m_text, button->m_y);
+    }
+}
+
+// The list of labels holds a "Tutorial_" text for every step and none for a step that is not there.
+TEST(HudMovieTexts, TheTutorialLabelsAreTheSteps)
+{
+    std::set<std::string> listed;
+    std::ifstream labels(std::string(VELLMOOR_SOURCE_DIR) + "/content/strings/labels.txt");
+    for (std::string line; std::getline(labels, line);)
+    {
+        if (line.rfind("Tutorial_", 0) == 0)
+        {
+            listed.insert(line.substr(0, line.find(' ')));
+        }
+    }
+    std::set<std::string> steps;
+    for (const char* key : kTutorialInfoKeys)
+    {
+        steps.insert(std::string("Tutorial_") + key);
+    }
+    EXPECT_EQ(listed, steps);
+}
+
+// The task panel's texts of every lesson end inside their panels: the task in the upper one, the
+// how-to title and steps in the lower one.
+TEST_F(HudMovie, EveryLessonsTaskAndHowToFitTheTaskPanel)
+{
+    struct Task
+    {
+        const char* task;
+        const char* title;
+        const char* steps;
+    };
+    const Task tasks[] = {
+        {"Label_TaskCheckTileHeightText", "", ""},
+        {"Label_TaskEndYourTurnText", "", ""},
+        {"Label_TaskActionMoveWalkerText", "Label_TaskActionMoveWalkerHowToTitle", "Label_TaskActionMoveWalkerHowToSteps"},
+        {"Label_TaskActionMoveWalkersWithCarrierTitle", "Label_TaskActionMoveWalkersWithCarrierHowToTitle",
+         "Label_TaskActionMoveWalkersWithCarrierHowToSteps"},
+        {"Label_TaskActionUseHarvesters1Text", "Label_TaskActionUseHarvestersHowToTitle",
+         "Label_TaskActionUseHarvestersHowToSteps"},
+        {"Label_TaskActionUseHarvesters2Text", "", ""},
+        {"Label_TaskActionSelfDestructText", "Label_TaskActionSelfDestructHowToTitle",
+         "Label_TaskActionSelfDestructHowToSteps"},
+        {"Label_TaskActionBuildArmoryText", "Label_TaskActionBuildArmoryHowToTitle",
+         "Label_TaskActionBuildArmoryHowToSteps"},
+        {"Label_TaskCaptureAllEnemyTilesText", "Label_TaskCaptureAllEnemyTilesHowToTitle",
+         "Label_TaskCaptureAllEnemyTilesHowToSteps"},
+        {"Label_TaskFireCannonText", "Label_TaskFireCannonHowToTitle", "Label_TaskFireCannonHowToSteps"},
+        {"Label_TaskBuildCannonText", "Label_TaskBuildCannonHowToTitle", "Label_TaskBuildCannonHowToSteps"},
+        {"Label_TaskBuildAmmoText", "Label_TaskBuildAmmoHowToTitle", "Label_TaskBuildAmmoHowToSteps"},
+        {"Label_TaskBuildCarrierText", "Label_TaskBuildCarrierHowToTitle", "Label_TaskBuildCarrierHowToSteps"},
+    };
+    const std::map<std::string, std::u16string> english = EnglishTexts();
+    TextMeasure measure;
+    ASSERT_TRUE(measure.Ready());
+    const MovieClip* contents = view->FindClip("_root.tutorialPanel.contents");
+    ASSERT_NE(contents, nullptr);
+    const MovieClip* upper = contents->FindChild("bg");
+    const MovieClip* lower = contents->FindChild("howToPanel");
+    ASSERT_NE(upper, nullptr);
+    ASSERT_NE(lower, nullptr);
+    const auto panelBottom = [](const MovieClip& panel)
+    { return panel.m_y + panel.m_symbol->shapes.front().height; };
+    for (const Task& task : tasks)
+    {
+        for (const auto& [field, label, bottomLimit] :
+             {std::tuple{"txtTask", task.task, panelBottom(*upper)},
+              std::tuple{"txtHowToTitle", task.title, panelBottom(*lower)},
+              std::tuple{"txtHowToSteps", task.steps, panelBottom(*lower)}})
+        {
+            if (*label == '\0')
+            {
+                continue;
+            }
+            const MovieClip* clip = contents->FindChild(field);
+            ASSERT_NE(clip, nullptr) << field;
+            ExpectTextFits(measure, english, *clip, label, bottomLimit);
+        }
     }
 }
 

@@ -72,6 +72,71 @@ inline ResourceHandle MakeStringTable(const std::vector<std::pair<std::string, s
     return MakeStringTableOf(texts);
 }
 
+// A quoted text of a string source, its escapes resolved.
+inline std::string UnquoteStringSource(const std::string& quoted)
+{
+    std::string text;
+    const size_t first = quoted.find('"');
+    const size_t last = quoted.rfind('"');
+    for (size_t i = first + 1; i < last; ++i)
+    {
+        if (quoted[i] == '\\' && i + 1 < last)
+        {
+            ++i;
+            text += quoted[i] == 'n' ? '\n' : quoted[i] == 't' ? '\t' : quoted[i];
+        }
+        else
+        {
+            text += quoted[i];
+        }
+    }
+    return text;
+}
+
+// The {label, text} pairs of one string source of content/strings, as the package's table holds them.
+inline std::vector<std::pair<std::string, std::u16string>> ReadStringSource(const std::string& path)
+{
+    std::vector<std::pair<std::string, std::u16string>> texts;
+    std::ifstream in(path);
+    std::string label;
+    std::string text;
+    bool inText = false;
+    auto flush = [&]
+    {
+        if (inText && !label.empty())
+        {
+            const WideString wide = Utf8ToWide(text.data(), text.data() + text.size());
+            texts.emplace_back(label, std::u16string(wide.Begin(), wide.End()));
+        }
+        inText = false;
+        label.clear();
+        text.clear();
+    };
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.rfind("msgid ", 0) == 0)
+        {
+            flush();
+            label = UnquoteStringSource(line);
+        }
+        else if (line.rfind("msgstr ", 0) == 0)
+        {
+            inText = true;
+            text = UnquoteStringSource(line);
+        }
+        else if (!line.empty() && line[0] == '"' && inText)
+        {
+            text += UnquoteStringSource(line);
+        }
+        else
+        {
+            flush();
+        }
+    }
+    flush();
+    return texts;
+}
+
 // The English texts of the menus and the match, read from their sources (one-line entries), as the
 // game's string tables hold them; for the image tests, whose goldens lie beside the sources.
 inline LocalisedText MenuEnglishTexts(const std::string& goldenDir)

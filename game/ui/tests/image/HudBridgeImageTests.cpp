@@ -17,6 +17,7 @@
 #include "model/tests/GamePropertiesFixture.h"
 #include "ui/UiSystem.h"
 #include "ui/tests/StringTableTestSupport.h"
+#include "ui/tests/TutorialInfoKeys.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -57,71 +58,6 @@ public:
     }
     void RestartDelayedHudValue() override {}
 };
-
-// A quoted text of a string source, its escapes resolved.
-std::string Unquote(const std::string& quoted)
-{
-    std::string text;
-    const size_t first = quoted.find('"');
-    const size_t last = quoted.rfind('"');
-    for (size_t i = first + 1; i < last; ++i)
-    {
-        if (quoted[i] == '\\' && i + 1 < last)
-        {
-            ++i;
-            text += quoted[i] == 'n' ? '\n' : quoted[i] == 't' ? '\t' : quoted[i];
-        }
-        else
-        {
-            text += quoted[i];
-        }
-    }
-    return text;
-}
-
-// The {label, text} pairs of one string source of content/strings, as the package's table holds them.
-std::vector<std::pair<std::string, std::u16string>> ReadStringSource(const std::string& path)
-{
-    std::vector<std::pair<std::string, std::u16string>> texts;
-    std::ifstream in(path);
-    std::string label;
-    std::string text;
-    bool inText = false;
-    auto flush = [&]
-    {
-        if (inText && !label.empty())
-        {
-            const WideString wide = Utf8ToWide(text.data(), text.data() + text.size());
-            texts.emplace_back(label, std::u16string(wide.Begin(), wide.End()));
-        }
-        inText = false;
-        label.clear();
-        text.clear();
-    };
-    for (std::string line; std::getline(in, line);)
-    {
-        if (line.rfind("msgid ", 0) == 0)
-        {
-            flush();
-            label = Unquote(line);
-        }
-        else if (line.rfind("msgstr ", 0) == 0)
-        {
-            inText = true;
-            text = Unquote(line);
-        }
-        else if (!line.empty() && line[0] == '"' && inText)
-        {
-            text += Unquote(line);
-        }
-        else
-        {
-            flush();
-        }
-    }
-    flush();
-    return texts;
-}
 
 // The game's English tables, read from their sources, for every language the player may have.
 LocalisedText EnglishTexts()
@@ -168,10 +104,20 @@ struct Scene
 {
     bool computersOnly = false;
     uint32_t currentPlayer = 0;
+    // The first this many seats play; the others' holdings stay off the board.
+    uint32_t players = 4;
     std::function<void(Rig&)> act;
 };
 
-void DrawScene(int width, int height, const std::string& golden, const Scene& scene)
+// One frame to compare: what the actions do after the scene's own, and its golden.
+struct Shot
+{
+    std::string golden;
+    std::function<void(Rig&)> act;
+};
+
+// Sets the match up once and draws each shot over it in turn.
+void DrawShots(int width, int height, const Scene& scene, const std::vector<Shot>& shots)
 {
     // The movie files are found as the game finds them, from its data folder.
     const std::string data = std::string(VELLMOOR_BINARY_DIR) + "/data";
@@ -191,10 +137,10 @@ void DrawScene(int width, int height, const std::string& golden, const Scene& sc
         ASSERT_TRUE(ui.IsHudMovieLoaded());
 
         ImageController controller;
-        auto* session = new MatchSession(controller.GetGameMode(), 4);
+        auto* session = new MatchSession(controller.GetGameMode(), scene.players);
         const char16_t* names[] = {scene.computersOnly ? u"Computer 4" : u"Ada", u"Computer 1", u"Computer 2",
                                    u"Computer 3"};
-        for (uint32_t i = 0; i < 4; ++i)
+        for (uint32_t i = 0; i < scene.players; ++i)
         {
             const bool human = i == 0 && !scene.computersOnly;
             Player* player = session->AddPlayer(i, WideString(names[i]), static_cast<Faction>(i),
@@ -213,7 +159,15 @@ void DrawScene(int width, int height, const std::string& golden, const Scene& sc
             board->GetTile(t)->SetState(kTileStanding);
             board->GetTile(t)->SetNumLayers(2);
         }
+        std::vector<Holding> holdings;
         for (const Holding& holding : kHoldings)
+        {
+            if (static_cast<uint32_t>(holding.owner) < scene.players)
+            {
+                holdings.push_back(holding);
+            }
+        }
+        for (const Holding& holding : holdings)
         {
             Tile& tile = *board->GetTile(holding.tile);
             tile.SetOwner(holding.owner);
@@ -233,7 +187,7 @@ void DrawScene(int width, int height, const std::string& golden, const Scene& sc
         ui.SetHudScene(&grid);
         ui.InitialiseHud(&controller);
         // What the tiles' own updates tell the interface as the match starts.
-        for (const Holding& holding : kHoldings)
+        for (const Holding& holding : holdings)
         {
             ui.SetTileTotalSoldiers(holding.tile, holding.total);
             ui.SetTileActiveSoldiers(holding.tile, holding.active);
@@ -251,22 +205,35 @@ void DrawScene(int width, int height, const std::string& golden, const Scene& sc
         {
             scene.act(rig);
         }
-        ui.UpdateHud(&controller);
+        for (const Shot& shot : shots)
+        {
+            if (shot.act)
+            {
+                shot.act(rig);
+            }
+            ui.UpdateHud(&controller);
 
-        BackBufferTarget& back = device->GetBackBufferTarget();
-        back.SetViewportRect({0, 0, width, height});
-        back.Bind(*device);
-        device->Clear(Colour(0.30f, 0.52f, 0.62f, 1.0f), 3);
-        StateBlock* block = device->CaptureStateBlock();
-        ui.UpdateHudMovie(nullptr, 0.0f);
-        device->ApplyStateBlock(block);
-        device->ReleaseStateBlock(block);
-        EXPECT_TRUE(MatchesGolden(golden.c_str(), ReadBackFrame(*device, width, height), width, height)) << golden;
+            BackBufferTarget& back = device->GetBackBufferTarget();
+            back.SetViewportRect({0, 0, width, height});
+            back.Bind(*device);
+            device->Clear(Colour(0.30f, 0.52f, 0.62f, 1.0f), 3);
+            StateBlock* block = device->CaptureStateBlock();
+            ui.UpdateHudMovie(nullptr, 0.0f);
+            device->ApplyStateBlock(block);
+            device->ReleaseStateBlock(block);
+            EXPECT_TRUE(MatchesGolden(shot.golden.c_str(), ReadBackFrame(*device, width, height), width, height))
+                << shot.golden;
+        }
         ui.SetHudScene(nullptr);
     }
     device->ReleaseResourceManagers();
     delete device;
     SDL_Quit();
+}
+
+void DrawScene(int width, int height, const std::string& golden, const Scene& scene)
+{
+    DrawShots(width, height, scene, {Shot{golden, nullptr}});
 }
 
 struct Shape
@@ -375,16 +342,54 @@ TEST(HudBridgeImage, AComputerOnlyMatch)
     DrawBothShapes("computers_only", scene);
 }
 
-// A lesson's information popup at its key's frame, and the warning popup over the paused match.
+std::function<void(Rig&)> ShowInformationStep(const char* key)
+{
+    return [key](Rig& rig)
+    {
+        rig.ui.ShowTutorialInfoPopupFrame(String(key));
+        rig.ui.SetTutorialInfoPopupVisible(true);
+    };
+}
+
+// Every step of the lessons in the information popup over the paused match: its picture and its text.
+TEST(HudBridgeImage, EveryTutorialInformationStep)
+{
+    SKIP_WITHOUT_DISPLAY();
+    std::vector<Shot> shots;
+    for (const char* key : kTutorialInfoKeys)
+    {
+        shots.push_back({std::string("hud_bridge_info_") + key + "_16x9", ShowInformationStep(key)});
+    }
+    DrawShots(1280, 720, Scene(), shots);
+}
+
+// A lesson's task with its how-to and the count so far, as a lesson shows them at the start of its task;
+// every lesson is played by two.
+TEST(HudBridgeImage, TheTaskPanelWithItsHowTo)
+{
+    SKIP_WITHOUT_DISPLAY();
+    Scene scene;
+    scene.players = 2;
+    scene.act = [](Rig& rig)
+    {
+        OpenBuildMenu(rig);
+        rig.ui.SetTutorialPanelTexts(String("Label_TaskActionUseHarvesters1Text"),
+                                     String("Label_TaskActionUseHarvestersHowToTitle"),
+                                     String("Label_TaskActionUseHarvestersHowToSteps"));
+        rig.ui.SetTutorialPanelVisible(true);
+        rig.ui.SetTaskResultText(String("Label_CreditsEarnedByHarvester"), 20, 50);
+        rig.ui.SetTutorialButtonsVisible(true);
+        rig.ui.SetTaskResultVisible(true);
+    };
+    DrawBothShapes("tutorial_task", scene);
+}
+
+// The information popup at 4:3 (every step is drawn at 16:9 above), and the warning popup over the
+// paused match.
 TEST(HudBridgeImage, TutorialPopups)
 {
     SKIP_WITHOUT_DISPLAY();
-    Scene info;
-    info.act = [](Rig& rig) {
-        rig.ui.ShowTutorialInfoPopupFrame(String("WalkInThePark"));
-        rig.ui.SetTutorialInfoPopupVisible(true);
-    };
-    DrawBothShapes("tutorial_info", info);
+    DrawShots(960, 720, Scene(), {Shot{"hud_bridge_tutorial_info_4x3", ShowInformationStep("WalkInThePark")}});
     Scene warning;
     warning.act = [](Rig& rig) {
         rig.ui.ShowTutorialErrorPopup(false);
