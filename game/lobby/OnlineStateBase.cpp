@@ -1,5 +1,9 @@
 #include "lobby/OnlineStateBase.h"
 
+#include "lobby/OnlineSystem.h"
+
+#include <utility>
+
 namespace
 {
 OnlineSystem* g_onlineSystem = nullptr;
@@ -13,4 +17,24 @@ void SetOnlineSystemInstance(OnlineSystem* system)
 OnlineSystem* GetOnlineSystemInstance()
 {
     return g_onlineSystem;
+}
+
+GameRoomManager& OnlineStateBase::GetGameRoomManager() const
+{
+    return m_system.GetGameRoomManager();
+}
+
+OnlineSession& OnlineStateBase::GetOnlineSession() const
+{
+    return m_system.GetOnlineSession();
+}
+
+OnlineEventHub& OnlineStateBase::GetEventHub() const
+{
+    return m_system.GetEventHub();
+}
+
+void OnlineStateBase::SwitchState(OwnedPtr<OnlineState> state)
+{
+    m_system.GetOnlineSession().SwitchState(std::move(state));
 }

@@ -1,74 +1,105 @@
 #pragma once
-// Facade of the online services that the game and the menus talk to.
-// Holds so far only what a match needs: sequenced game messages to the other members of the room,
-// the event hub a match listens to, leaving the room and the pending ranking file.
+// The one object through which the game, the match and the menus use online play. Operations
+// return at once; every outcome arrives later as an event of its hub, from its Update or from a
+// platform callback. It owns the hub, the room manager and the session of online states, and finds
+// the room endpoint through the manager. In-room operations outside a room do nothing but say so.
+// Main thread only.
 
-#include "Core/Vector.h"
+#include "lobby/GameRoomManager.h"
 #include "lobby/PendingRankingFile.h"
+
+#include "Core/ByteReader.h"
+#include "Core/OwnedPtr.h"
+#include "Core/Vector.h"
+#include "Platform/PlatformServices.h"
+#include "net/OnlineSession.h"
+#include "net/ProtocolEndpoint.h"
 #include "online/GameSetup.h"
 #include "online/OnlineEventHub.h"
 #include "online/RoomSetupSender.h"
+#include "online/SkillRating.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
+
+class HostRoomEndpoint;
+
+// A room of the list: its published set-up bytes (null data when there are none; valid until the
+// list changes) and its lobby.
+struct RoomListEntryView
+{
+    ByteReader reader;
+    uint64_t lobby = 0;
+};
 
 class OnlineSystem : public RoomSetupSender
 {
 public:
-    virtual ~OnlineSystem() = default;
+    // The record each room reached gets, with the peer stacks it makes.
+    using RoomContextMaker = std::function<std::shared_ptr<RoomContext>()>;
 
-    // Sends the bytes as a sequenced game message on the channel (0 event packets, 1 post-game notice)
-    // when the local member is in the game room; otherwise sends nothing.
-    virtual void SendSequenced(uint32_t channel, const void* bytes, size_t size)
-    {
-        (void)channel;
-        (void)bytes;
-        (void)size;
-    }
+    // On the process's platform services and clock.
+    OnlineSystem();
+    OnlineSystem(PlatformServices& services, RoomContextMaker makeRoom);
+    ~OnlineSystem() override;
+    OnlineSystem(const OnlineSystem&) = delete;
+    OnlineSystem& operator=(const OnlineSystem&) = delete;
 
-    // No room is built yet: the bytes are kept as the last sent.
-    void SendMemberData(const Vector<uint8_t>& bytes, bool replyRequested) override
-    {
-        m_memberData = bytes;
-        m_memberDataReply = replyRequested;
-        ++m_memberDataSends;
-    }
-    // Kept as the last published.
-    void PublishRoomSetup(const Vector<uint8_t>& bytes, const Vector<RoomSearchEntry>& entries) override
-    {
-        m_roomData = bytes;
-        m_roomKeys = entries;
-        ++m_roomPublishes;
-    }
-    const Vector<uint8_t>& GetMemberData() const { return m_memberData; }
-    bool WasMemberDataReplyRequested() const { return m_memberDataReply; }
-    uint32_t GetMemberDataSends() const { return m_memberDataSends; }
-    const Vector<uint8_t>& GetRoomData() const { return m_roomData; }
-    const Vector<RoomSearchEntry>& GetRoomKeys() const { return m_roomKeys; }
-    uint32_t GetRoomPublishes() const { return m_roomPublishes; }
-
-    // Asks the current endpoint to leave the room.
-    virtual void LeaveRoom() { ++m_leaveRequests; }
-    uint32_t GetLeaveRequests() const { return m_leaveRequests; }
-
-    // A new, idle file owned by the caller.
-    PendingRankingFile* CreatePendingRankingFile() { return new PendingRankingFile(); }
-
-    OnlineEventHub& GetEventHub() { return m_hub; }
-
-    // Per frame; does nothing while switched off (a match start waits to be built).
-    virtual void Update(float seconds) { (void)seconds; }
+    // Runs the current state and with it the room's traffic; nothing while switched off (a match
+    // start waits to be built). Platform callbacks still reach the manager meanwhile.
+    virtual void Update(float seconds);
     void SetEnabled(bool enabled) { m_enabled = enabled; }
     bool IsEnabled() const { return m_enabled; }
 
+    OnlineEventHub& GetEventHub() { return *m_hub; }
+    GameRoomManager& GetGameRoomManager() { return *m_manager; }
+    OnlineSession& GetOnlineSession() { return *m_session; }
+    std::shared_ptr<RoomContext> MakeRoomContext() const { return m_makeRoom(); }
+
+    // Results are added to the room list and announced by RoomListUpdated.
+    void SearchRooms(const Vector<RoomSearchEntry>& entries);
+    uint32_t GetRoomCount() const;
+    // An index outside the list gives an empty view.
+    RoomListEntryView GetRoomListEntry(int32_t index) const;
+    void ClearRoomList();
+
+    // Both settle a waiting ranked result first. An index outside the list joins nothing.
+    void CreateRoom(const Vector<uint8_t>& roomData, const Vector<uint8_t>& published,
+                    const Vector<RoomSearchEntry>& keys);
+    void JoinRoomByIndex(const Vector<uint8_t>& memberData, int32_t index);
+    void JoinRoom(uint64_t lobby, const Vector<uint8_t>& memberData);
+
+    // Acted on in the session's next update: RoomLeft once the lobby is left.
+    virtual void LeaveRoom();
+    // The owner's published set-up and search keys; a member's call does nothing.
+    void PublishRoomSetup(const Vector<uint8_t>& bytes, const Vector<RoomSearchEntry>& entries) override;
+    void SendRoomData(const Vector<uint8_t>& bytes);
+    void SendMemberData(const Vector<uint8_t>& bytes, bool replyRequested) override;
+    // Kept as the local user's own data, or sent to that member.
+    void SendSlotData(uint64_t member, const Vector<uint8_t>& bytes);
+    // Channel 0 match event packets, 1 the post-game notice; nothing, and the counter kept, while the
+    // local user has no member record.
+    virtual void SendSequenced(uint32_t channel, const void* bytes, size_t size);
+    // The host's operations; on a member's endpoint they do nothing.
+    void StartMatch(const Vector<uint8_t>& data);
+    void EndMatch();
+    void RemoveMember(uint64_t member);
+
+    // The local player's ratings; defaults until ratings are kept.
+    SkillRatings GetLocalSkillRatings() const { return SkillRatings(); }
+    // A new, idle file owned by the caller.
+    PendingRankingFile* CreatePendingRankingFile() { return new PendingRankingFile(); }
+
 private:
+    // The current endpoint, or null with a log line naming the operation.
+    ProtocolEndpoint* EndpointFor(const char* operation) const;
+    HostRoomEndpoint* HostEndpointFor(const char* operation) const;
+
+    OwnedPtr<OnlineEventHub> m_hub;
+    OwnedPtr<GameRoomManager> m_manager;
+    OwnedPtr<OnlineSession> m_session;
+    RoomContextMaker m_makeRoom;
     bool m_enabled = true;
-    OnlineEventHub m_hub;
-    uint32_t m_leaveRequests = 0;
-    Vector<uint8_t> m_memberData;
-    bool m_memberDataReply = false;
-    uint32_t m_memberDataSends = 0;
-    Vector<uint8_t> m_roomData;
-    Vector<RoomSearchEntry> m_roomKeys;
-    uint32_t m_roomPublishes = 0;
 };

@@ -88,6 +88,22 @@ void ProtocolEndpoint::StoreMemberData(uint64_t id, const Vector<uint8_t>& bytes
     }
 }
 
+void ProtocolEndpoint::SendSlotData(uint64_t id, const Vector<uint8_t>& bytes)
+{
+    if (id == m_roster.FindLocalMember().id)
+    {
+        SetMemberData(bytes);
+    }
+    else if (NetPeer* peer = FindPeer(id))
+    {
+        peer->GetRouter().Send(MemberDataMessage(id, bytes, false));
+    }
+    else
+    {
+        LogRefused("slot data for a member without a peer", id, 0);
+    }
+}
+
 NetPeer* ProtocolEndpoint::FindPeer(uint64_t id) const
 {
     for (const std::shared_ptr<NetPeer>& peer : m_context->peers)

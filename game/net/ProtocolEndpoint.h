@@ -128,6 +128,8 @@ public:
     void SetMemberData(const Vector<uint8_t>& bytes) { m_context->ownMemberData = bytes; }
     // The local user's own data, or that of the member's peer; nothing is sent.
     void StoreMemberData(uint64_t id, const Vector<uint8_t>& bytes);
+    // The local user's own data, else member data sent to that member's peer alone.
+    void SendSlotData(uint64_t id, const Vector<uint8_t>& bytes);
     void SetRoomDataBytes(const Vector<uint8_t>& bytes) { m_roster.SetRoomDataBytes(bytes); }
     void SetRoomKeys(const Vector<std::pair<std::string, std::string>>& keys) { m_roster.SetRoomKeys(keys); }
     // The counter for the next sequenced message of the local user.

@@ -1,4 +1,5 @@
 #include "lobby/OnlineStateBase.h"
+#include "lobby/OnlineSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,8 @@ namespace
 class ChainState final : public OnlineStateBase
 {
 public:
-    ChainState(std::vector<std::string>& log, const char* name, bool switchOnUpdate)
-        : m_log(log), m_name(name), m_switchOnUpdate(switchOnUpdate)
+    ChainState(OnlineSystem& system, std::vector<std::string>& log, const char* name, bool switchOnUpdate)
+        : OnlineStateBase(system), m_log(log), m_name(name), m_switchOnUpdate(switchOnUpdate)
     {
     }
     void Enter() override { m_log.push_back(m_name + " Enter"); }
@@ -20,7 +21,7 @@ public:
         m_log.push_back(m_name + " Update");
         if (m_switchOnUpdate)
         {
-            SwitchState(OwnedPtr<OnlineState>(new ChainState(m_log, "next", false)));
+            SwitchState(OwnedPtr<OnlineState>(new ChainState(GetOnlineSystem(), m_log, "next", false)));
         }
     }
     void Exit() override { m_log.push_back(m_name + " Exit"); }
@@ -32,12 +33,13 @@ private:
 };
 } // namespace
 
-TEST(OnlineStateBase, AStateSwitchesThroughTheGlobalSession)
+TEST(OnlineStateBase, AStateSwitchesThroughItsSystemsSession)
 {
     std::vector<std::string> log;
-    OnlineSession session;
-    ChainState* first = new ChainState(log, "first", true);
-    EXPECT_EQ(first->GetOnlineSession(), &session);
+    OnlineSystem system;
+    OnlineSession& session = system.GetOnlineSession();
+    ChainState* first = new ChainState(system, log, "first", true);
+    EXPECT_EQ(&first->GetOnlineSession(), &session);
     session.SwitchState(OwnedPtr<OnlineState>(first));
     session.Update();
     session.Update();

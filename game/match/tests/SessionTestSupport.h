@@ -45,7 +45,7 @@ public:
     std::function<void(const GameEvent&)> onActionFinished;
 };
 
-// Counts the event packets a peer would send.
+// Counts the event packets a peer would send and the requests to leave the room.
 class CountingOnlineSystem : public OnlineSystem
 {
 public:
@@ -58,7 +58,10 @@ public:
             ++packets;
         }
     }
+    void LeaveRoom() override { ++leaveRequests; }
+    uint32_t GetLeaveRequests() const { return leaveRequests; }
     int packets = 0;
+    uint32_t leaveRequests = 0;
 };
 
 // A non-blocking action that runs until the test releases it, standing in for a computer turn.
