@@ -4,17 +4,29 @@
 #include "menus/SettingsScreen.h"
 
 #include "Audio/SoundSystem.h"
+#include "Core/FileSystem.h"
+#include "Platform/PlatformServices.h"
+#include "Platform/tests/TemporaryFolder.h"
 #include "Render/NullGlBackend.h"
 #include "Render/RenderDevice.h"
 #include "app/DisplayModeRequest.h"
+#include "app/StartupSettings.h"
 #include "match/tests/ControllerTestSupport.h"
+#include "online/CloudStorage.h"
+#include "online/LocalDiskStorage.h"
 #include "world/LevelScene.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -463,5 +475,95 @@ TEST(SettingsScreen, FromThePauseMenuItHidesTheBoardAndReturnsThere)
 
     OwnedPtr<MatchController> none;
     menus.rig.game.StartMatch(none);
+}
+
+// Runs body in a process of its own with the homes of the folder; its exit status, -1 when it did
+// not end by itself.
+template <typename Body> int InOwnProcess(const TemporaryFolder& folder, Body body)
+{
+    std::fflush(stderr);
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+        StartPlatform();
+        FileSystem::Create();
+        _exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(SettingsScreen, AcceptWritesTheFileAndTheNextStartOpensAtTheChosenSize)
+{
+    TemporaryFolder folder;
+    // The first run: the screen over a 1280 x 720 window, one size down, Accept, until it has left.
+    const int accepted = InOwnProcess(folder, []
+    {
+        GameSettings::RegisterProperties();
+        CreateSoundSystem(SoundOutput::Silent);
+        SaveManager::CreateInstance(nullptr, GameSettings(1280, 720), OwnedPtr<SaveStorage>(new CloudStorage()),
+                                    OwnedPtr<SaveStorage>(new LocalDiskStorage()),
+                                    OwnedPtr<Timer>(new save_rig::SteppedTimer(0.25f)));
+        RenderDevice* device = CreateRenderDevice(RenderDeviceSettings(), new ModeListBackend(kModes, false));
+        int status = 1;
+        {
+            Game game;
+            ScreenManager screens;
+            game.UseDisplay(device, {1280, 720});
+            game.SetScreenManager(&screens);
+            MenuScreenFactory factory(game);
+            screens.SetScreen(kScreenEmpty, factory.CreateScreen(kScreenEmpty));
+            screens.SetScreen(kScreenMainMenu, factory.CreateScreen(kScreenEmpty));
+            screens.SetScreen(kScreenSettings, factory.CreateScreen(kScreenSettings));
+            screens.Activate();
+            screens.SwitchScreen(kScreenSettings);
+            screens.OnButtonCommand("ButtonPressed", String("btnResolutionPrevious"));
+            screens.OnButtonReleased(String("btnResolutionPrevious"));
+            screens.OnButtonReleased(String("btnSquare"));
+            // The write ends on the file system's worker; a lost one fails after a minute, not hangs.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (screens.GetCurrentScreen() == kScreenSettings && std::chrono::steady_clock::now() < deadline)
+            {
+                FileSystem::Update();
+                SaveManager::Instance()->Update(0.0f);
+                screens.Update(0.0f);
+                std::this_thread::yield();
+            }
+            status = screens.GetCurrentScreen() == kScreenMainMenu ? 0 : 2;
+            screens.Deactivate();
+            game.SetScreenManager(nullptr);
+            game.UseDisplay(nullptr, {0, 0});
+        }
+        delete device;
+        return status;
+    });
+    ASSERT_EQ(accepted, 0) << "the screen left once the save had ended";
+    const std::filesystem::path file = folder / "config/vellmoor/settings.dat";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(std::filesystem::file_size(file), 144u) << "the 140-byte record and its checksum";
+
+    // The next start reads it as the game's start-up does, on a display that offers the size.
+    const std::string result = folder / "result";
+    const int started = InOwnProcess(folder, [&result]
+    {
+        LoadSettingsAtStartup(1920, 1080);
+        Vector<DisplaySize> display;
+        for (const DisplayMode& mode : kModes)
+        {
+            display.PushBack(DisplaySize{mode.width, mode.height});
+        }
+        const StartupDisplayMode mode = DecideStartupDisplayMode(display);
+        std::ofstream(result) << mode.width << ' ' << mode.height;
+        return 0;
+    });
+    ASSERT_EQ(started, 0);
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::ifstream(result) >> width >> height;
+    EXPECT_EQ(width, 800u);
+    EXPECT_EQ(height, 600u);
 }
 } // namespace
