@@ -78,12 +78,12 @@ struct Description
 };
 // A button whose name begins with the prefix shows the label.
 const Description kDescriptions[] = {
-    {"btnSoundVolume", "Desc_Sound"},       {"btnMusicVolume", "Desc_Music"},
-    {"btnAmbientVolume", "Desc_Ambient"},   {"btnVoiceVolume", "Desc_Voice"},
-    {"btnResolution", "Desc_Resolution"},   {"btnVerticalSync", "Desc_VerticalSync"},
+    {"btnSoundVolume", "Desc_Sound"},          {"btnMusicVolume", "Desc_Music"},
+    {"btnAmbientVolume", "Desc_Ambient"},      {"btnVoiceVolume", "Desc_Voice"},
+    {"btnResolution", "Desc_Resolution"},      {"btnVerticalSync", "Desc_VerticalSync"},
     {"btnAntiAliasing", "Desc_Anti-Aliasing"}, {"btnShadows", "Desc_Shadows"},
-    {"btnParticles", "Desc_Particles"},     {"btnlParticles", "Desc_Particles"},
-    {"btnLighting", "Desc_Lighting"},       {"btnPostEffects", "Desc_PostEffects"},
+    {"btnParticles", "Desc_Particles"},        {"btnlParticles", "Desc_Particles"},
+    {"btnLighting", "Desc_Lighting"},          {"btnPostEffects", "Desc_PostEffects"},
 };
 
 bool IsSettingsClip(const String& clip, const char* name)
@@ -142,7 +142,8 @@ SettingsScreen::SettingsScreen(Game& game) : MenuScreen(game), m_holdTimer(Creat
     }
     // The size the game runs at is always offered, even where the device does not list it.
     m_resolutions.PushBack(back);
-    std::sort(m_resolutions.begin(), m_resolutions.end(), [](const DisplayResolution& a, const DisplayResolution& b)
+    std::sort(m_resolutions.begin(), m_resolutions.end(),
+              [](const DisplayResolution& a, const DisplayResolution& b)
               { return a.width != b.width ? a.width < b.width : a.height < b.height; });
     for (uint32_t i = 0; i < m_resolutions.Size(); ++i)
     {
@@ -248,7 +249,8 @@ void SettingsScreen::RefreshOptionTexts()
     const DisplayResolution& shown = m_resolutions[m_current];
     const std::string size = "$" + std::to_string(shown.width) + " x " + std::to_string(shown.height);
     view->SetVariable("txtResolution.text", GFxValue(size.c_str()));
-    const char* const* texts[kOptionCount] = {kOnOff, kOnOff, kShadowTexts, kLevelTexts, kLightingTexts, kOnOff};
+    const char* const* texts[kOptionCount] = {kOnOff,      kOnOff,         kShadowTexts,
+                                              kLevelTexts, kLightingTexts, kOnOff};
     for (int32_t option = 0; option < kOptionCount; ++option)
     {
         view->SetVariable(kOptionRows[option].text, GFxValue(texts[option][m_options[option]]));
@@ -530,7 +532,8 @@ void SettingsScreen::OnButtonRolledOver(const String& clip)
     {
         const std::string prefix(description.prefix);
         const bool volume = prefix.find("Volume") != std::string::npos;
-        if (volume ? name == prefix + "Min" || name == prefix + "Plus" : IsPreviousOrNext(name, description.prefix))
+        if (volume ? name == prefix + "Min" || name == prefix + "Plus"
+                   : IsPreviousOrNext(name, description.prefix))
         {
             label = description.label;
         }

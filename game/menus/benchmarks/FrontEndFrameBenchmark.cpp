@@ -30,9 +30,10 @@ namespace
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
-const char* const kMainOptions[] = {"btnCreateGame", "btnJoinGame", "btnHowToPlay", "btnSettings", "btnCredits"};
-const char* const kVolumeButtons[] = {"btnSoundVolumeMin", "btnMusicVolumePlus", "btnAmbientVolumeMin",
-                                      "btnSoundVolumePlus", "btnMusicVolumeMin", "btnAmbientVolumePlus"};
+const char* const kMainOptions[] = {"btnCreateGame", "btnJoinGame", "btnHowToPlay", "btnSettings",
+                                    "btnCredits"};
+const char* const kVolumeButtons[] = {"btnSoundVolumeMin",  "btnMusicVolumePlus", "btnAmbientVolumeMin",
+                                      "btnSoundVolumePlus", "btnMusicVolumeMin",  "btnAmbientVolumePlus"};
 
 double Percentile(std::vector<double> values, int percent)
 {
@@ -130,7 +131,13 @@ void BM_FrontEndFrame(benchmark::State& state)
     delete device;
     SDL_Quit();
 }
-BENCHMARK(BM_FrontEndFrame)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_FrontEndFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
 } // namespace
 
 BENCHMARK_MAIN();

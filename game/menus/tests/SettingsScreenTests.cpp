@@ -48,7 +48,10 @@ constexpr int32_t kMoveCursor = 3;
 class ModeListBackend final : public NullGlBackend
 {
 public:
-    ModeListBackend(std::vector<DisplayMode> modes, bool fourSamples) : m_modes(std::move(modes)), m_four(fourSamples) {}
+    ModeListBackend(std::vector<DisplayMode> modes, bool fourSamples)
+        : m_modes(std::move(modes)), m_four(fourSamples)
+    {
+    }
     void GetDisplayModes(Vector<DisplayMode>& modes) override
     {
         for (const DisplayMode& mode : m_modes)
@@ -255,11 +258,14 @@ TEST(SettingsScreen, OptionsCycleThroughTheirValues)
         const char* field;
         std::vector<const char*> texts; // the first is before any click
     };
-    for (const Case& c : {Case{"btnShadowsNext", "txtShadows.text", {"Label_Off", "Label_Low", "Label_High", "Label_Off"}},
-                          Case{"btnShadowsPrevious", "txtShadows.text", {"Label_Off", "Label_High", "Label_Low"}},
-                          Case{"btnlParticlesNext", "txtParticles.text", {"Label_Low", "Label_Medium", "Label_High", "Label_Low"}},
-                          Case{"btnLightingPrevious", "txtLighting.text", {"Label_Low", "Label_High", "Label_Low"}},
-                          Case{"btnVerticalSyncNext", "txtVerticalSync.text", {"Label_Off", "Label_On", "Label_Off"}}})
+    for (const Case& c :
+         {Case{"btnShadowsNext", "txtShadows.text", {"Label_Off", "Label_Low", "Label_High", "Label_Off"}},
+          Case{"btnShadowsPrevious", "txtShadows.text", {"Label_Off", "Label_High", "Label_Low"}},
+          Case{"btnlParticlesNext",
+               "txtParticles.text",
+               {"Label_Low", "Label_Medium", "Label_High", "Label_Low"}},
+          Case{"btnLightingPrevious", "txtLighting.text", {"Label_Low", "Label_High", "Label_Low"}},
+          Case{"btnVerticalSyncNext", "txtVerticalSync.text", {"Label_Off", "Label_On", "Label_Off"}}})
     {
         SCOPED_TRACE(c.button);
         EXPECT_EQ(menus.Shown(c.field), std::string("\"") + c.texts[0] + "\"");
@@ -419,15 +425,15 @@ TEST(SettingsScreen, DescriptionsOfTheButtons)
     SettingsRig menus;
     menus.OpenFromMainMenu();
     const std::string info = "frmInfoBar.txtInfoText.text";
-    for (const auto& [clip, label] : std::vector<std::pair<const char*, const char*>>{
-             {"btnSoundVolumeMin", "Desc_Sound"},
-             {"btnVoiceVolumePlus", "Desc_Voice"},
-             {"btnAmbientVolumePlus", "Desc_Ambient"},
-             {"btnAntiAliasingNext", "Desc_Anti-Aliasing"},
-             {"btnlParticlesNext", "Desc_Particles"},
-             {"btnResolutionPrevious", "Desc_Resolution"},
-             {"btnSquare", "Desc_AcceptSettings"},
-             {"btnCircle", "Desc_Back"}})
+    for (const auto& [clip, label] :
+         std::vector<std::pair<const char*, const char*>>{{"btnSoundVolumeMin", "Desc_Sound"},
+                                                          {"btnVoiceVolumePlus", "Desc_Voice"},
+                                                          {"btnAmbientVolumePlus", "Desc_Ambient"},
+                                                          {"btnAntiAliasingNext", "Desc_Anti-Aliasing"},
+                                                          {"btnlParticlesNext", "Desc_Particles"},
+                                                          {"btnResolutionPrevious", "Desc_Resolution"},
+                                                          {"btnSquare", "Desc_AcceptSettings"},
+                                                          {"btnCircle", "Desc_Back"}})
     {
         menus.rig.screens.OnButtonCommand("ButtonRolledOver", String(clip));
         EXPECT_EQ(menus.Shown(info), std::string("u\"") + label + "\"") << clip;
@@ -500,46 +506,52 @@ TEST(SettingsScreen, AcceptWritesTheFileAndTheNextStartOpensAtTheChosenSize)
 {
     TemporaryFolder folder;
     // The first run: the screen over a 1280 x 720 window, one size down, Accept, until it has left.
-    const int accepted = InOwnProcess(folder, []
-    {
-        GameSettings::RegisterProperties();
-        CreateSoundSystem(SoundOutput::Silent);
-        SaveManager::CreateInstance(nullptr, GameSettings(1280, 720), OwnedPtr<SaveStorage>(new CloudStorage()),
-                                    OwnedPtr<SaveStorage>(new LocalDiskStorage()),
-                                    OwnedPtr<Timer>(new save_rig::SteppedTimer(0.25f)));
-        RenderDevice* device = CreateRenderDevice(RenderDeviceSettings(), new ModeListBackend(kModes, false));
-        int status = 1;
-        {
-            Game game;
-            ScreenManager screens;
-            game.UseDisplay(device, {1280, 720});
-            game.SetScreenManager(&screens);
-            MenuScreenFactory factory(game);
-            screens.SetScreen(kScreenEmpty, factory.CreateScreen(kScreenEmpty));
-            screens.SetScreen(kScreenMainMenu, factory.CreateScreen(kScreenEmpty));
-            screens.SetScreen(kScreenSettings, factory.CreateScreen(kScreenSettings));
-            screens.Activate();
-            screens.SwitchScreen(kScreenSettings);
-            screens.OnButtonCommand("ButtonPressed", String("btnResolutionPrevious"));
-            screens.OnButtonReleased(String("btnResolutionPrevious"));
-            screens.OnButtonReleased(String("btnSquare"));
-            // The write ends on the file system's worker; a lost one fails after a minute, not hangs.
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-            while (screens.GetCurrentScreen() == kScreenSettings && std::chrono::steady_clock::now() < deadline)
-            {
-                FileSystem::Update();
-                SaveManager::Instance()->Update(0.0f);
-                screens.Update(0.0f);
-                std::this_thread::yield();
-            }
-            status = screens.GetCurrentScreen() == kScreenMainMenu ? 0 : 2;
-            screens.Deactivate();
-            game.SetScreenManager(nullptr);
-            game.UseDisplay(nullptr, {0, 0});
-        }
-        delete device;
-        return status;
-    });
+    const int accepted =
+        InOwnProcess(folder,
+                     []
+                     {
+                         GameSettings::RegisterProperties();
+                         CreateSoundSystem(SoundOutput::Silent);
+                         SaveManager::CreateInstance(nullptr, GameSettings(1280, 720),
+                                                     OwnedPtr<SaveStorage>(new CloudStorage()),
+                                                     OwnedPtr<SaveStorage>(new LocalDiskStorage()),
+                                                     OwnedPtr<Timer>(new save_rig::SteppedTimer(0.25f)));
+                         RenderDevice* device =
+                             CreateRenderDevice(RenderDeviceSettings(), new ModeListBackend(kModes, false));
+                         int status = 1;
+                         {
+                             Game game;
+                             ScreenManager screens;
+                             game.UseDisplay(device, {1280, 720});
+                             game.SetScreenManager(&screens);
+                             MenuScreenFactory factory(game);
+                             screens.SetScreen(kScreenEmpty, factory.CreateScreen(kScreenEmpty));
+                             screens.SetScreen(kScreenMainMenu, factory.CreateScreen(kScreenEmpty));
+                             screens.SetScreen(kScreenSettings, factory.CreateScreen(kScreenSettings));
+                             screens.Activate();
+                             screens.SwitchScreen(kScreenSettings);
+                             screens.OnButtonCommand("ButtonPressed", String("btnResolutionPrevious"));
+                             screens.OnButtonReleased(String("btnResolutionPrevious"));
+                             screens.OnButtonReleased(String("btnSquare"));
+                             // The write ends on the file system's worker; a lost one fails after a minute,
+                             // not hangs.
+                             const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+                             while (screens.GetCurrentScreen() == kScreenSettings &&
+                                    std::chrono::steady_clock::now() < deadline)
+                             {
+                                 FileSystem::Update();
+                                 SaveManager::Instance()->Update(0.0f);
+                                 screens.Update(0.0f);
+                                 std::this_thread::yield();
+                             }
+                             status = screens.GetCurrentScreen() == kScreenMainMenu ? 0 : 2;
+                             screens.Deactivate();
+                             game.SetScreenManager(nullptr);
+                             game.UseDisplay(nullptr, {0, 0});
+                         }
+                         delete device;
+                         return status;
+                     });
     ASSERT_EQ(accepted, 0) << "the screen left once the save had ended";
     const std::filesystem::path file = folder / "config/vellmoor/settings.dat";
     ASSERT_TRUE(std::filesystem::exists(file));
@@ -547,18 +559,19 @@ TEST(SettingsScreen, AcceptWritesTheFileAndTheNextStartOpensAtTheChosenSize)
 
     // The next start reads it as the game's start-up does, on a display that offers the size.
     const std::string result = folder / "result";
-    const int started = InOwnProcess(folder, [&result]
-    {
-        LoadSettingsAtStartup(1920, 1080);
-        Vector<DisplaySize> display;
-        for (const DisplayMode& mode : kModes)
-        {
-            display.PushBack(DisplaySize{mode.width, mode.height});
-        }
-        const StartupDisplayMode mode = DecideStartupDisplayMode(display);
-        std::ofstream(result) << mode.width << ' ' << mode.height;
-        return 0;
-    });
+    const int started = InOwnProcess(folder,
+                                     [&result]
+                                     {
+                                         LoadSettingsAtStartup(1920, 1080);
+                                         Vector<DisplaySize> display;
+                                         for (const DisplayMode& mode : kModes)
+                                         {
+                                             display.PushBack(DisplaySize{mode.width, mode.height});
+                                         }
+                                         const StartupDisplayMode mode = DecideStartupDisplayMode(display);
+                                         std::ofstream(result) << mode.width << ' ' << mode.height;
+                                         return 0;
+                                     });
     ASSERT_EQ(started, 0);
     uint32_t width = 0;
     uint32_t height = 0;

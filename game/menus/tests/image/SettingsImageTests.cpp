@@ -55,7 +55,8 @@ void DrawSettings(int width, int height, const std::string& golden)
         back.Bind(*device);
         device->Clear(Colour(0.30f, 0.52f, 0.62f, 1.0f), 3);
         screens.Display();
-        EXPECT_TRUE(MatchesGolden(golden.c_str(), ReadBackFrame(*device, width, height), width, height)) << golden;
+        EXPECT_TRUE(MatchesGolden(golden.c_str(), ReadBackFrame(*device, width, height), width, height))
+            << golden;
         screens.Deactivate();
         game.SetScreenManager(nullptr);
         game.UseDisplay(nullptr, {0, 0});
