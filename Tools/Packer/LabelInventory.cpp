@@ -9,12 +9,13 @@ namespace
 {
 bool IsLabelName(const std::string& word)
 {
-    if (word.empty())
+    if (word.empty() || word.front() == '-')
         return false;
     for (char c : word)
     {
         const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-        if (!letter && !(c >= '0' && c <= '9') && c != '_')
+        // A hyphen inside a name: the settings screen looks up "Desc_Anti-Aliasing".
+        if (!letter && !(c >= '0' && c <= '9') && c != '_' && c != '-')
             return false;
     }
     return true;

@@ -196,6 +196,12 @@ public:
     bool AreCloudsEnabled() const { return m_cloudsEnabled; }
     const BackBufferSize* GetBackBufferSize() const { return &m_backBufferSize; }
     RenderDevice* GetRenderDevice() const { return m_device; }
+    // The bare form's device and back-buffer size, without render targets (menu tests).
+    void UseDisplay(RenderDevice* device, const BackBufferSize& size)
+    {
+        m_device = device;
+        m_backBufferSize = size;
+    }
     UiSystem* GetUi() const { return m_uiSystem; }
     GameInput* GetInput() const { return m_gameInput; }
 

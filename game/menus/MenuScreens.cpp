@@ -2,6 +2,7 @@
 #include "menus/TutorialScreens.h"
 
 #include "menus/FrontEndScreens.h"
+#include "menus/SettingsScreen.h"
 #include "Audio/SoundCues.h"
 #include "Core/Delegate.h"
 #include "Core/WideString.h"
@@ -523,6 +524,8 @@ SharedPtr<Screen> MenuScreenFactory::CreateScreen(ScreenId id)
         return SharedPtr<Screen>(new RoomBrowserEntryScreen(m_game));
     case kScreenHowToPlay:
         return SharedPtr<Screen>(new HowToPlayScreen(m_game));
+    case kScreenSettings:
+        return SharedPtr<Screen>(new SettingsScreen(m_game));
     case kScreenCredits:
         return SharedPtr<Screen>(new CreditsScreen(m_game));
     case kScreenPause:

@@ -117,7 +117,8 @@ TEST(LabelInventory, RejectsMalformedInventories)
     } cases[] = {
         {"Label_A\n", "labels.txt:1: a label before the first \"[area]\""},
         {"[match]\nLabel_A\nLabel_A\n", "labels.txt:3: Label_A is listed twice"},
-        {"[match]\nLabel_A Replace-B\n", "labels.txt:2: \"Replace-B\" is not a label name"},
+        {"[match]\nLabel_A Replace/B\n", "labels.txt:2: \"Replace/B\" is not a label name"},
+        {"[match]\n-Label_A\n", "labels.txt:2: \"-Label_A\" is not a label name"},
         {"[match] extra\n", "labels.txt:1: an area is written"},
     };
     for (const auto& c : cases)

@@ -544,11 +544,31 @@ local VOLUMES = {
     { "Sound", L("Menu_SoundVolume", "Effects") }, { "Music", L("Menu_MusicVolume", "Music") },
     { "Voice", L("Menu_VoiceVolume", "Voices") }, { "Ambient", L("Menu_AmbienceVolume", "Ambience") },
 }
+-- A bar under each volume's percent follows the text the game writes there.
+local BAR_W = 164
+local function volumeBar(field)
+    local function follow(clip)
+        local bar = clip._parent
+        local percent = tonumber(string.match(bar._parent[field].text or "", "%d+")) or 0
+        bar.fill._xscale = math.max(0, math.min(100, percent))
+    end
+    local name = "VolumeBar_" .. field
+    movie.symbol(name .. "Ticker", { frames = 2, playing = true, scripts = { [1] = follow, [2] = follow } })
+    movie.symbol(name, { children = {
+        { name = "track", symbol = sliced("track", BAR_W, 6, 0) },
+        { name = "fill", symbol = sliced("rule", BAR_W, 6, 0) },
+        { name = "ticker", symbol = name .. "Ticker" },
+    } })
+    return name
+end
 for index, volume in ipairs(VOLUMES) do
+    local field, y = "txt" .. volume[1] .. "Volume", 164 + (index - 1) * 56
     for _, child in ipairs(stepper(volume[1], "btn" .. volume[1] .. "VolumeMin", "btn" .. volume[1] .. "VolumePlus",
-                                   volume[2], "txt" .. volume[1] .. "Volume", 64, 164 + (index - 1) * 56)) do
+                                   volume[2], field, 64, y)) do
         settingsChildren[#settingsChildren + 1] = child
     end
+    settingsChildren[#settingsChildren + 1] = { name = "bar" .. volume[1], symbol = volumeBar(field), x = 64 + 322,
+                                                y = y + 38 }
 end
 local OPTIONS = {
     { "Resolution", "btnResolutionPrevious", "btnResolutionNext", L("Menu_Resolution", "Resolution") },
