@@ -48,6 +48,8 @@ public:
     ButtonSignal& GetHudReleased() override { return released; }
     void OpenTutorialInfoScreen() override { Log("info screen " + Text(m_session.GetTutorialInfoText())); }
     void OpenTutorialFailScreen() override { Log("fail screen " + Text(m_session.GetWarningText())); }
+    void OpenCheckingTrophiesScreen() override { Log("trophies screen"); }
+    void SetEndTurnEnabled(bool enabled) override { Log("end turn " + OnOff(enabled)); }
     int32_t GetInteractionState() const override { return interaction; }
     void RequestInteractionState(int32_t state) override
     {
