@@ -37,6 +37,7 @@ public:
 
     int32_t GetState() const { return m_state; }
     const char* GetKey() const { return m_key; }
+    bool IsActive() const { return m_state == m_activeState; }
 
     void MatchStarted() override;
     void InfoClosed() override;
@@ -72,7 +73,6 @@ protected:
     // The opponent's records for this turn; the base posts them closed by "EndTurn".
     virtual Vector<ScriptedAction> ScriptTurn(int32_t player);
 
-    bool IsActive() const { return m_state == m_activeState; }
     int32_t ActiveCheck() const { return IsActive() ? 1 : 0; }
     void SetState(int32_t state) { m_state = state; }
     void ShowLessonTask();

@@ -65,6 +65,7 @@ public:
     void PostScriptedTurn(uint32_t player, const Vector<ScriptedAction>& actions) override
     {
         Log("turn of " + std::to_string(player) + " with " + std::to_string(actions.Size()));
+        lastTurn.assign(actions.begin(), actions.end());
     }
     bool SaveProgressThen(const SharedPtr<Delegate<void(uint8_t)>>& onWritten) override
     {
@@ -94,6 +95,7 @@ public:
     PlayerProgress progress;
     SharedPtr<Delegate<void(uint8_t)>> pendingSave;
     std::vector<std::string> log;
+    std::vector<ScriptedAction> lastTurn;
     int32_t lesson = 0;
     int32_t interaction = 0;
     bool saveRefused = false;
