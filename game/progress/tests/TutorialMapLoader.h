@@ -15,6 +15,7 @@
 namespace tutorial_test
 {
 
+#ifdef VELLMOOR_SOURCE_DIR
 // Parses content/maps/tutorial/NN_*.map; false with a reason when it is missing or does not parse.
 inline bool ReadTutorialMap(int lesson, LevelMapSource& map, std::string& reason)
 {
@@ -42,6 +43,7 @@ inline bool ReadTutorialMap(int lesson, LevelMapSource& map, std::string& reason
     reason = "no map for lesson " + std::to_string(lesson);
     return false;
 }
+#endif
 
 inline void LayMap(const LevelMapSource& map, TestMatch& match)
 {

@@ -1,6 +1,7 @@
 // Tutorial lessons played headless from input scripts on their shipped maps, from the welcome to
 // the next lesson's start, twice each: both runs must give the same board at every turn start.
 
+#include "match/tests/BoardHashes.h"
 #include "match/tests/StateTestSupport.h"
 
 #include "menus/MenuScreens.h"
@@ -20,39 +21,6 @@
 
 namespace
 {
-
-// A hash of the board and the players at every turn start.
-class TurnHashes final : public GameEventListener
-{
-public:
-    explicit TurnHashes(const MatchSession& session) : m_session(session) {}
-
-    void OnTurnStarted(int32_t player) override
-    {
-        uint64_t hash = 1469598103934665603ull ^ static_cast<uint64_t>(player);
-        const auto mix = [&hash](uint64_t value) { hash = (hash ^ value) * 1099511628211ull; };
-        const Board& board = *m_session.GetBoard();
-        for (uint32_t i = 0; i < board.GetNumTiles(); ++i)
-        {
-            const Tile& tile = *board.GetTile(i);
-            mix(static_cast<uint64_t>(tile.GetState()));
-            mix(tile.GetNumLayers());
-            mix(tile.HasOwner() ? static_cast<uint64_t>(tile.GetOwner()) + 1 : 0);
-            mix(tile.GetNumTotalSoldiers());
-            mix((tile.HasBarrack() ? 1u : 0u) | (tile.HasHarvester() ? 2u : 0u) | (tile.HasCannon() ? 4u : 0u));
-        }
-        for (uint32_t p = 0; p < m_session.GetNumPlayers(); ++p)
-        {
-            mix(m_session.GetPlayer(p)->GetCredits());
-        }
-        hashes.push_back(hash);
-    }
-
-    std::vector<uint64_t> hashes;
-
-private:
-    const MatchSession& m_session;
-};
 
 // The state rig with a shipped tutorial map as its level, the real information screen in its slot
 // and the popup's continue button beside the HUD's others.
@@ -107,7 +75,7 @@ public:
         controller.frameSeconds = 0.5f;
         Machine().SetServices(this);
         devices.source.SetHost(this);
-        hashes = SharedPtr<TurnHashes>(new TurnHashes(Session()));
+        hashes = SharedPtr<BoardHashes>(new BoardHashes(Session()));
         controller.GetListenerGroup()->Add(SharedPtr<GameEventListener>(hashes));
         // The game owns the match, as the screens over it look for it there; the rig still
         // reaches it until the destructor takes it back.
@@ -170,7 +138,7 @@ public:
         return false;
     }
 
-    SharedPtr<TurnHashes> hashes;
+    SharedPtr<BoardHashes> hashes;
 
 private:
     int m_lesson;
