@@ -160,10 +160,33 @@ std::string Point(int frame, int tile, bool wait = true)
            (wait ? "frame " + std::to_string(frame + 1) + " wait idle\n" : std::string());
 }
 
+// The HUD's end-turn button, clicked once the match reads input.
 std::string EndTurn(int frame)
 {
     return "frame " + std::to_string(frame) + " pointer clip btnEndTurn\nframe " + std::to_string(frame + 1) +
-           " button down left\nframe " + std::to_string(frame + 2) + " button up left\n";
+           " wait idle\nframe " + std::to_string(frame + 2) + " button down left\nframe " +
+           std::to_string(frame + 3) + " button up left\n";
+}
+
+// All the walkers of one tile onto another (the middle button takes them all), once the match
+// reads input; the frames it took are added to frame.
+std::string Move(int& frame, int from, int to)
+{
+    std::string lines;
+    const auto line = [&](const std::string& text) { lines += "frame " + std::to_string(frame++) + " " + text + "\n"; };
+    line("wait idle");
+    line("pointer tile " + std::to_string(from));
+    line("button down left");
+    line("button up left");
+    line("wait idle");
+    line("pointer tile " + std::to_string(to));
+    line("wait idle");
+    line("button down middle");
+    line("button up middle");
+    line("wait idle");
+    line("button down left");
+    line("button up left");
+    return lines;
 }
 
 struct LessonResult
@@ -220,4 +243,30 @@ TEST(LessonRun, WalkInTheParkFromItsWelcomeToTheNextLesson)
     const LessonResult second = Play(0, script, 400);
     EXPECT_EQ(first.hashes, second.hashes);
     EXPECT_FALSE(first.hashes.empty());
+}
+
+TEST(LessonRun, TimeForActionTakesEveryEnemyTileOnFoot)
+{
+    // The learner's 8 walkers on tile 59 step onto 60, take 61 (the opponent has walked one of
+    // its two to 73), then 72 and 73, one a turn.
+    std::string script = Continue(5) + Continue(10) + Continue(15) + "frame 19 wait turn\n";
+    int frame = 20;
+    const int steps[][2] = {{59, 60}, {60, 61}, {61, 72}, {72, 73}};
+    for (const auto& step : steps)
+    {
+        script += Move(frame, step[0], step[1]);
+        if (step[1] != 73)
+        {
+            script += EndTurn(frame + 1);
+            frame += 6;
+            script += "frame " + std::to_string(frame++) + " wait turn\n";
+        }
+    }
+    const LessonResult first = Play(1, script, 2000);
+    EXPECT_TRUE(first.handedOver);
+    EXPECT_EQ(first.progress, 2);
+    EXPECT_EQ(first.nextLesson, 2);
+    const LessonResult second = Play(1, script, 2000);
+    EXPECT_EQ(first.hashes, second.hashes);
+    EXPECT_GE(first.hashes.size(), 7u);
 }
