@@ -270,3 +270,29 @@ TEST(LessonRun, TimeForActionTakesEveryEnemyTileOnFoot)
     EXPECT_EQ(first.hashes, second.hashes);
     EXPECT_GE(first.hashes.size(), 7u);
 }
+
+TEST(LessonRun, ALeapOfFaithCarriesWalkersToEachEnemyIsland)
+{
+    // One carrier a turn from the learner's island to each of the three enemy islands. The
+    // carriers the lesson gives are counted as usable from the next turn start on: the first turn
+    // is passed.
+    std::string script = Continue(5) + "frame 9 wait turn\n" + EndTurn(10) + "frame 15 wait turn\n";
+    int frame = 16;
+    const int steps[][2] = {{25, 75}, {26, 79}, {36, 94}};
+    for (const auto& step : steps)
+    {
+        script += Move(frame, step[0], step[1]);
+        if (step[1] != 94)
+        {
+            script += EndTurn(frame + 1);
+            frame += 6;
+            script += "frame " + std::to_string(frame++) + " wait turn\n";
+        }
+    }
+    const LessonResult first = Play(2, script, 2000);
+    EXPECT_TRUE(first.handedOver);
+    EXPECT_EQ(first.progress, 3);
+    EXPECT_EQ(first.nextLesson, 3);
+    const LessonResult second = Play(2, script, 2000);
+    EXPECT_EQ(first.hashes, second.hashes);
+}
