@@ -3,7 +3,7 @@
 # opponent, lockstep, drawn frames). scripts/test builds only these in its optimised tree, through
 # the target optimised-tests, and runs the label optimised there. docs/testing.md says why each is.
 set(VELLMOOR_OPTIMISED_TESTS
-    online_tests ai_tests model_tests events_tests match_tests match_long_tests sim_tests app_tests app_image_tests
+    online_tests ai_tests model_tests events_tests match_tests match_long_tests tutorial_long_tests sim_tests app_tests app_image_tests
     render_image_tests world_image_tests net_tests lobbyd_tests)
 # Suites too slow under the sanitisers for what they add there: they run in the optimised tree only,
 # and the code they reach runs under the sanitisers in shorter tests.

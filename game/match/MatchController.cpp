@@ -596,6 +596,20 @@ void MatchController::OpenCampaignStoryScreen()
     OpenScreenOverMatch(kScreenCampaignStory);
 }
 
+void MatchController::OpenCheckingTrophiesScreen()
+{
+    OpenScreenOverMatch(kScreenCheckingTrophies);
+}
+
+void MatchController::SetEndTurnEnabled(bool enabled)
+{
+    m_endTurnEnabled = enabled ? 1 : 0;
+    if (UiSystem* ui = m_game != nullptr ? m_game->GetUiSystem() : nullptr)
+    {
+        ui->RefreshEndTurnButton(enabled);
+    }
+}
+
 void MatchController::CloseScreenOverMatch()
 {
     m_pausedByScreen = 0;

@@ -113,6 +113,10 @@ public:
     virtual void OpenTutorialInfoScreen();
     virtual void OpenTutorialFailScreen();
     virtual void OpenCampaignStoryScreen();
+    virtual void OpenCheckingTrophiesScreen();
+    // A lesson may hold the turn back; the HUD's button shows it.
+    void SetEndTurnEnabled(bool enabled);
+    bool IsEndTurnEnabled() const { return m_endTurnEnabled != 0; }
     virtual void CloseScreenOverMatch();
     virtual void TickFrameTimer();
     virtual void ExitToPostGame() { Exit(kExitToPostGame); }
@@ -218,6 +222,7 @@ private:
     int32_t m_gameType = 0;
     uint8_t m_pausedByScreen = 0;
     uint8_t m_interactionWasEnabled = 0;
+    uint8_t m_endTurnEnabled = 1;
     GameSetup* m_gameSetup = nullptr;
     uint8_t m_queuedMatch = 0;
     TimeLimit m_timeLimit = kTimeLimit60;

@@ -198,6 +198,16 @@ void MatchTutorialHost::OpenTutorialFailScreen()
     m_match.OpenTutorialFailScreen();
 }
 
+void MatchTutorialHost::OpenCheckingTrophiesScreen()
+{
+    m_match.OpenCheckingTrophiesScreen();
+}
+
+void MatchTutorialHost::SetEndTurnEnabled(bool enabled)
+{
+    m_match.SetEndTurnEnabled(enabled);
+}
+
 int32_t MatchTutorialHost::GetInteractionState() const
 {
     const InteractionStateMachine* machine = m_match.GetInteractionStateMachine();

@@ -40,6 +40,8 @@ public:
 
     void OpenTutorialInfoScreen() override;
     void OpenTutorialFailScreen() override;
+    void OpenCheckingTrophiesScreen() override;
+    void SetEndTurnEnabled(bool enabled) override;
     int32_t GetInteractionState() const override;
     void RequestInteractionState(int32_t state) override;
     void SetMatchState(MatchState state) override;

@@ -542,6 +542,8 @@ SharedPtr<Screen> MenuScreenFactory::CreateScreen(ScreenId id)
         return SharedPtr<Screen>(new TutorialInfoScreen(m_game));
     case kScreenTutorialFail:
         return SharedPtr<Screen>(new TutorialFailScreen(m_game));
+    case kScreenCheckingTrophies:
+        return SharedPtr<Screen>(new CheckingTrophiesScreen(m_game));
     default:
         return SharedPtr<Screen>();
     }

@@ -70,6 +70,10 @@ public:
     // Pause the match under the information or the warning screen.
     virtual void OpenTutorialInfoScreen() = 0;
     virtual void OpenTutorialFailScreen() = 0;
+    // The last lesson's way out: the trophies check over the match.
+    virtual void OpenCheckingTrophiesScreen() = 0;
+    // Greys the HUD's end-turn button while a lesson does not want the turn ended.
+    virtual void SetEndTurnEnabled(bool enabled) = 0;
 
     virtual int32_t GetInteractionState() const = 0;
     virtual void RequestInteractionState(int32_t state) = 0;

@@ -11,6 +11,7 @@
 #include "progress/PlayerProgress.h"
 #include "progress/TutorialBoard.h"
 #include "progress/TutorialTask.h"
+#include "progress/TutorialTasks.h"
 #include "ui/tests/HudTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -284,6 +285,49 @@ TEST(TutorialLesson, InformationTaskOpponentTurnAndCompletion)
     EXPECT_GT(lesson.rig.SavedProgress(), saved);
     EXPECT_EQ(lesson.rig.game.GetState(), kGameStateLeaveToTutorialLesson);
     EXPECT_EQ(lesson.rig.game.GetTutorialLesson(), 5);
+}
+
+} // namespace
+
+namespace
+{
+
+// The lesson the controller made for the map (lesson 4): lost, its popup's centre button plays it
+// again; the last lesson's trophies check leaves for the campaign.
+TEST(TutorialLesson, TheCentreButtonRestartsALostLessonAndTheTrophiesCheckLeavesForTheCampaign)
+{
+    LessonInTheGame lesson;
+    ScopedGameProperties properties;
+    properties.session.m_tutorialTimeAfterPopup = 0.0f;
+    properties.session.m_tutorialTimeAfterTask = 0.0f;
+    MenuScreenFactory factory(lesson.rig.game);
+    lesson.rig.screens.SetScreen(kScreenCheckingTrophies, factory.CreateScreen(kScreenCheckingTrophies));
+
+    lesson.controller->GetListenerGroup()->OnMatchStarted();
+    lesson.hud.GetReleasedSignal().Emit(String("btnContinue"));
+    MatchSession& session = *lesson.controller->GetMatchSession();
+    for (uint32_t i = 0; i < session.GetBoard()->GetNumTiles(); ++i)
+    {
+        Tile& tile = *session.GetBoard()->GetTile(i);
+        if (tile.HasOwner() && tile.GetOwner() == 0)
+        {
+            tile.Collapse();
+        }
+    }
+    lesson.controller->GetListenerGroup()->OnAutoHarvestDone(0);
+    EXPECT_FALSE(lesson.hud.view->Matching("_root.tutorialErrorPopup").empty());
+    // The popup's waiter listens to the HUD the lesson was made with.
+    lesson.rig.ui.GetReleasedSignal().Emit(String("btnCenter"));
+    EXPECT_EQ(lesson.rig.game.GetState(), kGameStateLeaveToTutorialLesson);
+    EXPECT_EQ(lesson.rig.game.GetTutorialLesson(), 4);
+
+    LessonInTheGame last;
+    MenuScreenFactory lastFactory(last.rig.game);
+    last.rig.screens.SetScreen(kScreenCheckingTrophies, lastFactory.CreateScreen(kScreenCheckingTrophies));
+    last.controller->OpenCheckingTrophiesScreen();
+    EXPECT_EQ(last.rig.screens.GetCurrentScreen(), kScreenCheckingTrophies);
+    last.rig.screens.Update(0.1f);
+    EXPECT_EQ(last.rig.game.GetState(), kGameStateLeaveToCampaign);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "model/LevelMapSource.h"
 #include "model/tests/ModelTestSupport.h"
+#include "progress/tests/TutorialMapLoader.h"
 #include "progress/TutorialBoard.h"
 
 #include <benchmark/benchmark.h>
@@ -77,24 +78,7 @@ void PlanOnTheLargestBoard(benchmark::State& state)
     TestMatch match(static_cast<uint32_t>(map.m_numColumns), static_cast<uint32_t>(map.m_numRows));
     match.Session().AddPlayer(1, WideString(u"cpu"), static_cast<Faction>(1), kPlayerComputer, false, false, 0);
     match.Session().SetCurrentPlayer(kPlanner);
-    for (const LevelMapSourceTile& source : map.m_tiles)
-    {
-        Tile& tile = *match.GetBoard().GetTileAt(
-            TilePosition{static_cast<uint32_t>(source.column), static_cast<uint32_t>(source.row)});
-        if (source.numLayers <= 0)
-        {
-            tile.Collapse();
-            continue;
-        }
-        match.Land(tile.GetIndex(), source.faction > 0 ? source.faction - 1 : kNoOwner,
-                   static_cast<uint32_t>(source.numLayers));
-        tile.SetNumTotalSoldiers(static_cast<uint32_t>(source.numTotalSoldiers));
-        tile.SetNumActiveSoldiers(static_cast<uint32_t>(source.numActiveSoldiers));
-        if (source.hasHarvester != 0)
-        {
-            tile.AddHarvester();
-        }
-    }
+    tutorial_test::LayMap(map, match);
     const uint32_t flags = static_cast<uint32_t>(state.range(0));
     for (auto _ : state)
     {

@@ -48,6 +48,8 @@ public:
     ButtonSignal& GetHudReleased() override { return released; }
     void OpenTutorialInfoScreen() override { Log("info screen " + Text(m_session.GetTutorialInfoText())); }
     void OpenTutorialFailScreen() override { Log("fail screen " + Text(m_session.GetWarningText())); }
+    void OpenCheckingTrophiesScreen() override { Log("trophies screen"); }
+    void SetEndTurnEnabled(bool enabled) override { Log("end turn " + OnOff(enabled)); }
     int32_t GetInteractionState() const override { return interaction; }
     void RequestInteractionState(int32_t state) override
     {
@@ -63,6 +65,7 @@ public:
     void PostScriptedTurn(uint32_t player, const Vector<ScriptedAction>& actions) override
     {
         Log("turn of " + std::to_string(player) + " with " + std::to_string(actions.Size()));
+        lastTurn.assign(actions.begin(), actions.end());
     }
     bool SaveProgressThen(const SharedPtr<Delegate<void(uint8_t)>>& onWritten) override
     {
@@ -92,6 +95,7 @@ public:
     PlayerProgress progress;
     SharedPtr<Delegate<void(uint8_t)>> pendingSave;
     std::vector<std::string> log;
+    std::vector<ScriptedAction> lastTurn;
     int32_t lesson = 0;
     int32_t interaction = 0;
     bool saveRefused = false;

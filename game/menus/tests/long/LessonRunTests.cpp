@@ -1,0 +1,298 @@
+// Tutorial lessons played headless from input scripts on their shipped maps, from the welcome to
+// the next lesson's start, twice each: both runs must give the same board at every turn start.
+
+#include "match/tests/BoardHashes.h"
+#include "match/tests/StateTestSupport.h"
+
+#include "menus/MenuScreens.h"
+#include "model/Board.h"
+#include "model/Player.h"
+#include "model/Tile.h"
+#include "progress/GameEventListener.h"
+#include "menus/TutorialScreens.h"
+#include "progress/PlayerProgress.h"
+#include "progress/SaveManager.h"
+#include "progress/tests/TutorialMapLoader.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// The state rig with a shipped tutorial map as its level, the real information screen in its slot
+// and the popup's continue button beside the HUD's others.
+class LessonRun : public StateRig
+{
+public:
+    LessonRun(int lesson, const std::string& script) : StateRig(script, 2), m_lesson(lesson)
+    {
+        rig.config.session.m_tutorialTimeAfterPopup = 0.0f;
+        rig.config.session.m_tutorialTimeAfterTask = 0.0f;
+        rig.config.session.m_tutorialTimeAfterCompletion = 0.0f;
+        LevelMapSource map;
+        std::string reason;
+        EXPECT_TRUE(tutorial_test::ReadTutorialMap(lesson, map, reason)) << reason;
+        rig.level.m_tilePropertiesContainer.Resize(0);
+        rig.level.SetNumColumns(map.m_numColumns);
+        rig.level.SetNumRows(map.m_numRows);
+        rig.level.SetNumPlayers(map.m_numPlayers);
+        for (const LevelMapSourceTile& source : map.m_tiles)
+        {
+            auto tile = std::make_unique<LevelTileProperties>();
+            tile->SetName(source.name);
+            tile->SetColumn(source.column);
+            tile->SetRow(source.row);
+            tile->SetNumLayers(source.numLayers);
+            tile->SetNumTotalSoldiers(source.numTotalSoldiers);
+            tile->SetNumActiveSoldiers(source.numActiveSoldiers);
+            tile->SetHasHarvester(source.hasHarvester);
+            tile->SetHarvesterActive(source.isHarvesterActive);
+            tile->SetHasBarrack(source.hasBarrack);
+            tile->SetBarrackActive(source.isBarrackActive);
+            tile->SetHasCannon(source.hasCannon);
+            tile->SetCannonActive(source.isCannonActive);
+            tile->SetNumTotalShells(source.numTotalShells);
+            tile->SetNumActiveShells(source.numActiveShells);
+            tile->SetFaction(source.faction);
+            rig.level.m_tilePropertiesContainer.PushBack(tile.get());
+            m_tiles.push_back(std::move(tile));
+        }
+        rig.level.FillRunTimeState();
+        MenuScreenFactory factory(rig.game);
+        for (ScreenId id : {kScreenTutorialInfo, kScreenTutorialFail, kScreenCheckingTrophies})
+        {
+            rig.screens.SetScreen(id, factory.CreateScreen(id));
+        }
+    }
+
+    void Begin()
+    {
+        ScriptedController& controller = rig.Start(kGameModeTutorial, {kSlotLocalHuman, kSlotComputerSkilled},
+                                                    kTimeLimit60, 0, m_lesson);
+        controller.frameSeconds = 0.5f;
+        Machine().SetServices(this);
+        devices.source.SetHost(this);
+        hashes = SharedPtr<BoardHashes>(new BoardHashes(Session()));
+        controller.GetListenerGroup()->Add(SharedPtr<GameEventListener>(hashes));
+        // The game owns the match, as the screens over it look for it there; the rig still
+        // reaches it until the destructor takes it back.
+        OwnedPtr<MatchController> owned(rig.controller.release());
+        rig.game.StartMatch(owned);
+        rig.controller.reset(&controller);
+    }
+
+    ~LessonRun() override
+    {
+        if (rig.controller != nullptr)
+        {
+            static_cast<void>(rig.controller.release());
+            OwnedPtr<MatchController> none;
+            rig.game.StartMatch(none);
+        }
+    }
+
+    // A frame as the rig's, the information popup's button read before the HUD's.
+    void LessonFrame()
+    {
+        devices.source.BeginFrame();
+        rig.input.Forward(1.0f / 30.0f);
+        float x = 0.0f;
+        float y = 0.0f;
+        rig.input.GetPointerPosition(x, y);
+        rig.input.SetMouseOverUi(false);
+        if (y >= 600.0f && x >= 400.0f && x < 500.0f && rig.input.IsActionReleased(37))
+        {
+            rig.ui.GetReleasedSignal().Emit(String("btnContinue"));
+        }
+        PressHudButtons();
+        rig.Frame();
+        rig.controller->frameSeconds = 1.0f / 30.0f;
+        SaveManager::Instance()->Update(1.0f / 30.0f);
+    }
+
+    bool FindClipPoint(const std::string& clip, int32_t& x, int32_t& y) override
+    {
+        if (clip == "btnContinue")
+        {
+            x = 450;
+            y = 650;
+            return true;
+        }
+        return StateRig::FindClipPoint(clip, x, y);
+    }
+
+    // Frames until the lesson has handed over to the next one (or the limit).
+    bool PlayToTheNextLesson(int limit)
+    {
+        for (int i = 0; i < limit; ++i)
+        {
+            LessonFrame();
+            if (rig.game.GetState() == kGameStateLeaveToTutorialLesson)
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    SharedPtr<BoardHashes> hashes;
+
+private:
+    int m_lesson;
+    std::vector<std::unique_ptr<LevelTileProperties>> m_tiles;
+};
+
+// Clicks the information popup's continue button from the given frame on.
+std::string Continue(int frame)
+{
+    return "frame " + std::to_string(frame) + " pointer clip btnContinue\nframe " + std::to_string(frame + 1) +
+           " button down left\nframe " + std::to_string(frame + 2) + " button up left\n";
+}
+
+// The pointer on a tile, then until the match reads input again (not after a pointing that
+// opens a screen over the match: that waits for the screen).
+std::string Point(int frame, int tile, bool wait = true)
+{
+    return "frame " + std::to_string(frame) + " pointer tile " + std::to_string(tile) + "\n" +
+           (wait ? "frame " + std::to_string(frame + 1) + " wait idle\n" : std::string());
+}
+
+// The HUD's end-turn button, clicked once the match reads input.
+std::string EndTurn(int frame)
+{
+    return "frame " + std::to_string(frame) + " pointer clip btnEndTurn\nframe " + std::to_string(frame + 1) +
+           " wait idle\nframe " + std::to_string(frame + 2) + " button down left\nframe " +
+           std::to_string(frame + 3) + " button up left\n";
+}
+
+// All the walkers of one tile onto another (the middle button takes them all), once the match
+// reads input; the frames it took are added to frame.
+std::string Move(int& frame, int from, int to)
+{
+    std::string lines;
+    const auto line = [&](const std::string& text) { lines += "frame " + std::to_string(frame++) + " " + text + "\n"; };
+    line("wait idle");
+    line("pointer tile " + std::to_string(from));
+    line("button down left");
+    line("button up left");
+    line("wait idle");
+    line("pointer tile " + std::to_string(to));
+    line("wait idle");
+    line("button down middle");
+    line("button up middle");
+    line("wait idle");
+    line("button down left");
+    line("button up left");
+    return lines;
+}
+
+struct LessonResult
+{
+    bool handedOver = false;
+    int32_t progress = -1;
+    int32_t nextLesson = -1;
+    std::vector<uint64_t> hashes;
+};
+
+LessonResult Play(int lesson, const std::string& script, int limit)
+{
+    LessonRun run(lesson, script);
+    SaveManager::Instance()->GetPlayerProgress()->SetTutorialProgress(lesson);
+    run.Begin();
+    LessonResult result;
+    result.handedOver = run.PlayToTheNextLesson(limit);
+    EXPECT_EQ(run.devices.source.GetMissedTargets(), 0u);
+    result.progress = SaveManager::Instance()->GetPlayerProgress()->GetTutorialProgress();
+    result.nextLesson = run.rig.game.GetTutorialLesson();
+    result.hashes = run.hashes->hashes;
+    return result;
+}
+
+} // namespace
+
+TEST(LessonRun, WalkInTheParkFromItsWelcomeToTheNextLesson)
+{
+    LevelMapSource map;
+    std::string reason;
+    ASSERT_TRUE(tutorial_test::ReadTutorialMap(0, map, reason)) << reason;
+    std::string script = Continue(5) + Continue(10) + "frame 14 wait turn\n";
+    int frame = 15;
+    // Every tile of the learner's (slot 1) in turn; the last one completes the task.
+    std::vector<int> tiles;
+    for (uint32_t i = 0; i < map.m_tiles.Size(); ++i)
+    {
+        if (map.m_tiles[i].faction == 1)
+        {
+            tiles.push_back(static_cast<int>(i));
+        }
+    }
+    for (std::size_t i = 0; i < tiles.size(); ++i)
+    {
+        script += Point(frame, tiles[i], i + 1 < tiles.size());
+        frame += 3;
+    }
+    ASSERT_FALSE(tiles.empty());
+    script += Continue(frame + 2) + Continue(frame + 7) + Continue(frame + 12) + EndTurn(frame + 17);
+    const LessonResult first = Play(0, script, 400);
+    EXPECT_TRUE(first.handedOver);
+    EXPECT_EQ(first.progress, 1);
+    EXPECT_EQ(first.nextLesson, 1);
+    const LessonResult second = Play(0, script, 400);
+    EXPECT_EQ(first.hashes, second.hashes);
+    EXPECT_FALSE(first.hashes.empty());
+}
+
+TEST(LessonRun, TimeForActionTakesEveryEnemyTileOnFoot)
+{
+    // The learner's 8 walkers on tile 59 step onto 60, take 61 (the opponent has walked one of
+    // its two to 73), then 72 and 73, one a turn.
+    std::string script = Continue(5) + Continue(10) + Continue(15) + "frame 19 wait turn\n";
+    int frame = 20;
+    const int steps[][2] = {{59, 60}, {60, 61}, {61, 72}, {72, 73}};
+    for (const auto& step : steps)
+    {
+        script += Move(frame, step[0], step[1]);
+        if (step[1] != 73)
+        {
+            script += EndTurn(frame + 1);
+            frame += 6;
+            script += "frame " + std::to_string(frame++) + " wait turn\n";
+        }
+    }
+    const LessonResult first = Play(1, script, 2000);
+    EXPECT_TRUE(first.handedOver);
+    EXPECT_EQ(first.progress, 2);
+    EXPECT_EQ(first.nextLesson, 2);
+    const LessonResult second = Play(1, script, 2000);
+    EXPECT_EQ(first.hashes, second.hashes);
+    EXPECT_GE(first.hashes.size(), 7u);
+}
+
+TEST(LessonRun, ALeapOfFaithCarriesWalkersToEachEnemyIsland)
+{
+    // One carrier a turn from the learner's island to each of the three enemy islands. The
+    // carriers the lesson gives are counted as usable from the next turn start on: the first turn
+    // is passed.
+    std::string script = Continue(5) + "frame 9 wait turn\n" + EndTurn(10) + "frame 15 wait turn\n";
+    int frame = 16;
+    const int steps[][2] = {{25, 75}, {26, 79}, {36, 94}};
+    for (const auto& step : steps)
+    {
+        script += Move(frame, step[0], step[1]);
+        if (step[1] != 94)
+        {
+            script += EndTurn(frame + 1);
+            frame += 6;
+            script += "frame " + std::to_string(frame++) + " wait turn\n";
+        }
+    }
+    const LessonResult first = Play(2, script, 2000);
+    EXPECT_TRUE(first.handedOver);
+    EXPECT_EQ(first.progress, 3);
+    EXPECT_EQ(first.nextLesson, 3);
+    const LessonResult second = Play(2, script, 2000);
+    EXPECT_EQ(first.hashes, second.hashes);
+}
