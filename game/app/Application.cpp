@@ -482,6 +482,11 @@ int RunGame(int argc, const char* const* argv)
     FileSystem::Create();
     // 4.
     CreateSoundSystem();
+    // Once, so a player without sound knows it is not the game's volume.
+    if (!IsSoundHeard())
+    {
+        std::fputs("vellmoor: no sound device opened; the game plays without sound\n", stderr);
+    }
     // 5. Without a display the desktop is taken as 640 x 480; the device then fails in its own way.
     uint32_t desktopWidth = 640;
     uint32_t desktopHeight = 480;
@@ -575,7 +580,8 @@ int RunGame(int argc, const char* const* argv)
     std::unique_ptr<DevelopmentMatch> developmentMatch;
     if (matchOptions.requested)
     {
-        developmentMatch = std::make_unique<DevelopmentMatch>(matchOptions, *game, stdout, stderr);
+        developmentMatch =
+            std::make_unique<DevelopmentMatch>(matchOptions, *game, matchOptions.report ? stdout : nullptr, stderr);
     }
     InstanceMessages instanceMessages(window, *game);
     SetInstanceMessageListener(MakeDelegate(&instanceMessages, &InstanceMessages::OnMessage));
