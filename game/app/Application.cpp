@@ -186,8 +186,9 @@ void DestroyVideoPlayer()
 class ProgramShutdown final : public ShutdownSteps
 {
 public:
-    ProgramShutdown(Game* game, RenderDeviceHolder* device, Window* window)
-        : m_game(game), m_device(device), m_window(window)
+    // A boot ended at once still ends with the status the run earned (a refused --match).
+    ProgramShutdown(Game* game, RenderDeviceHolder* device, Window* window, int endStatus)
+        : m_game(game), m_device(device), m_window(window), m_endStatus(endStatus)
     {
     }
 
@@ -201,7 +202,7 @@ public:
             // The guard lets go of its socket first.
             StopInstanceGuard();
             std::fflush(nullptr);
-            _exit(kExitStatusNormal);
+            _exit(m_endStatus);
         case ShutdownStep::DeleteGame:
             SetInstanceMessageListener(InstanceMessageListener());
             delete m_game;
@@ -283,6 +284,7 @@ private:
     Game* m_game;
     RenderDeviceHolder* m_device;
     Window* m_window;
+    int m_endStatus;
 };
 } // namespace
 
@@ -618,7 +620,7 @@ int RunGame(int argc, const char* const* argv)
         scriptedInput->SetHost(nullptr);
     }
     scriptHost.reset();
-    ProgramShutdown shutdown(game, device, window);
+    ProgramShutdown shutdown(game, device, window, matchStatus);
     const int status = RunShutdown(game->GetState(), shutdown);
     return matchStatus != 0 ? matchStatus : status;
 }
