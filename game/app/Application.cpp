@@ -175,8 +175,9 @@ void DestroyVideoPlayer()
 class ProgramShutdown final : public ShutdownSteps
 {
 public:
-    ProgramShutdown(Game* game, RenderDeviceHolder* device, Window* window)
-        : m_game(game), m_device(device), m_window(window)
+    // A boot ended at once still ends with the status the run earned (a refused --match).
+    ProgramShutdown(Game* game, RenderDeviceHolder* device, Window* window, int endStatus)
+        : m_game(game), m_device(device), m_window(window), m_endStatus(endStatus)
     {
     }
 
@@ -190,7 +191,7 @@ public:
             // The guard lets go of its socket first.
             StopInstanceGuard();
             std::fflush(nullptr);
-            _exit(kExitStatusNormal);
+            _exit(m_endStatus);
         case ShutdownStep::DeleteGame:
             SetInstanceMessageListener(InstanceMessageListener());
             delete m_game;
@@ -272,6 +273,7 @@ private:
     Game* m_game;
     RenderDeviceHolder* m_device;
     Window* m_window;
+    int m_endStatus;
 };
 } // namespace
 
@@ -350,6 +352,14 @@ bool RunMainLoopPass(RenderDevice& device, Game& game, const MainLoopHooks& hook
         {
             PostDisplayModeRequest(current.width, current.height, current.fullscreen ? 0 : 1,
                                    current.verticalSync ? 1 : 0);
+        }
+        // A window resized from outside becomes a mode of that size (full screen keeps its mode).
+        uint32_t resizedWidth = 0;
+        uint32_t resizedHeight = 0;
+        if (TakeWindowSize(resizedWidth, resizedHeight) && !current.fullscreen &&
+            (resizedWidth != current.width || resizedHeight != current.height))
+        {
+            PostDisplayModeRequest(resizedWidth, resizedHeight, 0, current.verticalSync ? 1 : 0);
         }
         // 7. A new mode is applied once; this pass then neither presents nor pumps.
         DisplayModeRequest request;
@@ -471,6 +481,11 @@ int RunGame(int argc, const char* const* argv)
     FileSystem::Create();
     // 4.
     CreateSoundSystem();
+    // Once, so a player without sound knows it is not the game's volume.
+    if (!IsSoundHeard())
+    {
+        std::fputs("vellmoor: no sound device opened; the game plays without sound\n", stderr);
+    }
     // 5. Without a display the desktop is taken as 640 x 480; the device then fails in its own way.
     uint32_t desktopWidth = 640;
     uint32_t desktopHeight = 480;
@@ -564,7 +579,8 @@ int RunGame(int argc, const char* const* argv)
     std::unique_ptr<DevelopmentMatch> developmentMatch;
     if (matchOptions.requested)
     {
-        developmentMatch = std::make_unique<DevelopmentMatch>(matchOptions, *game, stdout, stderr);
+        developmentMatch =
+            std::make_unique<DevelopmentMatch>(matchOptions, *game, matchOptions.report ? stdout : nullptr, stderr);
     }
     InstanceMessages instanceMessages(window, *game);
     SetInstanceMessageListener(MakeDelegate(&instanceMessages, &InstanceMessages::OnMessage));
@@ -601,7 +617,7 @@ int RunGame(int argc, const char* const* argv)
         scriptedInput->SetHost(nullptr);
     }
     scriptHost.reset();
-    ProgramShutdown shutdown(game, device, window);
+    ProgramShutdown shutdown(game, device, window, matchStatus);
     const int status = RunShutdown(game->GetState(), shutdown);
     return matchStatus != 0 ? matchStatus : status;
 }

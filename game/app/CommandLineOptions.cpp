@@ -10,12 +10,12 @@ Vector<CommandLineOption>* g_options = nullptr;
 
 const char* const kKnownKeys[] = {"ScreenWidth", "ScreenHeight", "Fullscreen", "connect_lobby", "input",
                                   "match",       "level",        "seats",      "seed",          "fixed",
-                                  "debug",       "help",         "lobby",      "lobbykey"};
+                                  "report",      "debug",       "help",         "lobby",      "lobbykey"};
 } // namespace
 
 const char kCommandLineUsage[] =
     "usage: vellmoor [-ScreenWidth=<pixels>] [-ScreenHeight=<pixels>] [-Fullscreen=0|1] "
-    "[+connect_lobby <room id>] [--input=<file>] [--match level=<n> seats=<seat>,... [seed=<s>] [fixed=0|1]] [--debug] [--lobby=<host>:<port>] [--lobbykey=<hex>] [--help]\n";
+    "[+connect_lobby <room id>] [--input=<file>] [--match level=<n> seats=<seat>,... [seed=<s>] [fixed=0|1] [report=0|1]] [--debug] [--lobby=<host>:<port>] [--lobbykey=<hex>] [--help]\n";
 
 const char kCommandLineHelp[] =
     "usage: vellmoor [options]\n"
@@ -27,14 +27,15 @@ const char kCommandLineHelp[] =
     "  +connect_lobby <room id>   join that game room once the main menu is reached\n"
     "  --input=<file>             play keys, buttons and the pointer from a script of timed lines\n"
     "                             (for testing; no \"-\" in the path)\n"
-    "  --match level=<n> seats=<seat>,<seat>,... [seed=<s>] [fixed=0|1]\n"
+    "  --match level=<n> seats=<seat>,<seat>,... [seed=<s>] [fixed=0|1] [report=0|1]\n"
     "                             after the boot (intro skipped) play a local match, one seat per\n"
     "                             player of level <n>: human (a person at this machine; several\n"
     "                             take turns) or ai0, ai1, ai2 (a computer of that level), with\n"
-    "                             match identifier <s> (default 1); print vellmoor-sim --online's\n"
-    "                             JSON lines and quit when the match is left (for development);\n"
-    "                             fixed=1 steps every clock by 1/30 s a frame and plans each\n"
-    "                             computer turn within the frame, so every frame repeats\n"
+    "                             match identifier <s> (default 1), and quit when the match is\n"
+    "                             left (for development); report=1 prints vellmoor-sim --online's\n"
+    "                             JSON lines on standard output; fixed=1 steps every clock by\n"
+    "                             1/30 s a frame and plans each computer turn within the frame,\n"
+    "                             so every frame repeats\n"
     "  --debug                    F11 opens the debug menu in a match that is not online (always\n"
     "                             so in a debug build)\n"
     "  --lobby=<host>:<port>      the lobby service, over the online settings file's (a host name\n"

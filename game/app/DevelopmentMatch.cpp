@@ -79,11 +79,12 @@ bool ReadDevelopmentMatchOptions(DevelopmentMatchOptions& options, String& error
     const String* seats = CommandLineOptions::Get(String("seats"));
     const String* seed = CommandLineOptions::Get(String("seed"));
     const String* fixed = CommandLineOptions::Get(String("fixed"));
+    const String* report = CommandLineOptions::Get(String("report"));
     if (!options.requested)
     {
-        if (level != nullptr || seats != nullptr || seed != nullptr || fixed != nullptr)
+        if (level != nullptr || seats != nullptr || seed != nullptr || fixed != nullptr || report != nullptr)
         {
-            error = String("level, seats, seed and fixed go with --match");
+            error = String("level, seats, seed, fixed and report go with --match");
             return false;
         }
         return true;
@@ -149,6 +150,15 @@ bool ReadDevelopmentMatchOptions(DevelopmentMatchOptions& options, String& error
         }
         options.fixedSteps = number == 1;
     }
+    if (report != nullptr)
+    {
+        if (!ParseUnsigned(*report, 1, number))
+        {
+            error = String("report takes 0 or 1");
+            return false;
+        }
+        options.report = number == 1;
+    }
     return true;
 }
 
@@ -178,6 +188,29 @@ DevelopmentMatch::~DevelopmentMatch()
     }
 }
 
+bool DevelopmentMatch::CheckLevel()
+{
+    m_checked = true;
+    const Vector<LevelMapProperties*>& levels = GetLevels();
+    if (m_options.level < 0 || static_cast<size_t>(m_options.level) >= levels.Size())
+    {
+        std::fprintf(m_err, "vellmoor: level %d is not a level (there are %zu)\n", m_options.level, levels.Size());
+        m_exitStatus = kExitStatusUsage;
+        m_game.RequestQuit();
+        return false;
+    }
+    const LevelMapProperties* level = levels[static_cast<uint32_t>(m_options.level)];
+    if (level != nullptr && static_cast<size_t>(level->GetNumPlayers()) != m_options.seats.size())
+    {
+        std::fprintf(m_err, "vellmoor: level %d is for %d players, but seats gives %zu\n", m_options.level,
+                     static_cast<int>(level->GetNumPlayers()), m_options.seats.size());
+        m_exitStatus = kExitStatusUsage;
+        m_game.RequestQuit();
+        return false;
+    }
+    return true;
+}
+
 void DevelopmentMatch::Start()
 {
     m_started = true;
@@ -188,21 +221,8 @@ void DevelopmentMatch::Start()
         m_game.RequestQuit();
         return;
     }
-    const Vector<LevelMapProperties*>& levels = GetLevels();
-    if (m_options.level < 0 || static_cast<size_t>(m_options.level) >= levels.Size())
+    if (!m_checked && !CheckLevel())
     {
-        std::fprintf(m_err, "vellmoor: level %d is not a level (there are %zu)\n", m_options.level, levels.Size());
-        m_exitStatus = kExitStatusUsage;
-        m_game.RequestQuit();
-        return;
-    }
-    const LevelMapProperties* level = levels[static_cast<uint32_t>(m_options.level)];
-    if (level != nullptr && static_cast<size_t>(level->GetNumPlayers()) != m_options.seats.size())
-    {
-        std::fprintf(m_err, "vellmoor: level %d is for %d players, but seats gives %zu\n", m_options.level,
-                     static_cast<int>(level->GetNumPlayers()), m_options.seats.size());
-        m_exitStatus = kExitStatusUsage;
-        m_game.RequestQuit();
         return;
     }
     Vector<int32_t> order;
@@ -232,6 +252,16 @@ void DevelopmentMatch::Update()
     if (m_options.fixedSteps)
     {
         g_fixedSteps.fetch_add(1);
+    }
+    // As soon as the root package is in, not after the rest of the boot: a level or seat count
+    // that does not fit is said at once.
+    if (!m_checked && g_levelsInfo != nullptr && !CheckLevel())
+    {
+        return;
+    }
+    if (m_exitStatus != 0)
+    {
+        return;
     }
     switch (m_game.GetState())
     {
@@ -275,7 +305,10 @@ void DevelopmentMatch::Update()
         }
         const bool limit = m_transcript->AfterUpdate(m_game, kMaxTurns);
         // Each turn's line as it ends, for whoever watches the run.
-        std::fflush(m_out);
+        if (m_out != nullptr)
+        {
+            std::fflush(m_out);
+        }
         const MatchSession& session = *match->GetMatchSession();
         if (!m_told && (limit || (IsMatchOver(session) && match->GetEventQueue()->IsCurrentPlayerIdle())))
         {
@@ -310,8 +343,11 @@ void DevelopmentMatch::Update()
 void DevelopmentMatch::TellResult()
 {
     m_transcript->Finish();
-    std::fprintf(m_out, ",\"seconds\":%.3f,\"ai_seconds_max\":%.3f}\n", Now() - m_startSeconds,
-                 m_transcript->GetAiSecondsMax());
-    std::fflush(m_out);
+    if (m_out != nullptr)
+    {
+        std::fprintf(m_out, ",\"seconds\":%.3f,\"ai_seconds_max\":%.3f}\n", Now() - m_startSeconds,
+                     m_transcript->GetAiSecondsMax());
+        std::fflush(m_out);
+    }
     m_told = true;
 }

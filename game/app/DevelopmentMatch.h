@@ -2,7 +2,7 @@
 // The development option "--match level=N seats=human,ai1,... seed=S": once the game has booted
 // (the intro video not opened, no menu screen entered), a local match of those seats (a person at
 // this machine, or a computer of level 0 to 2; several people take turns at it) on level N with
-// match identifier S, told as JSON lines on standard output. A match won shows its results (a
+// match identifier S, told as JSON lines on standard output with report=1. A match won shows its results (a
 // fixed-step run goes on past them); the game quits (status 0) when the match is left, from there
 // or from the pause menu. Plans stop at the online evaluation budget, so a run repeats. With
 // fixed=1 every clock of the process steps by 1/30 s a main-loop pass and each plan is made within
@@ -27,6 +27,8 @@ struct DevelopmentMatchOptions
     std::vector<int32_t> seats;
     uint64_t seed = 1;
     bool fixedSteps = false;
+    // The turn and result lines are printed (tests and recordings ask; a player is not shown them).
+    bool report = false;
 };
 
 // A seat played by a person at this machine.
@@ -35,13 +37,14 @@ constexpr int32_t kHumanSeat = -1;
 // The step of every clock in a fixed-step run.
 constexpr double kFixedStepSeconds = 1.0 / 30.0;
 
-// From the parsed command line (keys match, level, seats, seed, fixed). False with a message when a
+// From the parsed command line (keys match, level, seats, seed, fixed, report). False with a message when a
 // value is missing or malformed, or level, seats, seed or fixed come without match.
 bool ReadDevelopmentMatchOptions(DevelopmentMatchOptions& options, String& error);
 
 class DevelopmentMatch
 {
 public:
+    // The JSON lines go to out, or nowhere when it is null.
     DevelopmentMatch(const DevelopmentMatchOptions& options, Game& game, std::FILE* out, std::FILE* err);
     ~DevelopmentMatch();
 
@@ -55,6 +58,9 @@ public:
 
 private:
     void Start();
+    // The level and the seats against the root package's level list; false (and a quit) when they
+    // do not fit.
+    bool CheckLevel();
     // The closing line: the last turn when the match is over, then the winner and the placings.
     void TellResult();
 
@@ -64,6 +70,7 @@ private:
     std::FILE* m_err;
     std::unique_ptr<MatchTranscript> m_transcript;
     bool m_started = false;
+    bool m_checked = false;
     bool m_loadAsked = false;
     bool m_left = false;
     // The match has been played in; the transcript has been told; it stopped at the turn limit.

@@ -7,6 +7,9 @@ struct RequestSlot
     bool posted = false;
     bool applied = false;
     bool togglePending = false;
+    bool sizePending = false;
+    uint32_t sizeWidth = 0;
+    uint32_t sizeHeight = 0;
     DisplayModeRequest request;
 };
 
@@ -37,6 +40,25 @@ bool GetDisplayModeRequest(DisplayModeRequest& out)
 void RequestDisplayModeToggle()
 {
     g_slot.togglePending = true;
+}
+
+void RequestWindowSize(uint32_t width, uint32_t height)
+{
+    g_slot.sizePending = true;
+    g_slot.sizeWidth = width;
+    g_slot.sizeHeight = height;
+}
+
+bool TakeWindowSize(uint32_t& width, uint32_t& height)
+{
+    const bool pending = g_slot.sizePending;
+    g_slot.sizePending = false;
+    if (pending)
+    {
+        width = g_slot.sizeWidth;
+        height = g_slot.sizeHeight;
+    }
+    return pending;
 }
 
 bool TakeDisplayModeToggle()

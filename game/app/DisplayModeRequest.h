@@ -18,6 +18,13 @@ bool HasDisplayModeRequest();
 // Copies the stored request; false when none was ever posted.
 bool GetDisplayModeRequest(DisplayModeRequest& out);
 
+// The window was given another size (by the window manager or the user): the next main-loop pass
+// turns it into a request of a window of that size, so the back buffer, targets, aspect, input and
+// movies follow as for any mode change rather than the picture being stretched.
+void RequestWindowSize(uint32_t width, uint32_t height);
+// True once per size asked for, with the last size.
+bool TakeWindowSize(uint32_t& width, uint32_t& height);
+
 // Alt+Enter: a toggle the next main-loop pass turns into a request.
 void RequestDisplayModeToggle();
 // True once per toggle asked for.

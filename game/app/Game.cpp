@@ -269,6 +269,14 @@ void Game::AttachMatchHud(MatchController& controller, LevelScene& scene)
     m_matchHud->Attach();
 }
 
+void Game::ScrollCamera(uint32_t mask)
+{
+    if (m_matchInteraction != nullptr)
+    {
+        m_matchInteraction->ScrollCamera(mask);
+    }
+}
+
 void Game::AttachMatchInteraction()
 {
     if (m_matchInteraction != nullptr)

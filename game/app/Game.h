@@ -281,6 +281,7 @@ public:
     ScreenManager* GetScreenManager() const override { return m_screenManager; }
     void SetScreenManager(ScreenManager* screens) { m_screenManager = screens; }
     GameInput* GetGameInput() const override { return m_gameInput; }
+    void ScrollCamera(uint32_t mask) override;
     void SetGameInput(GameInput* input) { m_gameInput = input; }
     RenderTarget* GetSceneRenderTarget() const override { return m_renderTarget.Get<RenderTarget>(); }
 

@@ -102,8 +102,11 @@ void MatchTranscript::WriteTurn()
 {
     ++m_turnsEnded;
     const uint64_t hash = BoardHash(m_session);
-    std::fprintf(m_out, "{\"game\":%u,\"turn\":%u,\"player\":%d,\"hash\":\"%016llx\"}\n", m_gameIndex, m_turnsEnded,
-                 m_player, static_cast<unsigned long long>(hash));
+    if (m_out != nullptr)
+    {
+        std::fprintf(m_out, "{\"game\":%u,\"turn\":%u,\"player\":%d,\"hash\":\"%016llx\"}\n", m_gameIndex, m_turnsEnded,
+                     m_player, static_cast<unsigned long long>(hash));
+    }
     if (m_watch)
     {
         std::fputs(DescribeBoard(m_session).c_str(), m_err);
@@ -158,6 +161,10 @@ void MatchTranscript::Finish()
         const int32_t placing = static_cast<int32_t>(p) == m_winner ? 0 : seat.GetPlacing();
         placings.append(p == 0 ? "" : ",");
         placings.append(std::to_string(placing));
+    }
+    if (m_out == nullptr)
+    {
+        return;
     }
     std::fprintf(m_out, "{\"game\":%u,\"winner\":%d,\"placings\":[%s],\"turns\":%u", m_gameIndex, m_winner,
                  placings.c_str(), m_turnsEnded);

@@ -46,6 +46,19 @@ void HandleWindowMessage(WindowMessage& message)
     case kWindowMessageSysChar:
         message.SetHandled();
         break;
+    case kWindowMessageSize:
+    {
+        const auto size = static_cast<uintptr_t>(message.GetLParam());
+        const uint32_t width = static_cast<uint32_t>(size & 0xFFFF);
+        const uint32_t height = static_cast<uint32_t>((size >> 16) & 0xFFFF);
+        // A minimised window reports no area; there is nothing to draw for.
+        if (width != 0 && height != 0)
+        {
+            RequestWindowSize(width, height);
+        }
+        message.SetHandled();
+        break;
+    }
     default:
         break;
     }

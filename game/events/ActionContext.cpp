@@ -107,6 +107,11 @@ LevelScene* SceneOf(const GameAction& action)
     return action.GetContext()->GetLevelScene();
 }
 
+void ScrollCameraDuring(const GameAction& action, uint32_t mask)
+{
+    action.GetContext()->GetServices().ScrollCamera(mask);
+}
+
 CameraShake& CameraShakeOf(const GameAction& action)
 {
     LevelScene* scene = SceneOf(action);

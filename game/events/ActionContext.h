@@ -45,6 +45,8 @@ Player* PlayerOf(const GameAction& action, int32_t playerIndex);
 // The match's clock; null for an action no scheduler has taken.
 const MatchClock* ClockOf(const GameAction& action);
 LevelScene* SceneOf(const GameAction& action);
+// Lets the player move the camera while the action plays (mask: bit 0 scrolling, bit 1 view switch).
+void ScrollCameraDuring(const GameAction& action, uint32_t mask);
 CameraShake& CameraShakeOf(const GameAction& action);
 BoardVisuals& BoardVisualsOf(const GameAction& action);
 // The player's focus marker and move arrow.

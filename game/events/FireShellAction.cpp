@@ -9,6 +9,7 @@
 #include "Input/GameInput.h"
 #include "events/ActionCommands.h"
 #include "events/ActionContext.h"
+#include "ui/CameraControl.h"
 #include "events/ActionScheduler.h"
 #include "events/BoardEvents.h"
 #include "events/Eliminations.h"
@@ -237,6 +238,9 @@ void FireShellAction::Update()
             scene->SetCameraPosition(m_glideStart + (m_glideTarget - m_glideStart) * t);
         }
     }
+    // No scrolling against the glide while it runs.
+    ScrollCameraDuring(*this, m_glide && m_glideTime <= 0.5f ? kCameraViewSwitch
+                                                             : kCameraScroll | kCameraViewSwitch);
     if (m_phaseTimer.Get()->IsRunning())
     {
         m_phaseTimer.Get()->Tick();

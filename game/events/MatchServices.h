@@ -3,6 +3,8 @@
 // screens. The application implements it; a match without one (headless, or in tests) uses
 // NullMatchServices.
 
+#include <cstdint>
+
 class GameInput;
 class ScreenManager;
 class UiSystem;
@@ -15,6 +17,9 @@ public:
     virtual UiSystem* GetUiSystem() const = 0;
     virtual GameInput* GetGameInput() const = 0;
     virtual ScreenManager* GetScreenManager() const = 0;
+    // The player's camera input while an action plays: bit 0 edge and key scrolling, bit 1 the
+    // view switch. Without a scene and input there is nothing to move.
+    virtual void ScrollCamera(uint32_t mask) { (void)mask; }
 };
 
 // No HUD, input or screens.

@@ -6,6 +6,7 @@
 #include "Input/GameInput.h"
 #include "events/ActionCommands.h"
 #include "events/ActionContext.h"
+#include "ui/CameraControl.h"
 #include "events/ActionScheduler.h"
 #include "events/Eliminations.h"
 #include "events/MatchContext.h"
@@ -288,6 +289,12 @@ void MoveUnitsAction::UpdateByCarrier()
     if (!m_followFinished && IsCurrentPlayerLocalHuman(*this))
     {
         FollowCarrier(seconds);
+        // The camera follows the carrier: no edge or key scrolling against it.
+        ScrollCameraDuring(*this, kCameraViewSwitch);
+    }
+    else
+    {
+        ScrollCameraDuring(*this, kCameraScroll | kCameraViewSwitch);
     }
     if (m_taxi->GetPhase() == kTaxiFlyingAway && !IsEffectFinished())
     {

@@ -2,6 +2,7 @@
 
 #include "Audio/SoundContainer.h"
 #include "events/ActionContext.h"
+#include "ui/CameraControl.h"
 #include "events/ActionScheduler.h"
 #include "events/BoardEvents.h"
 #include "events/CameraFocus.h"
@@ -175,6 +176,7 @@ void WaitAction::Begin()
 
 void WaitAction::Update()
 {
+    ScrollCameraDuring(*this, kCameraScroll | kCameraViewSwitch);
     m_timer->Tick();
     if (m_timer->GetTime() >= m_event.GetSeconds())
     {

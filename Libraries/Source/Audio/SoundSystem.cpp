@@ -184,6 +184,12 @@ bool IsSoundSystemReady()
     return Ready() != nullptr;
 }
 
+bool IsSoundHeard()
+{
+    const SoundSystem* system = Ready();
+    return system != nullptr && !system->m_system->IsSilent();
+}
+
 uint64_t GetSoundSystemGeneration()
 {
     return g_generation;

@@ -50,6 +50,8 @@ enum class SoundOutput
 void CreateSoundSystem(SoundOutput output = SoundOutput::Device);
 void DestroySoundSystem();
 bool IsSoundSystemReady();
+// True when a device plays the mix: false when none opened and the sounds go nowhere.
+bool IsSoundHeard();
 // Changes whenever the global sound system is created or destroyed.
 uint64_t GetSoundSystemGeneration();
 // Null before creation; there whether ready or not.

@@ -107,6 +107,9 @@ public:
     uint32_t m_frame = 1;
     bool m_playing = false;
     bool m_visible = true;
+    // Set by the script: the clip and its children are drawn but never under the pointer, so
+    // clicks pass through to whatever lies beneath (labels floating over a board).
+    bool m_hitTestDisable = false;
     float m_x = 0.0f;
     float m_y = 0.0f;
     float m_scaleX = 1.0f;

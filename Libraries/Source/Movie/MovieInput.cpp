@@ -71,7 +71,7 @@ bool ShapeCovers(const ClipShape& shape, float x, float y)
 // the renderer draws them.
 MovieClip* GFxMovieView::ContentAt(MovieClip& clip, float x, float y)
 {
-    if (!clip.m_visible)
+    if (!clip.m_visible || clip.m_hitTestDisable)
     {
         return nullptr;
     }

@@ -20,6 +20,9 @@ class Window;
 
 // Message ids.
 constexpr uint32_t kWindowMessageDestroy = 0x0002;
+// A window whose client area changed size: lParam is the width in bits 0-15, the height in 16-31
+// (window units).
+constexpr uint32_t kWindowMessageSize = 0x0005;
 constexpr uint32_t kWindowMessageActivate = 0x0006;
 constexpr uint32_t kWindowMessageClose = 0x0010;
 constexpr uint32_t kWindowMessageQuit = 0x0012;

@@ -671,6 +671,8 @@ end
 function InitTiles(tileCount)
     hud.tileCount = math.max(0, math.min(MAX_TILES, math.floor(tonumber(tileCount) or 0)))
     hud.tiles, hud.listed, hud.cannonsPlaced, hud.cannonsShown = {}, {}, {}, {}
+    -- The labels lie over the tiles they count: a click on one is a click on the board.
+    tileInfo.hitTestDisable = true
     for index = 0, MAX_TILES - 1 do
         tileInfo["s" .. index]._visible = false
         tileInfo["c" .. index]._visible = false

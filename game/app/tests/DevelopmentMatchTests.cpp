@@ -64,6 +64,7 @@ TEST(DevelopmentMatchOptions, ReadsLevelSeatsAndSeedAndRefusesWhatDoesNotFit)
         std::vector<int32_t> seats;
         uint64_t seed;
         bool fixed = false;
+        bool report = false;
     } cases[] = {
         {"--match level=24 seats=ai2,ai1,ai2,ai0 seed=7", true, true, 24, {2, 1, 2, 0}, 7},
         {"--match seats=ai0,ai2 level=3", true, true, 3, {0, 2}, 1},
@@ -77,6 +78,10 @@ TEST(DevelopmentMatchOptions, ReadsLevelSeatsAndSeedAndRefusesWhatDoesNotFit)
         {"--match level=2 seats=ai1,ai1 fixed=0", true, true, 2, {1, 1}, 1, false},
         {"--match level=2 seats=ai1,ai1 fixed=2", false, true, 0, {}, 0},
         {"--match level=2 seats=ai1,ai1 fixed=yes", false, true, 0, {}, 0},
+        {"--match level=2 seats=ai1,ai1 report=1 fixed=1", true, true, 2, {1, 1}, 1, true, true},
+        {"--match level=2 seats=ai1,ai1 report=0", true, true, 2, {1, 1}, 1, false, false},
+        {"--match level=2 seats=ai1,ai1 report=2", false, true, 0, {}, 0},
+        {"report=1", false, false, 0, {}, 0},
         {"fixed=1", false, false, 0, {}, 0},
         {"--match seats=ai2,ai1", false, true, 0, {}, 0},
         {"--match level=x seats=ai2,ai1", false, true, 0, {}, 0},
@@ -102,6 +107,7 @@ TEST(DevelopmentMatchOptions, ReadsLevelSeatsAndSeedAndRefusesWhatDoesNotFit)
             EXPECT_EQ(options.seats, c.seats) << c.line;
             EXPECT_EQ(options.seed, c.seed) << c.line;
             EXPECT_EQ(options.fixedSteps, c.fixed) << c.line;
+            EXPECT_EQ(options.report, c.report) << c.line;
         }
         else
         {

@@ -180,6 +180,29 @@ TEST_F(MainLoop, AltEnterSwitchesToFullScreenAtTheCurrentSize)
     RemoveWindowMessageHook(window);
 }
 
+// A window resized from outside goes through the mode change, so the back buffer (and all that
+// follows a mode) takes the window's new size; full screen keeps its mode whatever the window says.
+TEST_F(MainLoop, AResizedWindowBecomesAModeOfItsSize)
+{
+    Window window(String("Vellmoor"), 800, 600, 108);
+    InstallWindowMessageHook(window);
+    PostWindowMessage(&window, kWindowMessageSize, 0, 800 | (720 << 16));
+    EXPECT_TRUE(Pass());
+    EXPECT_TRUE(Pass());
+    EXPECT_FALSE(device->IsFullscreen());
+    EXPECT_EQ(device->GetSettings().width, 800u);
+    EXPECT_EQ(device->GetSettings().height, 720u);
+    EXPECT_EQ(device->GetBackBufferTarget().GetHeight(), 720u);
+
+    device->SetDisplayMode(1024, 768, 1, 0);
+    PostWindowMessage(&window, kWindowMessageSize, 0, 1280 | (800 << 16));
+    EXPECT_TRUE(Pass());
+    EXPECT_TRUE(Pass());
+    EXPECT_TRUE(device->IsFullscreen());
+    EXPECT_EQ(device->GetSettings().width, 1024u);
+    RemoveWindowMessageHook(window);
+}
+
 TEST_F(MainLoop, OnAHighDensityScreenAltEnterKeepsTheSizeInUnits)
 {
     delete game;

@@ -70,6 +70,25 @@ TEST_F(WindowMessageHook, WhatItTakes)
     EXPECT_EQ(TakeQuits(), 0);
 }
 
+// A size change is kept for the main loop as a window size, the last one winning; a window with no
+// area asks for nothing.
+TEST_F(WindowMessageHook, ASizeChangeIsKeptForTheNextPass)
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    for (const intptr_t lParam : {intptr_t{640 | (480 << 16)}, intptr_t{800 | (720 << 16)}, intptr_t{0}})
+    {
+        WindowMessage message(nullptr, kWindowMessageSize, 0, lParam);
+        HandleWindowMessage(message);
+        EXPECT_TRUE(message.IsHandled());
+    }
+    ASSERT_TRUE(TakeWindowSize(width, height));
+    EXPECT_EQ(width, 800u);
+    EXPECT_EQ(height, 720u);
+    EXPECT_FALSE(TakeWindowSize(width, height));
+    EXPECT_FALSE(TakeDisplayModeToggle());
+}
+
 TEST_F(WindowMessageHook, EveryAltEnterKeyDownTogglesRepeatsIncluded)
 {
     Window window(String("Vellmoor"), 640, 480, 108);

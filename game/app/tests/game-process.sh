@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game's process on a display: the first start opens its window and presents; a second start
 # (with an option it does not know, too) raises it and ends with 0; "+connect_lobby 42" reaches
-# the first; closing ends with 0; a killed first copy blocks nothing. Usage: game-process.sh <vellmoor binary>
+# the first; closing ends with 0; a killed first copy blocks nothing; a --match level that does not
+# exist is refused. Usage: game-process.sh <vellmoor binary>
 set -uo pipefail
 game=$1
 if [ -z "${DISPLAY:-}" ]; then
@@ -61,6 +62,19 @@ start_again() {
 start_again "$work/usage.log" -NoSuchOption=1
 status=$?
 [ "$status" -eq 2 ] || fail "a first start with an unknown option ended with $status"
+
+# A --match level or seat count the root package does not have is refused with status 2 and its
+# line; the sound device's absence, where there is none, is said once.
+for bad in "level=99 seats=ai1,ai1" "level=0 seats=ai1,ai1,ai1"; do
+    # shellcheck disable=SC2086
+    start_again "$work/bad-match.log" --match $bad -Fullscreen=0 -ScreenWidth=320 -ScreenHeight=240
+    status=$?
+    [ "$status" -eq 2 ] || fail "--match $bad ended with $status"
+    grep -qE "vellmoor: level [0-9]+ is (not a level|for [0-9] players)" "$work/bad-match.log" ||
+        fail "--match $bad was not refused by its line"
+    [ "$(grep -c "no sound device" "$work/bad-match.log")" -le 1 ] || fail "sound off said more than once"
+done
+rm -f "$work/bad-match.log"
 
 start_first "$work/first.log"
 

@@ -13,6 +13,7 @@
 #include "events/EventTypes.h"
 #include "events/GameAction.h"
 #include "events/GameEvent.h"
+#include "events/MatchServices.h"
 #include "events/TurnEvents.h"
 #include "model/Board.h"
 #include "match/MatchController.h"
@@ -36,8 +37,26 @@ public:
     TimeLimit GetTimeLimit() const override { return kTimeLimitUnlimited; }
     LevelScene* GetLevelScene() const override { return scene; }
     GameEventListenerGroup* GetListenerGroup() const override { return listeners; }
+    MatchServices& GetServices() const override
+    {
+        services.inner = &MatchController::GetServices();
+        return services;
+    }
     void ReportCommandToObserver(const GameEvent& event) override { reported.push_back(event.GetEventType()); }
 
+    // Records the camera input the actions ask for, one mask a call.
+    class CameraInputLog final : public MatchServices
+    {
+    public:
+        UiSystem* GetUiSystem() const override { return inner->GetUiSystem(); }
+        GameInput* GetGameInput() const override { return inner->GetGameInput(); }
+        ScreenManager* GetScreenManager() const override { return inner->GetScreenManager(); }
+        void ScrollCamera(uint32_t mask) override { masks.push_back(mask); }
+        MatchServices* inner = nullptr;
+        std::vector<uint32_t> masks;
+    };
+
+    mutable CameraInputLog services;
     float frameSeconds = 1.0f / 60.0f;
     LevelScene* scene = nullptr;
     GameEventListenerGroup* listeners = nullptr;

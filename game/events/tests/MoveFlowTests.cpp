@@ -2,10 +2,12 @@
 // the rules refuse.
 
 #include "FlowTestSupport.h"
+
 #include "events/ActionCommands.h"
 #include "events/AmountCommands.h"
 #include "events/MoveUnitsAction.h"
 #include "events/SelectionCommands.h"
+#include "ui/CameraControl.h"
 #include "world/TaxiVisual.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +188,34 @@ TEST(MoveFlow, CarrierMoveSpendsTheCarrierAndLandsAtTheDropOff)
         EXPECT_EQ(match.hooks->log, (std::vector<std::string>{"start 0>11 air", "land 0>11 air"}));
         EXPECT_EQ(match.Node(0).GetEffectCount(kTileEffectTaxiPickup), 1u);
     }
+}
+
+// The local mover's camera follows the carrier, the view switch its only input meanwhile, and ends
+// over the target; once the follow is over the player may scroll again while the carrier leaves.
+TEST(MoveFlow, ALocalCarrierFlightCarriesTheCameraWithIt)
+{
+    FlowMatch match({kPlayerLocalHuman, kPlayerLocalHuman});
+    match.Own(0, 0, 5);
+    match.Own(11, 1, 2);
+    match.GetPlayer(0).SetNumTaxis(1);
+    match.GetPlayer(0).SetNumActiveTaxis(1);
+    match.StartMatch();
+    match.RunUntilIdle();
+    const Vector3 before = match.scene->GetCameraPosition();
+    match.controller.services.masks.clear();
+    PostMove(match, 0, 0, 11, 3, true);
+    for (int i = 0; i < 2000 && !match.Idle(); ++i)
+    {
+        match.Frame();
+    }
+    ASSERT_TRUE(match.Idle());
+    const Vector3 over = match.scene->GetCameraViewPoint(match.Node(11).GetWorldPosition());
+    EXPECT_GT((match.scene->GetCameraPosition() - before).Length(), 1.0f);
+    EXPECT_NEAR((match.scene->GetCameraPosition() - over).Length(), 0.0f, 1.0f);
+    const std::vector<uint32_t>& masks = match.controller.services.masks;
+    ASSERT_FALSE(masks.empty());
+    EXPECT_EQ(masks.front(), static_cast<uint32_t>(kCameraViewSwitch));
+    EXPECT_EQ(masks.back(), static_cast<uint32_t>(kCameraScroll | kCameraViewSwitch));
 }
 
 TEST(MoveFlow, MovesTheRulesRefuseAreSkipped)

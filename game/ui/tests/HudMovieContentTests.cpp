@@ -514,6 +514,35 @@ TEST_F(HudMovie, AHiddenInterfaceIsNotUnderThePointer)
     EXPECT_TRUE(kit.log->lines.empty()) << kit.log->lines.front();
 }
 
+// The labels cover the lower part of their tiles: a click on one belongs to the board, while the
+// interface's own panels and buttons still take the pointer.
+TEST_F(HudMovie, TileLabelsLeaveTheBoardUnderThePointer)
+{
+    Call("_root.InitTiles", {GFxValue(121.0)});
+    Call("_root.SetNumTotalSoldiers", {GFxValue(5.0), GFxValue(3.0)});
+    Call("_root.SetCannonInfoPosition", {GFxValue(6.0), GFxValue(600.0), GFxValue(400.0)});
+    SendSoldierPositions({5});
+    ASSERT_TRUE(Shown("_root.tileInfo.s5"));
+    ASSERT_TRUE(Shown("_root.tileInfo.c6"));
+    Call("_root.StartHarvest", {GFxValue(9.0)});
+    Call("_root.SetHarvestInfoPosition", {GFxValue(9.0), GFxValue(800.0), GFxValue(400.0)});
+    ASSERT_TRUE(Shown("_root.tileInfo.h9"));
+    for (const char* label : {"_root.tileInfo.s5", "_root.tileInfo.c6", "_root.tileInfo.h9"})
+    {
+        const MovieClip* clip = view->FindClip(label);
+        ASSERT_NE(clip, nullptr) << label;
+        for (const float dx : {-20.0f, 0.0f, 20.0f})
+        {
+            EXPECT_FALSE(view->HitTest(clip->GetStageX() + dx, clip->GetStageY(), HitTest_ShapesNoInvisible))
+                << label << " " << dx;
+        }
+    }
+    const MovieClip* button = view->FindClip("_root.generalMenu.btnEndTurn");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(view->HitTest(button->GetStageX() + 100.0f, button->GetStageY() + 26.0f, HitTest_ShapesNoInvisible));
+    EXPECT_TRUE(kit.log->lines.empty()) << kit.log->lines.front();
+}
+
 // A click on the tile an indicator stands for must reach the board: the move and soldier
 // indicators stand wholly above their point, the shell indicator hangs wholly below its own.
 TEST_F(HudMovie, IndicatorsLeaveTheirTileUnderThePointer)

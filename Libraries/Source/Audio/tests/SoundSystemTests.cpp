@@ -134,6 +134,7 @@ TEST(SoundSystem, ARefusedMixIsRetriedOnceInStereoAndAnotherFailureLeavesEveryth
         ASSERT_EQ(provider.modes.size(), c.opens) << c.refusals;
         EXPECT_EQ(provider.modes.back(), c.opens == 2 ? kAudioSpeakerModeStereo : kAudioSpeakerModeDefault);
         EXPECT_EQ(IsSoundSystemReady(), c.ready);
+        EXPECT_EQ(IsSoundHeard(), c.ready);
         if (!c.ready)
         {
             SetSoundGroupVolume(kSoundGroupMusic, 0.3f);
@@ -172,6 +173,7 @@ TEST(SoundSystem, TheSilentChoiceNeverAsksForADeviceAndStillRunsEverything)
     EXPECT_EQ(provider.asked, 0);
     ASSERT_TRUE(IsSoundSystemReady());
     EXPECT_TRUE(GetAudioSystem()->IsSilent());
+    EXPECT_FALSE(IsSoundHeard());
     SetSoundGroupVolume(kSoundGroupMusic, 0.25f);
     EXPECT_EQ(GetSoundGroupVolume(kSoundGroupMusic), 0.25f);
     DestroySoundSystem();
@@ -180,6 +182,26 @@ TEST(SoundSystem, TheSilentChoiceNeverAsksForADeviceAndStillRunsEverything)
     EXPECT_EQ(provider.asked, 2);
     DestroySoundSystem();
     SetSoundOutputProvider(nullptr);
+}
+
+// A machine without a sound device runs on the silent output, and says it is not heard; a device
+// that plays is.
+TEST(SoundSystem, WithoutADeviceTheMixIsNotHeard)
+{
+    class NoDevices : public AudioOutputProvider
+    {
+    public:
+        uint32_t CountDevices() override { return 0; }
+        std::unique_ptr<AudioOutput> OpenDevice() override { return nullptr; }
+    } none;
+    {
+        SoundSystemScope scope(none);
+        ASSERT_TRUE(IsSoundSystemReady());
+        EXPECT_FALSE(IsSoundHeard());
+    }
+    LoopbackProvider device;
+    SoundSystemScope scope(device);
+    EXPECT_TRUE(IsSoundHeard());
 }
 
 TEST(SoundSystem, GroupVolumesAreClampedAndTheTreeIsWired)

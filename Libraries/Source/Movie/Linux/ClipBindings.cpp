@@ -120,6 +120,11 @@ int ClipIndex(lua_State* state)
             lua_pushboolean(state, clip->m_visible);
             return 1;
         }
+        if (Is(key, length, "hitTestDisable"))
+        {
+            lua_pushboolean(state, clip->m_hitTestDisable);
+            return 1;
+        }
         if (Is(key, length, "_x") || Is(key, length, "_y"))
         {
             lua_pushnumber(state, key[1] == 'x' ? clip->m_x : clip->m_y);
@@ -201,6 +206,11 @@ int ClipNewIndex(lua_State* state)
             // Callers also write 0 and 1, which hide and show as false and true do.
             clip->m_visible = lua_type(state, 3) == LUA_TNUMBER ? lua_tonumber(state, 3) != 0.0
                                                                 : lua_toboolean(state, 3) != 0;
+            return 0;
+        }
+        if (Is(key, length, "hitTestDisable"))
+        {
+            clip->m_hitTestDisable = lua_toboolean(state, 3) != 0;
             return 0;
         }
         if (Is(key, length, "_x") || Is(key, length, "_y"))

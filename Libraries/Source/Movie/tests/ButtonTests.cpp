@@ -229,6 +229,27 @@ TEST_F(ButtonTest, HitTestFindsShownOpaqueContent)
     EXPECT_FALSE(view->HitTest(kPanelX, kPanelY, HitTest_ShapesNoInvisible)) << "hidden clip";
 }
 
+// A clip the script takes out of hit testing is still drawn, but neither it nor its buttons are
+// under the pointer; set back, both are again.
+TEST_F(ButtonTest, HitTestDisableLetsThePointerThrough)
+{
+    ASSERT_TRUE(view->SetVariable("frmPanel.hitTestDisable", GFxValue(true)));
+    GFxValue flag;
+    ASSERT_TRUE(view->GetVariable(&flag, "frmPanel.hitTestDisable"));
+    EXPECT_TRUE(flag.GetBool());
+    EXPECT_FALSE(view->HitTest(kPanelX, kPanelY, HitTest_ShapesNoInvisible));
+    EXPECT_FALSE(view->HitTest(kOkX, kOkY, HitTest_ShapesNoInvisible));
+    Send(GFxEvent_MouseMove, kOkX, kOkY);
+    Send(GFxEvent_MouseDown, kOkX, kOkY);
+    Send(GFxEvent_MouseUp, kOkX, kOkY);
+    EXPECT_EQ(Take(), Commands{});
+
+    ASSERT_TRUE(view->SetVariable("frmPanel.hitTestDisable", GFxValue(false)));
+    EXPECT_TRUE(view->HitTest(kOkX, kOkY, HitTest_ShapesNoInvisible));
+    Send(GFxEvent_MouseMove, kOkX, kOkY);
+    EXPECT_EQ(Take(), (Commands{"ButtonRolledOver btnOk"}));
+}
+
 TEST_F(ButtonTest, ViewportPixelsMapToTheStage)
 {
     // A 1280 x 1024 viewport shows the 1280 x 720 stage whole, with 152 pixels above and below.

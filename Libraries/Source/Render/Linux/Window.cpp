@@ -272,6 +272,11 @@ bool QueueNextEvent()
         case SDL_WINDOWEVENT_CLOSE:
             PostWindowMessage(WindowOfEvent(event.window.windowID), kWindowMessageClose, 0, 0);
             break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            PostWindowMessage(WindowOfEvent(event.window.windowID), kWindowMessageSize, 0,
+                              static_cast<intptr_t>((event.window.data1 & 0xFFFF) |
+                                                    ((event.window.data2 & 0xFFFF) << 16)));
+            break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             PostWindowMessage(WindowOfEvent(event.window.windowID), kWindowMessageActivate, kWindowActive, 0);
             break;
