@@ -54,8 +54,17 @@ public:
     // (0 to 0 is the user's entry); friends: none. Ties rank the earlier update first.
     virtual bool Download(uint64_t board, int32_t request, int32_t start, int32_t end, uint64_t user,
                           std::vector<StoredEntry>& entries) = 0;
+
+    // Transactions run again after a serialisation failure or deadlock; read from any thread.
+    virtual uint64_t GetRetryCount() const { return 0; }
 };
 
 // The SQLite back end: path is the database file. Null, with error said, when the file cannot be
 // opened or holds a newer schema than this program knows.
 std::unique_ptr<LobbyStore> OpenSqliteLobbyStore(const std::string& path, std::string& error);
+
+// The PostgreSQL back end, shared by several service nodes: the connection comes from libpq's
+// environment (PGHOST, PGPASSFILE, ...) completed by settings, a connection string ("" for none).
+// The schema is migrated at the open. Null, with error said, when the database cannot be reached or
+// holds a newer schema. A connection lost later is opened again, with back-off, at a later call.
+std::unique_ptr<LobbyStore> OpenPostgresLobbyStore(const std::string& settings, std::string& error);
