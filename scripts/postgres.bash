@@ -74,8 +74,9 @@ start_postgres() {
         exit 1
     fi
     local passfile=$folder/client.pgpass
-    (umask 077 && printf '127.0.0.1:%s:*:vellmoor:%s\n%s:%s:*:vellmoor:%s\n' "$port" "$password" \
-        "$folder" "$port" "$password" >"$passfile")
+    # Any port: a test may reach the server through a proxy of its own.
+    (umask 077 && printf '127.0.0.1:*:*:vellmoor:%s\n%s:*:*:vellmoor:%s\n' "$password" "$folder" "$password" \
+        >"$passfile")
     export PGHOST=127.0.0.1 PGPORT=$port PGUSER=vellmoor PGDATABASE=postgres PGPASSFILE=$passfile
     export PGAPPNAME=vellmoor-tests
     # The PostgreSQL cases must run here, never be skipped for want of a server.
