@@ -85,11 +85,11 @@ start_postgres() {
 
 stop_postgres() {
     if [ -n "${POSTGRES_PID:-}" ]; then
-        # SIGINT to the server itself (runuser passes it on to no one): a fast shutdown, without
-        # waiting for clients.
+        # SIGQUIT to the server itself (runuser passes it on to no one): an immediate shutdown, with
+        # no checkpoint, as the folder goes with it.
         local server
         server=$(head -n 1 "$POSTGRES_FOLDER/data/postmaster.pid" 2>/dev/null) || true
-        kill -INT "${server:-$POSTGRES_PID}" 2>/dev/null
+        kill -QUIT "${server:-$POSTGRES_PID}" 2>/dev/null
         wait "$POSTGRES_PID" 2>/dev/null || true
         POSTGRES_PID=""
     fi
