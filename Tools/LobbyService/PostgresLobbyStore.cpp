@@ -33,7 +33,6 @@ constexpr Oid kInt4 = 23;
 constexpr Oid kText = 25;
 constexpr Oid kBytea = 17;
 constexpr int kMaxRetries = 3;
-constexpr int64_t kMaxEntries = 100;
 
 struct PgPrepared
 {
@@ -156,27 +155,7 @@ private:
     PGresult* m_result;
 };
 
-std::string PackScoreDetails(const std::vector<int32_t>& details)
-{
-    std::string bytes;
-    for (int32_t detail : details)
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(static_cast<char>(static_cast<uint32_t>(detail) >> (8 * i)));
-    return bytes;
-}
 
-std::vector<int32_t> UnpackScoreDetails(const std::string& bytes)
-{
-    std::vector<int32_t> details;
-    for (size_t at = 0; at + 4 <= bytes.size(); at += 4)
-    {
-        uint32_t value = 0;
-        for (size_t i = 0; i < 4; ++i)
-            value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
-        details.push_back(static_cast<int32_t>(value));
-    }
-    return details;
-}
 
 uint64_t PgSteadyMilliseconds()
 {
@@ -297,38 +276,26 @@ public:
                   std::vector<StoredEntry>& entries) override
     {
         entries.clear();
-        if (request == kLeaderboardFriends)
-            return true;
-        int64_t first = start;
-        int64_t last = end;
-        if (request == kLeaderboardAroundUser)
-        {
-            int32_t rank = 0;
-            if (!RankOf(board, user, rank))
-                return false;
-            if (rank == 0)
-                return true;
-            first += rank;
-            last += rank;
-        }
-        else if (request != kLeaderboardGlobal)
-        {
+        int32_t rank = 0;
+        if (request == kLeaderboardAroundUser && !RankOf(board, user, rank))
             return false;
-        }
-        first = std::max<int64_t>(first, 1);
-        if (last < first)
+        int64_t offset = 0;
+        int64_t count = 0;
+        if (!DownloadRows(request, start, end, rank, offset, count))
+            return false;
+        if (count == 0)
             return true;
-        last = std::min<int64_t>(last, first + kMaxEntries - 1);
-        PgResult result = Run("download", {PgParameter::Int8(board), PgParameter::Int8(static_cast<uint64_t>(last - first + 1)),
-                                         PgParameter::Int8(static_cast<uint64_t>(first - 1))});
-        int32_t rank = static_cast<int32_t>(first);
+        PgResult result = Run("download", {PgParameter::Int8(board), PgParameter::Int8(static_cast<uint64_t>(count)),
+                                           PgParameter::Int8(static_cast<uint64_t>(offset))});
+        rank = static_cast<int32_t>(offset + 1);
         for (int row = 0; row < result.Rows(); ++row)
         {
             StoredEntry entry;
             entry.user = static_cast<uint64_t>(result.Integer(row, 0));
             entry.globalRank = rank++;
             entry.score = static_cast<int32_t>(result.Integer(row, 1));
-            entry.details = UnpackScoreDetails(result.Bytes(row, 2));
+            const std::string details = result.Bytes(row, 2);
+            entry.details = UnpackScoreDetails(details.data(), details.size());
             entry.name = result.Bytes(row, 3);
             entries.push_back(std::move(entry));
         }

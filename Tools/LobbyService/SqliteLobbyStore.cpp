@@ -97,33 +97,7 @@ private:
     bool m_ok = true;
 };
 
-std::vector<uint8_t> PackDetails(const std::vector<int32_t>& details)
-{
-    std::vector<uint8_t> bytes;
-    for (int32_t detail : details)
-    {
-        for (int i = 0; i < 4; ++i)
-        {
-            bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(detail) >> (8 * i)));
-        }
-    }
-    return bytes;
-}
 
-std::vector<int32_t> UnpackDetails(const std::vector<uint8_t>& bytes)
-{
-    std::vector<int32_t> details;
-    for (size_t at = 0; at + 4 <= bytes.size(); at += 4)
-    {
-        uint32_t value = 0;
-        for (int i = 0; i < 4; ++i)
-        {
-            value |= static_cast<uint32_t>(bytes[at + static_cast<size_t>(i)]) << (8 * i);
-        }
-        details.push_back(static_cast<int32_t>(value));
-    }
-    return details;
-}
 
 class SqliteLobbyStore : public LobbyStore
 {
@@ -237,7 +211,7 @@ public:
         }
         if (ok && write)
         {
-            const std::vector<uint8_t> packed = PackDetails(details);
+            const std::string packed = PackScoreDetails(details);
             Query put(Prepare("INSERT OR REPLACE INTO entries(board, user, score, details, stamp) VALUES(?1, ?2, ?3, ?4,"
                               " (SELECT COALESCE(MAX(stamp), 0) + 1 FROM entries WHERE board = ?1))"));
             ok = put.Int(1, Signed(board))
@@ -254,56 +228,34 @@ public:
                   std::vector<StoredEntry>& entries) override
     {
         entries.clear();
-        if (request == kLeaderboardFriends)
-        {
-            return true;
-        }
-        int64_t first = start;
-        int64_t last = end;
-        if (request == kLeaderboardAroundUser)
-        {
-            int32_t rank = 0;
-            if (!RankOf(board, user, rank))
-            {
-                return false;
-            }
-            if (rank == 0)
-            {
-                return true;
-            }
-            first += rank;
-            last += rank;
-        }
-        else if (request != kLeaderboardGlobal)
-        {
+        int32_t rank = 0;
+        if (request == kLeaderboardAroundUser && !RankOf(board, user, rank))
             return false;
-        }
-        first = std::max<int64_t>(first, 1);
-        if (last < first)
-        {
+        int64_t offset = 0;
+        int64_t count = 0;
+        if (!DownloadRows(request, start, end, rank, offset, count))
+            return false;
+        if (count == 0)
             return true;
-        }
-        last = std::min<int64_t>(last, first + kMaxDownload - 1);
         Query query(Prepare("SELECT e.user, e.score, e.details, COALESCE(u.name, '') FROM entries e"
                             " LEFT JOIN users u ON u.id = e.user WHERE e.board = ?1"
                             " ORDER BY e.score DESC, e.stamp ASC LIMIT ?2 OFFSET ?3"));
-        query.Int(1, Signed(board)).Int(2, last - first + 1).Int(3, first - 1);
+        query.Int(1, Signed(board)).Int(2, count).Int(3, offset);
         int step = SQLITE_ROW;
-        int32_t rank = static_cast<int32_t>(first);
+        rank = static_cast<int32_t>(offset + 1);
         while ((step = query.Step()) == SQLITE_ROW)
         {
             StoredEntry entry;
             entry.user = static_cast<uint64_t>(query.Column(0));
             entry.globalRank = rank++;
             entry.score = static_cast<int32_t>(query.Column(1));
-            entry.details = UnpackDetails(query.BlobColumn(2));
+            const std::vector<uint8_t> details = query.BlobColumn(2);
+            entry.details = UnpackScoreDetails(details.data(), details.size());
             entry.name = query.TextColumn(3);
             entries.push_back(std::move(entry));
         }
         return step == SQLITE_DONE;
     }
-
-    static constexpr int64_t kMaxDownload = 100;
 
 private:
     sqlite3_stmt* Prepare(const char* sql)
