@@ -117,7 +117,7 @@ public:
         }
         Binding binding = Binding::Failed;
         {
-            Query insert(Prepare("INSERT OR IGNORE INTO users(id, key, name) VALUES(?1, ?2, ?3)"));
+            Query insert(Prepare("INSERT INTO users(id, key, name) VALUES(?1, ?2, ?3) ON CONFLICT(id) DO NOTHING"));
             if (insert.Int(1, Signed(user)).Blob(2, key, 32).Text(3, name).Step() == SQLITE_DONE)
             {
                 binding = sqlite3_changes(m_db) == 1 ? Binding::Bound : Binding::Failed;
@@ -184,7 +184,7 @@ public:
 
     bool AddBoard(const std::string& name) override
     {
-        Query query(Prepare("INSERT OR IGNORE INTO boards(name) VALUES(?1)"));
+        Query query(Prepare("INSERT INTO boards(name) VALUES(?1) ON CONFLICT(name) DO NOTHING"));
         return query.Text(1, name).Step() == SQLITE_DONE;
     }
 
@@ -201,23 +201,20 @@ public:
         {
             return false;
         }
-        bool ok = true;
-        bool write = true;
+        // One upsert by (board, user), as the shared back end does; keep-best writes only a higher score.
+        const std::string packed = PackScoreDetails(details);
+        bool ok = false;
         {
-            Query old(Prepare("SELECT score FROM entries WHERE board = ?1 AND user = ?2"));
-            const int step = old.Int(1, Signed(board)).Int(2, Signed(user)).Step();
-            ok = step == SQLITE_ROW || step == SQLITE_DONE;
-            write = !(method == kUploadKeepBest && step == SQLITE_ROW && old.Column(0) >= score);
-        }
-        if (ok && write)
-        {
-            const std::string packed = PackScoreDetails(details);
-            Query put(Prepare("INSERT OR REPLACE INTO entries(board, user, score, details, stamp) VALUES(?1, ?2, ?3, ?4,"
-                              " (SELECT COALESCE(MAX(stamp), 0) + 1 FROM entries WHERE board = ?1))"));
+            Query put(Prepare("INSERT INTO entries(board, user, score, details, stamp) VALUES(?1, ?2, ?4, ?5,"
+                              " (SELECT COALESCE(MAX(stamp), 0) + 1 FROM entries WHERE board = ?1))"
+                              " ON CONFLICT(board, user) DO UPDATE SET score = excluded.score,"
+                              " details = excluded.details, stamp = excluded.stamp"
+                              " WHERE ?3 = 2 OR excluded.score > entries.score"));
             ok = put.Int(1, Signed(board))
                      .Int(2, Signed(user))
-                     .Int(3, score)
-                     .Blob(4, packed.data(), static_cast<int>(packed.size()))
+                     .Int(3, method)
+                     .Int(4, score)
+                     .Blob(5, packed.data(), static_cast<int>(packed.size()))
                      .Step() == SQLITE_DONE;
         }
         ok = ok && RankOf(board, user, rank);
