@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-bool DownloadRows(int32_t request, int32_t start, int32_t end, int32_t userRank, int64_t& offset, int64_t& count)
+bool DownloadRows(int32_t request, int32_t start, int32_t end, int32_t userRank, int64_t& offset,
+                  int64_t& count)
 {
     offset = 0;
     count = 0;

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -45,19 +45,23 @@ struct PgPrepared
 const std::vector<PgPrepared>& PgStatements()
 {
     static const std::vector<PgPrepared> statements = {
-        {"bind", "INSERT INTO users(id, key, name) VALUES($1, $2, $3) ON CONFLICT(id) DO NOTHING",
+        {"bind",
+         "INSERT INTO users(id, key, name) VALUES($1, $2, $3) ON CONFLICT(id) DO NOTHING",
          {kInt8, kBytea, kText}},
         {"key", "SELECT key FROM users WHERE id = $1", {kInt8}},
         {"rename", "UPDATE users SET name = $2 WHERE id = $1", {kInt8, kText}},
         {"achievements", "SELECT name FROM achievements WHERE \"user\" = $1", {kInt8}},
         {"clear", "DELETE FROM achievements WHERE \"user\" = $1", {kInt8}},
-        {"achieve", "INSERT INTO achievements(\"user\", name) VALUES($1, $2) ON CONFLICT DO NOTHING", {kInt8, kText}},
+        {"achieve",
+         "INSERT INTO achievements(\"user\", name) VALUES($1, $2) ON CONFLICT DO NOTHING",
+         {kInt8, kText}},
         {"board", "SELECT id FROM boards WHERE name = $1", {kText}},
         {"add board", "INSERT INTO boards(name) VALUES($1) ON CONFLICT(name) DO NOTHING", {kText}},
         {"count", "SELECT COUNT(*) FROM entries WHERE board = $1", {kInt8}},
         // $3: 1 keeps the best, 2 forces the update.
         {"upload",
-         "INSERT INTO entries(board, \"user\", score, details, stamp) VALUES($1, $2, $4, $5, nextval('entry_stamps'))"
+         "INSERT INTO entries(board, \"user\", score, details, stamp) VALUES($1, $2, $4, $5, "
+         "nextval('entry_stamps'))"
          " ON CONFLICT(board, \"user\") DO UPDATE SET score = excluded.score, details = excluded.details,"
          " stamp = excluded.stamp WHERE $3 = 2 OR excluded.score > entries.score",
          {kInt8, kInt8, kInt4, kInt4, kBytea}},
@@ -136,7 +140,8 @@ public:
     }
     std::string Bytes(int row, int column) const
     {
-        return std::string(PQgetvalue(m_result, row, column), static_cast<size_t>(PQgetlength(m_result, row, column)));
+        return std::string(PQgetvalue(m_result, row, column),
+                           static_cast<size_t>(PQgetlength(m_result, row, column)));
     }
     // A big-endian integer of 2, 4 or 8 bytes.
     int64_t Integer(int row, int column) const
@@ -155,26 +160,30 @@ private:
     PGresult* m_result;
 };
 
-
-
 uint64_t PgSteadyMilliseconds()
 {
-    return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
 }
 
 // Opens a connection from libpq's environment and the settings given; a blocked network gives up
 // rather than holding the store's worker for ever.
 PGconn* PgConnect(const std::string& settings)
 {
-    const char* keys[] = {"dbname", "connect_timeout", "tcp_user_timeout", "keepalives_idle", "keepalives_interval",
-                          "keepalives_count", nullptr};
+    const char* keys[] = {"dbname",
+                          "connect_timeout",
+                          "tcp_user_timeout",
+                          "keepalives_idle",
+                          "keepalives_interval",
+                          "keepalives_count",
+                          nullptr};
     const char* values[] = {settings.c_str(), "5", "10000", "5", "2", "3", nullptr};
     // expand_dbname: the settings may be a connection string; the environment fills what they lack.
     PGconn* connection = PQconnectdbParams(keys, values, 1);
     // The server's notices (a table that exists already) are not the service's to log.
-    PQsetNoticeProcessor(connection, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        connection, [](void*, const char*) {}, nullptr);
     return connection;
 }
 
@@ -198,7 +207,8 @@ public:
     Binding BindKey(uint64_t user, const uint8_t (&key)[32], const std::string& name) override
     {
         const PgParameter id = PgParameter::Int8(user);
-        PgResult bound = Run("bind", {id, PgParameter::Bytes(key, 32), PgParameter::Bytes(name.data(), name.size())});
+        PgResult bound =
+            Run("bind", {id, PgParameter::Bytes(key, 32), PgParameter::Bytes(name.data(), name.size())});
         if (!bound.Ok())
             return Binding::Failed;
         if (bound.Changed() == 1)
@@ -211,7 +221,7 @@ public:
         if (bytes.size() != 32 || std::memcmp(bytes.data(), key, 32) != 0)
             return Binding::Refused;
         return Run("rename", {id, PgParameter::Bytes(name.data(), name.size())}).Ok() ? Binding::Matches
-                                                                                     : Binding::Failed;
+                                                                                      : Binding::Failed;
     }
 
     bool LoadAchievements(uint64_t user, std::set<std::string>& names) override
@@ -260,15 +270,16 @@ public:
         return result.Rows() == 1 ? static_cast<int32_t>(result.Integer(0, 0)) : 0;
     }
 
-    bool UploadScore(uint64_t board, uint64_t user, int32_t method, int32_t score, const std::vector<int32_t>& details,
-                     int32_t& rank) override
+    bool UploadScore(uint64_t board, uint64_t user, int32_t method, int32_t score,
+                     const std::vector<int32_t>& details, int32_t& rank) override
     {
         if (method != kUploadKeepBest && method != kUploadForceUpdate)
             return false;
         const std::string packed = PackScoreDetails(details);
         // One statement: two nodes uploading for one user at once leave the better (or the later).
-        PgResult put = Run("upload", {PgParameter::Int8(board), PgParameter::Int8(user), PgParameter::Int4(method),
-                                    PgParameter::Int4(score), PgParameter::Bytes(packed.data(), packed.size())});
+        PgResult put =
+            Run("upload", {PgParameter::Int8(board), PgParameter::Int8(user), PgParameter::Int4(method),
+                           PgParameter::Int4(score), PgParameter::Bytes(packed.data(), packed.size())});
         return put.Ok() && RankOf(board, user, rank);
     }
 
@@ -285,8 +296,9 @@ public:
             return false;
         if (count == 0)
             return true;
-        PgResult result = Run("download", {PgParameter::Int8(board), PgParameter::Int8(static_cast<uint64_t>(count)),
-                                           PgParameter::Int8(static_cast<uint64_t>(offset))});
+        PgResult result =
+            Run("download", {PgParameter::Int8(board), PgParameter::Int8(static_cast<uint64_t>(count)),
+                             PgParameter::Int8(static_cast<uint64_t>(offset))});
         rank = static_cast<int32_t>(offset + 1);
         for (int row = 0; row < result.Rows(); ++row)
         {
@@ -340,16 +352,15 @@ private:
             values.push_back(parameter.Get().data());
             lengths.push_back(static_cast<int>(parameter.Get().size()));
         }
-        return PgResult(PQexecPrepared(m_connection, statement, static_cast<int>(parameters.size()), values.data(),
-                                     lengths.data(), formats.data(), 1));
+        return PgResult(PQexecPrepared(m_connection, statement, static_cast<int>(parameters.size()),
+                                       values.data(), lengths.data(), formats.data(), 1));
     }
 
     bool Command(const char* sql) { return Connected() && PgResult(PQexec(m_connection, sql)).Ok(); }
 
     // The body in one transaction; a serialisation failure or deadlock runs it again, at most
     // kMaxRetries times.
-    template <typename Body>
-    bool Transact(Body body)
+    template <typename Body> bool Transact(Body body)
     {
         for (int attempt = 0;; ++attempt)
         {
@@ -390,7 +401,7 @@ public:
         for (const PgPrepared& statement : PgStatements())
         {
             PgResult prepared(PQprepare(connection, statement.name, statement.sql,
-                                      static_cast<int>(statement.types.size()), statement.types.data()));
+                                        static_cast<int>(statement.types.size()), statement.types.data()));
             if (!prepared.Ok())
                 return false;
         }
@@ -438,7 +449,8 @@ bool PgMigrate(PGconn* connection, std::string& error)
     }
     for (int next = version + 1; next <= kPgSchemaVersion; ++next)
     {
-        const std::string record = "INSERT INTO schema_versions(version) VALUES(" + std::to_string(next) + ")";
+        const std::string record =
+            "INSERT INTO schema_versions(version) VALUES(" + std::to_string(next) + ")";
         if (fail(PQexec(connection, kMigrations[next - 1])) || fail(PQexec(connection, record.c_str())))
             return false;
     }

@@ -65,7 +65,8 @@ TEST(PostgresLobbyStore, AStoreWithoutItsDatabaseFailsItsCallsAndReconnects)
     // The server ends the store's session, as a restart would: the call that finds it gone fails,
     // and the next one opens a new session.
     ASSERT_EQ("t", rig.schema.Value("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity"
-                                    " WHERE application_name = '" + rig.schema.name + "'"));
+                                    " WHERE application_name = '" +
+                                    rig.schema.name + "'"));
     EXPECT_EQ(LobbyStore::Binding::Failed, store->BindKey(1, key, "one"));
     EXPECT_EQ(LobbyStore::Binding::Matches, store->BindKey(1, key, "one"));
     std::set<std::string> names;

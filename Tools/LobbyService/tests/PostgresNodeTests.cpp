@@ -6,9 +6,9 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <fstream>
 #include <iostream>
+#include <thread>
 
 namespace
 {
@@ -46,15 +46,18 @@ TEST(PostgresNodes, TwoNodesShareKeysAndBoardsAndNeverMakeTheSameLobbyId)
 
     const uint64_t user = 0x0880000000000001ull;
     NetworkPlatformServices first("127.0.0.1", one.port, one.key, NewKeys(), user, "first");
-    ASSERT_TRUE(PumpUntil([&] { first.RunCallbacks(); }, [&] { return first.IsConnected() || first.HasFailed(); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { first.RunCallbacks(); }, [&] { return first.IsConnected() || first.HasFailed(); }));
     ASSERT_TRUE(first.IsConnected());
     // Node 2 knows the key node 1 bound.
     NetworkPlatformServices thief("127.0.0.1", two.port, two.key, NewKeys(), user, "thief");
-    ASSERT_TRUE(PumpUntil([&] { thief.RunCallbacks(); }, [&] { return thief.IsConnected() || thief.HasFailed(); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { thief.RunCallbacks(); }, [&] { return thief.IsConnected() || thief.HasFailed(); }));
     EXPECT_FALSE(thief.BLoggedOn()) << "another key for a bound id";
     EXPECT_EQ(1u, thief.GetRefusedCount());
 
-    NetworkPlatformServices second("127.0.0.1", two.port, two.key, NewKeys(), 0x0880000000000002ull, "second");
+    NetworkPlatformServices second("127.0.0.1", two.port, two.key, NewKeys(), 0x0880000000000002ull,
+                                   "second");
     const auto step = [&]
     {
         first.RunCallbacks();
@@ -64,12 +67,13 @@ TEST(PostgresNodes, TwoNodesShareKeysAndBoardsAndNeverMakeTheSameLobbyId)
     const PlatformEvent found = AwaitCall(step, first, first.FindLeaderboard("2-Player"));
     ASSERT_EQ(1, found.result);
     const int32_t detail = 3;
-    EXPECT_EQ(1, AwaitCall(step, first, first.UploadLeaderboardScore(found.board, kUploadForceUpdate, 1500, &detail, 1))
+    EXPECT_EQ(1, AwaitCall(step, first,
+                           first.UploadLeaderboardScore(found.board, kUploadForceUpdate, 1500, &detail, 1))
                      .result);
     const PlatformEvent board = AwaitCall(step, second, second.FindLeaderboard("2-Player"));
     ASSERT_EQ(found.board, board.board);
-    const PlatformEvent uploaded =
-        AwaitCall(step, second, second.UploadLeaderboardScore(board.board, kUploadForceUpdate, 1400, &detail, 1));
+    const PlatformEvent uploaded = AwaitCall(
+        step, second, second.UploadLeaderboardScore(board.board, kUploadForceUpdate, 1400, &detail, 1));
     EXPECT_EQ(2, uploaded.globalRank) << "below node 1's upload";
     const PlatformEvent download =
         AwaitCall(step, second, second.DownloadLeaderboardEntries(board.board, kLeaderboardGlobal, 1, 10));
@@ -119,8 +123,8 @@ TEST(PostgresNodes, WhileTheDatabaseIsCutLogInsFailAndAreCountedAndRelayGoesOn)
     uint64_t next = 0x0990000000000001ull;
     const auto logIn = [&]
     {
-        NetworkPlatformServices game("127.0.0.1", rig.service->GetPort(), rig.ServiceKeys().publicKey, NewKeys(),
-                                     next++, "late");
+        NetworkPlatformServices game("127.0.0.1", rig.service->GetPort(), rig.ServiceKeys().publicKey,
+                                     NewKeys(), next++, "late");
         EXPECT_TRUE(PumpUntil(
             [&]
             {

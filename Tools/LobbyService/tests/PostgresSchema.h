@@ -25,7 +25,8 @@ public:
         m_error = "no connection";
         static std::atomic<int> made{0};
         std::random_device random;
-        name = "test_" + std::to_string(::getpid()) + "_" + std::to_string(made++) + "_" + std::to_string(random() % 100000);
+        name = "test_" + std::to_string(::getpid()) + "_" + std::to_string(made++) + "_" +
+               std::to_string(random() % 100000);
         m_connection = PQconnectdb("");
         if (PQstatus(m_connection) != CONNECTION_OK)
         {
@@ -87,10 +88,10 @@ private:
     PGconn* m_connection = nullptr;
 };
 
-#define REQUIRE_POSTGRES(schema)                                                                               \
-    do                                                                                                         \
-    {                                                                                                          \
-        if ((schema).Skips())                                                                                  \
+#define REQUIRE_POSTGRES(schema)                                                                             \
+    do                                                                                                       \
+    {                                                                                                        \
+        if ((schema).Skips())                                                                                \
             GTEST_SKIP() << "no PostgreSQL server (scripts/test starts one): " << (schema).Error();          \
-        ASSERT_FALSE((schema).Fails()) << "VELLMOOR_POSTGRES_TESTS is set, but: " << (schema).Error();         \
+        ASSERT_FALSE((schema).Fails()) << "VELLMOOR_POSTGRES_TESTS is set, but: " << (schema).Error();       \
     } while (false)
