@@ -7,6 +7,9 @@
 //   cuts       a room of four behind a fault proxy that cuts every connection for 5 s every 20 s;
 //              prints whether anything was lost or repeated and how long resuming took.
 //   departure  one member of a room of two cut for 40 s; prints when the other heard it leave.
+//   boards     CLIENTS games spread over NODES services (--nodes, each on a core of its own from
+//              --core) that share the store (--store, passed on); each uploads a score a second.
+//              Prints log-ins a second and the upload latencies (p50, p95).
 #include "FaultProxy/FaultProxy.h"
 #include "Platform/Linux/NetworkPlatformServices.h"
 #include "Platform/OnlineSettings.h"
@@ -54,6 +57,8 @@ struct Options
     int threads = 4;
     int core = 2;
     bool flood = false;
+    std::string store; // passed on to vellmoor-lobbyd when given
+    int nodes = 1;
 };
 
 struct Service
@@ -63,8 +68,13 @@ struct Service
     TicketPublicKey key = {};
     std::string folder;
 
-    bool Start(const Options& options, const std::vector<std::string>& more)
+    bool Start(const Options& options, std::vector<std::string> more, int core = -1)
     {
+        if (!options.store.empty())
+        {
+            more.push_back("--store");
+            more.push_back(options.store);
+        }
         char pattern[] = "/tmp/vellmoor-lobbyload-XXXXXX";
         if (::mkdtemp(pattern) == nullptr)
             return false;
@@ -76,7 +86,7 @@ struct Service
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<std::string> words = {"taskset", "-c", std::to_string(options.core), options.lobbyd, "--listen",
+        std::vector<std::string> words = {"taskset", "-c", std::to_string(core >= 0 ? core : options.core), options.lobbyd, "--listen",
                                           "127.0.0.1:0", "--data", folder};
         words.insert(words.end(), more.begin(), more.end());
         std::vector<char*> argv;
@@ -402,6 +412,120 @@ int Load(const Options& options)
     return 0;
 }
 
+// Games spread over the nodes, each uploading a score a second once all are logged in.
+int Boards(const Options& options)
+{
+    std::vector<std::unique_ptr<Service>> services;
+    for (int n = 0; n < options.nodes; ++n)
+    {
+        services.push_back(std::make_unique<Service>());
+        if (!services.back()->Start(options, {"--node", std::to_string(n + 1)}, options.core + n))
+        {
+            std::fprintf(stderr, "vellmoor-lobbyload: service %d did not start\n", n + 1);
+            return 1;
+        }
+    }
+    std::atomic<int> loggedIn{0};
+    std::atomic<bool> measuring{false};
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> allIn{0};
+    Percentiles uploads;
+    const uint64_t start = Micros();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < options.threads; ++t)
+    {
+        threads.emplace_back(
+            [&, t]
+            {
+                struct Player
+                {
+                    std::unique_ptr<NetworkPlatformServices> game;
+                    uint64_t board = 0;
+                    bool asked = false;
+                    bool waiting = false;
+                    uint64_t sent = 0;
+                    uint64_t next = 0;
+                };
+                std::vector<Player> mine;
+                for (int g = t; g < options.clients; g += options.threads)
+                {
+                    const Service& node = *services[static_cast<size_t>(g % options.nodes)];
+                    // Four games an address: the service's limit is five.
+                    const int address = g / 4;
+                    const std::string local =
+                        "127.0." + std::to_string(address / 250) + "." + std::to_string(2 + address % 250);
+                    Player player;
+                    player.game = MakeGame(node.port, node.key, 0x0aa0000000000000ull + static_cast<uint64_t>(g) + 1, local);
+                    player.next = Micros() + static_cast<uint64_t>(g % 1000) * 1000;
+                    mine.push_back(std::move(player));
+                }
+                std::vector<uint64_t> latencies;
+                bool counted = false;
+                while (!stop)
+                {
+                    bool allConnected = true;
+                    for (Player& player : mine)
+                    {
+                        player.game->RunCallbacks();
+                        allConnected = allConnected && player.game->IsConnected();
+                    }
+                    if (!counted && allConnected)
+                    {
+                        counted = true;
+                        if (++loggedIn == options.threads)
+                            allIn = Micros();
+                    }
+                    if (loggedIn < options.threads)
+                        continue;
+                    const uint64_t now = Micros();
+                    for (Player& player : mine)
+                    {
+                        NetworkPlatformServices& game = *player.game;
+                        if (!player.asked)
+                        {
+                            player.asked = true;
+                            game.SetCallResult(game.FindLeaderboard("Combined"),
+                                               [&player](const PlatformEvent& e) { player.board = e.board; });
+                        }
+                        if (player.board == 0 || player.waiting || now < player.next)
+                            continue;
+                        player.waiting = true;
+                        player.sent = now;
+                        player.next = now + 1000000;
+                        const int32_t detail = static_cast<int32_t>(now % 1000);
+                        game.SetCallResult(game.UploadLeaderboardScore(player.board, 2, static_cast<int32_t>(now % 100000),
+                                                                       &detail, 1),
+                                           [&player, &latencies, &measuring](const PlatformEvent&)
+                                           {
+                                               player.waiting = false;
+                                               if (measuring)
+                                                   latencies.push_back(Micros() - player.sent);
+                                           });
+                    }
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                }
+                uploads.Add(latencies);
+            });
+    }
+    while (loggedIn < options.threads && Micros() - start < 120000000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const double loginSeconds = static_cast<double>(allIn - start) / 1e6;
+    // Two seconds to settle, then the measured time.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    measuring = true;
+    std::this_thread::sleep_for(std::chrono::seconds(options.seconds));
+    measuring = false;
+    stop = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    std::printf("clients %d on %d node(s), store %s, %d load threads\n", options.clients, options.nodes,
+                options.store.empty() ? "sqlite (the data folder)" : options.store.c_str(), options.threads);
+    std::printf("log-ins: %d in %.2f s, %.0f a second\n", options.clients, loginSeconds,
+                static_cast<double>(options.clients) / loginSeconds);
+    std::printf("board uploads: %s\n", uploads.Text().c_str());
+    return 0;
+}
+
 // A room behind the fault proxy: members send numbered packets to each other throughout.
 int Cuts(const Options& options, bool departure)
 {
@@ -568,11 +692,16 @@ int main(int argc, char** argv)
             options.core = std::atoi(value), ++i;
         else if (option == "--flood")
             options.flood = true;
+        else if (option == "--store" && i + 1 < argc)
+            options.store = argv[++i];
+        else if (option == "--nodes")
+            options.nodes = std::max(1, std::atoi(value)), ++i;
         else
         {
             std::fprintf(stderr,
-                         "usage: vellmoor-lobbyload --lobbyd PATH [--scenario load|cuts|departure] [--clients N]\n"
-                         "                          [--seconds S] [--threads N] [--core N] [--flood]\n");
+                         "usage: vellmoor-lobbyload --lobbyd PATH [--scenario load|cuts|departure|boards] [--clients N]\n"
+                         "                          [--seconds S] [--threads N] [--core N] [--flood]\n"
+                         "                          [--store sqlite:DIR|postgresql] [--nodes N]\n");
             return 2;
         }
     }
@@ -586,5 +715,7 @@ int main(int argc, char** argv)
         return Cuts(options, false);
     if (options.scenario == "departure")
         return Cuts(options, true);
+    if (options.scenario == "boards")
+        return Boards(options);
     return Load(options);
 }

@@ -32,9 +32,13 @@ constexpr uint64_t kReportMilliseconds = 60 * 1000;
 
 const char* GetLobbyDaemonUsage()
 {
-    return "usage: vellmoor-lobbyd --listen ADDR:PORT --data DIR [--print-key]\n"
+    return "usage: vellmoor-lobbyd --listen ADDR:PORT --data DIR [--store STORE] [--node N] [--print-key]\n"
            "  --listen ADDR:PORT  the address to listen on (an IPv4 address or [IPv6]); port 0 picks one\n"
-           "  --data DIR          the folder of service.key and the store, lobby.sqlite3\n"
+           "  --data DIR          the folder of service.key (and of the store lobby.sqlite3 by default)\n"
+           "  --store sqlite:DIR  the store in DIR/lobby.sqlite3, for one node (the default: the data folder)\n"
+           "  --store postgresql  the store shared by several nodes; the connection from libpq's environment\n"
+           "                      (PGHOST, PGPORT, PGUSER, PGDATABASE, PGPASSFILE of mode 0600)\n"
+           "  --node N            this node's number, 1 to 65535, in the lobby ids it makes (1)\n"
            "  --print-key         prints the public half of the service key and ends\n"
            "  --grace MS          how long a lost member is waited for (30000)\n";
 }
@@ -56,6 +60,27 @@ bool ParseLobbyDaemonOptions(int argc, const char* const* argv, LobbyDaemonOptio
         else if (option == "--data" && hasValue)
         {
             options.dataFolder = argv[++i];
+        }
+        else if (option == "--store" && hasValue)
+        {
+            options.store = argv[++i];
+            if (options.store != "postgresql" && (options.store.rfind("sqlite:", 0) != 0 || options.store.size() == 7))
+            {
+                error = "--store wants sqlite:DIR or postgresql, not " + options.store;
+                return false;
+            }
+        }
+        else if (option == "--node" && hasValue)
+        {
+            char* end = nullptr;
+            const std::string text = argv[++i];
+            const unsigned long number = std::strtoul(text.c_str(), &end, 10);
+            if (text.empty() || text[0] == '-' || *end != '\0' || number < 1 || number > 65535)
+            {
+                error = "--node wants a number from 1 to 65535, not " + text;
+                return false;
+            }
+            options.node = static_cast<uint16_t>(number);
         }
         else if (option == "--grace" && hasValue)
         {
@@ -170,7 +195,17 @@ int RunLobbyDaemon(const LobbyDaemonOptions& options, FILE* out, FILE* err)
         std::fprintf(out, "%s\n", KeyText(keys.publicKey).c_str());
         return 0;
     }
-    std::unique_ptr<LobbyStore> store = OpenSqliteLobbyStore(options.dataFolder + "/lobby.sqlite3", error);
+    std::unique_ptr<LobbyStore> store;
+    if (options.store == "postgresql")
+    {
+        // libpq's messages name the host and user, never the password.
+        store = OpenPostgresLobbyStore("", error);
+    }
+    else
+    {
+        const std::string folder = options.store.empty() ? options.dataFolder : options.store.substr(7);
+        store = OpenSqliteLobbyStore(folder + "/lobby.sqlite3", error);
+    }
     if (!store)
     {
         std::fprintf(err, "vellmoor-lobbyd: %s\n", error.c_str());
@@ -181,6 +216,7 @@ int RunLobbyDaemon(const LobbyDaemonOptions& options, FILE* out, FILE* err)
     {
         limits.graceMilliseconds = options.graceMilliseconds;
     }
+    limits.node = options.node;
     LobbyService service(keys, std::move(store), limits);
     if (!service.Listen(options.address, options.port, error))
     {

@@ -13,6 +13,9 @@ struct LobbyDaemonOptions
     std::string address;
     uint16_t port = 0;
     std::string dataFolder;
+    // "sqlite:DIR" (lobby.sqlite3 in DIR; the data folder when not given) or "postgresql".
+    std::string store;
+    uint16_t node = 1;
     bool printKey = false;
     uint64_t graceMilliseconds = 0; // 0: the service's own
     bool help = false;

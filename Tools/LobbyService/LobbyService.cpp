@@ -94,6 +94,7 @@ public:
         ::close(m_wake);
     }
     int WakeDescriptor() const { return m_wake; }
+    uint64_t Retries() const { return m_store->GetRetryCount(); }
     size_t Queued()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -222,6 +223,7 @@ LobbyService::LobbyService(const TicketKeys& keys, std::unique_ptr<LobbyStore> s
                                                                   [this](uint64_t recipient, const PlatformEvent& notice)
                                                                   { m_notices.emplace_back(recipient, notice); })
 {
+    m_lobbies.SetFirstId((static_cast<uint64_t>(std::max<uint16_t>(m_limits.node, 1)) << 48) | 1);
     m_store = std::make_unique<StoreWorker>(std::move(store));
     m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
     epoll_event wake = {};
@@ -280,6 +282,10 @@ std::string LobbyService::FormatCounters() const
     for (const auto& [name, value] : m_counters)
     {
         text += " " + name + "=" + std::to_string(value);
+    }
+    if (const uint64_t retries = m_store->Retries())
+    {
+        text += " store.retries=" + std::to_string(retries);
     }
     return text;
 }
@@ -1034,6 +1040,8 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
                     if (connection == nullptr)
                         return;
                     --connection->storeRequests;
+                    if (!ok)
+                        Bump("store.failed.request");
                     if (!store && ok)
                     {
                         WireWriter list(LobbyMessage::Achievements);
@@ -1105,6 +1113,8 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
                     if (connection == nullptr)
                         return;
                     --connection->storeRequests;
+                    if (answer.result == 0 && answer.id != PlatformEventId::kLeaderboardFindResult)
+                        Bump("store.failed.request");
                     if (answer.id == PlatformEventId::kLeaderboardScoresDownloaded)
                     {
                         std::vector<WireEntry> wire;

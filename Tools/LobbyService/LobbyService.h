@@ -51,6 +51,9 @@ struct LobbyServiceLimits
     // come back and go on; then the others hear of its departure and it is kicked.
     uint64_t graceMilliseconds = 30000;
     uint32_t keptBytes = 256 * 1024;
+    // This node's number, 1 to 65535, in the high 16 bits of every lobby id it makes, so that the
+    // nodes sharing one store never make the same id.
+    uint16_t node = 1;
 };
 
 class LobbyService : public PlatformClock

@@ -4,6 +4,7 @@
 // Called from one thread at a time (the service's store worker); a back end may be shared with other
 // processes through its own locking.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -54,8 +55,26 @@ public:
     // (0 to 0 is the user's entry); friends: none. Ties rank the earlier update first.
     virtual bool Download(uint64_t board, int32_t request, int32_t start, int32_t end, uint64_t user,
                           std::vector<StoredEntry>& entries) = 0;
+
+    // Transactions run again after a serialisation failure or deadlock; read from any thread.
+    virtual uint64_t GetRetryCount() const { return 0; }
 };
+
+// What every back end shares. The rows of a download (a request, its range and, around the user,
+// the user's rank, 0 for none) as an offset into the ranking and a count, at most kMaxDownloadRows;
+// false for an unknown request.
+constexpr int64_t kMaxDownloadRows = 100;
+bool DownloadRows(int32_t request, int32_t start, int32_t end, int32_t userRank, int64_t& offset, int64_t& count);
+// An entry's details as stored: each 32-bit value in 4 bytes, the least significant first.
+std::string PackScoreDetails(const std::vector<int32_t>& details);
+std::vector<int32_t> UnpackScoreDetails(const void* data, size_t size);
 
 // The SQLite back end: path is the database file. Null, with error said, when the file cannot be
 // opened or holds a newer schema than this program knows.
 std::unique_ptr<LobbyStore> OpenSqliteLobbyStore(const std::string& path, std::string& error);
+
+// The PostgreSQL back end, shared by several service nodes: the connection comes from libpq's
+// environment (PGHOST, PGPASSFILE, ...) completed by settings, a connection string ("" for none).
+// The schema is migrated at the open. Null, with error said, when the database cannot be reached or
+// holds a newer schema. A connection lost later is opened again, with back-off, at a later call.
+std::unique_ptr<LobbyStore> OpenPostgresLobbyStore(const std::string& settings, std::string& error);

@@ -97,33 +97,7 @@ private:
     bool m_ok = true;
 };
 
-std::vector<uint8_t> PackDetails(const std::vector<int32_t>& details)
-{
-    std::vector<uint8_t> bytes;
-    for (int32_t detail : details)
-    {
-        for (int i = 0; i < 4; ++i)
-        {
-            bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(detail) >> (8 * i)));
-        }
-    }
-    return bytes;
-}
 
-std::vector<int32_t> UnpackDetails(const std::vector<uint8_t>& bytes)
-{
-    std::vector<int32_t> details;
-    for (size_t at = 0; at + 4 <= bytes.size(); at += 4)
-    {
-        uint32_t value = 0;
-        for (int i = 0; i < 4; ++i)
-        {
-            value |= static_cast<uint32_t>(bytes[at + static_cast<size_t>(i)]) << (8 * i);
-        }
-        details.push_back(static_cast<int32_t>(value));
-    }
-    return details;
-}
 
 class SqliteLobbyStore : public LobbyStore
 {
@@ -143,7 +117,7 @@ public:
         }
         Binding binding = Binding::Failed;
         {
-            Query insert(Prepare("INSERT OR IGNORE INTO users(id, key, name) VALUES(?1, ?2, ?3)"));
+            Query insert(Prepare("INSERT INTO users(id, key, name) VALUES(?1, ?2, ?3) ON CONFLICT(id) DO NOTHING"));
             if (insert.Int(1, Signed(user)).Blob(2, key, 32).Text(3, name).Step() == SQLITE_DONE)
             {
                 binding = sqlite3_changes(m_db) == 1 ? Binding::Bound : Binding::Failed;
@@ -210,7 +184,7 @@ public:
 
     bool AddBoard(const std::string& name) override
     {
-        Query query(Prepare("INSERT OR IGNORE INTO boards(name) VALUES(?1)"));
+        Query query(Prepare("INSERT INTO boards(name) VALUES(?1) ON CONFLICT(name) DO NOTHING"));
         return query.Text(1, name).Step() == SQLITE_DONE;
     }
 
@@ -227,23 +201,20 @@ public:
         {
             return false;
         }
-        bool ok = true;
-        bool write = true;
+        // One upsert by (board, user), as the shared back end does; keep-best writes only a higher score.
+        const std::string packed = PackScoreDetails(details);
+        bool ok = false;
         {
-            Query old(Prepare("SELECT score FROM entries WHERE board = ?1 AND user = ?2"));
-            const int step = old.Int(1, Signed(board)).Int(2, Signed(user)).Step();
-            ok = step == SQLITE_ROW || step == SQLITE_DONE;
-            write = !(method == kUploadKeepBest && step == SQLITE_ROW && old.Column(0) >= score);
-        }
-        if (ok && write)
-        {
-            const std::vector<uint8_t> packed = PackDetails(details);
-            Query put(Prepare("INSERT OR REPLACE INTO entries(board, user, score, details, stamp) VALUES(?1, ?2, ?3, ?4,"
-                              " (SELECT COALESCE(MAX(stamp), 0) + 1 FROM entries WHERE board = ?1))"));
+            Query put(Prepare("INSERT INTO entries(board, user, score, details, stamp) VALUES(?1, ?2, ?4, ?5,"
+                              " (SELECT COALESCE(MAX(stamp), 0) + 1 FROM entries WHERE board = ?1))"
+                              " ON CONFLICT(board, user) DO UPDATE SET score = excluded.score,"
+                              " details = excluded.details, stamp = excluded.stamp"
+                              " WHERE ?3 = 2 OR excluded.score > entries.score"));
             ok = put.Int(1, Signed(board))
                      .Int(2, Signed(user))
-                     .Int(3, score)
-                     .Blob(4, packed.data(), static_cast<int>(packed.size()))
+                     .Int(3, method)
+                     .Int(4, score)
+                     .Blob(5, packed.data(), static_cast<int>(packed.size()))
                      .Step() == SQLITE_DONE;
         }
         ok = ok && RankOf(board, user, rank);
@@ -254,56 +225,34 @@ public:
                   std::vector<StoredEntry>& entries) override
     {
         entries.clear();
-        if (request == kLeaderboardFriends)
-        {
-            return true;
-        }
-        int64_t first = start;
-        int64_t last = end;
-        if (request == kLeaderboardAroundUser)
-        {
-            int32_t rank = 0;
-            if (!RankOf(board, user, rank))
-            {
-                return false;
-            }
-            if (rank == 0)
-            {
-                return true;
-            }
-            first += rank;
-            last += rank;
-        }
-        else if (request != kLeaderboardGlobal)
-        {
+        int32_t rank = 0;
+        if (request == kLeaderboardAroundUser && !RankOf(board, user, rank))
             return false;
-        }
-        first = std::max<int64_t>(first, 1);
-        if (last < first)
-        {
+        int64_t offset = 0;
+        int64_t count = 0;
+        if (!DownloadRows(request, start, end, rank, offset, count))
+            return false;
+        if (count == 0)
             return true;
-        }
-        last = std::min<int64_t>(last, first + kMaxDownload - 1);
         Query query(Prepare("SELECT e.user, e.score, e.details, COALESCE(u.name, '') FROM entries e"
                             " LEFT JOIN users u ON u.id = e.user WHERE e.board = ?1"
                             " ORDER BY e.score DESC, e.stamp ASC LIMIT ?2 OFFSET ?3"));
-        query.Int(1, Signed(board)).Int(2, last - first + 1).Int(3, first - 1);
+        query.Int(1, Signed(board)).Int(2, count).Int(3, offset);
         int step = SQLITE_ROW;
-        int32_t rank = static_cast<int32_t>(first);
+        rank = static_cast<int32_t>(offset + 1);
         while ((step = query.Step()) == SQLITE_ROW)
         {
             StoredEntry entry;
             entry.user = static_cast<uint64_t>(query.Column(0));
             entry.globalRank = rank++;
             entry.score = static_cast<int32_t>(query.Column(1));
-            entry.details = UnpackDetails(query.BlobColumn(2));
+            const std::vector<uint8_t> details = query.BlobColumn(2);
+            entry.details = UnpackScoreDetails(details.data(), details.size());
             entry.name = query.TextColumn(3);
             entries.push_back(std::move(entry));
         }
         return step == SQLITE_DONE;
     }
-
-    static constexpr int64_t kMaxDownload = 100;
 
 private:
     sqlite3_stmt* Prepare(const char* sql)

@@ -57,6 +57,8 @@ public:
     using NoticeSink = std::function<void(uint64_t recipient, const PlatformEvent& notice)>;
 
     LobbyCore(const PlatformClock& clock, NoticeSink sink);
+    // The ids made from now on count up from first (a service node puts its number in the high bits).
+    void SetFirstId(uint64_t first) { m_nextLobby = first; }
 
     // The new lobby's id; 0 (refused) for another type than public or a size outside 1 to
     // kMaxLobbyMembers. The creator leaves its current lobby first.

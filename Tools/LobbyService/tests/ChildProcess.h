@@ -21,8 +21,9 @@ extern char** environ;
 class ChildProcess
 {
 public:
-    // program is a tool's name in the tree's bin folder.
-    ChildProcess(const std::string& program, std::vector<std::string> arguments, const std::string& log)
+    // program is a tool's name in the tree's bin folder; environment, NAME=VALUE words added to ours.
+    ChildProcess(const std::string& program, std::vector<std::string> arguments, const std::string& log,
+                 std::vector<std::string> environment = {})
     {
         int out[2];
         int in[2];
@@ -39,7 +40,14 @@ public:
         for (std::string& word : arguments)
             argv.push_back(word.data());
         argv.push_back(nullptr);
-        if (::posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+        // Ours first: the first of two equal names is the one read.
+        std::vector<char*> envp;
+        for (std::string& word : environment)
+            envp.push_back(word.data());
+        for (char** word = environ; *word != nullptr; ++word)
+            envp.push_back(*word);
+        envp.push_back(nullptr);
+        if (::posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
             m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
@@ -110,8 +118,9 @@ private:
 class ServiceProcess : public ChildProcess
 {
 public:
-    ServiceProcess(const std::string& dataFolder, const std::string& log, std::vector<std::string> more = {})
-        : ChildProcess("vellmoor-lobbyd", Arguments(dataFolder, std::move(more)), log)
+    ServiceProcess(const std::string& dataFolder, const std::string& log, std::vector<std::string> more = {},
+                   std::vector<std::string> environment = {})
+        : ChildProcess("vellmoor-lobbyd", Arguments(dataFolder, std::move(more)), log, std::move(environment))
     {
         std::string host;
         ready = words.size() == 3 && words[0] == "ready" && ParseLobbyAddress(words[1], host, port) &&

@@ -151,6 +151,14 @@ TEST(LobbyProcess, OptionsAreCheckedAndTheKeyFileIsPrivate)
         {{"x", "--listen", "127.0.0.1:0"}, false},
         {{"x", "--data"}, false},
         {{"x", "--bogus"}, false},
+        {{"x", "--listen", "127.0.0.1:0", "--data", "/tmp/d", "--store", "postgresql", "--node", "65535"}, true},
+        {{"x", "--listen", "127.0.0.1:0", "--data", "/tmp/d", "--store", "sqlite:/tmp/s"}, true},
+        {{"x", "--listen", "127.0.0.1:0", "--data", "/tmp/d", "--store", "sqlite:"}, false},
+        {{"x", "--listen", "127.0.0.1:0", "--data", "/tmp/d", "--store", "postgres"}, false},
+        {{"x", "--listen", "127.0.0.1:0", "--data", "/tmp/d", "--node", "0"}, false},
+        {{"x", "--listen", "127.0.0.1:0", "--data", "/tmp/d", "--node", "65536"}, false},
+        {{"x", "--listen", "127.0.0.1:0", "--data", "/tmp/d", "--node", "-1"}, false},
+        {{"x", "--listen", "127.0.0.1:0", "--data", "/tmp/d", "--node", "2x"}, false},
     };
     for (const Case& c : cases)
     {

@@ -137,6 +137,40 @@ inline void ScoresRankAndReplace(LobbyStoreRig& rig)
     EXPECT_FALSE(store->UploadScore(board, 1, 3, 1, {}, rank)) << "no such method";
 }
 
+// Text that would change a query built by pasting: it must come back byte for byte.
+inline void HostileTextRoundTrips(LobbyStoreRig& rig)
+{
+    const std::string texts[] = {"O'Brien", "a'; DROP TABLE users; --", "$1 $2 ?1", "-- not a comment",
+                                 "\"quoted\" \\ back", "caf\xc3\xa9 ; ;"};
+    std::unique_ptr<LobbyStore> store = rig.Open();
+    uint64_t user = 50;
+    for (const std::string& text : texts)
+    {
+        SCOPED_TRACE(text);
+        uint8_t key[32];
+        Key(static_cast<uint8_t>(user), key);
+        ASSERT_EQ(LobbyStore::Binding::Bound, store->BindKey(user, key, text));
+        ASSERT_TRUE(store->StoreAchievements(user, {text, "Achievement_" + text}));
+        std::set<std::string> names;
+        ASSERT_TRUE(store->LoadAchievements(user, names));
+        EXPECT_EQ((std::set<std::string>{text, "Achievement_" + text}), names);
+        ASSERT_TRUE(store->AddBoard(text));
+        const uint64_t board = store->FindBoard(text);
+        ASSERT_NE(0u, board);
+        int32_t rank = 0;
+        ASSERT_TRUE(store->UploadScore(board, user, kUploadKeepBest, 10, {}, rank));
+        std::vector<StoredEntry> entries;
+        ASSERT_TRUE(store->Download(board, kLeaderboardGlobal, 1, 1, 0, entries));
+        ASSERT_EQ(1u, entries.size());
+        EXPECT_EQ(text, entries[0].name);
+        ++user;
+    }
+    EXPECT_EQ(0u, store->FindBoard("a'; DROP TABLE users; -")) << "no prefix matches";
+    uint8_t key[32];
+    Key(50, key);
+    EXPECT_EQ(LobbyStore::Binding::Matches, store->BindKey(50, key, texts[0])) << "the users are all there";
+}
+
 struct Case
 {
     const char* name;
@@ -149,6 +183,7 @@ inline const std::vector<Case>& Table()
         {"two simultaneous first log-ins of one id bind one key", SimultaneousFirstLogInsBindOneKey},
         {"achievement flags round trip", AchievementsRoundTrip},
         {"scores rank, ties to the earlier update; forced updates replace", ScoresRankAndReplace},
+        {"names holding quotes, semicolons, placeholders and comments round-trip", HostileTextRoundTrips},
     };
     return cases;
 }

@@ -60,11 +60,16 @@ class ServiceRig : public LobbyCaseRig
 {
 public:
     // An in-process service with the given limits; no games until AddGame.
-    explicit ServiceRig(LobbyServiceLimits limits = {}, int games = kUsers) : m_serviceKeys(NewKeys())
+    explicit ServiceRig(LobbyServiceLimits limits = {}, int games = kUsers) : ServiceRig(nullptr, limits, games) {}
+    // The same on the store given (null: SQLite in the rig's folder).
+    ServiceRig(std::unique_ptr<LobbyStore> store, LobbyServiceLimits limits, int games) : m_serviceKeys(NewKeys())
     {
         std::string error;
-        std::unique_ptr<LobbyStore> store = OpenSqliteLobbyStore(folder / "lobby.sqlite3", error);
-        EXPECT_TRUE(store) << error;
+        if (!store)
+        {
+            store = OpenSqliteLobbyStore(folder / "lobby.sqlite3", error);
+            EXPECT_TRUE(store) << error;
+        }
         service = std::make_unique<LobbyService>(m_serviceKeys, std::move(store), limits);
         EXPECT_TRUE(service->Listen("127.0.0.1", 0, error)) << error;
         for (int i = 0; i < games; ++i)
