@@ -423,8 +423,16 @@ TEST(SettingsScreen, AntiAliasingHiddenWithoutFourSamplesYetWritten)
 TEST(SettingsScreen, DescriptionsOfTheButtons)
 {
     SettingsRig menus;
-    menus.OpenFromMainMenu();
     const std::string info = "frmInfoBar.txtInfoText.text";
+    // The main menu's description of the button that opened the screen does not stay at its foot.
+    menus.rig.game.SetState(kGameStateFrontEnd);
+    menus.rig.screens.Activate();
+    menus.rig.screens.SwitchScreen(kScreenMainMenu);
+    menus.rig.screens.OnButtonCommand("ButtonRolledOver", String("btnSettings"));
+    ASSERT_EQ(menus.Shown(info), "u\"Desc_Settings\"");
+    menus.Release("btnSettings");
+    ASSERT_EQ(menus.Current(), kScreenSettings);
+    EXPECT_EQ(menus.Shown(info), "u\"$\"");
     for (const auto& [clip, label] :
          std::vector<std::pair<const char*, const char*>>{{"btnSoundVolumeMin", "Desc_Sound"},
                                                           {"btnVoiceVolumePlus", "Desc_Voice"},
