@@ -340,6 +340,20 @@ TEST(SettingsScreen, BackRestoresTheVolumesEscapeKeepsThemUnsaved)
     }
 }
 
+TEST(SettingsScreen, PressesReachItOnlyWhileCurrentAndOnceAfterReturning)
+{
+    SettingsRig menus;
+    SetSoundGroupVolume(kSoundGroupMusic, 0.5f);
+    menus.OpenFromMainMenu();
+    menus.Release("btnCircle");
+    menus.Press("btnMusicVolumePlus");
+    EXPECT_FLOAT_EQ(GetSoundGroupVolume(kSoundGroupMusic), 0.5f) << "a screen left hears no press";
+    menus.Release("btnSettings");
+    const float before = GetSoundGroupVolume(kSoundGroupMusic);
+    menus.Click("btnMusicVolumePlus");
+    EXPECT_FLOAT_EQ(GetSoundGroupVolume(kSoundGroupMusic), before + 0.01f) << "one step, not one per visit";
+}
+
 TEST(SettingsScreen, AcceptPostsTheModeWritesTheFileThenLeaves)
 {
     SettingsRig menus;
