@@ -123,6 +123,7 @@ void OnlineInRoomState::Update()
 {
     if (m_endpoint->IsLeaveRequested())
     {
+        m_handedToLeave = true;
         SwitchState(OwnedPtr<OnlineState>(
             new OnlineLeaveRoomState(GetOnlineSystem(), m_endpoint, m_endpoint->GetLeaveReason())));
         return;
@@ -136,8 +137,9 @@ void OnlineInRoomState::Exit()
     GetGameRoomManager().LobbyConnectionLost().Disconnect(m_onConnectionLost);
     GetGameRoomManager().LobbyOwnerChanged().Disconnect(m_onOwnerChanged);
     // Switched away by a search, create or join: the lobby is left too, so the others see the
-    // departure rather than a member who never answers.
-    if (!m_endpoint->IsLeaveRequested())
+    // departure rather than a member who never answers. A leave asked for but not yet acted on
+    // does not leave it either.
+    if (!m_handedToLeave)
     {
         GetGameRoomManager().Leave();
     }

@@ -95,6 +95,8 @@ private:
     SharedPtr<Delegate<void(const LobbyMember&)>> m_onOwnerChanged;
     SharedPtr<Delegate<void()>> m_onConnectionLost;
     std::shared_ptr<RoomContext> m_room;
+    // The leave state follows and leaves the lobby itself.
+    bool m_handedToLeave = false;
 };
 
 class OnlineLeaveRoomState final : public OnlineStateBase

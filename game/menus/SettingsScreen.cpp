@@ -181,6 +181,8 @@ void SettingsScreen::Enter()
     {
         SetInfoBarButton(view, button, button == 0 || button == 2 ? 1 : 2);
     }
+    // The bar outlives the frame: the description of the button that opened the screen would stay.
+    SetInfoText(view, SettingsLabel("$"));
     if (MatchController* match = Match(); match != nullptr && match->GetLevelScene() != nullptr)
     {
         match->GetLevelScene()->SetRenderEnabled(false);

@@ -100,19 +100,25 @@ std::vector<Requirement> NamedTiles(int32_t lesson)
     }
 }
 
-// Lesson 2 needs an enemy island to carry walkers to, lesson 9 one that shoots.
-bool HasEnemyIsland(const Board& board, int32_t learner, bool armed)
+// Lesson 2 needs an enemy island to carry walkers to. Lesson 9 shoots from the first one only,
+// so that one must hold a cannon able to fire.
+std::string CheckEnemyIsland(const Board& board, int32_t learner, bool armed)
 {
     for (uint32_t i = 0; i < board.GetNumTiles(); ++i)
     {
         const Tile& tile = *board.GetTile(i);
-        if (IsStandingLand(tile) && tile.HasOwner() && tile.GetOwner() != learner && IsTileIsolated(board, tile) &&
-            (!armed || (tile.HasCannon() && tile.GetNumActiveShells() > 0)))
+        if (tile.GetState() != kTileStanding || !tile.HasOwner() || tile.GetOwner() == learner ||
+            !IsTileIsolated(board, tile))
         {
-            return true;
+            continue;
         }
+        if (armed && !(tile.HasCannon() && tile.IsCannonActive() && tile.GetNumActiveShells() > 0))
+        {
+            return "tile " + std::to_string(i) + ", the first isolated enemy tile, has no loaded active cannon";
+        }
+        return std::string();
     }
-    return false;
+    return armed ? "no isolated enemy tile with a cannon and shells" : "no isolated enemy tile";
 }
 } // namespace
 
@@ -133,9 +139,12 @@ std::vector<std::string> CheckLessonMapFit(int32_t lesson, const MatchSession& s
             faults.push_back("tile " + std::to_string(named.tile) + " is not " + Describe(named.needs));
         }
     }
-    if ((lesson == 2 || lesson == 9) && !HasEnemyIsland(*board, learner, lesson == 9))
+    if (lesson == 2 || lesson == 9)
     {
-        faults.push_back(lesson == 2 ? "no isolated enemy tile" : "no isolated enemy tile with a cannon and shells");
+        if (std::string fault = CheckEnemyIsland(*board, learner, lesson == 9); !fault.empty())
+        {
+            faults.push_back(fault);
+        }
     }
     return faults;
 }

@@ -194,8 +194,9 @@ TEST(OnlineSystem, ARoomLeftListenerThatSearchesIsTheNextState)
 
 TEST(OnlineSystem, SwitchingAwayFromARoomLeavesItsLobby)
 {
-    // A search, a create or a join from inside a room: the others see the member go.
-    for (int way = 0; way < 3; ++way)
+    // A search, a create or a join from inside a room, and a search asked for after a leave but
+    // before the update that would act on it: the others see the member go.
+    for (int way = 0; way < 4; ++way)
     {
         OnlineUsers users(3);
         FillRoom(users, 1);
@@ -209,9 +210,14 @@ TEST(OnlineSystem, SwitchingAwayFromARoomLeavesItsLobby)
         {
             users.System(1).CreateRoom(BytesOf("data"), BytesOf("mine"), Entries({}));
         }
-        else
+        else if (way == 2)
         {
             users.System(1).JoinRoom(users.LobbyOf(2), BytesOf("member"));
+        }
+        else
+        {
+            users.System(1).LeaveRoom();
+            users.System(1).SearchRooms(Entries({{0, 5, 0}}));
         }
         ASSERT_TRUE(users.RunUntil([&] { return users.Log(0).Has("MemberLeft " + users.IdText(1)); })) << way;
         EXPECT_FALSE(users.Manager(0).HasMember(users.Id(1))) << way;

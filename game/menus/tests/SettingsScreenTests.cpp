@@ -340,6 +340,20 @@ TEST(SettingsScreen, BackRestoresTheVolumesEscapeKeepsThemUnsaved)
     }
 }
 
+TEST(SettingsScreen, PressesReachItOnlyWhileCurrentAndOnceAfterReturning)
+{
+    SettingsRig menus;
+    SetSoundGroupVolume(kSoundGroupMusic, 0.5f);
+    menus.OpenFromMainMenu();
+    menus.Release("btnCircle");
+    menus.Press("btnMusicVolumePlus");
+    EXPECT_FLOAT_EQ(GetSoundGroupVolume(kSoundGroupMusic), 0.5f) << "a screen left hears no press";
+    menus.Release("btnSettings");
+    const float before = GetSoundGroupVolume(kSoundGroupMusic);
+    menus.Click("btnMusicVolumePlus");
+    EXPECT_FLOAT_EQ(GetSoundGroupVolume(kSoundGroupMusic), before + 0.01f) << "one step, not one per visit";
+}
+
 TEST(SettingsScreen, AcceptPostsTheModeWritesTheFileThenLeaves)
 {
     SettingsRig menus;
@@ -423,8 +437,16 @@ TEST(SettingsScreen, AntiAliasingHiddenWithoutFourSamplesYetWritten)
 TEST(SettingsScreen, DescriptionsOfTheButtons)
 {
     SettingsRig menus;
-    menus.OpenFromMainMenu();
     const std::string info = "frmInfoBar.txtInfoText.text";
+    // The main menu's description of the button that opened the screen does not stay at its foot.
+    menus.rig.game.SetState(kGameStateFrontEnd);
+    menus.rig.screens.Activate();
+    menus.rig.screens.SwitchScreen(kScreenMainMenu);
+    menus.rig.screens.OnButtonCommand("ButtonRolledOver", String("btnSettings"));
+    ASSERT_EQ(menus.Shown(info), "u\"Desc_Settings\"");
+    menus.Release("btnSettings");
+    ASSERT_EQ(menus.Current(), kScreenSettings);
+    EXPECT_EQ(menus.Shown(info), "u\"$\"");
     for (const auto& [clip, label] :
          std::vector<std::pair<const char*, const char*>>{{"btnSoundVolumeMin", "Desc_Sound"},
                                                           {"btnVoiceVolumePlus", "Desc_Voice"},

@@ -1,5 +1,6 @@
 #include "progress/tests/TutorialMapLoader.h"
 
+#include "model/Tile.h"
 #include "progress/LessonMapFit.h"
 
 #include <gtest/gtest.h>
@@ -63,4 +64,28 @@ TEST(LessonMapFit, NamesEachTileThatDoesNotFit)
                                         "tile 94 is not the opponent's standing land"}));
     EXPECT_EQ(CheckLessonMapFit(9, small.Session(), kLearnerPlayer),
               std::vector<std::string>{"no isolated enemy tile with a cannon and shells"});
+}
+
+TEST(LessonMapFit, TheCannonLessonsIslandIsTheFirstIsolatedEnemyTile)
+{
+    // The lesson shoots from the first isolated enemy tile only: a loaded cannon on a later one
+    // does not make the map fit.
+    RulesConfig rules;
+    TestMatch match(5, 5);
+    match.Land(0, 1);
+    Tile& later = match.Land(24, 1);
+    later.AddCannon();
+    later.SetCannonActive(true);
+    later.SetNumTotalShells(2);
+    later.SetNumActiveShells(2);
+    EXPECT_EQ(CheckLessonMapFit(9, match.Session(), kLearnerPlayer),
+              std::vector<std::string>{"tile 0, the first isolated enemy tile, has no loaded active cannon"});
+    // An inactive cannon cannot shoot either.
+    Tile& first = match.At(0);
+    first.AddCannon();
+    first.SetNumTotalShells(1);
+    first.SetNumActiveShells(1);
+    EXPECT_EQ(CheckLessonMapFit(9, match.Session(), kLearnerPlayer).size(), 1u);
+    first.SetCannonActive(true);
+    EXPECT_EQ(CheckLessonMapFit(9, match.Session(), kLearnerPlayer), std::vector<std::string>{});
 }

@@ -296,3 +296,31 @@ TEST(LessonRun, ALeapOfFaithCarriesWalkersToEachEnemyIsland)
     const LessonResult second = Play(2, script, 2000);
     EXPECT_EQ(first.hashes, second.hashes);
 }
+
+
+TEST(LessonRun, MoneyVersusLandEarnsItsCreditsWithOneHarvester)
+{
+    // F1 and a click put a harvester on the learner's tile 71; then the turns are ended until its
+    // harvests, counted at the learner's turn starts, reach the credits asked for: the fourth does,
+    // at the ninth turn start. The opponent meanwhile walks to 36 and 40 and builds its own.
+    std::string script = Continue(5) + Continue(10) + "frame 14 wait turn\n";
+    int frame = 15;
+    for (const char* line : {"key down F1", "key up F1", "wait idle", "pointer tile 71", "wait idle", "button down left",
+                             "button up left", "wait idle"})
+    {
+        script += "frame " + std::to_string(frame++) + " " + line + "\n";
+    }
+    for (int turn = 0; turn < 4; ++turn)
+    {
+        script += EndTurn(frame);
+        frame += 4;
+        script += "frame " + std::to_string(frame++) + " wait turn\n";
+    }
+    const LessonResult first = Play(3, script, 3000);
+    EXPECT_TRUE(first.handedOver);
+    EXPECT_EQ(first.progress, 4);
+    EXPECT_EQ(first.nextLesson, 4);
+    EXPECT_EQ(first.hashes.size(), 9u);
+    const LessonResult second = Play(3, script, 3000);
+    EXPECT_EQ(first.hashes, second.hashes);
+}
