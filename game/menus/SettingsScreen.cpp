@@ -424,7 +424,9 @@ void SettingsScreen::UpdateIdle()
 
 void SettingsScreen::OnButtonReleased(const String& clip)
 {
-    if (IsSettingsClip(clip, "btnCircle"))
+    // Back waits for a save under way, as Accept does: leaving then would leave the pending
+    // requests blocked and the match's save flag set, with nothing to clear them.
+    if (IsSettingsClip(clip, "btnCircle") && m_state == kSettingsIdle)
     {
         for (int32_t volume = 0; volume < kSettingsVolumeCount; ++volume)
         {

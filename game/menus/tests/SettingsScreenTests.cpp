@@ -376,6 +376,8 @@ TEST(SettingsScreen, AcceptPostsTheModeWritesTheFileThenLeaves)
     EXPECT_TRUE(menus.rig.game.IsPendingRequestBlocked()) << "held while the save runs";
     menus.Frames(1);
     EXPECT_EQ(menus.Current(), kScreenSettings) << "the screen waits for the save";
+    menus.Release("btnCircle");
+    EXPECT_EQ(menus.Current(), kScreenSettings) << "Back waits for the save too";
 
     menus.rig.saves.UpdateUntilIdle();
     menus.Frames(1);
