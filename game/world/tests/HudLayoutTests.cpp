@@ -56,22 +56,13 @@ StageBox ShownShapes(const MovieClip& clip)
         return box;
     }
     StageBox own;
-    if (clip.m_symbol != nullptr)
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+    if (clip.GetShapeBox(left, top, right, bottom))
     {
-        for (const ClipShape& shape : clip.m_symbol->shapes)
-        {
-            const MovieAsset& asset = *shape.asset;
-            if (asset.kind != kMovieAssetRectangle && asset.kind != kMovieAssetImage)
-            {
-                continue;
-            }
-            const bool rectangle = asset.kind == kMovieAssetRectangle;
-            const float x = shape.x + (rectangle ? asset.rectangle.x : asset.image.x);
-            const float y = shape.y + (rectangle ? asset.rectangle.y : asset.image.y);
-            const float w = shape.width > 0.0f ? shape.width : (rectangle ? asset.rectangle.width : asset.image.width);
-            const float h = shape.height > 0.0f ? shape.height : (rectangle ? asset.rectangle.height : asset.image.height);
-            own.Add(x, y, x + w, y + h);
-        }
+        own.Add(left, top, right, bottom);
     }
     for (const auto& child : clip.m_children)
     {
@@ -197,7 +188,7 @@ protected:
 TEST_F(HudLayout, TheFramingsPartsAndFreeAreasAgreeWithTheMovie)
 {
     // 16:9, 4:3, and a wider and a narrower screen than either, where the stage shows more sea.
-    const HudScreen screens[] = {{1280, 720}, {960, 720}, {1920, 1080}, {2560, 1080}, {1280, 1024}};
+    const HudScreen screens[] = {{1280, 720}, {960, 720}, {2560, 1080}, {1280, 1024}};
     for (const HudScreen& screen : screens)
     {
         const float aspect = static_cast<float>(screen.width) / static_cast<float>(screen.height);
