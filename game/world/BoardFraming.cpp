@@ -10,7 +10,9 @@ namespace
 // The HUD's stage and the edges of what it draws there (the match HUD movie's layout).
 constexpr float kStageWidth = 1280.0f;
 constexpr float kStageHeight = 720.0f;
-constexpr float kPanelsLeft = 36.0f;            // the player panels' column, from the left edge
+// The player panels' column, from the left edge: the panels start at 36, the turn mark of the player
+// whose turn it is 22 further out.
+constexpr float kPanelsLeft = 36.0f - 22.0f;
 constexpr float kPanelsRight = 36.0f + 280.0f;
 constexpr float kPanelStep = 86.0f;             // each panel's place below the one before
 constexpr float kPanelsTop = 14.0f;
@@ -19,6 +21,10 @@ constexpr float kDiscLeft = 176.0f;             // the timer disc and its turn p
 constexpr float kDiscRight = 20.0f;
 constexpr float kDiscTop = 14.0f;
 constexpr float kDiscBottom = 14.0f + 134.0f + 36.0f;
+constexpr float kButtonLeft = 200.0f + 24.0f;   // the end-turn button, from the right edge
+constexpr float kButtonRight = 24.0f;
+constexpr float kButtonTop = 200.0f;
+constexpr float kButtonBottom = 200.0f + 52.0f;
 constexpr float kFrameWidth = 36.0f + 10.0f * 76.0f - 12.0f; // the action frame, centred
 constexpr float kFrameTop = 96.0f + 12.0f;      // from the bottom edge
 constexpr float kFrameBottom = 12.0f;
@@ -99,6 +105,8 @@ HudParts GetHudParts(float aspect, uint32_t players)
     }
     parts.disc = ScreenArea{1.0f - kDiscLeft / viewWidth, kDiscTop / viewHeight, 1.0f - kDiscRight / viewWidth,
                             kDiscBottom / viewHeight};
+    parts.endTurn = ScreenArea{1.0f - kButtonLeft / viewWidth, kButtonTop / viewHeight,
+                               1.0f - kButtonRight / viewWidth, kButtonBottom / viewHeight};
     const float frameLeft = (viewWidth - kFrameWidth) * 0.5f;
     parts.actionFrame = ScreenArea{frameLeft / viewWidth, 1.0f - kFrameTop / viewHeight,
                                    (frameLeft + kFrameWidth) / viewWidth, 1.0f - kFrameBottom / viewHeight};
@@ -113,15 +121,15 @@ HudFreeAreas GetHudFreeAreas(float aspect, uint32_t players)
     const float panelsBottom = kPanelsTop + kPanelStep * static_cast<float>(players > 0 ? players - 1 : 0) + kPanelHeight;
     HudFreeAreas areas;
     areas.between.left = (kPanelsRight + kClearance) / viewWidth;
-    areas.between.right = 1.0f - (kDiscLeft + kClearance) / viewWidth;
+    areas.between.right = 1.0f - (std::max(kDiscLeft, kButtonLeft) + kClearance) / viewWidth;
     areas.between.top = kClearance / viewHeight;
     areas.between.bottom = 1.0f - (kFrameTop + kClearance) / viewHeight;
     areas.beside = areas.between;
     areas.beside.right = 1.0f - kClearance / viewWidth;
-    areas.beside.top = (kDiscBottom + kClearance) / viewHeight;
+    areas.beside.top = (std::max(kDiscBottom, kButtonBottom) + kClearance) / viewHeight;
     areas.across.left = kClearance / viewWidth;
     areas.across.right = 1.0f - kClearance / viewWidth;
-    areas.across.top = (std::max(panelsBottom, kDiscBottom) + kClearance) / viewHeight;
+    areas.across.top = (std::max({panelsBottom, kDiscBottom, kButtonBottom}) + kClearance) / viewHeight;
     areas.across.bottom = areas.between.bottom;
     return areas;
 }

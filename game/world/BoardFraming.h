@@ -26,17 +26,17 @@ struct ScreenArea
 };
 
 // The rectangles the match HUD leaves free at a width ÷ height with that many player panels:
-// between the panels (left) and the timer disc (right) down to the action frame; beside the panels
-// and under the disc; and across the whole width between the lowest of the panels and the disc and
-// the action frame. The HUD lays
-// itself out on a 1280 × 720 stage scaled to fit and centred, so a narrower screen shows more stage
-// above and below.
-// Where the HUD's parts sit at a width ÷ height with that many player panels: each panel, the timer
-// disc with its turn pips, and the action frame.
+// between the panels (left) and the timer disc and end-turn button (right) down to the action frame;
+// beside the panels and under the button; and across the whole width between the lowest of the
+// panels, the disc and the button and the action frame. The HUD lays itself out on a 1280 × 720
+// stage scaled to fit and centred, so a narrower screen shows more stage above and below.
+// Where the HUD's parts sit at a width ÷ height with that many player panels: each panel with its
+// turn mark, the timer disc with its turn pips, the end-turn button and the action frame.
 struct HudParts
 {
     Vector<ScreenArea> panels;
     ScreenArea disc;
+    ScreenArea endTurn;
     ScreenArea actionFrame;
 };
 HudParts GetHudParts(float aspect, uint32_t players);

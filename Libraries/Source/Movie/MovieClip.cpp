@@ -1,5 +1,7 @@
 #include "Movie/MovieClip.h"
 
+#include <algorithm>
+
 uint32_t ClipSymbol::FindLabel(std::string_view label) const
 {
     auto found = labels.find(label);
@@ -35,6 +37,34 @@ void MovieClip::IndexChildren()
         // The first of a name keeps it.
         m_childNames.emplace(child->m_name, child.get());
     }
+}
+
+bool MovieClip::GetShapeBox(float& left, float& top, float& right, float& bottom) const
+{
+    if (m_symbol == nullptr || m_symbol->shapes.empty())
+    {
+        return false;
+    }
+    bool any = false;
+    for (const ClipShape& shape : m_symbol->shapes)
+    {
+        const MovieAsset& asset = *shape.asset;
+        if (asset.kind != kMovieAssetRectangle && asset.kind != kMovieAssetImage)
+        {
+            continue;
+        }
+        const bool rectangle = asset.kind == kMovieAssetRectangle;
+        const float x = shape.x + (rectangle ? asset.rectangle.x : asset.image.x);
+        const float y = shape.y + (rectangle ? asset.rectangle.y : asset.image.y);
+        const float w = shape.width > 0.0f ? shape.width : (rectangle ? asset.rectangle.width : asset.image.width);
+        const float h = shape.height > 0.0f ? shape.height : (rectangle ? asset.rectangle.height : asset.image.height);
+        left = any ? std::min(left, x) : x;
+        top = any ? std::min(top, y) : y;
+        right = any ? std::max(right, x + w) : x + w;
+        bottom = any ? std::max(bottom, y + h) : y + h;
+        any = true;
+    }
+    return any;
 }
 
 bool MovieClip::IsShown() const

@@ -95,6 +95,8 @@ public:
     uint32_t GetTotalFrames() const { return m_symbol != nullptr ? m_symbol->frames : 1; }
     // Visible itself and every parent visible.
     bool IsShown() const;
+    // The box around the clip's own drawn shapes, in its units; false without any.
+    bool GetShapeBox(float& left, float& top, float& right, float& bottom) const;
     // Position in movie coordinates.
     float GetStageX() const;
     float GetStageY() const;

@@ -110,35 +110,6 @@ MovieClip* GFxMovieView::ContentAt(MovieClip& clip, float x, float y)
 
 namespace
 {
-// The box around a clip's own shapes, in its units; false without any.
-bool ShapeBox(const MovieClip& clip, float& left, float& top, float& right, float& bottom)
-{
-    if (clip.m_symbol == nullptr || clip.m_symbol->shapes.empty())
-    {
-        return false;
-    }
-    bool any = false;
-    for (const ClipShape& shape : clip.m_symbol->shapes)
-    {
-        const MovieAsset& asset = *shape.asset;
-        if (asset.kind != kMovieAssetRectangle && asset.kind != kMovieAssetImage)
-        {
-            continue;
-        }
-        const bool rectangle = asset.kind == kMovieAssetRectangle;
-        const float x = shape.x + (rectangle ? asset.rectangle.x : asset.image.x);
-        const float y = shape.y + (rectangle ? asset.rectangle.y : asset.image.y);
-        const float w = shape.width > 0.0f ? shape.width : (rectangle ? asset.rectangle.width : asset.image.width);
-        const float h = shape.height > 0.0f ? shape.height : (rectangle ? asset.rectangle.height : asset.image.height);
-        left = any ? std::min(left, x) : x;
-        top = any ? std::min(top, y) : y;
-        right = any ? std::max(right, x + w) : x + w;
-        bottom = any ? std::max(bottom, y + h) : y + h;
-        any = true;
-    }
-    return any;
-}
-
 // The middle of the first drawn shapes at or below the clip, in the clip's units.
 bool ShapeMiddle(const MovieClip& clip, float& x, float& y)
 {
@@ -146,7 +117,7 @@ bool ShapeMiddle(const MovieClip& clip, float& x, float& y)
     float top = 0.0f;
     float right = 0.0f;
     float bottom = 0.0f;
-    if (ShapeBox(clip, left, top, right, bottom))
+    if (clip.GetShapeBox(left, top, right, bottom))
     {
         x = (left + right) * 0.5f;
         y = (top + bottom) * 0.5f;

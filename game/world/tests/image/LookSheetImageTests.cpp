@@ -231,6 +231,7 @@ protected:
             DrawHudPart(rgba, m_width, m_height, parts.panels.At(i));
         }
         DrawHudPart(rgba, m_width, m_height, parts.disc);
+        DrawHudPart(rgba, m_width, m_height, parts.endTurn);
         DrawHudPart(rgba, m_width, m_height, parts.actionFrame);
         return rgba;
     }
