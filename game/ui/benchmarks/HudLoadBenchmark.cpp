@@ -64,32 +64,21 @@ void BM_HudMovieLoad(benchmark::State& state)
             state.SkipWithError("the HUD movie is not built");
             return;
         }
-        SharedPtr<GFxMovieView> view = definition->CreateInstance(true);
-        benchmark::DoNotOptimize(view.Get());
-    }
-}
-
-void BM_HudMovieDefinition(benchmark::State& state)
-{
-    for (auto _ : state)
-    {
-        GFxLoader loader;
-        SharedPtr<GFxMovieDef> definition = loader.CreateMovie(kHudPath.c_str(), 0);
-        if (!definition)
+        // Argument 1: also the first view, the script run and its first frame.
+        if (state.range(0) != 0)
         {
-            state.SkipWithError("the HUD movie is not built");
-            return;
+            SharedPtr<GFxMovieView> view = definition->CreateInstance(true);
+            benchmark::DoNotOptimize(view.Get());
         }
         benchmark::DoNotOptimize(definition.Get());
     }
 }
 
 // The first load of the process, as a match start has it (fresh memory, nothing reused), first of all.
-BENCHMARK(BM_HudMovieLoad)->Name("BM_HudMovieFirstLoad")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HudMovieLoad)->Name("BM_HudMovieFirstLoad")->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HudFileRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HudMovieRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HudMovieDefinition)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HudMovieLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HudMovieLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();
