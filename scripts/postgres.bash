@@ -89,7 +89,7 @@ stop_postgres() {
         # no checkpoint, as the folder goes with it.
         local server
         server=$(head -n 1 "$POSTGRES_FOLDER/data/postmaster.pid" 2>/dev/null) || true
-        kill -QUIT "${server:-$POSTGRES_PID}" 2>/dev/null
+        kill -QUIT "${server:-$POSTGRES_PID}" 2>/dev/null || true
         wait "$POSTGRES_PID" 2>/dev/null || true
         POSTGRES_PID=""
     fi

@@ -6,7 +6,7 @@ their owner's rim, their layers as bands on the side, the sea around them, and w
 about drawn over them in the HUD's pictogram style. Everything is placed by hand in the tables
 below, with no randomness, so the same script always writes the same bytes.
 
-    python3 Tools/InfoPictures/info_pictures.py content/movies/gameUI
+    python3 Tools/InfoPictures/info_pictures.py content/movies/gameUI/pictures
 
 writes info<Key>.svg for each step there; --check compares instead and fails on any difference.
 """

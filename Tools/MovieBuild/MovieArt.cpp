@@ -104,20 +104,31 @@ std::vector<std::pair<uint32_t, uint32_t>> PackArt(std::vector<Art>& art)
     }
     std::sort(order.begin(), order.end(),
               [](const Art* a, const Art* b)
-              { return a->height != b->height ? a->height > b->height : a->name < b->name; });
+              {
+                  if (a->oneScale != b->oneScale)
+                  {
+                      return b->oneScale;
+                  }
+                  return a->height != b->height ? a->height > b->height : a->name < b->name;
+              });
     std::vector<std::pair<uint32_t, uint32_t>> pages; // width, height at scale 1
     std::vector<uint32_t> used;                       // width filled on each page
     uint32_t x = kPagePadding;
     uint32_t y = kPagePadding;
     uint32_t shelf = 0;
+    bool oneScale = false;
     for (Art* piece : order)
     {
         const uint32_t width = static_cast<uint32_t>(std::ceil(piece->width));
         const uint32_t height = static_cast<uint32_t>(std::ceil(piece->height));
-        if (pages.empty())
+        if (pages.empty() || piece->oneScale != oneScale)
         {
             pages.emplace_back(kPageWidth + 2 * kPagePadding, 0);
             used.push_back(0);
+            x = kPagePadding;
+            y = kPagePadding;
+            shelf = 0;
+            oneScale = piece->oneScale;
         }
         if (x + width + kPagePadding > pages.back().first)
         {

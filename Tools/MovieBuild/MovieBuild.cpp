@@ -170,19 +170,29 @@ bool BuildMovie(const std::string& folder, MovieBuildResult& result, std::string
 
     std::vector<Art> art;
     std::error_code failure;
-    for (const fs::directory_entry& entry : fs::directory_iterator(root, failure))
+    // The folder's art, then its pictures (drawn at one scale only).
+    for (const bool oneScale : {false, true})
     {
-        if (entry.path().extension() == ".svg")
+        const fs::path folder = oneScale ? root / "pictures" : root;
+        if (oneScale && !fs::is_directory(folder, failure))
         {
-            Art piece;
-            piece.name = entry.path().stem().string();
-            piece.file = entry.path().string();
-            if (!ReadWhole(entry.path(), piece.bytes))
+            break;
+        }
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder, failure))
+        {
+            if (entry.path().extension() == ".svg")
             {
-                error = piece.file + ": cannot be read";
-                return false;
+                Art piece;
+                piece.name = entry.path().stem().string();
+                piece.file = entry.path().string();
+                piece.oneScale = oneScale;
+                if (!ReadWhole(entry.path(), piece.bytes))
+                {
+                    error = piece.file + ": cannot be read";
+                    return false;
+                }
+                art.push_back(std::move(piece));
             }
-            art.push_back(std::move(piece));
         }
     }
     for (const auto& [artName, svg] : recording.drawnArt)
@@ -209,7 +219,11 @@ bool BuildMovie(const std::string& folder, MovieBuildResult& result, std::string
         {
             return false;
         }
-        artNames.insert(piece.name);
+        if (!artNames.insert(piece.name).second)
+        {
+            error = piece.file + ": another piece of art has the name \"" + piece.name + "\"";
+            return false;
+        }
     }
 
     std::set<std::string> clips;
@@ -307,7 +321,9 @@ bool BuildMovie(const std::string& folder, MovieBuildResult& result, std::string
     }
     for (uint32_t page = 0; page < pages.size(); ++page)
     {
-        for (uint32_t scale = 1; scale <= 2; ++scale)
+        const bool oneScale =
+            std::any_of(art.begin(), art.end(), [&](const Art& piece) { return piece.page == page && piece.oneScale; });
+        for (uint32_t scale = 1; scale <= (oneScale ? 1u : 2u); ++scale)
         {
             MovieAsset asset;
             asset.kind = kMovieAssetAtlasPage;

@@ -4,6 +4,8 @@
 //                rate (frames a second) and frames (the root timeline's length).
 //   *.svg        art, each an image asset named after its file, rasterised into atlas pages at
 //                one and two texels per movie unit.
+//   pictures/*.svg  large art shown at the stage's own size: the same, at one texel per unit only
+//                and on atlas pages of its own, so a movie of many pictures stays quick to load.
 //   faces.txt    optional: "Face Name: /path/to/face.ttf" a line, each face carried whole.
 // The script is run once at build time, with a recording movie table, to check what it defines
 // and to list its functions, clips and frame labels.

@@ -105,16 +105,16 @@ constexpr uint32_t kQuadsPerBatch = 16383; // 16-bit indices
 constexpr int kCellSize = 16;
 constexpr size_t kMaxGlyphs = 4096;
 
-// Each level half the one above, by averaging 2 × 2 premultiplied texels (edges repeat).
+// Each level half the one above, by averaging 2 × 2 premultiplied texels (edges repeat). Level 0
+// is the page's own texels, not a copy: a page is megabytes.
 std::vector<std::vector<uint8_t>> MipChain(const MovieAtlasPage& page, std::vector<TextureLevel>& levels)
 {
     std::vector<std::vector<uint8_t>> texels;
-    texels.push_back(page.texels);
-    levels.push_back({page.width, page.height, nullptr});
+    levels.push_back({page.width, page.height, page.texels.data()});
     while (levels.back().width > 1 || levels.back().height > 1)
     {
         const TextureLevel above = levels.back();
-        const std::vector<uint8_t>& source = texels.back();
+        const uint8_t* source = above.texels;
         const uint32_t width = std::max(1u, above.width / 2);
         const uint32_t height = std::max(1u, above.height / 2);
         std::vector<uint8_t> level(size_t{width} * height * 4);
@@ -136,11 +136,7 @@ std::vector<std::vector<uint8_t>> MipChain(const MovieAtlasPage& page, std::vect
             }
         }
         texels.push_back(std::move(level));
-        levels.push_back({width, height, nullptr});
-    }
-    for (size_t index = 0; index < levels.size(); ++index)
-    {
-        levels[index].texels = texels[index].data();
+        levels.push_back({width, height, texels.back().data()});
     }
     return texels;
 }

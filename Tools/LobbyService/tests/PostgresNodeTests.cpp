@@ -134,6 +134,7 @@ TEST(PostgresNodes, WhileTheDatabaseIsCutLogInsFailAndAreCountedAndRelayGoesOn)
             [&] { return game.IsConnected() || game.HasFailed(); }));
         return game.IsConnected();
     };
+    const auto cutAsked = std::chrono::steady_clock::now();
     proxy.Write("cut 5000\n");
     // The proxy takes its command in its own time: log-ins go on until one finds the store away.
     int tries = 0;
@@ -155,7 +156,18 @@ TEST(PostgresNodes, WhileTheDatabaseIsCutLogInsFailAndAreCountedAndRelayGoesOn)
                           }));
     EXPECT_EQ(owner.GetSteamID(), got[0].first);
     EXPECT_EQ(text, got[0].second);
-    EXPECT_FALSE(logIn()) << "still cut";
+    // The cut began after it was asked for, so a log-in that ends within 5 s of the asking fell in
+    // it; on a slower run the cut may be over by now, which proves nothing either way.
+    const uint64_t failedBefore = rig.service->Count("store.failed");
+    if (logIn())
+    {
+        EXPECT_GE(std::chrono::steady_clock::now() - cutAsked, std::chrono::seconds(5))
+            << "logged in during the cut";
+    }
+    else
+    {
+        EXPECT_EQ(failedBefore + 1, rig.service->Count("store.failed")) << "each failed log-in is counted";
+    }
 
     // After the cut the node reaches its database again, within the back-off. Looked at every 100 ms:
     // the cut's end is the proxy's to say.
@@ -164,7 +176,6 @@ TEST(PostgresNodes, WhileTheDatabaseIsCutLogInsFailAndAreCountedAndRelayGoesOn)
     while (!(back = logIn()) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_TRUE(back) << "the store never came back";
-    EXPECT_GE(rig.service->Count("store.failed"), 2u);
     PrintLogs(folder, {"proxy.log"});
 }
 } // namespace

@@ -78,6 +78,7 @@ public:
 
     void Write(const std::string& relative, const std::string& text) const
     {
+        fs::create_directories((m_root / relative).parent_path());
         std::ofstream(m_root / relative, std::ios::binary) << text;
     }
     std::string Folder() const { return (m_root / "box").string(); }
@@ -157,6 +158,37 @@ TEST(MovieBuild, ArtIsPremultipliedAtBothScales)
     }
 }
 
+// Pictures are drawn at one texel per unit only, on a page the folder's other art does not share,
+// and the movie reads back.
+TEST(MovieBuild, PicturesAreDrawnOnceOnAPageOfTheirOwn)
+{
+    MovieSource source("pictures");
+    source.Write("box/pictures/photo.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="30" height="20">)"
+                                           R"(<rect width="30" height="20" fill="#00f"/></svg>)");
+    source.Write("box/box.lua", "movie.symbol(\"Box\", { shapes = { \"square\", \"photo\" } })\n"
+                                "movie.root({ width = 64, height = 32 })\n");
+    MovieBuildResult result;
+    std::string error;
+    ASSERT_TRUE(BuildMovie(source.Folder(), result, error)) << error;
+    const MovieImage& square = result.data.FindAsset("square")->image;
+    const MovieImage& photo = result.data.FindAsset("photo")->image;
+    EXPECT_NE(square.page, photo.page);
+    EXPECT_NE(result.data.FindAtlasPage(square.page, 2), nullptr);
+    EXPECT_EQ(result.data.FindAtlasPage(photo.page, 2), nullptr);
+    const MovieAtlasPage* page = result.data.FindAtlasPage(photo.page, 1);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->width, 30u + 4u);
+    EXPECT_EQ(page->height, 20u + 4u);
+    const size_t middle = (size_t{12} * page->width + 17) * 4;
+    EXPECT_EQ(std::vector<uint8_t>(page->texels.begin() + static_cast<long>(middle),
+                                   page->texels.begin() + static_cast<long>(middle) + 4),
+              (std::vector<uint8_t>{0, 0, 255, 255}));
+
+    const std::vector<uint8_t> bytes = WriteMovieFile(result.data);
+    MovieData read;
+    EXPECT_TRUE(ReadMovieFile(bytes.data(), bytes.size(), read, error)) << error;
+}
+
 TEST(MovieBuild, SourceMistakesNameFileAndLineAndWriteNothing)
 {
     struct Case
@@ -219,6 +251,8 @@ TEST(MovieBuild, SourceMistakesNameFileAndLineAndWriteNothing)
          "{ \"properties\": { \"levels\": [ \"maps/a.map\", \"maps/a.map\" ] } }",
          "the art \"minimap_A\" is drawn twice"},
         {"art named like a minimap", "box/minimap_A.svg", kSquare, "is also drawn from a level"},
+        {"picture named like art", "box/pictures/square.svg", kSquare,
+         "another piece of art has the name \"square\""},
     };
     for (const Case& test : cases)
     {

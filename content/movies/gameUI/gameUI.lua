@@ -403,8 +403,8 @@ movie.symbol("TutorialButtons", { children = {
 } })
 
 -- The information popup has a frame for each step of the lessons, labelled with the step's key;
--- a lesson's own steps are headed by the lesson's name. Each step shows its picture (info<Key>.svg,
--- drawn by Tools/InfoPictures) and, beside it, its text ("Tutorial_<Key>").
+-- a lesson's own steps are headed by the lesson's name. Each step shows its picture
+-- (pictures/info<Key>.svg, drawn by Tools/InfoPictures) and, beside it, its text ("Tutorial_<Key>").
 local INFO_KEYS = { "WelcomeToVellmoor", "FirstSteps", "HarvestingTheLand", "HighPacedTurnBased", "HigherGrounds",
                     "TheUltimateGoal", "ConqueringTheWorld", "Completed1", "WalkInThePark", "TimeForAction",
                     "ALeapOfFaith", "MoneyVersusLand", "UndermineTheEnemy", "TacticalSacrifice", "MoreIsMore",

@@ -25,6 +25,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -232,9 +233,9 @@ class HudMovie : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const std::vector<uint8_t> bytes = ReadHudFile("gameUI.gfx");
+        std::vector<uint8_t> bytes = ReadHudFile("gameUI.gfx");
         ASSERT_FALSE(bytes.empty()) << "build the movies target first";
-        kit.opener->files["gameUI.gfx"] = bytes;
+        kit.opener->files["gameUI.gfx"] = std::move(bytes);
         SharedPtr<GFxMovieDef> definition = kit.loader.CreateMovie("gameUI.gfx", 32);
         ASSERT_TRUE(definition);
         view = definition->CreateInstance(true);
@@ -618,6 +619,8 @@ TEST_F(HudMovie, EveryInformationStepShowsItsPictureAndItsTextWithinTheirBoxes)
         EXPECT_EQ(ArtOf(*picture), std::set<std::string>{std::string("info") + key});
 
         const ClipShape& art = picture->m_symbol->shapes.front();
+        // Drawn once, at the size it shows at: a second scale of every picture made the HUD slow to load.
+        EXPECT_EQ(view->GetMovieData().FindAtlasPage(art.asset->image.page, 2), nullptr);
         const float pictureBottom = picture->m_y + art.asset->image.height;
         EXPECT_LE(picture->m_x + art.asset->image.width, text->m_x - 8.0f);
         EXPECT_LE(pictureBottom, button->m_y - 8.0f);
