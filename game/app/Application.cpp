@@ -186,8 +186,8 @@ void DestroyVideoPlayer()
 class ProgramShutdown final : public ShutdownSteps
 {
 public:
-    ProgramShutdown(Game* game, RenderDeviceHolder* device, Window* window)
-        : m_game(game), m_device(device), m_window(window)
+    ProgramShutdown(Game* game, RenderDeviceHolder* device, Window* window, int endStatus)
+        : m_game(game), m_device(device), m_window(window), m_endStatus(endStatus)
     {
     }
 
@@ -201,7 +201,7 @@ public:
             // The guard lets go of its socket first.
             StopInstanceGuard();
             std::fflush(nullptr);
-            _exit(kExitStatusNormal);
+            _exit(m_endStatus);
         case ShutdownStep::DeleteGame:
             SetInstanceMessageListener(InstanceMessageListener());
             delete m_game;
@@ -283,6 +283,8 @@ private:
     Game* m_game;
     RenderDeviceHolder* m_device;
     Window* m_window;
+    // What a process ended during the boot exits with: a failed input script's status.
+    int m_endStatus;
 };
 } // namespace
 
@@ -590,11 +592,18 @@ int RunGame(int argc, const char* const* argv)
 
     // The main loop.
     const MainLoopHooks hooks = GetMainLoopHooks();
+    int scriptStatus = 0;
     while (true)
     {
         if (scriptedInput != nullptr)
         {
             scriptedInput->BeginFrame();
+            if (const char* problem = CheckInputScript(*scriptedInput, *scriptHost))
+            {
+                std::fprintf(stderr, "vellmoor: %s\n", problem);
+                scriptStatus = kExitStatusUsage;
+                break;
+            }
         }
         if (developmentMatch != nullptr)
         {
@@ -605,14 +614,16 @@ int RunGame(int argc, const char* const* argv)
             break;
         }
     }
-    const int matchStatus = developmentMatch != nullptr ? developmentMatch->GetExitStatus() : 0;
+    const int matchStatus = scriptStatus != 0                ? scriptStatus
+                            : developmentMatch != nullptr ? developmentMatch->GetExitStatus()
+                                                          : 0;
     developmentMatch.reset();
     if (scriptedInput != nullptr)
     {
         scriptedInput->SetHost(nullptr);
     }
     scriptHost.reset();
-    ProgramShutdown shutdown(game, device, window);
+    ProgramShutdown shutdown(game, device, window, scriptStatus);
     const int status = RunShutdown(game->GetState(), shutdown);
     return matchStatus != 0 ? matchStatus : status;
 }
