@@ -175,7 +175,8 @@ void DestroyVideoPlayer()
 class ProgramShutdown final : public ShutdownSteps
 {
 public:
-    // A boot ended at once still ends with the status the run earned (a refused --match).
+    // A boot ended at once still ends with the status the run earned (a refused --match, a failed
+    // input script).
     ProgramShutdown(Game* game, RenderDeviceHolder* device, Window* window, int endStatus)
         : m_game(game), m_device(device), m_window(window), m_endStatus(endStatus)
     {
@@ -595,11 +596,18 @@ int RunGame(int argc, const char* const* argv)
 
     // The main loop.
     const MainLoopHooks hooks = GetMainLoopHooks();
+    int scriptStatus = 0;
     while (true)
     {
         if (scriptedInput != nullptr)
         {
             scriptedInput->BeginFrame();
+            if (const char* problem = CheckInputScript(*scriptedInput, *scriptHost))
+            {
+                std::fprintf(stderr, "vellmoor: %s\n", problem);
+                scriptStatus = kExitStatusUsage;
+                break;
+            }
         }
         if (developmentMatch != nullptr)
         {
@@ -610,7 +618,9 @@ int RunGame(int argc, const char* const* argv)
             break;
         }
     }
-    const int matchStatus = developmentMatch != nullptr ? developmentMatch->GetExitStatus() : 0;
+    const int matchStatus = scriptStatus != 0                ? scriptStatus
+                            : developmentMatch != nullptr ? developmentMatch->GetExitStatus()
+                                                          : 0;
     developmentMatch.reset();
     if (scriptedInput != nullptr)
     {

@@ -5,6 +5,8 @@
 #include "Movie/GFxMovieView.h"
 #include "app/Game.h"
 #include "events/InteractionStates.h"
+#include "menus/QueueHudController.h"
+#include "ui/ScreenManager.h"
 #include "match/InteractionStateMachine.h"
 #include "model/Board.h"
 #include "match/MatchController.h"
@@ -16,6 +18,7 @@
 #include "world/LevelScene.h"
 
 #include <cmath>
+#include <vector>
 
 bool MatchScriptHost::IsConditionMet(InputScriptCondition condition)
 {
@@ -64,21 +67,86 @@ bool MatchScriptHost::FindTilePoint(int32_t tile, int32_t& x, int32_t& y)
     return true;
 }
 
-bool MatchScriptHost::FindClipPoint(const std::string& clip, int32_t& x, int32_t& y)
+std::vector<const GFxMovieView*> MatchScriptHost::ClipMovies(bool shownOnly) const
 {
+    // Top first: the queue overlay over the menus over the HUD.
+    std::vector<const GFxMovieView*> movies;
+    const QueueHudController* queue = QueueHudController::Instance();
+    const QueueHud* overlay = queue != nullptr ? queue->GetOverlay() : nullptr;
+    if (overlay != nullptr && overlay->GetView().GetMovie() != nullptr && (!shownOnly || overlay->IsVisible()))
+    {
+        movies.push_back(overlay->GetView().GetMovie());
+    }
+    const ScreenManager* screens = m_game.GetScreenManager();
+    if (screens != nullptr && screens->GetMovie()->GetMovie() != nullptr && (!shownOnly || screens->IsActive()))
+    {
+        movies.push_back(screens->GetMovie()->GetMovie());
+    }
     const UiSystem* ui = m_game.GetUiSystem();
     const HudView* view = ui != nullptr ? ui->GetHudView() : nullptr;
-    const GFxMovieView* movie = view != nullptr ? view->GetMovie() : nullptr;
+    if (view != nullptr && view->GetMovie() != nullptr)
+    {
+        movies.push_back(view->GetMovie());
+    }
+    return movies;
+}
+
+bool MatchScriptHost::IsScreenShown(int32_t screen)
+{
+    const ScreenManager* screens = m_game.GetScreenManager();
+    return m_game.GetState() != kGameStateBoot && m_game.GetState() != kGameStateIntroMovie && screens != nullptr &&
+           screens->IsActive() && screens->GetCurrentScreen() == screen;
+}
+
+bool MatchScriptHost::HasClip(const std::string& clip)
+{
+    // The interfaces' movies load during the boot: until it ends nothing can be said.
+    if (m_game.GetState() == kGameStateBoot)
+    {
+        return true;
+    }
+    for (const GFxMovieView* movie : ClipMovies(false))
+    {
+        if (movie->HasClip(clip.c_str()))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MatchScriptHost::FindClipPoint(const std::string& clip, int32_t& x, int32_t& y)
+{
     const GameInput* input = m_game.GetGameInput();
-    float px = 0.0f;
-    float py = 0.0f;
-    if (movie == nullptr || input == nullptr || input->GetWidth() == 0 || input->GetHeight() == 0 ||
-        !movie->FindClipPoint(clip.c_str(), px, py))
+    if (input == nullptr || input->GetWidth() == 0 || input->GetHeight() == 0)
     {
         return false;
     }
-    // The movie's viewport is the back buffer; the script measures the client area.
-    x = static_cast<int32_t>(std::floor(px * static_cast<float>(m_width) / static_cast<float>(input->GetWidth())));
-    y = static_cast<int32_t>(std::floor(py * static_cast<float>(m_height) / static_cast<float>(input->GetHeight())));
-    return true;
+    for (const GFxMovieView* movie : ClipMovies(true))
+    {
+        float px = 0.0f;
+        float py = 0.0f;
+        if (movie->FindClipPoint(clip.c_str(), px, py))
+        {
+            // The movies' viewport is the back buffer; the script measures the client area.
+            x = static_cast<int32_t>(std::floor(px * static_cast<float>(m_width) / static_cast<float>(input->GetWidth())));
+            y = static_cast<int32_t>(
+                std::floor(py * static_cast<float>(m_height) / static_cast<float>(input->GetHeight())));
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* CheckInputScript(const ScriptedInput& script, InputScriptHost& host)
+{
+    if (script.HasFailed())
+    {
+        return script.GetError().c_str();
+    }
+    if (script.IsFinished() && host.IsConditionMet(kScriptWaitTurn))
+    {
+        return "the input script ended with the match unfinished";
+    }
+    return nullptr;
 }

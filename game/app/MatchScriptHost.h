@@ -1,13 +1,16 @@
 #pragma once
 // What an input script (--input) asks of the running game: whether a local player has the turn and
-// the game reads input, and where a board tile or a HUD clip is on screen.
+// the game reads input, which menu screen shows, and where a board tile or an interface clip (of
+// the queue overlay, the menus or the HUD) is on screen.
 
 #include "Input/ScriptedInput.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class Game;
+class GFxMovieView;
 
 class MatchScriptHost final : public InputScriptHost
 {
@@ -18,11 +21,21 @@ public:
     bool IsConditionMet(InputScriptCondition condition) override;
     // The middle of the tile's topping through the match camera; false off screen or off the board.
     bool FindTilePoint(int32_t tile, int32_t& x, int32_t& y) override;
-    // The middle of a shown HUD clip.
+    bool IsScreenShown(int32_t screen) override;
+    // The middle of a shown clip of the topmost interface that shows one.
     bool FindClipPoint(const std::string& clip, int32_t& x, int32_t& y) override;
+    bool HasClip(const std::string& clip) override;
 
 private:
+    // The interfaces' movies, top first; only those shown when asked.
+    std::vector<const GFxMovieView*> ClipMovies(bool shownOnly) const;
+
     Game& m_game;
     int32_t m_width;
     int32_t m_height;
 };
+
+// Null while the script goes on; otherwise what ends the run (status 2): the script failed (a clip
+// no interface has, a wait past its bound), or it has played its last line while a match waits
+// for a local player's input, which nothing would ever give.
+const char* CheckInputScript(const ScriptedInput& script, InputScriptHost& host);

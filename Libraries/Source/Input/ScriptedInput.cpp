@@ -4,6 +4,7 @@
 #include "Render/Window.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,14 @@ constexpr std::size_t kMaxLineLength = 256;
 constexpr std::size_t kMaxLines = 100000;
 constexpr std::size_t kMaxFileSize = 4u << 20;
 constexpr int32_t kMaxFrame = 100000000;
+constexpr int32_t kDefaultBound = 300;
+constexpr int32_t kMaxBound = 86400;
+constexpr int32_t kLastScreen = 21;
+
+double SteadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 struct KeyName
 {
@@ -113,8 +122,24 @@ bool IsClipName(const std::string& text)
     return true;
 }
 
+// "within SECONDS" at the end of a wait or clip line: drops the two words and sets the bound.
+bool TakeBound(std::vector<std::string>& words, int32_t& bound)
+{
+    bound = kDefaultBound;
+    if (words.size() < 2 || words[words.size() - 2] != "within")
+    {
+        return true;
+    }
+    if (!ParseInt(words.back(), 1, kMaxBound, bound))
+    {
+        return false;
+    }
+    words.resize(words.size() - 2);
+    return true;
+}
+
 // Reads one line's words into the script; the problem in words otherwise.
-const char* ParseLine(const std::vector<std::string>& words, InputScript& script, uint32_t& lastFrame)
+const char* ParseLine(std::vector<std::string> words, InputScript& script, uint32_t& lastFrame)
 {
     if (words[0] == "frametime")
     {
@@ -143,6 +168,11 @@ const char* ParseLine(const std::vector<std::string>& words, InputScript& script
     lastFrame = static_cast<uint32_t>(frame);
     ScriptEvent event;
     event.frame = static_cast<uint32_t>(frame);
+    const bool bounded = words[2] == "wait" || (words[2] == "pointer" && words.size() > 3 && words[3] == "clip");
+    if (bounded && !TakeBound(words, event.value))
+    {
+        return "within needs seconds (1 to 86400)";
+    }
     const std::string& what = words[2];
     const std::size_t count = words.size() - 3;
     const auto arg = [&](std::size_t i) -> const std::string& { return words[3 + i]; };
@@ -207,10 +237,17 @@ const char* ParseLine(const std::vector<std::string>& words, InputScript& script
     else if (what == "wait")
     {
         event.kind = ScriptEvent::kWait;
-        event.a = count == 1 && arg(0) == "turn" ? kScriptWaitTurn : count == 1 && arg(0) == "idle" ? kScriptWaitIdle : -1;
+        event.a = count == 1 && arg(0) == "turn"   ? kScriptWaitTurn
+                  : count == 1 && arg(0) == "idle" ? kScriptWaitIdle
+                  : count == 2 && arg(0) == "screen" ? kScriptWaitScreen
+                                                     : -1;
         if (event.a < 0)
         {
-            return "wait needs turn or idle";
+            return "wait needs turn, idle or screen and a number";
+        }
+        if (event.a == kScriptWaitScreen && !ParseInt(arg(1), 0, kLastScreen, event.b))
+        {
+            return "wait screen needs a menu screen (0 to 21)";
         }
     }
     else if (what == "pointer")
@@ -381,11 +418,17 @@ bool ParseInputScript(const char* data, std::size_t size, const char* name, Inpu
         {
             continue;
         }
-        if (const char* problem = ParseLine(words, script, lastFrame))
+        const std::size_t before = script.events.size();
+        if (const char* problem = ParseLine(std::move(words), script, lastFrame))
         {
             return fail(problem);
         }
+        if (script.events.size() > before)
+        {
+            script.events.back().line = static_cast<uint32_t>(line);
+        }
     }
+    script.name = name;
     out = std::move(script);
     return true;
 }
@@ -438,7 +481,7 @@ bool LoadInputScript(const char* path, InputScript& out, std::string& error)
 
 ScriptedInput::ScriptedInput(InputScript script, Window* window)
     : m_script(std::move(script)), m_window(window), m_clock(std::make_shared<double>(0.0)),
-      m_x(m_script.width / 2), m_y(m_script.height / 2)
+      m_boundClock(SteadySeconds), m_x(m_script.width / 2), m_y(m_script.height / 2)
 {
 }
 
@@ -453,6 +496,10 @@ void ScriptedInput::Append(const InputScript& more)
 
 void ScriptedInput::BeginFrame()
 {
+    if (HasFailed())
+    {
+        return;
+    }
     ++m_ticks;
     if (m_ticks > 1)
     {
@@ -464,18 +511,70 @@ void ScriptedInput::BeginFrame()
         ++m_frame;
     }
     m_waiting = false;
-    while (m_next < m_script.events.size() && m_script.events[m_next].frame <= m_frame)
+    while (!HasFailed() && m_next < m_script.events.size() && m_script.events[m_next].frame <= m_frame)
     {
         const ScriptEvent& event = m_script.events[m_next];
-        if (event.kind == ScriptEvent::kWait && m_host != nullptr &&
-            !m_host->IsConditionMet(static_cast<InputScriptCondition>(event.a)))
+        if (!IsReady(event))
         {
-            m_waiting = true;
+            m_waiting = !HasFailed();
             return;
         }
+        m_waitStarted = false;
         Apply(event);
         ++m_next;
     }
+}
+
+bool ScriptedInput::IsReady(const ScriptEvent& event)
+{
+    if (m_host == nullptr || (event.kind != ScriptEvent::kWait && event.kind != ScriptEvent::kPointerClip))
+    {
+        return true;
+    }
+    bool ready = false;
+    if (event.kind == ScriptEvent::kPointerClip)
+    {
+        if (!m_host->HasClip(event.name))
+        {
+            Fail(event, "no interface has a clip " + event.name);
+            return false;
+        }
+        int32_t x = 0;
+        int32_t y = 0;
+        ready = m_host->FindClipPoint(event.name, x, y);
+    }
+    else if (event.a == kScriptWaitScreen)
+    {
+        ready = m_host->IsScreenShown(event.b);
+    }
+    else
+    {
+        ready = m_host->IsConditionMet(static_cast<InputScriptCondition>(event.a));
+    }
+    if (ready)
+    {
+        return true;
+    }
+    const double now = m_boundClock();
+    if (!m_waitStarted)
+    {
+        m_waitStarted = true;
+        m_waitStart = now;
+    }
+    if (now - m_waitStart > static_cast<double>(event.value))
+    {
+        const std::string what = event.kind == ScriptEvent::kPointerClip ? "clip " + event.name + " not shown"
+                                 : event.a == kScriptWaitScreen          ? "menu screen " + std::to_string(event.b) + " not shown"
+                                 : event.a == kScriptWaitTurn            ? "no turn of a local player"
+                                                                         : "the game did not read input again";
+        Fail(event, what + " within " + std::to_string(event.value) + " s");
+    }
+    return false;
+}
+
+void ScriptedInput::Fail(const ScriptEvent& event, const std::string& what)
+{
+    m_error = m_script.name + ":" + std::to_string(event.line) + ": " + what;
 }
 
 void ScriptedInput::Apply(const ScriptEvent& event)

@@ -7,10 +7,14 @@
 //   frame 14 wheel 120        one wheel message of n units (120 = one notch)
 //   frame 15 pointer 10 20    pointer in client pixels
 //   frame 15 pointer tile 37  pointer over a board tile by its index, or over an interface clip
-//   frame 15 pointer clip btnEndTurn   by its name (the host finds the point; see InputScriptHost)
+//   frame 15 pointer clip btnEndTurn   by its path or name (the host finds the point; see
+//                             InputScriptHost); a clip that is not shown yet is waited for
 //   frame 15 wait turn        the script stops until a local player has the turn and the game
-//   frame 15 wait idle        reads input (turn), or until the game reads input again (idle);
+//   frame 15 wait idle        reads input (turn), until the game reads input again (idle), or
+//   frame 15 wait screen 1    until menu screen N is current and the menus are active;
 //                             frame numbers count only frames the script is not waiting
+//   ... within 60             after a wait or a clip: the seconds it may take (default 300),
+//                             after which the script fails
 //   frame 16 focus out        focus in|out
 //   frame 17 char 65          one character message (a UTF-16 unit)
 //   frame 18 pad 0 connect    pad I connect|disconnect, pad I buttons WORD,
@@ -49,7 +53,8 @@ struct ScriptEvent
     bool down = false;  // key, button, focus (in), pad connect
     int32_t a = 0;      // virtual key, button, wheel units, x, character, pad index
     int32_t b = 0;      // extended flag (keys), y, pad axis or button word
-    int32_t value = 0;  // pad axis value
+    int32_t value = 0;  // pad axis value; seconds a wait or a clip may take
+    uint32_t line = 0;  // in the script it was read from
     std::string name;   // clip name
 };
 
@@ -57,6 +62,7 @@ enum InputScriptCondition : int32_t
 {
     kScriptWaitTurn = 0,
     kScriptWaitIdle = 1,
+    kScriptWaitScreen = 2,
 };
 
 // What the game tells a script: whether a wait is over and where a tile or a clip is on screen
@@ -66,12 +72,20 @@ class InputScriptHost
 public:
     virtual ~InputScriptHost() = default;
     virtual bool IsConditionMet(InputScriptCondition condition) = 0;
+    // Menu screen N is current and the menus are active.
+    virtual bool IsScreenShown(int32_t) { return true; }
     virtual bool FindTilePoint(int32_t tile, int32_t& x, int32_t& y) = 0;
     virtual bool FindClipPoint(const std::string& clip, int32_t& x, int32_t& y) = 0;
+    // Whether any interface has the clip, shown or not: one it lacks is an error in the script.
+    virtual bool HasClip(const std::string&) { return true; }
 };
+
+// Seconds on a clock that never goes back: what the bounds of waits are measured on.
+using ScriptBoundClock = double (*)();
 
 struct InputScript
 {
+    std::string name;
     float frameTime = 1.0f / 60.0f;
     int32_t width = 640;
     int32_t height = 480;
@@ -104,6 +118,11 @@ public:
     void Append(const InputScript& more);
     // Pointer targets the host could not place (the pointer stayed where it was).
     uint32_t GetMissedTargets() const { return m_missedTargets; }
+    // The script stopped on a clip no interface has or on a wait past its bound: "name:line: what".
+    // Nothing is played after it.
+    bool HasFailed() const { return !m_error.empty(); }
+    const std::string& GetError() const { return m_error; }
+    void SetBoundClock(ScriptBoundClock clock) { m_boundClock = clock; }
     // True once every line has been played.
     bool IsFinished() const { return m_next >= m_script.events.size(); }
     double GetClock() const { return *m_clock; }
@@ -121,6 +140,9 @@ public:
 
 private:
     void Apply(const ScriptEvent& event);
+    // False while the event must wait; sets the error once its bound has passed.
+    bool IsReady(const ScriptEvent& event);
+    void Fail(const ScriptEvent& event, const std::string& what);
 
     InputScript m_script;
     Window* m_window;
@@ -128,6 +150,10 @@ private:
     uint32_t m_frame = 0;
     uint32_t m_ticks = 0;
     bool m_waiting = false;
+    bool m_waitStarted = false;
+    double m_waitStart = 0.0;
+    ScriptBoundClock m_boundClock;
+    std::string m_error;
     InputScriptHost* m_host = nullptr;
     uint32_t m_missedTargets = 0;
     std::size_t m_next = 0;

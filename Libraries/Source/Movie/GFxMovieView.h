@@ -124,8 +124,11 @@ public:
     void HandleEvent(const GFxMouseEvent& event);
     bool HitTest(float x, float y, int kind = HitTest_ShapesNoInvisible);
     // The middle of a shown clip's drawn shapes (its own, else its first child's that has some), in
-    // viewport pixels; false for a clip that is missing, hidden or has nothing drawn.
+    // viewport pixels; false for a clip that is missing, hidden or has nothing drawn. A name without
+    // a dot that is no child of the root is looked for at any depth: the first such clip shown.
     bool FindClipPoint(const char* path, float& x, float& y) const;
+    // Whether the movie has the clip by path, or by name at any depth, shown or not.
+    bool HasClip(const char* path) const;
 
     void SetUserData(void* data) { m_userData = data; }
     void* GetUserData() const { return m_userData; }

@@ -3,6 +3,7 @@
 #include "Movie/MovieRenderer.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace
 {
@@ -136,11 +137,48 @@ bool ShapeMiddle(const MovieClip& clip, float& x, float& y)
 }
 } // namespace
 
+namespace
+{
+// The first clip of that name at or below the clip, in drawing order, that is shown and drawn;
+// any of that name when `placed` is false.
+const MovieClip* FindNamed(const MovieClip& clip, std::string_view name, bool placed)
+{
+    for (const auto& child : clip.m_children)
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+        if (child->GetName() == name && (!placed || (child->IsShown() && ShapeMiddle(*child, x, y))))
+        {
+            return child.get();
+        }
+        if (const MovieClip* found = FindNamed(*child, name, placed))
+        {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+bool IsBareName(const char* path)
+{
+    return path != nullptr && std::string_view(path).find('.') == std::string_view::npos;
+}
+} // namespace
+
+bool GFxMovieView::HasClip(const char* path) const
+{
+    return FindClip(path) != nullptr || (IsBareName(path) && FindNamed(*m_root, path, false) != nullptr);
+}
+
 bool GFxMovieView::FindClipPoint(const char* path, float& x, float& y) const
 {
     const MovieClip* clip = FindClip(path);
     float localX = 0.0f;
     float localY = 0.0f;
+    if (clip == nullptr && IsBareName(path))
+    {
+        clip = FindNamed(*m_root, path, true);
+    }
     if (clip == nullptr || !clip->IsShown() || !ShapeMiddle(*clip, localX, localY))
     {
         return false;

@@ -853,7 +853,7 @@ on("Credits", nil, {
     screenTitle("Credits", L("Menu_Credits", "Credits")),
     panel(240, 112, 800, 500),
     text("txtCredits", 280, 140, 720, 20, WHITE, "center", "$NormalFont", L("Menu_CreditsText",
-        "Vellmoor\n\nDesign, code, art and sound: the Vellmoor team\n\nType: Lato by Łukasz Dziedzic\n\nThank you for playing.")),
+        "Vellmoor\n\nDesign, code, art and sound: the Vellmoor team\n\nBuilt with free software:\nSDL2 (zlib) · libepoxy (MIT) · OpenAL Soft (LGPL 2 or later)\nOgg, Vorbis and Theora (BSD) · Bullet (zlib) · libsodium (ISC)\nLua 5.4 (MIT) · FreeType (FreeType licence) · stb (public domain)\n\nType: Lato by Łukasz Dziedzic (SIL Open Font License 1.1)\nand DejaVu Sans Mono (Bitstream Vera licence)\n\nThank you for playing.")),
 })
 
 -- How to play: two groups of topics and the picture and text of the chosen one.

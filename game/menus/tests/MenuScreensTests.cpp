@@ -85,10 +85,22 @@ public:
     PauseScreen* pause = nullptr;
 };
 
+std::vector<int32_t>* g_pauseSounds = nullptr;
+void RecordPauseSound(int32_t index)
+{
+    if (g_pauseSounds != nullptr)
+    {
+        g_pauseSounds->push_back(index);
+    }
+}
+
 TEST(PauseScreen, TheQuestionHoldsTheKeysNoKeepsThePauseAndYesLeaves)
 {
     PausedMatch match(kGameModeLocal, {kHuman, kComputer});
     ScreenManager& screens = match.rig.screens;
+    std::vector<int32_t> sounds;
+    g_pauseSounds = &sounds;
+    const MenuScreenSoundPlayer before = SetMenuScreenSoundPlayer(RecordPauseSound);
     ASSERT_EQ(screens.GetCurrentScreen(), kScreenPause);
     EXPECT_TRUE(screens.IsActive()) << "the opening press does not close the menu";
     const std::string info = "frmInfoBar.txtInfoText.text";
@@ -106,17 +118,21 @@ TEST(PauseScreen, TheQuestionHoldsTheKeysNoKeepsThePauseAndYesLeaves)
     screens.OnButtonCommand("ButtonRolledOver", String("btnReturn"));
     EXPECT_EQ(match.Shown(info), "u\"$NO_LABEL!\"") << "nor does rolling over an option";
 
+    sounds.clear();
     screens.OnButtonReleased(String("btnLeft"));
     EXPECT_EQ(match.pause->GetDialogState(), 0);
     EXPECT_TRUE(screens.IsActive());
     EXPECT_TRUE(PausableTimer::IsPaused()) << "No keeps the match paused";
     EXPECT_EQ(match.rig.game.GetState(), kGameStateInMatch);
+    EXPECT_EQ(sounds, std::vector<int32_t>{10}) << "menu_select";
 
     screens.OnButtonReleased(String("btnLeave"));
     screens.OnButtonReleased(String("btnRight"));
     EXPECT_EQ(match.rig.game.GetState(), kGameStateLeaveToMainMenu);
     EXPECT_EQ(match.rig.SavedProgress(), 1u);
     EXPECT_FALSE(PausableTimer::IsPaused()) << "the timers do not wait for the next match";
+    SetMenuScreenSoundPlayer(before);
+    g_pauseSounds = nullptr;
 }
 
 TEST(PauseScreen, EscapeAfterTheOpeningFrameResumes)

@@ -7,11 +7,15 @@
 namespace
 {
 
-// Waits end every third ask; even tiles and short clip names are found.
+// Waits end every third ask, screens every other; even tiles and short clip names are found, names
+// of 8 to 11 characters exist but never show, longer ones do not exist. The bounds' clock runs a
+// minute a frame, so bounds pass too.
 class AlternatingHost final : public InputScriptHost
 {
 public:
     bool IsConditionMet(InputScriptCondition) override { return ++m_asks % 3 == 0; }
+    bool IsScreenShown(int32_t screen) override { return (m_asks++ + static_cast<uint32_t>(screen)) % 2 == 0; }
+    bool HasClip(const std::string& clip) override { return clip.size() < 12; }
     bool FindTilePoint(int32_t tile, int32_t& x, int32_t& y) override
     {
         x = tile;
@@ -29,6 +33,12 @@ private:
     uint32_t m_asks = 0;
 };
 
+double g_fuzzNow = 0.0;
+double MinuteAFrame()
+{
+    return g_fuzzNow += 60.0;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
@@ -42,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         {
             AlternatingHost host;
             ScriptedInput source(script, nullptr);
+            source.SetBoundClock(MinuteAFrame);
             if (pass == 1)
             {
                 source.SetHost(&host);

@@ -54,8 +54,14 @@ TEST(InputScript, BadLinesStopWithFileLineAndWhat)
         {"frame 1 key down F13\n", "s:1: unknown key name"},
         {"frame 1 key down F01\n", "s:1: unknown key name"},
         {"frame 100000001 key down A\n", "s:1: frame needs a number (1 to 100000000) and an event"},
-        {"frame 1 wait forever\n", "s:1: wait needs turn or idle"},
-        {"frame 1 wait\n", "s:1: wait needs turn or idle"},
+        {"frame 1 wait forever\n", "s:1: wait needs turn, idle or screen and a number"},
+        {"frame 1 wait\n", "s:1: wait needs turn, idle or screen and a number"},
+        {"frame 1 wait screen\n", "s:1: wait needs turn, idle or screen and a number"},
+        {"frame 1 wait screen 22\n", "s:1: wait screen needs a menu screen (0 to 21)"},
+        {"frame 1 wait turn 1\n", "s:1: wait needs turn, idle or screen and a number"},
+        {"frame 1 wait idle within 0\n", "s:1: within needs seconds (1 to 86400)"},
+        {"frame 1 pointer clip btnA within\n", "s:1: pointer clip needs a clip name (letters, digits, _ and ., at most 64)"},
+        {"frame 1 pointer 3 4 within 9\n", "s:1: pointer needs x and y (-65535 to 65535)"},
         {"frame 1 pointer tile -1\n", "s:1: pointer tile needs a tile index (0 to 65535)"},
         {"frame 1 pointer tile 65536\n", "s:1: pointer tile needs a tile index (0 to 65535)"},
         {"frame 1 pointer clip btn-End\n", "s:1: pointer clip needs a clip name (letters, digits, _ and ., at most 64)"},
@@ -124,7 +130,8 @@ TEST(InputScript, KeyNames)
 namespace
 {
 
-// Answers the waits from a flag the test sets; tile i lies at (10 i, 20), clip "btnA" at (5, 6).
+// Answers the waits from a flag the test sets; tile i lies at (10 i, 20), clip "btnA" at (5, 6)
+// and "btnHidden" is there but never shown; menu screen `screen` shows.
 class FlagHost final : public InputScriptHost
 {
 public:
@@ -133,6 +140,8 @@ public:
         asked.push_back(condition);
         return condition == kScriptWaitTurn ? turn : idle;
     }
+    bool IsScreenShown(int32_t id) override { return id == screen; }
+    bool HasClip(const std::string& clip) override { return clip == "btnA" || clip == "btnHidden"; }
     bool FindTilePoint(int32_t tile, int32_t& x, int32_t& y) override
     {
         x = 10 * tile;
@@ -148,8 +157,15 @@ public:
 
     bool turn = false;
     bool idle = false;
+    int32_t screen = -1;
     std::vector<InputScriptCondition> asked;
 };
+
+double g_boundNow = 0.0;
+double BoundNow()
+{
+    return g_boundNow;
+}
 
 InputScript ReadScript(const std::string& text)
 {
@@ -241,4 +257,49 @@ TEST(InputScript, AppendedLinesCountTheirFramesFromNow)
     EXPECT_EQ(x, 7);
     EXPECT_EQ(y, 8);
     EXPECT_TRUE(source.IsFinished());
+}
+
+TEST(InputScript, MenuWaitsAndClipsAndTheirBounds)
+{
+    struct Case
+    {
+        const char* script;
+        const char* error; // empty: the script plays to its end once screen 1 shows
+    };
+    const Case cases[] = {
+        {"frame 1 wait screen 1\nframe 2 pointer clip btnA\n", ""},
+        {"frame 1 wait screen 1 within 5\nframe 2 pointer 1 1\n", ""},
+        {"frame 1 pointer 1 1\n\nframe 2 pointer clip btnB\n", "t:3: no interface has a clip btnB"},
+        {"frame 1 pointer clip btnHidden within 5\n", "t:1: clip btnHidden not shown within 5 s"},
+        {"frame 1 wait screen 2 within 5\n", "t:1: menu screen 2 not shown within 5 s"},
+        {"frame 1 wait turn within 5\n", "t:1: no turn of a local player within 5 s"},
+        {"frame 1 wait idle\n", "t:1: the game did not read input again within 300 s"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.script);
+        FlagHost host;
+        ScriptedInput source(ReadScript(c.script), nullptr);
+        source.SetHost(&host);
+        source.SetBoundClock(BoundNow);
+        g_boundNow = 100.0;
+        source.BeginFrame();
+        EXPECT_FALSE(source.IsFinished());
+        EXPECT_FALSE(source.HasFailed()) << "a wait is not over before its bound";
+        host.screen = 1;
+        // Past the default bound: every wait still open has failed by now.
+        for (int frame = 0; frame < 4; ++frame)
+        {
+            g_boundNow += 100.0;
+            source.BeginFrame();
+        }
+        EXPECT_EQ(source.GetError(), c.error);
+        EXPECT_EQ(source.IsFinished(), *c.error == 0);
+        if (*c.error != 0)
+        {
+            const uint32_t frame = source.GetFrame();
+            source.BeginFrame();
+            EXPECT_EQ(source.GetFrame(), frame) << "nothing plays after a failure";
+        }
+    }
 }

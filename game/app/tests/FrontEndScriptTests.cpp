@@ -1,0 +1,161 @@
+// The front end booted from the root package over the real menu movie and driven by input scripts
+// as a player drives it: the splash's notice answers a pointed click, and the script's menu
+// commands find the menu's clips and wait for its screens.
+#include "Audio/SoundSystem.h"
+#include "Input/InputManager.h"
+#include "Input/ScriptedInput.h"
+#include "Render/Window.h"
+#include "app/Game.h"
+#include "app/MatchScriptHost.h"
+#include "menus/FrontEndScreens.h"
+#include "ui/ScreenManager.h"
+#include "ui/UiSystem.h"
+
+#include "RootPackageGame.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+class FrontEndSound
+{
+public:
+    FrontEndSound() { CreateSoundSystem(SoundOutput::Silent); }
+    ~FrontEndSound() { DestroySoundSystem(); }
+    FrontEndSound(const FrontEndSound&) = delete;
+    FrontEndSound& operator=(const FrontEndSound&) = delete;
+};
+
+class FrontEndInput
+{
+public:
+    FrontEndInput(Window* window, ScriptedInput* source) { CreateInputManager(window, source); }
+    ~FrontEndInput() { DestroyInputManager(); }
+    FrontEndInput(const FrontEndInput&) = delete;
+    FrontEndInput& operator=(const FrontEndInput&) = delete;
+};
+
+// The menu movie loads from the data folder, as in the installed game.
+class FrontEndFolder
+{
+public:
+    FrontEndFolder()
+    {
+        entered = getcwd(m_before, sizeof(m_before)) != nullptr &&
+                  chdir((std::string(VELLMOOR_BINARY_DIR) + "/data").c_str()) == 0;
+    }
+    ~FrontEndFolder()
+    {
+        if (entered)
+        {
+            EXPECT_EQ(chdir(m_before), 0);
+        }
+    }
+    FrontEndFolder(const FrontEndFolder&) = delete;
+    FrontEndFolder& operator=(const FrontEndFolder&) = delete;
+
+    bool entered = false;
+
+private:
+    char m_before[4096] = {};
+};
+
+InputScript ReadScript(const std::string& text)
+{
+    InputScript script;
+    std::string error;
+    EXPECT_TRUE(ParseInputScript(text.data(), text.size(), "front-end", script, error)) << error;
+    script.width = kWidth;
+    script.height = kHeight;
+    return script;
+}
+
+// The whole Game on the root package (null back end) without a match: boot, logo, intro, menus.
+class FrontEndRig
+{
+public:
+    FrontEndRig()
+        : services(nullptr, kWidth, kHeight), source(ReadScript(""), &window), input(&window, &source),
+          game(services.device, nullptr, String(RootPackageServices::PackagePath().c_str()), &ui, nullptr, nullptr,
+               BackBufferSize{kWidth, kHeight}),
+          host(game, kWidth, kHeight)
+    {
+        source.SetHost(&host);
+    }
+    ~FrontEndRig() { source.SetHost(nullptr); }
+    FrontEndRig(const FrontEndRig&) = delete;
+    FrontEndRig& operator=(const FrontEndRig&) = delete;
+
+    // One main-loop pass, one script frame.
+    void Pass()
+    {
+        source.BeginFrame();
+        game.Update();
+        if (game.GetBootStep() == 1)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    // Passes until the condition holds, at most `passes`; only a safety net bounds the boot.
+    template <typename Condition> bool PassUntil(Condition condition, int passes = 100000)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        for (int pass = 0; pass < passes && !condition() && !game.IsQuitRequested() &&
+                           std::chrono::steady_clock::now() < deadline;
+             ++pass)
+        {
+            Pass();
+        }
+        return condition();
+    }
+
+    ScreenManager& Screens() const { return *game.GetScreenManager(); }
+    bool OnScreen(ScreenId id) const
+    {
+        return game.GetState() == kGameStateFrontEnd && game.GetScreenManager() != nullptr &&
+               Screens().IsActive() && Screens().GetCurrentScreen() == id;
+    }
+    template <typename Kind> Kind* Get(ScreenId id) const { return dynamic_cast<Kind*>(Screens().GetScreen(id)); }
+    void Play(const std::string& text) { source.Append(ReadScript(text)); }
+
+    FrontEndFolder folder;
+    RootPackageServices services;
+    FrontEndSound sound;
+    Window window{String("test"), kWidth, kHeight, 0};
+    ScriptedInput source;
+    FrontEndInput input;
+    UiSystem ui;
+    Game game;
+    MatchScriptHost host;
+};
+
+// The splash's notice of a missing sign-in, played as a person plays it: the script waits for the
+// splash, points at the notice's Continue button (waiting until it shows) and clicks; a further
+// click opens the main menu, whose Escape ends the game.
+TEST(FrontEndScript, TheSplashNoticeAnswersAPointedClick)
+{
+    FrontEndRig rig;
+    ASSERT_TRUE(rig.folder.entered);
+    ASSERT_TRUE(RootPackageServices::PumpUntilSceneReady(rig.game));
+    rig.Play("frame 1 wait screen 0\nframe 2 pointer clip btnRight\nframe 3 button down left\n"
+             "frame 4 button up left\nframe 6 button down left\nframe 7 button up left\nframe 8 wait screen 1\n"
+             "frame 9 key down Escape\n");
+    EXPECT_TRUE(rig.PassUntil([&] { return rig.game.IsQuitRequested(); }));
+    EXPECT_FALSE(rig.source.HasFailed()) << rig.source.GetError();
+    EXPECT_TRUE(rig.source.IsFinished());
+    EXPECT_EQ(rig.source.GetMissedTargets(), 0u);
+    EXPECT_EQ(rig.Screens().GetCurrentScreen(), kScreenMainMenu);
+    EXPECT_EQ(rig.Get<SplashScreen>(kScreenSplash)->GetState(), SplashScreen::kWaitingForKey);
+}
+
+} // namespace
