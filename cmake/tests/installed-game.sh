@@ -43,11 +43,18 @@ if [ -z "${DISPLAY:-}" ]; then
     echo "skipped the installed game's start: no display"
     exit 0
 fi
+# The splash's notice (no statistics offline), Space past the splash, Escape on the main menu.
 # The command line turns every "-" into a blank, so the script's name has none.
 cat >"$work/tomenu.txt" <<'SCRIPT'
-frame 1 wait screen 1
-frame 2 key down Escape
-frame 3 key up Escape
+frame 1 wait screen 0
+frame 2 pointer clip btnRight
+frame 3 button down left
+frame 4 button up left
+frame 6 key down Space
+frame 7 key up Space
+frame 8 wait screen 1
+frame 9 key down Escape
+frame 10 key up Escape
 SCRIPT
 status=0
 timeout 120 "$root/bin/vellmoor" --input="$work/tomenu.txt" >"$work/game.out" 2>"$work/game.err" || status=$?
