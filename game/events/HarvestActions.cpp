@@ -18,6 +18,7 @@
 #include "model/Tile.h"
 #include "model/TileProperties.h"
 #include "progress/GameEventListener.h"
+#include "ui/CameraControl.h"
 #include "world/LevelScene.h"
 #include "world/TileNode.h"
 
@@ -300,6 +301,7 @@ void AutoHarvestAction::Begin()
 
 void AutoHarvestAction::Update()
 {
+    ScrollCameraDuring(*this, kCameraScroll | kCameraViewSwitch);
     m_sounds.UpdateRumble(ClockOf(*this)->GetFrameSeconds());
     if (!IsEffectFinished() && AllFinished(*GetScheduler(), m_childIds))
     {
@@ -358,6 +360,10 @@ void ManualHarvestAction::Update()
     Tile& tile = *TileOf(*this, m_event.GetTileId());
     PausableTimer& timer = *m_stageTimer.Get();
     const bool localHuman = IsCurrentPlayerLocalHuman(*this);
+    if (!IsEffectFinished() && localHuman)
+    {
+        ScrollCameraDuring(*this, kCameraScroll | kCameraViewSwitch);
+    }
     if (m_stage == 0)
     {
         const bool pumpGone = GetScheduler()->IsActionGone(m_lastPumpId);

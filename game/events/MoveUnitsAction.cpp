@@ -262,6 +262,7 @@ void MoveUnitsAction::Update()
 
 void MoveUnitsAction::UpdateOnFoot()
 {
+    ScrollCameraDuring(*this, kCameraScroll | kCameraViewSwitch);
     const float duration = GetSoldierMoveDuration();
     float t = duration > 0.0f ? m_walkTimer->GetTime() / duration : 1.0f;
     t = t < 1.0f ? t : 1.0f;

@@ -230,6 +230,7 @@ void EliminationAction::Update()
     const bool lastLocalHuman =
         !AnyLocalHumanInPlay(session) && eliminated.IsLocalHuman() && CountNotEliminated(session) >= 2;
 
+    ScrollCameraDuring(*this, kCameraScroll | kCameraViewSwitch);
     m_timer->Tick();
     if (m_popupShown && m_timer->GetTime() <= kPopupSeconds)
     {
@@ -410,6 +411,7 @@ void VictoryAction::Begin()
 
 void VictoryAction::Update()
 {
+    ScrollCameraDuring(*this, kCameraScroll | kCameraViewSwitch);
     MatchTurnControl& turn = *GetContext();
     m_timer->Tick();
     const bool timerDone = !m_timer->IsRunning() || m_timer->GetTime() >= EliminationAction::kPopupSeconds;

@@ -4,10 +4,12 @@
 #include "FlowTestSupport.h"
 #include "events/ActionCommands.h"
 #include "events/AmountCommands.h"
+#include "events/BoardEvents.h"
 #include "events/DebugEvents.h"
 #include "model/Rules.h"
 #include "events/SelectionCommands.h"
 #include "events/TurnEvents.h"
+#include "ui/CameraControl.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +183,85 @@ TEST(TurnFlow, TheLastEliminationLeadsToVictoryAndTheMatchsEnd)
     EXPECT_FALSE(match.ui.IsVictoryPopupShown());
     EXPECT_FALSE(match.ui.IsTileHeightIndicatorVisible());
     EXPECT_EQ(match.controller.GetState(), kMatchStateFinished);
+}
+
+// The actions that play for a while let the player look around: every frame of a walk, of an
+// elimination or victory popup and of a harvest asks for the whole camera input.
+TEST(TurnFlow, PlayingActionsLetThePlayerMoveTheCamera)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t players;
+        int32_t harvestTile; // -1: a walk onto the last tile of player 1
+        bool power;
+    };
+    const Case cases[] = {
+        {"walk, elimination", 3, -1, false},
+        {"walk, victory", 2, -1, false},
+        {"automatic harvest", 2, 6, false},
+        {"power harvest", 2, 6, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FlowMatch match(c.players == 3 ? std::initializer_list<PlayerType>{kPlayerLocalHuman, kPlayerLocalHuman,
+                                                                           kPlayerLocalHuman}
+                                       : std::initializer_list<PlayerType>{kPlayerLocalHuman, kPlayerLocalHuman});
+        match.controller.frameSeconds = 0.25f;
+        const uint32_t target = NeighbourOf(match, 5);
+        match.Own(5, 0, 4);
+        match.Own(target, 1, 1);
+        if (c.players == 3)
+        {
+            match.Own(11, 2, 1);
+        }
+        if (c.harvestTile >= 0)
+        {
+            Tile& harvester = match.Own(static_cast<uint32_t>(c.harvestTile), 0, 0);
+            harvester.AddHarvester();
+            harvester.SetHarvesterActive(true);
+        }
+        match.StartMatch();
+        match.RunUntilIdle();
+        ASSERT_EQ(match.Session().GetCurrentPlayer(), 0u);
+        std::vector<uint32_t>& masks = match.controller.services.masks;
+        masks.clear();
+        if (c.harvestTile < 0)
+        {
+            PostMove(match, 0, 5, target, 2, false);
+        }
+        else if (c.power)
+        {
+            match.Post(0, SharedPtr<GameEvent>(new ManualHarvestCommand(c.harvestTile)));
+        }
+        else
+        {
+            match.Post(0, SharedPtr<GameEvent>(new AutoHarvestEvent));
+        }
+        uint32_t framesPlaying = 0;
+        uint32_t framesWithout = 0;
+        uint32_t framesAsking = 0;
+        for (int i = 0; i < 500 && !match.Idle(); ++i)
+        {
+            // An action whose Update runs this frame: the walk between its two hooks, a shown popup.
+            const bool playing = (!match.hooks->log.empty() && match.hooks->log.back().rfind("start", 0) == 0) ||
+                                 match.ui.IsEliminationPopupShown() || match.ui.IsVictoryPopupShown();
+            const size_t before = masks.size();
+            match.Frame();
+            framesPlaying += playing ? 1u : 0u;
+            framesWithout += playing && masks.size() == before ? 1u : 0u;
+            framesAsking += masks.size() > before ? 1u : 0u;
+        }
+        ASSERT_TRUE(match.Idle());
+        EXPECT_EQ(framesWithout, 0u);
+        EXPECT_GT(framesAsking, 0u);
+        EXPECT_EQ(c.harvestTile < 0, framesPlaying > 0);
+        for (const uint32_t mask : masks)
+        {
+            EXPECT_EQ(mask, static_cast<uint32_t>(kCameraScroll | kCameraViewSwitch));
+        }
+    }
 }
 
 TEST(TurnFlow, TutorialVictoryFinishesAtOnce)

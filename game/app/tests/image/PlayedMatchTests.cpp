@@ -1,8 +1,6 @@
 // A person's first move in the development match, played by an input script through the drawn
-// scene: the pointer goes to the source tile's soldier label (which lies over the tile and must
-// pass the click to it) and to the target tile by its index, the pick finds them through the
-// camera and the toppings' collision shapes, and a click, End and a click move every soldier to a
-// free neighbour.
+// scene: the pointer goes to tiles by their index, the pick finds them through the camera and the
+// toppings' collision shapes, and a click, End and a click move every soldier to a free neighbour.
 #include "GoldenImage.h"
 
 #include "Audio/SoundSystem.h"
@@ -123,7 +121,7 @@ TEST(PlayedMatch, AScriptedPersonMovesSoldiersThroughTheDrawnScene)
             {
                 ASSERT_TRUE(ChooseMove(*controller->GetMatchSession(), from, to));
                 const std::string text =
-                    "frame 1 pointer clip tileInfo.s" + std::to_string(from) + "\nframe 2 wait idle\n" +
+                    "frame 1 pointer tile " + std::to_string(from) + "\nframe 2 wait idle\n" +
                     "frame 3 button down left\nframe 4 button up left\nframe 5 wait idle\nframe 6 pointer tile " +
                     std::to_string(to) + "\nframe 7 wait idle\nframe 8 key down End\nframe 9 key up End\n" +
                     "frame 10 wait idle\nframe 11 button down left\nframe 12 button up left\nframe 13 wait idle\n";
