@@ -324,3 +324,24 @@ TEST(LessonRun, MoneyVersusLandEarnsItsCreditsWithOneHarvester)
     const LessonResult second = Play(3, script, 3000);
     EXPECT_EQ(first.hashes, second.hashes);
 }
+
+TEST(LessonRun, UndermineTheEnemySinksTheEnemyTilesWithOneHarvester)
+{
+    // A harvester on the learner's tile 72 reaches all three 1-layer enemy tiles (71, 60, 61):
+    // its first harvest, at the learner's next turn start, sinks them with their walkers.
+    std::string script = Continue(5) + Continue(10) + "frame 14 wait turn\n";
+    int frame = 15;
+    for (const char* line : {"key down F1", "key up F1", "wait idle", "pointer tile 72", "wait idle", "button down left",
+                             "button up left", "wait idle"})
+    {
+        script += "frame " + std::to_string(frame++) + " " + line + "\n";
+    }
+    script += EndTurn(frame);
+    const LessonResult first = Play(4, script, 3000);
+    EXPECT_TRUE(first.handedOver);
+    EXPECT_EQ(first.progress, 5);
+    EXPECT_EQ(first.nextLesson, 5);
+    const LessonResult second = Play(4, script, 3000);
+    EXPECT_EQ(first.hashes, second.hashes);
+    EXPECT_FALSE(first.hashes.empty());
+}
