@@ -15,6 +15,8 @@
 #include "progress/tests/TutorialMapLoader.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,6 +109,10 @@ public:
         {
             rig.ui.GetReleasedSignal().Emit(String("btnContinue"));
         }
+        if (y >= 600.0f && x >= 500.0f && x < 600.0f && rig.input.IsActionReleased(37))
+        {
+            rig.ui.GetReleasedSignal().Emit(String("btnCenter"));
+        }
         PressHudButtons();
         rig.Frame();
         rig.controller->frameSeconds = 1.0f / 30.0f;
@@ -118,6 +124,12 @@ public:
         if (clip == "btnContinue")
         {
             x = 450;
+            y = 650;
+            return true;
+        }
+        if (clip == "btnCenter")
+        {
+            x = 550;
             y = 650;
             return true;
         }
@@ -187,6 +199,54 @@ std::string Move(int& frame, int from, int to)
     line("button down left");
     line("button up left");
     return lines;
+}
+
+// A lesson played as a list of steps, each one of: "continue" (the information popup's button),
+// "centre" (the warning popup's), "end turn" (then until the learner's next turn), "move A B"
+// (all the walkers of A onto B), "F<n> T" (the action key, then a click on tile T); anything else
+// is a line of the input script as it stands.
+std::string Steps(std::initializer_list<const char*> steps)
+{
+    std::string script;
+    int frame = 5;
+    const auto line = [&](const std::string& text) { script += "frame " + std::to_string(frame++) + " " + text + "\n"; };
+    for (const std::string step : steps)
+    {
+        int from = 0;
+        int to = 0;
+        char key[4] = {};
+        if (step == "continue" || step == "centre")
+        {
+            line(step == "continue" ? "pointer clip btnContinue" : "pointer clip btnCenter");
+            line("button down left");
+            line("button up left");
+        }
+        else if (step == "end turn")
+        {
+            script += EndTurn(frame);
+            frame += 4;
+            line("wait turn");
+        }
+        else if (std::sscanf(step.c_str(), "move %d %d", &from, &to) == 2)
+        {
+            script += Move(frame, from, to);
+        }
+        else if (std::sscanf(step.c_str(), "F%1[0-9] %d", key, &to) == 2)
+        {
+            for (const std::string& text : {"key down F" + std::string(key), "key up F" + std::string(key),
+                                            std::string("wait idle"), "pointer tile " + std::to_string(to),
+                                            std::string("wait idle"), std::string("button down left"),
+                                            std::string("button up left"), std::string("wait idle")})
+            {
+                line(text);
+            }
+        }
+        else
+        {
+            line(step);
+        }
+    }
+    return script;
 }
 
 struct LessonResult
@@ -344,4 +404,23 @@ TEST(LessonRun, UndermineTheEnemySinksTheEnemyTilesWithOneHarvester)
     const LessonResult second = Play(4, script, 3000);
     EXPECT_EQ(first.hashes, second.hashes);
     EXPECT_FALSE(first.hashes.empty());
+}
+
+TEST(LessonRun, TacticalSacrificeLeavesTheOpponentNothing)
+{
+    // The harvester on 53 harvests the opponent's 52 and 63 under its walkers; its power harvest
+    // then takes the line beside it. The learner walks onto the opponent's harvesters on 30 and 96
+    // before they cut their tiles off (which fails the lesson), loses the 3 walkers stranded on 30
+    // (a warning), and a harvester on 75 sinks the last enemy tile, 74.
+    const std::string script =
+        Steps({"continue", "continue", "wait turn", "F1 53", "move 53 54", "move 42 31", "move 76 86", "end turn",
+               "move 31 30", "move 64 65", "F2 53", "move 86 97", "end turn", "move 97 96", "end turn", "move 96 85",
+               "end turn", "centre", "move 85 86", "end turn", "F1 75", "end turn"});
+    const LessonResult first = Play(5, script, 4000);
+    EXPECT_TRUE(first.handedOver);
+    EXPECT_EQ(first.progress, 6);
+    EXPECT_EQ(first.nextLesson, 6);
+    EXPECT_EQ(first.hashes.size(), 13u);
+    const LessonResult second = Play(5, script, 4000);
+    EXPECT_EQ(first.hashes, second.hashes);
 }
