@@ -205,12 +205,12 @@ std::string Move(int& frame, int from, int to)
 // "centre" (the warning popup's), "end turn" (then until the learner's next turn), "move A B"
 // (all the walkers of A onto B), "F<n> T" (the action key, then a click on tile T); anything else
 // is a line of the input script as it stands.
-std::string Steps(std::initializer_list<const char*> steps)
+std::string Steps(const std::vector<std::string>& steps)
 {
     std::string script;
     int frame = 5;
     const auto line = [&](const std::string& text) { script += "frame " + std::to_string(frame++) + " " + text + "\n"; };
-    for (const std::string step : steps)
+    for (const std::string& step : steps)
     {
         int from = 0;
         int to = 0;
@@ -422,5 +422,19 @@ TEST(LessonRun, TacticalSacrificeLeavesTheOpponentNothing)
     EXPECT_EQ(first.nextLesson, 6);
     EXPECT_EQ(first.hashes.size(), 13u);
     const LessonResult second = Play(5, script, 4000);
+    EXPECT_EQ(first.hashes, second.hashes);
+}
+TEST(LessonRun, MoreIsMoreBuildsFourBarracksAwayFromHarvesters)
+{
+    // A barrack costs 15 credits and the learner earns 20 a turn: one on 25 at once, then one a
+    // turn on 26, 27 and 36, none of them beside the opponent's harvester on 70.
+    const std::string script = Steps({"continue", "continue", "wait turn", "F6 25", "end turn", "F6 26", "end turn",
+                                      "F6 27", "end turn", "F6 36"});
+    const LessonResult first = Play(6, script, 4000);
+    EXPECT_TRUE(first.handedOver);
+    EXPECT_EQ(first.progress, 7);
+    EXPECT_EQ(first.nextLesson, 7);
+    EXPECT_EQ(first.hashes.size(), 7u);
+    const LessonResult second = Play(6, script, 4000);
     EXPECT_EQ(first.hashes, second.hashes);
 }
