@@ -438,3 +438,22 @@ TEST(LessonRun, MoreIsMoreBuildsFourBarracksAwayFromHarvesters)
     const LessonResult second = Play(6, script, 4000);
     EXPECT_EQ(first.hashes, second.hashes);
 }
+
+TEST(LessonRun, ReinforcementsTakesBothEnemyTiles)
+{
+    // F7 and End buy the 4 walkers the learner's 20 credits pay for at its barrack on 49; then
+    // everything gathers there and walks by 60, 71 and 82 onto the opponent's 93 and 94, which
+    // still hold their 3 walkers each.
+    const std::string script = Steps({"continue", "continue", "wait turn", "key down F7", "key up F7", "wait idle",
+                                      "pointer tile 49", "wait idle", "key down End", "key up End", "button down left",
+                                      "button up left", "move 49 60", "move 37 49", "move 38 49", "move 48 49",
+                                      "end turn", "move 60 71", "move 49 60", "end turn", "move 71 82", "move 60 71",
+                                      "end turn", "move 82 93", "move 71 82", "end turn", "move 82 94"});
+    const LessonResult first = Play(7, script, 4000);
+    EXPECT_TRUE(first.handedOver);
+    EXPECT_EQ(first.progress, 8);
+    EXPECT_EQ(first.nextLesson, 8);
+    EXPECT_EQ(first.hashes.size(), 9u);
+    const LessonResult second = Play(7, script, 4000);
+    EXPECT_EQ(first.hashes, second.hashes);
+}
