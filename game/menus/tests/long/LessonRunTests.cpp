@@ -457,3 +457,31 @@ TEST(LessonRun, ReinforcementsTakesBothEnemyTiles)
     const LessonResult second = Play(7, script, 4000);
     EXPECT_EQ(first.hashes, second.hashes);
 }
+
+TEST(LessonRun, FireCannonClearsTheLastEnemyWalkers)
+{
+    // The cannon on 37 clears the walkers on 72; those on 84 are out of its reach, so the
+    // learner's 7 walk there by 59, 60, 61 and 73 and take it, and a second shell at 72 finds no
+    // enemy walker left. The opponent keeps its barrack on 72, so the match goes on.
+    const std::vector<std::string> fire = {"key down F5", "key up F5", "wait idle", "pointer tile 37", "wait idle",
+                                           "button down left", "button up left", "wait idle", "pointer tile 72",
+                                           "wait idle", "button down left", "button up left", "wait idle"};
+    std::vector<std::string> steps = {"continue", "continue", "wait turn"};
+    steps.insert(steps.end(), fire.begin(), fire.end());
+    for (const char* step : {"move 36 48", "move 37 48", "end turn", "move 48 59", "end turn", "move 59 60", "end turn",
+                             "move 60 61", "end turn", "move 61 73", "end turn", "move 73 84",
+                             // F5 goes unheard with the pointer still on the tile just taken.
+                             "pointer tile 26", "wait idle"})
+    {
+        steps.emplace_back(step);
+    }
+    steps.insert(steps.end(), fire.begin(), fire.end());
+    const std::string script = Steps(steps);
+    const LessonResult first = Play(8, script, 4000);
+    EXPECT_TRUE(first.handedOver);
+    EXPECT_EQ(first.progress, 9);
+    EXPECT_EQ(first.nextLesson, 9);
+    EXPECT_EQ(first.hashes.size(), 11u);
+    const LessonResult second = Play(8, script, 4000);
+    EXPECT_EQ(first.hashes, second.hashes);
+}
