@@ -485,3 +485,18 @@ TEST(LessonRun, FireCannonClearsTheLastEnemyWalkers)
     const LessonResult second = Play(8, script, 4000);
     EXPECT_EQ(first.hashes, second.hashes);
 }
+
+TEST(LessonRun, BuildCannonWithinReachOfTheEnemyIsland)
+{
+    // The walkers of 48 climb onto the high tile 59, within the island 93's cannon range, and a
+    // cannon is built there in the same turn.
+    const std::string script =
+        Steps({"continue", "wait turn", "move 48 59", "pointer tile 26", "wait idle", "F3 59"});
+    const LessonResult first = Play(9, script, 4000);
+    EXPECT_TRUE(first.handedOver);
+    EXPECT_EQ(first.progress, 10);
+    EXPECT_EQ(first.nextLesson, 10);
+    EXPECT_EQ(first.hashes.size(), 1u);
+    const LessonResult second = Play(9, script, 4000);
+    EXPECT_EQ(first.hashes, second.hashes);
+}
