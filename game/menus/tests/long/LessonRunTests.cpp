@@ -203,8 +203,9 @@ std::string Move(int& frame, int from, int to)
 
 // A lesson played as a list of steps, each one of: "continue" (the information popup's button),
 // "centre" (the warning popup's), "end turn" (then until the learner's next turn), "move A B"
-// (all the walkers of A onto B), "F<n> T" (the action key, then a click on tile T); anything else
-// is a line of the input script as it stands.
+// (all the walkers of A onto B), "F<n> T" (the action key, then a click on tile T), "buy F<n> T"
+// (as many as the credits pay for at T), "fire A B" (a shell from the cannon on A at B); anything
+// else is a line of the input script as it stands.
 std::string Steps(const std::vector<std::string>& steps)
 {
     std::string script;
@@ -230,6 +231,29 @@ std::string Steps(const std::vector<std::string>& steps)
         else if (std::sscanf(step.c_str(), "move %d %d", &from, &to) == 2)
         {
             script += Move(frame, from, to);
+        }
+        else if (std::sscanf(step.c_str(), "fire %d %d", &from, &to) == 2)
+        {
+            for (const std::string& text : {std::string("key down F5"), std::string("key up F5"), std::string("wait idle"),
+                                            "pointer tile " + std::to_string(from), std::string("wait idle"),
+                                            std::string("button down left"), std::string("button up left"),
+                                            std::string("wait idle"), "pointer tile " + std::to_string(to),
+                                            std::string("wait idle"), std::string("button down left"),
+                                            std::string("button up left"), std::string("wait idle")})
+            {
+                line(text);
+            }
+        }
+        else if (std::sscanf(step.c_str(), "buy F%1[0-9] %d", key, &to) == 2)
+        {
+            for (const std::string& text : {"key down F" + std::string(key), "key up F" + std::string(key),
+                                            std::string("wait idle"), "pointer tile " + std::to_string(to),
+                                            std::string("wait idle"), std::string("key down End"),
+                                            std::string("key up End"), std::string("button down left"),
+                                            std::string("button up left"), std::string("wait idle")})
+            {
+                line(text);
+            }
         }
         else if (std::sscanf(step.c_str(), "F%1[0-9] %d", key, &to) == 2)
         {
@@ -444,9 +468,8 @@ TEST(LessonRun, ReinforcementsTakesBothEnemyTiles)
     // F7 and End buy the 4 walkers the learner's 20 credits pay for at its barrack on 49; then
     // everything gathers there and walks by 60, 71 and 82 onto the opponent's 93 and 94, which
     // still hold their 3 walkers each.
-    const std::string script = Steps({"continue", "continue", "wait turn", "key down F7", "key up F7", "wait idle",
-                                      "pointer tile 49", "wait idle", "key down End", "key up End", "button down left",
-                                      "button up left", "move 49 60", "move 37 49", "move 38 49", "move 48 49",
+    const std::string script = Steps({"continue", "continue", "wait turn", "buy F7 49", "move 49 60", "move 37 49",
+                                      "move 38 49", "move 48 49",
                                       "end turn", "move 60 71", "move 49 60", "end turn", "move 71 82", "move 60 71",
                                       "end turn", "move 82 93", "move 71 82", "end turn", "move 82 94"});
     const LessonResult first = Play(7, script, 4000);
@@ -463,20 +486,11 @@ TEST(LessonRun, FireCannonClearsTheLastEnemyWalkers)
     // The cannon on 37 clears the walkers on 72; those on 84 are out of its reach, so the
     // learner's 7 walk there by 59, 60, 61 and 73 and take it, and a second shell at 72 finds no
     // enemy walker left. The opponent keeps its barrack on 72, so the match goes on.
-    const std::vector<std::string> fire = {"key down F5", "key up F5", "wait idle", "pointer tile 37", "wait idle",
-                                           "button down left", "button up left", "wait idle", "pointer tile 72",
-                                           "wait idle", "button down left", "button up left", "wait idle"};
-    std::vector<std::string> steps = {"continue", "continue", "wait turn"};
-    steps.insert(steps.end(), fire.begin(), fire.end());
-    for (const char* step : {"move 36 48", "move 37 48", "end turn", "move 48 59", "end turn", "move 59 60", "end turn",
-                             "move 60 61", "end turn", "move 61 73", "end turn", "move 73 84",
-                             // F5 goes unheard with the pointer still on the tile just taken.
-                             "pointer tile 26", "wait idle"})
-    {
-        steps.emplace_back(step);
-    }
-    steps.insert(steps.end(), fire.begin(), fire.end());
-    const std::string script = Steps(steps);
+    const std::string script = Steps({"continue", "continue", "wait turn", "fire 37 72", "move 36 48", "move 37 48",
+                                      "end turn", "move 48 59", "end turn", "move 59 60", "end turn", "move 60 61",
+                                      "end turn", "move 61 73", "end turn", "move 73 84",
+                                      // F5 goes unheard with the pointer still on the tile just taken.
+                                      "pointer tile 26", "wait idle", "fire 37 72"});
     const LessonResult first = Play(8, script, 4000);
     EXPECT_TRUE(first.handedOver);
     EXPECT_EQ(first.progress, 9);
@@ -498,5 +512,22 @@ TEST(LessonRun, BuildCannonWithinReachOfTheEnemyIsland)
     EXPECT_EQ(first.nextLesson, 10);
     EXPECT_EQ(first.hashes.size(), 1u);
     const LessonResult second = Play(9, script, 4000);
+    EXPECT_EQ(first.hashes, second.hashes);
+}
+
+TEST(LessonRun, BuildAmmoShellsTheGatheredWalkersAndTheHarvester)
+{
+    // F4 buys the empty cannon on 70 three shells; next turn they clear 104, where the opponent
+    // gathered, and 101. More are bought, and once the opponent's own harvest has worn its tiles
+    // down, one shell sinks 104 and two sink 102 with the harvester on it.
+    const std::string script =
+        Steps({"continue", "wait turn", "buy F4 70", "end turn", "fire 70 104", "fire 70 104", "fire 70 101",
+               "pointer tile 59", "wait idle", "buy F4 70", "end turn", "fire 70 104", "fire 70 102", "fire 70 102"});
+    const LessonResult first = Play(10, script, 4000);
+    EXPECT_TRUE(first.handedOver);
+    EXPECT_EQ(first.progress, 11);
+    EXPECT_EQ(first.nextLesson, 11);
+    EXPECT_EQ(first.hashes.size(), 5u);
+    const LessonResult second = Play(10, script, 4000);
     EXPECT_EQ(first.hashes, second.hashes);
 }
