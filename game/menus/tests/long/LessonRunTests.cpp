@@ -5,11 +5,11 @@
 #include "match/tests/StateTestSupport.h"
 
 #include "menus/MenuScreens.h"
+#include "menus/TutorialScreens.h"
 #include "model/Board.h"
 #include "model/Player.h"
 #include "model/Tile.h"
 #include "progress/GameEventListener.h"
-#include "menus/TutorialScreens.h"
 #include "progress/PlayerProgress.h"
 #include "progress/SaveManager.h"
 #include "progress/tests/TutorialMapLoader.h"
@@ -72,8 +72,8 @@ public:
 
     void Begin()
     {
-        ScriptedController& controller = rig.Start(kGameModeTutorial, {kSlotLocalHuman, kSlotComputerSkilled},
-                                                    kTimeLimit60, 0, m_lesson);
+        ScriptedController& controller =
+            rig.Start(kGameModeTutorial, {kSlotLocalHuman, kSlotComputerSkilled}, kTimeLimit60, 0, m_lesson);
         controller.frameSeconds = 0.5f;
         Machine().SetServices(this);
         devices.source.SetHost(this);
@@ -160,8 +160,9 @@ private:
 // Clicks the information popup's continue button from the given frame on.
 std::string Continue(int frame)
 {
-    return "frame " + std::to_string(frame) + " pointer clip btnContinue\nframe " + std::to_string(frame + 1) +
-           " button down left\nframe " + std::to_string(frame + 2) + " button up left\n";
+    return "frame " + std::to_string(frame) + " pointer clip btnContinue\nframe " +
+           std::to_string(frame + 1) + " button down left\nframe " + std::to_string(frame + 2) +
+           " button up left\n";
 }
 
 // The pointer on a tile, then until the match reads input again (not after a pointing that
@@ -185,7 +186,8 @@ std::string EndTurn(int frame)
 std::string Move(int& frame, int from, int to)
 {
     std::string lines;
-    const auto line = [&](const std::string& text) { lines += "frame " + std::to_string(frame++) + " " + text + "\n"; };
+    const auto line = [&](const std::string& text)
+    { lines += "frame " + std::to_string(frame++) + " " + text + "\n"; };
     line("wait idle");
     line("pointer tile " + std::to_string(from));
     line("button down left");
@@ -210,7 +212,21 @@ std::string Steps(const std::vector<std::string>& steps)
 {
     std::string script;
     int frame = 5;
-    const auto line = [&](const std::string& text) { script += "frame " + std::to_string(frame++) + " " + text + "\n"; };
+    const auto lines = [&](std::initializer_list<std::string> texts)
+    {
+        for (const std::string& text : texts)
+        {
+            script += "frame " + std::to_string(frame++) + " " + text + "\n";
+        }
+    };
+    const auto press = [&](const std::string& key) {
+        lines({"key down " + key, "key up " + key, "wait idle"});
+    };
+    const auto click = [&](int tile)
+    {
+        lines({"pointer tile " + std::to_string(tile), "wait idle", "button down left", "button up left",
+               "wait idle"});
+    };
     for (const std::string& step : steps)
     {
         int from = 0;
@@ -218,15 +234,14 @@ std::string Steps(const std::vector<std::string>& steps)
         char key[4] = {};
         if (step == "continue" || step == "centre")
         {
-            line(step == "continue" ? "pointer clip btnContinue" : "pointer clip btnCenter");
-            line("button down left");
-            line("button up left");
+            lines({step == "continue" ? "pointer clip btnContinue" : "pointer clip btnCenter",
+                   "button down left", "button up left"});
         }
         else if (step == "end turn")
         {
             script += EndTurn(frame);
             frame += 4;
-            line("wait turn");
+            lines({"wait turn"});
         }
         else if (std::sscanf(step.c_str(), "move %d %d", &from, &to) == 2)
         {
@@ -234,40 +249,24 @@ std::string Steps(const std::vector<std::string>& steps)
         }
         else if (std::sscanf(step.c_str(), "fire %d %d", &from, &to) == 2)
         {
-            for (const std::string& text : {std::string("key down F5"), std::string("key up F5"), std::string("wait idle"),
-                                            "pointer tile " + std::to_string(from), std::string("wait idle"),
-                                            std::string("button down left"), std::string("button up left"),
-                                            std::string("wait idle"), "pointer tile " + std::to_string(to),
-                                            std::string("wait idle"), std::string("button down left"),
-                                            std::string("button up left"), std::string("wait idle")})
-            {
-                line(text);
-            }
+            press("F5");
+            click(from);
+            click(to);
         }
         else if (std::sscanf(step.c_str(), "buy F%1[0-9] %d", key, &to) == 2)
         {
-            for (const std::string& text : {"key down F" + std::string(key), "key up F" + std::string(key),
-                                            std::string("wait idle"), "pointer tile " + std::to_string(to),
-                                            std::string("wait idle"), std::string("key down End"),
-                                            std::string("key up End"), std::string("button down left"),
-                                            std::string("button up left"), std::string("wait idle")})
-            {
-                line(text);
-            }
+            press("F" + std::string(key));
+            lines({"pointer tile " + std::to_string(to), "wait idle", "key down End", "key up End",
+                   "button down left", "button up left", "wait idle"});
         }
         else if (std::sscanf(step.c_str(), "F%1[0-9] %d", key, &to) == 2)
         {
-            for (const std::string& text : {"key down F" + std::string(key), "key up F" + std::string(key),
-                                            std::string("wait idle"), "pointer tile " + std::to_string(to),
-                                            std::string("wait idle"), std::string("button down left"),
-                                            std::string("button up left"), std::string("wait idle")})
-            {
-                line(text);
-            }
+            press("F" + std::string(key));
+            click(to);
         }
         else
         {
-            line(step);
+            lines({step});
         }
     }
     return script;
@@ -293,6 +292,19 @@ LessonResult Play(int lesson, const std::string& script, int limit)
     result.nextLesson = run.rig.game.GetTutorialLesson();
     result.hashes = run.hashes->hashes;
     return result;
+}
+
+// Plays the lesson twice from the script: each run hands over to the next lesson, with the
+// progress raised to it, after the given number of turn starts, and both give the same boards.
+void ExpectLessonCompleted(int lesson, const std::string& script, std::size_t turnStarts)
+{
+    const LessonResult first = Play(lesson, script, 4000);
+    EXPECT_TRUE(first.handedOver);
+    EXPECT_EQ(first.progress, lesson + 1);
+    EXPECT_EQ(first.nextLesson, lesson + 1);
+    EXPECT_EQ(first.hashes.size(), turnStarts);
+    const LessonResult second = Play(lesson, script, 4000);
+    EXPECT_EQ(first.hashes, second.hashes);
 }
 
 } // namespace
@@ -381,7 +393,6 @@ TEST(LessonRun, ALeapOfFaithCarriesWalkersToEachEnemyIsland)
     EXPECT_EQ(first.hashes, second.hashes);
 }
 
-
 TEST(LessonRun, MoneyVersusLandEarnsItsCreditsWithOneHarvester)
 {
     // F1 and a click put a harvester on the learner's tile 71; then the turns are ended until its
@@ -389,8 +400,8 @@ TEST(LessonRun, MoneyVersusLandEarnsItsCreditsWithOneHarvester)
     // at the ninth turn start. The opponent meanwhile walks to 36 and 40 and builds its own.
     std::string script = Continue(5) + Continue(10) + "frame 14 wait turn\n";
     int frame = 15;
-    for (const char* line : {"key down F1", "key up F1", "wait idle", "pointer tile 71", "wait idle", "button down left",
-                             "button up left", "wait idle"})
+    for (const char* line : {"key down F1", "key up F1", "wait idle", "pointer tile 71", "wait idle",
+                             "button down left", "button up left", "wait idle"})
     {
         script += "frame " + std::to_string(frame++) + " " + line + "\n";
     }
@@ -400,34 +411,15 @@ TEST(LessonRun, MoneyVersusLandEarnsItsCreditsWithOneHarvester)
         frame += 4;
         script += "frame " + std::to_string(frame++) + " wait turn\n";
     }
-    const LessonResult first = Play(3, script, 3000);
-    EXPECT_TRUE(first.handedOver);
-    EXPECT_EQ(first.progress, 4);
-    EXPECT_EQ(first.nextLesson, 4);
-    EXPECT_EQ(first.hashes.size(), 9u);
-    const LessonResult second = Play(3, script, 3000);
-    EXPECT_EQ(first.hashes, second.hashes);
+    ExpectLessonCompleted(3, script, 9);
 }
 
 TEST(LessonRun, UndermineTheEnemySinksTheEnemyTilesWithOneHarvester)
 {
     // A harvester on the learner's tile 72 reaches all three 1-layer enemy tiles (71, 60, 61):
     // its first harvest, at the learner's next turn start, sinks them with their walkers.
-    std::string script = Continue(5) + Continue(10) + "frame 14 wait turn\n";
-    int frame = 15;
-    for (const char* line : {"key down F1", "key up F1", "wait idle", "pointer tile 72", "wait idle", "button down left",
-                             "button up left", "wait idle"})
-    {
-        script += "frame " + std::to_string(frame++) + " " + line + "\n";
-    }
-    script += EndTurn(frame);
-    const LessonResult first = Play(4, script, 3000);
-    EXPECT_TRUE(first.handedOver);
-    EXPECT_EQ(first.progress, 5);
-    EXPECT_EQ(first.nextLesson, 5);
-    const LessonResult second = Play(4, script, 3000);
-    EXPECT_EQ(first.hashes, second.hashes);
-    EXPECT_FALSE(first.hashes.empty());
+    const std::string script = Steps({"continue", "continue", "wait turn", "F1 72", "end turn"});
+    ExpectLessonCompleted(4, script, 3);
 }
 
 TEST(LessonRun, TacticalSacrificeLeavesTheOpponentNothing)
@@ -437,30 +429,20 @@ TEST(LessonRun, TacticalSacrificeLeavesTheOpponentNothing)
     // before they cut their tiles off (which fails the lesson), loses the 3 walkers stranded on 30
     // (a warning), and a harvester on 75 sinks the last enemy tile, 74.
     const std::string script =
-        Steps({"continue", "continue", "wait turn", "F1 53", "move 53 54", "move 42 31", "move 76 86", "end turn",
-               "move 31 30", "move 64 65", "F2 53", "move 86 97", "end turn", "move 97 96", "end turn", "move 96 85",
-               "end turn", "centre", "move 85 86", "end turn", "F1 75", "end turn"});
-    const LessonResult first = Play(5, script, 4000);
-    EXPECT_TRUE(first.handedOver);
-    EXPECT_EQ(first.progress, 6);
-    EXPECT_EQ(first.nextLesson, 6);
-    EXPECT_EQ(first.hashes.size(), 13u);
-    const LessonResult second = Play(5, script, 4000);
-    EXPECT_EQ(first.hashes, second.hashes);
+        Steps({"continue",   "continue",   "wait turn",  "F1 53",      "move 53 54", "move 42 31",
+               "move 76 86", "end turn",   "move 31 30", "move 64 65", "F2 53",      "move 86 97",
+               "end turn",   "move 97 96", "end turn",   "move 96 85", "end turn",   "centre",
+               "move 85 86", "end turn",   "F1 75",      "end turn"});
+    ExpectLessonCompleted(5, script, 13);
 }
+
 TEST(LessonRun, MoreIsMoreBuildsFourBarracksAwayFromHarvesters)
 {
     // A barrack costs 15 credits and the learner earns 20 a turn: one on 25 at once, then one a
     // turn on 26, 27 and 36, none of them beside the opponent's harvester on 70.
-    const std::string script = Steps({"continue", "continue", "wait turn", "F6 25", "end turn", "F6 26", "end turn",
-                                      "F6 27", "end turn", "F6 36"});
-    const LessonResult first = Play(6, script, 4000);
-    EXPECT_TRUE(first.handedOver);
-    EXPECT_EQ(first.progress, 7);
-    EXPECT_EQ(first.nextLesson, 7);
-    EXPECT_EQ(first.hashes.size(), 7u);
-    const LessonResult second = Play(6, script, 4000);
-    EXPECT_EQ(first.hashes, second.hashes);
+    const std::string script = Steps({"continue", "continue", "wait turn", "F6 25", "end turn", "F6 26",
+                                      "end turn", "F6 27", "end turn", "F6 36"});
+    ExpectLessonCompleted(6, script, 7);
 }
 
 TEST(LessonRun, ReinforcementsTakesBothEnemyTiles)
@@ -468,17 +450,11 @@ TEST(LessonRun, ReinforcementsTakesBothEnemyTiles)
     // F7 and End buy the 4 walkers the learner's 20 credits pay for at its barrack on 49; then
     // everything gathers there and walks by 60, 71 and 82 onto the opponent's 93 and 94, which
     // still hold their 3 walkers each.
-    const std::string script = Steps({"continue", "continue", "wait turn", "buy F7 49", "move 49 60", "move 37 49",
-                                      "move 38 49", "move 48 49",
-                                      "end turn", "move 60 71", "move 49 60", "end turn", "move 71 82", "move 60 71",
-                                      "end turn", "move 82 93", "move 71 82", "end turn", "move 82 94"});
-    const LessonResult first = Play(7, script, 4000);
-    EXPECT_TRUE(first.handedOver);
-    EXPECT_EQ(first.progress, 8);
-    EXPECT_EQ(first.nextLesson, 8);
-    EXPECT_EQ(first.hashes.size(), 9u);
-    const LessonResult second = Play(7, script, 4000);
-    EXPECT_EQ(first.hashes, second.hashes);
+    const std::string script =
+        Steps({"continue", "continue", "wait turn", "buy F7 49", "move 49 60", "move 37 49", "move 38 49",
+               "move 48 49", "end turn", "move 60 71", "move 49 60", "end turn", "move 71 82", "move 60 71",
+               "end turn", "move 82 93", "move 71 82", "end turn", "move 82 94"});
+    ExpectLessonCompleted(7, script, 9);
 }
 
 TEST(LessonRun, FireCannonClearsTheLastEnemyWalkers)
@@ -486,18 +462,13 @@ TEST(LessonRun, FireCannonClearsTheLastEnemyWalkers)
     // The cannon on 37 clears the walkers on 72; those on 84 are out of its reach, so the
     // learner's 7 walk there by 59, 60, 61 and 73 and take it, and a second shell at 72 finds no
     // enemy walker left. The opponent keeps its barrack on 72, so the match goes on.
-    const std::string script = Steps({"continue", "continue", "wait turn", "fire 37 72", "move 36 48", "move 37 48",
-                                      "end turn", "move 48 59", "end turn", "move 59 60", "end turn", "move 60 61",
-                                      "end turn", "move 61 73", "end turn", "move 73 84",
-                                      // F5 goes unheard with the pointer still on the tile just taken.
-                                      "pointer tile 26", "wait idle", "fire 37 72"});
-    const LessonResult first = Play(8, script, 4000);
-    EXPECT_TRUE(first.handedOver);
-    EXPECT_EQ(first.progress, 9);
-    EXPECT_EQ(first.nextLesson, 9);
-    EXPECT_EQ(first.hashes.size(), 11u);
-    const LessonResult second = Play(8, script, 4000);
-    EXPECT_EQ(first.hashes, second.hashes);
+    const std::string script =
+        Steps({"continue", "continue", "wait turn", "fire 37 72", "move 36 48", "move 37 48", "end turn",
+               "move 48 59", "end turn", "move 59 60", "end turn", "move 60 61", "end turn", "move 61 73",
+               "end turn", "move 73 84",
+               // F5 goes unheard with the pointer still on the tile just taken.
+               "pointer tile 26", "wait idle", "fire 37 72"});
+    ExpectLessonCompleted(8, script, 11);
 }
 
 TEST(LessonRun, BuildCannonWithinReachOfTheEnemyIsland)
@@ -506,13 +477,7 @@ TEST(LessonRun, BuildCannonWithinReachOfTheEnemyIsland)
     // cannon is built there in the same turn.
     const std::string script =
         Steps({"continue", "wait turn", "move 48 59", "pointer tile 26", "wait idle", "F3 59"});
-    const LessonResult first = Play(9, script, 4000);
-    EXPECT_TRUE(first.handedOver);
-    EXPECT_EQ(first.progress, 10);
-    EXPECT_EQ(first.nextLesson, 10);
-    EXPECT_EQ(first.hashes.size(), 1u);
-    const LessonResult second = Play(9, script, 4000);
-    EXPECT_EQ(first.hashes, second.hashes);
+    ExpectLessonCompleted(9, script, 1);
 }
 
 TEST(LessonRun, BuildAmmoShellsTheGatheredWalkersAndTheHarvester)
@@ -520,14 +485,8 @@ TEST(LessonRun, BuildAmmoShellsTheGatheredWalkersAndTheHarvester)
     // F4 buys the empty cannon on 70 three shells; next turn they clear 104, where the opponent
     // gathered, and 101. More are bought, and once the opponent's own harvest has worn its tiles
     // down, one shell sinks 104 and two sink 102 with the harvester on it.
-    const std::string script =
-        Steps({"continue", "wait turn", "buy F4 70", "end turn", "fire 70 104", "fire 70 104", "fire 70 101",
-               "pointer tile 59", "wait idle", "buy F4 70", "end turn", "fire 70 104", "fire 70 102", "fire 70 102"});
-    const LessonResult first = Play(10, script, 4000);
-    EXPECT_TRUE(first.handedOver);
-    EXPECT_EQ(first.progress, 11);
-    EXPECT_EQ(first.nextLesson, 11);
-    EXPECT_EQ(first.hashes.size(), 5u);
-    const LessonResult second = Play(10, script, 4000);
-    EXPECT_EQ(first.hashes, second.hashes);
+    const std::string script = Steps({"continue", "wait turn", "buy F4 70", "end turn", "fire 70 104",
+                                      "fire 70 104", "fire 70 101", "pointer tile 59", "wait idle",
+                                      "buy F4 70", "end turn", "fire 70 104", "fire 70 102", "fire 70 102"});
+    ExpectLessonCompleted(10, script, 5);
 }
