@@ -114,6 +114,11 @@ public:
             rig.ui.GetReleasedSignal().Emit(String("btnCenter"));
         }
         PressHudButtons();
+        // The game's loop updates the screen over the match; the rig leaves that to the lesson.
+        if (rig.screens.GetCurrentScreen() == kScreenCheckingTrophies)
+        {
+            rig.screens.GetScreen(kScreenCheckingTrophies)->Update();
+        }
         rig.Frame();
         rig.controller->frameSeconds = 1.0f / 30.0f;
         SaveManager::Instance()->Update(1.0f / 30.0f);
@@ -136,13 +141,15 @@ public:
         return StateRig::FindClipPoint(clip, x, y);
     }
 
-    // Frames until the lesson has handed over to the next one (or the limit).
+    // Frames until the lesson has handed over to the next one, or after the last one left for the
+    // campaign (or the limit).
     bool PlayToTheNextLesson(int limit)
     {
         for (int i = 0; i < limit; ++i)
         {
             LessonFrame();
-            if (rig.game.GetState() == kGameStateLeaveToTutorialLesson)
+            if (rig.game.GetState() == kGameStateLeaveToTutorialLesson ||
+                rig.game.GetState() == kGameStateLeaveToCampaign)
             {
                 return true;
             }
@@ -205,7 +212,8 @@ std::string Move(int& frame, int from, int to)
 
 // A lesson played as a list of steps, each one of: "continue" (the information popup's button),
 // "centre" (the warning popup's), "end turn" (then until the learner's next turn), "move A B"
-// (all the walkers of A onto B), "F<n> T" (the action key, then a click on tile T), "buy F<n> T"
+// (all the walkers of A onto B), "carrier" (F8 buys one), "F<n> T" (the action key, then a click on
+// tile T), "buy F<n> T"
 // (as many as the credits pay for at T), "fire A B" (a shell from the cannon on A at B); anything
 // else is a line of the input script as it stands.
 std::string Steps(const std::vector<std::string>& steps)
@@ -243,6 +251,10 @@ std::string Steps(const std::vector<std::string>& steps)
             frame += 4;
             lines({"wait turn"});
         }
+        else if (step == "carrier")
+        {
+            press("F8");
+        }
         else if (std::sscanf(step.c_str(), "move %d %d", &from, &to) == 2)
         {
             script += Move(frame, from, to);
@@ -275,6 +287,7 @@ std::string Steps(const std::vector<std::string>& steps)
 struct LessonResult
 {
     bool handedOver = false;
+    GameState left = kGameStateInMatch;
     int32_t progress = -1;
     int32_t nextLesson = -1;
     std::vector<uint64_t> hashes;
@@ -288,6 +301,7 @@ LessonResult Play(int lesson, const std::string& script, int limit)
     LessonResult result;
     result.handedOver = run.PlayToTheNextLesson(limit);
     EXPECT_EQ(run.devices.source.GetMissedTargets(), 0u);
+    result.left = run.rig.game.GetState();
     result.progress = SaveManager::Instance()->GetPlayerProgress()->GetTutorialProgress();
     result.nextLesson = run.rig.game.GetTutorialLesson();
     result.hashes = run.hashes->hashes;
@@ -300,6 +314,7 @@ void ExpectLessonCompleted(int lesson, const std::string& script, std::size_t tu
 {
     const LessonResult first = Play(lesson, script, 4000);
     EXPECT_TRUE(first.handedOver);
+    EXPECT_EQ(first.left, kGameStateLeaveToTutorialLesson);
     EXPECT_EQ(first.progress, lesson + 1);
     EXPECT_EQ(first.nextLesson, lesson + 1);
     EXPECT_EQ(first.hashes.size(), turnStarts);
@@ -489,4 +504,24 @@ TEST(LessonRun, BuildAmmoShellsTheGatheredWalkersAndTheHarvester)
                                       "fire 70 104", "fire 70 101", "pointer tile 59", "wait idle",
                                       "buy F4 70", "end turn", "fire 70 104", "fire 70 102", "fire 70 102"});
     ExpectLessonCompleted(10, script, 5);
+}
+TEST(LessonRun, BuildCarrierEndsAtTheTrophiesCheck)
+{
+    // The learner's 16 walkers gather on 71; carriers take them onto the opponent's 100 and then
+    // 106 while 4 are bought at the barrack taken on 100, and a cannon on 70 clears the walkers
+    // the opponent moved to 37 and 38. The last shell leaves it nothing: the lesson goes to the
+    // trophies check, which leaves for the campaign with the progress still at 11.
+    const std::string script =
+        Steps({"continue",   "wait turn",       "move 59 60",      "move 70 71", "end turn",
+               "move 60 71", "end turn",        "carrier",         "end turn",   "move 71 100",
+               "end turn",   "pointer tile 59", "wait idle",       "carrier",    "buy F7 100",
+               "end turn",   "move 100 106",    "pointer tile 59", "wait idle",  "F3 70",
+               "end turn",   "buy F4 70",       "end turn",        "fire 70 37", "fire 70 38"});
+    const LessonResult first = Play(11, script, 6000);
+    EXPECT_TRUE(first.handedOver);
+    EXPECT_EQ(first.left, kGameStateLeaveToCampaign);
+    EXPECT_EQ(first.progress, 11);
+    EXPECT_EQ(first.hashes.size(), 15u);
+    const LessonResult second = Play(11, script, 6000);
+    EXPECT_EQ(first.hashes, second.hashes);
 }
