@@ -106,13 +106,12 @@ public:
         }
     }
 
-    // Passes until the condition holds, at most `passes`; only a safety net bounds the boot.
-    template <typename Condition> bool PassUntil(Condition condition, int passes = 100000)
+    // Passes until the condition holds. No count of passes: how many the boot and the statistics'
+    // wait take hangs on how fast the build runs; only a safety net bounds them.
+    template <typename Condition> bool PassUntil(Condition condition)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-        for (int pass = 0; pass < passes && !condition() && !game.IsQuitRequested() &&
-                           std::chrono::steady_clock::now() < deadline;
-             ++pass)
+        while (!condition() && !game.IsQuitRequested() && std::chrono::steady_clock::now() < deadline)
         {
             Pass();
         }
@@ -155,7 +154,9 @@ TEST(FrontEndScript, TheSplashNoticeAnswersAPointedClick)
     EXPECT_TRUE(rig.source.IsFinished());
     EXPECT_EQ(rig.source.GetMissedTargets(), 0u);
     EXPECT_EQ(rig.Screens().GetCurrentScreen(), kScreenMainMenu);
-    EXPECT_EQ(rig.Get<SplashScreen>(kScreenSplash)->GetState(), SplashScreen::kWaitingForKey);
+    const SplashScreen* splash = rig.Get<SplashScreen>(kScreenSplash);
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(splash->GetState(), SplashScreen::kWaitingForKey);
 }
 
 } // namespace

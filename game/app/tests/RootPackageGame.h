@@ -34,6 +34,8 @@
 #include "world/WorldRecords.h"
 #include "world/tests/RootPackageTypes.h"
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 class RootPackageServices
@@ -44,11 +46,17 @@ public:
         return std::string(VELLMOOR_BINARY_DIR) + "/data/KZRGame.OstrinResourcePC_Linux";
     }
 
-    // A back end of the test's (the null one when none), taken over, with a window of that size.
-    explicit RootPackageServices(GlBackend* backend = nullptr, uint32_t width = 320, uint32_t height = 240)
+    // A back end of the test's (the null one when none), taken over, with a window of that size. A
+    // player name goes into the private home's profile, so that a drawn name is not the login's.
+    explicit RootPackageServices(GlBackend* backend = nullptr, uint32_t width = 320, uint32_t height = 240,
+                                 const char* playerName = nullptr)
     {
         // The user's files of a game that runs go to a private home.
         SetTestHomes(m_environment, m_home);
+        if (playerName != nullptr)
+        {
+            WriteProfile(playerName);
+        }
         StartPlatform();
         FileSystem::Create();
         StringTableManager::Create();
@@ -97,6 +105,13 @@ public:
     RenderDevice* device = nullptr;
 
 private:
+    void WriteProfile(const char* playerName) const
+    {
+        const std::filesystem::path folder = std::filesystem::path(m_home / "config") / "vellmoor";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "profile") << "user_id=00000000000000a1\nname=" << playerName << "\n";
+    }
+
     TemporaryFolder m_home;
     ScopedEnvironment m_environment;
 };

@@ -3,9 +3,10 @@
 # with Escape on the main menu and status 0; a clip no interface has and a script that ends while a
 # match waits for its player each end with their line and status 2 (the bounds of waits are the
 # script reader's tests').
-# Usage: front-end-script.sh <vellmoor binary>
+# Usage: front-end-script.sh <vellmoor binary> walk|unknown-clip
 set -uo pipefail
 game=$1
+part=$2
 if [ -z "${DISPLAY:-}" ]; then
     if [ "${VELLMOOR_IMAGE_TESTS:-}" = required ]; then
         echo "a display is required but DISPLAY is not set"
@@ -39,8 +40,18 @@ expect() {
     fi
 }
 
-# The README's example, as written there.
-expect 0 "" "$(sed -n '/^    # menu-walk$/,/^$/s/^    //p' "$(dirname "$0")/../../../README.md")"
-expect 2 "script:2: no interface has a clip btnNowhere" 'frame 1 wait screen 0\nframe 2 pointer clip btnNowhere\n'
-expect 2 "the input script ended with the match unfinished" 'frame 1 wait turn\n' --match level=0 seats=human,ai0
+case "$part" in
+walk)
+    # The README's example, as written there.
+    expect 0 "" "$(sed -n '/^    # menu-walk$/,/^$/s/^    //p' "$(dirname "$0")/../../../README.md")"
+    expect 2 "the input script ended with the match unfinished" 'frame 1 wait turn\n' --match level=0 seats=human,ai0
+    ;;
+unknown-clip)
+    expect 2 "script:2: no interface has a clip btnNowhere" 'frame 1 wait screen 0\nframe 2 pointer clip btnNowhere\n'
+    ;;
+*)
+    echo "usage: front-end-script.sh <vellmoor binary> walk|unknown-clip"
+    exit 1
+    ;;
+esac
 exit $failed

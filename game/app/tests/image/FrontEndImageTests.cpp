@@ -58,7 +58,9 @@ void WalkTheMenus(int width, int height, const char* suffix)
     char before[4096] = {};
     ASSERT_NE(getcwd(before, sizeof before), nullptr);
     ASSERT_EQ(chdir(data.c_str()), 0);
-    RootPackageServices services(CreateOpenGlBackend(), static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+    // The main menu shows the player's name: the same whoever runs the test.
+    RootPackageServices services(CreateOpenGlBackend(), static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                                 "Ada");
     ASSERT_NE(services.device->GetWindow(), nullptr);
     CreateSoundSystem(SoundOutput::Silent);
     InputScript empty;

@@ -5,16 +5,18 @@
 #include "match/tests/StateTestSupport.h"
 
 #include "menus/MenuScreens.h"
+#include "menus/TutorialScreens.h"
 #include "model/Board.h"
 #include "model/Player.h"
 #include "model/Tile.h"
 #include "progress/GameEventListener.h"
-#include "menus/TutorialScreens.h"
 #include "progress/PlayerProgress.h"
 #include "progress/SaveManager.h"
 #include "progress/tests/TutorialMapLoader.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,8 +72,8 @@ public:
 
     void Begin()
     {
-        ScriptedController& controller = rig.Start(kGameModeTutorial, {kSlotLocalHuman, kSlotComputerSkilled},
-                                                    kTimeLimit60, 0, m_lesson);
+        ScriptedController& controller =
+            rig.Start(kGameModeTutorial, {kSlotLocalHuman, kSlotComputerSkilled}, kTimeLimit60, 0, m_lesson);
         controller.frameSeconds = 0.5f;
         Machine().SetServices(this);
         devices.source.SetHost(this);
@@ -107,7 +109,16 @@ public:
         {
             rig.ui.GetReleasedSignal().Emit(String("btnContinue"));
         }
+        if (y >= 600.0f && x >= 500.0f && x < 600.0f && rig.input.IsActionReleased(37))
+        {
+            rig.ui.GetReleasedSignal().Emit(String("btnCenter"));
+        }
         PressHudButtons();
+        // The game's loop updates the screen over the match; the rig leaves that to the lesson.
+        if (rig.screens.GetCurrentScreen() == kScreenCheckingTrophies)
+        {
+            rig.screens.GetScreen(kScreenCheckingTrophies)->Update();
+        }
         rig.Frame();
         rig.controller->frameSeconds = 1.0f / 30.0f;
         SaveManager::Instance()->Update(1.0f / 30.0f);
@@ -121,16 +132,24 @@ public:
             y = 650;
             return true;
         }
+        if (clip == "btnCenter")
+        {
+            x = 550;
+            y = 650;
+            return true;
+        }
         return StateRig::FindClipPoint(clip, x, y);
     }
 
-    // Frames until the lesson has handed over to the next one (or the limit).
+    // Frames until the lesson has handed over to the next one, or after the last one left for the
+    // campaign (or the limit).
     bool PlayToTheNextLesson(int limit)
     {
         for (int i = 0; i < limit; ++i)
         {
             LessonFrame();
-            if (rig.game.GetState() == kGameStateLeaveToTutorialLesson)
+            if (rig.game.GetState() == kGameStateLeaveToTutorialLesson ||
+                rig.game.GetState() == kGameStateLeaveToCampaign)
             {
                 return true;
             }
@@ -148,8 +167,9 @@ private:
 // Clicks the information popup's continue button from the given frame on.
 std::string Continue(int frame)
 {
-    return "frame " + std::to_string(frame) + " pointer clip btnContinue\nframe " + std::to_string(frame + 1) +
-           " button down left\nframe " + std::to_string(frame + 2) + " button up left\n";
+    return "frame " + std::to_string(frame) + " pointer clip btnContinue\nframe " +
+           std::to_string(frame + 1) + " button down left\nframe " + std::to_string(frame + 2) +
+           " button up left\n";
 }
 
 // The pointer on a tile, then until the match reads input again (not after a pointing that
@@ -173,7 +193,8 @@ std::string EndTurn(int frame)
 std::string Move(int& frame, int from, int to)
 {
     std::string lines;
-    const auto line = [&](const std::string& text) { lines += "frame " + std::to_string(frame++) + " " + text + "\n"; };
+    const auto line = [&](const std::string& text)
+    { lines += "frame " + std::to_string(frame++) + " " + text + "\n"; };
     line("wait idle");
     line("pointer tile " + std::to_string(from));
     line("button down left");
@@ -189,9 +210,84 @@ std::string Move(int& frame, int from, int to)
     return lines;
 }
 
+// A lesson played as a list of steps, each one of: "continue" (the information popup's button),
+// "centre" (the warning popup's), "end turn" (then until the learner's next turn), "move A B"
+// (all the walkers of A onto B), "carrier" (F8 buys one), "F<n> T" (the action key, then a click on
+// tile T), "buy F<n> T"
+// (as many as the credits pay for at T), "fire A B" (a shell from the cannon on A at B); anything
+// else is a line of the input script as it stands.
+std::string Steps(const std::vector<std::string>& steps)
+{
+    std::string script;
+    int frame = 5;
+    const auto lines = [&](std::initializer_list<std::string> texts)
+    {
+        for (const std::string& text : texts)
+        {
+            script += "frame " + std::to_string(frame++) + " " + text + "\n";
+        }
+    };
+    const auto press = [&](const std::string& key) {
+        lines({"key down " + key, "key up " + key, "wait idle"});
+    };
+    const auto click = [&](int tile)
+    {
+        lines({"pointer tile " + std::to_string(tile), "wait idle", "button down left", "button up left",
+               "wait idle"});
+    };
+    for (const std::string& step : steps)
+    {
+        int from = 0;
+        int to = 0;
+        char key[4] = {};
+        if (step == "continue" || step == "centre")
+        {
+            lines({step == "continue" ? "pointer clip btnContinue" : "pointer clip btnCenter",
+                   "button down left", "button up left"});
+        }
+        else if (step == "end turn")
+        {
+            script += EndTurn(frame);
+            frame += 4;
+            lines({"wait turn"});
+        }
+        else if (step == "carrier")
+        {
+            press("F8");
+        }
+        else if (std::sscanf(step.c_str(), "move %d %d", &from, &to) == 2)
+        {
+            script += Move(frame, from, to);
+        }
+        else if (std::sscanf(step.c_str(), "fire %d %d", &from, &to) == 2)
+        {
+            press("F5");
+            click(from);
+            click(to);
+        }
+        else if (std::sscanf(step.c_str(), "buy F%1[0-9] %d", key, &to) == 2)
+        {
+            press("F" + std::string(key));
+            lines({"pointer tile " + std::to_string(to), "wait idle", "key down End", "key up End",
+                   "button down left", "button up left", "wait idle"});
+        }
+        else if (std::sscanf(step.c_str(), "F%1[0-9] %d", key, &to) == 2)
+        {
+            press("F" + std::string(key));
+            click(to);
+        }
+        else
+        {
+            lines({step});
+        }
+    }
+    return script;
+}
+
 struct LessonResult
 {
     bool handedOver = false;
+    GameState left = kGameStateInMatch;
     int32_t progress = -1;
     int32_t nextLesson = -1;
     std::vector<uint64_t> hashes;
@@ -205,10 +301,25 @@ LessonResult Play(int lesson, const std::string& script, int limit)
     LessonResult result;
     result.handedOver = run.PlayToTheNextLesson(limit);
     EXPECT_EQ(run.devices.source.GetMissedTargets(), 0u);
+    result.left = run.rig.game.GetState();
     result.progress = SaveManager::Instance()->GetPlayerProgress()->GetTutorialProgress();
     result.nextLesson = run.rig.game.GetTutorialLesson();
     result.hashes = run.hashes->hashes;
     return result;
+}
+
+// Plays the lesson twice from the script: each run hands over to the next lesson, with the
+// progress raised to it, after the given number of turn starts, and both give the same boards.
+void ExpectLessonCompleted(int lesson, const std::string& script, std::size_t turnStarts)
+{
+    const LessonResult first = Play(lesson, script, 4000);
+    EXPECT_TRUE(first.handedOver);
+    EXPECT_EQ(first.left, kGameStateLeaveToTutorialLesson);
+    EXPECT_EQ(first.progress, lesson + 1);
+    EXPECT_EQ(first.nextLesson, lesson + 1);
+    EXPECT_EQ(first.hashes.size(), turnStarts);
+    const LessonResult second = Play(lesson, script, 4000);
+    EXPECT_EQ(first.hashes, second.hashes);
 }
 
 } // namespace
@@ -297,7 +408,6 @@ TEST(LessonRun, ALeapOfFaithCarriesWalkersToEachEnemyIsland)
     EXPECT_EQ(first.hashes, second.hashes);
 }
 
-
 TEST(LessonRun, MoneyVersusLandEarnsItsCreditsWithOneHarvester)
 {
     // F1 and a click put a harvester on the learner's tile 71; then the turns are ended until its
@@ -305,8 +415,8 @@ TEST(LessonRun, MoneyVersusLandEarnsItsCreditsWithOneHarvester)
     // at the ninth turn start. The opponent meanwhile walks to 36 and 40 and builds its own.
     std::string script = Continue(5) + Continue(10) + "frame 14 wait turn\n";
     int frame = 15;
-    for (const char* line : {"key down F1", "key up F1", "wait idle", "pointer tile 71", "wait idle", "button down left",
-                             "button up left", "wait idle"})
+    for (const char* line : {"key down F1", "key up F1", "wait idle", "pointer tile 71", "wait idle",
+                             "button down left", "button up left", "wait idle"})
     {
         script += "frame " + std::to_string(frame++) + " " + line + "\n";
     }
@@ -316,11 +426,102 @@ TEST(LessonRun, MoneyVersusLandEarnsItsCreditsWithOneHarvester)
         frame += 4;
         script += "frame " + std::to_string(frame++) + " wait turn\n";
     }
-    const LessonResult first = Play(3, script, 3000);
+    ExpectLessonCompleted(3, script, 9);
+}
+
+TEST(LessonRun, UndermineTheEnemySinksTheEnemyTilesWithOneHarvester)
+{
+    // A harvester on the learner's tile 72 reaches all three 1-layer enemy tiles (71, 60, 61):
+    // its first harvest, at the learner's next turn start, sinks them with their walkers.
+    const std::string script = Steps({"continue", "continue", "wait turn", "F1 72", "end turn"});
+    ExpectLessonCompleted(4, script, 3);
+}
+
+TEST(LessonRun, TacticalSacrificeLeavesTheOpponentNothing)
+{
+    // The harvester on 53 harvests the opponent's 52 and 63 under its walkers; its power harvest
+    // then takes the line beside it. The learner walks onto the opponent's harvesters on 30 and 96
+    // before they cut their tiles off (which fails the lesson), loses the 3 walkers stranded on 30
+    // (a warning), and a harvester on 75 sinks the last enemy tile, 74.
+    const std::string script =
+        Steps({"continue",   "continue",   "wait turn",  "F1 53",      "move 53 54", "move 42 31",
+               "move 76 86", "end turn",   "move 31 30", "move 64 65", "F2 53",      "move 86 97",
+               "end turn",   "move 97 96", "end turn",   "move 96 85", "end turn",   "centre",
+               "move 85 86", "end turn",   "F1 75",      "end turn"});
+    ExpectLessonCompleted(5, script, 13);
+}
+
+TEST(LessonRun, MoreIsMoreBuildsFourBarracksAwayFromHarvesters)
+{
+    // A barrack costs 15 credits and the learner earns 20 a turn: one on 25 at once, then one a
+    // turn on 26, 27 and 36, none of them beside the opponent's harvester on 70.
+    const std::string script = Steps({"continue", "continue", "wait turn", "F6 25", "end turn", "F6 26",
+                                      "end turn", "F6 27", "end turn", "F6 36"});
+    ExpectLessonCompleted(6, script, 7);
+}
+
+TEST(LessonRun, ReinforcementsTakesBothEnemyTiles)
+{
+    // F7 and End buy the 4 walkers the learner's 20 credits pay for at its barrack on 49; then
+    // everything gathers there and walks by 60, 71 and 82 onto the opponent's 93 and 94, which
+    // still hold their 3 walkers each.
+    const std::string script =
+        Steps({"continue", "continue", "wait turn", "buy F7 49", "move 49 60", "move 37 49", "move 38 49",
+               "move 48 49", "end turn", "move 60 71", "move 49 60", "end turn", "move 71 82", "move 60 71",
+               "end turn", "move 82 93", "move 71 82", "end turn", "move 82 94"});
+    ExpectLessonCompleted(7, script, 9);
+}
+
+TEST(LessonRun, FireCannonClearsTheLastEnemyWalkers)
+{
+    // The cannon on 37 clears the walkers on 72; those on 84 are out of its reach, so the
+    // learner's 7 walk there by 59, 60, 61 and 73 and take it, and a second shell at 72 finds no
+    // enemy walker left. The opponent keeps its barrack on 72, so the match goes on.
+    const std::string script =
+        Steps({"continue", "continue", "wait turn", "fire 37 72", "move 36 48", "move 37 48", "end turn",
+               "move 48 59", "end turn", "move 59 60", "end turn", "move 60 61", "end turn", "move 61 73",
+               "end turn", "move 73 84",
+               // F5 goes unheard with the pointer still on the tile just taken.
+               "pointer tile 26", "wait idle", "fire 37 72"});
+    ExpectLessonCompleted(8, script, 11);
+}
+
+TEST(LessonRun, BuildCannonWithinReachOfTheEnemyIsland)
+{
+    // The walkers of 48 climb onto the high tile 59, within the island 93's cannon range, and a
+    // cannon is built there in the same turn.
+    const std::string script =
+        Steps({"continue", "wait turn", "move 48 59", "pointer tile 26", "wait idle", "F3 59"});
+    ExpectLessonCompleted(9, script, 1);
+}
+
+TEST(LessonRun, BuildAmmoShellsTheGatheredWalkersAndTheHarvester)
+{
+    // F4 buys the empty cannon on 70 three shells; next turn they clear 104, where the opponent
+    // gathered, and 101. More are bought, and once the opponent's own harvest has worn its tiles
+    // down, one shell sinks 104 and two sink 102 with the harvester on it.
+    const std::string script = Steps({"continue", "wait turn", "buy F4 70", "end turn", "fire 70 104",
+                                      "fire 70 104", "fire 70 101", "pointer tile 59", "wait idle",
+                                      "buy F4 70", "end turn", "fire 70 104", "fire 70 102", "fire 70 102"});
+    ExpectLessonCompleted(10, script, 5);
+}
+TEST(LessonRun, BuildCarrierEndsAtTheTrophiesCheck)
+{
+    // The learner's 16 walkers gather on 71; carriers take them onto the opponent's 100 and then
+    // 106 while 4 are bought at the barrack taken on 100, and a cannon on 70 clears the walkers
+    // the opponent moved to 37 and 38. The last shell leaves it nothing: the lesson goes to the
+    // trophies check, which leaves for the campaign with the progress still at 11.
+    const std::string script =
+        Steps({"continue",   "wait turn",       "move 59 60",      "move 70 71", "end turn",
+               "move 60 71", "end turn",        "carrier",         "end turn",   "move 71 100",
+               "end turn",   "pointer tile 59", "wait idle",       "carrier",    "buy F7 100",
+               "end turn",   "move 100 106",    "pointer tile 59", "wait idle",  "F3 70",
+               "end turn",   "buy F4 70",       "end turn",        "fire 70 37", "fire 70 38"});
+    const LessonResult first = Play(11, script, 6000);
     EXPECT_TRUE(first.handedOver);
-    EXPECT_EQ(first.progress, 4);
-    EXPECT_EQ(first.nextLesson, 4);
-    EXPECT_EQ(first.hashes.size(), 9u);
-    const LessonResult second = Play(3, script, 3000);
+    EXPECT_EQ(first.left, kGameStateLeaveToCampaign);
+    EXPECT_EQ(first.progress, 11);
+    EXPECT_EQ(first.hashes.size(), 15u);
+    const LessonResult second = Play(11, script, 6000);
     EXPECT_EQ(first.hashes, second.hashes);
 }
