@@ -147,7 +147,7 @@ public:
         while (m_process->NextLine(line, std::chrono::seconds(60)))
         {
             std::string event = Field(line, "event");
-            const std::string id = Field(line, "id");
+            const std::string id = Field(line, event == "Error" ? "code" : "id");
             if (!id.empty())
                 event += " " + id;
             if (event != "RoomListUpdated" || events.empty() || events.back() != event)
