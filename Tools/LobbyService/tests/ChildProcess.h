@@ -84,25 +84,46 @@ public:
     {
         [[maybe_unused]] const ssize_t written = ::write(m_in, line.data(), line.size());
     }
-    // The words of the first line.
-    std::vector<std::string> words;
-
-private:
-    void ReadLine()
+    // The next line of standard output without its end, or false when none came within the time
+    // or the output closed.
+    bool NextLine(std::string& line, std::chrono::seconds within)
     {
-        std::string line;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (m_pid > 0 && line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        line.clear();
+        const auto deadline = std::chrono::steady_clock::now() + within;
+        while (m_pid > 0 && std::chrono::steady_clock::now() < deadline)
         {
             pollfd fd = {m_out, POLLIN, 0};
             if (::poll(&fd, 1, 100) > 0)
             {
                 char c = 0;
                 if (::read(m_out, &c, 1) != 1)
-                    break;
+                    return false;
+                if (c == '\n')
+                    return true;
                 line += c;
             }
         }
+        return false;
+    }
+    // The status it ended with, waiting for its end; -1 when it did not end normally.
+    int Wait()
+    {
+        int status = 0;
+        if (m_pid <= 0 || ::waitpid(m_pid, &status, 0) != m_pid)
+            return -1;
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // The words of the first line.
+    std::vector<std::string> words;
+    std::string firstLine;
+
+private:
+    void ReadLine()
+    {
+        std::string line;
+        NextLine(line, std::chrono::seconds(10));
+        firstLine = line;
         std::istringstream text(line);
         std::string word;
         while (text >> word)

@@ -1,0 +1,35 @@
+#pragma once
+// A game without a window on the real online system: it creates, searches, joins and leaves rooms
+// as its options say and tells every online event as one JSON object per line. Every clock steps
+// by 1/30 s a loop pass.
+#include "online/GameSetup.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct PeerOptions
+{
+    // Empty: the online settings file's.
+    std::string lobby;
+    std::string lobbyKey;
+    bool create = false;
+    std::vector<RoomSearchEntry> createKeys;
+    bool search = false;
+    std::vector<RoomSearchEntry> filters;
+    // -1: join nothing.
+    int32_t join = -1;
+    // Seconds of the peer's clock in a room before it leaves; negative: it stays.
+    int32_t leaveAfter = -1;
+    bool help = false;
+};
+
+// False with a message for an unknown option, a missing or malformed value, or options that do not
+// go together (--join without --search, --create with --search).
+bool ParsePeerOptions(int argc, const char* const* argv, PeerOptions& options, std::string& error);
+const char* GetPeerUsage();
+
+// 0 once it has left as asked (or on SIGTERM or SIGINT); 1 when the lobby service is not reached or
+// an online error leaves it outside a room.
+int RunPeer(const PeerOptions& options, std::FILE* out, std::FILE* err);
