@@ -52,4 +52,6 @@ if(VELLMOOR_TESTS)
              COMMAND ${VELLMOOR_WITH_DISPLAY} bash ${CMAKE_SOURCE_DIR}/cmake/tests/installed-game.sh
                      ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
     set_tests_properties(installed_game PROPERTIES LABELS "install;optimised;optimised-only")
+    # The optimised tree builds only what its tests need: this one installs the game whole.
+    add_dependencies(optimised-tests vellmoor vellmoor-sim vellmoor-lobbyd desktop-icons)
 endif()

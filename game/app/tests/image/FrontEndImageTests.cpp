@@ -84,12 +84,17 @@ void WalkTheMenus(int width, int height, const char* suffix)
             const std::string text = shot.script;
             ASSERT_TRUE(ParseInputScript(text.data(), text.size(), shot.golden, script, error)) << error;
             source.Append(script);
-            // Played to its end, then a few drawn frames more for the movie to settle; only a
-            // safety net bounds it.
+            // Played to its end, then drawn frames more for the movie to settle: its tweens run
+            // on the real clock, so a fast build needs more frames than a slow one; a second is
+            // longer than any of them. Only a safety net bounds it.
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+            std::chrono::steady_clock::time_point finishedAt{};
             std::vector<uint8_t> frame;
             int settled = 0;
-            while (settled < 6 && !source.HasFailed() && std::chrono::steady_clock::now() < deadline)
+            auto unsettled = [&] {
+                return settled < 6 || std::chrono::steady_clock::now() - finishedAt < std::chrono::seconds(1);
+            };
+            while (unsettled() && !source.HasFailed() && std::chrono::steady_clock::now() < deadline)
             {
                 source.BeginFrame();
                 game.Update();
@@ -103,6 +108,10 @@ void WalkTheMenus(int width, int height, const char* suffix)
                     services.device->Present();
                     if (source.IsFinished())
                     {
+                        if (settled == 0)
+                        {
+                            finishedAt = std::chrono::steady_clock::now();
+                        }
                         frame = ReadBackFrame(*services.device, width, height);
                         ++settled;
                     }
@@ -111,7 +120,7 @@ void WalkTheMenus(int width, int height, const char* suffix)
                 FileSystem::Update();
             }
             ASSERT_FALSE(source.HasFailed()) << source.GetError();
-            ASSERT_EQ(settled, 6);
+            ASSERT_GE(settled, 6);
             const std::string golden = std::string(shot.golden) + suffix;
             EXPECT_TRUE(MatchesGolden(golden.c_str(), frame, width, height)) << golden;
         }
