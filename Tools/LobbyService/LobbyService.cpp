@@ -836,14 +836,18 @@ LobbyView LobbyService::ViewFor(uint64_t lobby, uint64_t recipient)
     return view;
 }
 
-void LobbyService::Publish(uint64_t lobby)
+void LobbyService::Publish(uint64_t lobby, uint64_t other)
 {
-    if (lobby != 0 && m_lobbies.Exists(lobby))
+    for (const uint64_t published : {lobby, other})
     {
-        const std::vector<uint64_t> members = m_lobbies.GetMembers(lobby);
+        if (published == 0 || !m_lobbies.Exists(published))
+        {
+            continue;
+        }
+        const std::vector<uint64_t> members = m_lobbies.GetMembers(published);
         for (uint64_t member : members)
         {
-            SendTo(member, WriteLobbyView(ViewFor(lobby, member)));
+            SendTo(member, WriteLobbyView(ViewFor(published, member)));
             const auto online = m_online.find(member);
             if (Connection* connection = online != m_online.end() ? Find(online->second) : nullptr)
             {
@@ -906,8 +910,7 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
         {
             Bump("refused.create");
         }
-        Publish(former);
-        Publish(answer.lobby);
+        Publish(former, answer.lobby);
         Answer(connection, tag, answer);
         return true;
     }
@@ -926,11 +929,7 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
         {
             Bump("refused.join");
         }
-        if (former != lobby)
-        {
-            Publish(former);
-        }
-        Publish(lobby);
+        Publish(former != lobby ? former : 0, lobby);
         Answer(connection, tag, answer);
         return true;
     }

@@ -117,8 +117,9 @@ private:
     bool Take(Connection& connection, Bucket& bucket, const TokenRate& rate, const char* counter);
     void Answer(Connection& connection, uint32_t tag, const PlatformEvent& event);
     void SendTo(uint64_t user, const std::vector<uint8_t>& message);
-    // The lobby's state to each member, then the notices raised.
-    void Publish(uint64_t lobby);
+    // Each lobby's state to its members, then the notices raised: a member acting on a notice finds
+    // it in its copy of the lobby (a join publishes the lobby left and the one entered together).
+    void Publish(uint64_t lobby, uint64_t other = 0);
     void FlushNotices();
     LobbyView ViewFor(uint64_t lobby, uint64_t recipient);
     void Close(Connection& connection, const char* counter);

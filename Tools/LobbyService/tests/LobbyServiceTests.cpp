@@ -288,6 +288,65 @@ TEST(LobbyServiceSessions, AGameThatEndsLeavesAtOnceNotAfterTheGrace)
     EXPECT_EQ(2, rig.User(0).GetNumLobbyMembers(room.lobby));
 }
 
+// A member acts on an "entered" notice at once (it opens a connection to the newcomer), so its copy
+// of the lobby must list the newcomer by then: the lobby's state comes before the notice on the
+// wire, whether the newcomer came from no lobby or left one to come. Read by a raw game, message by
+// message, as a game whose reads split between the two sees them.
+TEST(LobbyServiceNotices, AMemberHearsTheLobbyWithANewcomerBeforeTheNoticeOfIt)
+{
+    for (const bool fromAnotherLobby : {false, true})
+    {
+        SCOPED_TRACE(fromAnotherLobby ? "from another lobby" : "from no lobby");
+        ServiceRig rig(LobbyServiceLimits{}, 1);
+        RawGame owner(rig, 0x0660000000000003ull);
+        ASSERT_TRUE(owner.LogIn(rig));
+        owner.channel.Send(WireWriter(LobbyMessage::Create).U32(1).I32(kLobbyTypePublic).I32(4).Get());
+        owner.Write(owner.Take());
+        uint64_t lobby = 0;
+        ASSERT_TRUE(PumpUntil(
+            [&]
+            {
+                rig.Step();
+                owner.Read();
+                std::vector<uint8_t> message;
+                while (owner.channel.NextMessage(message))
+                {
+                    uint32_t tag = 0;
+                    PlatformEvent event;
+                    if (ReadEvent(message.data(), message.size(), tag, event) && tag == 1)
+                        lobby = event.lobby;
+                }
+            },
+            [&] { return lobby != 0; }));
+
+        if (fromAnotherLobby)
+            ASSERT_NE(0u, Create(rig, 0));
+        const uint64_t newcomer = rig.User(0).GetSteamID();
+        ASSERT_EQ(kLobbyEnterSuccess, Join(rig, 0, lobby));
+
+        owner.Read();
+        std::vector<std::string> heard;
+        std::vector<uint8_t> message;
+        while (owner.channel.NextMessage(message))
+        {
+            uint32_t tag = 0;
+            PlatformEvent event;
+            LobbyView view;
+            if (ReadLobbyView(message.data(), message.size(), view) && view.lobby == lobby)
+            {
+                const bool listed = std::count(view.members.begin(), view.members.end(), newcomer) != 0;
+                heard.push_back(listed ? "state with newcomer" : "state");
+            }
+            else if (ReadEvent(message.data(), message.size(), tag, event) && event.user == newcomer &&
+                     (event.stateChange & kLobbyMemberEntered) != 0)
+            {
+                heard.push_back("entered");
+            }
+        }
+        EXPECT_EQ((std::vector<std::string>{"state with newcomer", "entered"}), heard);
+    }
+}
+
 TEST(LobbyServiceIdentity, AnotherKeyForAnIdIsRefusedAndTheFirstStays)
 {
     ServiceRig rig(LobbyServiceLimits{}, 1);
