@@ -169,10 +169,7 @@ private:
     std::unique_ptr<ChildProcess> m_process;
 };
 
-// Off until a race is mended: under load the joiner now and then never gets the owner's ticket
-// (it fails with a network error after the authentication time-out). Run it with
-// --gtest_also_run_disabled_tests.
-TEST(PeerProcess, DISABLED_TwoPeersMeetByFilterAndPartAndAKilledOneDepartsAfterTheGrace)
+TEST(PeerProcess, TwoPeersMeetByFilterAndPartAndAKilledOneDepartsAfterTheGrace)
 {
     TemporaryFolder folder;
     ServiceProcess service(folder / "service", folder / "lobbyd.log", {"--grace", "2000"});
