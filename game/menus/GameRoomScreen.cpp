@@ -1194,6 +1194,8 @@ void GameRoomScreen::BuildMapGrid()
         cell.Refresh(*view);
     }
     m_unlockedMaps.Resize(0);
+    // The host's preview shows the chosen map, and nothing while none can be chosen.
+    SetMapNameVisible(view, false);
     if (amount < 2)
     {
         return;
@@ -1236,6 +1238,8 @@ bool GameRoomScreen::SelectMapCell(int32_t cell)
     m_mapButtons[static_cast<uint32_t>(cell)].SetSet(true);
     m_mapButtons[static_cast<uint32_t>(cell)].Refresh(*view);
     m_setup->SetMap(cell + kRoomMapsPerAmount * (PlayerAmount() - 2));
+    SetMapNameVisible(view, true);
+    SetMapName(view, m_setup->GetMap());
     return true;
 }
 
