@@ -175,8 +175,8 @@ void GameRoomScreen::Enter()
 {
     if (!m_setup)
     {
-        // Nothing to show: a room is always installed with its setup.
-        GoBackTo(kScreenMainMenu);
+        // A room is always installed with its setup; without one only the way back is left.
+        m_active = true;
         return;
     }
     if (m_host)
@@ -216,6 +216,10 @@ void GameRoomScreen::Update()
 {
     if (!m_setup)
     {
+        if (m_active && IsPressed(kRoomBackAction))
+        {
+            GoBackTo(kScreenMainMenu);
+        }
         return;
     }
     if (m_host)
@@ -680,7 +684,8 @@ void GameRoomScreen::OnRoomButton(const String& clip)
     }
     if (RoomClipIs(clip, "btnStart"))
     {
-        if (!MayAct() || (!m_host && m_waitingForCharacter))
+        // A free public seat sends the host's room to the queue, which comes with the online room.
+        if (!MayAct() || (!m_host && m_waitingForCharacter) || (m_host && IsPublicSeatFree()))
         {
             return;
         }

@@ -451,6 +451,25 @@ TEST(GameRoomHost, TheLeaveQuestionKeepsOrClosesARoomThatNeverWentOnline)
     EXPECT_EQ(room.rig.online.leaveRequests, 0u);
 }
 
+TEST(GameRoomHost, ASaveRunningAtEnterHoldsTheRoomUntilItEnds)
+{
+    Room room;
+    room.rig.saves.Manager().SavePlayerProgress();
+    ASSERT_TRUE(room.rig.saves.Manager().IsSaving());
+    GameRoomScreen& screen = room.Create();
+    EXPECT_EQ(screen.GetDialogState(), kRoomDialogSavingWait);
+    EXPECT_EQ(room.Shown("frmLargeCustomDialog.txt.text"), "u\"Label_Saving\"");
+    room.Release("btnCircle");
+    EXPECT_EQ(screen.GetDialogState(), kRoomDialogSavingWait) << "no input while it saves";
+    room.Update();
+    EXPECT_EQ(screen.GetDialogState(), kRoomDialogSavingWait);
+    room.rig.saves.UpdateUntilIdle();
+    room.Update();
+    EXPECT_EQ(screen.GetDialogState(), kRoomDialogNone);
+    EXPECT_EQ(room.Shown("frmLargeCustomDialog._visible"), "false");
+    EXPECT_FALSE(room.rig.game.IsPendingRequestBlocked());
+}
+
 // Seat 0 the host, seat 1 this member without a character, seat 2 a public seat nobody has taken.
 GameSetup* MemberSetup(int32_t timeLimit, int32_t map, bool publicSeatFree)
 {
