@@ -1203,6 +1203,13 @@ void GameRoomScreen::BuildMapGrid()
     SetMapNameVisible(view, false);
     if (amount < 2)
     {
+        // The minimaps are the grid's own clips beside the cells: a grid shown before leaves them.
+        for (int32_t cell = 1; cell <= kNumMapCells; ++cell)
+        {
+            const std::string number = (cell < 10 ? "0" : "") + std::to_string(cell);
+            view->SetVariable(("frmMapInfo.mapSelectable" + number + "._visible").c_str(), GFxValue(false));
+            view->SetVariable(("frmMapInfo.mapUnavailable" + number + "._visible").c_str(), GFxValue(false));
+        }
         return;
     }
     Vector<int32_t> levels;

@@ -10,6 +10,7 @@
 #include "Render/RenderTarget.h"
 #include "app/Game.h"
 #include "menus/GameRoomScreen.h"
+#include "menus/MenuScreens.h"
 #include "model/LevelRecords.h"
 #include "online/GameSetup.h"
 #include "progress/PlayerProgress.h"
@@ -106,6 +107,7 @@ GameSetup* HostWith(int32_t others)
         setup->SetSlot(3, Seat(3, kSlotComputerExpert, 3, u"Computer"));
     }
     setup->SetTimeLimit(kTimeLimit90);
+    setup->SetMap(12 * (others - 1));
     return setup;
 }
 
@@ -123,14 +125,17 @@ GameSetup* MemberRoom()
 }
 
 const RoomScene kScenes[] = {
-    {"game_room_character", HostAlone, true, 0, {"playerSlot1"}, "character3"},
+    {"game_room_character", [] { return HostWith(1); }, true, 0,
+     {"playerSlot2", "btnClearSlot", "playerSlot1"}, "character3"},
     {"game_room_player_type", [] { return HostWith(1); }, true, 0, {"playerSlot3"}, "btnCPUPlayer"},
     {"game_room_computer_level", [] { return HostWith(2); }, true, 0, {"playerSlot4", "btnCPUPlayer"}, "btnExpert"},
     {"game_room_four_players", [] { return HostWith(3); }, true, 0, {"map02"}, "map02"},
     {"game_room_member", MemberRoom, false, 1, {}, "playerSlot2"},
 };
 
-void DrawRoom(int width, int height, const RoomScene& scene, const std::string& golden)
+// One device, interface and menu movie for every scene at a size: the movie loads once, and each
+// scene enters a fresh room over what the one before left, as a player's next room does.
+void DrawRooms(int width, int height, const char* suffix)
 {
     const std::string data = std::string(VELLMOOR_BINARY_DIR) + "/data";
     ASSERT_EQ(chdir(data.c_str()), 0);
@@ -153,25 +158,32 @@ void DrawRoom(int width, int height, const RoomScene& scene, const std::string& 
         game.UseDisplay(device, {width, height});
         game.SetScreenManager(&screens);
         game.SetUiSystem(&ui);
-        auto* room = new GameRoomScreen(game);
-        screens.SetScreen(kScreenGameRoom, SharedPtr<Screen>(room));
-        room->Init(game, scene.setup(), scene.host, scene.seat, false, true);
+        screens.SetScreen(kScreenEmpty, SharedPtr<Screen>(new EmptyScreen(game)));
         screens.Activate();
-        screens.SwitchScreen(kScreenGameRoom);
-        for (const std::string& clip : scene.released)
+        for (const RoomScene& scene : kScenes)
         {
-            screens.OnButtonReleased(String(clip.c_str()));
-        }
-        screens.OnButtonCommand("ButtonRolledOver", String(scene.rolledOver));
-        screens.Update(0.0f);
-        screens.Update(0.0f);
+            auto* room = new GameRoomScreen(game);
+            screens.SetScreen(kScreenGameRoom, SharedPtr<Screen>(room));
+            room->Init(game, scene.setup(), scene.host, scene.seat, false, true);
+            screens.SwitchScreen(kScreenGameRoom);
+            for (const std::string& clip : scene.released)
+            {
+                screens.OnButtonReleased(String(clip.c_str()));
+            }
+            screens.OnButtonCommand("ButtonRolledOver", String(scene.rolledOver));
+            screens.Update(0.0f);
+            screens.Update(0.0f);
 
-        BackBufferTarget& back = device->GetBackBufferTarget();
-        back.SetViewportRect({0, 0, width, height});
-        back.Bind(*device);
-        device->Clear(Colour(0.30f, 0.52f, 0.62f, 1.0f), 3);
-        screens.Display();
-        EXPECT_TRUE(MatchesGolden(golden.c_str(), ReadBackFrame(*device, width, height), width, height)) << golden;
+            BackBufferTarget& back = device->GetBackBufferTarget();
+            back.SetViewportRect({0, 0, width, height});
+            back.Bind(*device);
+            device->Clear(Colour(0.30f, 0.52f, 0.62f, 1.0f), 3);
+            screens.Display();
+            const std::string golden = std::string(scene.name) + suffix;
+            EXPECT_TRUE(MatchesGolden(golden.c_str(), ReadBackFrame(*device, width, height), width, height))
+                << golden;
+            screens.SwitchScreen(kScreenEmpty);
+        }
         screens.Deactivate();
         game.SetScreenManager(nullptr);
         game.SetUiSystem(nullptr);
@@ -186,11 +198,8 @@ void DrawRoom(int width, int height, const RoomScene& scene, const std::string& 
 TEST(GameRoomImage, HostPopupsMapGridsAndMemberView)
 {
     SKIP_WITHOUT_DISPLAY();
-    for (const RoomScene& scene : kScenes)
-    {
-        DrawRoom(1280, 720, scene, std::string(scene.name) + "_16x9");
-        DrawRoom(960, 720, scene, std::string(scene.name) + "_4x3");
-    }
+    DrawRooms(1280, 720, "_16x9");
+    DrawRooms(960, 720, "_4x3");
 }
 
 } // namespace
