@@ -216,7 +216,11 @@ TEST(GameRoomHost, AComputerSeatTakesTypeLevelAndCharacterThenTheTwoPlayerGrid)
 {
     Room room;
     GameRoomScreen& screen = room.Create();
+    // The host takes the Empire whatever the bag gave.
+    room.Release("playerSlot1");
+    room.Release("character1");
     const int32_t own = room.Seat(0).GetPlayer()->GetDetails().GetCharacter();
+    ASSERT_EQ(own, 1);
 
     room.Release("playerSlot2");
     EXPECT_EQ(screen.GetPopup(), kRoomPopupPlayerType);
@@ -234,10 +238,10 @@ TEST(GameRoomHost, AComputerSeatTakesTypeLevelAndCharacterThenTheTwoPlayerGrid)
     EXPECT_EQ(room.sounds, std::vector<int32_t>{kCannot});
     EXPECT_EQ(room.Seat(1).GetKind(), kSlotClosed);
 
-    const int32_t other = own == 4 ? 3 : 4;
-    room.RollOver(("character" + std::to_string(other)).c_str());
-    EXPECT_EQ(room.Info(), other == 4 ? "u\"Desc_PlayAgainstPirates\"" : "u\"Desc_PlayAgainstCartel\"");
-    room.Release(("character" + std::to_string(other)).c_str());
+    const int32_t other = 4;
+    room.RollOver("character4");
+    EXPECT_EQ(room.Info(), "u\"Desc_PlayAgainstPirates\"");
+    room.Release("character4");
     EXPECT_EQ(screen.GetPopup(), kRoomPopupNone);
     EXPECT_EQ(room.Seat(1).GetKind(), kSlotComputerExpert);
     ASSERT_TRUE(room.Seat(1).HasPlayer());
