@@ -140,6 +140,9 @@ public:
     // Takes the setup (which may be null) in every state and enters state 5.
     void LeaveToPostGame(GameSetup* setup) override;
     GameSetup* GetPostGameSetup() const { return m_postGameSetup; }
+    // The route back after a match: a fresh room in slot 2 with the match's setup; false (the main
+    // menu instead) when there is neither a setup nor a room there.
+    bool InstallRoomAfterMatch(bool host, int32_t localSlot);
 
     // Builds a match controller into out (the caller owns it) and sets it up from the setup, which
     // it takes over.

@@ -13,6 +13,7 @@
 #include "Movie/GFxMovieView.h"
 #include "Platform/PlatformHelpers.h"
 #include "match/InteractionStateMachine.h"
+#include "menus/GameRoomScreen.h"
 #include "menus/QueueHudController.h"
 #include "model/GeneralProperties.h"
 #include "model/LevelRecords.h"
@@ -314,11 +315,7 @@ void Game::UpdateState()
             screen = kScreenMainMenu;
             break;
         case kGameStateLeaveToPostGame:
-            // The game room screen is not built yet; the menus show its place with what the match
-            // left: the post-game set-up, whether this side hosted and its seat.
-            (void)wasLocalHost;
-            (void)localSlot;
-            screen = kScreenGameRoom;
+            screen = InstallRoomAfterMatch(wasLocalHost, localSlot) ? kScreenGameRoom : kScreenMainMenu;
             break;
         case kGameStateLeaveToCampaign:
             screen = kScreenCampaign;
@@ -542,6 +539,29 @@ void Game::LeaveToCampaign()
 void Game::LeaveToTutorial()
 {
     Leave(kGameStateLeaveToTutorialMenu, kScreenTutorialMenu);
+}
+
+bool Game::InstallRoomAfterMatch(bool host, int32_t localSlot)
+{
+    if (m_postGameSetup == nullptr || m_screenManager == nullptr)
+    {
+        return m_screenManager != nullptr && m_screenManager->GetScreen(kScreenGameRoom) != nullptr;
+    }
+    GameSetup* setup = m_postGameSetup;
+    m_postGameSetup = nullptr;
+    // The same seats come back, nobody ready yet.
+    for (uint32_t seat = 0; seat < GameSetup::kNumSlots; ++seat)
+    {
+        if (GameSetupPlayer* player = setup->GetSlot(seat).GetPlayer())
+        {
+            player->GetDetails().SetReady(false);
+        }
+    }
+    auto* room = new GameRoomScreen(*this);
+    SharedPtr<Screen> held(room);
+    room->Init(*this, setup, host, localSlot, false, true);
+    m_screenManager->SetScreen(kScreenGameRoom, held);
+    return true;
 }
 
 void Game::LeaveToPostGame(GameSetup* setup)

@@ -290,7 +290,7 @@ void MainMenuScreen::OnButtonReleased(const String& clip)
     }
 }
 
-// The room browser's and the game room's places.
+// The room browser's place.
 
 void RoomBrowserEntryScreen::Enter()
 {
@@ -318,32 +318,6 @@ void RoomBrowserScreen::Enter()
 }
 
 void RoomBrowserScreen::Update()
-{
-    if (IsPressed(kBackKeyAction))
-    {
-        GoBackTo(kScreenMainMenu);
-    }
-}
-
-GameRoomScreen::GameRoomScreen(Game& game) : MenuScreen(game) {}
-
-GameRoomScreen::~GameRoomScreen() = default;
-
-void GameRoomScreen::Init(Game&, GameSetup* setup, bool host, int32_t localSeat, bool, bool)
-{
-    m_setup = OwnedPtr<GameSetup>(setup);
-    m_host = host;
-    m_localSeat = localSeat;
-}
-
-void GameRoomScreen::Enter()
-{
-    SetScreenFrame(Movie(), String("GameRoom"));
-    ShowBackOnly(Movie(), true);
-    SetInfoText(Movie(), Text("$"));
-}
-
-void GameRoomScreen::Update()
 {
     if (IsPressed(kBackKeyAction))
     {

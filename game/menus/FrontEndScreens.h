@@ -1,9 +1,10 @@
 #pragma once
 // The front end's screens: the splash, the main menu, the credits and the how-to-play pages, and
-// the least forms of the room browser and the game room that the main menu installs.
+// the least form of the room browser; the main menu installs it and the game room.
 
 #include "Core/OwnedPtr.h"
 #include "Core/String.h"
+#include "menus/GameRoomScreen.h"
 #include "menus/MenuScreens.h"
 #include "ui/ButtonEventHandler.h"
 
@@ -79,27 +80,6 @@ public:
     void Enter() override;
     void Leave() override {}
     void Update() override;
-};
-
-// The game room as far as it is built: it keeps the room's set-up, shows its frame and goes back.
-class GameRoomScreen final : public MenuScreen
-{
-public:
-    explicit GameRoomScreen(Game& game);
-    ~GameRoomScreen() override;
-    void Init(Game& game, GameSetup* setup, bool host, int32_t localSeat, bool firstNotice, bool skipRestrictedNotice);
-    void Enter() override;
-    void Leave() override {}
-    void Update() override;
-
-    const GameSetup* GetSetup() const { return m_setup.Get(); }
-    bool IsHost() const { return m_host; }
-    int32_t GetLocalSeat() const { return m_localSeat; }
-
-private:
-    OwnedPtr<GameSetup> m_setup;
-    bool m_host = false;
-    int32_t m_localSeat = 0;
 };
 
 class CreditsScreen final : public MenuScreen

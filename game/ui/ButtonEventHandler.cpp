@@ -1,6 +1,7 @@
 #include "ui/ButtonEventHandler.h"
 
 #include "Movie/GFxMovieView.h"
+#include "ui/MenuView.h"
 
 #include <cstring>
 #include <string>
@@ -72,4 +73,27 @@ void MenuButton::Refresh(GFxMovieView& movie) const
 {
     const std::string method = std::string(m_name.Text()) + ".gotoAndStop";
     movie.Invoke(method.c_str(), nullptr, "%s", GetFrameLabel());
+}
+
+void MenuButton::Refresh(MenuView& view) const
+{
+    const std::string method = std::string(m_name.Text()) + ".gotoAndStop";
+    view.InvokeText(method.c_str(), GetFrameLabel());
+}
+
+MapButton::MapButton(const String& clipPath, const String& idText, bool highlighted)
+    : m_clipPath(clipPath), m_levelId(idText), m_highlighted(highlighted)
+{
+    const std::string clip = std::string(clipPath.Text()) + ".map" + idText.Text();
+    m_button = MenuButton::MenuButtonFrom(String(clip.c_str()), false, false, true);
+}
+
+void MapButton::Refresh(MenuView& view) const
+{
+    const std::string path = m_clipPath.Text();
+    const std::string finished = path + ".mapFinished" + m_levelId.Text() + "._visible";
+    const std::string highlighted = path + ".hlt" + m_levelId.Text() + "._visible";
+    view.SetVariable(finished.c_str(), GFxValue(m_finished));
+    view.SetVariable(highlighted.c_str(), GFxValue(m_highlighted));
+    m_button.Refresh(view);
 }

@@ -7,6 +7,7 @@
 #include "Movie/GFxState.h"
 
 class GFxMovieView;
+class MenuView;
 
 using ButtonSignal = Signal<const String&>;
 
@@ -53,6 +54,7 @@ public:
     // "Unavailable" wins over "Set".
     const char* GetFrameLabel() const;
     void Refresh(GFxMovieView& movie) const;
+    void Refresh(MenuView& view) const;
 
 private:
     String m_name;
@@ -66,6 +68,8 @@ class MapButton
 {
 public:
     MapButton() = default;
+    // The cell "<clipPath>.map<idText>", available, not set, not finished.
+    MapButton(const String& clipPath, const String& idText, bool highlighted);
 
     MenuButton& GetButton() { return m_button; }
     const MenuButton& GetButton() const { return m_button; }
@@ -76,6 +80,8 @@ public:
     bool IsFinished() const { return m_finished; }
     void SetHighlighted(bool highlighted) { m_highlighted = highlighted; }
     bool IsHighlighted() const { return m_highlighted; }
+    // The finished tick and the highlight ring beside the cell, then the cell's frame.
+    void Refresh(MenuView& view) const;
 
 private:
     String m_clipPath;

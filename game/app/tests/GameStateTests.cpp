@@ -9,6 +9,7 @@
 #include "Input/GameInput.h"
 #include "Input/InputManager.h"
 #include "Input/ScriptedInput.h"
+#include "menus/GameRoomScreen.h"
 #include "Platform/PlatformHelpers.h"
 #include "Render/Window.h"
 #include "app/Game.h"
@@ -406,7 +407,11 @@ TEST_F(GameStates, LeaveOperationsReachTheirStateThenTheFrontEndWithTheirScreen)
     m_game.Update();
     EXPECT_EQ(m_game.GetState(), kGameStateFrontEnd);
     EXPECT_EQ(m_screens.GetCurrentScreen(), kScreenGameRoom);
-    EXPECT_NE(m_game.GetPostGameSetup(), nullptr);
+    // The last setup went to a fresh room in slot 2.
+    EXPECT_EQ(m_game.GetPostGameSetup(), nullptr);
+    const auto* room = dynamic_cast<GameRoomScreen*>(m_screens.GetScreen(kScreenGameRoom));
+    ASSERT_NE(room, nullptr);
+    EXPECT_NE(room->GetSetup(), nullptr);
 }
 
 TEST_F(GameStates, AnInvitationWaitsForTheFrontEndAndOpensTheInvitationScreen)

@@ -1,0 +1,205 @@
+// The game room drawn through the screen manager at a wide and a narrow back buffer, then compared
+// with goldens: the host's room with each seat popup and the map grid of two, three and four
+// players, and a member's view.
+#include "GoldenImage.h"
+
+#include "Audio/SoundSystem.h"
+#include "Core/Colour.h"
+#include "Core/WideString.h"
+#include "Render/RenderDevice.h"
+#include "Render/RenderTarget.h"
+#include "app/Game.h"
+#include "menus/GameRoomScreen.h"
+#include "menus/MenuScreens.h"
+#include "model/LevelRecords.h"
+#include "online/GameSetup.h"
+#include "progress/PlayerProgress.h"
+#include "progress/tests/SaveManagerRig.h"
+#include "ui/ScreenManager.h"
+#include "ui/UiSystem.h"
+#include "ui/tests/StringTableTestSupport.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+// The shipped levels' names by index (their minimaps are the movie's frames); only names and
+// player counts matter to the room.
+const char* const kLevelNames[36] = {
+    "Strait",      "TwinPeaks", "Causeway",    "Archipelago", "Crater",  "Hourglass", "Ridge",      "Lagoon",
+    "Bastions",    "Fjord",     "Terraces",    "Maelstrom",   "Trefoil", "Delta",     "ThreeRivers", "Tripod",
+    "Crown",       "Shards",    "Pinwheel",    "Cauldron",    "Triad",   "Summit",    "Mesa",       "Windmill",
+    "FourCorners", "Crossroads", "Quadrant",   "Compass",     "Plateau", "Atoll",     "Moat",       "Labyrinth",
+    "Citadel",     "Marsh",     "Reef",        "Cloverleaf",
+};
+
+class ShippedLevelNames
+{
+public:
+    ShippedLevelNames() : m_before(g_levelsInfo)
+    {
+        for (int32_t index = 0; index < 36; ++index)
+        {
+            auto level = std::make_unique<LevelMapProperties>();
+            level->SetName(String(kLevelNames[index]));
+            level->SetNumPlayers(2 + index / 12);
+            info.m_levels.PushBack(level.get());
+            m_levels.push_back(std::move(level));
+        }
+        info.AssignIndices();
+        g_levelsInfo = &info;
+    }
+    ~ShippedLevelNames() { g_levelsInfo = m_before; }
+    ShippedLevelNames(const ShippedLevelNames&) = delete;
+    ShippedLevelNames& operator=(const ShippedLevelNames&) = delete;
+
+    LevelsInfo info;
+
+private:
+    LevelsInfo* m_before;
+    std::vector<std::unique_ptr<LevelMapProperties>> m_levels;
+};
+
+SharedPtr<GameSetupSlot> Seat(int32_t index, int32_t kind, int32_t character, const char16_t* name)
+{
+    SharedPtr<GameSetupSlot> seat = CreateOccupiedSlot(index, character, WideString(name), 26);
+    seat->SetKind(kind);
+    return seat;
+}
+
+struct RoomScene
+{
+    const char* name;
+    std::function<GameSetup*()> setup;
+    bool host;
+    int32_t seat;
+    std::vector<std::string> released;
+    const char* rolledOver;
+};
+
+GameSetup* HostAlone()
+{
+    auto* setup = new GameSetup();
+    setup->SetSlot(0, Seat(0, kSlotLocalHuman, 2, u"Ada"));
+    return setup;
+}
+
+GameSetup* HostWith(int32_t others)
+{
+    GameSetup* setup = HostAlone();
+    if (others >= 1)
+    {
+        setup->SetSlot(1, Seat(1, kSlotComputerSkilled, 4, u"Computer"));
+    }
+    if (others >= 2)
+    {
+        setup->SetSlot(2, Seat(2, kSlotLocalHuman, 1, u"Ada"));
+    }
+    if (others >= 3)
+    {
+        setup->SetSlot(3, Seat(3, kSlotComputerExpert, 3, u"Computer"));
+    }
+    setup->SetTimeLimit(kTimeLimit90);
+    setup->SetMap(12 * (others - 1));
+    return setup;
+}
+
+GameSetup* MemberRoom()
+{
+    auto* setup = new GameSetup();
+    setup->SetMap(13);
+    setup->SetTimeLimit(kTimeLimitUnlimited);
+    SharedPtr<GameSetupSlot> host = Seat(0, kSlotLocalHuman, 1, u"Ada");
+    host->GetPlayer()->GetDetails().SetReady(true);
+    setup->SetSlot(0, host);
+    setup->SetSlot(1, Seat(1, kSlotPublicOnline, 3, u"Bea"));
+    setup->SetSlot(2, Seat(2, kSlotComputerBeginner, 4, u"Computer"));
+    return setup;
+}
+
+const RoomScene kScenes[] = {
+    {"game_room_character", [] { return HostWith(1); }, true, 0,
+     {"playerSlot2", "btnClearSlot", "playerSlot1"}, "character3"},
+    {"game_room_player_type", [] { return HostWith(1); }, true, 0, {"playerSlot3"}, "btnCPUPlayer"},
+    {"game_room_computer_level", [] { return HostWith(2); }, true, 0, {"playerSlot4", "btnCPUPlayer"}, "btnExpert"},
+    {"game_room_four_players", [] { return HostWith(3); }, true, 0, {"map02"}, "map02"},
+    {"game_room_member", MemberRoom, false, 1, {}, "playerSlot2"},
+};
+
+// One device, interface and menu movie for every scene at a size: the movie loads once, and each
+// scene enters a fresh room over what the one before left, as a player's next room does.
+void DrawRooms(int width, int height, const char* suffix)
+{
+    const std::string data = std::string(VELLMOOR_BINARY_DIR) + "/data";
+    ASSERT_EQ(chdir(data.c_str()), 0);
+    RenderDevice* device = CreateImageTestDevice(width, height);
+    ASSERT_NE(device, nullptr);
+    CreateSoundSystem(SoundOutput::Silent);
+    {
+        ShippedLevelNames levels;
+        save_rig::ScopedSaveManager saves;
+        for (uint32_t level : {0u, 1u, 4u, 12u, 13u, 14u, 24u, 25u, 26u, 30u})
+        {
+            saves.Progress().UnlockLevel(level);
+        }
+        UiSystemGl ui(*device);
+        ASSERT_TRUE(ui.Initialise(device));
+        ui.SetLocalisedText(MenuEnglishTexts(VELLMOOR_GOLDEN_DIR));
+        ScreenManager screens(&ui, nullptr, device);
+        ASSERT_TRUE(screens.LoadMenuMovie());
+        Game game;
+        game.UseDisplay(device, {width, height});
+        game.SetScreenManager(&screens);
+        game.SetUiSystem(&ui);
+        screens.SetScreen(kScreenEmpty, SharedPtr<Screen>(new EmptyScreen(game)));
+        screens.Activate();
+        for (const RoomScene& scene : kScenes)
+        {
+            auto* room = new GameRoomScreen(game);
+            screens.SetScreen(kScreenGameRoom, SharedPtr<Screen>(room));
+            room->Init(game, scene.setup(), scene.host, scene.seat, false, true);
+            screens.SwitchScreen(kScreenGameRoom);
+            for (const std::string& clip : scene.released)
+            {
+                screens.OnButtonReleased(String(clip.c_str()));
+            }
+            screens.OnButtonCommand("ButtonRolledOver", String(scene.rolledOver));
+            screens.Update(0.0f);
+            screens.Update(0.0f);
+
+            BackBufferTarget& back = device->GetBackBufferTarget();
+            back.SetViewportRect({0, 0, width, height});
+            back.Bind(*device);
+            device->Clear(Colour(0.30f, 0.52f, 0.62f, 1.0f), 3);
+            screens.Display();
+            const std::string golden = std::string(scene.name) + suffix;
+            EXPECT_TRUE(MatchesGolden(golden.c_str(), ReadBackFrame(*device, width, height), width, height))
+                << golden;
+            screens.SwitchScreen(kScreenEmpty);
+        }
+        screens.Deactivate();
+        game.SetScreenManager(nullptr);
+        game.SetUiSystem(nullptr);
+        game.UseDisplay(nullptr, {0, 0});
+    }
+    DestroySoundSystem();
+    device->ReleaseResourceManagers();
+    delete device;
+    SDL_Quit();
+}
+
+TEST(GameRoomImage, HostPopupsMapGridsAndMemberView)
+{
+    SKIP_WITHOUT_DISPLAY();
+    DrawRooms(1280, 720, "_16x9");
+    DrawRooms(960, 720, "_4x3");
+}
+
+} // namespace
