@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,8 @@ public:
         for (const LeaderboardEntry& row : entries[board])
         {
             const bool inRange = request == kLeaderboardRequestGlobal && row.globalRank >= start && row.globalRank <= end;
-            const bool own = request != kLeaderboardRequestGlobal && row.user == GetSteamID();
+            const bool own = request != kLeaderboardRequestGlobal &&
+                             (row.user == GetSteamID() || (request == kLeaderboardRequestFriends && friends.count(row.user) != 0));
             if (inRange || own)
             {
                 rows.push_back(row);
@@ -137,6 +139,7 @@ public:
     std::map<std::string, uint64_t> boards;
     std::map<uint64_t, std::vector<LeaderboardEntry>> entries;
     std::map<uint64_t, std::string> names;
+    std::set<uint64_t> friends;
     std::map<std::string, int> finds;
     std::vector<std::vector<int32_t>> downloads;
     std::vector<Upload> uploads;
