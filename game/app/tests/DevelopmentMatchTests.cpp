@@ -350,9 +350,10 @@ public:
         return true;
     }
 
-    // One main-loop pass.
+    // One main-loop pass, the platform's callbacks first as the main loop runs them.
     void Pass()
     {
+        GetPlatformServices().RunCallbacks();
         match->Update();
         game.Update();
         // The sound banks open on the loader thread.
