@@ -8,6 +8,16 @@ namespace
 {
 constexpr const char* kBoardNames[kLeaderboardCount] = {"Combined", "2-Player", "3-Player", "4-Player"};
 
+// No answer reaches a call cancelled here.
+void CancelCall(PlatformServices& services, PlatformCall& call)
+{
+    if (call != 0)
+    {
+        services.CancelCallResult(call);
+        call = 0;
+    }
+}
+
 WideString FallbackName(uint64_t user)
 {
     char text[32];
@@ -23,21 +33,12 @@ const char* GetLeaderboardName(uint32_t board)
 
 LeaderboardFinder::~LeaderboardFinder()
 {
-    Cancel();
-}
-
-void LeaderboardFinder::Cancel()
-{
-    if (m_call != 0)
-    {
-        m_context.services->CancelCallResult(m_call);
-        m_call = 0;
-    }
+    CancelCall(*m_context.services, m_call);
 }
 
 void LeaderboardFinder::Find(uint32_t board, Found onFound, Failed onFailed)
 {
-    Cancel();
+    CancelCall(*m_context.services, m_call);
     if (board >= kLeaderboardCount)
     {
         onFailed(board, 0);
@@ -80,16 +81,7 @@ LeaderboardDownload::LeaderboardDownload(const LeaderboardContext& context)
 
 LeaderboardDownload::~LeaderboardDownload()
 {
-    CancelDownload();
-}
-
-void LeaderboardDownload::CancelDownload()
-{
-    if (m_call != 0)
-    {
-        m_context.services->CancelCallResult(m_call);
-        m_call = 0;
-    }
+    CancelCall(*m_context.services, m_call);
 }
 
 void LeaderboardDownload::RequestGlobal(uint32_t board, int32_t firstRank, int32_t count)
@@ -109,7 +101,7 @@ void LeaderboardDownload::RequestFriends(uint32_t board)
 
 void LeaderboardDownload::Start(uint32_t board, int32_t kind, int32_t firstRank, int32_t count)
 {
-    CancelDownload();
+    CancelCall(*m_context.services, m_call);
     m_busy = true;
     m_state = 1;
     m_status = kLeaderboardOk;
@@ -263,10 +255,7 @@ LeaderboardRequest::LeaderboardRequest(const LeaderboardContext& context, uint32
 
 LeaderboardRequest::~LeaderboardRequest()
 {
-    if (m_call != 0)
-    {
-        m_context.services->CancelCallResult(m_call);
-    }
+    CancelCall(*m_context.services, m_call);
 }
 
 void LeaderboardRequest::OnFound(uint64_t handle)

@@ -69,8 +69,6 @@ public:
     bool IsBusy() const { return m_call != 0; }
 
 private:
-    void Cancel();
-
     LeaderboardContext m_context;
     PlatformCall m_call = 0;
 };
@@ -112,7 +110,6 @@ private:
     void OnFound(uint64_t handle);
     void OnDownloaded(const PlatformEvent& event);
     void Fail(int32_t status);
-    void CancelDownload();
 
     LeaderboardContext m_context;
     LeaderboardFinder m_finder;

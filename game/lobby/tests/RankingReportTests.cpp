@@ -6,13 +6,11 @@
 #include "model/Player.h"
 #include "online/CloudStorage.h"
 #include "online/RatingFiles.h"
-#include "Platform/tests/ScopedEnvironment.h"
-#include "Platform/tests/TemporaryFolder.h"
+#include "online/tests/CloudFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,20 +19,15 @@
 namespace
 {
 
-using Bytes = std::vector<uint8_t>;
+using CloudTest::Bytes;
+using CloudTest::Framed;
 
 // Three players: (1200, 90, 10), the local (1000, 80, 0), (900, 100, 50); the local becomes
 // (1009, 82, 1) on the three-player board.
 const Bytes kThreePlayers = {0x03, 0x00, 0xB0, 0x04, 0x5A, 0x0A, 0x00, 0x00, 0x00, 0x01, 0xE8, 0x03, 0x50,
                              0x00, 0x00, 0x00, 0x00, 0x00, 0x84, 0x03, 0x64, 0x32, 0x00, 0x00, 0x00};
 
-Bytes Framed(const Bytes& payload)
-{
-    const DataBlock block = FrameStoredFile(payload.data(), static_cast<uint32_t>(payload.size()));
-    return Bytes(block.GetData(), block.GetData() + block.GetSize());
-}
-
-class RankingFiles : public testing::Test
+class RankingFiles : public testing::Test, public CloudTest::CloudFolder
 {
 protected:
     RankingFiles()
@@ -42,21 +35,6 @@ protected:
         m_rig.services.AddBoard("Combined", 3);
         m_rig.services.AddBoard("2-Player", 3);
         m_rig.services.AddBoard("3-Player", 3);
-    }
-    std::string PathOf(const char* name) const { return std::string(GetUserDataFolder().Text()) + "/" + name; }
-    void WriteRaw(const char* name, const Bytes& bytes) const
-    {
-        std::ofstream(PathOf(name), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    std::optional<Bytes> ReadRaw(const char* name) const
-    {
-        if (!std::filesystem::is_regular_file(PathOf(name)))
-        {
-            return std::nullopt;
-        }
-        std::ifstream file(PathOf(name), std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
     // Runs a report to its end, a pass a step; the number of steps it took.
     int RunReport(const SkillRatings& ratings = SkillRatings())
@@ -85,8 +63,6 @@ protected:
         return pending;
     }
 
-    TemporaryFolder m_folder;
-    StartedPlatform<TemporaryFolder> m_platform{m_folder};
     BoardsTest::BoardsRig m_rig;
     SkillRatings m_lastRatings;
 };

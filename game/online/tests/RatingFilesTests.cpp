@@ -1,15 +1,11 @@
 #include "online/CloudStorage.h"
 #include "online/RatingFiles.h"
 
-#include "Core/FileSystem.h"
-#include "Platform/PlatformServices.h"
-#include "Platform/tests/ScopedEnvironment.h"
-#include "Platform/tests/TemporaryFolder.h"
+#include "online/tests/CloudFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,13 +13,8 @@
 namespace
 {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes FramedBytes(const Bytes& payload)
-{
-    const DataBlock block = FrameStoredFile(payload.data(), static_cast<uint32_t>(payload.size()));
-    return Bytes(block.GetData(), block.GetData() + block.GetSize());
-}
+using CloudTest::Bytes;
+using CloudTest::Framed;
 
 Bytes VectorBytes(const Vector<uint8_t>& bytes)
 {
@@ -45,42 +36,23 @@ SkillRatings HandRatings()
     return ratings;
 }
 
-class RatingFiles : public testing::Test
+class RatingFiles : public testing::Test, public CloudTest::CloudFolder
 {
-protected:
-    std::string PathOf(const char* name) const { return std::string(GetUserDataFolder().Text()) + "/" + name; }
-    void WriteRaw(const char* name, const Bytes& bytes) const
-    {
-        std::ofstream(PathOf(name), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    std::optional<Bytes> ReadRaw(const char* name) const
-    {
-        if (!std::filesystem::is_regular_file(PathOf(name)))
-        {
-            return std::nullopt;
-        }
-        std::ifstream file(PathOf(name), std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
-
-    TemporaryFolder m_folder;
-    StartedPlatform<TemporaryFolder> m_platform{m_folder};
 };
 
 TEST_F(RatingFiles, TheRatingsFileIsTheThreeRatingsInBoardOrder)
 {
     EXPECT_STREQ(GetSkillRatingsFileName().Text(), "00001.bin");
     ASSERT_TRUE(WriteCloudSkillRatings(HandRatings()));
-    EXPECT_EQ(ReadRaw("00001.bin"), FramedBytes(kRatingsPayload));
+    EXPECT_EQ(ReadRaw("00001.bin"), Framed(kRatingsPayload));
     EXPECT_EQ(ReadCloudSkillRatings(), HandRatings());
 }
 
 TEST_F(RatingFiles, ReadingTheRatingsFile)
 {
-    Bytes badTrailer = FramedBytes(kRatingsPayload);
+    Bytes badTrailer = Framed(kRatingsPayload);
     badTrailer.back() ^= 1;
-    const Bytes twentyBytes = FramedBytes(Bytes(kRatingsPayload.begin(), kRatingsPayload.end() - 1));
+    const Bytes twentyBytes = Framed(Bytes(kRatingsPayload.begin(), kRatingsPayload.end() - 1));
     struct Case
     {
         const char* what;
@@ -109,7 +81,7 @@ TEST_F(RatingFiles, ReadingTheRatingsFile)
             {
                 defaults.insert(defaults.end(), {0xE8, 0x03, 0x50, 0x00, 0x00, 0x00, 0x00});
             }
-            EXPECT_EQ(ReadRaw("00001.bin"), FramedBytes(defaults)) << c.what;
+            EXPECT_EQ(ReadRaw("00001.bin"), Framed(defaults)) << c.what;
         }
         else
         {
@@ -151,7 +123,7 @@ TEST_F(RatingFiles, ThePendingResultIsTheCountAndOneRecordAPlayer)
     EXPECT_TRUE(FormatPendingRanking(records).IsEmpty()) << "five players";
 
     ASSERT_TRUE(WritePendingRankingFile(FormatPendingRanking(Vector<PendingRankingRecord>())));
-    EXPECT_EQ(ReadRaw("00002.bin"), FramedBytes({})) << "cleared: the 4-byte file";
+    EXPECT_EQ(ReadRaw("00002.bin"), Framed({})) << "cleared: the 4-byte file";
 }
 
 TEST_F(RatingFiles, ReadingAPendingResult)
