@@ -166,3 +166,18 @@ TEST_F(RatingFiles, ReadingAPendingResult)
 }
 
 } // namespace
+
+namespace
+{
+TEST(RatingFilesWithoutAFolder, NothingIsReadOrWritten)
+{
+    // Before the platform has made the user's data folder a name alone would be the root's file.
+    ASSERT_TRUE(GetUserDataFolder().IsEmpty());
+    EXPECT_FALSE(WriteCloudSkillRatings(SkillRatings()));
+    EXPECT_FALSE(WritePendingRankingFile(Vector<uint8_t>()));
+    EXPECT_FALSE(std::filesystem::exists("/00001.bin"));
+    EXPECT_FALSE(std::filesystem::exists("/00002.bin"));
+    EXPECT_EQ(ReadCloudSkillRatings(), SkillRatings());
+    EXPECT_FALSE(CloudFileExists(GetSkillRatingsFileName()));
+}
+} // namespace
