@@ -664,3 +664,30 @@ TEST(LobbyServiceBoards, BoardsAndAchievementsSurviveARestart)
     }
 }
 } // namespace
+
+namespace
+{
+TEST(LobbyServiceBoards, AchievementsEarnedOfflineReachTheServiceAtTheNextLogIn)
+{
+    ServiceRig rig(LobbyServiceLimits{}, 0);
+    const TicketKeys identity = NewKeys();
+    const uint64_t user = 0x0110000100000077ull;
+    const auto received = [&](NetworkPlatformServices& game, const char* name)
+    {
+        EXPECT_TRUE(game.RequestCurrentStats());
+        rig.Pump();
+        bool achieved = false;
+        return game.GetAchievement(name, achieved) && achieved;
+    };
+    {
+        NetworkPlatformServices& first = rig.AddGame(user, "keeper", identity);
+        rig.Pump();
+        first.CarryOfflineAchievements({"Achievement_FearOfFlying"});
+        EXPECT_TRUE(received(first, "Achievement_FearOfFlying")) << "joined to the service's";
+        rig.DropGame(0);
+    }
+    NetworkPlatformServices& later = rig.AddGame(user, "keeper", identity);
+    rig.Pump();
+    EXPECT_TRUE(received(later, "Achievement_FearOfFlying")) << "stored on the service";
+}
+} // namespace

@@ -503,6 +503,17 @@ void NetworkPlatformServices::TakeEvent(uint32_t tag, PlatformEvent event)
         if (event.result == kPlatformResultOk)
         {
             m_achieved.Names() = m_achievementAnswers[tag];
+            bool added = false;
+            for (const std::string& name : m_offline)
+            {
+                bool held = false;
+                added = (m_achieved.Get(name.c_str(), held) && !held && m_achieved.Set(name.c_str())) || added;
+            }
+            m_offline.clear();
+            if (added)
+            {
+                StoreStats();
+            }
         }
         m_achievementAnswers.erase(tag);
         break;
