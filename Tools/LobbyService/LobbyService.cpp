@@ -1116,12 +1116,19 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
                         Bump("store.failed.request");
                     if (answer.id == PlatformEventId::kLeaderboardScoresDownloaded)
                     {
-                        std::vector<WireEntry> wire;
-                        for (const StoredEntry& entry : entries)
+                        // A window of up to kMaxDownloadRows goes in messages of kMaxLeaderboardEntries,
+                        // which the game joins until the answer (at least one message, so it knows the count).
+                        size_t at = 0;
+                        do
                         {
-                            wire.push_back({entry.user, entry.globalRank, entry.score, entry.details, entry.name});
-                        }
-                        connection->channel.Send(WriteEntries(tag, answer.board, answer.score, wire));
+                            std::vector<WireEntry> wire;
+                            for (; at < entries.size() && wire.size() < kMaxLeaderboardEntries; ++at)
+                            {
+                                const StoredEntry& entry = entries[at];
+                                wire.push_back({entry.user, entry.globalRank, entry.score, entry.details, entry.name});
+                            }
+                            connection->channel.Send(WriteEntries(tag, answer.board, answer.score, wire));
+                        } while (at < entries.size());
                     }
                     PlatformEvent sent = answer;
                     if (sent.id == PlatformEventId::kLeaderboardScoresDownloaded)

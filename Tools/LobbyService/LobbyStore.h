@@ -52,7 +52,7 @@ public:
     virtual bool UploadScore(uint64_t board, uint64_t user, int32_t method, int32_t score,
                              const std::vector<int32_t>& details, int32_t& rank) = 0;
     // Global: ranks start to end (1 the best); around the user: ranks relative to the user's own
-    // (0 to 0 is the user's entry); friends: none. Ties rank the earlier update first.
+    // (0 to 0 is the user's entry); friends: the user's own entry. Ties rank the earlier update first.
     virtual bool Download(uint64_t board, int32_t request, int32_t start, int32_t end, uint64_t user,
                           std::vector<StoredEntry>& entries) = 0;
 
@@ -63,7 +63,8 @@ public:
 // What every back end shares. The rows of a download (a request, its range and, around the user,
 // the user's rank, 0 for none) as an offset into the ranking and a count, at most kMaxDownloadRows;
 // false for an unknown request.
-constexpr int64_t kMaxDownloadRows = 100;
+// A scoreboard window: the service sends it kMaxLeaderboardEntries to a message.
+constexpr int64_t kMaxDownloadRows = 1000;
 bool DownloadRows(int32_t request, int32_t start, int32_t end, int32_t userRank, int64_t& offset, int64_t& count);
 // An entry's details as stored: each 32-bit value in 4 bytes, the least significant first.
 std::string PackScoreDetails(const std::vector<int32_t>& details);

@@ -7,11 +7,15 @@ bool DownloadRows(int32_t request, int32_t start, int32_t end, int32_t userRank,
 {
     offset = 0;
     count = 0;
-    if (request == kLeaderboardFriends)
-        return true;
     int64_t first = start;
     int64_t last = end;
-    if (request == kLeaderboardAroundUser)
+    // No friends list is kept: the friends view is the user's own entry.
+    if (request == kLeaderboardFriends)
+    {
+        first = 0;
+        last = 0;
+    }
+    if (request == kLeaderboardAroundUser || request == kLeaderboardFriends)
     {
         if (userRank == 0)
             return true;

@@ -226,7 +226,7 @@ public:
     {
         entries.clear();
         int32_t rank = 0;
-        if (request == kLeaderboardAroundUser && !RankOf(board, user, rank))
+        if ((request == kLeaderboardAroundUser || request == kLeaderboardFriends) && !RankOf(board, user, rank))
             return false;
         int64_t offset = 0;
         int64_t count = 0;

@@ -253,7 +253,7 @@ Game::Game(RenderDevice* renderDevice, SceneRenderer* sceneRenderer, const Strin
     }
     Core::srand(static_cast<unsigned>(std::time(nullptr)));
     // 16.
-    AchievementManager::Subscribe(MakeDelegate(this, &Game::OnStatsReceived));
+    RequestUserStats(MakeDelegate(this, &Game::OnStatsReceived));
 }
 
 void Game::AttachMatchHud(MatchController& controller, LevelScene& scene)
@@ -305,7 +305,8 @@ Game::~Game()
     }
     if (full)
     {
-        AchievementManager::Subscribe(AchievementManager::StatsListener());
+        // It holds this game's statistics delegate.
+        AchievementManager::DestroyInstance();
     }
     // 1.
     QueueHudController::Destroy();
@@ -391,7 +392,7 @@ void Game::Update()
         UpdateState();
     }
     // 4.
-    AchievementManager::Update();
+    AchievementManager::Instance().Update();
     // 5.
     if (m_frameTimer != nullptr)
     {

@@ -1,17 +1,9 @@
 #include "lobby/AchievementManager.h"
 
-#include "Platform/PlatformServices.h"
-
-#include <cstring>
+#include <algorithm>
 
 namespace
 {
-AchievementManager::StatsListener g_listener;
-bool g_pending = false;
-
-// The result code of statistics received.
-constexpr int32_t kResultOk = 1;
-
 constexpr const char* kApiNames[AchievementManager::kAchievementCount] = {
     "Achievement_ManualOverride",
     "Achievement_OneAtATime",
@@ -26,19 +18,9 @@ constexpr const char* kApiNames[AchievementManager::kAchievementCount] = {
     "Achievement_DaylightSaving",
     "Achievement_GotItCovered",
 };
-uint32_t g_storeCount = 0;
 
-int32_t FindAchievement(const char* apiName)
-{
-    for (int32_t i = 0; apiName != nullptr && i < AchievementManager::kAchievementCount; ++i)
-    {
-        if (std::strcmp(kApiNames[i], apiName) == 0)
-        {
-            return i;
-        }
-    }
-    return -1;
-}
+AchievementManager* g_instance = nullptr;
+PlatformServices* g_instanceServices = nullptr;
 } // namespace
 
 const char* AchievementManager::GetApiName(int32_t id)
@@ -46,55 +28,253 @@ const char* AchievementManager::GetApiName(int32_t id)
     return id >= 0 && id < kAchievementCount ? kApiNames[id] : nullptr;
 }
 
-// The flags are the platform's own, so a reset made there (the debug menu's) is read here at once.
-void AchievementManager::SetAchievement(const char* apiName)
+AchievementManager::AchievementManager(PlatformServices& services, StopwatchSource& stopwatches)
+    : m_services(&services), m_appId(services.GetAppID()), m_timeouts(stopwatches),
+      m_self(std::make_shared<AchievementManager*>(this))
 {
-    if (FindAchievement(apiName) >= 0)
+    m_timeoutHandler = MakeDelegate(this, &AchievementManager::OnTimeout);
+    const std::weak_ptr<AchievementManager*> self = m_self;
+    m_receivedRegistration = services.RegisterCallback(PlatformEventId::kUserStatsReceived,
+                                                       [self](const PlatformEvent& event)
+                                                       {
+                                                           if (const auto alive = self.lock(); alive && *alive)
+                                                           {
+                                                               (*alive)->OnStatsReceived(event);
+                                                           }
+                                                       });
+    m_storedRegistration = services.RegisterCallback(PlatformEventId::kUserStatsStored,
+                                                     [self](const PlatformEvent& event)
+                                                     {
+                                                         if (const auto alive = self.lock(); alive && *alive)
+                                                         {
+                                                             (*alive)->OnStatsStored(event);
+                                                         }
+                                                     });
+}
+
+AchievementManager::~AchievementManager()
+{
+    // A handler left behind (DestroyInstance's, on services replaced since) does nothing now.
+    *m_self = nullptr;
+    if (m_receivedRegistration != 0)
     {
-        GetPlatformServices().SetAchievement(apiName);
+        m_services->UnregisterCallback(m_receivedRegistration);
+    }
+    if (m_storedRegistration != 0)
+    {
+        m_services->UnregisterCallback(m_storedRegistration);
     }
 }
 
-void AchievementManager::ClearAchievement(const char* apiName)
+AchievementManager& AchievementManager::Instance()
 {
-    if (FindAchievement(apiName) >= 0)
+    PlatformServices& services = GetPlatformServices();
+    if (g_instance != nullptr && g_instanceServices != &services)
     {
-        GetPlatformServices().ClearAchievement(apiName);
+        DestroyInstance();
+    }
+    if (g_instance == nullptr)
+    {
+        g_instance = new AchievementManager(services, GetRealStopwatches());
+        g_instanceServices = &services;
+    }
+    return *g_instance;
+}
+
+void AchievementManager::DestroyInstance()
+{
+    AchievementManager* instance = g_instance;
+    if (instance != nullptr && g_instanceServices != &GetPlatformServices())
+    {
+        // Its services may be gone: leave its registrations unanswered.
+        instance->m_receivedRegistration = 0;
+        instance->m_storedRegistration = 0;
+    }
+    delete instance;
+    g_instance = nullptr;
+    g_instanceServices = nullptr;
+}
+
+bool AchievementManager::IsOurs(const PlatformEvent& event) const
+{
+    return event.gameId == m_appId;
+}
+
+void AchievementManager::Answer(int32_t result)
+{
+    if (m_onStats.Get() != nullptr)
+    {
+        m_onStats->Invoke(result);
     }
 }
 
-bool AchievementManager::IsAchievementSet(const char* apiName)
+void AchievementManager::RequestStats(const StatsListener& onStats)
 {
-    bool achieved = false;
-    return FindAchievement(apiName) >= 0 && GetPlatformServices().GetAchievement(apiName, achieved) && achieved;
+    m_onStats = onStats;
+    if (m_state == kRequesting)
+    {
+        return;
+    }
+    if (m_state == kStoring)
+    {
+        m_pendingOps.PushBack(kOperationRequest);
+        return;
+    }
+    if (!m_services->BLoggedOn())
+    {
+        Answer(kStatsNotLoggedOn);
+        return;
+    }
+    if (!m_services->RequestCurrentStats())
+    {
+        Answer(kStatsFailed);
+        return;
+    }
+    m_state = kRequesting;
+    m_timeouts.Add(kTimeoutSeconds, m_timeoutHandler);
 }
 
-void AchievementManager::StoreStats()
+void AchievementManager::ReadAchieved()
 {
-    ++g_storeCount;
-    GetPlatformServices().StoreStats();
+    for (int32_t id = 0; id < kAchievementCount; ++id)
+    {
+        bool achieved = false;
+        m_services->GetAchievement(kApiNames[id], achieved);
+        m_achieved[id] = achieved;
+    }
 }
 
-uint32_t AchievementManager::GetStoreCount()
+void AchievementManager::OnStatsReceived(const PlatformEvent& event)
 {
-    return g_storeCount;
+    if (!IsOurs(event) || m_state != kRequesting)
+    {
+        return;
+    }
+    m_timeouts.Remove(m_timeoutHandler);
+    if (event.result != kPlatformResultOk)
+    {
+        m_state = kIdle;
+        m_pendingOps = Vector<int32_t>();
+        m_unlockQueue = Vector<int32_t>();
+        m_pendingStored = Vector<int32_t>();
+        Answer(kStatsFailed);
+        return;
+    }
+    ReadAchieved();
+    m_statsReceived = true;
+    m_state = kIdle;
+    Answer(kStatsReceived);
+    RunNextOperation();
 }
 
-void AchievementManager::Subscribe(const StatsListener& listener)
+void AchievementManager::Unlock(int32_t id)
 {
-    g_listener = listener;
-    g_pending = listener.Get() != nullptr;
+    if (GetApiName(id) == nullptr || m_state == kRequesting || !m_statsReceived || !m_services->BLoggedOn())
+    {
+        return;
+    }
+    m_unlockQueue.PushBack(id);
+    StoreUnlocks();
+}
+
+void AchievementManager::StoreUnlocks()
+{
+    if (!m_statsReceived)
+    {
+        return;
+    }
+    if (m_state != kIdle)
+    {
+        m_pendingOps.PushBack(kOperationStore);
+        return;
+    }
+    for (const int32_t id : m_unlockQueue)
+    {
+        m_services->SetAchievement(kApiNames[id]);
+        m_pendingStored.PushBack(id);
+    }
+    m_unlockQueue = Vector<int32_t>();
+    if (m_services->StoreStats())
+    {
+        m_state = kStoring;
+        m_timeouts.Add(kTimeoutSeconds, m_timeoutHandler);
+    }
+}
+
+void AchievementManager::OnStatsStored(const PlatformEvent& event)
+{
+    if (!IsOurs(event) || event.result != kPlatformResultOk)
+    {
+        return;
+    }
+    ReadAchieved();
+    if (m_state != kStoring)
+    {
+        return;
+    }
+    for (const int32_t id : m_pendingStored)
+    {
+        if (!m_achieved[id])
+        {
+            return;
+        }
+    }
+    m_timeouts.Remove(m_timeoutHandler);
+    m_pendingStored = Vector<int32_t>();
+    m_state = kIdle;
+    RunNextOperation();
+}
+
+void AchievementManager::OnTimeout()
+{
+    if (m_state == kRequesting)
+    {
+        m_state = kIdle;
+        m_pendingOps = Vector<int32_t>();
+        m_unlockQueue = Vector<int32_t>();
+        m_pendingStored = Vector<int32_t>();
+        Answer(kStatsFailed);
+    }
+    else if (m_state == kStoring)
+    {
+        m_state = kIdle;
+        m_pendingStored = Vector<int32_t>();
+        RunNextOperation();
+    }
+}
+
+void AchievementManager::RunNextOperation()
+{
+    if (m_pendingOps.IsEmpty())
+    {
+        return;
+    }
+    const int32_t operation = m_pendingOps[0];
+    m_pendingOps.Erase(m_pendingOps.Begin());
+    if (operation == kOperationRequest)
+    {
+        RequestStats(m_onStats);
+    }
+    else
+    {
+        StoreUnlocks();
+    }
+}
+
+bool AchievementManager::IsUnlocked(int32_t id) const
+{
+    return GetApiName(id) != nullptr && m_achieved[id];
+}
+
+bool AchievementManager::IsBusy() const
+{
+    return m_state == kStoring || (m_state == kIdle && !m_pendingOps.IsEmpty());
 }
 
 void AchievementManager::Update()
 {
-    if (!g_pending)
+    if (m_state == kRequesting || m_state == kStoring)
     {
-        return;
-    }
-    g_pending = false;
-    if (g_listener.Get() != nullptr)
-    {
-        g_listener->Invoke(kResultOk);
+        m_timeouts.Update();
     }
 }

@@ -4,16 +4,15 @@
 
 void UnlockAchievement(int32_t id)
 {
-    const char* name = AchievementManager::GetApiName(id);
-    if (name == nullptr)
-    {
-        return;
-    }
-    AchievementManager::SetAchievement(name);
-    AchievementManager::StoreStats();
+    AchievementManager::Instance().Unlock(id);
 }
 
 bool IsAchievementUnlocked(int32_t id)
 {
-    return AchievementManager::IsAchievementSet(AchievementManager::GetApiName(id));
+    return AchievementManager::Instance().IsUnlocked(id);
+}
+
+void RequestUserStats(const AchievementManager::StatsListener& onStats)
+{
+    AchievementManager::Instance().RequestStats(onStats);
 }

@@ -223,7 +223,7 @@ OnlineRankingFirstState::OnlineRankingFirstState(OnlineSystem& system, const Ski
 
 void OnlineRankingFirstState::Enter()
 {
-    m_report = OwnedPtr<RankingReport>(new RankingReport(m_ratings));
+    m_report = OwnedPtr<RankingReport>(new RankingReport(GetOnlineSystem().GetLeaderboardContext(), m_ratings));
 }
 
 void OnlineRankingFirstState::Update()

@@ -3,6 +3,7 @@
 #include "lobby/OnlineStateBase.h"
 #include "lobby/OnlineStates.h"
 #include "net/HostRoomEndpoint.h"
+#include "online/RatingFiles.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -15,7 +16,7 @@ OnlineSystem::OnlineSystem()
 
 OnlineSystem::OnlineSystem(PlatformServices& services, RoomContextMaker makeRoom)
     : m_hub(new OnlineEventHub()), m_manager(new GameRoomManager(services)), m_session(new OnlineSession()),
-      m_makeRoom(std::move(makeRoom))
+      m_makeRoom(std::move(makeRoom)), m_services(&services), m_stopwatches(&GetRealStopwatches())
 {
     SetOnlineSystemInstance(this);
     m_session->SwitchState(OwnedPtr<OnlineState>(new OnlineIdleState(*this)));
@@ -198,4 +199,35 @@ void OnlineSystem::RemoveMember(uint64_t member)
     {
         host->RemoveMember(member);
     }
+}
+
+SkillRatings OnlineSystem::GetLocalSkillRatings() const
+{
+    return ReadCloudSkillRatings();
+}
+
+void OnlineSystem::SetLocalSkillRating(uint32_t board, const SkillRating& rating)
+{
+    if (board >= SkillRatings::kNumBoards)
+    {
+        return;
+    }
+    SkillRatings ratings = ReadCloudSkillRatings();
+    ratings.Set(board, rating);
+    WriteCloudSkillRatings(ratings);
+}
+
+LeaderboardContext OnlineSystem::GetLeaderboardContext()
+{
+    return LeaderboardContext{m_services, &m_boardHandles, m_stopwatches};
+}
+
+LeaderboardDownload* OnlineSystem::CreateScoreboardRequest()
+{
+    return new LeaderboardDownload(GetLeaderboardContext());
+}
+
+LeaderboardRequest* OnlineSystem::CreateScoreUpload(uint32_t board, int32_t score, int32_t detail)
+{
+    return new LeaderboardRequest(GetLeaderboardContext(), board, score, detail);
 }

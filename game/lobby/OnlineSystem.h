@@ -6,6 +6,7 @@
 // Main thread only.
 
 #include "lobby/GameRoomManager.h"
+#include "lobby/Leaderboards.h"
 #include "lobby/PendingRankingFile.h"
 
 #include "Core/ByteReader.h"
@@ -87,10 +88,17 @@ public:
     void EndMatch();
     void RemoveMember(uint64_t member);
 
-    // The local player's ratings; defaults until ratings are kept.
-    SkillRatings GetLocalSkillRatings() const { return SkillRatings(); }
+    // The local player's ratings as "00001.bin" holds them, and one of them saved there.
+    SkillRatings GetLocalSkillRatings() const;
+    void SetLocalSkillRating(uint32_t board, const SkillRating& rating);
     // A new, idle file owned by the caller.
     PendingRankingFile* CreatePendingRankingFile() { return new PendingRankingFile(); }
+    // New objects owned by the caller, on this system's platform services and board handles.
+    LeaderboardDownload* CreateScoreboardRequest();
+    LeaderboardRequest* CreateScoreUpload(uint32_t board, int32_t score, int32_t detail);
+    LeaderboardContext GetLeaderboardContext();
+    // Where the leaderboards' timers come from (tests script them); the real clock otherwise.
+    void SetStopwatches(StopwatchSource& stopwatches) { m_stopwatches = &stopwatches; }
 
 private:
     // The current endpoint, or null with a log line naming the operation.
@@ -102,4 +110,7 @@ private:
     OwnedPtr<OnlineSession> m_session;
     RoomContextMaker m_makeRoom;
     bool m_enabled = true;
+    PlatformServices* m_services;
+    StopwatchSource* m_stopwatches;
+    LeaderboardHandles m_boardHandles;
 };

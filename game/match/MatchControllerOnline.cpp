@@ -325,9 +325,14 @@ void MatchController::WriteRankingFile()
     {
         return;
     }
+    Vector<Player*> players;
+    for (uint32_t i = 0; i < m_session->GetNumPlayers(); ++i)
+    {
+        players.PushBack(m_session->GetPlayer(i));
+    }
     delete m_pendingRankingFile;
     m_pendingRankingFile = online->CreatePendingRankingFile();
-    m_pendingRankingFile->Write(*local, *m_session);
+    m_pendingRankingFile->Write(*local, players);
 }
 
 void MatchController::RewriteRankingFile()

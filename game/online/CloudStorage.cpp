@@ -5,26 +5,28 @@
 #include "Platform/Linux/StoredFiles.h"
 #include "Platform/PlatformServices.h"
 
-namespace
-{
-String CloudPath(const String& name)
+String CloudFilePath(const String& name)
 {
     String path(GetUserDataFolder());
     path.AppendChar('/');
     path.Append(name);
     return path;
 }
-} // namespace
 
 bool CloudFileExists(const String& name)
 {
-    return StoredFileExists(CloudPath(name).Text());
+    return !GetUserDataFolder().IsEmpty() && StoredFileExists(CloudFilePath(name).Text());
 }
 
 uint8_t ReadCloudFile(const String& name, DataBlock& out)
 {
+    // Without a data folder the name would be read from the root folder.
+    if (GetUserDataFolder().IsEmpty())
+    {
+        return kCloudReadFailed;
+    }
     ByteBuffer bytes;
-    switch (ReadStoredFile(CloudPath(name).Text(), kMaxCloudFileSize, bytes))
+    switch (ReadStoredFile(CloudFilePath(name).Text(), kMaxCloudFileSize, bytes))
     {
     case StoredFileRead::Read: break;
     case StoredFileRead::Missing: return kCloudReadEmpty;
@@ -42,13 +44,17 @@ uint8_t ReadCloudFile(const String& name, DataBlock& out)
 
 uint8_t WriteCloudFile(const String& name, const uint8_t* data, uint32_t size)
 {
+    if (GetUserDataFolder().IsEmpty())
+    {
+        return kCloudWriteRefused;
+    }
     const DataBlock framed = FrameStoredFile(data, size);
     uint64_t free = 0;
     if (!GetFreeBytes(GetUserDataFolder().Text(), free) || free < framed.GetSize())
     {
         return kCloudWriteNoQuota;
     }
-    return WriteStoredFile(CloudPath(name).Text(), framed.GetData(), framed.GetSize()) ? kCloudWriteDone
+    return WriteStoredFile(CloudFilePath(name).Text(), framed.GetData(), framed.GetSize()) ? kCloudWriteDone
                                                                                       : kCloudWriteRefused;
 }
 
@@ -73,7 +79,7 @@ void CloudStorage::Read(const LoadDataCallback& onData, const LoadErrorCallback&
         onFailed->Invoke(kLoadErrorCloudUnavailable);
         return;
     }
-    switch (LookUpStoredFile(CloudPath(m_fileName).Text()))
+    switch (LookUpStoredFile(CloudFilePath(m_fileName).Text()))
     {
     case StoredFileLookup::Missing: onFailed->Invoke(kLoadErrorMissing); return;
     case StoredFileLookup::Unreachable: onFailed->Invoke(kLoadErrorCloudUnavailable); return;

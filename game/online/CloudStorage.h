@@ -23,6 +23,10 @@ enum CloudWriteResult : uint8_t
     kCloudWriteRefused = 2
 };
 
+// The file's place in the user's data folder.
+String CloudFilePath(const String& name);
+// Without a data folder nothing exists, every read fails (kCloudReadFailed) and every write is
+// refused.
 bool CloudFileExists(const String& name);
 // out receives the payload on kCloudReadDone.
 uint8_t ReadCloudFile(const String& name, DataBlock& out);

@@ -16,7 +16,9 @@
 constexpr uint32_t kMaxLobbyMessageSize = 64 * 1024;
 // The largest packet relayed between members: one frame's worth.
 constexpr uint32_t kMaxRelayedPacketSize = 8000;
+// Entries in one message, and in one download (which may take several messages).
 constexpr uint32_t kMaxLeaderboardEntries = 100;
+constexpr uint32_t kMaxDownloadEntries = 1000;
 constexpr uint32_t kMaxLeaderboardDetails = 64;
 constexpr uint32_t kLobbyProtocolVersion = 1;
 

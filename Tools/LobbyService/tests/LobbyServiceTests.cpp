@@ -642,3 +642,111 @@ TEST(LobbyServiceStatistics, AchievementsAndBoardsThroughTheClient)
     EXPECT_STREQ("user 0", other.GetFriendPersonaName(game.GetSteamID()).Text());
 }
 } // namespace
+
+namespace
+{
+TEST(LobbyServiceBoards, AThousandRanksComeWholeAndTheFriendsViewIsTheUsersOwnEntry)
+{
+    TemporaryFolder storeFolder;
+    std::string error;
+    std::unique_ptr<LobbyStore> store = OpenSqliteLobbyStore(storeFolder / "lobby.sqlite3", error);
+    ASSERT_TRUE(store) << error;
+    ASSERT_TRUE(store->AddBoard("Combined"));
+    const uint64_t handle = store->FindBoard("Combined");
+    int32_t rank = 0;
+    for (uint64_t user = 1; user <= 1200; ++user)
+    {
+        ASSERT_TRUE(store->UploadScore(handle, user, kUploadForceUpdate, static_cast<int32_t>(5000 - user), {1}, rank));
+    }
+    ServiceRig rig(std::move(store), LobbyServiceLimits{}, 1);
+    NetworkPlatformServices& game = rig.Game(0);
+    const PlatformEvent board = LobbyCases::Await(rig, game, game.FindLeaderboard("Combined"));
+    ASSERT_EQ(1, board.result);
+    const PlatformEvent window =
+        LobbyCases::Await(rig, game, game.DownloadLeaderboardEntries(board.board, kLeaderboardGlobal, 101, 1100));
+    ASSERT_EQ(1000u, window.count) << "ten messages joined";
+    LeaderboardEntry entry;
+    int32_t detail = 0;
+    ASSERT_TRUE(game.GetDownloadedLeaderboardEntry(window.entries, 999, entry, &detail, 1));
+    EXPECT_EQ(1100, entry.globalRank);
+    EXPECT_EQ(1200, game.GetLeaderboardEntryCount(board.board));
+
+    const PlatformEvent none =
+        LobbyCases::Await(rig, game, game.DownloadLeaderboardEntries(board.board, kLeaderboardFriends, 0, 0));
+    EXPECT_EQ(0u, none.count) << "no entry of the user's yet";
+    const int32_t games = 3;
+    ASSERT_EQ(1, LobbyCases::Await(rig, game, game.UploadLeaderboardScore(board.board, 2, 4500, &games, 1)).result);
+    const PlatformEvent own =
+        LobbyCases::Await(rig, game, game.DownloadLeaderboardEntries(board.board, kLeaderboardFriends, 0, 0));
+    ASSERT_EQ(1u, own.count);
+    ASSERT_TRUE(game.GetDownloadedLeaderboardEntry(own.entries, 0, entry, &detail, 1));
+    EXPECT_EQ(game.GetSteamID(), entry.user);
+    EXPECT_EQ(501, entry.globalRank);
+}
+
+TEST(LobbyServiceBoards, BoardsAndAchievementsSurviveARestart)
+{
+    TemporaryFolder storeFolder;
+    const TicketKeys identity = NewKeys();
+    const uint64_t user = 0x0110000100000099ull;
+    for (int run = 0; run < 2; ++run)
+    {
+        std::string error;
+        std::unique_ptr<LobbyStore> store = OpenSqliteLobbyStore(storeFolder / "lobby.sqlite3", error);
+        ASSERT_TRUE(store) << error;
+        ServiceRig rig(std::move(store), LobbyServiceLimits{}, 0);
+        NetworkPlatformServices& game = rig.AddGame(user, "keeper", identity);
+        rig.Pump();
+        const PlatformEvent board = LobbyCases::Await(rig, game, game.FindLeaderboard("3-Player"));
+        ASSERT_EQ(1, board.result) << run;
+        if (run == 0)
+        {
+            const int32_t games = 4;
+            ASSERT_EQ(1, LobbyCases::Await(rig, game, game.UploadLeaderboardScore(board.board, 2, 777, &games, 1)).result);
+            ASSERT_TRUE(game.SetAchievement("Achievement_IslandOfDoom"));
+            ASSERT_TRUE(game.StoreStats());
+            rig.Pump();
+            continue;
+        }
+        ASSERT_TRUE(game.RequestCurrentStats());
+        rig.Pump();
+        bool achieved = false;
+        EXPECT_TRUE(game.GetAchievement("Achievement_IslandOfDoom", achieved) && achieved);
+        const PlatformEvent kept =
+            LobbyCases::Await(rig, game, game.DownloadLeaderboardEntries(board.board, kLeaderboardGlobal, 1, 10));
+        ASSERT_EQ(1u, kept.count);
+        LeaderboardEntry entry;
+        int32_t detail = 0;
+        ASSERT_TRUE(game.GetDownloadedLeaderboardEntry(kept.entries, 0, entry, &detail, 1));
+        EXPECT_EQ(777, entry.score);
+        EXPECT_EQ(4, detail);
+    }
+}
+} // namespace
+
+namespace
+{
+TEST(LobbyServiceBoards, AchievementsEarnedOfflineReachTheServiceAtTheNextLogIn)
+{
+    ServiceRig rig(LobbyServiceLimits{}, 0);
+    const TicketKeys identity = NewKeys();
+    const uint64_t user = 0x0110000100000077ull;
+    const auto received = [&](NetworkPlatformServices& game, const char* name)
+    {
+        EXPECT_TRUE(game.RequestCurrentStats());
+        rig.Pump();
+        bool achieved = false;
+        return game.GetAchievement(name, achieved) && achieved;
+    };
+    {
+        NetworkPlatformServices& first = rig.AddGame(user, "keeper", identity);
+        rig.Pump();
+        first.CarryOfflineAchievements({"Achievement_FearOfFlying"});
+        EXPECT_TRUE(received(first, "Achievement_FearOfFlying")) << "joined to the service's";
+        rig.DropGame(0);
+    }
+    NetworkPlatformServices& later = rig.AddGame(user, "keeper", identity);
+    rig.Pump();
+    EXPECT_TRUE(received(later, "Achievement_FearOfFlying")) << "stored on the service";
+}
+} // namespace

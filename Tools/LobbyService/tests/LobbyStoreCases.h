@@ -120,6 +120,12 @@ inline void ScoresRankAndReplace(LobbyStoreRig& rig)
     EXPECT_EQ(3, entries[0].globalRank);
     ASSERT_TRUE(store->Download(board, kLeaderboardAroundUser, 0, 0, 99, entries));
     EXPECT_TRUE(entries.empty()) << "a user without an entry";
+    // Friends: no list is kept, so the user's own entry.
+    ASSERT_TRUE(store->Download(board, kLeaderboardFriends, 0, 0, 4, entries));
+    ASSERT_EQ(1u, entries.size());
+    EXPECT_EQ(4, entries[0].globalRank);
+    ASSERT_TRUE(store->Download(board, kLeaderboardFriends, 0, 0, 99, entries));
+    EXPECT_TRUE(entries.empty());
 
     // A forced update replaces a better score; keep-best does not take a worse one.
     ASSERT_TRUE(store->UploadScore(board, 2, kUploadForceUpdate, 1000, {9}, rank));

@@ -8,6 +8,7 @@
 #include "Input/tests/InputTestSupport.h"
 #include "Input/ScriptedInput.h"
 #include "Platform/PlatformHelpers.h"
+#include "Platform/PlatformServices.h"
 #include "Render/Window.h"
 #include "app/CommandLineOptions.h"
 #include "app/DevelopmentMatch.h"
@@ -183,11 +184,12 @@ TEST(GameLifetime, BootsOnTheRootPackageAndRunsTheNextLessonThroughStateThree)
         ASSERT_TRUE(RootPackageServices::PumpUntilSceneReady(game));
         game.SetFrameTimer(new SteadyTimer());
 
-        // The boot runs to the front end (the statistics arrive with the first update; the logo's
-        // 184 frames, one an update).
+        // The boot runs to the front end (the statistics arrive from the offline platform at the
+        // first pass's callbacks; the logo's 184 frames, one an update).
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (game.GetState() != kGameStateFrontEnd && std::chrono::steady_clock::now() < deadline)
         {
+            GetPlatformServices().RunCallbacks();
             game.Update();
             // The banks open on the loader thread.
             if (game.GetBootStep() == 1)
@@ -196,7 +198,7 @@ TEST(GameLifetime, BootsOnTheRootPackageAndRunsTheNextLessonThroughStateThree)
             }
         }
         ASSERT_EQ(game.GetState(), kGameStateFrontEnd);
-        EXPECT_EQ(game.GetStatsResult(), 1);
+        EXPECT_EQ(game.GetStatsResult(), 0);
         EXPECT_NE(SaveManager::Instance(), nullptr);
         EXPECT_TRUE(game.GetScreenManager()->IsActive());
 
@@ -348,9 +350,10 @@ public:
         return true;
     }
 
-    // One main-loop pass.
+    // One main-loop pass, the platform's callbacks first as the main loop runs them.
     void Pass()
     {
+        GetPlatformServices().RunCallbacks();
         match->Update();
         game.Update();
         // The sound banks open on the loader thread.

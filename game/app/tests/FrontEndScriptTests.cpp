@@ -4,6 +4,8 @@
 #include "Audio/SoundSystem.h"
 #include "Input/InputManager.h"
 #include "Input/ScriptedInput.h"
+#include "Platform/Linux/LocalPlatformServices.h"
+#include "Platform/PlatformServices.h"
 #include "Render/Window.h"
 #include "app/Game.h"
 #include "app/MatchScriptHost.h"
@@ -85,6 +87,26 @@ InputScript ReadScript(const std::string& text)
 }
 
 // The whole Game on the root package (null back end) without a match: boot, logo, intro, menus.
+// The platform refuses the profile's identity, as a lobby service holding another key for it does:
+// the statistics answer "not logged on" and the splash shows its notice.
+class RefusedIdentity
+{
+public:
+    RefusedIdentity() { Set(true); }
+    ~RefusedIdentity() { Set(false); }
+    RefusedIdentity(const RefusedIdentity&) = delete;
+    RefusedIdentity& operator=(const RefusedIdentity&) = delete;
+
+private:
+    static void Set(bool refused)
+    {
+        if (auto* local = dynamic_cast<LocalPlatformServices*>(&GetPlatformServices()))
+        {
+            local->SetRefused(refused);
+        }
+    }
+};
+
 class FrontEndRig
 {
 public:
@@ -103,6 +125,7 @@ public:
     // One main-loop pass, one script frame.
     void Pass()
     {
+        GetPlatformServices().RunCallbacks();
         source.BeginFrame();
         game.Update();
         if (game.GetBootStep() == 1)
@@ -134,6 +157,7 @@ public:
 
     FrontEndFolder folder;
     RootPackageServices services;
+    RefusedIdentity refused;
     FrontEndSound sound;
     Window window{String("test"), kWidth, kHeight, 0};
     ScriptedInput source;
@@ -162,6 +186,7 @@ TEST(FrontEndScript, TheSplashNoticeAnswersAPointedClick)
     const SplashScreen* splash = rig.Get<SplashScreen>(kScreenSplash);
     ASSERT_NE(splash, nullptr);
     EXPECT_EQ(splash->GetState(), SplashScreen::kWaitingForKey);
+    EXPECT_EQ(rig.game.GetStatsResult(), 1) << "not logged on";
 }
 
 } // namespace

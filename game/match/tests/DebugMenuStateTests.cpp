@@ -355,10 +355,11 @@ public:
 
 TEST(DebugMenuState, AchievementItemsUnlockTheChosenOneAndRemoveThemAll)
 {
-    for (int32_t id = 0; id < AchievementManager::kAchievementCount; ++id)
-    {
-        AchievementManager::ClearAchievement(AchievementManager::GetApiName(id));
-    }
+    // The manager holds unlocks back until it has the statistics.
+    DebugPlatformRecorder platform;
+    SetPlatformServices(&platform);
+    RequestUserStats(AchievementManager::StatsListener());
+    platform.RunCallbacks();
     // Two steps right from the first achievement, down to "Unlock selected achievement" and Return;
     // later Return on "Remove all achievements".
     DebugRig rig(OpenThenPress({"Right", "Right", "Right", "Left", "Down", "Enter"}) +
@@ -366,16 +367,16 @@ TEST(DebugMenuState, AchievementItemsUnlockTheChosenOneAndRemoveThemAll)
     rig.Begin({kSeatHuman, kSeatComputer});
     ASSERT_TRUE(rig.UntilOpen());
     rig.Menu().SetCurrentItem(static_cast<uint32_t>(kDebugChooseAchievement));
-    const uint32_t storesBefore = AchievementManager::GetStoreCount();
     ASSERT_TRUE(rig.RunUntil([&] { return rig.devices.source.GetFrame() >= 70; }));
     EXPECT_EQ(rig.State().GetChosenAchievement(), 2);
-    EXPECT_TRUE(AchievementManager::IsAchievementSet("Achievement_FinanciallyIndependent"));
-    EXPECT_FALSE(AchievementManager::IsAchievementSet("Achievement_UseItWisely"));
-    EXPECT_EQ(AchievementManager::GetStoreCount(), storesBefore + 1);
+    bool set = false;
+    EXPECT_TRUE(platform.GetAchievement("Achievement_FinanciallyIndependent", set) && set);
+    EXPECT_TRUE(platform.GetAchievement("Achievement_UseItWisely", set) && !set);
+    EXPECT_EQ(platform.calls, std::vector<std::string>{"store"});
+    platform.calls.clear();
     rig.Menu().SetCurrentItem(static_cast<uint32_t>(kDebugRemoveAchievements));
-    DebugPlatformRecorder platform;
-    SetPlatformServices(&platform);
     const bool played = rig.Play();
+    AchievementManager::DestroyInstance();
     SetPlatformServices(nullptr);
     ASSERT_TRUE(played);
     // Twelve clears in id order, then one store, on the platform's services.

@@ -53,6 +53,7 @@ public:
     // Achievements read from the file now and written to it by StoreStats (StatisticsFile.h). A
     // damaged file is set aside and said on standard error; without a file they live in this process.
     void KeepStatisticsIn(const std::string& path);
+    const std::set<std::string>& GetAchievedNames() const { return m_achieved.Names(); }
     uint64_t GetRefusedCount() const { return m_refusedCount; }
     uint32_t GetWaitingPacketCount(uint64_t sender) const;
 

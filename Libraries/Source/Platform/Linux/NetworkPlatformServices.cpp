@@ -27,6 +27,9 @@ constexpr size_t kClientReadChunk = 16 * 1024;
 constexpr size_t kMaxReadPerPass = 1024 * 1024;
 constexpr uint32_t kBuildVersion = 1;
 
+// Downloads whose entries stay readable.
+constexpr size_t kKeptDownloads = 8;
+
 // Statistics are answered through callbacks, not call results.
 bool IsCallback(int32_t id)
 {
@@ -427,7 +430,13 @@ void NetworkPlatformServices::Take(const std::vector<uint8_t>& message)
                 entry.name = MakePersonaName(entry.name);
                 m_names[entry.user] = entry.name;
             }
-            m_entryAnswers[tag] = std::move(entries);
+            // A long download comes in several messages under one tag.
+            std::vector<WireEntry>& answer = m_entryAnswers[tag];
+            if (answer.size() + entries.size() > kMaxDownloadEntries)
+            {
+                break;
+            }
+            answer.insert(answer.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
             return;
         }
         break;
@@ -494,6 +503,17 @@ void NetworkPlatformServices::TakeEvent(uint32_t tag, PlatformEvent event)
         if (event.result == kPlatformResultOk)
         {
             m_achieved.Names() = m_achievementAnswers[tag];
+            bool added = false;
+            for (const std::string& name : m_offline)
+            {
+                bool held = false;
+                added = (m_achieved.Get(name.c_str(), held) && !held && m_achieved.Set(name.c_str())) || added;
+            }
+            m_offline.clear();
+            if (added)
+            {
+                StoreStats();
+            }
         }
         m_achievementAnswers.erase(tag);
         break;
@@ -509,6 +529,11 @@ void NetworkPlatformServices::TakeEvent(uint32_t tag, PlatformEvent event)
         const uint64_t handle = m_nextDownload++;
         m_downloads[handle] = std::move(m_entryAnswers[tag]);
         m_entryAnswers.erase(tag);
+        // Entries are read while their answer is handled; only the latest few stay readable.
+        while (m_downloads.size() > kKeptDownloads)
+        {
+            m_downloads.erase(m_downloads.begin());
+        }
         event.entries = handle;
         event.count = static_cast<uint32_t>(m_downloads[handle].size());
         break;

@@ -59,6 +59,9 @@ public:
     uint64_t GetRefusedCount() const { return m_refusedCount; }
     // Nothing unsent, no answer awaited and no byte unread (for tests that pump until quiet).
     bool IsIdle() const;
+    // Achievements earned offline: joined to the service's at the next statistics received, and
+    // stored there when they add to them.
+    void CarryOfflineAchievements(const std::set<std::string>& names) { m_offline = names; }
     // Milliseconds on a clock of the test's in place of the steady clock.
     void SetClockForTests(std::function<uint64_t()> clock) { m_clock = std::move(clock); }
 
@@ -189,6 +192,7 @@ private:
     uint32_t m_nextTicket = 1;
 
     AchievementFlags m_achieved;
+    std::set<std::string> m_offline;
     std::map<uint32_t, std::set<std::string>> m_achievementAnswers;
     std::map<uint64_t, int32_t> m_boardCounts;
     std::map<uint32_t, std::vector<WireEntry>> m_entryAnswers;

@@ -223,6 +223,8 @@ void StartPlatform()
         {
             NetworkServices() = std::make_unique<NetworkPlatformServices>(
                 online.lobbyHost, online.lobbyPort, online.lobbyKey, identity, state.profile.userId, name.Text());
+            // What was earned offline, in the data folder, reaches the service at this log-in.
+            NetworkServices()->CarryOfflineAchievements(OwnServices().GetAchievedNames());
         }
         else
         {
