@@ -15,7 +15,7 @@ OnlineSystem::OnlineSystem()
 
 OnlineSystem::OnlineSystem(PlatformServices& services, RoomContextMaker makeRoom)
     : m_hub(new OnlineEventHub()), m_manager(new GameRoomManager(services)), m_session(new OnlineSession()),
-      m_makeRoom(std::move(makeRoom))
+      m_makeRoom(std::move(makeRoom)), m_services(services)
 {
     SetOnlineSystemInstance(this);
     m_session->SwitchState(OwnedPtr<OnlineState>(new OnlineIdleState(*this)));
@@ -31,6 +31,16 @@ OnlineSystem::~OnlineSystem()
     {
         SetOnlineSystemInstance(nullptr);
     }
+}
+
+WideString OnlineSystem::GetLocalPlayerName() const
+{
+    return Utf8ToWide(m_services.GetPersonaName());
+}
+
+uint64_t OnlineSystem::GetLocalId() const
+{
+    return m_services.GetSteamID();
 }
 
 void OnlineSystem::Update(float seconds)

@@ -7,6 +7,7 @@
 
 #include "lobby/GameRoomManager.h"
 #include "lobby/PendingRankingFile.h"
+#include "lobby/RoomSeats.h"
 
 #include "Core/ByteReader.h"
 #include "Core/OwnedPtr.h"
@@ -34,7 +35,7 @@ struct RoomListEntryView
     uint64_t lobby = 0;
 };
 
-class OnlineSystem : public RoomSetupSender
+class OnlineSystem : public SeatLink
 {
 public:
     // The record each room reached gets, with the peer stacks it makes.
@@ -78,7 +79,7 @@ public:
     void SendRoomData(const Vector<uint8_t>& bytes);
     void SendMemberData(const Vector<uint8_t>& bytes, bool replyRequested) override;
     // Kept as the local user's own data, or sent to that member.
-    void SendSlotData(uint64_t member, const Vector<uint8_t>& bytes);
+    void SendSlotData(uint64_t member, const Vector<uint8_t>& bytes) override;
     // Channel 0 match event packets, 1 the post-game notice; nothing, and the counter kept, while the
     // local user has no member record.
     virtual void SendSequenced(uint32_t channel, const void* bytes, size_t size);
@@ -88,7 +89,9 @@ public:
     void RemoveMember(uint64_t member);
 
     // The local player's ratings; defaults until ratings are kept.
-    SkillRatings GetLocalSkillRatings() const { return SkillRatings(); }
+    SkillRatings GetLocalSkillRatings() const override { return SkillRatings(); }
+    WideString GetLocalPlayerName() const override;
+    uint64_t GetLocalId() const;
     // A new, idle file owned by the caller.
     PendingRankingFile* CreatePendingRankingFile() { return new PendingRankingFile(); }
 
@@ -101,5 +104,6 @@ private:
     OwnedPtr<GameRoomManager> m_manager;
     OwnedPtr<OnlineSession> m_session;
     RoomContextMaker m_makeRoom;
+    PlatformServices& m_services;
     bool m_enabled = true;
 };
