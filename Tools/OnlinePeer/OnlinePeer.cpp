@@ -519,9 +519,21 @@ int RunPeer(const PeerOptions& options, std::FILE* out, std::FILE* err)
                     {
                         queue.SetReady(true);
                     }
-                    if (starts.started || runner.GetFailure() >= 0)
+                    if (runner.GetFailure() >= 0)
                     {
-                        code = starts.started ? 0 : 1;
+                        code = 1;
+                        break;
+                    }
+                    // A member leaves once it has the start; the host once the members have gone,
+                    // so that its start reached them. Each quits when it is out of the room.
+                    if (starts.started && !leaving &&
+                        (!queue.IsHost() || online.GetGameRoomManager().GetMembers().Size() <= 1))
+                    {
+                        leaving = true;
+                        online.LeaveRoom();
+                    }
+                    if (leaving && (listener.roomLeft || !listener.inRoom))
+                    {
                         break;
                     }
                 }
