@@ -686,15 +686,8 @@ void OnlineQueue::SetReady(bool ready)
 
 uint32_t OnlineQueue::CountOpenSlots() const
 {
-    uint32_t count = 0;
-    if (const GameSetup* setup = m_roomSetup.Get())
-    {
-        for (const SharedPtr<GameSetupSlot>* slot = setup->SlotsBegin(); slot != setup->SlotsEnd(); ++slot)
-        {
-            count += (*slot)->GetKind() != kSlotClosed ? 1 : 0;
-        }
-    }
-    return count;
+    // The rules' count of seats not closed.
+    return m_roomSetup.Get() != nullptr ? ::CountOccupiedSlots(*m_roomSetup.Get()) : 0;
 }
 
 uint32_t OnlineQueue::CountOccupiedSlots() const

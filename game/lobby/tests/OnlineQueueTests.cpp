@@ -17,18 +17,6 @@ using RoomTest::OnlineUsers;
 
 namespace
 {
-// Keeps the match each queue hands over.
-class StartKeeper : public MatchStartListener
-{
-public:
-    void OnMatchStartReceived(PendingMatchStart*& start) override
-    {
-        starts.emplace_back(start);
-        start = nullptr;
-    }
-    std::vector<std::unique_ptr<PendingMatchStart>> starts;
-};
-
 GameRoomFilter Criteria(int32_t type, int32_t amount, int32_t faction = -1)
 {
     GameRoomFilter filter;
@@ -68,7 +56,7 @@ public:
     }
 
     OnlineQueue& Queue(int i) { return *m_users.at(static_cast<size_t>(i))->queue; }
-    StartKeeper& Starts(int i) { return m_users.at(static_cast<size_t>(i))->keeper; }
+    RoomTest::MatchStartKeeper& Starts(int i) { return m_users.at(static_cast<size_t>(i))->keeper; }
     std::vector<std::string>& Lines(int i) { return m_users.at(static_cast<size_t>(i))->lines; }
     size_t Count(int i, const std::string& tail)
     {
@@ -137,7 +125,7 @@ public:
 private:
     struct QueueUser
     {
-        StartKeeper keeper;
+        RoomTest::MatchStartKeeper keeper;
         std::unique_ptr<OnlineQueue> queue;
         std::vector<std::string> lines;
     };

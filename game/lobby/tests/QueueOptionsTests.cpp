@@ -22,17 +22,6 @@ OptionLookup LookupIn(const std::map<std::string, std::string>& words)
         return found != words.end() ? found->second.c_str() : nullptr;
     };
 }
-
-class KeptStarts : public MatchStartListener
-{
-public:
-    void OnMatchStartReceived(PendingMatchStart*& start) override
-    {
-        starts.emplace_back(start);
-        start = nullptr;
-    }
-    std::vector<std::unique_ptr<PendingMatchStart>> starts;
-};
 } // namespace
 
 TEST(QueueRequest, WordsAreCheckedAndBecomeCriteriaOrARoom)
@@ -96,11 +85,11 @@ TEST(QueueRequest, WordsAreCheckedAndBecomeCriteriaOrARoom)
 TEST(QueueRequest, ARoomWithAComputerSeatFillsFromTheQueueAndStartsOneMatchEverywhere)
 {
     OnlineUsers users(3);
-    std::vector<std::unique_ptr<KeptStarts>> keepers;
+    std::vector<std::unique_ptr<RoomTest::MatchStartKeeper>> keepers;
     std::vector<std::unique_ptr<OnlineQueue>> queues;
     for (int i = 0; i < 3; ++i)
     {
-        keepers.push_back(std::make_unique<KeptStarts>());
+        keepers.push_back(std::make_unique<RoomTest::MatchStartKeeper>());
         queues.push_back(std::make_unique<OnlineQueue>(users.System(i), *keepers.back()));
     }
     std::vector<std::unique_ptr<QueueRequestRunner>> runners;
