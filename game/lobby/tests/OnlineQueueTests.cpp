@@ -267,6 +267,7 @@ TEST(OnlineQueue, ARankedAnyAmountSearchTriesTwoThreeAndFourPlayersInEachBand)
 TEST(OnlineQueue, TheReadyCountdownLogsLeavesAt31SecondsAndRestartsWhenTheRoomFillsAgain)
 {
     QueueUsers users(3);
+    SignalCounts host(users.Queue(0));
     users.Queue(0).SetSearchCriteria(Criteria(0, 1));
     ASSERT_TRUE(users.RunUntil([&] { return users.InRoom(0); }));
     users.Queue(1).SetSearchCriteria(Criteria(0, 1));
@@ -302,6 +303,10 @@ TEST(OnlineQueue, TheReadyCountdownLogsLeavesAt31SecondsAndRestartsWhenTheRoomFi
     EXPECT_FALSE(users.Queue(0).IsActive());
     EXPECT_EQ(users.Count(0, "Leaving game room..."), 1u);
     EXPECT_EQ(users.Count(0, "Left Queue."), 1u);
+    EXPECT_EQ(host.membersChanged, 3);
+    EXPECT_EQ(host.roomLeft, 1);
+    EXPECT_EQ(host.queueLeft, 1);
+    EXPECT_TRUE(users.RunUntil([&] { return users.online.LobbyOf(0) == 0; }));
 }
 
 TEST(OnlineQueue, AReadyMemberNeverTimesOut)
