@@ -9,7 +9,9 @@
 #include "Platform/OnlineSettings.h"
 #include "Platform/PlatformServices.h"
 #include "app/Game.h"
+#include "lobby/OnlineQueue.h"
 #include "lobby/OnlineSystem.h"
+#include "lobby/QueueOptions.h"
 #include "online/OnlineEventHub.h"
 
 #include <atomic>
@@ -18,7 +20,9 @@
 #include <cmath>
 #include <csignal>
 #include <cstdarg>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <thread>
 
 namespace
@@ -35,6 +39,12 @@ const char kPeerUsage[] =
     "  --join INDEX             join room INDEX of the search's list, searching again each second\n"
     "                           until the list is that long (needs --search)\n"
     "  --leave AFTER            leave AFTER seconds (peer clock) after entering a room, then quit\n"
+    "  --quickmatch type=T players=P map=M faction=F\n"
+    "                           join the quick-match queue (each but type also any)\n"
+    "  --room type=T level=N seats=local,online,ai1,...\n"
+    "                           make that room and wait in the queue for it to fill\n"
+    "                           with either, the peer readies its seat once placed, tells the match\n"
+    "                           start (seed, turn order, seat, set-up hash) and quits\n"
     "  --help                   this text\n";
 
 constexpr double kStepSeconds = 1.0 / 30.0;
@@ -269,6 +279,40 @@ private:
     std::vector<std::function<void()>> m_disconnects;
 };
 
+// Tells the match the queue started as one line.
+class PeerMatchStarts : public MatchStartListener
+{
+public:
+    explicit PeerMatchStarts(PeerListener& listener) : m_listener(listener) {}
+
+    void OnMatchStartReceived(PendingMatchStart*& start) override
+    {
+        Vector<uint8_t> bytes;
+        WriteGameSetup(*start->GetGameSetup(), bytes, 2);
+        // FNV-1a over the set-up's bytes: equal on every machine of the match.
+        uint64_t hash = 0xcbf29ce484222325ull;
+        for (const uint8_t byte : bytes)
+        {
+            hash = (hash ^ byte) * 0x100000001b3ull;
+        }
+        std::string order;
+        for (const uint32_t seat : start->GetSlotOrder())
+        {
+            order += (order.empty() ? "" : ",") + std::to_string(seat);
+        }
+        m_listener.Line("{\"event\":\"MatchStart\",\"seed\":%" PRIu64 ",\"order\":\"%s\",\"seat\":%u,\"host\":%d,"
+                        "\"setup\":%" PRIu64 "}",
+                        start->GetMatchId(), order.c_str(), start->GetLocalSlot(), start->IsLocalHost() ? 1 : 0, hash);
+        delete start;
+        start = nullptr;
+        started = true;
+    }
+
+    bool started = false;
+
+private:
+    PeerListener& m_listener;
+};
 } // namespace
 
 const char* GetPeerUsage()
@@ -285,6 +329,39 @@ bool ParsePeerOptions(int argc, const char* const* argv, PeerOptions& options, s
         if (option == "--help" || option == "-h")
         {
             options.help = true;
+            continue;
+        }
+        if (option == "--quickmatch" || option == "--room")
+        {
+            if (options.queue.kind != QueueRequest::Kind::None)
+            {
+                error = "--quickmatch and --room do not go together";
+                return false;
+            }
+            std::map<std::string, std::string> words;
+            while (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0)
+            {
+                const std::string word = argv[++i];
+                const size_t equals = word.find('=');
+                if (equals == std::string::npos || equals == 0)
+                {
+                    error = option + " takes KEY=VALUE words, not '" + word + "'";
+                    return false;
+                }
+                words[word.substr(0, equals)] = word.substr(equals + 1);
+            }
+            const QueueRequest::Kind kind =
+                option == "--quickmatch" ? QueueRequest::Kind::QuickMatch : QueueRequest::Kind::Room;
+            if (!ReadQueueRequest(
+                    kind,
+                    [&words](const char* key) -> const char* {
+                        const auto found = words.find(key);
+                        return found != words.end() ? found->second.c_str() : nullptr;
+                    },
+                    options.queue, error))
+            {
+                return false;
+            }
             continue;
         }
         if (option != "--lobby" && option != "--lobbykey" && option != "--create" && option != "--search" &&
@@ -344,6 +421,11 @@ bool ParsePeerOptions(int argc, const char* const* argv, PeerOptions& options, s
     if (options.create && options.search)
     {
         error = "--create and --search do not go together";
+        return false;
+    }
+    if (options.queue.kind != QueueRequest::Kind::None && (options.create || options.search))
+    {
+        error = "--quickmatch and --room do not go with --create, --search or --join";
         return false;
     }
     return true;
@@ -414,6 +496,10 @@ int RunPeer(const PeerOptions& options, std::FILE* out, std::FILE* err)
             {
                 online.SearchRooms(ToVector(options.filters));
             }
+            PeerMatchStarts starts(listener);
+            OnlineQueue queue(online, starts);
+            QueueRequestRunner runner(options.queue, online, queue, 26);
+            runner.Start();
             const uint32_t stepsPerSecond = 30;
             uint64_t sinceSearch = 0;
             uint64_t inRoomSteps = 0;
@@ -424,6 +510,33 @@ int RunPeer(const PeerOptions& options, std::FILE* out, std::FILE* err)
                 listener.m_heard = false;
                 pass();
                 ++sinceSearch;
+                if (options.queue.kind != QueueRequest::Kind::None)
+                {
+                    queue.Update(static_cast<float>(kStepSeconds));
+                    const int32_t seat = queue.GetLocalSeatIndex();
+                    if (queue.IsInGameRoom() && seat >= 0 && !queue.IsSlotReady(static_cast<uint32_t>(seat)) &&
+                        queue.GetRoomSetup()->GetSlot(static_cast<uint32_t>(seat)).HasPlayer())
+                    {
+                        queue.SetReady(true);
+                    }
+                    if (runner.GetFailure() >= 0)
+                    {
+                        code = 1;
+                        break;
+                    }
+                    // A member leaves once it has the start; the host once the members have gone,
+                    // so that its start reached them. Each quits when it is out of the room.
+                    if (starts.started && !leaving &&
+                        (!queue.IsHost() || online.GetGameRoomManager().GetMembers().Size() <= 1))
+                    {
+                        leaving = true;
+                        online.LeaveRoom();
+                    }
+                    if (leaving && (listener.roomLeft || !listener.inRoom))
+                    {
+                        break;
+                    }
+                }
                 if (options.join >= 0 && !joining && listener.listUpdated)
                 {
                     if (static_cast<int32_t>(online.GetRoomCount()) > options.join)
@@ -452,7 +565,8 @@ int RunPeer(const PeerOptions& options, std::FILE* out, std::FILE* err)
                     break;
                 }
                 // Outside a room after an error there is nothing left to do.
-                if (listener.failed && !listener.inRoom)
+                // The queue searches again after an error.
+                if (listener.failed && !listener.inRoom && options.queue.kind == QueueRequest::Kind::None)
                 {
                     code = 1;
                     break;

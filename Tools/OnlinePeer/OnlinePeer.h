@@ -2,6 +2,7 @@
 // A game without a window on the real online system: it creates, searches, joins and leaves rooms
 // as its options say and tells every online event as one JSON object per line. Every clock steps
 // by 1/30 s a loop pass.
+#include "lobby/QueueOptions.h"
 #include "online/GameSetup.h"
 
 #include <cstdint>
@@ -22,11 +23,15 @@ struct PeerOptions
     int32_t join = -1;
     // Seconds of the peer's clock in a room before it leaves; negative: it stays.
     int32_t leaveAfter = -1;
+    // --quickmatch or --room and their words, as the game takes them: the peer readies its seat
+    // once placed, tells the match start and quits.
+    QueueRequest queue;
     bool help = false;
 };
 
 // False with a message for an unknown option, a missing or malformed value, or options that do not
-// go together (--join without --search, --create with --search).
+// go together (--join without --search, --create with --search, --quickmatch or --room with any of
+// those or each other).
 bool ParsePeerOptions(int argc, const char* const* argv, PeerOptions& options, std::string& error);
 const char* GetPeerUsage();
 

@@ -445,6 +445,18 @@ int RunGame(int argc, const char* const* argv)
         }
     }
 
+    // The quick-match queue or a room of the queue's once booted.
+    QueueRequest queueRequest;
+    {
+        String error;
+        if (check == CommandLineCheck::Run && !ReadDevelopmentQueueRequest(queueRequest, error))
+        {
+            std::fprintf(stderr, "vellmoor: %s\n%s", error.Text(), kCommandLineUsage);
+            CommandLineOptions::Clear();
+            return kExitStatusUsage;
+        }
+    }
+
     // The lobby service's address and key, over the online settings file's.
     {
         String error;
@@ -583,6 +595,11 @@ int RunGame(int argc, const char* const* argv)
         developmentMatch =
             std::make_unique<DevelopmentMatch>(matchOptions, *game, matchOptions.report ? stdout : nullptr, stderr);
     }
+    std::unique_ptr<DevelopmentQueue> developmentQueue;
+    if (queueRequest.kind != QueueRequest::Kind::None)
+    {
+        developmentQueue = std::make_unique<DevelopmentQueue>(queueRequest, *game);
+    }
     InstanceMessages instanceMessages(window, *game);
     SetInstanceMessageListener(MakeDelegate(&instanceMessages, &InstanceMessages::OnMessage));
     // 23.
@@ -613,6 +630,10 @@ int RunGame(int argc, const char* const* argv)
         {
             developmentMatch->Update();
         }
+        if (developmentQueue != nullptr)
+        {
+            developmentQueue->Update();
+        }
         if (!RunMainLoopPass(*device->Get(), *game, hooks))
         {
             break;
@@ -622,6 +643,7 @@ int RunGame(int argc, const char* const* argv)
                             : developmentMatch != nullptr ? developmentMatch->GetExitStatus()
                                                           : 0;
     developmentMatch.reset();
+    developmentQueue.reset();
     if (scriptedInput != nullptr)
     {
         scriptedInput->SetHost(nullptr);

@@ -10,12 +10,15 @@ Vector<CommandLineOption>* g_options = nullptr;
 
 const char* const kKnownKeys[] = {"ScreenWidth", "ScreenHeight", "Fullscreen", "connect_lobby", "input",
                                   "match",       "level",        "seats",      "seed",          "fixed",
-                                  "report",      "debug",       "help",         "lobby",      "lobbykey"};
+                                  "report",      "debug",       "help",         "lobby",      "lobbykey",
+                                  "quickmatch",  "room",        "type",         "players",    "map",
+                                  "faction"};
 } // namespace
 
 const char kCommandLineUsage[] =
     "usage: vellmoor [-ScreenWidth=<pixels>] [-ScreenHeight=<pixels>] [-Fullscreen=0|1] "
-    "[+connect_lobby <room id>] [--input=<file>] [--match level=<n> seats=<seat>,... [seed=<s>] [fixed=0|1] [report=0|1]] [--debug] [--lobby=<host>:<port>] [--lobbykey=<hex>] [--help]\n";
+    "[+connect_lobby <room id>] [--input=<file>] [--match level=<n> seats=<seat>,... [seed=<s>] [fixed=0|1] [report=0|1]] "
+    "[--quickmatch type=<t> players=<p> map=<m> faction=<f>] [--room type=<t> level=<n> seats=<seat>,...] [--debug] [--lobby=<host>:<port>] [--lobbykey=<hex>] [--help]\n";
 
 const char kCommandLineHelp[] =
     "usage: vellmoor [options]\n"
@@ -36,6 +39,15 @@ const char kCommandLineHelp[] =
     "                             JSON lines on standard output; fixed=1 steps every clock by\n"
     "                             1/30 s a frame and plans each computer turn within the frame,\n"
     "                             so every frame repeats\n"
+    "  --quickmatch type=0|1 players=<p> map=<m> faction=<f>\n"
+    "                             after the boot join the quick-match queue: a friendly (0) or\n"
+    "                             ranked (1) match of 2 to 4 players on map 0 to 11 as faction 0\n"
+    "                             to 3, each but type also any (for development)\n"
+    "  --room type=0|1 level=<n> seats=<seat>,<seat>,...\n"
+    "                             after the boot make that game room and wait in the queue for it\n"
+    "                             to fill: local (this player, once), online (a public seat) or\n"
+    "                             ai0, ai1, ai2 (a computer) per seat; ready comes from the input\n"
+    "                             script (for development)\n"
     "  --debug                    F11 opens the debug menu in a match that is not online (always\n"
     "                             so in a debug build)\n"
     "  --lobby=<host>:<port>      the lobby service, over the online settings file's (a host name\n"
@@ -48,8 +60,9 @@ const char kCommandLineHelp[] =
     "\n"
     "Exit status:\n"
     "  0  normal end, or handed over to the game already running\n"
-    "  2  an unknown option, an input script that does not read, or a --match value that\n"
-    "     is malformed or does not fit the level\n"
+    "  2  an unknown option, an input script that does not read, a --match value that\n"
+    "     is malformed or does not fit the level, or a --quickmatch or --room value that is\n"
+    "     malformed\n"
     "  3  a fatal error (the message names its code)\n";
 
 void CommandLineOptions::Parse(const String& commandLine)

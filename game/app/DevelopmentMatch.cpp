@@ -5,6 +5,8 @@
 #include "app/CommandLineOptions.h"
 #include "app/Game.h"
 #include "events/EventQueue.h"
+#include "lobby/OnlineQueue.h"
+#include "lobby/OnlineSystem.h"
 #include "model/GeneralProperties.h"
 #include "model/LevelRecords.h"
 #include "match/MatchController.h"
@@ -18,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace
@@ -75,6 +78,12 @@ bool ReadDevelopmentMatchOptions(DevelopmentMatchOptions& options, String& error
 {
     options = DevelopmentMatchOptions();
     options.requested = CommandLineOptions::Has(String("match"));
+    const bool room = CommandLineOptions::Has(String("room"));
+    if (options.requested && (room || CommandLineOptions::Has(String("quickmatch"))))
+    {
+        error = String("--match does not go with --room or --quickmatch");
+        return false;
+    }
     const String* level = CommandLineOptions::Get(String("level"));
     const String* seats = CommandLineOptions::Get(String("seats"));
     const String* seed = CommandLineOptions::Get(String("seed"));
@@ -82,9 +91,11 @@ bool ReadDevelopmentMatchOptions(DevelopmentMatchOptions& options, String& error
     const String* report = CommandLineOptions::Get(String("report"));
     if (!options.requested)
     {
-        if (level != nullptr || seats != nullptr || seed != nullptr || fixed != nullptr || report != nullptr)
+        // A room takes level and seats too.
+        if ((!room && (level != nullptr || seats != nullptr)) || seed != nullptr || fixed != nullptr ||
+            report != nullptr)
         {
-            error = String("level, seats, seed, fixed and report go with --match");
+            error = String("level, seats, seed, fixed and report go with --match (level and seats also with --room)");
             return false;
         }
         return true;
@@ -160,6 +171,69 @@ bool ReadDevelopmentMatchOptions(DevelopmentMatchOptions& options, String& error
         options.report = number == 1;
     }
     return true;
+}
+
+bool ReadDevelopmentQueueRequest(QueueRequest& request, String& error)
+{
+    const bool quickMatch = CommandLineOptions::Has(String("quickmatch"));
+    const bool room = CommandLineOptions::Has(String("room"));
+    const char* const searchWords[] = {"type", "players", "map", "faction"};
+    if (quickMatch && room)
+    {
+        error = String("--quickmatch does not go with --room");
+        return false;
+    }
+    for (const char* word : searchWords)
+    {
+        const bool roomWord = std::strcmp(word, "type") == 0;
+        if (CommandLineOptions::Has(String(word)) && !quickMatch && !(room && roomWord))
+        {
+            error = String("type, players, map and faction go with --quickmatch (type also with --room)");
+            return false;
+        }
+    }
+    if (room)
+    {
+        for (const char* word : {"players", "map", "faction"})
+        {
+            if (CommandLineOptions::Has(String(word)))
+            {
+                error = String("players, map and faction go with --quickmatch, not --room");
+                return false;
+            }
+        }
+    }
+    const QueueRequest::Kind kind =
+        quickMatch ? QueueRequest::Kind::QuickMatch : room ? QueueRequest::Kind::Room : QueueRequest::Kind::None;
+    std::string problem;
+    const bool ok = ReadQueueRequest(
+        kind,
+        [](const char* key) -> const char* {
+            const String* value = CommandLineOptions::Get(String(key));
+            return value != nullptr ? value->Text() : nullptr;
+        },
+        request, problem);
+    if (!ok)
+    {
+        error = String(problem.c_str());
+    }
+    return ok;
+}
+
+DevelopmentQueue::DevelopmentQueue(const QueueRequest& request, Game& game) : m_request(request), m_game(game) {}
+
+DevelopmentQueue::~DevelopmentQueue() = default;
+
+void DevelopmentQueue::Update()
+{
+    OnlineQueue* queue = OnlineQueue::Instance();
+    OnlineSystem* online = m_game.GetOnlineSystem();
+    if (m_runner != nullptr || queue == nullptr || online == nullptr || m_game.GetState() != kGameStateFrontEnd)
+    {
+        return;
+    }
+    m_runner = std::make_unique<QueueRequestRunner>(m_request, *online, *queue, m_game.GetSelectedTitle());
+    m_runner->Start();
 }
 
 DevelopmentMatch::DevelopmentMatch(const DevelopmentMatchOptions& options, Game& game, std::FILE* out, std::FILE* err)

@@ -11,6 +11,7 @@
 #include "Core/OwnedPtr.h"
 #include "Core/String.h"
 #include "app/MatchTranscript.h"
+#include "lobby/QueueOptions.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -38,8 +39,33 @@ constexpr int32_t kHumanSeat = -1;
 constexpr double kFixedStepSeconds = 1.0 / 30.0;
 
 // From the parsed command line (keys match, level, seats, seed, fixed, report). False with a message when a
-// value is missing or malformed, or level, seats, seed or fixed come without match.
+// value is missing or malformed, level or seats come without match or room, seed, fixed or report
+// without match, or match comes with room or quickmatch.
 bool ReadDevelopmentMatchOptions(DevelopmentMatchOptions& options, String& error);
+
+// The development options "--quickmatch type=T players=P map=M faction=F" and "--room type=T
+// level=N seats=local,online,ai2,...": the kind None when neither is given. False with a message for
+// a malformed or missing word, both at once, or a word without its option.
+bool ReadDevelopmentQueueRequest(QueueRequest& request, String& error);
+
+// Puts the request to the queue once the game has booted to its menus with its online system.
+class DevelopmentQueue
+{
+public:
+    DevelopmentQueue(const QueueRequest& request, Game& game);
+    ~DevelopmentQueue();
+    DevelopmentQueue(const DevelopmentQueue&) = delete;
+    DevelopmentQueue& operator=(const DevelopmentQueue&) = delete;
+
+    // Before every main-loop pass.
+    void Update();
+    bool HasStarted() const { return m_runner != nullptr; }
+
+private:
+    QueueRequest m_request;
+    Game& m_game;
+    std::unique_ptr<QueueRequestRunner> m_runner;
+};
 
 class DevelopmentMatch
 {

@@ -34,6 +34,16 @@ OnlineSystem::~OnlineSystem()
     }
 }
 
+WideString OnlineSystem::GetLocalPlayerName() const
+{
+    return Utf8ToWide(m_services->GetPersonaName());
+}
+
+uint64_t OnlineSystem::GetLocalId() const
+{
+    return m_services->GetSteamID();
+}
+
 void OnlineSystem::Update(float seconds)
 {
     (void)seconds;

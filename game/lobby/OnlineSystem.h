@@ -8,6 +8,7 @@
 #include "lobby/GameRoomManager.h"
 #include "lobby/Leaderboards.h"
 #include "lobby/PendingRankingFile.h"
+#include "lobby/RoomSeats.h"
 
 #include "Core/ByteReader.h"
 #include "Core/OwnedPtr.h"
@@ -35,7 +36,7 @@ struct RoomListEntryView
     uint64_t lobby = 0;
 };
 
-class OnlineSystem : public RoomSetupSender
+class OnlineSystem : public SeatLink
 {
 public:
     // The record each room reached gets, with the peer stacks it makes.
@@ -79,7 +80,7 @@ public:
     void SendRoomData(const Vector<uint8_t>& bytes);
     void SendMemberData(const Vector<uint8_t>& bytes, bool replyRequested) override;
     // Kept as the local user's own data, or sent to that member.
-    void SendSlotData(uint64_t member, const Vector<uint8_t>& bytes);
+    void SendSlotData(uint64_t member, const Vector<uint8_t>& bytes) override;
     // Channel 0 match event packets, 1 the post-game notice; nothing, and the counter kept, while the
     // local user has no member record.
     virtual void SendSequenced(uint32_t channel, const void* bytes, size_t size);
@@ -89,8 +90,10 @@ public:
     void RemoveMember(uint64_t member);
 
     // The local player's ratings as "00001.bin" holds them, and one of them saved there.
-    SkillRatings GetLocalSkillRatings() const;
+    SkillRatings GetLocalSkillRatings() const override;
     void SetLocalSkillRating(uint32_t board, const SkillRating& rating);
+    WideString GetLocalPlayerName() const override;
+    uint64_t GetLocalId() const;
     // A new, idle file owned by the caller.
     PendingRankingFile* CreatePendingRankingFile() { return new PendingRankingFile(); }
     // New objects owned by the caller, on this system's platform services and board handles.

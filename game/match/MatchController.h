@@ -180,7 +180,6 @@ public:
     void OnMemberLeft(uint64_t member);
     void OnGameMessage(uint32_t value, ByteReader& reader, uint64_t sender);
     void OnOwnerChanged(uint64_t owner);
-    void OnSlotData(const GameSetupSlot& slot);
     // The hub's sequenced message: its channel is the game message's value.
     void OnSequencedEvent(uint64_t sender, uint32_t channel, ByteReader& reader);
     // Nothing yet: the seat exchange will read it.

@@ -10,6 +10,7 @@
 #include "events/GameEvent.h"
 #include "lobby/OnlineSystem.h"
 #include "lobby/PendingRankingFile.h"
+#include "lobby/RoomSeats.h"
 #include "match/InteractionStateMachine.h"
 #include "match/MatchHost.h"
 #include "model/Board.h"
@@ -223,7 +224,15 @@ void MatchController::OnSequencedEvent(uint64_t sender, uint32_t channel, ByteRe
     OnGameMessage(channel, reader, sender);
 }
 
-void MatchController::OnMemberData(uint64_t, ByteReader&, bool&) {}
+void MatchController::OnMemberData(uint64_t member, ByteReader& reader, bool& accepted)
+{
+    MatchHost* game = GetGame();
+    OnlineSystem* online = game != nullptr ? game->GetOnlineSystem() : nullptr;
+    if (m_queuedMatch != 0 && m_gameSetup != nullptr && online != nullptr)
+    {
+        ApplyReceivedSlotData(*m_gameSetup, *online, m_localHost != 0, m_localSlot, member, reader, accepted);
+    }
+}
 
 void MatchController::OnSequencedMessage(uint32_t channel, ByteReader& reader, uint64_t sender)
 {
@@ -251,14 +260,6 @@ void MatchController::OnOwnerChanged(uint64_t owner)
                 m_localHost = 1;
             }
         }
-    }
-}
-
-void MatchController::OnSlotData(const GameSetupSlot& slot)
-{
-    if (m_queuedMatch != 0 && m_gameSetup != nullptr)
-    {
-        ApplyReceivedSlotData(*m_gameSetup, slot, m_localHost != 0, m_localSlot);
     }
 }
 

@@ -128,14 +128,6 @@ SharedPtr<GameSetupSlot> CreateOccupiedSlot(int32_t index, int32_t character, co
     return slot;
 }
 
-void ApplyReceivedSlotData(GameSetup& setup, const GameSetupSlot& slot, bool localHost, int32_t localSlot)
-{
-    (void)setup;
-    (void)slot;
-    (void)localHost;
-    (void)localSlot;
-}
-
 int32_t GetSlotDisplayState(const GameSetupSlot& slot, int32_t localSlot)
 {
     if (slot.GetIndex() == localSlot)

@@ -142,6 +142,8 @@ public:
     GameSetup* Get() const { return m_setup.Get(); }
     // Deletes the set-up held and takes the given one; handing back the one held keeps it.
     void Replace(GameSetup* setup);
+    // Hands the set-up to the caller and holds none.
+    GameSetup* Release() { return m_setup.Detach(); }
 
 private:
     OwnedPtr<GameSetup> m_setup;
@@ -225,10 +227,6 @@ int32_t CharacterToFaction(int32_t character);
 // A seat of kind 1 at the index holding a new player with that name and details.
 SharedPtr<GameSetupSlot> CreateOccupiedSlot(int32_t index, int32_t character, const WideString& name,
                                             int32_t title);
-
-// Applies a slot received from another member to the game setup (queued matches only). The slot
-// exchange of the game room is not built yet, so nothing changes.
-void ApplyReceivedSlotData(GameSetup& setup, const GameSetupSlot& slot, bool localHost, int32_t localSlot);
 
 // 1 for the local slot, else the slot's kind when it is 0, 2, 3 or 4, else 5.
 int32_t GetSlotDisplayState(const GameSetupSlot& slot, int32_t localSlot);

@@ -19,3 +19,11 @@ public:
     // The host's room set-up and the values a room browser searches on.
     virtual void PublishRoomSetup(const Vector<uint8_t>& bytes, const Vector<RoomSearchEntry>& entries) = 0;
 };
+
+class GameSetup;
+
+// Both send nothing for a set-up without online seats (kinds 5 and 6). The host sends the slot list
+// of all four seats, a member count 1 and its seat at slot; a member without a seat (-1) sends nothing.
+void SendSlotUpdate(bool allSlots, const GameSetup& setup, RoomSetupSender& sender, int32_t slot, bool flag);
+// The set-up in mode 1 with its searchable values.
+void SendRoomSetup(const GameSetup& setup, RoomSetupSender& sender);

@@ -358,43 +358,6 @@ void ResetSlotPanels(MenuView* view, const GameSetup& setup)
     RefreshSlotPanels(view, setup, false, -1);
 }
 
-void SendSlotUpdate(bool allSlots, const GameSetup& setup, RoomSetupSender& sender, int32_t slot, bool flag)
-{
-    if (CountOnlineSlots(setup) == 0)
-    {
-        return;
-    }
-    // A viewer without a seat (-1) has no seat of its own to send.
-    if (!allSlots && (slot < 0 || slot >= setup.SlotsEnd() - setup.SlotsBegin()))
-    {
-        return;
-    }
-    Vector<uint8_t> bytes;
-    if (allSlots)
-    {
-        WriteRoomSlots(setup, bytes);
-    }
-    else
-    {
-        bytes.PushBack(1);
-        WriteGameSetupSlot(setup.GetSlot(static_cast<uint32_t>(slot)), bytes, 0);
-    }
-    sender.SendMemberData(bytes, flag);
-}
-
-void SendRoomSetup(const GameSetup& setup, RoomSetupSender& sender)
-{
-    if (CountOnlineSlots(setup) == 0)
-    {
-        return;
-    }
-    Vector<uint8_t> bytes;
-    WriteGameSetup(setup, bytes, 1);
-    Vector<RoomSearchEntry> entries;
-    BuildRoomSearchFilters(setup, entries);
-    sender.PublishRoomSetup(bytes, entries);
-}
-
 void HideLargeDialog(MenuView* view)
 {
     SetBool(view, "frmLargeCustomDialog._visible", false);

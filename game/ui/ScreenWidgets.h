@@ -5,6 +5,7 @@
 
 #include "Core/String.h"
 #include "Core/WideString.h"
+#include "online/RoomSetupSender.h"
 #include "ui/LimitTo30Fps.h"
 #include "ui/MenuView.h"
 
@@ -13,7 +14,6 @@
 class GameSetup;
 class GameSetupSlot;
 class MatchSession;
-class RoomSetupSender;
 
 // Plays the widgets' menu sounds; the cue player by default (null restores it). Returns the one
 // set before.
@@ -55,10 +55,6 @@ void RefreshSlotPanel(MenuView* view, const GameSetupSlot& slot, bool hostView, 
                       const GameSetup& setup);
 void RefreshSlotPanels(MenuView* view, const GameSetup& setup, bool hostView, int32_t ownSlot);
 void ResetSlotPanels(MenuView* view, const GameSetup& setup);
-
-// Nothing without an online seat. The host sends all seats, a member its own.
-void SendSlotUpdate(bool allSlots, const GameSetup& setup, RoomSetupSender& sender, int32_t slot, bool flag);
-void SendRoomSetup(const GameSetup& setup, RoomSetupSender& sender);
 
 void HideLargeDialog(MenuView* view);
 void ShowLargeDialog(MenuView* view, const WideString& text, bool left, bool right, bool busy,

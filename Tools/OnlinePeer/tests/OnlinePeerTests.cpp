@@ -44,6 +44,13 @@ TEST(PeerOptions, AreCheckedAndCombinationsRefused)
         {{"x", "--leave", "soon"}, false},
         {{"x", "--leave"}, false},
         {{"x", "--bogus"}, false},
+        {{"x", "--quickmatch", "type=0", "players=4", "map=any", "faction=any"}, true},
+        {{"x", "--room", "type=1", "level=24", "seats=local,online,ai1", "--leave", "3"}, true},
+        {{"x", "--quickmatch", "type=0", "players=4", "map=any"}, false},
+        {{"x", "--quickmatch", "type", "players=4", "map=any", "faction=any"}, false},
+        {{"x", "--room", "type=0", "level=1", "seats=online,ai1"}, false},
+        {{"x", "--room", "type=0", "level=1", "seats=local,ai1", "--quickmatch", "type=0"}, false},
+        {{"x", "--room", "type=0", "level=1", "seats=local,ai1", "--create", "1=1"}, false},
     };
     for (const Case& c : cases)
     {
@@ -152,6 +159,7 @@ public:
                 event += " " + id;
             if (event != "RoomListUpdated" || events.empty() || events.back() != event)
                 events.push_back(event);
+            lines.push_back(line);
             if (event == wanted)
                 return true;
         }
@@ -163,6 +171,7 @@ public:
 
     std::string user;
     std::vector<std::string> events;
+    std::vector<std::string> lines;
 
 private:
     std::string m_log;
@@ -199,6 +208,42 @@ TEST(PeerProcess, TwoPeersMeetByFilterAndPartAndAKilledOneDepartsAfterTheGrace)
     ASSERT_TRUE(owner.ReadUntil("MemberLeft " + lost.user));
     EXPECT_GE(std::chrono::steady_clock::now() - killed, std::chrono::milliseconds(2000));
     EXPECT_EQ(owner.events.back(), "MemberLeft " + lost.user) << ::testing::PrintToString(owner.events);
+}
+
+// A host's room with a computer seat fills from two peers in the queue; all three start the same match.
+TEST(PeerProcess, ThreePeersMeetThroughTheQueueAndStartTheSameMatch)
+{
+    TemporaryFolder folder;
+    ServiceProcess service(folder / "service", folder / "lobbyd.log");
+    ASSERT_TRUE(service.ready);
+    PeerProcess host(folder, "host", service.port, service.keyText,
+                     {"--room", "type=0", "level=24", "seats=local,online,ai1,online"});
+    ASSERT_FALSE(host.user.empty());
+    ASSERT_TRUE(host.ReadUntil("RoomCreated " + host.user));
+    std::vector<std::unique_ptr<PeerProcess>> members;
+    for (const char* name : {"first", "second"})
+    {
+        members.push_back(std::make_unique<PeerProcess>(
+            folder, name, service.port, service.keyText,
+            std::vector<std::string>{"--quickmatch", "type=0", "players=4", "map=any", "faction=any"}));
+        ASSERT_TRUE(members.back()->ReadUntil("RoomJoined " + members.back()->user));
+    }
+    std::vector<std::string> starts;
+    for (PeerProcess* peer : {&host, members[0].get(), members[1].get()})
+    {
+        ASSERT_TRUE(peer->ReadUntil("MatchStart"));
+        starts.push_back(peer->lines.back());
+        EXPECT_EQ(0, peer->Wait());
+    }
+    for (const std::string& start : starts)
+    {
+        EXPECT_EQ(Field(start, "seed"), Field(starts[0], "seed")) << start;
+        EXPECT_EQ(Field(start, "order"), Field(starts[0], "order")) << start;
+        EXPECT_EQ(Field(start, "setup"), Field(starts[0], "setup")) << start;
+    }
+    EXPECT_EQ(Field(starts[0], "seat"), "0");
+    EXPECT_EQ(Field(starts[0], "host"), "1");
+    EXPECT_NE(Field(starts[1], "seat"), Field(starts[2], "seat"));
 }
 
 TEST(PeerProcess, APeerTheServiceDoesNotAcceptQuitsWithStatusOne)

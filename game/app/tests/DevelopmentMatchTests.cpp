@@ -118,6 +118,53 @@ TEST(DevelopmentMatchOptions, ReadsLevelSeatsAndSeedAndRefusesWhatDoesNotFit)
     CommandLineOptions::Clear();
 }
 
+TEST(DevelopmentQueueOptions, GoWithTheirOwnWordsAndNotWithMatch)
+{
+    struct Case
+    {
+        const char* line;
+        bool matchOk;
+        bool queueOk;
+        QueueRequest::Kind kind;
+    };
+    const Case cases[] = {
+        {"--quickmatch type=1 players=any map=any faction=any", true, true, QueueRequest::Kind::QuickMatch},
+        {"--room type=1 level=24 seats=local,online,online,ai2", true, true, QueueRequest::Kind::Room},
+        {"--room type=0 level=24 seats=local,ai1 seed=3", false, true, QueueRequest::Kind::Room},
+        {"--match level=1 seats=ai1,local --room type=0", false, true, QueueRequest::Kind::Room},
+        {"--match level=1 seats=ai1,ai1 --quickmatch type=0 players=2 map=1 faction=1", false, true,
+         QueueRequest::Kind::QuickMatch},
+        {"--quickmatch type=0 players=2 map=1 faction=1 --room type=0 level=1 seats=local,online", true, false,
+         QueueRequest::Kind::None},
+        {"--quickmatch type=0 players=2 map=1 faction=1 level=3", false, true, QueueRequest::Kind::QuickMatch},
+        {"--quickmatch type=0 players=2 map=1", true, false, QueueRequest::Kind::None},
+        {"--room type=0 level=1 seats=local,online players=2", true, false, QueueRequest::Kind::None},
+        {"type=0 players=2 map=1 faction=1", true, false, QueueRequest::Kind::None},
+        {"--room type=0 seats=local,online", true, false, QueueRequest::Kind::None},
+    };
+    for (const Case& c : cases)
+    {
+        CommandLineOptions::Parse(String(c.line));
+        DevelopmentMatchOptions options;
+        String error;
+        EXPECT_EQ(ReadDevelopmentMatchOptions(options, error), c.matchOk) << c.line;
+        QueueRequest request;
+        String queueError;
+        const bool queueOk = ReadDevelopmentQueueRequest(request, queueError);
+        EXPECT_EQ(queueOk, c.queueOk) << c.line;
+        EXPECT_EQ(queueError.IsEmpty(), c.queueOk) << c.line;
+        if (queueOk)
+        {
+            EXPECT_EQ(request.kind, c.kind) << c.line;
+        }
+        String unknown;
+        EXPECT_EQ(CheckCommandLineOptions(unknown), CommandLineCheck::Run) << c.line << ": " << unknown.Text();
+    }
+    CommandLineOptions::Clear();
+    EXPECT_NE(std::string(kCommandLineHelp).find("--quickmatch type=0|1 players=<p>"), std::string::npos);
+    EXPECT_NE(std::string(kCommandLineHelp).find("--room type=0|1 level=<n> seats="), std::string::npos);
+}
+
 TEST(DevelopmentMatchOptions, AreKnownKeysAndInTheHelp)
 {
     CommandLineOptions::Parse(String("--match level=24 seats=ai2,ai1,ai2,ai0 seed=7 fixed=1"));

@@ -3,6 +3,7 @@
 // services; every peer stack runs on one clock that moves only when told. A frame runs the twin's
 // callbacks, then every enabled system's update. Each user's hub events are written down in order.
 
+#include "lobby/OnlineQueue.h"
 #include "lobby/OnlineStates.h"
 #include "lobby/OnlineSystem.h"
 #include "net/HostRoomEndpoint.h"
@@ -40,6 +41,18 @@ inline Vector<RoomSearchEntry> Entries(std::initializer_list<RoomSearchEntry> li
     }
     return entries;
 }
+
+// Keeps every match a queue hands over.
+class MatchStartKeeper : public MatchStartListener
+{
+public:
+    void OnMatchStartReceived(PendingMatchStart*& start) override
+    {
+        starts.emplace_back(start);
+        start = nullptr;
+    }
+    std::vector<std::unique_ptr<PendingMatchStart>> starts;
+};
 
 // Keeps lambdas connected to signals for as long as it lives.
 class ListenerKeeper
