@@ -1,6 +1,6 @@
 -- The intro video's subtitles: one line for each shot of the fly-over, timed on this timeline at the
--- video's 30 frames a second (frame 1 is the video's first). The other languages' movies carry these
--- texts until they are translated; keep their timings the same.
+-- video's 30 frames a second (frame 1 is the video's first). The other languages' movies keep these
+-- timings.
 local kFrames = 1200
 local kFade = 8
 local lines = {

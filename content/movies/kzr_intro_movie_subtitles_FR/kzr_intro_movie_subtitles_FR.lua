@@ -1,14 +1,14 @@
--- The intro video's subtitles in this language: the English texts until they are translated, timed
--- as the English movie (kzr_intro_movie_subtitles_EN) is, one line for each shot of the fly-over at the
--- video's 30 frames a second (frame 1 is the video's first). Keep the timings the same in all four.
+-- The intro video's subtitles in French, timed as the English movie (kzr_intro_movie_subtitles_EN)
+-- is, one line for each shot of the fly-over at the video's 30 frames a second (frame 1 is the video's
+-- first). Keep the timings the same in all four.
 local kFrames = 1200
 local kFade = 8
 local lines = {
-    { first = 31, last = 196, text = "Far out in the cold northern sea lie the isles of Vellmoor." },
-    { first = 241, last = 436, text = "Their land is rich, but every harvest takes a layer of it." },
-    { first = 511, last = 706, text = "Harvest a tile down to its last layer, and it sinks for ever." },
-    { first = 751, last = 946, text = "Freemen, Empire, Pirates and Cartel all fight for what is left." },
-    { first = 991, last = 1171, text = "Sink your rivals' land before they sink yours." },
+    { first = 31, last = 196, text = "Loin dans la froide mer du Nord s'étendent les îles de Vellmoor." },
+    { first = 241, last = 436, text = "Leur terre est riche, mais chaque récolte en emporte une couche." },
+    { first = 511, last = 706, text = "Récoltez une case jusqu'à sa dernière couche, et elle sombre à jamais." },
+    { first = 751, last = 946, text = "Hommes libres, Empire, Pirates et Cartel se disputent ce qui reste." },
+    { first = 991, last = 1171, text = "Coulez la terre de vos rivaux avant qu'ils ne coulent la vôtre." },
 }
 local kWidth, kHeight = 1040, 56
 local kX, kY = (1280 - kWidth) / 2, 720 - kHeight - 36

@@ -47,15 +47,16 @@ public:
     }
 
     // A back end of the test's (the null one when none), taken over, with a window of that size. A
-    // player name goes into the private home's profile, so that a drawn name is not the login's.
+    // player name goes into the private home's profile, so that a drawn name is not the login's,
+    // with the language's code ("fr") when one is given.
     explicit RootPackageServices(GlBackend* backend = nullptr, uint32_t width = 320, uint32_t height = 240,
-                                 const char* playerName = nullptr)
+                                 const char* playerName = nullptr, const char* language = nullptr)
     {
         // The user's files of a game that runs go to a private home.
         SetTestHomes(m_environment, m_home);
         if (playerName != nullptr)
         {
-            WriteProfile(playerName);
+            WriteProfile(playerName, language);
         }
         StartPlatform();
         FileSystem::Create();
@@ -105,11 +106,16 @@ public:
     RenderDevice* device = nullptr;
 
 private:
-    void WriteProfile(const char* playerName) const
+    void WriteProfile(const char* playerName, const char* language) const
     {
         const std::filesystem::path folder = std::filesystem::path(m_home / "config") / "vellmoor";
         std::filesystem::create_directories(folder);
-        std::ofstream(folder / "profile") << "user_id=00000000000000a1\nname=" << playerName << "\n";
+        std::ofstream profile(folder / "profile");
+        profile << "user_id=00000000000000a1\nname=" << playerName << "\n";
+        if (language != nullptr)
+        {
+            profile << "language=" << language << "\n";
+        }
     }
 
     TemporaryFolder m_home;

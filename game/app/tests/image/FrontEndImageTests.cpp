@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -52,7 +53,10 @@ const Shot kWalk[] = {
      "front_end_back_at_main_menu"},
 };
 
-void WalkTheMenus(int width, int height, const char* suffix)
+// The walk's shots in turn, each golden named with the suffix; the profile's language when given.
+void WalkTheMenus(int width, int height, const char* suffix,
+                  const std::vector<Shot>& walk = {std::begin(kWalk), std::end(kWalk)},
+                  const char* language = nullptr)
 {
     const std::string data = std::string(VELLMOOR_BINARY_DIR) + "/data";
     char before[4096] = {};
@@ -60,7 +64,7 @@ void WalkTheMenus(int width, int height, const char* suffix)
     ASSERT_EQ(chdir(data.c_str()), 0);
     // The main menu shows the player's name: the same whoever runs the test.
     RootPackageServices services(CreateOpenGlBackend(), static_cast<uint32_t>(width), static_cast<uint32_t>(height),
-                                 "Ada");
+                                 "Ada", language);
     ASSERT_NE(services.device->GetWindow(), nullptr);
     CreateSoundSystem(SoundOutput::Silent);
     InputScript empty;
@@ -76,7 +80,7 @@ void WalkTheMenus(int width, int height, const char* suffix)
         MatchScriptHost host(game, width, height);
         source.SetHost(&host);
         ASSERT_TRUE(RootPackageServices::PumpUntilSceneReady(game));
-        for (const Shot& shot : kWalk)
+        for (const Shot& shot : walk)
         {
             SCOPED_TRACE(shot.golden);
             InputScript script;
@@ -131,6 +135,19 @@ void WalkTheMenus(int width, int height, const char* suffix)
     DestroyInputManager();
     DestroySoundSystem();
     EXPECT_EQ(chdir(before), 0);
+}
+
+// The main menu in each other language, at 16:9, with the credits button's line in the info bar.
+TEST(LanguageImage, TheMainMenuInEachLanguage)
+{
+    SKIP_WITHOUT_DISPLAY();
+    const std::vector<Shot> toTheMainMenu = {kWalk[0], kWalk[1]};
+    for (const char* language : {"fr", "de", "es"})
+    {
+        SCOPED_TRACE(language);
+        WalkTheMenus(1280, 720, (std::string("_") + language + "_16x9").c_str(), toTheMainMenu, language);
+        SDL_Quit();
+    }
 }
 
 TEST(FrontEndImage, TheMenusWalkedByAScript)
