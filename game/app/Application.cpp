@@ -354,13 +354,15 @@ bool RunMainLoopPass(RenderDevice& device, Game& game, const MainLoopHooks& hook
             PostDisplayModeRequest(current.width, current.height, current.fullscreen ? 0 : 1,
                                    current.verticalSync ? 1 : 0);
         }
-        // A window resized from outside becomes a mode of that size (full screen keeps its mode).
+        // A window resized from outside becomes a mode of that size. Full screen too: the window
+        // system may give a full-screen window its size only later, or never (no window manager).
         uint32_t resizedWidth = 0;
         uint32_t resizedHeight = 0;
-        if (TakeWindowSize(resizedWidth, resizedHeight) && !current.fullscreen &&
+        if (TakeWindowSize(resizedWidth, resizedHeight) &&
             (resizedWidth != current.width || resizedHeight != current.height))
         {
-            PostDisplayModeRequest(resizedWidth, resizedHeight, 0, current.verticalSync ? 1 : 0);
+            PostDisplayModeRequest(resizedWidth, resizedHeight, current.fullscreen ? 1 : 0,
+                                   current.verticalSync ? 1 : 0);
         }
         // 7. A new mode is applied once; this pass then neither presents nor pumps.
         DisplayModeRequest request;

@@ -70,6 +70,7 @@ RenderDevice::RenderDevice(const RenderDeviceSettings& settings, GlBackend* back
     {
         m_window->SetMode(static_cast<int>(m_settings.width), static_cast<int>(m_settings.height),
                           !m_settings.windowed);
+        TakeWindowSize();
     }
     m_backend->GetMaxTextureSize(m_maxTextureWidth, m_maxTextureHeight);
     // Any 3.3 core context meets the game's needs; without one there is no device at all.
@@ -417,6 +418,16 @@ void RenderDevice::SetPixelShaderIntVector(uint32_t reg, int32_t x, int32_t y, i
     m_backend->SetPixelIntConstants(reg, values, 1);
 }
 
+void RenderDevice::TakeWindowSize()
+{
+    // The back buffer, the viewports and the movies follow the window as it is, not as asked.
+    if (m_window->GetWidth() > 0 && m_window->GetHeight() > 0)
+    {
+        m_settings.width = static_cast<uint32_t>(m_window->GetWidth());
+        m_settings.height = static_cast<uint32_t>(m_window->GetHeight());
+    }
+}
+
 void RenderDevice::Reset()
 {
     // By index: a listener may register or leave another while it is told.
@@ -431,6 +442,7 @@ void RenderDevice::Reset()
     {
         m_window->SetMode(static_cast<int>(m_settings.width), static_cast<int>(m_settings.height),
                           !m_settings.windowed);
+        TakeWindowSize();
     }
     DropStaleError();
     m_backend->ResetBackBuffer(m_settings.width, m_settings.height, m_settings.vsync);

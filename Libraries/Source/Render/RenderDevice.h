@@ -199,6 +199,7 @@ public:
 
 private:
     void ResetStateShadows();
+    void TakeWindowSize();
     void Issue(RenderState state, uint32_t value);
     void IssueSampler(uint32_t sampler, SamplerState state, uint32_t value);
     void UseShaders(const ShaderSet& shaders);

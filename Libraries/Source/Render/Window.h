@@ -114,7 +114,8 @@ public:
     void Destroy();
 
     bool IsOpen() const { return m_handle != nullptr; }
-    // The client size becomes width × height; full screen covers the display.
+    // The client size becomes width × height; full screen covers the display. GetWidth and
+    // GetHeight then give the size the window system granted.
     void SetMode(int width, int height, bool fullscreen);
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }

@@ -181,7 +181,7 @@ TEST_F(MainLoop, AltEnterSwitchesToFullScreenAtTheCurrentSize)
 }
 
 // A window resized from outside goes through the mode change, so the back buffer (and all that
-// follows a mode) takes the window's new size; full screen keeps its mode whatever the window says.
+// follows a mode) takes the window's new size; in full screen too, which stays full screen.
 TEST_F(MainLoop, AResizedWindowBecomesAModeOfItsSize)
 {
     Window window(String("Vellmoor"), 800, 600, 108);
@@ -199,7 +199,9 @@ TEST_F(MainLoop, AResizedWindowBecomesAModeOfItsSize)
     EXPECT_TRUE(Pass());
     EXPECT_TRUE(Pass());
     EXPECT_TRUE(device->IsFullscreen());
-    EXPECT_EQ(device->GetSettings().width, 1024u);
+    EXPECT_EQ(device->GetSettings().width, 1280u);
+    EXPECT_EQ(device->GetSettings().height, 800u);
+    EXPECT_EQ(device->GetBackBufferTarget().GetHeight(), 800u);
     RemoveWindowMessageHook(window);
 }
 

@@ -2,6 +2,8 @@
 
 #include "StateTestSupport.h"
 
+#include "model/BuildMenu.h"
+#include "model/Tile.h"
 #include "progress/GameEventListener.h"
 
 #include <algorithm>
@@ -337,5 +339,58 @@ TEST(HudStates, APicksRowCountsColumnsAndItsColumnTheTilesDownOne)
     {
         const Tile* tile = FindPickedTile(session, c.row, c.column);
         EXPECT_EQ(tile != nullptr ? static_cast<int32_t>(tile->GetIndex()) : -1, c.tile) << c.row << ", " << c.column;
+    }
+}
+
+// A structure built this turn is not active until the player's next turn: buying at it is refused
+// with the frame's reason and the refusal cue, and allowed once it is active.
+TEST(HudStates, BuyingAtAStructureBuiltThisTurnIsRefusedWithItsReason)
+{
+    struct Case
+    {
+        const char* button;
+        int32_t action;
+        bool cannon;
+        bool active;
+        int32_t reason;
+        Texts cues;
+        int32_t requested;
+    };
+    const Case cases[] = {
+        {"btnWalker", kActionWalker, false, false, kReasonNoActiveBarrack, {"menu_cannot"}, -1},
+        {"btnWalker", kActionWalker, false, true, kReasonAvailable, {"menu_select"}, kInteractionBuySoldiers},
+        {"btnAmmo", kActionAmmunition, true, false, kReasonNoActiveCannon, {"menu_cannot"}, -1},
+        {"btnAmmo", kActionAmmunition, true, true, kReasonAvailable, {"menu_select"}, kInteractionBuyShells},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.button) + (c.active ? " active" : " built this turn"));
+        StateRig rig("frame 1 wait turn\n", 2);
+        rig.Start({kSeatHuman, kSeatComputer});
+        ASSERT_TRUE(rig.RunUntil([&] { return rig.LocalTurnReady(); }));
+        rig.Current().SetCredits(999);
+        Tile& tile = rig.TileAt(0);
+        if (c.cannon)
+        {
+            tile.AddCannon();
+            tile.SetCannonActive(c.active);
+        }
+        else
+        {
+            tile.AddBarrack();
+            tile.SetBarrackActive(c.active);
+        }
+        BuildMenu& menu = rig.Session().GetBuildMenu();
+        menu.Refresh(rig.Current());
+        // The pointer rolled over the button: the frame shows the focussed action's reason.
+        menu.SetFocussedAction(c.action);
+        EXPECT_EQ(menu.GetFocussedReason(), c.reason);
+        rig.rig.ui.GetReleasedSignal().Emit(String(c.button));
+        EXPECT_EQ(rig.cues, c.cues);
+        EXPECT_EQ(rig.Machine().IsPending(), c.requested >= 0);
+        if (c.requested >= 0)
+        {
+            EXPECT_EQ(rig.Machine().GetRequestedIndex(), c.requested);
+        }
     }
 }

@@ -167,7 +167,9 @@ public:
         {
             return false;
         }
-        SDL_GetWindowSize(handle, &width, &height);
+        // The size the window system granted at the last mode change, which SDL's may not be.
+        width = window->GetWidth();
+        height = window->GetHeight();
         // Over the window, the position its motion events left: the X11 global state is cached
         // and refreshed only by raw input events, which synthetic pointer moves may not send, so
         // it can stay at the last click while the pointer moves on.

@@ -3,6 +3,8 @@
 #include "Render/Linux/WindowKeys.h"
 #include "Render/TextureImage.h"
 
+#include "Render/Linux/X11WindowSize.h"
+
 #include <SDL.h>
 
 #include <cstring>
@@ -399,6 +401,17 @@ void Window::Destroy()
     }
 }
 
+namespace
+{
+// The size the window system gave the window. Without a window manager, SDL takes a full-screen
+// window to have the screen's size though the X window keeps its own.
+void GrantedClientSize(SDL_Window* window, int& width, int& height)
+{
+    SDL_GetWindowSize(window, &width, &height);
+    QueryX11ClientSize(window, width, height);
+}
+} // namespace
+
 void Window::SetMode(int width, int height, bool fullscreen)
 {
     m_width = width;
@@ -425,6 +438,16 @@ void Window::SetMode(int width, int height, bool fullscreen)
         SDL_SetWindowSize(window, width, height);
         SDL_ShowWindow(window);
     }
+    // The window system may not grant the size (a screen without that mode and no window manager
+    // to resize for it): what follows the mode must take the size the window has.
+    int gotWidth = 0;
+    int gotHeight = 0;
+    GrantedClientSize(window, gotWidth, gotHeight);
+    if (gotWidth > 0 && gotHeight > 0)
+    {
+        m_width = gotWidth;
+        m_height = gotHeight;
+    }
 }
 
 void Window::GetDrawableSize(int& width, int& height) const
@@ -433,7 +456,12 @@ void Window::GetDrawableSize(int& width, int& height) const
     height = m_height;
     if (m_handle != nullptr)
     {
-        SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(m_handle), &width, &height);
+        // An X window's pixels are its client size (no density scaling there), as the last mode
+        // change found it: SDL's may be one the server never gave.
+        if (!IsX11Window(m_handle))
+        {
+            SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(m_handle), &width, &height);
+        }
     }
 }
 

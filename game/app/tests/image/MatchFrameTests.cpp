@@ -9,12 +9,14 @@
 #include "Particles/ParticleModule.h"
 #include "Render/DebugText.h"
 #include "Render/RenderDevice.h"
+#include "Render/RenderTarget.h"
 #include "Render/SceneRenderer.h"
 #include "app/DevelopmentMatch.h"
 #include "app/Game.h"
 #include "match/DebugMenuState.h"
 #include "match/MatchController.h"
 #include "progress/GameSettings.h"
+#include "ui/ScreenManager.h"
 #include "ui/UiSystem.h"
 
 #include "../RootPackageGame.h"
@@ -98,7 +100,10 @@ std::vector<uint8_t> DrawDevelopmentMatch(const std::function<void(Game&)>& befo
                     // As the main loop does: the frame's debug text over everything else.
                     FlushDebugText();
                     services.device->Present();
-                    frame = ReadBackFrame(*services.device, kFrameWidth, kFrameHeight);
+                    // At the back buffer's size: a test may change the mode on the way.
+                    const BackBufferTarget& back = services.device->GetBackBufferTarget();
+                    frame = ReadBackFrame(*services.device, static_cast<int>(back.GetWidth()),
+                                          static_cast<int>(back.GetHeight()));
                     services.device->Clear(game.GetClearColour(), kFrameClearTargetAndDepth);
                 }
             }
@@ -178,3 +183,39 @@ INSTANTIATE_TEST_SUITE_P(MatchFrame, MatchFrameSettings,
                              return name;
                          });
 } // namespace
+
+// A window resized from outside takes the mode-change path: the board and the HUD are drawn for the
+// new shape, not stretched into it (the hexes and the round timer stay round).
+struct ResizedWindow
+{
+    int width;
+    int height;
+    const char* golden;
+};
+
+class MatchFrameResized : public testing::TestWithParam<ResizedWindow>
+{
+};
+
+TEST_P(MatchFrameResized, DrawsForTheWindowsNewShape)
+{
+    SKIP_WITHOUT_DISPLAY();
+    const ResizedWindow size = GetParam();
+    const std::vector<uint8_t> frame = DrawDevelopmentMatch([size](Game& game) {
+        // As the main loop applies a mode.
+        game.GetRenderDevice()->SetDisplayMode(static_cast<uint32_t>(size.width), static_cast<uint32_t>(size.height), 0, 0);
+        if (game.GetScreenManager() != nullptr && game.GetScreenManager()->HasMovie())
+        {
+            game.GetScreenManager()->RefreshAspect();
+        }
+    });
+    ASSERT_EQ(frame.size(), static_cast<size_t>(size.width) * static_cast<size_t>(size.height) * 4u);
+    EXPECT_TRUE(MatchesGolden(size.golden, frame, size.width, size.height));
+}
+
+INSTANTIATE_TEST_SUITE_P(MatchFrame, MatchFrameResized,
+                         testing::Values(ResizedWindow{800, 720, "match-level24-seed7-window-800x720"},
+                                         ResizedWindow{1280, 800, "match-level24-seed7-window-1280x800"}),
+                         [](const testing::TestParamInfo<ResizedWindow>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });

@@ -9,6 +9,8 @@
 #include "Render/RenderDevice.h"
 #include "Render/RenderTarget.h"
 #include "Render/Texture.h"
+#include "Render/Window.h"
+#include "Render/Linux/X11WindowSize.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -240,3 +242,28 @@ TEST_F(DeviceImageFixture, AVertexShaderThatFailsToCompileIsFatalWithTheCompiler
         "1116 Cannot create vertex shader from vertex shader code.. GL Error: .*undefinedName.*\\.");
 }
 } // namespace
+
+// A full screen the display cannot give at the window's size (a screen of another size, no window
+// manager, as under the test display): the mode, and so the back buffer, take the size the X
+// server gave the window, whatever SDL takes it to be; and back again.
+TEST_F(DeviceImageFixture, AModeChangeTakesTheSizeTheWindowWasGiven)
+{
+    ASSERT_NE(device->GetWindow(), nullptr);
+    void* handle = device->GetWindow()->GetHandle();
+    if (!IsX11Window(handle))
+    {
+        GTEST_SKIP() << "the display is no X server";
+    }
+    for (const uint32_t fullscreen : {1u, 0u})
+    {
+        SCOPED_TRACE(fullscreen);
+        device->SetDisplayMode(kDeviceWidth, kDeviceHeight, fullscreen, 0);
+        int width = 0;
+        int height = 0;
+        QueryX11ClientSize(handle, width, height);
+        EXPECT_EQ(device->GetSettings().width, static_cast<uint32_t>(width));
+        EXPECT_EQ(device->GetSettings().height, static_cast<uint32_t>(height));
+        EXPECT_EQ(device->GetBackBufferTarget().GetWidth(), static_cast<uint32_t>(width));
+        EXPECT_EQ(device->GetBackBufferTarget().GetHeight(), static_cast<uint32_t>(height));
+    }
+}
