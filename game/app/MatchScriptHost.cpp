@@ -99,7 +99,7 @@ bool MatchScriptHost::IsScreenShown(int32_t screen)
     {
         return false;
     }
-    const Screen* current = screens->GetScreen(screen);
+    const Screen* current = screens->GetScreen(static_cast<ScreenId>(screen));
     return current != nullptr && current->IsReadingInput();
 }
 
