@@ -94,8 +94,13 @@ std::vector<const GFxMovieView*> MatchScriptHost::ClipMovies(bool shownOnly) con
 bool MatchScriptHost::IsScreenShown(int32_t screen)
 {
     const ScreenManager* screens = m_game.GetScreenManager();
-    return m_game.GetState() != kGameStateBoot && m_game.GetState() != kGameStateIntroMovie && screens != nullptr &&
-           screens->IsActive() && screens->GetCurrentScreen() == screen;
+    if (m_game.GetState() == kGameStateBoot || m_game.GetState() == kGameStateIntroMovie || screens == nullptr ||
+        !screens->IsActive() || screens->GetCurrentScreen() != screen)
+    {
+        return false;
+    }
+    const Screen* current = screens->GetScreen(static_cast<ScreenId>(screen));
+    return current != nullptr && current->IsReadingInput();
 }
 
 bool MatchScriptHost::HasClip(const std::string& clip)

@@ -27,6 +27,7 @@ public:
     void Leave() override;
     void Update() override;
     State GetState() const { return m_state; }
+    bool IsReadingInput() const override { return !m_firstFrame && m_state != kCheckingStatistics; }
 
 private:
     void CheckStatistics();

@@ -90,6 +90,8 @@ public:
     virtual void Enter() = 0;
     virtual void Leave() = 0;
     virtual void Update() = 0;
+    // False while the screen would let a key or click pass unread (a script waits for it).
+    virtual bool IsReadingInput() const { return true; }
 };
 
 // Makes the screen of one slot; the menus, which know the screens, fill it in. A null screen leaves

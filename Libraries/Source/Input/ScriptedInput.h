@@ -11,7 +11,7 @@
 //                             InputScriptHost); a clip that is not shown yet is waited for
 //   frame 15 wait turn        the script stops until a local player has the turn and the game
 //   frame 15 wait idle        reads input (turn), until the game reads input again (idle), or
-//   frame 15 wait screen 1    until menu screen N is current and the menus are active;
+//   frame 15 wait screen 1    until menu screen N is current, the menus are active and it reads input;
 //                             frame numbers count only frames the script is not waiting
 //   ... within 60             after a wait or a clip: the seconds it may take (default 300),
 //                             after which the script fails

@@ -165,9 +165,11 @@ TEST(SplashScreen, WaitsForTheLoadAndTakesOnlyAFreshPress)
     ASSERT_TRUE(menus.rig.saves.Manager().IsBusy()) << "the splash starts reading the progress";
     menus.Frames(keys, 1);
     EXPECT_EQ(splash->GetState(), SplashScreen::kCheckingStatistics) << "no check while the load runs";
+    EXPECT_FALSE(splash->IsReadingInput()) << "a script waiting for the splash must not press yet";
     menus.rig.saves.UpdateUntilIdle();
     menus.Frames(keys, 6);
     EXPECT_EQ(splash->GetState(), SplashScreen::kWaitingForKey);
+    EXPECT_TRUE(splash->IsReadingInput());
     EXPECT_EQ(menus.rig.screens.GetCurrentScreen(), kScreenSplash) << "the held skip key does not pass it";
     menus.Frames(keys, 2);
     EXPECT_EQ(menus.rig.screens.GetCurrentScreen(), kScreenMainMenu);
