@@ -967,6 +967,12 @@ void GameRoomScreen::ApplyCharacterChoice()
         return;
     }
     GameSetupSlot& slot = m_setup->GetSlot(static_cast<uint32_t>(seat));
+    if (!m_host && !slot.HasPlayer())
+    {
+        // Only the host puts a member's player in its seat; without one there is nothing to change.
+        PlayMenuScreenSound(kRoomCannotSound);
+        return;
+    }
     if (!m_host)
     {
         GameSetupPlayerDetails& details = slot.GetPlayer()->GetDetails();
@@ -992,6 +998,15 @@ void GameRoomScreen::ApplyCharacterChoice()
         return;
     }
     const GameSetupSlot& local = m_setup->GetSlot(static_cast<uint32_t>(m_localSeat));
+    if (seat != m_localSeat && slot.HasPlayer() && IsOnlineKind(slot.GetKind()))
+    {
+        // The member who sat there is sent away; the seat takes a new player of this machine.
+        if (OnlineSystem* online = m_game.GetOnlineSystem())
+        {
+            online->RemoveMember(slot.GetPlayer()->GetSteamId());
+        }
+        slot.ClearPlayer();
+    }
     bool filled = false;
     if (!slot.HasPlayer())
     {

@@ -412,6 +412,31 @@ TEST(GameRoomHost, RankedRoomsRefuseLocalAndComputerSeatsAndNoSeatGoesOnline)
     EXPECT_FALSE(screen.IsOnline());
 }
 
+TEST(GameRoomHost, AMemberSeatTurnedLocalTakesANewPlayerOfThisMachine)
+{
+    Room room;
+    auto* setup = new GameSetup();
+    setup->SetSlot(0, CreateOccupiedSlot(0, 1, WideString(u"Ada"), 26));
+    setup->GetSlot(0).GetPlayer()->SetSteamId(1);
+    for (uint32_t seat : {1u, 2u})
+    {
+        SharedPtr<GameSetupSlot> member = CreateOccupiedSlot(static_cast<int32_t>(seat),
+                                                             static_cast<int32_t>(seat + 1), WideString(u"Bea"), 3);
+        member->SetKind(kSlotPublicOnline);
+        member->GetPlayer()->SetSteamId(seat + 1);
+        setup->SetSlot(seat, member);
+    }
+    GameRoomScreen& screen = room.Enter(setup, true, 0);
+    ASSERT_TRUE(screen.IsOnline());
+    room.FillSeat("playerSlot2", "btnLocalPlayer", nullptr, "character4");
+    ASSERT_EQ(room.Seat(1).GetKind(), kSlotLocalHuman);
+    const GameSetupPlayer& player = *room.Seat(1).GetPlayer();
+    EXPECT_EQ(player.GetSteamId(), 1u) << "the member's player stayed in a seat of this machine";
+    EXPECT_EQ(player.GetDetails().GetTitle(), 26);
+    EXPECT_EQ(Wide(player.GetName()), "Ada");
+    EXPECT_EQ(player.GetDetails().GetCharacter(), 4);
+}
+
 TEST(GameRoomHost, CharacterDescriptions)
 {
     Room room;
@@ -533,6 +558,20 @@ TEST(GameRoomMember, OnlyItsOwnSeatAnswersAndItsCharacterPopupOpensAtEnter)
     // Leaving an online room leaves it.
     room.rig.screens.SwitchScreen(kScreenMainMenu);
     EXPECT_EQ(room.rig.online.leaveRequests, 1u);
+}
+
+TEST(GameRoomMember, ACharacterForASeatWithoutItsPlayerIsRefused)
+{
+    Room room;
+    GameSetup* setup = MemberSetup(0, 0, false);
+    setup->GetSlot(1).ClearPlayer();
+    GameRoomScreen& screen = room.Enter(setup, false, 1);
+    EXPECT_EQ(screen.GetPopup(), kRoomPopupCharacter);
+    room.sounds.clear();
+    room.Release("character3");
+    EXPECT_EQ(room.sounds, std::vector<int32_t>{kCannot});
+    EXPECT_FALSE(room.Seat(1).HasPlayer());
+    EXPECT_FALSE(screen.IsWaitingForCharacter());
 }
 
 TEST(GameRoomMember, ReadyAndItsRollOverText)
