@@ -543,9 +543,10 @@ void Game::LeaveToTutorial()
 
 bool Game::InstallRoomAfterMatch(bool host, int32_t localSlot)
 {
+    // Without the match's setup the room it came from has nothing to show: the main menu.
     if (m_postGameSetup == nullptr || m_screenManager == nullptr)
     {
-        return m_screenManager != nullptr && m_screenManager->GetScreen(kScreenGameRoom) != nullptr;
+        return false;
     }
     GameSetup* setup = m_postGameSetup;
     m_postGameSetup = nullptr;

@@ -412,6 +412,12 @@ TEST_F(GameStates, LeaveOperationsReachTheirStateThenTheFrontEndWithTheirScreen)
     const auto* room = dynamic_cast<GameRoomScreen*>(m_screens.GetScreen(kScreenGameRoom));
     ASSERT_NE(room, nullptr);
     EXPECT_NE(room->GetSetup(), nullptr);
+
+    // Without a setup the room left in slot 2 has nothing to show.
+    m_game.SetState(kGameStateInMatch);
+    m_game.LeaveToPostGame(nullptr);
+    m_game.Update();
+    EXPECT_EQ(m_screens.GetCurrentScreen(), kScreenMainMenu);
 }
 
 TEST_F(GameStates, AnInvitationWaitsForTheFrontEndAndOpensTheInvitationScreen)
