@@ -86,7 +86,7 @@ inline std::vector<uint8_t> DrawMatch(const DrawnMatch& run)
     }
     {
         Game game(services.device, renderer.get(), String(RootPackageServices::PackagePath().c_str()), ui.get(),
-                  settings.get(), nullptr, BackBufferSize{width, height});
+                  settings.get(), nullptr, BackBufferSize{run.width, run.height});
         EXPECT_TRUE(RootPackageServices::PumpUntilSceneReady(game));
         DevelopmentMatch match(run.options, game, out, stderr);
         // Only a safety net: in fixed steps nothing waits for the clock.
