@@ -213,6 +213,41 @@ void BuildPaletteTextures(Builder& b)
         b.AddTexture("Graphics/Textures/World/tile_layer_2" + s + ".tga",
                      ColourPaletteImage(b.TilePalette().colours, normal[t]));
     }
+    // Night: the tops' self-illumination in steps of the look's glow curve. Every top (an owned one's
+    // rim too) gives off a share of its own colour, all else nothing: owners and layers read while the
+    // land's sides, the plants and the sea go dark. A neutral top that glowed less came too near the
+    // pirates' green under protanopia.
+    const ModelParameters& p = b.P();
+    std::vector<uint32_t> tops;
+    for (const FactionStyle& f : p.factions)
+    {
+        const TileLook look = FactionTileLook(f);
+        tops.insert(tops.end(), {look.top, look.rim, Mix(look.top, 0x000000, 0.12), Mix(look.top, look.rim, 0.25)});
+    }
+    tops.insert(tops.end(), {p.neutralColour, Mix(p.neutralColour, 0x000000, 0.12)});
+    auto among = [](const std::vector<uint32_t>& list, uint32_t rgb)
+    { return std::find(list.begin(), list.end(), rgb) != list.end(); };
+    for (int t = 0; t < 3; ++t)
+    {
+        for (int step = 1; step <= kTopGlowSteps; ++step)
+        {
+            const double share = p.glow * step / kTopGlowSteps;
+            for (int layer = 0; layer < 2; ++layer)
+            {
+                std::vector<uint32_t> glow;
+                for (uint32_t colour : b.TilePalette().colours)
+                {
+                    const uint32_t rgb = colour & 0xFFFFFFu;
+                    const uint32_t shown = layer == 0 ? cracked[t](rgb) : normal[t](rgb);
+                    const double amount = among(tops, rgb) ? share : 0.0;
+                    glow.push_back((colour & 0xFF000000u) | Mix(0x000000, shown, amount));
+                }
+                b.AddTexture("Graphics/Textures/World/tile_layer" + std::string(layer == 0 ? "_cracked" : "") + "_glow" +
+                                 std::to_string(step) + themes[t] + ".tga",
+                             ColourPaletteImage(glow, Plain));
+            }
+        }
+    }
     b.AddTexture(kSceneryPalette, ColourPaletteImage(b.SceneryPalette().colours, Plain));
 }
 

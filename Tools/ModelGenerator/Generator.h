@@ -27,6 +27,10 @@ struct GeneratedContent
     std::vector<GeneratedTexture> textures;
 };
 
+// The tile tops' night glow comes in this many steps ("tile_layer_glow1" up to it), as the world
+// picks them from the look's glow curve.
+constexpr int kTopGlowSteps = 4;
+
 // The colours of the tile tops: each faction's owned top, then the neutral top.
 std::vector<uint32_t> GetBoardColours(const ModelParameters& parameters);
 

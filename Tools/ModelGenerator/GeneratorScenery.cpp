@@ -218,12 +218,12 @@ void BuildScenery(Builder& b)
     const std::string specular = "Graphics/Textures/World/emissive_off.tga";
     const std::string white = kSceneryPalette;
 
-    // The cannon shell: a dark iron ball.
+    // The cannon shell: a dark iron ball, a few pixels across from the default camera.
     {
         Mesh mesh;
-        mesh.AddPyramid(RegularOutline(8, 0.9, 0.0, 0.0), 0.0, 0.9, Opaque(p.metal), 0);
+        mesh.AddPyramid(RegularOutline(8, 2.2, 0.0, 0.0), 0.0, 2.2, Opaque(p.metal), 0);
         Mesh lower;
-        lower.AddPyramid(RegularOutline(8, 0.9, 0.0, 0.0), 0.0, 0.9, Opaque(Mix(p.metal, 0x000000, 0.4)), 0);
+        lower.AddPyramid(RegularOutline(8, 2.2, 0.0, 0.0), 0.0, 2.2, Opaque(Mix(p.metal, 0x000000, 0.4)), 0);
         for (MeshVertex& v : lower.vertices)
         {
             // Turned over about x: a turn, so the winding stays right.

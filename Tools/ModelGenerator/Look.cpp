@@ -18,7 +18,7 @@ struct CurveKind
 };
 const CurveKind kCurves[] = {{"bloom", 1},   {"bright_pass", 1}, {"noise", 1},  {"soft_light_1", 3},
                              {"soft_light_2", 3}, {"sun", 4},   {"fill", 4},   {"ambient", 4},
-                             {"fog", 3},     {"cloud", 4}};
+                             {"fog", 3},     {"cloud", 4},      {"glow", 1}};
 
 struct LookReader : SourceReader
 {
@@ -227,7 +227,7 @@ void GenerateWorldLook(const WorldLook& look, GeneratedContent& content)
             w.Light(n + ".sun", t.curves.at("sun")) + "\", \"FillLight\": \"" + w.Light(n + ".fill", t.curves.at("fill")) +
             "\", \"AmbientLight\": \"" + w.Light(n + ".ambient", t.curves.at("ambient")) + "\", \"FogColour\": \"" +
             w.Colour(n + ".fog", t.curves.at("fog")) + "\", \"CloudColour\": \"" + w.Colour(n + ".cloud", t.curves.at("cloud")) +
-            "\"";
+            "\", \"TileGlow\": \"" + w.Bezier(n + ".glow", t.curves.at("glow"), 0) + "\"";
         w.Object("PostProcessSettings", n, properties);
 
         out += ",\n  {\"group\": \"\", \"objects\": [\n" + w.objects + "\n  ]}";

@@ -21,7 +21,7 @@ using LookCurve = std::vector<LookKey>;
 
 struct ThemeLook
 {
-    // bloom, bright_pass, noise (numbers); soft_light_1, soft_light_2, fog, cloud (colours); sun,
+    // bloom, bright_pass, noise, glow (numbers); soft_light_1, soft_light_2, fog, cloud (colours); sun,
     // fill, ambient (colours whose fourth value is the intensity).
     std::map<std::string, LookCurve> curves;
 };

@@ -59,13 +59,14 @@ bool ReadModelParameters(const std::string& file, const SourceNode& root, ModelP
     reader.Colour(*neutral, "wood", parameters.wood);
     reader.Colour(*neutral, "foliage", parameters.foliage[0]);
     reader.Colour(*neutral, "foliage_alternate", parameters.foliage[1]);
-    reader.Keys(*tile, {"across_flats", "band", "depth", "rim"});
+    reader.Keys(*tile, {"across_flats", "band", "depth", "rim", "night_glow"});
     if (!reader.ok)
         return false;
     reader.Number(*tile, "across_flats", parameters.acrossFlats, 1.0, 100.0);
     reader.Number(*tile, "band", parameters.band, 0.5, 20.0);
     reader.Number(*tile, "depth", parameters.depth, 1.0, 200.0);
     reader.Number(*tile, "rim", parameters.rim, 0.0, 5.0);
+    reader.Number(*tile, "night_glow", parameters.glow, 0.0, 1.0);
     if (!reader.ok)
         return false;
     reader.Keys(*scale, {"buildings", "walkers", "carriers"});

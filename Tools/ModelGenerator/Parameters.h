@@ -37,6 +37,7 @@ struct ModelParameters
     double band = 6.0;                  // height of one layer
     double depth = 36.0;                // how far a tile reaches below its top
     double rim = 1.6;                   // width of the coloured rim of a tile top
+    double glow = 0.0;                  // share of its colour a tile top gives off at full night
     double buildingScale = 1.0;         // harvesters, barracks and cannons
     double walkerScale = 1.0;
     double carrierScale = 1.0;

@@ -327,6 +327,7 @@ void LevelScene::SetUpScene(int32_t visualTheme, float dayNightCycleOffset, cons
     SetUpLighting(scope, dayNightCycleOffset);
 
     CreateTileLayerMaterials(scope);
+    m_tileGlowStep = -1;
     CreateEmissiveTextureMaterials(scope);
     CreateWorldMaterials(scope);
 

@@ -410,6 +410,8 @@ private:
     // Presentation randomness of its own, so the shared stream the match draws from is untouched.
     std::minstd_rand m_random{1};
     int32_t m_visualTheme = 0;
+    // The tile tops' glow step last set on the layer materials; -1 until the first frame sets one.
+    int32_t m_tileGlowStep = -1;
     float m_dayNightCycleOffset = 0.0f;
     bool m_ready = false;
     uint32_t m_playerLeftNotices = 0;

@@ -27,6 +27,7 @@
 #include "world/SceneMatchView.h"
 #include "world/TileNode.h"
 #include "world/WorldLog.h"
+#include "world/WorldMaterials.h"
 #include "world/WorldRecords.h"
 
 #include <cmath>
@@ -232,6 +233,16 @@ void LevelScene::UpdateLighting(float timeOfDay)
     apply(m_sunLight, settings->GetSunLight());
     apply(m_fillLight, settings->GetFillLight());
     apply(m_ambientLight, settings->GetAmbientLight());
+    // The tops glow by night so owners and layers read while the land around them goes dark; the
+    // layer materials are shared, so only a change of step touches them.
+    float glow = 0.0f;
+    settings->GetTileGlow(timeOfDay, glow);
+    const int32_t step = GetTileGlowStep(glow);
+    if (step != m_tileGlowStep)
+    {
+        SetTileLayerGlow(GetResourceScope(), m_visualTheme, step);
+        m_tileGlowStep = step;
+    }
 }
 
 void LevelScene::UpdateLightPhase()

@@ -10,6 +10,9 @@
 #include "world/SceneNames.h"
 #include "world/WorldLog.h"
 
+#include <cmath>
+#include <string>
+
 namespace
 {
 const char* const kOffTexture = "Graphics/Textures/World/emissive_off.tga";
@@ -290,6 +293,38 @@ void CreateWorldMaterials(const ResourceScope* scope)
                 SetMapTexture(*material, kMapDiffuse,
                               entry.inactiveKind == kKindCannon ? cannonInactive : barrackInactive, name);
             }
+        }
+    }
+}
+
+int32_t GetTileGlowStep(float glow)
+{
+    const float clamped = glow < 0.0f ? 0.0f : (glow > 1.0f ? 1.0f : glow);
+    return static_cast<int32_t>(std::lround(clamped * static_cast<float>(kTileGlowSteps)));
+}
+
+String GetTileGlowTextureName(int32_t theme, bool cracked, int32_t step)
+{
+    String name(cracked ? "Graphics/Textures/World/tile_layer_cracked_glow" : "Graphics/Textures/World/tile_layer_glow");
+    name.Append(std::to_string(step).c_str());
+    name.Append(GetVisualThemeSuffix(theme).Text());
+    name.Append(".tga");
+    return name;
+}
+
+void SetTileLayerGlow(const ResourceScope* scope, int32_t theme, int32_t step)
+{
+    static const uint64_t group = HashText("TileLayerTextures");
+    for (const bool cracked : {false, true})
+    {
+        String name(cracked ? "cracked_tile_material" : "non_cracked_tile_material");
+        name.Append(GetVisualThemeSuffix(theme).Text());
+        Material* material = MaterialOf(FindMaterial(scope, HashText(name.Text()), group));
+        const ResourceHandle glow =
+            LookUpTexture(scope, step > 0 ? GetTileGlowTextureName(theme, cracked, step) : String(kOffTexture));
+        if (material != nullptr && glow.IsLoaded())
+        {
+            material->CreateMap(kMapSelfIllumination)->SetTexture(glow);
         }
     }
 }

@@ -20,6 +20,16 @@ String GetEmissiveTextureName(int32_t kind, int32_t faction);
 // The same inactive name with the structure first.
 String MakeStructureInactiveTextureName(int32_t structure, int32_t faction);
 
+// The tile tops' night glow comes in steps: 0 none (by day), up to kTileGlowSteps at full night.
+constexpr int32_t kTileGlowSteps = 4;
+// The step for a glow of the day's look (0 to 1), rounded to the nearest.
+int32_t GetTileGlowStep(float glow);
+// "Graphics/Textures/World/tile_layer{_cracked}_glow{step}{theme suffix}.tga" for steps 1 and up.
+String GetTileGlowTextureName(int32_t theme, bool cracked, int32_t step);
+// The theme's two tile-layer materials take that step's glow as their self-illumination (the off
+// texture at step 0). A material or texture the scope lacks is left as it is.
+void SetTileLayerGlow(const ResourceScope* scope, int32_t theme, int32_t step);
+
 // Each builds its group in the scope unless the group is there already.
 void CreateTileLayerMaterials(const ResourceScope* scope);
 void CreateEmissiveTextureMaterials(const ResourceScope* scope);

@@ -108,7 +108,8 @@ void PostProcessSettings::RegisterProperties()
         .Reference("FillLight", &C::GetFillLightCurve, &C::SetFillLightCurve)
         .Reference("AmbientLight", &C::GetAmbientLightCurve, &C::SetAmbientLightCurve)
         .Reference("FogColour", &C::GetFogColourCurve, &C::SetFogColourCurve)
-        .Reference("CloudColour", &C::GetCloudColourCurve, &C::SetCloudColourCurve);
+        .Reference("CloudColour", &C::GetCloudColourCurve, &C::SetCloudColourCurve)
+        .Reference("TileGlow", &C::GetTileGlowCurve, &C::SetTileGlowCurve);
 }
 
 bool PostProcessSettings::GetBloomIntensity(float time, float& value) const
@@ -124,6 +125,11 @@ bool PostProcessSettings::GetBrightPassTreshold(float time, float& value) const
 bool PostProcessSettings::GetNoiseIntensity(float time, float& value) const
 {
     return EvaluateFloat(m_noiseIntensity, "PostProcessSettings.NoiseIntensity", time, value);
+}
+
+bool PostProcessSettings::GetTileGlow(float time, float& value) const
+{
+    return EvaluateFloat(m_tileGlow, "PostProcessSettings.TileGlow", time, value);
 }
 
 bool PostProcessSettings::GetSoftLightBlendColour1(float time, Vector3& value) const

@@ -74,6 +74,8 @@ public:
     bool GetSoftLightBlendColour2(float time, Vector3& value) const;
     bool GetFogColour(float time, Vector3& value) const;
     bool GetCloudColour(float time, Colour& value) const;
+    // How far the tile tops give off their own colour: 0 by day, 1 at full night.
+    bool GetTileGlow(float time, float& value) const;
 
     LightCurve* GetSunLight() const { return m_sunLight; }
     LightCurve* GetFillLight() const { return m_fillLight; }
@@ -92,6 +94,7 @@ public:
     WORLD_CURVE_ACCESSORS(AmbientLight, LightCurve, m_ambientLight)
     WORLD_CURVE_ACCESSORS(FogColour, ColourCurve, m_fogColour)
     WORLD_CURVE_ACCESSORS(CloudColour, ColourCurve, m_cloudColour)
+    WORLD_CURVE_ACCESSORS(TileGlow, BezierCurve, m_tileGlow)
 #undef WORLD_CURVE_ACCESSORS
 
 private:
@@ -105,6 +108,7 @@ private:
     LightCurve* m_ambientLight = nullptr;
     ColourCurve* m_fogColour = nullptr;
     ColourCurve* m_cloudColour = nullptr;
+    BezierCurve* m_tileGlow = nullptr;
     bool m_postEffectsEnabled = true;
     bool m_timeLocked = false;
     float m_lockedTime = 0.0f;

@@ -443,7 +443,7 @@ TEST(WorldLook, MistakesNameTheLine)
                                "\"soft_light_1\": [[0, \"#FFFFFF\"]], \"soft_light_2\": [[0, \"#FFFFFF\"]],\n"
                                "\"sun\": [[0, \"#FFFFFF\", 1]], \"fill\": [[0, \"#FFFFFF\", 1]], "
                                "\"ambient\": [[0, \"#FFFFFF\", 1]],\n\"fog\": [[0, \"#FFFFFF\"]], "
-                               "\"cloud\": [[0, \"#FFFFFF\", 1]]";
+                               "\"cloud\": [[0, \"#FFFFFF\", 1]], \"glow\": [[0, 0]]";
     auto look = [](const std::string& theme, const std::string& plants)
     {
         return "{\"sample_interval\": 0.01, \"camera\": {\"curve_width\": 1, \"curve_depth\": 1},\n"

@@ -13,6 +13,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -271,6 +272,44 @@ TEST_F(WorldMaterialScope, ASecondSetUpChangesNothingAndMissingGroupsAreFilledIn
     EXPECT_EQ(Dump("TileLayerTextures"), tiles);
     EXPECT_EQ(Dump("EmissiveTextures"), emissive);
     EXPECT_EQ(Dump("materials"), materials);
+}
+
+TEST_F(WorldMaterialScope, TheTileLayersOfOneThemeTakeItsNightGlowStepByStep)
+{
+    FillScope();
+    const std::string world = "Graphics/Textures/World/";
+    for (int32_t step = 1; step <= kTileGlowSteps; ++step)
+    {
+        for (const char* suffix : {"", "_snow", "_rock"})
+        {
+            AddTexture(world + "tile_layer_glow" + std::to_string(step) + suffix + ".tga");
+            AddTexture(world + "tile_layer_cracked_glow" + std::to_string(step) + suffix + ".tga");
+        }
+    }
+    CreateAll();
+    auto glowOf = [&](const std::string& name)
+    { return TextureName(Find("TileLayerTextures", name)->GetMap(kMapSelfIllumination)); };
+
+    SetTileLayerGlow(scope, 1, 3);
+    EXPECT_EQ(glowOf("non_cracked_tile_material_snow"), world + "tile_layer_glow3_snow.tga");
+    EXPECT_EQ(glowOf("cracked_tile_material_snow"), world + "tile_layer_cracked_glow3_snow.tga");
+    // Another theme's materials are not touched.
+    EXPECT_EQ(glowOf("non_cracked_tile_material"), "model_glow.tga");
+    EXPECT_EQ(glowOf("cracked_tile_material_rock"), "model_glow.tga");
+    // Back to day: the off texture, not the model's own.
+    SetTileLayerGlow(scope, 1, 0);
+    EXPECT_EQ(glowOf("non_cracked_tile_material_snow"), kOff);
+    EXPECT_EQ(glowOf("cracked_tile_material_snow"), kOff);
+    // A step without its texture leaves the material as it was.
+    SetTileLayerGlow(scope, 1, kTileGlowSteps + 1);
+    EXPECT_EQ(glowOf("non_cracked_tile_material_snow"), kOff);
+
+    // The look's curve to steps, rounded and held to the range.
+    const std::pair<float, int32_t> steps[] = {{-0.5f, 0}, {0.0f, 0}, {0.12f, 0}, {0.13f, 1}, {0.5f, 2}, {0.99f, 4}, {1.0f, 4}, {3.0f, 4}};
+    for (const auto& [glow, step] : steps)
+    {
+        EXPECT_EQ(GetTileGlowStep(glow), step) << glow;
+    }
 }
 
 TEST_F(WorldMaterialScope, MissingBaseMaterialsSkipTheirRowsOnly)

@@ -44,6 +44,7 @@
 #include "Render/Texture.h"
 #include "world/ClipPlayer.h"
 #include "world/Vegetation.h"
+#include "world/WorldMaterials.h"
 #include "world/WorldRecords.h"
 #include "world/tests/RootPackageTypes.h"
 
@@ -377,6 +378,7 @@ protected:
             light->SetColour(colour);
             light->SetIntensity(intensity);
         }
+        SetTileGlow(*look, time);
         Vector3 fog;
         ASSERT_TRUE(look->GetFogColour(time, fog));
         m_sky = Colour(fog.x, fog.y, fog.z, 1.0f);
@@ -389,6 +391,30 @@ protected:
             haze.rangeEnd = kFogBottom;
         }
         m_renderer->SetFog(haze);
+    }
+
+    // The tile tops' glow at this hour on every tile model's material, as the level scene sets it on
+    // its tile-layer materials.
+    void SetTileGlow(const PostProcessSettings& look, float time)
+    {
+        static_assert(kTopGlowSteps == kTileGlowSteps, "the generator makes the steps the world picks from");
+        float glow = 0.0f;
+        ASSERT_TRUE(look.GetTileGlow(time, glow));
+        const int32_t step = GetTileGlowStep(glow);
+        for (const std::string prefix : {"neutral", "kangaroo", "empire", "pirates", "cartel"})
+        {
+            for (const std::string model : {"_tile", "_tile_cracked", "_tile_broken"})
+            {
+                Material* material = FindMaterial(m_scope, HashText("OstrinBasicMaterial5"), HashText((prefix + model).c_str()))
+                                         .Get<Material>();
+                ASSERT_NE(material, nullptr) << prefix << model;
+                const ResourceHandle texture =
+                    step > 0 ? FindTexture(m_scope, HashText(GetTileGlowTextureName(0, model != "_tile", step).Text()), 0)
+                             : ResourceHandle();
+                ASSERT_TRUE(step == 0 || texture.IsLoaded()) << step;
+                material->CreateMap(kMapSelfIllumination)->SetTexture(texture);
+            }
+        }
     }
 
     // A look-at camera at 52 degrees above the horizon, from the +z side like the game's.

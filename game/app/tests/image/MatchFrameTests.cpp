@@ -1,39 +1,21 @@
 // A frame of the development match in fixed steps, drawn by the whole Game on the display's device
 // through the scene renderer, the particles and the post effects, as the window shows it.
-#include "GoldenImage.h"
+#include "DrawnMatch.h"
 
-#include "Audio/SoundSystem.h"
-#include "Core/FileSystem.h"
-#include "Input/InputManager.h"
-#include "Input/ScriptedInput.h"
-#include "Particles/ParticleModule.h"
-#include "Render/DebugText.h"
 #include "Render/RenderDevice.h"
-#include "Render/RenderTarget.h"
-#include "Render/SceneRenderer.h"
-#include "app/DevelopmentMatch.h"
 #include "app/Game.h"
 #include "match/DebugMenuState.h"
 #include "match/MatchController.h"
 #include "progress/GameSettings.h"
 #include "ui/ScreenManager.h"
-#include "ui/UiSystem.h"
-
-#include "../RootPackageGame.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
 #include <functional>
-#include <memory>
 #include <string>
-#include <thread>
 
 namespace
 {
-// The colour and the depth, as the main loop clears after presenting.
-constexpr uint32_t kFrameClearTargetAndDepth = 3;
 constexpr int kFrameWidth = 640;
 constexpr int kFrameHeight = 360;
 // Updates into the match: five seconds at the fixed step, in the first computer turn.
@@ -45,79 +27,24 @@ constexpr uint32_t kFrameUpdate = 150;
 std::vector<uint8_t> DrawDevelopmentMatch(const std::function<void(Game&)>& beforeLast,
                                           const std::function<void(GameSettings&)>& configure = nullptr)
 {
-    RootPackageServices services(CreateOpenGlBackend(), kFrameWidth, kFrameHeight);
-    EXPECT_NE(services.device->GetWindow(), nullptr);
-    InitialiseParticles(*services.device);
-    CreateDebugText(*services.device, false, 1);
-    std::unique_ptr<SceneRenderer> renderer(CreateSceneRenderer(*services.device));
-    CreateSoundSystem(SoundOutput::Silent);
-    ScriptedInput source(InputScript(), services.device->GetWindow());
-    CreateInputManager(services.device->GetWindow(), &source);
-    UiSystem ui;
-    std::FILE* out = std::tmpfile();
-    EXPECT_NE(out, nullptr);
-    std::vector<uint8_t> frame;
-    std::unique_ptr<GameSettings> settings;
-    if (configure != nullptr)
+    DrawnMatch run;
+    run.options.requested = true;
+    run.options.level = 24;
+    run.options.seats = {2, 1, 2, 0};
+    run.options.seed = 7;
+    run.options.fixedSteps = true;
+    run.width = kFrameWidth;
+    run.height = kFrameHeight;
+    run.updates = kFrameUpdate;
+    run.beforeUpdate = [&](Game& game, uint32_t done)
     {
-        settings = std::make_unique<GameSettings>(kFrameWidth, kFrameHeight);
-        configure(*settings);
-    }
-    {
-        Game game(services.device, renderer.get(), String(RootPackageServices::PackagePath().c_str()), &ui,
-                  settings.get(), nullptr, BackBufferSize{kFrameWidth, kFrameHeight});
-        EXPECT_TRUE(RootPackageServices::PumpUntilSceneReady(game));
-        DevelopmentMatchOptions options;
-        options.requested = true;
-        options.level = 24;
-        options.seats = {2, 1, 2, 0};
-        options.seed = 7;
-        options.fixedSteps = true;
-        DevelopmentMatch match(options, game, out, stderr);
-        // Only a safety net: in fixed steps nothing waits for the clock.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-        bool lastPrepared = false;
-        while (match.GetMatchUpdates() < kFrameUpdate && !game.IsQuitRequested() &&
-               std::chrono::steady_clock::now() < deadline)
+        if (done + 1 == kFrameUpdate)
         {
-            if (!lastPrepared && match.GetMatchUpdates() + 1 == kFrameUpdate)
-            {
-                beforeLast(game);
-                lastPrepared = true;
-            }
-            match.Update();
-            game.Update();
-            if (game.GetBootStep() == 1)
-            {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            // Every frame of the match is drawn, as in the window.
-            if (game.GetState() == kGameStateInMatch)
-            {
-                game.Draw();
-                if (game.IsFrameRendered())
-                {
-                    // As the main loop does: the frame's debug text over everything else.
-                    FlushDebugText();
-                    services.device->Present();
-                    // At the back buffer's size: a test may change the mode on the way.
-                    const BackBufferTarget& back = services.device->GetBackBufferTarget();
-                    frame = ReadBackFrame(*services.device, static_cast<int>(back.GetWidth()),
-                                          static_cast<int>(back.GetHeight()));
-                    services.device->Clear(game.GetClearColour(), kFrameClearTargetAndDepth);
-                }
-            }
-            FileSystem::Update();
+            beforeLast(game);
         }
-        EXPECT_EQ(match.GetMatchUpdates(), kFrameUpdate);
-    }
-    std::fclose(out);
-    DestroyInputManager();
-    DestroySoundSystem();
-    renderer.reset();
-    DestroyDebugText();
-    ShutdownParticles();
-    return frame;
+    };
+    run.configure = configure;
+    return DrawMatch(run);
 }
 
 TEST(MatchFrame, DrawsTheDevelopmentMatchInFixedSteps)
