@@ -12,6 +12,7 @@
 #include "Render/GlBackend.h"
 #include "Render/RenderDevice.h"
 #include "ui/tests/StringTableTestSupport.h"
+#include "ui/tests/TextMeasureTestSupport.h"
 #include "ui/tests/TutorialInfoKeys.h"
 
 #include <gtest/gtest.h>
@@ -138,66 +139,11 @@ const ClipName kClips[] = {
     {"_root.tutorialCompleted", Kind::Clip, {"Start"}},
 };
 
-// The English texts of the game's tables by label, as their sources hold them.
+// The English texts of the game's tables by label.
 std::map<std::string, std::u16string> EnglishTexts()
 {
-    std::map<std::string, std::u16string> texts;
-    for (const char* area : {"match", "menus", "story"})
-    {
-        for (auto& [label, text] :
-             ReadStringSource(std::string(VELLMOOR_SOURCE_DIR) + "/content/strings/en/" + area + ".po"))
-        {
-            texts[label] = text;
-        }
-    }
-    return texts;
+    return SourceTextsOf("en");
 }
-
-// How far a text field's text reaches when the HUD draws it at 1280x720, one pixel a movie unit: the
-// rightmost and lowest ink, from the field's corner, laid out as the renderer lays it out.
-class TextMeasure
-{
-public:
-    TextMeasure()
-        : m_device(CreateRenderDevice(RenderDeviceSettings(), CreateNullGlBackend())), m_renderer(*m_device)
-    {
-        // The face the HUD's fonts map to (content/movies/fonts_en/faces.txt).
-        std::ifstream in("/usr/share/fonts/truetype/lato/Lato-Regular.ttf", std::ios::binary);
-        m_bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        m_face = m_rasteriser->OpenFace(m_bytes);
-    }
-
-    bool Ready() const { return m_face != nullptr; }
-
-    // False when the field draws no ink at all.
-    bool Measure(const ClipPlacement& field, const std::u16string& text, float& right, float& bottom)
-    {
-        const int pixels = static_cast<int>(std::lround(field.size));
-        const GlyphSize size{pixels, pixels};
-        std::vector<LaidOutGlyph> glyphs;
-        m_renderer.LayOut(*m_face, WideString(text.c_str()), size, field.width, field.align, glyphs);
-        right = bottom = 0.0f;
-        bool inked = false;
-        for (const LaidOutGlyph& glyph : glyphs)
-        {
-            GlyphBitmap bitmap;
-            if (m_face->Render(glyph.character, size, bitmap) && bitmap.width > 0)
-            {
-                inked = true;
-                right = std::max(right, glyph.x + static_cast<float>(bitmap.left + bitmap.width));
-                bottom = std::max(bottom, glyph.baseline + static_cast<float>(bitmap.top + bitmap.height));
-            }
-        }
-        return inked;
-    }
-
-private:
-    std::unique_ptr<RenderDevice> m_device;
-    MovieRenderer m_renderer;
-    std::unique_ptr<GlyphRasteriser> m_rasteriser = CreateGlyphRasteriser();
-    std::vector<uint8_t> m_bytes;
-    std::unique_ptr<GlyphFace> m_face;
-};
 
 // The English text of the label stays, in the field's own face and size, inside the field's width and
 // above the limit (in the field's parent's units).
