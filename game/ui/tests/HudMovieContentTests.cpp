@@ -521,6 +521,30 @@ TEST_F(HudMovie, IndicatorsLeaveTheirTileUnderThePointer)
     }
 }
 
+// The pause dims what lies below its panel and takes the pointer there; what a paused match shows
+// for the player to answer (the lessons' popups, the dialogs) lies above it.
+TEST_F(HudMovie, WhatAPausedMatchAsksAboutLiesAboveThePause)
+{
+    const auto& children = view->GetRootClip().m_children;
+    const auto depth = [&](const std::string& name)
+    {
+        for (size_t i = 0; i < children.size(); ++i)
+        {
+            if (children[i]->GetName() == name)
+            {
+                return static_cast<int>(i);
+            }
+        }
+        ADD_FAILURE() << name << " missing";
+        return -1;
+    };
+    const int pause = depth("pausePanel");
+    for (const char* name : {"tutorialInfoPopup", "tutorialErrorPopup", "endTurnDialog", "errorDialog"})
+    {
+        EXPECT_GT(depth(name), pause) << name;
+    }
+}
+
 // Every step a lesson shows is a frame of the information popup with its own picture and its own
 // text, and nothing else of another step; the heading ends above the picture, the text within its
 // column above the button, in the game's English at 1280x720.
