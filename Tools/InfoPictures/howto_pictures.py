@@ -17,7 +17,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from info_pictures import (LIGHT, ORANGE, OUTLINE, SKY, Picture, centre_of, fmt,  # noqa: E402
-                           island, points)
+                           island, points, write_pictures)
 
 WIDE, TALL, SHOWN = 320, 160, 1.5
 
@@ -309,32 +309,17 @@ DIAGRAMS = [
 ]
 
 
+def drawn(draw):
+    """The diagram with its lowered group closed."""
+    def finished():
+        p = draw()
+        p.add('</g>')
+        return p
+    return finished
+
+
 def main(arguments):
-    check = "--check" in arguments
-    folders = [a for a in arguments if not a.startswith("--")]
-    if len(folders) != 1:
-        sys.stderr.write("usage: howto_pictures.py [--check] <movie pictures folder>\n")
-        return 2
-    differing = []
-    for topic, draw in DIAGRAMS:
-        path = os.path.join(folders[0], "howto" + topic + ".svg")
-        drawing = draw()
-        drawing.add('</g>')
-        text = drawing.text()
-        if check:
-            try:
-                with open(path, encoding="utf-8") as existing:
-                    same = existing.read() == text
-            except OSError:
-                same = False
-            if not same:
-                differing.append(path)
-        else:
-            with open(path, "w", encoding="utf-8", newline="\n") as out:
-                out.write(text)
-    for path in differing:
-        sys.stderr.write("%s: differs from what the script draws\n" % path)
-    return 1 if differing else 0
+    return write_pictures(arguments, "howto_pictures.py", "howto", [(topic, drawn(draw)) for topic, draw in DIAGRAMS])
 
 
 if __name__ == "__main__":

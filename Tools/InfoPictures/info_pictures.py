@@ -613,15 +613,17 @@ PICTURES = [
 ]
 
 
-def main(arguments):
+def write_pictures(arguments, script, prefix, pictures):
+    """Writes each picture as <prefix><key>.svg in the folder the arguments name, or with --check
+    compares instead; returns the exit status."""
     check = "--check" in arguments
     folders = [a for a in arguments if not a.startswith("--")]
     if len(folders) != 1:
-        sys.stderr.write("usage: info_pictures.py [--check] <movie folder>\n")
+        sys.stderr.write("usage: %s [--check] <movie folder>\n" % script)
         return 2
     differing = []
-    for key, draw in PICTURES:
-        path = os.path.join(folders[0], "info" + key + ".svg")
+    for key, draw in pictures:
+        path = os.path.join(folders[0], prefix + key + ".svg")
         text = draw().text()
         if check:
             try:
@@ -637,6 +639,10 @@ def main(arguments):
     for path in differing:
         sys.stderr.write("%s: differs from what the script draws\n" % path)
     return 1 if differing else 0
+
+
+def main(arguments):
+    return write_pictures(arguments, "info_pictures.py", "info", PICTURES)
 
 
 if __name__ == "__main__":
