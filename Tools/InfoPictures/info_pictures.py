@@ -59,8 +59,11 @@ def hexagon(x, y, scale=1.0):
 
 
 class Picture:
-    def __init__(self, title):
+    """A drawing of width x height units, written to be shown `shown` times that size."""
+
+    def __init__(self, title, width=WIDTH, height=HEIGHT, shown=1.0):
         self.title = title
+        self.width, self.height, self.shown = width, height, shown
         self.parts = []
         self.tiles = []
 
@@ -70,10 +73,11 @@ class Picture:
     # --- the board ---------------------------------------------------------------------------
 
     def sea(self):
-        self.add('<rect x="1" y="1" width="%d" height="%d" rx="8" fill="%s"/>' % (WIDTH - 2, HEIGHT - 2, SEA))
-        for row, y in enumerate(range(22, HEIGHT - 8, 26)):
+        self.add('<rect x="1" y="1" width="%d" height="%d" rx="8" fill="%s"/>'
+                 % (self.width - 2, self.height - 2, SEA))
+        for row, y in enumerate(range(22, self.height - 8, 26)):
             x = 14 + (row % 2) * 30
-            while x < WIDTH - 40:
+            while x < self.width - 40:
                 self.add('<path d="M%s,%s q5,-3 10,0 t10,0" fill="none" stroke="%s" stroke-width="1.5" '
                          'stroke-linecap="round"/>' % (fmt(x), fmt(y), SEA_LINE))
                 x += 64
@@ -286,14 +290,14 @@ class Picture:
 
     def text(self):
         body = "\n  ".join(self.parts)
-        return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">\n'
+        return ('<svg xmlns="http://www.w3.org/2000/svg" width="%s" height="%s" viewBox="0 0 %d %d">\n'
                 '  <title>%s</title>\n'
                 '  <clipPath id="frame"><rect x="1" y="1" width="%d" height="%d" rx="8"/></clipPath>\n'
                 '  <g clip-path="url(#frame)">\n  %s\n  </g>\n'
                 '  <rect x="1" y="1" width="%d" height="%d" rx="8" fill="none" stroke="#e8eef2" '
                 'stroke-opacity="0.9" stroke-width="2"/>\n</svg>\n'
-                % (WIDTH, HEIGHT, WIDTH, HEIGHT, self.title, WIDTH - 2, HEIGHT - 2, body, WIDTH - 2,
-                   HEIGHT - 2))
+                % (fmt(self.width * self.shown), fmt(self.height * self.shown), self.width, self.height, self.title,
+                   self.width - 2, self.height - 2, body, self.width - 2, self.height - 2))
 
 
 # Digits as rounded strokes in a 5 x 9 box, so a picture needs no font.
@@ -609,15 +613,17 @@ PICTURES = [
 ]
 
 
-def main(arguments):
+def write_pictures(arguments, script, prefix, pictures):
+    """Writes each picture as <prefix><key>.svg in the folder the arguments name, or with --check
+    compares instead; returns the exit status."""
     check = "--check" in arguments
     folders = [a for a in arguments if not a.startswith("--")]
     if len(folders) != 1:
-        sys.stderr.write("usage: info_pictures.py [--check] <movie folder>\n")
+        sys.stderr.write("usage: %s [--check] <movie folder>\n" % script)
         return 2
     differing = []
-    for key, draw in PICTURES:
-        path = os.path.join(folders[0], "info" + key + ".svg")
+    for key, draw in pictures:
+        path = os.path.join(folders[0], prefix + key + ".svg")
         text = draw().text()
         if check:
             try:
@@ -633,6 +639,10 @@ def main(arguments):
     for path in differing:
         sys.stderr.write("%s: differs from what the script draws\n" % path)
     return 1 if differing else 0
+
+
+def main(arguments):
+    return write_pictures(arguments, "info_pictures.py", "info", PICTURES)
 
 
 if __name__ == "__main__":

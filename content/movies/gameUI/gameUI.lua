@@ -484,7 +484,6 @@ for _, child in ipairs({
     { name = "framerate", symbol = "FrameRate", visible = false },
     { name = "tutorialPanel", symbol = "TutorialPanel", visible = false },
     { name = "tutorialButtons", symbol = "TutorialButtons", visible = false },
-    { name = "tutorialInfoPopup", symbol = "TutorialInfoPopup", visible = false },
     { name = "arrow", symbol = "Arrow", visible = false },
     { name = "menuArrow", symbol = "Arrow", visible = false },
     -- Pause dims the HUD below it; dialogs and popups stay bright above it.
@@ -493,6 +492,8 @@ for _, child in ipairs({
     { name = "victoryPopup", symbol = "VictoryPopup", visible = false },
     { name = "eliminationPopup", symbol = "EliminationPopup", visible = false },
     { name = "errorDialog", symbol = "ErrorDialog", visible = false },
+    -- Shown while the match is paused for it: above the pause's dim, or it would cover the button.
+    { name = "tutorialInfoPopup", symbol = "TutorialInfoPopup", visible = false },
     { name = "tutorialErrorPopup", symbol = "TutorialErrorPopup", visible = false },
     { name = "tutorialCompleted", symbol = "TutorialCompleted", visible = false },
 }) do

@@ -882,24 +882,26 @@ local function topicList(symbol, topics)
 end
 topicList("TopicsGeneral", TOPICS.general)
 topicList("TopicsTileActions", TOPICS.tileActions)
-local imageLabels, imageChildren = {}, { { name = "bg", symbol = P(760, 500) } }
-local TOPIC_ICONS = { Overview = "crest", Controls = "person", VictoryConditions = "star", BuildingCapturing = "emblem1",
-                      Support = "star", ChainReaction = "info", Bonus = "star", Harvester = "emblem0",
-                      PowerHarvest = "info", Cannon = "emblem2", Ammo = "dot", Barrack = "emblem3", Unit = "person",
-                      Airship = "globe" }
+-- Each topic shows its heading, below it the diagram of its rule (pictures/howto<Topic>.svg, drawn by
+-- Tools/InfoPictures at the size shown here) and below that its text, which wraps in the space left.
+local TOPIC_PANEL_WIDTH, TOPIC_PANEL_HEIGHT = 760, 500
+local DIAGRAM_WIDTH, DIAGRAM_HEIGHT, DIAGRAM_Y = 480, 240, 76
+local imageLabels, imageChildren = {}, { { name = "bg", symbol = P(TOPIC_PANEL_WIDTH, TOPIC_PANEL_HEIGHT) } }
 local frameCount = 0
 for _, group in ipairs({ TOPICS.general, TOPICS.tileActions }) do
     for _, topic in ipairs(group) do
         frameCount = frameCount + 1
         imageLabels[topic[2]] = frameCount
-        imageChildren[#imageChildren + 1] = { name = "picture", symbol = artSymbol(TOPIC_ICONS[topic[2]]), x = 40,
-                                              y = 36, scale = 1.5, from = frameCount, to = frameCount }
-        local heading = text("txtHeading", 130, 44, 590, 28, ORANGE, "left", "$TitleFont", topic[3])
+        imageChildren[#imageChildren + 1] = { name = "picture", symbol = artSymbol("howto" .. topic[2]),
+                                              x = (TOPIC_PANEL_WIDTH - DIAGRAM_WIDTH) / 2, y = DIAGRAM_Y,
+                                              from = frameCount, to = frameCount }
+        local heading = text("txtHeading", 40, 24, 680, 28, ORANGE, "left", "$TitleFont", topic[3])
         heading.from, heading.to = frameCount, frameCount
         imageChildren[#imageChildren + 1] = heading
     end
 end
-imageChildren[#imageChildren + 1] = text("txtHowToPlay", 40, 140, 680, 19, WHITE, "left", "$NormalFont")
+imageChildren[#imageChildren + 1] = text("txtHowToPlay", 40, DIAGRAM_Y + DIAGRAM_HEIGHT + 20, 680, 19, WHITE, "left",
+                                         "$NormalFont")
 movie.symbol("TopicImages", { frames = frameCount, playing = false, labels = imageLabels, children = imageChildren })
 on("HowToPlay", nil, {
     screenTitle("HowToPlay", L("Menu_HowToPlay", "How to play")),

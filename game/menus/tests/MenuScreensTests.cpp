@@ -30,6 +30,9 @@ public:
         controller->Update();
         OwnedPtr<MatchController> owned(rig.controller.release());
         rig.game.StartMatch(owned);
+        // The game's first frame with the match takes the start over, as a running game does before
+        // any menu can open; a start still pending would turn a later leave back into the match.
+        rig.game.Update();
         auto recording = std::make_unique<RecordingMenuView>();
         view = recording.get();
         rig.screens.UseMovieView(std::move(recording));
@@ -101,6 +104,7 @@ TEST(PauseScreen, TheQuestionHoldsTheKeysNoKeepsThePauseAndYesLeaves)
     std::vector<int32_t> sounds;
     g_pauseSounds = &sounds;
     const MenuScreenSoundPlayer before = SetMenuScreenSoundPlayer(RecordPauseSound);
+    screens.SetScreen(kScreenMainMenu, SharedPtr<Screen>(new MainMenuScreen(match.rig.game)));
     ASSERT_EQ(screens.GetCurrentScreen(), kScreenPause);
     EXPECT_TRUE(screens.IsActive()) << "the opening press does not close the menu";
     const std::string info = "frmInfoBar.txtInfoText.text";
@@ -131,6 +135,12 @@ TEST(PauseScreen, TheQuestionHoldsTheKeysNoKeepsThePauseAndYesLeaves)
     EXPECT_EQ(match.rig.game.GetState(), kGameStateLeaveToMainMenu);
     EXPECT_EQ(match.rig.SavedProgress(), 1u);
     EXPECT_FALSE(PausableTimer::IsPaused()) << "the timers do not wait for the next match";
+    // The game's next update takes the match down and shows the main menu.
+    match.rig.game.Update();
+    EXPECT_EQ(match.rig.game.GetState(), kGameStateFrontEnd);
+    EXPECT_FALSE(match.rig.game.HasMatchController());
+    EXPECT_TRUE(screens.IsActive());
+    EXPECT_EQ(screens.GetCurrentScreen(), kScreenMainMenu);
     SetMenuScreenSoundPlayer(before);
     g_pauseSounds = nullptr;
 }

@@ -139,19 +139,10 @@ const ClipName kClips[] = {
     {"_root.tutorialCompleted", Kind::Clip, {"Start"}},
 };
 
-// The English texts of the game's tables by label, as their sources hold them.
+// The English texts of the game's tables by label.
 std::map<std::string, std::u16string> EnglishTexts()
 {
-    std::map<std::string, std::u16string> texts;
-    for (const char* area : {"match", "menus", "story"})
-    {
-        for (auto& [label, text] :
-             ReadStringSource(std::string(VELLMOOR_SOURCE_DIR) + "/content/strings/en/" + area + ".po"))
-        {
-            texts[label] = text;
-        }
-    }
-    return texts;
+    return SourceTextsOf("en");
 }
 
 // The English text of the label stays, in the field's own face and size, inside the field's width and
@@ -527,6 +518,30 @@ TEST_F(HudMovie, IndicatorsLeaveTheirTileUnderThePointer)
             }
         }
         view->SetVariable((std::string(c.clip) + "._visible").c_str(), GFxValue(false));
+    }
+}
+
+// The pause dims what lies below its panel and takes the pointer there; what a paused match shows
+// for the player to answer (the lessons' popups, the dialogs) lies above it.
+TEST_F(HudMovie, WhatAPausedMatchAsksAboutLiesAboveThePause)
+{
+    const auto& children = view->GetRootClip().m_children;
+    const auto depth = [&](const std::string& name)
+    {
+        for (size_t i = 0; i < children.size(); ++i)
+        {
+            if (children[i]->GetName() == name)
+            {
+                return static_cast<int>(i);
+            }
+        }
+        ADD_FAILURE() << name << " missing";
+        return -1;
+    };
+    const int pause = depth("pausePanel");
+    for (const char* name : {"tutorialInfoPopup", "tutorialErrorPopup", "endTurnDialog", "errorDialog"})
+    {
+        EXPECT_GT(depth(name), pause) << name;
     }
 }
 

@@ -6,11 +6,13 @@
 #include "Movie/GFxMovieView.h"
 #include "Movie/MovieClip.h"
 #include "Movie/tests/MovieTestSupport.h"
+#include "ui/tests/TextMeasure.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -585,6 +587,79 @@ TEST_F(MovieNames, EachScreenFindsItsOwnNames)
     ASSERT_TRUE(view->GotoLabeledFrame("TrophyProgress"));
     view->Advance(0.0f);
     EXPECT_EQ(view->FindClip("_root.iconAchievement11")->GetTotalFrames(), 13u);
+    EXPECT_TRUE(kit.log->lines.empty()) << kit.log->lines.front();
+}
+
+// Each how-to-play topic shows its own diagram, drawn at the size it is shown at, between its heading
+// and its text; the text, in every language, stays within the panel's width and above its foot.
+TEST_F(MovieNames, EachHowToPlayTopicShowsItsDiagramBetweenItsHeadingAndItsText)
+{
+    view = Load("menu");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(view->GotoLabeledFrame("HowToPlay"));
+    view->Advance(0.0f);
+    TextMeasure measure;
+    ASSERT_TRUE(measure.Ready());
+    std::map<std::string, std::map<std::string, std::u16string>> languages;
+    for (const char* language : {"en", "fr", "de", "es"})
+    {
+        languages[language] = SourceTextsOf(language);
+    }
+    const MovieClip* images = view->FindClip("_root.frmImages");
+    ASSERT_NE(images, nullptr);
+    const MovieClip* text = images->FindChild("txtHowToPlay");
+    ASSERT_NE(text, nullptr);
+    const MovieClip* panel = images->FindChild("bg");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->m_symbol, nullptr);
+    const float panelBottom = panel->m_y + panel->m_symbol->shapes.front().height;
+    // Each topic's frame and the label of the text the screen shows with it.
+    const std::pair<const char*, const char*> topics[] = {
+        {"Overview", "Label_HowToPlayBackgroundInformation"},
+        {"Controls", "Desc_Controls"},
+        {"VictoryConditions", "Desc_VictoryConditions"},
+        {"BuildingCapturing", "Desc_BuildingCapturing"},
+        {"Support", "Desc_SupportingFunds"},
+        {"ChainReaction", "Desc_ChainReaction"},
+        {"Bonus", "Desc_EliminationBonus"},
+        {"Harvester", "Desc_Harvester"},
+        {"PowerHarvest", "Desc_PowerHarvest"},
+        {"Cannon", "Desc_Cannon"},
+        {"Ammo", "Desc_Ammo"},
+        {"Barrack", "Desc_Barrack"},
+        {"Unit", "Desc_Unit"},
+        {"Airship", "Desc_Airship"},
+    };
+    for (const auto& [frame, label] : topics)
+    {
+        SCOPED_TRACE(frame);
+        Goto("frmImages", frame);
+        const MovieClip* picture = images->FindChild("picture");
+        const MovieClip* heading = images->FindChild("txtHeading");
+        ASSERT_NE(picture, nullptr);
+        ASSERT_NE(heading, nullptr);
+        ASSERT_NE(picture->m_symbol, nullptr);
+        ASSERT_EQ(picture->m_symbol->shapes.size(), 1u);
+        const ClipShape& art = picture->m_symbol->shapes.front();
+        EXPECT_EQ(art.asset->name, std::string("howto") + frame);
+        // Drawn once, at one texel a pixel at 1280x720: not scaled up, and no second scale to load.
+        EXPECT_EQ(picture->m_scaleX, 1.0f);
+        EXPECT_EQ(view->GetMovieData().FindAtlasPage(art.asset->image.page, 2), nullptr);
+        EXPECT_LE(picture->m_x + art.asset->image.width, panel->m_x + panel->m_symbol->shapes.front().width);
+        EXPECT_LE(heading->m_y + heading->GetPlacement()->size * 1.5f, picture->m_y);
+        EXPECT_LE(picture->m_y + art.asset->image.height, text->m_y);
+        for (const auto& [language, texts] : languages)
+        {
+            const auto found = texts.find(label);
+            ASSERT_NE(found, texts.end()) << language << " " << label;
+            float right = 0.0f;
+            float bottom = 0.0f;
+            ASSERT_TRUE(measure.Measure(*text->GetPlacement(), found->second, right, bottom)) << language;
+            // A glyph's ink may stand a pixel past its advance.
+            EXPECT_LE(right, text->GetPlacement()->width + 2.0f) << language;
+            EXPECT_LE(text->m_y + bottom, panelBottom - 12.0f) << language;
+        }
+    }
     EXPECT_TRUE(kit.log->lines.empty()) << kit.log->lines.front();
 }
 

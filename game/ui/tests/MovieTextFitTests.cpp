@@ -32,16 +32,7 @@ using Texts = std::map<std::string, std::u16string>;
 
 Texts LanguageTexts(const std::string& language)
 {
-    Texts texts;
-    for (const char* area : {"match", "menus", "story"})
-    {
-        for (auto& [label, text] :
-             ReadStringSource(std::string(VELLMOOR_SOURCE_DIR) + "/content/strings/" + language + "/" + area + ".po"))
-        {
-            texts[label] = text;
-        }
-    }
-    return texts;
+    return SourceTextsOf(language);
 }
 
 // A caption names a label ("Menu_Back"); "$..." is shown as it stands, and "+0" is no label.

@@ -1,13 +1,15 @@
 #pragma once
 // How far a text field's text reaches when a movie draws it at 1280x720, one pixel a movie unit:
 // the leftmost, rightmost and lowest ink from the field's corner and the number of lines, laid out
-// as the renderer lays it out, in the face every movie font maps to (content/movies/fonts_en).
+// as the renderer lays it out, in the face every movie font maps to (content/movies/fonts_en); and
+// the texts of the game's string sources, by label.
 
 #include "Movie/GlyphRasteriser.h"
 #include "Movie/MovieClip.h"
 #include "Movie/MovieRenderer.h"
 #include "Render/GlBackend.h"
 #include "Render/RenderDevice.h"
+#include "ui/tests/StringTableTestSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +22,21 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+// The texts of one language's tables by label ("en", "fr", "de", "es"), as their sources hold them.
+inline std::map<std::string, std::u16string> SourceTextsOf(const std::string& language)
+{
+    std::map<std::string, std::u16string> texts;
+    for (const char* area : {"match", "menus", "story"})
+    {
+        for (auto& [label, text] : ReadStringSource(std::string(VELLMOOR_SOURCE_DIR) + "/content/strings/" +
+                                                    language + "/" + area + ".po"))
+        {
+            texts[label] = text;
+        }
+    }
+    return texts;
+}
 
 struct TextReach
 {

@@ -18,22 +18,43 @@
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace
 {
 
+// The rules a lesson is played under: the game's own records, or the rig's round test values. Under
+// the round values the opponent's scripted purchases and its opening shot were beyond the per-turn
+// limit and the cannon's reach, and were dropped; the learner's scripts of lessons 7 to 11 were
+// written against those values and still play under them.
+enum class Rules
+{
+    Shipped,
+    RoundTestValues,
+};
+
 // The state rig with a shipped tutorial map as its level, the real information screen in its slot
 // and the popup's continue button beside the HUD's others.
 class LessonRun : public StateRig
 {
 public:
-    LessonRun(int lesson, const std::string& script) : StateRig(script, 2), m_lesson(lesson)
+    LessonRun(int lesson, const std::string& script, Rules rules) : StateRig(script, 2), m_lesson(lesson)
     {
-        rig.config.session.m_tutorialTimeAfterPopup = 0.0f;
-        rig.config.session.m_tutorialTimeAfterTask = 0.0f;
-        rig.config.session.m_tutorialTimeAfterCompletion = 0.0f;
+        if (rules == Rules::Shipped)
+        {
+            shipped.emplace();
+        }
+        for (SessionProperties* session : {&rig.config.session, shipped ? &shipped->session : nullptr})
+        {
+            if (session != nullptr)
+            {
+                session->m_tutorialTimeAfterPopup = 0.0f;
+                session->m_tutorialTimeAfterTask = 0.0f;
+                session->m_tutorialTimeAfterCompletion = 0.0f;
+            }
+        }
         LevelMapSource map;
         std::string reason;
         EXPECT_TRUE(tutorial_test::ReadTutorialMap(lesson, map, reason)) << reason;
@@ -157,6 +178,7 @@ public:
         return false;
     }
 
+    std::optional<ScopedGameProperties> shipped;
     SharedPtr<BoardHashes> hashes;
 
 private:
@@ -293,9 +315,9 @@ struct LessonResult
     std::vector<uint64_t> hashes;
 };
 
-LessonResult Play(int lesson, const std::string& script, int limit)
+LessonResult Play(int lesson, const std::string& script, int limit, Rules rules = Rules::Shipped)
 {
-    LessonRun run(lesson, script);
+    LessonRun run(lesson, script, rules);
     SaveManager::Instance()->GetPlayerProgress()->SetTutorialProgress(lesson);
     run.Begin();
     LessonResult result;
@@ -310,15 +332,16 @@ LessonResult Play(int lesson, const std::string& script, int limit)
 
 // Plays the lesson twice from the script: each run hands over to the next lesson, with the
 // progress raised to it, after the given number of turn starts, and both give the same boards.
-void ExpectLessonCompleted(int lesson, const std::string& script, std::size_t turnStarts)
+void ExpectLessonCompleted(int lesson, const std::string& script, std::size_t turnStarts,
+                           Rules rules = Rules::Shipped)
 {
-    const LessonResult first = Play(lesson, script, 4000);
+    const LessonResult first = Play(lesson, script, 4000, rules);
     EXPECT_TRUE(first.handedOver);
     EXPECT_EQ(first.left, kGameStateLeaveToTutorialLesson);
     EXPECT_EQ(first.progress, lesson + 1);
     EXPECT_EQ(first.nextLesson, lesson + 1);
     EXPECT_EQ(first.hashes.size(), turnStarts);
-    const LessonResult second = Play(lesson, script, 4000);
+    const LessonResult second = Play(lesson, script, 4000, rules);
     EXPECT_EQ(first.hashes, second.hashes);
 }
 
@@ -469,7 +492,76 @@ TEST(LessonRun, ReinforcementsTakesBothEnemyTiles)
         Steps({"continue", "continue", "wait turn", "buy F7 49", "move 49 60", "move 37 49", "move 38 49",
                "move 48 49", "end turn", "move 60 71", "move 49 60", "end turn", "move 71 82", "move 60 71",
                "end turn", "move 82 93", "move 71 82", "end turn", "move 82 94"});
-    ExpectLessonCompleted(7, script, 9);
+    ExpectLessonCompleted(7, script, 9, Rules::RoundTestValues);
+}
+
+// Under the game's own prices and limits the opponent's script buys what it says: lesson 7's five
+// walkers at its new barrack on 93, lesson 8's opening shell at 48, then its barrack and eight
+// walkers on 72. (Under the rig's round values, four walkers a turn and a reach of 3, each of these
+// was dropped as invalid.)
+TEST(LessonRun, TheOpponentsScriptedPurchasesAndShotComeThrough)
+{
+    struct Expected
+    {
+        uint32_t tile;
+        bool barrack;
+        uint32_t soldiers;
+    };
+    struct Case
+    {
+        int lesson;
+        std::vector<std::string> steps;
+        std::vector<Expected> tiles;
+        int warnings;
+    };
+    const Case cases[] = {
+        {7, {"continue", "continue", "wait turn", "end turn", "end turn"}, {{93, true, 8}}, 0},
+        {8,
+         {"continue", "continue", "wait turn", "end turn", "end turn", "end turn"},
+         {{72, true, 11}, {48, false, 0}},
+         1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.lesson);
+        LessonRun run(c.lesson, Steps(c.steps), Rules::Shipped);
+        SaveManager::Instance()->GetPlayerProgress()->SetTutorialProgress(c.lesson);
+        run.Begin();
+        const Board& board = *run.Session().GetBoard();
+        std::vector<uint32_t> before;
+        for (const Expected& e : c.tiles)
+        {
+            before.push_back(board.GetTile(e.tile)->GetNumTotalSoldiers());
+        }
+        // The learner reads each warning (lesson 8's: walkers lost to the enemy's cannon) and
+        // closes it.
+        int warnings = 0;
+        for (int frame = 0; frame < 4000 && !run.devices.source.IsFinished(); ++frame)
+        {
+            run.LessonFrame();
+            if (run.rig.screens.GetCurrentScreen() == kScreenTutorialFail)
+            {
+                ++warnings;
+                run.rig.ui.GetReleasedSignal().Emit(String("btnCenter"));
+            }
+        }
+        EXPECT_EQ(warnings, c.warnings);
+        ASSERT_TRUE(run.devices.source.IsFinished());
+        for (size_t i = 0; i < c.tiles.size(); ++i)
+        {
+            const Expected& e = c.tiles[i];
+            const Tile& tile = *board.GetTile(e.tile);
+            EXPECT_EQ(tile.HasBarrack(), e.barrack) << e.tile;
+            if (e.soldiers > 0)
+            {
+                EXPECT_EQ(tile.GetNumTotalSoldiers(), e.soldiers) << e.tile;
+            }
+            else
+            {
+                EXPECT_LT(tile.GetNumTotalSoldiers(), before[i]) << e.tile << ": the shell killed none";
+            }
+        }
+    }
 }
 
 TEST(LessonRun, FireCannonClearsTheLastEnemyWalkers)
@@ -483,7 +575,7 @@ TEST(LessonRun, FireCannonClearsTheLastEnemyWalkers)
                "end turn", "move 73 84",
                // F5 goes unheard with the pointer still on the tile just taken.
                "pointer tile 26", "wait idle", "fire 37 72"});
-    ExpectLessonCompleted(8, script, 11);
+    ExpectLessonCompleted(8, script, 11, Rules::RoundTestValues);
 }
 
 TEST(LessonRun, BuildCannonWithinReachOfTheEnemyIsland)
@@ -492,7 +584,7 @@ TEST(LessonRun, BuildCannonWithinReachOfTheEnemyIsland)
     // cannon is built there in the same turn.
     const std::string script =
         Steps({"continue", "wait turn", "move 48 59", "pointer tile 26", "wait idle", "F3 59"});
-    ExpectLessonCompleted(9, script, 1);
+    ExpectLessonCompleted(9, script, 1, Rules::RoundTestValues);
 }
 
 TEST(LessonRun, BuildAmmoShellsTheGatheredWalkersAndTheHarvester)
@@ -503,7 +595,7 @@ TEST(LessonRun, BuildAmmoShellsTheGatheredWalkersAndTheHarvester)
     const std::string script = Steps({"continue", "wait turn", "buy F4 70", "end turn", "fire 70 104",
                                       "fire 70 104", "fire 70 101", "pointer tile 59", "wait idle",
                                       "buy F4 70", "end turn", "fire 70 104", "fire 70 102", "fire 70 102"});
-    ExpectLessonCompleted(10, script, 5);
+    ExpectLessonCompleted(10, script, 5, Rules::RoundTestValues);
 }
 TEST(LessonRun, BuildCarrierEndsAtTheTrophiesCheck)
 {
@@ -517,11 +609,11 @@ TEST(LessonRun, BuildCarrierEndsAtTheTrophiesCheck)
                "end turn",   "pointer tile 59", "wait idle",       "carrier",    "buy F7 100",
                "end turn",   "move 100 106",    "pointer tile 59", "wait idle",  "F3 70",
                "end turn",   "buy F4 70",       "end turn",        "fire 70 37", "fire 70 38"});
-    const LessonResult first = Play(11, script, 6000);
+    const LessonResult first = Play(11, script, 6000, Rules::RoundTestValues);
     EXPECT_TRUE(first.handedOver);
     EXPECT_EQ(first.left, kGameStateLeaveToCampaign);
     EXPECT_EQ(first.progress, 11);
     EXPECT_EQ(first.hashes.size(), 15u);
-    const LessonResult second = Play(11, script, 6000);
+    const LessonResult second = Play(11, script, 6000, Rules::RoundTestValues);
     EXPECT_EQ(first.hashes, second.hashes);
 }
