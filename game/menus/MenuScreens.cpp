@@ -1,6 +1,7 @@
 #include "menus/MenuScreens.h"
 #include "menus/TutorialScreens.h"
 
+#include "menus/CampaignScreen.h"
 #include "menus/FrontEndScreens.h"
 #include "menus/SettingsScreen.h"
 #include "Audio/SoundCues.h"
@@ -536,6 +537,8 @@ SharedPtr<Screen> MenuScreenFactory::CreateScreen(ScreenId id)
         return SharedPtr<Screen>(new PostGameInProgressScreen(m_game));
     case kScreenEmpty:
         return SharedPtr<Screen>(new EmptyScreen(m_game));
+    case kScreenCampaign:
+        return SharedPtr<Screen>(new CampaignScreen(m_game));
     case kScreenTutorialMenu:
         return SharedPtr<Screen>(new TutorialScreen(m_game));
     case kScreenTutorialInfo:
