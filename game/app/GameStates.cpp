@@ -318,7 +318,10 @@ void Game::UpdateState()
             // left: the post-game set-up, whether this side hosted and its seat.
             (void)wasLocalHost;
             (void)localSlot;
-            screen = kScreenGameRoom;
+            // Until a game room screen is in its slot, the main menu stands in for it.
+            screen = m_screenManager != nullptr && m_screenManager->GetScreen(kScreenGameRoom) != nullptr
+                         ? kScreenGameRoom
+                         : kScreenMainMenu;
             break;
         case kGameStateLeaveToCampaign:
             screen = kScreenCampaign;

@@ -43,3 +43,36 @@ private:
     MenuButton m_next = MenuButton::MenuButtonFrom(String("_root.btnNext"), false, false, true);
     int32_t m_dialogState = 0;
 };
+
+// Over a campaign match: the map's intro before play, the outro after a win and the campaign
+// results page, one "btnContinue" through them; the last page leaves for the campaign, or for the
+// credits after the last map.
+class CampaignStoryScreen final : public MenuScreen
+{
+public:
+    enum : int32_t
+    {
+        kPageIntro = 0,
+        kPageOutro = 1,
+        kPageResults = 2,
+    };
+
+    using MenuScreen::MenuScreen;
+    void Enter() override;
+    void Leave() override;
+    void Update() override {}
+    int32_t GetPage() const { return m_page; }
+
+private:
+    void ShowStoryText(int32_t map);
+    void ShowStory(int32_t page);
+    void ShowResults();
+    void OnButtonReleased(const String& clip);
+
+    int32_t m_page = kPageIntro;
+};
+
+// The faction word of a campaign map's story keys and frames ("Freemen", "Pirate", "Cartel",
+// "Empire") and the map's number in its faction's arc, 1 to 6.
+const char* CampaignStoryWord(int32_t map);
+int32_t CampaignStoryNumber(int32_t map);

@@ -137,7 +137,7 @@ public:
     {
         auto* setup = new GameSetup();
         setup->SetTimeLimit(limit);
-        setup->SetQueuedMatch(true);
+        setup->SetQueuedMatch(queuedMatch);
         int32_t seat = 0;
         Vector<int32_t> order;
         for (int32_t kind : kinds)
@@ -157,6 +157,9 @@ public:
     }
 
     MatchSession& Session() { return *controller->GetMatchSession(); }
+
+    // Whether the matches Start builds came from the quick-match queue.
+    bool queuedMatch = true;
 
     // The computer turn whose plan is still on its thread, or null.
     AiTurnAction* PlanningTurn() const
