@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -237,5 +239,28 @@ TEST(CampaignScreen, ThePageButtonsStopAtTheEndsAndEachPageHidesItsHighlights)
 
     front.Release("btnCircle");
     EXPECT_EQ(front.rig.screens.GetCurrentScreen(), kScreenMainMenu);
+}
+// Every page the story screen can ask for is a listed label, so the content check holds every
+// language to it.
+TEST(CampaignStory, EveryMapsIntroAndOutroKeyIsAListedLabel)
+{
+    std::ifstream list(std::string(VELLMOOR_SOURCE_DIR) + "/content/strings/labels.txt");
+    ASSERT_TRUE(list.good());
+    std::set<std::string> labels;
+    for (std::string line; std::getline(list, line);)
+    {
+        labels.insert(line.substr(0, line.find(' ')));
+    }
+    for (int32_t map = 0; map < 24; ++map)
+    {
+        for (const char* page : {"Intro_", "Outro_"})
+        {
+            const std::string key =
+                std::string("Campaign_") + CampaignStoryWord(map) + page + std::to_string(CampaignStoryNumber(map));
+            EXPECT_EQ(labels.count(key), 1u) << key;
+        }
+    }
+    EXPECT_EQ(CampaignStoryNumber(11), 6);
+    EXPECT_STREQ(CampaignStoryWord(12), "Cartel");
 }
 } // namespace
