@@ -4,10 +4,15 @@
 #include "model/MatchSession.h"
 #include "model/Player.h"
 
-int32_t FindRematchRequester(const MatchSession& session, uint64_t sender, ByteReader& payload)
+bool ReadRematchRequest(uint64_t sender, ByteReader& payload)
 {
     uint64_t named = 0;
-    if (payload.Remaining() != kRematchRequestSize || !payload.ReadUInt64(named) || named != sender)
+    return payload.Remaining() == kRematchRequestSize && payload.ReadUInt64(named) && named == sender;
+}
+
+int32_t FindRematchRequester(const MatchSession& session, uint64_t sender, ByteReader& payload)
+{
+    if (!ReadRematchRequest(sender, payload))
     {
         return -1;
     }
