@@ -103,6 +103,8 @@ void CampaignScreen::Enter()
 {
     MenuView* view = Movie();
     SetScreenFrame(view, String("Campaign"));
+    // The frame's clips exist at once, so the page's frame and tooltips reach them.
+    view->Advance(0.0f);
     SetInfoTextLayout(view, false);
     const uint32_t total = TotalPoints();
     m_newestUnlocked = GetNewestUnlockedCampaignMap(total);
