@@ -11,6 +11,7 @@
 #include "lobby/OnlineSystem.h"
 #include "lobby/PendingRankingFile.h"
 #include "lobby/RoomSeats.h"
+#include "match/RematchRequest.h"
 #include "match/InteractionStateMachine.h"
 #include "match/MatchHost.h"
 #include "model/Board.h"
@@ -200,22 +201,14 @@ void MatchController::OnGameMessage(uint32_t value, ByteReader& reader, uint64_t
         PostReceivedEvent(reader, sender);
         return;
     }
-    if (value != 1)
+    if (value != kRematchChannel || m_session == nullptr)
     {
         return;
     }
-    uint64_t member = 0;
-    if (!reader.ReadUInt64(member))
+    const int32_t player = FindRematchRequester(*m_session, sender, reader);
+    if (player >= 0)
     {
-        return;
-    }
-    for (uint32_t i = 0; i < m_session->GetNumPlayers(); ++i)
-    {
-        Player& player = *m_session->GetPlayer(i);
-        if (!player.IsComputer() && player.GetNetworkId() == member)
-        {
-            player.SetDisconnected();
-        }
+        m_session->GetPlayer(static_cast<uint32_t>(player))->SetWantsRematch();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "menus/MenuScreens.h"
 #include "menus/TutorialScreens.h"
 
+#include "menus/CampaignScreen.h"
 #include "menus/FrontEndScreens.h"
 #include "menus/SettingsScreen.h"
 #include "Audio/SoundCues.h"
@@ -12,6 +13,13 @@
 #include "match/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Player.h"
+#include "model/Rules.h"
+#include "lobby/OnlineSystem.h"
+#include "match/RematchRequest.h"
+#include "progress/CampaignResults.h"
+#include "progress/GameEventListener.h"
+#include "ui/LocalisedText.h"
+#include "world/LevelScene.h"
 #include "ui/MenuView.h"
 #include "ui/PlayerTitles.h"
 #include "ui/ScreenWidgets.h"
@@ -78,6 +86,14 @@ void ShowPlayerRow(MenuView* view, const char* table, int32_t row, const Player&
                       GFxValue(Unchanged(GetPlayerTitleText(ui, session, player)).Text()));
     view->SetVariable((clip + ".txtPlayerID.text").c_str(), GFxValue(Unchanged(player.GetName()).Text()));
 }
+// The local player's rating change in its row.
+void ShowSkillPoints(MenuView* view, const char* table, int32_t row, const SkillRating& before,
+                     const SkillRating& after)
+{
+    const std::string clip = std::string(table) + ".frmCharacter" + std::to_string(row + 1) + ".txtSkillpoints.text";
+    view->SetVariable(clip.c_str(), GFxValue(SkillPointsText(before, after).c_str()));
+}
+
 MenuScreenSoundPlayer g_menuSoundPlayer = PlayMenuSound;
 } // namespace
 
@@ -312,6 +328,9 @@ void PauseScreen::OnButtonReleased(const String& clip)
 }
 
 
+PostGameFinishedScreen::PostGameFinishedScreen(Game& game) : MenuScreen(game) {}
+PostGameFinishedScreen::~PostGameFinishedScreen() = default;
+
 void PostGameFinishedScreen::Enter()
 {
     MenuView* view = Movie();
@@ -335,14 +354,23 @@ void PostGameFinishedScreen::Enter()
     Screens().SetOptionHighlight("btnReturn", kHighlightNotSetNotHighlighted);
     SetInfoText(view, Wide("$"));
     ShowSelectOnly(view);
-    const MatchSession* session = match != nullptr ? match->GetMatchSession() : nullptr;
+    MatchSession* session = match != nullptr ? match->GetMatchSession() : nullptr;
     const uint32_t players = session != nullptr ? session->GetNumPlayers() : 0;
+    m_localRow = 0;
     for (uint32_t i = 0; i < players; ++i)
     {
         const Player& player = *session->GetPlayer(i);
         // The one still in the match heads the table; the others stand at their placing.
         const int32_t row = player.IsEliminated() ? player.GetPlacing() : 0;
         ShowPlayerRow(view, "frmPlayerResults", row, player, ui, session);
+        if (player.IsLocalHuman())
+        {
+            m_localRow = row;
+            if (mode == kGameModeCampaign)
+            {
+                StoreCampaignResult(*session, static_cast<uint32_t>(row + 1));
+            }
+        }
     }
     view->SetVariable("frmPlayerResults.frmCharacter1.txtPosition.text", GFxValue("Label_Winner"));
     for (uint32_t row = 2; row <= 4; ++row)
@@ -354,14 +382,265 @@ void PostGameFinishedScreen::Enter()
         }
         view->SetVariable((clip + "._visible").c_str(), GFxValue(row <= players));
     }
-    // The ranking, the notices and the online countdown come with the online services.
-    m_state = kStateResults;
-    Listen(this, &PostGameFinishedScreen::OnButtonRolledOver, &PostGameFinishedScreen::OnButtonRolledOut, &PostGameFinishedScreen::OnButtonReleased);
+    m_countingDown = false;
+    m_countdownElapsed = 0.0f;
+    m_winner = session != nullptr ? GetLastPlayerLeft(*session) : -1;
+    // No invitation may cut into the notices.
+    m_game.SetPendingRequestBlocked(true);
+    if (mode == kGameModeOnline && !match->IsRoomClosed())
+    {
+        if (OnlineSystem* online = m_game.GetOnlineSystem())
+        {
+            online->EndMatch();
+        }
+    }
+    m_state = kStateNewMaps;
+    bool uploading = false;
+    if (ranked && session != nullptr)
+    {
+        if (!session->HasStoredRatings())
+        {
+            m_ranking = OwnedPtr<PostGameRanking>(CreatePostGameRanking(*match));
+            uploading = m_ranking.Get() != nullptr;
+        }
+        else
+        {
+            ShowSkillPoints(view, "frmPlayerResults", m_localRow, session->GetRatingBefore(),
+                            session->GetRatingAfter());
+        }
+    }
+    if (uploading)
+    {
+        ShowDialog(view, 3, Wide("Label_UploadingRanking"));
+        m_state = kStateUploading;
+    }
+    else if (match != nullptr)
+    {
+        match->NotifyNewMapsMatchWon(m_winner);
+    }
+    Listen(this, &PostGameFinishedScreen::OnButtonRolledOver, &PostGameFinishedScreen::OnButtonRolledOut,
+           &PostGameFinishedScreen::OnButtonReleased);
+    if (match != nullptr && match->GetListenerGroup() != nullptr)
+    {
+        match->GetListenerGroup()->OnResultsShown();
+    }
 }
 
 void PostGameFinishedScreen::Leave()
 {
     StopListening();
+    m_ranking = OwnedPtr<PostGameRanking>();
+}
+
+void PostGameFinishedScreen::Update()
+{
+    Step(m_game.GetFrameTime());
+}
+
+void PostGameFinishedScreen::FinishRanking(bool failed)
+{
+    MatchController* match = Match();
+    MatchSession* session = match != nullptr ? match->GetMatchSession() : nullptr;
+    if (!failed)
+    {
+        HideLargeDialog(Movie());
+        m_ranking->ClearPendingResult();
+    }
+    else
+    {
+        ShowDialog(Movie(), 0, Wide("Label_UnableSubmitRanking"));
+    }
+    // The ratings shown are the computed ones either way.
+    if (session != nullptr)
+    {
+        session->StoreRatings(m_ranking->GetRatingBefore(), m_ranking->GetRatingAfter());
+    }
+    ShowSkillPoints(Movie(), "frmPlayerResults", m_localRow, m_ranking->GetRatingBefore(),
+                    m_ranking->GetRatingAfter());
+    m_ranking = OwnedPtr<PostGameRanking>();
+    if (failed)
+    {
+        m_state = kStateUploadFailed;
+        return;
+    }
+    StartNotices();
+}
+
+void PostGameFinishedScreen::StartNotices()
+{
+    m_state = kStateNewMaps;
+    if (MatchController* match = Match())
+    {
+        match->NotifyNewMapsMatchWon(m_winner);
+    }
+}
+
+void PostGameFinishedScreen::Step(float seconds)
+{
+    MatchController* match = Match();
+    if (match == nullptr)
+    {
+        return;
+    }
+    const bool notice = LevelScene::IsNotificationActive();
+    switch (m_state)
+    {
+    case kStateUploading:
+        m_ranking->Update();
+        if (m_ranking->IsDone() || m_ranking->HasFailed())
+        {
+            FinishRanking(m_ranking->HasFailed());
+        }
+        break;
+    // Each listener set's notices wait for the last one to have gone. Achievements are stored at
+    // once, so the busy dialog of a slow store never shows.
+    case kStateNewMaps:
+    case kStateTitles:
+        if (!notice)
+        {
+            m_state = m_state == kStateNewMaps ? kStateAchievements : kStateAchievementsAgain;
+            match->NotifyAchievementsMatchWon(m_winner);
+        }
+        break;
+    case kStateAchievements:
+    case kStateAchievementsAgain:
+        if (!notice)
+        {
+            HideLargeDialog(Movie());
+            m_state = m_state == kStateAchievements ? kStateTitles : kStateTitlesAgain;
+            match->NotifyTitlesMatchWon(m_winner);
+        }
+        break;
+    case kStateTitlesAgain:
+        if (notice)
+        {
+            break;
+        }
+        m_game.SetPendingRequestBlocked(false);
+        HideLargeDialog(Movie());
+        switch (match->GetGameMode())
+        {
+        case kGameModeOnline:
+            m_countingDown = true;
+            m_countdownElapsed = 0.0f;
+            m_state = kStateResults;
+            ShowCountdown(static_cast<int32_t>(kCountdownSeconds));
+            break;
+        case kGameModeTutorial:
+            match->ExitToCampaign();
+            break;
+        case kGameModeCampaign:
+            Screens().SwitchScreen(kScreenCampaignStory);
+            break;
+        default:
+            m_state = kStateResults;
+            break;
+        }
+        break;
+    case kStateResults:
+        if (m_countingDown)
+        {
+            m_countdownElapsed += seconds;
+            const float left = kCountdownSeconds - m_countdownElapsed;
+            ShowCountdown(left > 0.0f ? static_cast<int32_t>(left) : 0);
+            if (m_countdownElapsed >= kCountdownLeaveSeconds)
+            {
+                m_countingDown = false;
+                Screens().Deactivate();
+                QuitToMainMenu();
+            }
+        }
+        break;
+    case kStateWaitingForRematch:
+        WaitForRematch();
+        break;
+    default:
+        break;
+    }
+}
+
+void PostGameFinishedScreen::ShowCountdown(int32_t seconds)
+{
+    const UiSystem* ui = m_game.GetUiSystem();
+    WideString text;
+    if (ui != nullptr)
+    {
+        const std::string number = std::to_string(seconds);
+        ReplacementList replacements;
+        replacements.PushBack(LocalisedReplacement(String("Label_Number"), Wide(number.c_str())));
+        text = seconds == 1 ? ui->GetLocalisedText().GetText(String("Label_1SecondBeforeMainMenu"), NoReplacements(),
+                                                               LocalisedText::kCurrentLanguage)
+                            : ui->GetLocalisedText().GetText(String("Label_XSecondsBeforeMainMenu"), replacements,
+                                                               LocalisedText::kCurrentLanguage);
+    }
+    Movie()->SetVariable("txtCountdown.text", GFxValue(Unchanged(text).Text()));
+}
+
+void PostGameFinishedScreen::WaitForRematch()
+{
+    MatchController* match = Match();
+    const MatchSession* session = match->GetMatchSession();
+    const Player* first = nullptr;
+    bool remoteLeft = false;
+    bool everyoneAsked = true;
+    for (uint32_t i = 0; session != nullptr && i < session->GetNumPlayers(); ++i)
+    {
+        const Player& player = *session->GetPlayer(i);
+        if (first == nullptr && player.GetFriendNumber() == 0)
+        {
+            first = &player;
+        }
+        if (player.IsComputer() || player.HasLeft())
+        {
+            continue;
+        }
+        remoteLeft = remoteLeft || player.IsRemoteHuman();
+        everyoneAsked = everyoneAsked && player.WantsRematch();
+    }
+    if (first != nullptr && !first->HasLeft() && remoteLeft && !match->IsRoomClosed())
+    {
+        if (everyoneAsked)
+        {
+            HideLargeDialog(Movie());
+            match->ExitToPostGame();
+        }
+        return;
+    }
+    m_state = kStateRoomClosed;
+    ShowDialog(Movie(), 0, Wide("Label_GameRoomClosed"));
+}
+
+void PostGameFinishedScreen::AskRematch()
+{
+    MatchController* match = Match();
+    MatchSession* session = match->GetMatchSession();
+    m_countingDown = false;
+    Movie()->SetVariable("txtCountdown.text", GFxValue(Wide("$").Text()));
+    ShowDialog(Movie(), 3, Wide("Label_StartingNewMatch"));
+    uint64_t local = 0;
+    for (uint32_t i = 0; session != nullptr && i < session->GetNumPlayers(); ++i)
+    {
+        if (session->GetPlayer(i)->IsLocalHuman())
+        {
+            local = session->GetPlayer(i)->GetNetworkId();
+        }
+    }
+    for (uint32_t i = 0; session != nullptr && i < session->GetNumPlayers(); ++i)
+    {
+        Player& player = *session->GetPlayer(i);
+        if (!player.IsComputer() && player.GetNetworkId() == local)
+        {
+            player.SetWantsRematch();
+        }
+    }
+    OnlineSystem* online = m_game.GetOnlineSystem();
+    if (!match->IsRoomClosed() && online != nullptr)
+    {
+        uint8_t bytes[kRematchRequestSize];
+        WriteRematchRequest(local, bytes);
+        online->SendSequenced(kRematchChannel, bytes, sizeof(bytes));
+    }
+    m_state = kStateWaitingForRematch;
 }
 
 void PostGameFinishedScreen::OnButtonRolledOver(const String& clip)
@@ -386,7 +665,30 @@ void PostGameFinishedScreen::OnButtonRolledOut(const String&)
 void PostGameFinishedScreen::OnButtonReleased(const String& clip)
 {
     MatchController* match = Match();
-    if (m_state != kStateResults || match == nullptr)
+    if (match == nullptr)
+    {
+        return;
+    }
+    if (m_state == kStateUploadFailed)
+    {
+        if (Is(clip, "btnRight"))
+        {
+            HideLargeDialog(Movie());
+            PlayMenuScreenSound(kSelectSound);
+            StartNotices();
+        }
+        return;
+    }
+    if (m_state == kStateRoomClosed)
+    {
+        if (Is(clip, "btnRight"))
+        {
+            Screens().Deactivate();
+            QuitToMainMenu();
+        }
+        return;
+    }
+    if (m_state != kStateResults)
     {
         return;
     }
@@ -413,12 +715,27 @@ void PostGameFinishedScreen::OnButtonReleased(const String& clip)
             PlayMenuScreenSound(kForwardSound);
             break;
         default:
-            // Rematches and the queue come with the online services.
+            if (match->IsQueuedMatch())
+            {
+                // Back into the queue with the room kept: the queue's rejoin comes with the
+                // quick-match pieces; until then the player lands on the main menu.
+                match->SetLeaveRoomOnExit(false);
+                Screens().Deactivate();
+                QuitToMainMenu();
+            }
+            else
+            {
+                AskRematch();
+            }
+            PlayMenuScreenSound(kForwardSound);
             break;
         }
     }
 }
 
+
+PostGameInProgressScreen::PostGameInProgressScreen(Game& game) : MenuScreen(game) {}
+PostGameInProgressScreen::~PostGameInProgressScreen() = default;
 
 void PostGameInProgressScreen::Enter()
 {
@@ -439,6 +756,7 @@ void PostGameInProgressScreen::Enter()
     const uint32_t players = session != nullptr ? session->GetNumPlayers() : 0;
     uint32_t still = players;
     int32_t nextFree = 0;
+    m_localRow = 0;
     for (uint32_t i = 0; i < players; ++i)
     {
         const Player& player = *session->GetPlayer(i);
@@ -452,7 +770,16 @@ void PostGameInProgressScreen::Enter()
         {
             row = nextFree++;
         }
+        // Titles too go to this screen's own table.
         ShowPlayerRow(view, "frmPlayerProgress", row, player, m_game.GetUiSystem(), session);
+        if (player.IsLocalHuman())
+        {
+            m_localRow = row;
+            if (campaign)
+            {
+                StoreCampaignResult(*session, static_cast<uint32_t>(row + 1));
+            }
+        }
     }
     view->SetVariable("frmPlayerProgress.frmCharacter1.txtPosition.text", GFxValue("Label_StillPlaying"));
     view->SetVariable("frmPlayerProgress.frmCharacter2.txtPosition.text", GFxValue("Label_StillPlaying"));
@@ -463,14 +790,103 @@ void PostGameInProgressScreen::Enter()
     {
         view->SetVariable("frmPlayerProgress.frmCharacter4.txtPosition.text", GFxValue("$4"));
     }
-    // The ranking and the notices come with the online services.
-    m_state = kStateChoice;
-    Listen(this, &PostGameInProgressScreen::OnButtonRolledOver, &PostGameInProgressScreen::OnButtonRolledOut, &PostGameInProgressScreen::OnButtonReleased);
+    m_state = kStateNotices;
+    bool uploading = false;
+    if (match != nullptr && match->GetGameType() == 1 && session != nullptr)
+    {
+        if (!session->HasStoredRatings())
+        {
+            m_ranking = OwnedPtr<PostGameRanking>(CreatePostGameRanking(*match));
+            uploading = m_ranking.Get() != nullptr;
+        }
+        else
+        {
+            ShowSkillPoints(view, "frmPlayerProgress", m_localRow, session->GetRatingBefore(),
+                            session->GetRatingAfter());
+        }
+    }
+    if (uploading)
+    {
+        ShowDialog(view, 3, Wide("Label_UploadingRanking"));
+        m_game.SetPendingRequestBlocked(true);
+        m_state = kStateUploading;
+    }
+    else if (match != nullptr)
+    {
+        match->NotifyNewMapsMatchWon(kNobody);
+    }
+    Listen(this, &PostGameInProgressScreen::OnButtonRolledOver, &PostGameInProgressScreen::OnButtonRolledOut,
+           &PostGameInProgressScreen::OnButtonReleased);
+    if (match != nullptr && match->GetListenerGroup() != nullptr)
+    {
+        match->GetListenerGroup()->OnResultsShown();
+    }
 }
 
 void PostGameInProgressScreen::Leave()
 {
     StopListening();
+}
+
+void PostGameInProgressScreen::FinishRanking(bool failed)
+{
+    MatchController* match = Match();
+    MatchSession* session = match != nullptr ? match->GetMatchSession() : nullptr;
+    if (!failed)
+    {
+        HideLargeDialog(Movie());
+        m_ranking->ClearPendingResult();
+        m_state = kStateNotices;
+        if (match != nullptr)
+        {
+            match->NotifyNewMapsMatchWon(kNobody);
+        }
+    }
+    else
+    {
+        ShowDialog(Movie(), 0, Wide("Label_UnableSubmitRanking"));
+        m_state = kStateUploadFailed;
+    }
+    m_game.SetPendingRequestBlocked(false);
+    if (session != nullptr)
+    {
+        session->StoreRatings(m_ranking->GetRatingBefore(), m_ranking->GetRatingAfter());
+    }
+    ShowSkillPoints(Movie(), "frmPlayerProgress", m_localRow, m_ranking->GetRatingBefore(),
+                    m_ranking->GetRatingAfter());
+    m_ranking = OwnedPtr<PostGameRanking>();
+}
+
+void PostGameInProgressScreen::Update()
+{
+    if (m_state == kStateUploading)
+    {
+        m_ranking->Update();
+        if (m_ranking->IsDone() || m_ranking->HasFailed())
+        {
+            FinishRanking(m_ranking->HasFailed());
+        }
+    }
+    else if (m_state == kStateNotices)
+    {
+        WaitForNotices();
+    }
+    MatchController* match = Match();
+    if (m_state == kStateChoice && match != nullptr && match->GetGameMode() == kGameModeCampaign)
+    {
+        // The story's results page takes over once the notices are done.
+        match->SetStoryPhase(2);
+        match->OpenCampaignStoryScreen();
+    }
+}
+
+void PostGameInProgressScreen::WaitForNotices()
+{
+    if (!LevelScene::IsNotificationActive())
+    {
+        HideLargeDialog(Movie());
+        m_state = kStateChoice;
+    }
 }
 
 void PostGameInProgressScreen::OnButtonRolledOver(const String& clip)
@@ -492,6 +908,20 @@ void PostGameInProgressScreen::OnButtonRolledOut(const String&)
 
 void PostGameInProgressScreen::OnButtonReleased(const String& clip)
 {
+    if (m_state == kStateUploadFailed)
+    {
+        if (Is(clip, "btnRight"))
+        {
+            HideLargeDialog(Movie());
+            m_state = kStateNotices;
+            if (MatchController* match = Match())
+            {
+                match->NotifyNewMapsMatchWon(kNobody);
+            }
+            PlayMenuScreenSound(kSelectSound);
+        }
+        return;
+    }
     if (m_state != kStateChoice)
     {
         return;
@@ -536,6 +966,10 @@ SharedPtr<Screen> MenuScreenFactory::CreateScreen(ScreenId id)
         return SharedPtr<Screen>(new PostGameInProgressScreen(m_game));
     case kScreenEmpty:
         return SharedPtr<Screen>(new EmptyScreen(m_game));
+    case kScreenCampaign:
+        return SharedPtr<Screen>(new CampaignScreen(m_game));
+    case kScreenCampaignStory:
+        return SharedPtr<Screen>(new CampaignStoryScreen(m_game));
     case kScreenTutorialMenu:
         return SharedPtr<Screen>(new TutorialScreen(m_game));
     case kScreenTutorialInfo:

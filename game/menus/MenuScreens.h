@@ -4,9 +4,11 @@
 // them in the screen manager's slots.
 
 #include "Core/Delegate.h"
+#include "Core/OwnedPtr.h"
 #include "Core/SharedPtr.h"
 #include "Core/Signal.h"
 #include "Core/String.h"
+#include "menus/PostGameRanking.h"
 #include "ui/ScreenManager.h"
 
 #include <cstdint>
@@ -108,44 +110,90 @@ private:
     int32_t m_dialogState = 0;
 };
 
-// The results at the end of a match: placings, then play again or return.
+// The results at the end of a match: placings, the ranked result's upload and rating change, the
+// notices of the progress listeners one after another, then by game mode play again or return
+// (online with a countdown to the main menu and the rematch), the campaign story or the campaign.
 class PostGameFinishedScreen final : public MenuScreen
 {
 public:
-    static constexpr int32_t kStateResults = 7;
+    enum : int32_t
+    {
+        kStateUploading = 0,
+        kStateNewMaps = 1,
+        kStateAchievements = 2,
+        kStateTitles = 3,
+        kStateAchievementsAgain = 4,
+        kStateTitlesAgain = 5,
+        kStateUploadFailed = 6,
+        kStateResults = 7,
+        kStateWaitingForRematch = 8,
+        kStateRoomClosed = 9,
+    };
+    static constexpr float kCountdownSeconds = 16.0f;
+    static constexpr float kCountdownLeaveSeconds = 15.25f;
 
-    using MenuScreen::MenuScreen;
+    explicit PostGameFinishedScreen(Game& game);
+    ~PostGameFinishedScreen() override;
     void Enter() override;
     void Leave() override;
-    void Update() override {}
+    // Moves on with the game's frame time.
+    void Update() override;
+    // One step with the seconds given (the countdown's clock).
+    void Step(float seconds);
     int32_t GetState() const { return m_state; }
+    bool IsCountingDown() const { return m_countingDown; }
 
 private:
+    void StartNotices();
+    void FinishRanking(bool failed);
+    void ShowCountdown(int32_t seconds);
+    void WaitForRematch();
+    void AskRematch();
     void OnButtonRolledOver(const String& clip);
     void OnButtonRolledOut(const String& clip);
     void OnButtonReleased(const String& clip);
 
-    int32_t m_state = 1;
+    int32_t m_state = kStateNewMaps;
+    OwnedPtr<PostGameRanking> m_ranking;
+    int32_t m_winner = -1;
+    int32_t m_localRow = 0;
+    bool m_countingDown = false;
+    float m_countdownElapsed = 0.0f;
 };
 
-// Over the match once the local player is out: the standings so far, then watch on or leave.
+// Over the match once the local player is out: the standings so far, the ranked result as the
+// results screen submits it and the new-maps notice, then watch on or leave; in a campaign the
+// story's results page follows.
 class PostGameInProgressScreen final : public MenuScreen
 {
 public:
-    static constexpr int32_t kStateChoice = 3;
+    enum : int32_t
+    {
+        kStateUploading = 0,
+        kStateNotices = 1,
+        kStateUploadFailed = 2,
+        kStateChoice = 3,
+    };
+    // The new-maps notice of a player who is out names nobody: the match has no winner yet.
+    static constexpr int32_t kNobody = -1;
 
-    using MenuScreen::MenuScreen;
+    explicit PostGameInProgressScreen(Game& game);
+    ~PostGameInProgressScreen() override;
     void Enter() override;
     void Leave() override;
-    void Update() override {}
+    void Update() override;
     int32_t GetState() const { return m_state; }
 
 private:
+    void WaitForNotices();
+    void FinishRanking(bool failed);
     void OnButtonRolledOver(const String& clip);
     void OnButtonRolledOut(const String& clip);
     void OnButtonReleased(const String& clip);
 
-    int32_t m_state = 1;
+    int32_t m_state = kStateNotices;
+    OwnedPtr<PostGameRanking> m_ranking;
+    int32_t m_localRow = 0;
 };
 
 // The screens that exist so far; the other slots stay empty.

@@ -124,6 +124,9 @@ public:
     void SetDisconnected() { m_disconnected = 1; }
     bool HasLeft() const { return m_left != 0; }
     void SetLeft() { m_left = 1; }
+    // Asked for a rematch on the results screen (its own or a peer's checked request).
+    bool WantsRematch() const { return m_wantsRematch != 0; }
+    void SetWantsRematch() { m_wantsRematch = 1; }
     bool IsHost() const { return m_host != 0; }
     void SetHost(bool host) { m_host = host ? 1 : 0; }
     int32_t GetFriendNumber() const { return m_friendNumber; }
@@ -161,6 +164,7 @@ private:
     ComputerLevel m_computerLevel = kComputerNone;
     uint8_t m_disconnected = 0;
     uint8_t m_left = 0;
+    uint8_t m_wantsRematch = 0;
     uint8_t m_host;
     int32_t m_friendNumber;
     EliminationReason m_eliminationReason = kEliminationNone;

@@ -784,10 +784,13 @@ movie.symbol("MapTooltip", { frames = 2, playing = false, labels = { Unlocked = 
     { name = "lock", symbol = artSymbol("lock"), x = -4, y = -4, scale = 0.85, from = 2 },
     text("txt", 30, 2, 110, 19, WHITE, "left", "$TitleFont"),
 } })
+-- The level each campaign map plays, as lists/campaign_info.jsonc names it: per faction two menu
+-- levels of each player count, from 4, 16 and 28 on.
 local campaignMaps = {}
-for _, level in ipairs(LEVELS) do
-    if level.index >= 36 and level.index < 60 then
-        campaignMaps[#campaignMaps + 1] = level
+for faction = 0, 3 do
+    for _, first in ipairs({ 4, 4, 16, 16, 28, 28 }) do
+        local index = first + 2 * faction + (#campaignMaps % 2)
+        campaignMaps[#campaignMaps + 1] = LEVELS[index + 1]
     end
 end
 local mapLabels, mapChildren = {}, {}

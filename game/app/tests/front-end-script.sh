@@ -4,7 +4,7 @@
 # match waits for its player each end with their line and status 2 (the bounds of waits are the
 # script reader's tests'). In French, German and Spanish (LANG), the menus to the settings and the
 # tutorial's lessons and back, then a local match left through the pause menu, each ending with 0.
-# Usage: front-end-script.sh <vellmoor binary> walk|unknown-clip|languages
+# Usage: front-end-script.sh <vellmoor binary> walk|unknown-clip|languages|campaign
 set -uo pipefail
 game=$1
 part=$2
@@ -48,7 +48,7 @@ walk)
     expect 2 "the input script ended with the match unfinished" 'frame 1 wait turn\n' --match level=0 seats=human,ai0
     ;;
 languages)
-    menus='frame 1 wait screen 0\nframe 2 pointer clip btnRight\nframe 3 button down left\nframe 4 button up left\n'
+    menus='frame 1 wait screen 0\n'
     menus+='frame 6 key down Space\nframe 7 key up Space\nframe 8 wait screen 1\nframe 9 pointer clip btnSettings\n'
     menus+='frame 10 button down left\nframe 11 button up left\nframe 12 wait screen 9\nframe 13 key down Escape\n'
     menus+='frame 14 key up Escape\nframe 15 wait screen 1\nframe 16 pointer clip btnTutorial\n'
@@ -62,12 +62,66 @@ languages)
         LANG=$language.UTF-8 expect 0 "" "$menus"
         LANG=$language.UTF-8 expect 0 "" "$leave" --match level=0 seats=human,ai0
     done
+campaign)
+    # A new profile wins the first campaign map (the debug menu's "Kill all other players", the
+    # sixth item shown), reads the outro and the results and comes back to the campaign with the
+    # second map open; then leaves. Not registered with ctest yet: the campaign it comes back to
+    # does not show the second map.
+    expect 0 "" "frame 1 wait screen 0
+frame 6 key down Space
+frame 7 key up Space
+frame 8 wait screen 1
+frame 9 pointer clip btnSinglePlayer
+frame 10 button down left
+frame 11 button up left
+frame 12 wait screen 14
+frame 13 pointer clip btnLeft
+frame 14 button down left
+frame 15 button up left
+frame 16 pointer clip map1
+frame 17 button down left
+frame 18 button up left
+frame 19 wait screen 15
+frame 20 pointer clip btnContinue
+frame 21 button down left
+frame 22 button up left
+frame 23 wait turn
+frame 24 key down F11
+frame 25 key up F11
+frame 26 wait idle
+frame 27 key down Down
+frame 28 key up Down
+frame 29 key down Down
+frame 30 key up Down
+frame 31 key down Down
+frame 32 key up Down
+frame 33 key down Down
+frame 34 key up Down
+frame 35 key down Down
+frame 36 key up Down
+frame 37 key down Enter
+frame 38 key up Enter
+frame 39 wait screen 12 within 60
+frame 40 wait screen 15 within 120
+frame 41 pointer clip btnContinue
+frame 42 button down left
+frame 43 button up left
+frame 44 pointer clip btnContinue
+frame 45 button down left
+frame 46 button up left
+frame 47 wait screen 14
+frame 48 pointer clip map2
+frame 49 key down Escape
+frame 50 key up Escape
+frame 51 wait screen 1
+frame 52 key down Escape
+" --debug
     ;;
 unknown-clip)
     expect 2 "script:2: no interface has a clip btnNowhere" 'frame 1 wait screen 0\nframe 2 pointer clip btnNowhere\n'
     ;;
 *)
-    echo "usage: front-end-script.sh <vellmoor binary> walk|unknown-clip|languages"
+    echo "usage: front-end-script.sh <vellmoor binary> walk|unknown-clip|languages|campaign"
     exit 1
     ;;
 esac

@@ -177,7 +177,7 @@ TEST_F(RootPackage, LoadsEveryRecordAndListWithTheAuthoredValues)
     }
     EXPECT_STREQ(GetLevels()[0]->GetName().Text(), "Strait");
     ASSERT_EQ(GetCampaignMaps().Size(), 24u);
-    EXPECT_EQ(GetCampaignMaps()[0]->GetLevel(), GetLevels()[36]);
+    EXPECT_EQ(GetCampaignMaps()[0]->GetLevel(), GetLevels()[4]);
     EXPECT_EQ(GetCampaignMaps()[23]->GetEmoPointsRequired(), 92);
     EXPECT_EQ(GetCampaignMaps()[23]->GetVisualTheme(), 1);
     EXPECT_EQ(GetCampaignMaps()[12]->GetFactionPlayerType(1), 3);

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -137,12 +138,13 @@ public:
     {
         auto* setup = new GameSetup();
         setup->SetTimeLimit(limit);
-        setup->SetQueuedMatch(true);
+        setup->SetQueuedMatch(queuedMatch);
         int32_t seat = 0;
         Vector<int32_t> order;
         for (int32_t kind : kinds)
         {
-            SharedPtr<GameSetupSlot> slot = CreateOccupiedSlot(seat, seat + 1, WideString(u"seat"), 26);
+            const std::u16string name = static_cast<size_t>(seat) < names.size() ? names[static_cast<size_t>(seat)] : u"seat";
+            SharedPtr<GameSetupSlot> slot = CreateOccupiedSlot(seat, seat + 1, WideString(name.c_str()), 26);
             slot->SetKind(kind);
             slot->GetPlayer()->SetSteamId(100 + static_cast<uint64_t>(seat));
             slot->GetPlayer()->GetDetails().SetReady(true);
@@ -157,6 +159,11 @@ public:
     }
 
     MatchSession& Session() { return *controller->GetMatchSession(); }
+
+    // Whether the matches Start builds came from the quick-match queue.
+    bool queuedMatch = true;
+    // The players' names by seat; "seat" for the others.
+    std::vector<std::u16string> names;
 
     // The computer turn whose plan is still on its thread, or null.
     AiTurnAction* PlanningTurn() const

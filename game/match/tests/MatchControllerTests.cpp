@@ -488,18 +488,38 @@ TEST(MatchController, AMemberLeavingDuringAnotherTurnIsAnnounced)
     }
 }
 
-TEST(MatchController, ADisconnectMessageFlagsHumansOnly)
+// A rematch mark names its own sender: a forged, short or long mark, or one from a sender who plays
+// no human seat, marks nobody.
+TEST(MatchController, ARematchMarkIsTakenOnlyFromTheMemberItNames)
 {
-    ControllerRig rig(3);
-    rig.Start(kGameModeOnline, {kHuman, kRemote, kComputer});
-    rig.Session().GetPlayer(2)->SetNetworkId(101);
-    ByteBuffer bytes;
-    bytes.AppendUInt64(101);
-    ByteReader reader(bytes.GetData(), bytes.GetSize());
-    rig.online.GetEventHub().Event<OnlineEvent::SequencedMessageReceived>().Emit(101, 1, reader);
-    EXPECT_TRUE(rig.Session().GetPlayer(1)->IsDisconnected());
-    EXPECT_FALSE(rig.Session().GetPlayer(2)->IsDisconnected());
-    EXPECT_FALSE(rig.Session().GetPlayer(0)->IsDisconnected());
+    const struct
+    {
+        const char* name;
+        uint64_t sender;
+        uint64_t named;
+        size_t size;
+        int32_t marked;
+    } cases[] = {
+        {"own mark", 101, 101, 8, 1},     {"forged for another", 102, 101, 8, -1}, {"seven bytes", 101, 101, 7, -1},
+        {"nine bytes", 101, 101, 9, -1}, {"not a member", 555, 555, 8, -1},     {"the computer's id", 103, 103, 8, -1},
+    };
+    for (const auto& c : cases)
+    {
+        ControllerRig rig(3);
+        rig.Start(kGameModeOnline, {kHuman, kRemote, kComputer});
+        rig.Session().GetPlayer(1)->SetNetworkId(101);
+        rig.Session().GetPlayer(2)->SetNetworkId(103);
+        ByteBuffer bytes;
+        bytes.AppendUInt64(c.named);
+        bytes.AppendByte(0);
+        ByteReader reader(bytes.GetData(), c.size);
+        rig.online.GetEventHub().Event<OnlineEvent::SequencedMessageReceived>().Emit(c.sender, 1, reader);
+        for (uint32_t player = 0; player < 3; ++player)
+        {
+            EXPECT_EQ(rig.Session().GetPlayer(player)->WantsRematch(), static_cast<int32_t>(player) == c.marked)
+                << c.name << ", player " << player;
+        }
+    }
 }
 
 TEST(MatchController, AReceivedCommandIsPostedOnlyFromTheMemberWhoPlaysItsSlot)

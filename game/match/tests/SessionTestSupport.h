@@ -20,6 +20,8 @@
 
 #include <functional>
 #include <initializer_list>
+#include <string>
+#include <utility>
 #include <vector>
 
 class ScriptedController : public MatchController
@@ -39,10 +41,40 @@ public:
         }
     }
 
+    // The match-won notices in the order the screens give them ("maps 0", "achievements 0",
+    // "titles 0"); onNotified runs after each.
+    void NotifyNewMapsMatchWon(int32_t winner) override
+    {
+        Notified("maps", winner);
+        MatchController::NotifyNewMapsMatchWon(winner);
+    }
+    void NotifyAchievementsMatchWon(int32_t winner) override
+    {
+        Notified("achievements", winner);
+        MatchController::NotifyAchievementsMatchWon(winner);
+    }
+    void NotifyTitlesMatchWon(int32_t winner) override
+    {
+        Notified("titles", winner);
+        MatchController::NotifyTitlesMatchWon(winner);
+    }
+
     float frameSeconds = 0.0f;
     TimeLimit timeLimit = kTimeLimit60;
+    std::vector<std::string> notified;
+    std::function<void()> onNotified;
     // Called as each action's effect finishes.
     std::function<void(const GameEvent&)> onActionFinished;
+
+private:
+    void Notified(const char* which, int32_t winner)
+    {
+        notified.push_back(std::string(which) + " " + std::to_string(winner));
+        if (onNotified)
+        {
+            onNotified();
+        }
+    }
 };
 
 // Counts the event packets a peer would send and the requests to leave the room.
@@ -51,17 +83,22 @@ class CountingOnlineSystem : public OnlineSystem
 public:
     void SendSequenced(uint32_t channel, const void* bytes, size_t size) override
     {
-        (void)bytes;
-        (void)size;
         if (channel == 0)
         {
             ++packets;
+        }
+        else
+        {
+            const auto* first = static_cast<const uint8_t*>(bytes);
+            messages.push_back({channel, std::vector<uint8_t>(first, first + size)});
         }
     }
     void LeaveRoom() override { ++leaveRequests; }
     uint32_t GetLeaveRequests() const { return leaveRequests; }
     int packets = 0;
     uint32_t leaveRequests = 0;
+    // The messages sent on other channels than 0: channel and bytes.
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> messages;
 };
 
 // A non-blocking action that runs until the test releases it, standing in for a computer turn.

@@ -4,7 +4,13 @@
 #include "menus/MenuScreens.h"
 
 #include "Core/PausableTimer.h"
+#include "menus/CampaignScreen.h"
 #include "menus/FrontEndScreens.h"
+#include "progress/PlayerProgress.h"
+#include "ui/tests/StringTableTestSupport.h"
+#include "world/LevelScene.h"
+#include "world/LevelSceneHud.h"
+#include "world/LevelSceneOverlay.h"
 #include "match/tests/ControllerTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,9 +30,12 @@ constexpr int32_t kRemote = kSlotPublicOnline;
 class MatchInTheGame
 {
 public:
-    MatchInTheGame(GameMode mode, const std::vector<int32_t>& kinds) : rig(static_cast<uint32_t>(kinds.size()))
+    MatchInTheGame(GameMode mode, const std::vector<int32_t>& kinds, int32_t campaignMap = 0, int32_t storyPhase = 0,
+                   bool queued = true)
+        : rig(static_cast<uint32_t>(kinds.size()))
     {
-        controller = &rig.Start(mode, kinds);
+        rig.queuedMatch = queued;
+        controller = &rig.Start(mode, kinds, kTimeLimit60, storyPhase, campaignMap, campaignMap);
         controller->Update();
         OwnedPtr<MatchController> owned(rig.controller.release());
         rig.game.StartMatch(owned);
@@ -223,6 +232,9 @@ TEST(PostGameScreens, TheEliminatedPlayerWatchesOnOrLeaves)
     screens.Activate();
     screens.SwitchScreen(kScreenPostGameInProgress);
     screens.OnButtonReleased(String("btnKeepWatching"));
+    EXPECT_TRUE(screens.IsActive()) << "the choice waits for the notices";
+    screens.Update(0.0f);
+    screens.OnButtonReleased(String("btnKeepWatching"));
     EXPECT_FALSE(screens.IsActive());
     EXPECT_EQ(match.rig.game.GetState(), kGameStateInMatch);
     screens.Activate();
@@ -300,3 +312,432 @@ TEST(PauseScreen, HowToPlayOpenedFromItGoesBackThere)
     EXPECT_EQ(screens.GetCurrentScreen(), kScreenPause);
     EXPECT_TRUE(screens.IsActive());
 }
+
+namespace
+{
+// Out of the match for good, as the rules leave a player they eliminate.
+void KnockOut(MatchSession& session, const std::vector<uint32_t>& order)
+{
+    EliminateInOrder(session, order);
+    for (uint32_t player : order)
+    {
+        session.GetPlayer(player)->SetKilled(true);
+    }
+}
+
+void DrainNotices()
+{
+    while (GetNotificationQueue().IsActive())
+    {
+        GetNotificationQueue().Update(10.0f, NullLevelSceneHud::Instance());
+    }
+}
+
+// A match whose end screens are in their slots; every match-won notice of a listener set puts one
+// notice over the board, as an unlock would.
+class EndedMatch : public MatchInTheGame
+{
+public:
+    EndedMatch(GameMode mode, const std::vector<int32_t>& kinds, int32_t campaignMap = 0, int32_t storyPhase = 0,
+               bool queued = true)
+        : MatchInTheGame(mode, kinds, campaignMap, storyPhase, queued)
+    {
+        MenuScreenFactory factory(rig.game);
+        for (ScreenId id : {kScreenPostGameFinished, kScreenPostGameInProgress, kScreenCampaignStory})
+        {
+            rig.screens.SetScreen(id, factory.CreateScreen(id));
+        }
+        DrainNotices();
+        controller->onNotified = [] { LevelScene::QueueNotification(WideString(u"unlocked")); };
+    }
+    ~EndedMatch()
+    {
+        DrainNotices();
+        SetPostGameRankingFactory(nullptr);
+    }
+    EndedMatch(const EndedMatch&) = delete;
+    EndedMatch& operator=(const EndedMatch&) = delete;
+
+    MatchSession& Session() const { return *controller->GetMatchSession(); }
+    void Show(ScreenId id)
+    {
+        rig.screens.Activate();
+        rig.screens.SwitchScreen(id);
+    }
+    PostGameFinishedScreen& Results() const
+    {
+        return *static_cast<PostGameFinishedScreen*>(rig.screens.GetScreen(kScreenPostGameFinished));
+    }
+    // Screen frames until the screen stops giving notices, each notice gone before the next frame.
+    void RunNotices(int frames = 12)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            const size_t given = controller->notified.size();
+            if (GetNotificationQueue().IsActive())
+            {
+                rig.screens.Update(0.0f);
+                EXPECT_EQ(controller->notified.size(), given) << "the next waits while a notice shows";
+                DrainNotices();
+            }
+            rig.screens.Update(0.0f);
+            EXPECT_LE(controller->notified.size(), given + 1) << "one set at a time";
+        }
+    }
+    bool Said(const std::string& label) const
+    {
+        for (const std::string& call : view->calls)
+        {
+            if (call.find(label) != std::string::npos)
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST(PostGameResults, TheNoticesComeInTurnThenEachKindOfMatchGoesItsWay)
+{
+    const struct
+    {
+        GameMode mode;
+        int32_t state;
+        GameState game;
+        ScreenId screen;
+    } cases[] = {
+        {kGameModeLocal, PostGameFinishedScreen::kStateResults, kGameStateInMatch, kScreenPostGameFinished},
+        {kGameModeOnline, PostGameFinishedScreen::kStateResults, kGameStateInMatch, kScreenPostGameFinished},
+        {kGameModeTutorial, PostGameFinishedScreen::kStateTitlesAgain, kGameStateLeaveToCampaign, kScreenPostGameFinished},
+        {kGameModeCampaign, PostGameFinishedScreen::kStateTitlesAgain, kGameStateInMatch, kScreenCampaignStory},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        EndedMatch match(c.mode, {kHuman, c.mode == kGameModeOnline ? kRemote : kComputer});
+        KnockOut(match.Session(), {1});
+        match.rig.game.SetPendingRequest(1);
+        match.Show(kScreenPostGameFinished);
+        EXPECT_FALSE(match.rig.game.HasUnblockedRequest()) << "no invitation cuts into the notices";
+        match.RunNotices();
+        EXPECT_EQ(match.controller->notified,
+                  (std::vector<std::string>{"maps 0", "achievements 0", "titles 0", "achievements 0", "titles 0"}));
+        EXPECT_TRUE(c.mode == kGameModeTutorial || match.rig.game.HasUnblockedRequest());
+        EXPECT_EQ(match.Results().GetState(), c.state);
+        EXPECT_EQ(match.rig.game.GetState(), c.game);
+        EXPECT_EQ(match.rig.screens.GetCurrentScreen(), c.screen);
+        EXPECT_EQ(match.Results().IsCountingDown(), c.mode == kGameModeOnline) << "only online counts down";
+    }
+}
+
+TEST(PostGameResults, TheOnlineCountdownRunsFromSixteenAndLeavesAtAQuarterPastFifteen)
+{
+    EndedMatch match(kGameModeOnline, {kHuman, kRemote});
+    Vector<LocalisedText::LanguageEntry> languages;
+    LocalisedText::LanguageEntry english;
+    english.language = 1;
+    english.tables.PushBack(MakeStringTable({{"Label_Number", u"{number}"},
+                                             {"Label_1SecondBeforeMainMenu", u"one second"},
+                                             {"Label_XSecondsBeforeMainMenu", u"{number} seconds"}}));
+    languages.PushBack(english);
+    match.rig.ui.SetLocalisedText(LocalisedText(languages));
+    KnockOut(match.Session(), {1});
+    match.Show(kScreenPostGameFinished);
+    match.RunNotices();
+    ASSERT_TRUE(match.Results().IsCountingDown());
+    EXPECT_EQ(match.Shown("txtCountdown.text"), "u\"$16 seconds\"");
+    // Quarter-second frames: 1 s reads the singular at 15 s, and the 61st frame (15.25 s) leaves
+    // with the text at 0.
+    std::vector<std::string> texts;
+    for (int quarter = 1; quarter <= 64 && match.Results().IsCountingDown(); ++quarter)
+    {
+        EXPECT_EQ(match.rig.game.GetState(), kGameStateInMatch) << quarter;
+        match.Results().Step(0.25f);
+        texts.push_back(match.Shown("txtCountdown.text"));
+    }
+    ASSERT_EQ(texts.size(), 61u);
+    EXPECT_EQ(texts[0], "u\"$15 seconds\"");
+    EXPECT_EQ(texts[55], "u\"$2 seconds\"");
+    EXPECT_EQ(texts[59], "u\"$one second\"");
+    EXPECT_EQ(texts[60], "u\"$0 seconds\"");
+    EXPECT_EQ(match.rig.game.GetState(), kGameStateLeaveToMainMenu);
+    EXPECT_FALSE(match.rig.screens.IsActive());
+}
+} // namespace
+
+namespace
+{
+// A ranked result's submission standing in for the lobby's: the ratings are the real update of the
+// match's two new players, the uploads succeed or fail as the test says.
+struct ScriptedRanking final : PostGameRanking
+{
+    static bool fails;
+    static int cleared;
+    static SkillRating after;
+
+    void Update() override { ++updates; }
+    bool IsDone() const override { return !fails && updates >= 2; }
+    bool HasFailed() const override { return fails && updates >= 2; }
+    SkillRating GetRatingBefore() const override { return SkillRating(); }
+    SkillRating GetRatingAfter() const override { return after; }
+    void ClearPendingResult() override { ++cleared; }
+
+    int updates = 0;
+};
+bool ScriptedRanking::fails = false;
+int ScriptedRanking::cleared = 0;
+SkillRating ScriptedRanking::after;
+
+PostGameRanking* MakeScriptedRanking(MatchController&)
+{
+    return new ScriptedRanking();
+}
+
+SkillRating WinnerBetweenNewRatings()
+{
+    SkillUpdateParameters update;
+    update.Add(SkillRating());
+    update.Add(SkillRating());
+    return update.GetResults()[0];
+}
+
+TEST(PostGameResults, ARankedResultShowsTheRatingChangeAndAFailedUploadKeepsThePendingResult)
+{
+    const struct
+    {
+        const char* name;
+        bool fails;
+        SkillRating after;
+        const char* shown;
+    } cases[] = {
+        {"a win between new ratings", false, WinnerBetweenNewRatings(), "\"$818  (+18)\""},
+        {"a drop", false, SkillRating(990, 80, 1), "\"$792  (-8)\""},
+        {"no change", false, SkillRating(1000, 80, 1), "\"$800  (+0)\""},
+        {"a failed upload", true, WinnerBetweenNewRatings(), "\"$818  (+18)\""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EndedMatch match(kGameModeOnline, {kHuman, kRemote});
+        match.controller->SetGameType(1);
+        ScriptedRanking::fails = c.fails;
+        ScriptedRanking::cleared = 0;
+        ScriptedRanking::after = c.after;
+        SetPostGameRankingFactory(MakeScriptedRanking);
+        KnockOut(match.Session(), {1});
+        match.Show(kScreenPostGameFinished);
+        EXPECT_EQ(match.Shown("btnPlayAgain._visible"), "false") << "no play again in a ranked match";
+        EXPECT_EQ(match.Results().GetState(), PostGameFinishedScreen::kStateUploading);
+        EXPECT_TRUE(match.Said("Label_UploadingRanking"));
+        match.rig.screens.Update(0.0f);
+        EXPECT_TRUE(match.controller->notified.empty()) << "the notices wait for the upload";
+        match.rig.screens.Update(0.0f);
+        EXPECT_EQ(match.Shown("frmPlayerResults.frmCharacter1.txtSkillpoints.text"), c.shown);
+        EXPECT_TRUE(match.Session().HasStoredRatings());
+        EXPECT_EQ(ScriptedRanking::cleared, c.fails ? 0 : 1) << "the pending result is emptied only after the uploads";
+        if (c.fails)
+        {
+            EXPECT_EQ(match.Results().GetState(), PostGameFinishedScreen::kStateUploadFailed);
+            EXPECT_TRUE(match.Said("Label_UnableSubmitRanking"));
+            match.rig.screens.OnButtonReleased(String("btnLeft"));
+            EXPECT_TRUE(match.controller->notified.empty());
+            match.rig.screens.OnButtonReleased(String("btnRight"));
+        }
+        match.RunNotices();
+        EXPECT_EQ(match.controller->notified.size(), 5u) << "the notices follow either way";
+    }
+}
+
+TEST(PostGameResults, PlayAgainByKindOfMatch)
+{
+    // A local match goes back to where its set-up is made (the main menu until the game room is in
+    // its slot); a tutorial shows no play again and leaves for the campaign by itself.
+    const struct
+    {
+        GameMode mode;
+        const char* visible;
+        const char* caption;
+        GameState after;
+    } cases[] = {
+        {kGameModeLocal, "true", "u\"Button_PlayAgain\"", kGameStateLeaveToPostGame},
+        {kGameModeTutorial, "false", "u\"Button_PlayAgain\"", kGameStateLeaveToCampaign},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        EndedMatch match(c.mode, {kHuman, kComputer}, 0, 0, false);
+        KnockOut(match.Session(), {1});
+        match.Show(kScreenPostGameFinished);
+        EXPECT_EQ(match.Shown("btnPlayAgain._visible"), c.visible);
+        EXPECT_EQ(match.Shown("btnPlayAgain.txt.text"), c.caption);
+        match.rig.screens.OnButtonReleased(String("btnPlayAgain"));
+        EXPECT_EQ(match.rig.game.GetState(), kGameStateInMatch) << "nothing before the notices are done";
+        match.RunNotices();
+        if (c.mode != kGameModeTutorial)
+        {
+            match.rig.screens.OnButtonReleased(String("btnPlayAgain"));
+        }
+        EXPECT_EQ(match.rig.game.GetState(), c.after);
+    }
+}
+
+TEST(PostGameResults, ARematchNeedsEveryHumanAndEndsInTheRoomClosedWhenOneLeaves)
+{
+    const struct
+    {
+        const char* name;
+        uint64_t sender;
+        uint64_t named;
+        bool leaves;
+        GameState after;
+        int32_t state;
+    } cases[] = {
+        {"both ask", 101, 101, false, kGameStateLeaveToPostGame, PostGameFinishedScreen::kStateWaitingForRematch},
+        {"a forged mark", 102, 101, false, kGameStateInMatch, PostGameFinishedScreen::kStateWaitingForRematch},
+        {"the other leaves", 101, 101, true, kGameStateInMatch, PostGameFinishedScreen::kStateRoomClosed},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EndedMatch match(kGameModeOnline, {kHuman, kRemote, kRemote}, 0, 0, false);
+        match.Session().GetPlayer(2)->SetLeft();
+        KnockOut(match.Session(), {2, 1});
+        match.Show(kScreenPostGameFinished);
+        match.RunNotices();
+        match.rig.screens.OnButtonReleased(String("btnPlayAgain"));
+        ASSERT_EQ(match.rig.online.messages.size(), 1u);
+        EXPECT_EQ(match.rig.online.messages[0].first, 1u);
+        EXPECT_EQ(match.rig.online.messages[0].second, (std::vector<uint8_t>{100, 0, 0, 0, 0, 0, 0, 0}))
+            << "the local id, little-endian";
+        EXPECT_TRUE(match.Said("Label_StartingNewMatch"));
+        EXPECT_EQ(match.Shown("txtCountdown.text"), "u\"$\"");
+        match.rig.screens.Update(0.0f);
+        EXPECT_EQ(match.rig.game.GetState(), kGameStateInMatch) << "the other has not answered";
+        if (c.leaves)
+        {
+            match.Session().GetPlayer(1)->SetLeft();
+        }
+        else
+        {
+            ByteBuffer bytes;
+            bytes.AppendUInt64(c.named);
+            ByteReader reader(bytes.GetData(), bytes.GetSize());
+            match.rig.online.GetEventHub().Event<OnlineEvent::SequencedMessageReceived>().Emit(c.sender, 1, reader);
+        }
+        match.rig.screens.Update(0.0f);
+        EXPECT_EQ(match.rig.game.GetState(), c.after);
+        EXPECT_EQ(match.Results().GetState(), c.state);
+        if (c.leaves)
+        {
+            EXPECT_TRUE(match.Said("Label_GameRoomClosed"));
+            match.rig.screens.OnButtonReleased(String("btnRight"));
+            EXPECT_EQ(match.rig.game.GetState(), kGameStateLeaveToMainMenu);
+        }
+    }
+}
+
+TEST(PostGameResults, AQueuedMatchGoesBackToTheQueueKeepingItsRoom)
+{
+    EndedMatch match(kGameModeOnline, {kHuman, kRemote});
+    KnockOut(match.Session(), {1});
+    match.Show(kScreenPostGameFinished);
+    EXPECT_EQ(match.Shown("btnPlayAgain.txt.text"), "u\"Button_JoinQueue\"");
+    match.RunNotices();
+    match.rig.screens.OnButtonReleased(String("btnPlayAgain"));
+    EXPECT_EQ(match.rig.game.GetState(), kGameStateLeaveToMainMenu);
+    EXPECT_EQ(match.rig.online.GetLeaveRequests(), 0u);
+    EXPECT_TRUE(match.rig.online.messages.empty()) << "no rematch is asked";
+}
+
+TEST(PostGameSpectate, TheStandingsTitlesGoToItsOwnTableAndTheNewMapsNoticeNamesNobody)
+{
+    EndedMatch match(kGameModeLocal, {kHuman, kComputer, kComputer});
+    KnockOut(match.Session(), {0});
+    match.Show(kScreenPostGameInProgress);
+    EXPECT_NE(match.Shown("frmPlayerProgress.frmCharacter3.txtPlayerTitle.text"), "unset");
+    for (const auto& variable : match.view->variables)
+    {
+        EXPECT_NE(variable.first.rfind("frmPlayerResults", 0), 0u) << variable.first;
+    }
+    EXPECT_EQ(match.controller->notified, std::vector<std::string>{"maps -1"});
+    match.rig.screens.OnButtonReleased(String("btnKeepWatching"));
+    EXPECT_TRUE(match.rig.screens.IsActive()) << "the choice waits for the notice";
+    DrainNotices();
+    match.rig.screens.Update(0.0f);
+    match.rig.screens.OnButtonReleased(String("btnKeepWatching"));
+    EXPECT_FALSE(match.rig.screens.IsActive());
+    EXPECT_EQ(match.rig.game.GetState(), kGameStateInMatch) << "the match goes on";
+}
+
+TEST(PostGameSpectate, InACampaignTheStoryOpensOnItsResultsPageAfterTheNotices)
+{
+    EndedMatch match(kGameModeCampaign, {kHuman, kComputer, kComputer}, 3, 2);
+    KnockOut(match.Session(), {0});
+    match.Show(kScreenPostGameInProgress);
+    EXPECT_EQ(match.rig.screens.GetCurrentScreen(), kScreenPostGameInProgress);
+    DrainNotices();
+    match.rig.screens.Update(0.0f);
+    EXPECT_EQ(match.rig.screens.GetCurrentScreen(), kScreenCampaignStory);
+    const auto* story = static_cast<const CampaignStoryScreen*>(match.rig.screens.GetScreen(kScreenCampaignStory));
+    EXPECT_EQ(story->GetPage(), CampaignStoryScreen::kPageResults);
+    EXPECT_EQ(match.Shown("campaignResults.txtNow.text"), "\"$0/6  (+0)\"") << "third of three earns nothing";
+}
+
+// The story over a campaign match: the intro before play, and after it the outro of a won map or
+// the results alone, then the campaign or, after the last map, the credits.
+TEST(CampaignStory, IntroOutroAndResultsPagesByMapAndOutcome)
+{
+    {
+        EndedMatch match(kGameModeCampaign, {kHuman, kComputer}, 6, 1);
+        match.Show(kScreenCampaignStory);
+        EXPECT_TRUE(match.Said("storyPopup.gotoAndStop(\"PirateIntro\")"));
+        EXPECT_EQ(match.Shown("storyPopup.txtStory.text"), "\"Campaign_PirateIntro_1\"");
+        EXPECT_EQ(match.Shown("storyPopup.txtTitle.text").rfind("\"Level_", 0), 0u);
+        EXPECT_EQ(match.Shown("campaignResults._visible"), "false");
+        match.rig.screens.OnButtonReleased(String("btnContinue"));
+        EXPECT_EQ(match.controller->GetStoryPhase(), 2);
+        EXPECT_EQ(match.controller->GetState(), kMatchStateIntro) << "the match goes on with its opening";
+    }
+    const struct
+    {
+        const char* name;
+        int32_t map;
+        bool won;
+        int32_t storedBefore;
+        const char* key;
+        const char* now;
+        GameState after;
+    } cases[] = {
+        {"map 0 won", 0, true, 0, "\"Campaign_FreemenOutro_1\"", "\"$6/6  (+6)\"", kGameStateLeaveToCampaign},
+        {"map 0 lost", 0, false, 0, nullptr, "\"$0/6  (+0)\"", kGameStateLeaveToCampaign},
+        {"map 0 won again", 0, true, 6, "\"Campaign_FreemenOutro_1\"", "\"$6/6  (+0)\"", kGameStateLeaveToCampaign},
+        {"the last map won", 23, true, 0, "\"Campaign_EmpireOutro_6\"", "\"$6/6  (+6)\"", kGameStateLeaveToCredits},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EndedMatch match(kGameModeCampaign, {kHuman, kComputer}, c.map, 2);
+        match.rig.saves.Progress().SetEmoPointsRewardedForLevel(c.map, static_cast<uint32_t>(c.storedBefore));
+        match.Session().SetSavedCampaignResult(c.storedBefore);
+        KnockOut(match.Session(), {c.won ? 1u : 0u});
+        match.Show(kScreenPostGameFinished);
+        match.RunNotices();
+        ASSERT_EQ(match.rig.screens.GetCurrentScreen(), kScreenCampaignStory);
+        const auto* story = static_cast<const CampaignStoryScreen*>(match.rig.screens.GetScreen(kScreenCampaignStory));
+        if (c.key != nullptr)
+        {
+            EXPECT_EQ(story->GetPage(), CampaignStoryScreen::kPageOutro);
+            EXPECT_EQ(match.Shown("storyPopup.txtStory.text"), c.key);
+            EXPECT_TRUE(match.Said(std::string("storyPopup.gotoAndStop(\"") + (c.map == 0 ? "Freemen" : "Empire") +
+                                   "Outtro\")"));
+            match.rig.screens.OnButtonReleased(String("btnContinue"));
+        }
+        EXPECT_EQ(story->GetPage(), CampaignStoryScreen::kPageResults);
+        EXPECT_EQ(match.Shown("campaignResults.txtBefore.text"), "\"$" + std::to_string(c.storedBefore) + "/6\"");
+        EXPECT_EQ(match.Shown("campaignResults.txtNow.text"), c.now);
+        EXPECT_EQ(match.rig.game.GetState(), kGameStateInMatch);
+        match.rig.screens.OnButtonReleased(String("btnContinue"));
+        EXPECT_EQ(match.rig.game.GetState(), c.after);
+    }
+}
+} // namespace

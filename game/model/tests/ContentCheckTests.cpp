@@ -195,6 +195,7 @@ TEST(ContentCheck, CampaignRunsKangarooPiratesKartelEmpireWithRisingRequirements
     ASSERT_EQ(maps.size(), 24u);
     const int32_t arcFaction[4] = {0, 2, 3, 1}; // Kangaroo, Pirates, Kartel, Empire
     int32_t previousPoints = -1;
+    std::set<std::size_t> opening;
     for (std::size_t i = 0; i < maps.size(); ++i)
     {
         const Json& map = maps[i];
@@ -203,7 +204,11 @@ TEST(ContentCheck, CampaignRunsKangarooPiratesKartelEmpireWithRisingRequirements
         while (position < levels.size() && levels[position] != path)
             ++position;
         ASSERT_LT(position, levels.size()) << path << " is not in the levels list";
-        EXPECT_GE(position, 36u) << path << " would also show in the level menus";
+        // A campaign map opens a level of the rooms: eight of each player count's twelve, so four
+        // stay open from the start.
+        EXPECT_LT(position, 36u) << path << " opens no level of the game room";
+        EXPECT_TRUE(opening.insert(position).second) << path << " is played by two campaign maps";
+        EXPECT_GE(position % 12, 4u) << path << " is one of the four levels open from the start";
 
         MapBoard board;
         if (!LoadBoard(path, board))
