@@ -763,13 +763,18 @@ void OnlineQueue::OnMatchStarted(ByteReader& data)
         LOG_RED("Error: %s", "the match start does not read.");
         return;
     }
-    m_roomSetup.Replace(setup);
-    // The start names every seat: take ours from it when the room never told us.
+    // The start names every seat: ours comes from it. A start without us would have this machine
+    // play another's seat.
     const int32_t seat = FindSeatOfMember(*setup, m_onlineSystem.GetLocalId());
-    if (seat >= 0)
+    if (seat < 0)
     {
-        m_localSeatIndex = seat;
+        delete setup;
+        LOG_RED("Error: %s", "the match start holds no seat of ours.");
+        LeaveNow();
+        return;
     }
+    m_roomSetup.Replace(setup);
+    m_localSeatIndex = seat;
     HandOverMatch(turnOrder, seed);
 }
 

@@ -437,3 +437,31 @@ TEST(OnlineQueue, ALeaveWhileIdleEndsTheNextJoinAtOnce)
     EXPECT_EQ(users.Lines(0), (std::vector<std::string>{"Leaving Queue...", "Left Queue."}));
     EXPECT_EQ(users.online.System(0).GetEventHub().GetNumListeners(), listeners);
 }
+
+TEST(OnlineQueue, AMemberLeavesRatherThanStartAMatchWithoutItsSeat)
+{
+    QueueUsers users(2);
+    SignalCounts member(users.Queue(1));
+    users.Queue(0).SetSearchCriteria(Criteria(0, 1));
+    ASSERT_TRUE(users.RunUntil([&] { return users.InRoom(0); }));
+    users.Queue(1).SetSearchCriteria(Criteria(0, 1));
+    ASSERT_TRUE(users.RunUntil([&] { return users.InRoom(1) && users.Queue(0).IsRoomFull(); }));
+    ASSERT_EQ(users.Queue(1).GetLocalSeatIndex(), 1);
+
+    // The host's room, with the member's seat held by somebody else.
+    std::unique_ptr<GameSetup> setup(GameSetup::Clone(*users.Queue(0).GetRoomSetup()));
+    ASSERT_NE(setup, nullptr);
+    setup->GetSlot(1).GetPlayer()->SetSteamId(users.online.Id(1) + 1000);
+    Vector<int32_t> order;
+    order.PushBack(1);
+    order.PushBack(0);
+    Vector<uint8_t> bytes;
+    WriteMatchStartData(*setup, order, 7, bytes);
+    ByteReader reader(bytes.Begin(), bytes.Size());
+    users.online.System(1).GetEventHub().Event<OnlineEvent::MatchStarted>().Emit(reader);
+
+    EXPECT_TRUE(users.Starts(1).starts.empty());
+    EXPECT_FALSE(users.Queue(1).IsActive());
+    EXPECT_EQ(member.roomLeft, 1);
+    EXPECT_EQ(users.Count(1, "Error: the match start holds no seat of ours."), 1u);
+}
