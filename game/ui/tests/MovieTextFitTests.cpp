@@ -249,8 +249,8 @@ TEST_F(MovieTextFitCheck, TheTextsTheGameSendsToOneLineFieldsFitInEveryLanguage)
          "txtInfoText",
          {"Desc_Campaign", "Desc_CreateGame", "Desc_JoinGame", "Desc_Tutorial", "Desc_Help", "Desc_Progress",
           "Desc_Settings", "Desc_Credits", "Desc_Quit", "Desc_Back", "Desc_AcceptSettings", "Desc_Resolution",
-          "Desc_Shadows", "Desc_Lighting", "Desc_Particles", "Desc_PostEffects", "Desc_Sound", "Desc_Music",
-          "Desc_Ambient"}},
+          "Desc_VerticalSync", "Desc_Anti-Aliasing", "Desc_Shadows", "Desc_Lighting", "Desc_Particles",
+          "Desc_PostEffects", "Desc_Sound", "Desc_Music", "Desc_Ambient"}},
     };
     ASSERT_FALSE(reasons.empty());
     for (const Sent& field : sent)
