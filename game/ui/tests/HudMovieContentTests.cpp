@@ -139,19 +139,24 @@ const ClipName kClips[] = {
     {"_root.tutorialCompleted", Kind::Clip, {"Start"}},
 };
 
-// The English texts of the game's tables by label.
-std::map<std::string, std::u16string> EnglishTexts()
+// The texts of the game's tables in a language ("fr") by label, as their sources hold them.
+std::map<std::string, std::u16string> TextsIn(const std::string& language)
 {
-    return SourceTextsOf("en");
+    return SourceTextsOf(language);
 }
 
-// The English text of the label stays, in the field's own face and size, inside the field's width and
-// above the limit (in the field's parent's units).
-void ExpectTextFits(TextMeasure& measure, const std::map<std::string, std::u16string>& english,
+std::map<std::string, std::u16string> EnglishTexts()
+{
+    return TextsIn("en");
+}
+
+// The label's text stays, in the field's own face and size, inside the field's width and above the
+// limit (in the field's parent's units).
+void ExpectTextFits(TextMeasure& measure, const std::map<std::string, std::u16string>& texts,
                     const MovieClip& field, const std::string& label, float limit)
 {
-    const auto found = english.find(label);
-    ASSERT_NE(found, english.end()) << label;
+    const auto found = texts.find(label);
+    ASSERT_NE(found, texts.end()) << label;
     float right = 0.0f;
     float bottom = 0.0f;
     ASSERT_TRUE(measure.Measure(*field.GetPlacement(), found->second, right, bottom)) << label;
@@ -619,8 +624,8 @@ TEST(HudMovieTexts, TheTutorialLabelsAreTheSteps)
     EXPECT_EQ(listed, steps);
 }
 
-// The task panel's texts of every lesson end inside their panels: the task in the upper one, the
-// how-to title and steps in the lower one.
+// The task panel's texts of every lesson end inside their panels in every language: the task in the
+// upper one, the how-to title and steps in the lower one.
 TEST_F(HudMovie, EveryLessonsTaskAndHowToFitTheTaskPanel)
 {
     struct Task
@@ -649,7 +654,6 @@ TEST_F(HudMovie, EveryLessonsTaskAndHowToFitTheTaskPanel)
         {"Label_TaskBuildAmmoText", "Label_TaskBuildAmmoHowToTitle", "Label_TaskBuildAmmoHowToSteps"},
         {"Label_TaskBuildCarrierText", "Label_TaskBuildCarrierHowToTitle", "Label_TaskBuildCarrierHowToSteps"},
     };
-    const std::map<std::string, std::u16string> english = EnglishTexts();
     TextMeasure measure;
     ASSERT_TRUE(measure.Ready());
     const MovieClip* contents = view->FindClip("_root.tutorialPanel.contents");
@@ -660,20 +664,27 @@ TEST_F(HudMovie, EveryLessonsTaskAndHowToFitTheTaskPanel)
     ASSERT_NE(lower, nullptr);
     const auto panelBottom = [](const MovieClip& panel)
     { return panel.m_y + panel.m_symbol->shapes.front().height; };
-    for (const Task& task : tasks)
+    // The game fills these fields in the player's language: their captions are empty, so the check of
+    // every caption does not reach them.
+    for (const char* language : {"en", "fr", "de", "es"})
     {
-        for (const auto& [field, label, bottomLimit] :
-             {std::tuple{"txtTask", task.task, panelBottom(*upper)},
-              std::tuple{"txtHowToTitle", task.title, panelBottom(*lower)},
-              std::tuple{"txtHowToSteps", task.steps, panelBottom(*lower)}})
+        SCOPED_TRACE(language);
+        const std::map<std::string, std::u16string> texts = TextsIn(language);
+        for (const Task& task : tasks)
         {
-            if (*label == '\0')
+            for (const auto& [field, label, bottomLimit] :
+                 {std::tuple{"txtTask", task.task, panelBottom(*upper)},
+                  std::tuple{"txtHowToTitle", task.title, panelBottom(*lower)},
+                  std::tuple{"txtHowToSteps", task.steps, panelBottom(*lower)}})
             {
-                continue;
+                if (*label == '\0')
+                {
+                    continue;
+                }
+                const MovieClip* clip = contents->FindChild(field);
+                ASSERT_NE(clip, nullptr) << field;
+                ExpectTextFits(measure, texts, *clip, label, bottomLimit);
             }
-            const MovieClip* clip = contents->FindChild(field);
-            ASSERT_NE(clip, nullptr) << field;
-            ExpectTextFits(measure, english, *clip, label, bottomLimit);
         }
     }
 }

@@ -234,14 +234,16 @@ TEST_F(MovieTextFitCheck, TheTextsTheGameSendsToOneLineFieldsFitInEveryLanguage)
     const Sent sent[] = {
         // The build menu's reason an action cannot be taken, over the menu on its strip.
         {"gameUI", "ActionFrame", "txtReason", reasons},
-        // The info bar's line, which the screens lay out as one line.
+        // The info bar's line, which the main menu, settings, credits, pause and end of a match lay out
+        // as one line.
         {"menu",
          "InfoBar",
          "txtInfoText",
          {"Desc_Campaign", "Desc_CreateGame", "Desc_JoinGame", "Desc_Tutorial", "Desc_Help", "Desc_Progress",
           "Desc_Settings", "Desc_Credits", "Desc_Quit", "Desc_Back", "Desc_AcceptSettings", "Desc_Resolution",
-          "Desc_Shadows", "Desc_Lighting", "Desc_Particles", "Desc_PostEffects", "Desc_Sound", "Desc_Music",
-          "Desc_Ambient"}},
+          "Desc_VerticalSync", "Desc_Anti-Aliasing", "Desc_Shadows", "Desc_Lighting", "Desc_Particles",
+          "Desc_PostEffects", "Desc_Sound", "Desc_Music", "Desc_Ambient", "Desc_Continue", "Desc_PauseQuit",
+          "Desc_PlayAgain", "Desc_ReturnToMenu", "Desc_Spectate"}},
     };
     ASSERT_FALSE(reasons.empty());
     for (const Sent& field : sent)
