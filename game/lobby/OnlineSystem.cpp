@@ -222,9 +222,8 @@ void OnlineSystem::SetLocalSkillRating(uint32_t board, const SkillRating& rating
     {
         return;
     }
-    SkillRatings ratings = ReadCloudSkillRatings();
-    ratings.Set(board, rating);
-    WriteCloudSkillRatings(ratings);
+    SkillRatings saved;
+    UpdateCloudSkillRating(board, rating, saved);
 }
 
 LeaderboardContext OnlineSystem::GetLeaderboardContext()

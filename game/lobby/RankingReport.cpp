@@ -40,8 +40,13 @@ void RankingReport::Update()
             return;
         case PendingRankingFile::ReadResult::Read: break;
         }
-        // Uploading and clearing a result whose ratings were not saved would lose it.
-        m_state = WriteCloudSkillRatings(m_ratings) ? kUpload : kFinished;
+        // Uploading and clearing a result whose ratings were not saved would lose it. The other
+        // two ratings are the file's, not the copy given at construction, which a read refused then
+        // left at defaults.
+        m_state = UpdateCloudSkillRating(static_cast<uint32_t>(m_boardIndex),
+                                         m_ratings.Get(static_cast<uint32_t>(m_boardIndex)), m_ratings)
+                      ? kUpload
+                      : kFinished;
         return;
     }
     case kUpload:

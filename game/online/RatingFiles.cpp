@@ -44,22 +44,25 @@ bool ParseSkillRatingsFile(const uint8_t* data, size_t size, SkillRatings& ratin
     return ratings.Read(reader);
 }
 
-SkillRatings ReadCloudSkillRatings()
+namespace
+{
+// False when the disk refuses the read now: the ratings are then defaults and the file is left alone.
+bool ReadSkillRatingsFile(SkillRatings& ratings)
 {
     DataBlock payload;
-    SkillRatings ratings;
+    ratings = SkillRatings();
     switch (ReadCloudFile(GetSkillRatingsFileName(), payload))
     {
-    case kCloudReadEmpty: return SkillRatings();
+    case kCloudReadEmpty: return true;
     case kCloudReadFailed:
         // A passing read error must not cost the player his ratings.
         std::fprintf(stderr, "vellmoor: %s cannot be read now; default ratings meanwhile\n",
                      GetSkillRatingsFileName().Text());
-        return SkillRatings();
+        return false;
     case kCloudReadDone:
         if (ParseSkillRatingsFile(payload.GetData(), payload.GetSize(), ratings))
         {
-            return ratings;
+            return true;
         }
         break;
     default: break;
@@ -68,8 +71,35 @@ SkillRatings ReadCloudSkillRatings()
     const bool kept = SetDamagedFileAside(CloudFilePath(GetSkillRatingsFileName()).Text(), aside);
     std::fprintf(stderr, "vellmoor: %s is damaged%s%s; default ratings written\n", GetSkillRatingsFileName().Text(),
                  kept ? " and kept as " : "", kept ? aside.Text() : "");
-    WriteCloudSkillRatings(SkillRatings());
-    return SkillRatings();
+    ratings = SkillRatings();
+    WriteCloudSkillRatings(ratings);
+    return true;
+}
+} // namespace
+
+SkillRatings ReadCloudSkillRatings()
+{
+    SkillRatings ratings;
+    ReadSkillRatingsFile(ratings);
+    return ratings;
+}
+
+bool UpdateCloudSkillRating(uint32_t board, const SkillRating& rating, SkillRatings& saved)
+{
+    SkillRatings ratings;
+    if (!ReadSkillRatingsFile(ratings))
+    {
+        // Writing now would put defaults in place of the other two ratings.
+        std::fprintf(stderr, "vellmoor: the new rating is not saved\n");
+        return false;
+    }
+    ratings.Set(board, rating);
+    if (!WriteCloudSkillRatings(ratings))
+    {
+        return false;
+    }
+    saved = ratings;
+    return true;
 }
 
 bool WriteCloudSkillRatings(const SkillRatings& ratings)

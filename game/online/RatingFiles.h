@@ -27,6 +27,9 @@ bool ParseSkillRatingsFile(const uint8_t* data, size_t size, SkillRatings& ratin
 SkillRatings ReadCloudSkillRatings();
 // False, said on standard error, when the file could not be written.
 bool WriteCloudSkillRatings(const SkillRatings& ratings);
+// Replaces one board's rating in the file, keeping the other two as the file holds them; saved gets
+// the three written. False, the file left alone, when it cannot be read now or not be written.
+bool UpdateCloudSkillRating(uint32_t board, const SkillRating& rating, SkillRatings& saved);
 
 struct PendingRankingRecord
 {

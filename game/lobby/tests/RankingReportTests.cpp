@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -219,6 +221,15 @@ TEST_F(RankingFiles, ARecordThatCannotBeReadOrWhoseRatingsCannotBeSavedWaits)
     WriteRaw("00002.bin", Framed(kThreePlayers));
     std::filesystem::create_directories(PathOf("00001.bin/x"));
     EXPECT_EQ(RunReport(), 1);
+    EXPECT_TRUE(m_rig.services.uploads.empty());
+    EXPECT_EQ(ReadRaw("00002.bin"), Framed(kThreePlayers));
+    std::filesystem::remove_all(PathOf("00001.bin"));
+
+    // The ratings file cannot be read now but could be written (a pipe in its place): writing would
+    // put defaults in place of its other ratings, so it is left alone and the record waits.
+    ASSERT_EQ(::mkfifo(PathOf("00001.bin").c_str(), 0600), 0);
+    EXPECT_EQ(RunReport(), 1);
+    EXPECT_TRUE(std::filesystem::is_fifo(PathOf("00001.bin")));
     EXPECT_TRUE(m_rig.services.uploads.empty());
     EXPECT_EQ(ReadRaw("00002.bin"), Framed(kThreePlayers));
 }

@@ -4,12 +4,16 @@
 #include "lobby/OnlineSystem.h"
 #include "model/Player.h"
 #include "online/RatingFiles.h"
+#include "Platform/PlatformServices.h"
 #include "progress/GameEventListener.h"
 #include "Platform/tests/ScopedEnvironment.h"
 #include "Platform/tests/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,6 +120,17 @@ TEST_F(Submission, TheCombinedUploadFailingFirstEndsItAndCancellingKeepsTheRatin
     m_rig.Pass();
     EXPECT_TRUE(m_hooks.calls.empty());
     EXPECT_EQ(ReadCloudSkillRatings().Get(0), SkillRating(1010, 81, 1));
+}
+
+TEST_F(Submission, ARatingsFileThatCannotBeReadNowIsLeftAlone)
+{
+    // A pipe in its place: it cannot be read, but it could be replaced, with defaults for the other
+    // two boards.
+    const std::string path = std::string(GetUserDataFolder().Text()) + "/00001.bin";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    std::unique_ptr<RankingSubmission> submission = Start();
+    EXPECT_EQ(submission->GetNewRating(), SkillRating(1010, 81, 1));
+    EXPECT_TRUE(std::filesystem::is_fifo(path));
 }
 
 } // namespace
