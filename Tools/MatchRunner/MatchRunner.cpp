@@ -51,7 +51,7 @@ const char kUsage[] =
     "sound or network, and prints one JSON object per line.\n"
     "\n"
     "  --level N       index of the level in the level list (default 0): 0-11 are for two players,\n"
-    "                  12-23 for three, 24-35 for four; 36-59 are the campaign's levels and 60-71\n"
+    "                  12-23 for three, 24-35 for four; 36-59 are maps no menu offers and 60-71\n"
     "                  the tutorial's, each played here as a plain match for its own players\n"
     "  --ai L,L,...    a computer level 0, 1 or 2 per seat, one seat per player of the level\n"
     "                  (default 2,2)\n"

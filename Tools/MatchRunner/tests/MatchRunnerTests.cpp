@@ -137,7 +137,7 @@ TEST(SimTool, ABadOptionLevelOrSeatListIsRefusedWithAMessageAndTwo)
     }
     const ToolRun help = RunTool("--help");
     EXPECT_EQ(help.code, 0);
-    for (const char* text : {"--online", "36-59 are the campaign's levels", "the tutorial's"})
+    for (const char* text : {"--online", "36-59 are maps no menu offers", "the tutorial's"})
     {
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
     }
