@@ -273,7 +273,7 @@ TEST_F(RootPackage, RecordSourcesGiveEveryKeyAValue)
     }
 }
 
-// A French, German or Spanish player reads every label, as English until the tables are translated.
+// A French, German or Spanish player reads every label in that language.
 TEST_F(RootPackage, EveryLabelHasItsTextInEveryLanguage)
 {
     Load(kPackage);
@@ -307,7 +307,7 @@ TEST_F(RootPackage, EveryLabelHasItsTextInEveryLanguage)
         const std::u16string english = units(localised.GetText(String(label.c_str()), NoReplacements(), 1));
         EXPECT_FALSE(english.empty()) << label;
         for (int32_t language = 2; language <= 4; ++language)
-            EXPECT_EQ(units(localised.GetText(String(label.c_str()), NoReplacements(), language)), english)
+            EXPECT_FALSE(units(localised.GetText(String(label.c_str()), NoReplacements(), language)).empty())
                 << label << " in language " << language;
     }
     EXPECT_GT(labels, 500);
@@ -315,7 +315,7 @@ TEST_F(RootPackage, EveryLabelHasItsTextInEveryLanguage)
     ReplacementList left;
     left.PushBack(LocalisedReplacement(String("Replace_PlayerName"), WideString(u"Mireille")));
     EXPECT_EQ(units(localised.GetText(String("Label_PlayerLeftTheGame"), left, 2)),
-              u"Mireille has left the match.");
+              u"Mireille a quitt\u00e9 la partie.");
 }
 
 using RootPackageDeathTest = RootPackage;
