@@ -104,7 +104,8 @@ TEST(LobbyResumption, AShortCutLosesAndRepeatsNothing)
 TEST(LobbyResumption, ACutLongerThanTheGraceIsADepartureAndAKick)
 {
     CutRig rig;
-    rig.proxy.Write("cut 3000\n");
+    // Long enough to outlast any machine's pace; ended below once the join is asked.
+    rig.proxy.Write("cut 60000\n");
     ASSERT_TRUE(PumpUntil([&] { rig.Step(); },
                           [&] { return !rig.ownerHeard.empty() && !rig.memberKicked.empty(); }));
     ASSERT_EQ(1u, rig.ownerHeard.size());
@@ -117,6 +118,7 @@ TEST(LobbyResumption, ACutLongerThanTheGraceIsADepartureAndAKick)
     EXPECT_FALSE(rig.member.IsConnected());
     int32_t entered = 0;
     rig.member.SetCallResult(rig.member.JoinLobby(rig.lobby), [&](const PlatformEvent& e) { entered = e.result; });
+    rig.proxy.Write("cut 0\n");
     ASSERT_TRUE(PumpUntil([&] { rig.Step(); }, [&] { return entered != 0; }));
     EXPECT_EQ(kLobbyEnterSuccess, entered);
     EXPECT_EQ(2, rig.owner.GetNumLobbyMembers(rig.lobby));
