@@ -43,13 +43,10 @@ if [ -z "${DISPLAY:-}" ]; then
     echo "skipped the installed game's start: no display"
     exit 0
 fi
-# The splash's notice (no statistics offline), Space past the splash, Escape on the main menu.
+# Space past the splash once it reads keys, Escape on the main menu.
 # The command line turns every "-" into a blank, so the script's name has none.
 cat >"$work/tomenu.txt" <<'SCRIPT'
 frame 1 wait screen 0
-frame 2 pointer clip btnRight
-frame 3 button down left
-frame 4 button up left
 frame 6 key down Space
 frame 7 key up Space
 frame 8 wait screen 1
