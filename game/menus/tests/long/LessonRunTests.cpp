@@ -169,6 +169,13 @@ public:
         for (int i = 0; i < limit; ++i)
         {
             LessonFrame();
+            // A warning raised in the opponent's turn holds the script's wait for the learner's
+            // turn: the learner reads it and closes it there.
+            if (closeWarnings && rig.screens.GetCurrentScreen() == kScreenTutorialFail)
+            {
+                ++warningsClosed;
+                rig.ui.GetReleasedSignal().Emit(String("btnCenter"));
+            }
             if (rig.game.GetState() == kGameStateLeaveToTutorialLesson ||
                 rig.game.GetState() == kGameStateLeaveToCampaign)
             {
@@ -180,6 +187,8 @@ public:
 
     std::optional<ScopedGameProperties> shipped;
     SharedPtr<BoardHashes> hashes;
+    bool closeWarnings = false;
+    int warningsClosed = 0;
 
 private:
     int m_lesson;
@@ -313,11 +322,16 @@ struct LessonResult
     int32_t progress = -1;
     int32_t nextLesson = -1;
     std::vector<uint64_t> hashes;
+    int warnings = 0;
 };
 
-LessonResult Play(int lesson, const std::string& script, int limit, Rules rules = Rules::Shipped)
+// With closeWarnings the run itself closes each warning (counted in the result) wherever it comes;
+// otherwise the script does.
+LessonResult Play(int lesson, const std::string& script, int limit, Rules rules = Rules::Shipped,
+                  bool closeWarnings = false)
 {
     LessonRun run(lesson, script, rules);
+    run.closeWarnings = closeWarnings;
     SaveManager::Instance()->GetPlayerProgress()->SetTutorialProgress(lesson);
     run.Begin();
     LessonResult result;
@@ -327,21 +341,24 @@ LessonResult Play(int lesson, const std::string& script, int limit, Rules rules 
     result.progress = SaveManager::Instance()->GetPlayerProgress()->GetTutorialProgress();
     result.nextLesson = run.rig.game.GetTutorialLesson();
     result.hashes = run.hashes->hashes;
+    result.warnings = run.warningsClosed;
     return result;
 }
 
 // Plays the lesson twice from the script: each run hands over to the next lesson, with the
 // progress raised to it, after the given number of turn starts, and both give the same boards.
+// Given a count of warnings, the run closes them as they come and expects that many.
 void ExpectLessonCompleted(int lesson, const std::string& script, std::size_t turnStarts,
-                           Rules rules = Rules::Shipped)
+                           Rules rules = Rules::Shipped, std::optional<int> warnings = std::nullopt)
 {
-    const LessonResult first = Play(lesson, script, 4000, rules);
+    const LessonResult first = Play(lesson, script, 4000, rules, warnings.has_value());
     EXPECT_TRUE(first.handedOver);
+    EXPECT_EQ(first.warnings, warnings.value_or(0));
     EXPECT_EQ(first.left, kGameStateLeaveToTutorialLesson);
     EXPECT_EQ(first.progress, lesson + 1);
     EXPECT_EQ(first.nextLesson, lesson + 1);
     EXPECT_EQ(first.hashes.size(), turnStarts);
-    const LessonResult second = Play(lesson, script, 4000, rules);
+    const LessonResult second = Play(lesson, script, 4000, rules, warnings.has_value());
     EXPECT_EQ(first.hashes, second.hashes);
 }
 
@@ -580,11 +597,12 @@ TEST(LessonRun, FireCannonClearsTheLastEnemyWalkers)
 
 TEST(LessonRun, BuildCannonWithinReachOfTheEnemyIsland)
 {
-    // The walkers of 48 climb onto the high tile 59, within the island 93's cannon range, and a
-    // cannon is built there in the same turn.
+    // A cannon costs more than the learner's first credits: the turn is passed to earn the next
+    // ones, the island's cannon shells 36 meanwhile (a warning, closed), then the walkers of 48
+    // climb onto the high tile 59, within the island 93's cannon range, and a cannon is built there.
     const std::string script =
-        Steps({"continue", "wait turn", "move 48 59", "pointer tile 26", "wait idle", "F3 59"});
-    ExpectLessonCompleted(9, script, 1, Rules::RoundTestValues);
+        Steps({"continue", "wait turn", "end turn", "move 48 59", "pointer tile 26", "wait idle", "F3 59"});
+    ExpectLessonCompleted(9, script, 3, Rules::Shipped, 1);
 }
 
 TEST(LessonRun, BuildAmmoShellsTheGatheredWalkersAndTheHarvester)
@@ -617,3 +635,4 @@ TEST(LessonRun, BuildCarrierEndsAtTheTrophiesCheck)
     const LessonResult second = Play(11, script, 6000, Rules::RoundTestValues);
     EXPECT_EQ(first.hashes, second.hashes);
 }
+
