@@ -607,14 +607,15 @@ TEST(LessonRun, BuildCannonWithinReachOfTheEnemyIsland)
 
 TEST(LessonRun, BuildAmmoShellsTheGatheredWalkersAndTheHarvester)
 {
-    // F4 buys the empty cannon on 70 three shells; next turn they clear 104, where the opponent
-    // gathered, and 101. More are bought, and once the opponent's own harvest has worn its tiles
-    // down, one shell sinks 104 and two sink 102 with the harvester on it.
-    const std::string script = Steps({"continue", "wait turn", "buy F4 70", "end turn", "fire 70 104",
-                                      "fire 70 104", "fire 70 101", "pointer tile 59", "wait idle",
-                                      "buy F4 70", "end turn", "fire 70 104", "fire 70 102", "fire 70 102"});
-    ExpectLessonCompleted(10, script, 5, Rules::RoundTestValues);
+    // A shell costs the learner's whole turn income: each turn F4 buys the empty cannon on 70 one,
+    // fired the next turn: twice at 104, where the opponent gathered, then twice at 102, which
+    // sinks with the harvester on it and leaves the opponent nothing.
+    const std::string script =
+        Steps({"continue", "wait turn", "buy F4 70", "end turn", "fire 70 104", "buy F4 70", "end turn",
+               "fire 70 104", "buy F4 70", "end turn", "fire 70 102", "buy F4 70", "end turn", "fire 70 102"});
+    ExpectLessonCompleted(10, script, 7);
 }
+
 TEST(LessonRun, BuildCarrierEndsAtTheTrophiesCheck)
 {
     // The learner's 16 walkers gather on 71; carriers take them onto the opponent's 100 and then
