@@ -502,14 +502,14 @@ TEST(LessonRun, MoreIsMoreBuildsFourBarracksAwayFromHarvesters)
 
 TEST(LessonRun, ReinforcementsTakesBothEnemyTiles)
 {
-    // F7 and End buy the 4 walkers the learner's 20 credits pay for at its barrack on 49; then
-    // everything gathers there and walks by 60, 71 and 82 onto the opponent's 93 and 94, which
-    // still hold their 3 walkers each.
+    // F7 and End buy the 8 walkers a barrack gives in a turn at the learner's barrack on 49; then
+    // everything gathers there and walks by 60, 71 and 82 towards the opponent's 93 and 94. The
+    // first walkers there take 94 before its reinforcements come, the rest then 93 with its 8.
     const std::string script =
         Steps({"continue", "continue", "wait turn", "buy F7 49", "move 49 60", "move 37 49", "move 38 49",
                "move 48 49", "end turn", "move 60 71", "move 49 60", "end turn", "move 71 82", "move 60 71",
-               "end turn", "move 82 93", "move 71 82", "end turn", "move 82 94"});
-    ExpectLessonCompleted(7, script, 9, Rules::RoundTestValues);
+               "end turn", "move 82 94", "move 71 82", "end turn", "move 82 93"});
+    ExpectLessonCompleted(7, script, 9);
 }
 
 // Under the game's own prices and limits the opponent's script buys what it says: lesson 7's five
