@@ -583,16 +583,14 @@ TEST(LessonRun, TheOpponentsScriptedPurchasesAndShotComeThrough)
 
 TEST(LessonRun, FireCannonClearsTheLastEnemyWalkers)
 {
-    // The cannon on 37 clears the walkers on 72; those on 84 are out of its reach, so the
-    // learner's 7 walk there by 59, 60, 61 and 73 and take it, and a second shell at 72 finds no
-    // enemy walker left. The opponent keeps its barrack on 72, so the match goes on.
+    // The cannon on 37 reaches both enemy tiles: one shell clears the 3 walkers on 72, a second
+    // the 4 on 84, before the opponent's first turn. The opponent keeps its tiles, so the match
+    // goes on.
     const std::string script =
-        Steps({"continue", "continue", "wait turn", "fire 37 72", "move 36 48", "move 37 48", "end turn",
-               "move 48 59", "end turn", "move 59 60", "end turn", "move 60 61", "end turn", "move 61 73",
-               "end turn", "move 73 84",
-               // F5 goes unheard with the pointer still on the tile just taken.
-               "pointer tile 26", "wait idle", "fire 37 72"});
-    ExpectLessonCompleted(8, script, 11, Rules::RoundTestValues);
+        Steps({"continue", "continue", "wait turn", "fire 37 72",
+               // F5 goes unheard with the pointer still on the tile just shelled.
+               "pointer tile 26", "wait idle", "fire 37 84"});
+    ExpectLessonCompleted(8, script, 1);
 }
 
 TEST(LessonRun, BuildCannonWithinReachOfTheEnemyIsland)
