@@ -25,35 +25,18 @@
 namespace
 {
 
-// The rules a lesson is played under: the game's own records, or the rig's round test values. Under
-// the round values the opponent's scripted purchases and its opening shot were beyond the per-turn
-// limit and the cannon's reach, and were dropped; the learner's scripts of lessons 7 to 11 were
-// written against those values and still play under them.
-enum class Rules
-{
-    Shipped,
-    RoundTestValues,
-};
-
-// The state rig with a shipped tutorial map as its level, the real information screen in its slot
-// and the popup's continue button beside the HUD's others.
+// The state rig with a shipped tutorial map as its level, played under the game's own records, the
+// real information screen in its slot and the popup's continue button beside the HUD's others.
 class LessonRun : public StateRig
 {
 public:
-    LessonRun(int lesson, const std::string& script, Rules rules) : StateRig(script, 2), m_lesson(lesson)
+    LessonRun(int lesson, const std::string& script) : StateRig(script, 2), m_lesson(lesson)
     {
-        if (rules == Rules::Shipped)
+        for (SessionProperties* session : {&rig.config.session, &shipped.session})
         {
-            shipped.emplace();
-        }
-        for (SessionProperties* session : {&rig.config.session, shipped ? &shipped->session : nullptr})
-        {
-            if (session != nullptr)
-            {
-                session->m_tutorialTimeAfterPopup = 0.0f;
-                session->m_tutorialTimeAfterTask = 0.0f;
-                session->m_tutorialTimeAfterCompletion = 0.0f;
-            }
+            session->m_tutorialTimeAfterPopup = 0.0f;
+            session->m_tutorialTimeAfterTask = 0.0f;
+            session->m_tutorialTimeAfterCompletion = 0.0f;
         }
         LevelMapSource map;
         std::string reason;
@@ -169,6 +152,13 @@ public:
         for (int i = 0; i < limit; ++i)
         {
             LessonFrame();
+            // A warning raised in the opponent's turn holds the script's wait for the learner's
+            // turn: the learner reads it and closes it there.
+            if (closeWarnings && rig.screens.GetCurrentScreen() == kScreenTutorialFail)
+            {
+                ++warningsClosed;
+                rig.ui.GetReleasedSignal().Emit(String("btnCenter"));
+            }
             if (rig.game.GetState() == kGameStateLeaveToTutorialLesson ||
                 rig.game.GetState() == kGameStateLeaveToCampaign)
             {
@@ -178,8 +168,10 @@ public:
         return false;
     }
 
-    std::optional<ScopedGameProperties> shipped;
+    ScopedGameProperties shipped;
     SharedPtr<BoardHashes> hashes;
+    bool closeWarnings = false;
+    int warningsClosed = 0;
 
 private:
     int m_lesson;
@@ -313,11 +305,15 @@ struct LessonResult
     int32_t progress = -1;
     int32_t nextLesson = -1;
     std::vector<uint64_t> hashes;
+    int warnings = 0;
 };
 
-LessonResult Play(int lesson, const std::string& script, int limit, Rules rules = Rules::Shipped)
+// With closeWarnings the run itself closes each warning (counted in the result) wherever it comes;
+// otherwise the script does.
+LessonResult Play(int lesson, const std::string& script, int limit, bool closeWarnings = false)
 {
-    LessonRun run(lesson, script, rules);
+    LessonRun run(lesson, script);
+    run.closeWarnings = closeWarnings;
     SaveManager::Instance()->GetPlayerProgress()->SetTutorialProgress(lesson);
     run.Begin();
     LessonResult result;
@@ -327,21 +323,24 @@ LessonResult Play(int lesson, const std::string& script, int limit, Rules rules 
     result.progress = SaveManager::Instance()->GetPlayerProgress()->GetTutorialProgress();
     result.nextLesson = run.rig.game.GetTutorialLesson();
     result.hashes = run.hashes->hashes;
+    result.warnings = run.warningsClosed;
     return result;
 }
 
 // Plays the lesson twice from the script: each run hands over to the next lesson, with the
 // progress raised to it, after the given number of turn starts, and both give the same boards.
+// Given a count of warnings, the run closes them as they come and expects that many.
 void ExpectLessonCompleted(int lesson, const std::string& script, std::size_t turnStarts,
-                           Rules rules = Rules::Shipped)
+                           std::optional<int> warnings = std::nullopt)
 {
-    const LessonResult first = Play(lesson, script, 4000, rules);
+    const LessonResult first = Play(lesson, script, 4000, warnings.has_value());
     EXPECT_TRUE(first.handedOver);
+    EXPECT_EQ(first.warnings, warnings.value_or(0));
     EXPECT_EQ(first.left, kGameStateLeaveToTutorialLesson);
     EXPECT_EQ(first.progress, lesson + 1);
     EXPECT_EQ(first.nextLesson, lesson + 1);
     EXPECT_EQ(first.hashes.size(), turnStarts);
-    const LessonResult second = Play(lesson, script, 4000, rules);
+    const LessonResult second = Play(lesson, script, 4000, warnings.has_value());
     EXPECT_EQ(first.hashes, second.hashes);
 }
 
@@ -485,14 +484,14 @@ TEST(LessonRun, MoreIsMoreBuildsFourBarracksAwayFromHarvesters)
 
 TEST(LessonRun, ReinforcementsTakesBothEnemyTiles)
 {
-    // F7 and End buy the 4 walkers the learner's 20 credits pay for at its barrack on 49; then
-    // everything gathers there and walks by 60, 71 and 82 onto the opponent's 93 and 94, which
-    // still hold their 3 walkers each.
+    // F7 and End buy the 8 walkers a barrack gives in a turn at the learner's barrack on 49; then
+    // everything gathers there and walks by 60, 71 and 82 towards the opponent's 93 and 94. The
+    // first walkers there take 94 before its reinforcements come, the rest then 93 with its 8.
     const std::string script =
         Steps({"continue", "continue", "wait turn", "buy F7 49", "move 49 60", "move 37 49", "move 38 49",
                "move 48 49", "end turn", "move 60 71", "move 49 60", "end turn", "move 71 82", "move 60 71",
-               "end turn", "move 82 93", "move 71 82", "end turn", "move 82 94"});
-    ExpectLessonCompleted(7, script, 9, Rules::RoundTestValues);
+               "end turn", "move 82 94", "move 71 82", "end turn", "move 82 93"});
+    ExpectLessonCompleted(7, script, 9);
 }
 
 // Under the game's own prices and limits the opponent's script buys what it says: lesson 7's five
@@ -524,7 +523,7 @@ TEST(LessonRun, TheOpponentsScriptedPurchasesAndShotComeThrough)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.lesson);
-        LessonRun run(c.lesson, Steps(c.steps), Rules::Shipped);
+        LessonRun run(c.lesson, Steps(c.steps));
         SaveManager::Instance()->GetPlayerProgress()->SetTutorialProgress(c.lesson);
         run.Begin();
         const Board& board = *run.Session().GetBoard();
@@ -566,54 +565,54 @@ TEST(LessonRun, TheOpponentsScriptedPurchasesAndShotComeThrough)
 
 TEST(LessonRun, FireCannonClearsTheLastEnemyWalkers)
 {
-    // The cannon on 37 clears the walkers on 72; those on 84 are out of its reach, so the
-    // learner's 7 walk there by 59, 60, 61 and 73 and take it, and a second shell at 72 finds no
-    // enemy walker left. The opponent keeps its barrack on 72, so the match goes on.
-    const std::string script =
-        Steps({"continue", "continue", "wait turn", "fire 37 72", "move 36 48", "move 37 48", "end turn",
-               "move 48 59", "end turn", "move 59 60", "end turn", "move 60 61", "end turn", "move 61 73",
-               "end turn", "move 73 84",
-               // F5 goes unheard with the pointer still on the tile just taken.
-               "pointer tile 26", "wait idle", "fire 37 72"});
-    ExpectLessonCompleted(8, script, 11, Rules::RoundTestValues);
+    // The cannon on 37 reaches both enemy tiles: one shell clears the 3 walkers on 72, a second
+    // the 4 on 84, before the opponent's first turn. The opponent keeps its tiles, so the match
+    // goes on.
+    const std::string script = Steps({"continue", "continue", "wait turn", "fire 37 72",
+                                      // F5 goes unheard with the pointer still on the tile just shelled.
+                                      "pointer tile 26", "wait idle", "fire 37 84"});
+    ExpectLessonCompleted(8, script, 1);
 }
 
 TEST(LessonRun, BuildCannonWithinReachOfTheEnemyIsland)
 {
-    // The walkers of 48 climb onto the high tile 59, within the island 93's cannon range, and a
-    // cannon is built there in the same turn.
+    // A cannon costs more than the learner's first credits: the turn is passed to earn the next
+    // ones, the island's cannon shells 36 meanwhile (a warning, closed), then the walkers of 48
+    // climb onto the high tile 59, within the island 93's cannon range, and a cannon is built there.
     const std::string script =
-        Steps({"continue", "wait turn", "move 48 59", "pointer tile 26", "wait idle", "F3 59"});
-    ExpectLessonCompleted(9, script, 1, Rules::RoundTestValues);
+        Steps({"continue", "wait turn", "end turn", "move 48 59", "pointer tile 26", "wait idle", "F3 59"});
+    ExpectLessonCompleted(9, script, 3, 1);
 }
 
 TEST(LessonRun, BuildAmmoShellsTheGatheredWalkersAndTheHarvester)
 {
-    // F4 buys the empty cannon on 70 three shells; next turn they clear 104, where the opponent
-    // gathered, and 101. More are bought, and once the opponent's own harvest has worn its tiles
-    // down, one shell sinks 104 and two sink 102 with the harvester on it.
+    // A shell costs the learner's whole turn income: each turn F4 buys the empty cannon on 70 one,
+    // fired the next turn: twice at 104, where the opponent gathered, then twice at 102, which
+    // sinks with the harvester on it and leaves the opponent nothing.
     const std::string script = Steps({"continue", "wait turn", "buy F4 70", "end turn", "fire 70 104",
-                                      "fire 70 104", "fire 70 101", "pointer tile 59", "wait idle",
-                                      "buy F4 70", "end turn", "fire 70 104", "fire 70 102", "fire 70 102"});
-    ExpectLessonCompleted(10, script, 5, Rules::RoundTestValues);
+                                      "buy F4 70", "end turn", "fire 70 104", "buy F4 70", "end turn",
+                                      "fire 70 102", "buy F4 70", "end turn", "fire 70 102"});
+    ExpectLessonCompleted(10, script, 7);
 }
+
 TEST(LessonRun, BuildCarrierEndsAtTheTrophiesCheck)
 {
-    // The learner's 16 walkers gather on 71; carriers take them onto the opponent's 100 and then
-    // 106 while 4 are bought at the barrack taken on 100, and a cannon on 70 clears the walkers
-    // the opponent moved to 37 and 38. The last shell leaves it nothing: the lesson goes to the
-    // trophies check, which leaves for the campaign with the progress still at 11.
+    // The learner's 16 walkers gather on 71 while the credits for a carrier come in; it takes
+    // them onto the opponent's 100, and a second one, saved for over two turns, takes them on to
+    // 106 before its reinforcements outnumber them. A cannon on 70 and a shell a turn then clear
+    // the walkers the opponent moved to 37 and 38. The last shell leaves it nothing: the lesson goes
+    // to the trophies check, which leaves for the campaign with the progress still at 11.
     const std::string script =
-        Steps({"continue",   "wait turn",       "move 59 60",      "move 70 71", "end turn",
-               "move 60 71", "end turn",        "carrier",         "end turn",   "move 71 100",
-               "end turn",   "pointer tile 59", "wait idle",       "carrier",    "buy F7 100",
-               "end turn",   "move 100 106",    "pointer tile 59", "wait idle",  "F3 70",
-               "end turn",   "buy F4 70",       "end turn",        "fire 70 37", "fire 70 38"});
-    const LessonResult first = Play(11, script, 6000, Rules::RoundTestValues);
+        Steps({"continue",        "wait turn", "move 59 60", "move 70 71",   "end turn",  "move 60 71",
+               "end turn",        "carrier",   "end turn",   "move 71 100",  "end turn",  "pointer tile 59",
+               "wait idle",       "carrier",   "end turn",   "move 100 106", "end turn",  "pointer tile 59",
+               "wait idle",       "F3 70",     "end turn",   "buy F4 70",    "end turn",  "fire 70 37",
+               "pointer tile 59", "wait idle", "buy F4 70",  "end turn",     "fire 70 38"});
+    const LessonResult first = Play(11, script, 6000);
     EXPECT_TRUE(first.handedOver);
     EXPECT_EQ(first.left, kGameStateLeaveToCampaign);
     EXPECT_EQ(first.progress, 11);
-    EXPECT_EQ(first.hashes.size(), 15u);
-    const LessonResult second = Play(11, script, 6000, Rules::RoundTestValues);
+    EXPECT_EQ(first.hashes.size(), 19u);
+    const LessonResult second = Play(11, script, 6000);
     EXPECT_EQ(first.hashes, second.hashes);
 }
