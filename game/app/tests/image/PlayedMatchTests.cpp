@@ -1,6 +1,7 @@
-// A person's first move in the development match, played by an input script through the drawn
-// scene: the pointer goes to tiles by their index, the pick finds them through the camera and the
-// toppings' collision shapes, and a click, End and a click move every soldier to a free neighbour.
+// A person's first moves in the development match, played by an input script through the drawn
+// scene and its HUD: the pointer goes to tiles by their index or to their soldier labels, the pick
+// finds them through the camera and the toppings' collision shapes, and a click, End and a click
+// move every soldier to a neighbour.
 #include "GoldenImage.h"
 
 #include "Audio/SoundSystem.h"
@@ -42,8 +43,9 @@ constexpr uint32_t kClearAll = 3;
 constexpr int kPlayWidth = 640;
 constexpr int kPlayHeight = 360;
 
-// Player 0's tile with the most soldiers and a free standing neighbour of it, or false.
-bool ChooseMove(const MatchSession& session, uint32_t& source, uint32_t& target)
+// Player 0's tile with the most soldiers and a standing neighbour of it the test wants (free, or
+// held by player 0 with soldiers so that both tiles show a soldier label), or false.
+bool ChooseMove(const MatchSession& session, bool toOwnSoldiers, uint32_t& source, uint32_t& target)
 {
     const Board& board = *session.GetBoard();
     uint32_t best = 0;
@@ -62,42 +64,10 @@ bool ChooseMove(const MatchSession& session, uint32_t& source, uint32_t& target)
                 continue;
             }
             const Tile* next = board.GetNeighbour(tile, direction);
-            if (!next->HasOwner() && next->GetState() == kTileStanding)
-            {
-                best = tile->GetNumActiveSoldiers();
-                source = i;
-                target = next->GetIndex();
-                found = true;
-                break;
-            }
-        }
-    }
-    return found;
-}
-
-// Player 0's tile with the most soldiers and a neighbour of it that player 0 holds with soldiers
-// too, so both show a soldier label; or false.
-bool ChooseLabelledMove(const MatchSession& session, uint32_t& source, uint32_t& target)
-{
-    const Board& board = *session.GetBoard();
-    uint32_t best = 0;
-    bool found = false;
-    for (uint32_t i = 0; i < board.GetNumTiles(); ++i)
-    {
-        const Tile* tile = board.GetTile(i);
-        if (!tile->HasOwner() || tile->GetOwner() != 0 || tile->GetNumActiveSoldiers() <= best)
-        {
-            continue;
-        }
-        for (uint32_t direction = 0; direction < Board::kNumDirections; ++direction)
-        {
-            if (!board.HasNeighbour(tile, direction))
-            {
-                continue;
-            }
-            const Tile* next = board.GetNeighbour(tile, direction);
-            if (next->HasOwner() && next->GetOwner() == 0 && next->GetNumTotalSoldiers() > 0 &&
-                next->GetState() == kTileStanding)
+            const bool wanted =
+                toOwnSoldiers ? next->HasOwner() && next->GetOwner() == 0 && next->GetNumTotalSoldiers() > 0
+                              : !next->HasOwner();
+            if (wanted && next->GetState() == kTileStanding)
             {
                 best = tile->GetNumActiveSoldiers();
                 source = i;
@@ -175,7 +145,7 @@ std::vector<uint8_t> PlayScriptedTurn(const std::function<std::string(const Matc
             if (!appended && controller != nullptr && host.IsConditionMet(kScriptWaitTurn))
             {
                 const std::string text = turnScript(*controller->GetMatchSession());
-                ASSERT_FALSE(text.empty());
+                ASSERT_FALSE(text.empty()) << "no move for the script";
                 InputScript script;
                 std::string error;
                 ASSERT_TRUE(ParseInputScript(text.data(), text.size(), "turn", script, error)) << error;
@@ -255,7 +225,7 @@ TEST(PlayedMatch, AScriptedPersonMovesSoldiersThroughTheDrawnScene)
     const std::vector<uint8_t> frame = PlayScriptedTurn(
         [&](const MatchSession& session)
         {
-            return ChooseMove(session, from, to)
+            return ChooseMove(session, false, from, to)
                        ? MoveAllScript("tile " + std::to_string(from), "tile " + std::to_string(to))
                        : std::string();
         },
@@ -286,7 +256,7 @@ TEST(PlayedMatch, ClicksOnSoldierLabelsActOnTheirTiles)
     PlayScriptedTurn(
         [&](const MatchSession& session)
         {
-            if (!ChooseLabelledMove(session, from, to))
+            if (!ChooseMove(session, true, from, to))
             {
                 return std::string();
             }
