@@ -62,6 +62,7 @@ languages)
         LANG=$language.UTF-8 expect 0 "" "$menus"
         LANG=$language.UTF-8 expect 0 "" "$leave" --match level=0 seats=human,ai0
     done
+    ;;
 campaign)
     # A new profile wins the first campaign map (the debug menu's "Kill all other players", the
     # sixth item shown), reads the outro and the results and comes back to the campaign with the
