@@ -1,14 +1,19 @@
 #pragma once
-// The ranked result's submission as the post-game screens drive it. The lobby's ranking submission
-// (the ratings before and after, the score uploads and the pending-result file) is installed
-// through the factory; until one is, a ranked match ends without a rating change.
+// The ranked result's submission as the post-game screens drive it: the lobby's ranking submission
+// (the ratings before and after, the score uploads) and the pending-result file, unless a test
+// installs another through the factory.
 
 #include "online/SkillRating.h"
+
+#include "Core/Vector.h"
 
 #include <cstdint>
 #include <string>
 
+class GameEventListener;
 class MatchController;
+class OnlineSystem;
+class Player;
 
 class PostGameRanking
 {
@@ -25,10 +30,14 @@ public:
     virtual void ClearPendingResult() = 0;
 };
 
-// Makes the submission for the match's local player (owned by the caller); null for none.
+// Makes the submission for the match's local player (owned by the caller); null for none. Without
+// an installed factory it is the lobby's, for a match with an online system.
 using PostGameRankingFactory = PostGameRanking* (*)(MatchController& match);
 PostGameRankingFactory SetPostGameRankingFactory(PostGameRankingFactory factory);
 PostGameRanking* CreatePostGameRanking(MatchController& match);
+// The lobby's submission over the match's players in player order, and its listener group.
+PostGameRanking* CreateLobbyRanking(OnlineSystem& online, const Vector<Player*>& players,
+                                    GameEventListener* listeners);
 
 // "${0}  (+{1})", or the minus form for a drop, of the effective ratings (two blanks before the
 // parenthesis).

@@ -64,10 +64,10 @@ languages)
     done
     ;;
 campaign)
-    # A new profile wins the first campaign map (the debug menu's "Kill all other players", the
-    # sixth item shown), reads the outro and the results and comes back to the campaign with the
-    # second map open; then leaves. Not registered with ctest yet: the campaign it comes back to
-    # does not show the second map.
+    # A new profile wins the first campaign map (the debug menu's "Kill all other players", six
+    # steps down: five reach "Kill player: 0", the player himself), reads the outro and the results
+    # and comes back to the campaign with the second map open; then leaves. Not registered with
+    # ctest yet: the Escape that leaves the campaign can fall while the exit's save still runs.
     expect 0 "" "frame 1 wait screen 0
 frame 6 key down Space
 frame 7 key up Space
@@ -100,22 +100,24 @@ frame 33 key down Down
 frame 34 key up Down
 frame 35 key down Down
 frame 36 key up Down
-frame 37 key down Enter
-frame 38 key up Enter
-frame 39 wait screen 12 within 60
-frame 40 wait screen 15 within 120
-frame 41 pointer clip btnContinue
-frame 42 button down left
-frame 43 button up left
-frame 44 pointer clip btnContinue
-frame 45 button down left
-frame 46 button up left
-frame 47 wait screen 14
-frame 48 pointer clip map2
-frame 49 key down Escape
-frame 50 key up Escape
-frame 51 wait screen 1
-frame 52 key down Escape
+frame 37 key down Down
+frame 38 key up Down
+frame 39 key down Enter
+frame 40 key up Enter
+frame 41 wait screen 12 within 60
+frame 42 wait screen 15 within 120
+frame 43 pointer clip btnContinue
+frame 44 button down left
+frame 45 button up left
+frame 46 pointer clip btnContinue
+frame 47 button down left
+frame 48 button up left
+frame 49 wait screen 14
+frame 50 pointer clip map2
+frame 51 key down Escape
+frame 52 key up Escape
+frame 53 wait screen 1
+frame 54 key down Escape
 " --debug
     ;;
 unknown-clip)

@@ -8,6 +8,8 @@
 #include "menus/FrontEndScreens.h"
 #include "progress/PlayerProgress.h"
 #include "ui/tests/StringTableTestSupport.h"
+#include "Platform/tests/ScopedEnvironment.h"
+#include "Platform/tests/TemporaryFolder.h"
 #include "world/LevelScene.h"
 #include "world/LevelSceneHud.h"
 #include "world/LevelSceneOverlay.h"
@@ -349,6 +351,9 @@ public:
         }
         DrainNotices();
         controller->onNotified = [] { LevelScene::QueueNotification(WideString(u"unlocked")); };
+        // Frames take no time: a countdown moves only by the steps a test gives it, however slow the
+        // build runs.
+        rig.game.SetFrameTimer(nullptr);
     }
     ~EndedMatch()
     {
@@ -545,6 +550,17 @@ TEST(PostGameResults, ARankedResultShowsTheRatingChangeAndAFailedUploadKeepsTheP
         }
         match.RunNotices();
         EXPECT_EQ(match.controller->notified.size(), 5u) << "the notices follow either way";
+    }
+    {
+        SCOPED_TRACE("the lobby's own submission");
+        TemporaryFolder folder;
+        StartedPlatform<TemporaryFolder> platform(folder);
+        EndedMatch match(kGameModeOnline, {kHuman, kRemote});
+        match.controller->SetGameType(1);
+        KnockOut(match.Session(), {1});
+        match.Show(kScreenPostGameFinished);
+        EXPECT_EQ(match.Results().GetState(), PostGameFinishedScreen::kStateUploading);
+        EXPECT_TRUE(match.controller->notified.empty());
     }
 }
 
