@@ -57,7 +57,7 @@ TEST(LevelRecordSource, ShippedContentBecomesOneRecordPerLevelAndTheThreeLists)
 
     const Json* campaign = FindObject(source, "campaign_map_23");
     ASSERT_NE(campaign, nullptr);
-    EXPECT_EQ((*campaign)["properties"]["level"], "level_Throne");
+    EXPECT_EQ((*campaign)["properties"]["level"], "level_Cloverleaf");
     EXPECT_EQ((*campaign)["properties"]["emo_points_required"], 92);
     const Json* tutorial = FindObject(source, "tutorial_map_05");
     ASSERT_NE(tutorial, nullptr);
