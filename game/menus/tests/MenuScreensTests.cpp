@@ -6,6 +6,7 @@
 #include "Core/PausableTimer.h"
 #include "menus/CampaignScreen.h"
 #include "menus/FrontEndScreens.h"
+#include "lobby/OnlineQueue.h"
 #include "progress/PlayerProgress.h"
 #include "ui/tests/StringTableTestSupport.h"
 #include "Platform/tests/ScopedEnvironment.h"
@@ -654,15 +655,47 @@ TEST(PostGameResults, ARematchNeedsEveryHumanAndEndsInTheRoomClosedWhenOneLeaves
 
 TEST(PostGameResults, AQueuedMatchGoesBackToTheQueueKeepingItsRoom)
 {
-    EndedMatch match(kGameModeOnline, {kHuman, kRemote});
-    KnockOut(match.Session(), {1});
-    match.Show(kScreenPostGameFinished);
-    EXPECT_EQ(match.Shown("btnPlayAgain.txt.text"), "u\"Button_JoinQueue\"");
-    match.RunNotices();
-    match.rig.screens.OnButtonReleased(String("btnPlayAgain"));
-    EXPECT_EQ(match.rig.game.GetState(), kGameStateLeaveToMainMenu);
-    EXPECT_EQ(match.rig.online.GetLeaveRequests(), 0u);
-    EXPECT_TRUE(match.rig.online.messages.empty()) << "no rematch is asked";
+    // The room kept, the queue takes it over with the match's seats; a room gone, the queue searches
+    // with the match's criteria.
+    for (const bool lost : {false, true})
+    {
+        SCOPED_TRACE(lost);
+        EndedMatch match(kGameModeOnline, {kHuman, kRemote});
+        struct : MatchStartListener
+        {
+            void OnMatchStartReceived(PendingMatchStart*&) override {}
+        } starts;
+        OnlineQueue::CreateInstance(match.rig.online, starts);
+        KnockOut(match.Session(), {1});
+        match.Show(kScreenPostGameFinished);
+        EXPECT_EQ(match.Shown("btnPlayAgain.txt.text"), "u\"Button_JoinQueue\"");
+        match.RunNotices();
+        if (lost)
+        {
+            match.controller->OnOnlineNotice(6); // the room closed
+        }
+        match.rig.screens.OnButtonReleased(String("btnPlayAgain"));
+        EXPECT_EQ(match.rig.game.GetState(), kGameStateLeaveToMainMenu);
+        EXPECT_EQ(match.rig.online.GetLeaveRequests(), 0u);
+        EXPECT_TRUE(match.rig.online.messages.empty()) << "no rematch is asked";
+        OnlineQueue& queue = *OnlineQueue::Instance();
+        EXPECT_EQ(queue.IsInGameRoom(), !lost);
+        if (lost)
+        {
+            queue.Update(0.0f);
+            queue.Update(0.0f);
+            EXPECT_EQ(queue.GetState(), QueueState::Searching);
+        }
+        else
+        {
+            EXPECT_EQ(queue.GetLocalSeatIndex(), 0);
+            ASSERT_NE(queue.GetRoomSetup(), nullptr);
+            ASSERT_TRUE(queue.GetRoomSetup()->GetSlot(1).HasPlayer());
+            EXPECT_EQ(queue.GetRoomSetup()->GetSlot(1).GetPlayer()->GetSteamId(), 101u);
+            EXPECT_TRUE(queue.IsRoomFull());
+        }
+        OnlineQueue::DestroyInstance();
+    }
 }
 
 TEST(PostGameSpectate, TheStandingsTitlesGoToItsOwnTableAndTheNewMapsNoticeNamesNobody)
