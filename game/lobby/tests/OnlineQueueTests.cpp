@@ -482,6 +482,8 @@ TEST(OnlineQueue, AfterAQueuedMatchBothPlayersTakeTheRoomBackIntoTheQueueAndPlay
     ASSERT_TRUE(users.RunUntil([&] { return users.InRoom(1) && users.Queue(0).IsRoomFull(); }));
     playMatch(1);
     const uint64_t room = users.online.LobbyOf(0);
+    // As the host's results screen does on entering.
+    users.online.System(0).EndMatch();
 
     for (int i : {0, 1})
     {
@@ -521,4 +523,63 @@ TEST(OnlineQueue, AQueuedMatchWhoseRoomIsGoneSearchesAgainWithItsCriteria)
     EXPECT_EQ(room.GetMap(), 12 + 3);
     EXPECT_EQ(users.Queue(0).CountOpenSlots(), 3u);
     EXPECT_EQ(room.GetSlot(0).GetPlayer()->GetDetails().GetCharacter(), 2) << "the local seat's character";
+}
+
+TEST(OnlineQueue, AfterTheHostLeftTheNewOwnerTakesTheFirstSeatAndTheQueueFillsTheOpenOne)
+{
+    QueueUsers users(4);
+    users.Queue(0).SetSearchCriteria(Criteria(0, 2));
+    ASSERT_TRUE(users.RunUntil([&] { return users.InRoom(0); }));
+    for (int i : {1, 2})
+    {
+        users.Queue(i).SetSearchCriteria(Criteria(0, 2));
+        ASSERT_TRUE(users.RunUntil([&] { return users.InRoom(i); }));
+    }
+    ASSERT_TRUE(users.RunUntil([&] { return users.Queue(0).IsRoomFull(); }));
+    for (int i : {0, 1, 2})
+    {
+        users.Queue(i).SetReady(true);
+    }
+    ASSERT_TRUE(users.RunUntil([&] { return users.Starts(1).starts.size() == 1 && users.Starts(2).starts.size() == 1; },
+                               240, 0.25f));
+
+    // The host leaves during the match; the room passes to a member, and each match clears the seat.
+    users.online.System(0).LeaveRoom();
+    ASSERT_TRUE(users.RunUntil([&] {
+        return users.online.Log(1).Count("MemberLeft " + users.online.IdText(0)) == 1 &&
+               users.online.Log(2).Count("MemberLeft " + users.online.IdText(0)) == 1;
+    }));
+    const int owner = users.online.Log(1).Has("HostChanged " + users.online.IdText(1)) ? 1 : 2;
+    ASSERT_TRUE(users.online.Log(owner).Has("HostChanged " + users.online.IdText(owner)));
+    // The owner's results screen ends the match, which opens the room to joiners again.
+    users.online.System(owner).EndMatch();
+    for (int i : {1, 2})
+    {
+        PendingMatchStart& start = *users.Starts(i).starts[0];
+        GameSetup* setup = start.TakeGameSetup();
+        setup->GetSlot(0).ClearPlayer();
+        QueueRejoin rejoin;
+        rejoin.roomOwner = i == owner;
+        rejoin.localSeat = static_cast<int32_t>(start.GetLocalSlot());
+        rejoin.host = RoomHost{users.online.Id(owner), owner};
+        RejoinQueueFromMatch(users.Queue(i), users.online.System(i), setup, rejoin);
+        EXPECT_EQ(users.Queue(i).GetLocalSeatIndex(), i == owner ? 0 : i) << i;
+    }
+    const GameSetup& room = *users.Queue(owner).GetRoomSetup();
+    EXPECT_EQ(room.GetSlot(0).GetPlayer()->GetSteamId(), users.online.Id(owner));
+    EXPECT_EQ(room.GetSlot(0).GetKind(), kSlotLocalHuman);
+    EXPECT_FALSE(room.GetSlot(static_cast<uint32_t>(owner)).HasPlayer());
+    EXPECT_FALSE(users.Queue(owner).IsRoomFull());
+
+    // A new player's search finds the room by its published set-up and fills it; the next match
+    // starts from the new owner.
+    users.Queue(3).SetSearchCriteria(Criteria(0, 2));
+    ASSERT_TRUE(users.RunUntil([&] { return users.InRoom(3) && users.Queue(owner).IsRoomFull(); }, 240));
+    EXPECT_EQ(users.online.LobbyOf(3), users.online.LobbyOf(owner));
+    for (int i : {1, 2, 3})
+    {
+        users.Queue(i).SetReady(true);
+    }
+    ASSERT_TRUE(users.RunUntil([&] { return users.Starts(3).starts.size() == 1; }, 240, 0.25f));
+    EXPECT_TRUE(users.Starts(owner).starts[1]->IsLocalHost());
 }
