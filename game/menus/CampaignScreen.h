@@ -28,6 +28,8 @@ public:
     int32_t GetDialogState() const { return m_dialogState; }
     int32_t GetNewestUnlocked() const { return m_newestUnlocked; }
     bool IsWaitingForSave() const { return m_waitingForSave; }
+    // Keys and clicks are not read until the save running at Enter has ended.
+    bool IsReadingInput() const override { return !m_waitingForSave; }
 
 private:
     void StartCampaignMap(int32_t map);

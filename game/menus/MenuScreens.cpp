@@ -14,7 +14,9 @@
 #include "model/MatchSession.h"
 #include "model/Player.h"
 #include "model/Rules.h"
+#include "lobby/OnlineQueue.h"
 #include "lobby/OnlineSystem.h"
+#include "lobby/QueueRejoin.h"
 #include "match/RematchRequest.h"
 #include "progress/CampaignResults.h"
 #include "progress/GameEventListener.h"
@@ -610,6 +612,33 @@ void PostGameFinishedScreen::WaitForRematch()
     ShowDialog(Movie(), 0, Wide("Label_GameRoomClosed"));
 }
 
+void PostGameFinishedScreen::RejoinQueue(MatchController& match)
+{
+    GameSetup* setup = match.TakeGameSetup();
+    OnlineQueue* queue = OnlineQueue::Instance();
+    OnlineSystem* online = m_game.GetOnlineSystem();
+    if (queue == nullptr || online == nullptr)
+    {
+        delete setup;
+        return;
+    }
+    QueueRejoin rejoin;
+    rejoin.roomLost = match.IsRoomClosed();
+    rejoin.roomOwner = match.WasLocalHost();
+    rejoin.localSeat = match.GetPostGameValue();
+    const MatchSession* session = match.GetMatchSession();
+    for (uint32_t i = 0; session != nullptr && i < session->GetNumPlayers(); ++i)
+    {
+        const Player& player = *session->GetPlayer(i);
+        if (player.IsHost() && rejoin.host.seat < 0)
+        {
+            rejoin.host.id = player.GetNetworkId();
+            rejoin.host.seat = player.GetFriendNumber();
+        }
+    }
+    RejoinQueueFromMatch(*queue, *online, setup, rejoin);
+}
+
 void PostGameFinishedScreen::AskRematch()
 {
     MatchController* match = Match();
@@ -717,9 +746,9 @@ void PostGameFinishedScreen::OnButtonReleased(const String& clip)
         default:
             if (match->IsQueuedMatch())
             {
-                // Back into the queue with the room kept: the queue's rejoin comes with the
-                // quick-match pieces; until then the player lands on the main menu.
+                // Back into the queue with the room kept; the queue goes on from the main menu.
                 match->SetLeaveRoomOnExit(false);
+                RejoinQueue(*match);
                 Screens().Deactivate();
                 QuitToMainMenu();
             }

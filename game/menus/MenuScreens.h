@@ -149,6 +149,8 @@ private:
     void ShowCountdown(int32_t seconds);
     void WaitForRematch();
     void AskRematch();
+    // Hands the room to the quick-match queue (or its criteria, when the room is gone).
+    void RejoinQueue(MatchController& match);
     void OnButtonRolledOver(const String& clip);
     void OnButtonRolledOut(const String& clip);
     void OnButtonReleased(const String& clip);

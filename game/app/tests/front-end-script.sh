@@ -4,6 +4,7 @@
 # match waits for its player each end with their line and status 2 (the bounds of waits are the
 # script reader's tests'). In French, German and Spanish (LANG), the menus to the settings and the
 # tutorial's lessons and back, then a local match left through the pause menu, each ending with 0.
+# A new profile's first campaign map won, its story and results read, and back to the campaign: 0.
 # Usage: front-end-script.sh <vellmoor binary> walk|unknown-clip|languages|campaign
 set -uo pipefail
 game=$1
@@ -66,8 +67,8 @@ languages)
 campaign)
     # A new profile wins the first campaign map (the debug menu's "Kill all other players", six
     # steps down: five reach "Kill player: 0", the player himself), reads the outro and the results
-    # and comes back to the campaign with the second map open; then leaves. Not registered with
-    # ctest yet: the Escape that leaves the campaign can fall while the exit's save still runs.
+    # and comes back to the campaign with the second map open, which waits for the match's save
+    # before it reads the Escape that leaves it.
     expect 0 "" "frame 1 wait screen 0
 frame 6 key down Space
 frame 7 key up Space

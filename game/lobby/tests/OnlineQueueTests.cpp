@@ -1,6 +1,7 @@
 #include "lobby/OnlineQueue.h"
 
 #include "OnlineRoomRig.h"
+#include "lobby/QueueRejoin.h"
 #include "lobby/RoomSeats.h"
 
 #include <gtest/gtest.h>
@@ -464,4 +465,121 @@ TEST(OnlineQueue, AMemberLeavesRatherThanStartAMatchWithoutItsSeat)
     EXPECT_FALSE(users.Queue(1).IsActive());
     EXPECT_EQ(member.roomLeft, 1);
     EXPECT_EQ(users.Count(1, "Error: the match start holds no seat of ours."), 1u);
+}
+
+TEST(OnlineQueue, AfterAQueuedMatchBothPlayersTakeTheRoomBackIntoTheQueueAndPlayAgain)
+{
+    QueueUsers users(2);
+    const auto playMatch = [&users](size_t match) {
+        users.Queue(0).SetReady(true);
+        users.Queue(1).SetReady(true);
+        ASSERT_TRUE(users.RunUntil([&] { return users.Starts(1).starts.size() == match; }, 240, 0.25f));
+        ASSERT_EQ(users.Starts(0).starts.size(), match);
+    };
+    users.Queue(0).SetSearchCriteria(Criteria(0, 1));
+    ASSERT_TRUE(users.RunUntil([&] { return users.InRoom(0); }));
+    users.Queue(1).SetSearchCriteria(Criteria(0, 1));
+    ASSERT_TRUE(users.RunUntil([&] { return users.InRoom(1) && users.Queue(0).IsRoomFull(); }));
+    playMatch(1);
+    const uint64_t room = users.online.LobbyOf(0);
+    // As the host's results screen does on entering.
+    users.online.System(0).EndMatch();
+
+    for (int i : {0, 1})
+    {
+        PendingMatchStart& start = *users.Starts(i).starts[0];
+        QueueRejoin rejoin;
+        rejoin.roomOwner = start.IsLocalHost();
+        rejoin.localSeat = static_cast<int32_t>(start.GetLocalSlot());
+        rejoin.host = RoomHost{users.online.Id(0), 0};
+        RejoinQueueFromMatch(users.Queue(i), users.online.System(i), start.TakeGameSetup(), rejoin);
+        EXPECT_TRUE(users.InRoom(i)) << i;
+        EXPECT_EQ(users.Queue(i).GetLocalSeatIndex(), i) << i;
+        EXPECT_EQ(users.Count(i, "Joined Queue from game room in progress."), 1u) << i;
+    }
+    EXPECT_TRUE(users.Queue(0).IsRoomFull());
+    playMatch(2);
+    EXPECT_EQ(users.online.LobbyOf(1), room) << "the same room";
+    EXPECT_EQ(users.Starts(1).starts[1]->GetMatchId(), users.Starts(0).starts[1]->GetMatchId());
+}
+
+TEST(OnlineQueue, AQueuedMatchWhoseRoomIsGoneSearchesAgainWithItsCriteria)
+{
+    QueueUsers users(1);
+    GameSetup* setup = new GameSetup();
+    setup->SetQueuedMatch(true);
+    setup->SetMap(12 + 3);
+    setup->SetSlot(0, CreateOccupiedSlot(0, 1, WideString(u"p"), 26));
+    setup->SetSlot(1, CreateOccupiedSlot(1, 2, WideString(u"q"), 26));
+    setup->SetSlot(2, CreateOccupiedSlot(2, 3, WideString(u"r"), 26));
+    setup->GetSlot(1).SetKind(kSlotPublicOnline);
+    QueueRejoin rejoin;
+    rejoin.roomLost = true;
+    rejoin.localSeat = 1;
+    RejoinQueueFromMatch(users.Queue(0), users.online.System(0), setup, rejoin);
+    ASSERT_TRUE(users.RunUntil([&] { return users.InRoom(0); }));
+    // Nobody else searches: the queue makes a room like the last one.
+    const GameSetup& room = *users.Queue(0).GetRoomSetup();
+    EXPECT_EQ(room.GetMap(), 12 + 3);
+    EXPECT_EQ(users.Queue(0).CountOpenSlots(), 3u);
+    EXPECT_EQ(room.GetSlot(0).GetPlayer()->GetDetails().GetCharacter(), 2) << "the local seat's character";
+}
+
+TEST(OnlineQueue, AfterTheHostLeftTheNewOwnerTakesTheFirstSeatAndTheQueueFillsTheOpenOne)
+{
+    QueueUsers users(4);
+    users.Queue(0).SetSearchCriteria(Criteria(0, 2));
+    ASSERT_TRUE(users.RunUntil([&] { return users.InRoom(0); }));
+    for (int i : {1, 2})
+    {
+        users.Queue(i).SetSearchCriteria(Criteria(0, 2));
+        ASSERT_TRUE(users.RunUntil([&] { return users.InRoom(i); }));
+    }
+    ASSERT_TRUE(users.RunUntil([&] { return users.Queue(0).IsRoomFull(); }));
+    for (int i : {0, 1, 2})
+    {
+        users.Queue(i).SetReady(true);
+    }
+    ASSERT_TRUE(users.RunUntil([&] { return users.Starts(1).starts.size() == 1 && users.Starts(2).starts.size() == 1; },
+                               240, 0.25f));
+
+    // The host leaves during the match; the room passes to a member, and each match clears the seat.
+    users.online.System(0).LeaveRoom();
+    ASSERT_TRUE(users.RunUntil([&] {
+        return users.online.Log(1).Count("MemberLeft " + users.online.IdText(0)) == 1 &&
+               users.online.Log(2).Count("MemberLeft " + users.online.IdText(0)) == 1;
+    }));
+    const int owner = users.online.Log(1).Has("HostChanged " + users.online.IdText(1)) ? 1 : 2;
+    ASSERT_TRUE(users.online.Log(owner).Has("HostChanged " + users.online.IdText(owner)));
+    // The owner's results screen ends the match, which opens the room to joiners again.
+    users.online.System(owner).EndMatch();
+    for (int i : {1, 2})
+    {
+        PendingMatchStart& start = *users.Starts(i).starts[0];
+        GameSetup* setup = start.TakeGameSetup();
+        setup->GetSlot(0).ClearPlayer();
+        QueueRejoin rejoin;
+        rejoin.roomOwner = i == owner;
+        rejoin.localSeat = static_cast<int32_t>(start.GetLocalSlot());
+        rejoin.host = RoomHost{users.online.Id(owner), owner};
+        RejoinQueueFromMatch(users.Queue(i), users.online.System(i), setup, rejoin);
+        EXPECT_EQ(users.Queue(i).GetLocalSeatIndex(), i == owner ? 0 : i) << i;
+    }
+    const GameSetup& room = *users.Queue(owner).GetRoomSetup();
+    EXPECT_EQ(room.GetSlot(0).GetPlayer()->GetSteamId(), users.online.Id(owner));
+    EXPECT_EQ(room.GetSlot(0).GetKind(), kSlotLocalHuman);
+    EXPECT_FALSE(room.GetSlot(static_cast<uint32_t>(owner)).HasPlayer());
+    EXPECT_FALSE(users.Queue(owner).IsRoomFull());
+
+    // A new player's search finds the room by its published set-up and fills it; the next match
+    // starts from the new owner.
+    users.Queue(3).SetSearchCriteria(Criteria(0, 2));
+    ASSERT_TRUE(users.RunUntil([&] { return users.InRoom(3) && users.Queue(owner).IsRoomFull(); }, 240));
+    EXPECT_EQ(users.online.LobbyOf(3), users.online.LobbyOf(owner));
+    for (int i : {1, 2, 3})
+    {
+        users.Queue(i).SetReady(true);
+    }
+    ASSERT_TRUE(users.RunUntil([&] { return users.Starts(3).starts.size() == 1; }, 240, 0.25f));
+    EXPECT_TRUE(users.Starts(owner).starts[1]->IsLocalHost());
 }

@@ -197,6 +197,33 @@ TEST(CampaignScreen, TheFirstVisitShowsTheNewestMapsPageAndLaterTheLastStarted)
     EXPECT_TRUE(front.Called("maps.gotoAndStop(\"freemen6\")"));
 }
 
+TEST(CampaignScreen, ASaveRunningAtEnterHoldsInputUntilItEnds)
+{
+    // A script waiting for the screen must not press Escape into the wait, where it is lost.
+    CampaignFrontEnd front;
+    front.Progress().SetEmoPointsRewardedForLevel(0, 6);
+    front.rig.saves.Manager().SavePlayerProgress();
+    ASSERT_TRUE(front.rig.saves.Manager().IsSaving());
+    front.Visit();
+    EXPECT_FALSE(front.screen->IsReadingInput());
+    EXPECT_TRUE(front.rig.game.IsPendingRequestBlocked());
+    const auto pressEscape = [&front] {
+        ScriptedEscape escape;
+        escape.Press(front.rig.input);
+        front.rig.screens.Update(0.0f);
+    };
+    pressEscape();
+    EXPECT_EQ(front.rig.screens.GetCurrentScreen(), kScreenCampaign) << "unread while the save runs";
+    EXPECT_FALSE(front.screen->IsReadingInput());
+
+    front.rig.saves.UpdateUntilIdle();
+    front.rig.screens.Update(0.0f);
+    EXPECT_TRUE(front.screen->IsReadingInput());
+    EXPECT_FALSE(front.rig.game.IsPendingRequestBlocked());
+    pressEscape();
+    EXPECT_EQ(front.rig.screens.GetCurrentScreen(), kScreenMainMenu);
+}
+
 TEST(CampaignScreen, ThePageButtonsStopAtTheEndsAndEachPageHidesItsHighlights)
 {
     CampaignFrontEnd front;

@@ -6,6 +6,9 @@
 #include "Core/PausableTimer.h"
 #include "menus/CampaignScreen.h"
 #include "menus/FrontEndScreens.h"
+#include "lobby/OnlineQueue.h"
+#include "lobby/tests/OnlineRoomRig.h"
+#include "match/RematchRequest.h"
 #include "progress/PlayerProgress.h"
 #include "ui/tests/StringTableTestSupport.h"
 #include "Platform/tests/ScopedEnvironment.h"
@@ -32,10 +35,15 @@ constexpr int32_t kRemote = kSlotPublicOnline;
 class MatchInTheGame
 {
 public:
+    // Without an online system given, the rig's counting one.
     MatchInTheGame(GameMode mode, const std::vector<int32_t>& kinds, int32_t campaignMap = 0, int32_t storyPhase = 0,
-                   bool queued = true)
+                   bool queued = true, OnlineSystem* online = nullptr)
         : rig(static_cast<uint32_t>(kinds.size()))
     {
+        if (online != nullptr)
+        {
+            rig.game.SetOnlineSystem(online);
+        }
         rig.queuedMatch = queued;
         controller = &rig.Start(mode, kinds, kTimeLimit60, storyPhase, campaignMap, campaignMap);
         controller->Update();
@@ -341,8 +349,8 @@ class EndedMatch : public MatchInTheGame
 {
 public:
     EndedMatch(GameMode mode, const std::vector<int32_t>& kinds, int32_t campaignMap = 0, int32_t storyPhase = 0,
-               bool queued = true)
-        : MatchInTheGame(mode, kinds, campaignMap, storyPhase, queued)
+               bool queued = true, OnlineSystem* online = nullptr)
+        : MatchInTheGame(mode, kinds, campaignMap, storyPhase, queued, online)
     {
         MenuScreenFactory factory(rig.game);
         for (ScreenId id : {kScreenPostGameFinished, kScreenPostGameInProgress, kScreenCampaignStory})
@@ -652,17 +660,97 @@ TEST(PostGameResults, ARematchNeedsEveryHumanAndEndsInTheRoomClosedWhenOneLeaves
     }
 }
 
-TEST(PostGameResults, AQueuedMatchGoesBackToTheQueueKeepingItsRoom)
+TEST(PostGameResults, OverTheTwinBothAskARematchOnChannelOneAndMeetAgainInTheRoom)
 {
-    EndedMatch match(kGameModeOnline, {kHuman, kRemote});
+    // User 0 is this game's machine; user 1 asks as its own results screen does; user 2, in the room
+    // but not in the match, forges a mark for user 1.
+    RoomTest::OnlineUsers users(3);
+    users.Host();
+    users.Join(1);
+    users.Join(2);
+    users.StartMatch(2);
+    std::vector<bool> heardByOne;
+    RoomTest::ListenerKeeper kept;
+    kept.On(users.System(1).GetEventHub().Event<OnlineEvent::SequencedMessageReceived>(),
+            [&](uint64_t sender, uint32_t channel, ByteReader& reader) {
+                if (channel == kRematchChannel)
+                {
+                    heardByOne.push_back(sender == users.Id(0) && ReadRematchRequest(sender, reader));
+                }
+            });
+    EndedMatch match(kGameModeOnline, {kHuman, kRemote}, 0, 0, false, &users.System(0));
+    for (uint32_t i : {0u, 1u})
+    {
+        match.Session().GetPlayer(i)->SetNetworkId(users.Id(static_cast<int>(i)));
+    }
     KnockOut(match.Session(), {1});
     match.Show(kScreenPostGameFinished);
-    EXPECT_EQ(match.Shown("btnPlayAgain.txt.text"), "u\"Button_JoinQueue\"");
     match.RunNotices();
     match.rig.screens.OnButtonReleased(String("btnPlayAgain"));
-    EXPECT_EQ(match.rig.game.GetState(), kGameStateLeaveToMainMenu);
-    EXPECT_EQ(match.rig.online.GetLeaveRequests(), 0u);
-    EXPECT_TRUE(match.rig.online.messages.empty()) << "no rematch is asked";
+    ASSERT_TRUE(users.RunUntil([&] { return !heardByOne.empty(); }));
+    EXPECT_EQ(heardByOne, std::vector<bool>{true}) << "one mark, from user 0, naming user 0";
+
+    const auto ask = [&](int from, int named) {
+        uint8_t bytes[kRematchRequestSize];
+        WriteRematchRequest(users.Id(named), bytes);
+        users.System(from).SendSequenced(kRematchChannel, bytes, sizeof bytes);
+        const std::string heard = "Sequenced " + users.IdText(from) + " 1";
+        const size_t before = users.Log(0).Count(heard);
+        ASSERT_TRUE(users.RunUntil([&] { return users.Log(0).Count(heard) > before; }));
+        match.rig.screens.Update(0.0f);
+    };
+    ask(2, 1);
+    EXPECT_EQ(match.rig.game.GetState(), kGameStateInMatch) << "a forged mark changes nothing";
+    EXPECT_FALSE(match.Session().GetPlayer(1)->WantsRematch());
+    ask(1, 1);
+    EXPECT_EQ(match.rig.game.GetState(), kGameStateLeaveToPostGame) << "back to the game room";
+    EXPECT_EQ(users.LobbyOf(1), users.LobbyOf(0)) << "the same room";
+    EXPECT_FALSE(users.Log(0).Has("RoomLeft"));
+}
+
+TEST(PostGameResults, AQueuedMatchGoesBackToTheQueueKeepingItsRoom)
+{
+    // The room kept, the queue takes it over with the match's seats; a room gone, the queue searches
+    // with the match's criteria.
+    for (const bool lost : {false, true})
+    {
+        SCOPED_TRACE(lost);
+        EndedMatch match(kGameModeOnline, {kHuman, kRemote});
+        struct : MatchStartListener
+        {
+            void OnMatchStartReceived(PendingMatchStart*&) override {}
+        } starts;
+        OnlineQueue::CreateInstance(match.rig.online, starts);
+        KnockOut(match.Session(), {1});
+        match.Show(kScreenPostGameFinished);
+        EXPECT_EQ(match.Shown("btnPlayAgain.txt.text"), "u\"Button_JoinQueue\"");
+        match.RunNotices();
+        if (lost)
+        {
+            match.controller->OnOnlineNotice(6); // the room closed
+        }
+        match.rig.screens.OnButtonReleased(String("btnPlayAgain"));
+        EXPECT_EQ(match.rig.game.GetState(), kGameStateLeaveToMainMenu);
+        EXPECT_EQ(match.rig.online.GetLeaveRequests(), 0u);
+        EXPECT_TRUE(match.rig.online.messages.empty()) << "no rematch is asked";
+        OnlineQueue& queue = *OnlineQueue::Instance();
+        EXPECT_EQ(queue.IsInGameRoom(), !lost);
+        if (lost)
+        {
+            queue.Update(0.0f);
+            queue.Update(0.0f);
+            EXPECT_EQ(queue.GetState(), QueueState::Searching);
+        }
+        else
+        {
+            EXPECT_EQ(queue.GetLocalSeatIndex(), 0);
+            ASSERT_NE(queue.GetRoomSetup(), nullptr);
+            ASSERT_TRUE(queue.GetRoomSetup()->GetSlot(1).HasPlayer());
+            EXPECT_EQ(queue.GetRoomSetup()->GetSlot(1).GetPlayer()->GetSteamId(), 101u);
+            EXPECT_TRUE(queue.IsRoomFull());
+        }
+        OnlineQueue::DestroyInstance();
+    }
 }
 
 TEST(PostGameSpectate, TheStandingsTitlesGoToItsOwnTableAndTheNewMapsNoticeNamesNobody)
