@@ -419,38 +419,8 @@ bool ChooseAttack(const MatchSession& session, uint32_t& source, uint32_t& targe
     return best > 0;
 }
 
-// The labels over an enemy's tile and over a cannon take the clicks that attack and fire, as the
-// tiles beneath them would.
-TEST(PlayedMatch, ClicksOnSoldierLabelsAttackAnEnemyBeside)
-{
-    SKIP_WITHOUT_DISPLAY();
-    uint32_t from = 0;
-    uint32_t to = 0;
-    uint32_t sourceBefore = 0;
-    uint32_t enemyBefore = 0;
-    PlayScriptedTurns(kEnemyBeside,
-                      {{[&](const MatchSession& session)
-                        {
-                            if (!ChooseAttack(session, from, to))
-                            {
-                                return std::string();
-                            }
-                            sourceBefore = session.GetBoard()->GetTile(from)->GetNumTotalSoldiers();
-                            enemyBefore = session.GetBoard()->GetTile(to)->GetNumTotalSoldiers();
-                            return MoveAllScript(SoldierLabel(from), SoldierLabel(to));
-                        },
-                        [&](const PlayedStep& step)
-                        {
-                            const Board& board = *step.session.GetBoard();
-                            EXPECT_LT(board.GetTile(from)->GetNumTotalSoldiers(), sourceBefore) << "tile " << from;
-                            const Tile& attacked = *board.GetTile(to);
-                            // Taken, or its defenders fewer.
-                            EXPECT_TRUE(attacked.GetOwner() == 0 || attacked.GetNumTotalSoldiers() < enemyBefore)
-                                << "tile " << to << " owner " << attacked.GetOwner() << " soldiers "
-                                << attacked.GetNumTotalSoldiers() << " of " << enemyBefore;
-                        }}});
-}
-
+// The shell label stands on its cannon's tile: a click on it selects the cannon, and one on the
+// enemy's soldier label fires there, as clicks on the tiles beneath would.
 TEST(PlayedMatch, ClicksOnShellLabelsFireAtAnEnemyInRange)
 {
     SKIP_WITHOUT_DISPLAY();
@@ -519,10 +489,11 @@ std::string HudText(GFxMovieView* hud, const std::string& clip)
     return shown.GetType() == GFxValue::VT_Boolean && shown.GetBool() ? value : "(hidden) " + value;
 }
 
-// What a person is refused says why: the pointer on a purchase the credits do not pay for shows the
-// frame's reason and its click the refusal cue; a click on a tile out of the soldiers' reach moves
-// nobody, plays the deselect cue and drops the selection.
-TEST(PlayedMatch, RefusalsTellThePersonWhy)
+// Beside an enemy, one turn: what a person is refused says why, and then labels attack. The pointer
+// on a purchase the credits do not pay for shows the frame's reason and its click the refusal cue;
+// a click on a tile out of the soldiers' reach moves nobody, plays the deselect cue and drops the
+// selection; clicks on the soldier labels of an own tile and of the enemy's beside it attack.
+TEST(PlayedMatch, RefusalsSayWhyThenLabelsAttack)
 {
     SKIP_WITHOUT_DISPLAY();
     uint32_t credits = 0;
@@ -530,6 +501,8 @@ TEST(PlayedMatch, RefusalsTellThePersonWhy)
     uint32_t away = 0;
     uint32_t sourceBefore = 0;
     uint32_t awayBefore = 0;
+    uint32_t enemy = 0;
+    uint32_t enemyBefore = 0;
     PlayScriptedTurns(
         kEnemyBeside,
         {{[&](const MatchSession& session)
@@ -551,7 +524,6 @@ TEST(PlayedMatch, RefusalsTellThePersonWhy)
           }},
          {[&](const MatchSession& session)
           {
-              uint32_t enemy = 0;
               if (!ChooseAttack(session, from, enemy))
               {
                   return std::string();
@@ -586,6 +558,26 @@ TEST(PlayedMatch, RefusalsTellThePersonWhy)
               EXPECT_EQ(board.GetTile(away)->GetNumTotalSoldiers(), awayBefore);
               EXPECT_EQ(step.cues, std::vector<std::string>{"interface_cannonmode_deselect"});
               EXPECT_FALSE(step.session.GetPlayer(0)->HasSourceTile());
+          }},
+         {[&](const MatchSession& session)
+          {
+              if (!ChooseAttack(session, from, enemy))
+              {
+                  return std::string();
+              }
+              sourceBefore = session.GetBoard()->GetTile(from)->GetNumTotalSoldiers();
+              enemyBefore = session.GetBoard()->GetTile(enemy)->GetNumTotalSoldiers();
+              return MoveAllScript(SoldierLabel(from), SoldierLabel(enemy));
+          },
+          [&](const PlayedStep& step)
+          {
+              const Board& board = *step.session.GetBoard();
+              EXPECT_LT(board.GetTile(from)->GetNumTotalSoldiers(), sourceBefore) << "tile " << from;
+              const Tile& attacked = *board.GetTile(enemy);
+              // Taken, or its defenders fewer.
+              EXPECT_TRUE(attacked.GetOwner() == 0 || attacked.GetNumTotalSoldiers() < enemyBefore)
+                  << "tile " << enemy << " owner " << attacked.GetOwner() << " soldiers "
+                  << attacked.GetNumTotalSoldiers() << " of " << enemyBefore;
           }}});
 }
 } // namespace
