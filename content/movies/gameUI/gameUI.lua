@@ -129,8 +129,8 @@ movie.symbol("TileInfoLayer", { children = layerChildren })
 
 ---------------------------------------------------------------------------------------------------
 -- Indicators. A click on the tile an indicator belongs to must reach the board, and a click over the
--- interface never does: the move and soldier indicators stand wholly above their point (the tile's
--- back rim), the shell indicator hangs below its point (in front of the tile) and the shell count there.
+-- interface never does: every indicator stands wholly above its point (the move and soldier
+-- indicators the tile's back rim, the shell indicator the shell count on the tile's back half, clear of it).
 
 movie.symbol("MoveIndicator", { children = {
     { name = "bg", symbol = P(184, 60), x = -92, y = -64 },
@@ -147,9 +147,9 @@ movie.symbol("BuildIndicator", { children = {
     { name = "icon", symbol = "Art_soldier", x = 8, y = -44 },
 } })
 movie.symbol("AmmoIndicator", { children = {
-    { name = "bg", symbol = P(100, 48), x = -50, y = 8 },
-    text("txtAmount", -44, 18, 48, 22, WHITE, "right", "$TitleFont", "+0"),
-    { name = "icon", symbol = "Art_shell", x = 8, y = 16 },
+    { name = "bg", symbol = P(100, 48), x = -50, y = -58 },
+    text("txtAmount", -44, -48, 48, 22, WHITE, "right", "$TitleFont", "+0"),
+    { name = "icon", symbol = "Art_shell", x = 8, y = -50 },
 } })
 
 -- The tutorial's pointer: frame = state + 1 (1 normal, 2 urgent).

@@ -495,8 +495,8 @@ TEST_F(HudMovie, TileLabelsLeaveTheBoardUnderThePointer)
     EXPECT_TRUE(kit.log->lines.empty()) << kit.log->lines.front();
 }
 
-// A click on the tile an indicator stands for must reach the board: the move and soldier
-// indicators stand wholly above their point, the shell indicator hangs wholly below its own.
+// A click on the tile an indicator stands for must reach the board: every indicator stands wholly
+// above its point.
 TEST_F(HudMovie, IndicatorsLeaveTheirTileUnderThePointer)
 {
     struct Case
@@ -510,7 +510,7 @@ TEST_F(HudMovie, IndicatorsLeaveTheirTileUnderThePointer)
     constexpr float kY = 300.0f;
     for (const Case& c : {Case{"_root.moveIndicator", "_root.SetMoveIndicatorPosition", -30.0f, 2.0f},
                           Case{"_root.buildWalkerIndicator", "_root.SetBuildWalkerIndicatorPosition", -26.0f, 2.0f},
-                          Case{"_root.buildAmmoIndicator", "_root.SetBuildAmmoIndicatorPosition", 30.0f, -2.0f}})
+                          Case{"_root.buildAmmoIndicator", "_root.SetBuildAmmoIndicatorPosition", -26.0f, 2.0f}})
     {
         view->SetVariable((std::string(c.clip) + "._visible").c_str(), GFxValue(true));
         Call(c.position, {GFxValue(static_cast<double>(kX)), GFxValue(static_cast<double>(kY))});

@@ -23,9 +23,10 @@ constexpr uint32_t kFrameUpdate = 150;
 
 // The frame drawn at the given update of the development match (level 24, seed 7, fixed steps);
 // beforeLast runs once, just before the last update. With settings, the game is given those read at
-// start-up, as configure leaves them.
+// start-up, as configure leaves them. With hud, the HUD's movies are drawn over the board.
 std::vector<uint8_t> DrawDevelopmentMatch(const std::function<void(Game&)>& beforeLast,
-                                          const std::function<void(GameSettings&)>& configure = nullptr)
+                                          const std::function<void(GameSettings&)>& configure = nullptr,
+                                          bool hud = false)
 {
     DrawnMatch run;
     run.options.requested = true;
@@ -44,6 +45,7 @@ std::vector<uint8_t> DrawDevelopmentMatch(const std::function<void(Game&)>& befo
         }
     };
     run.configure = configure;
+    run.hud = hud;
     return DrawMatch(run);
 }
 
@@ -112,12 +114,14 @@ INSTANTIATE_TEST_SUITE_P(MatchFrame, MatchFrameSettings,
 } // namespace
 
 // A window resized from outside takes the mode-change path: the board and the HUD are drawn for the
-// new shape, not stretched into it (the hexes and the round timer stay round).
+// new shape, not stretched into it (the hexes and the round timer stay round, the HUD's top rows in
+// the window).
 struct ResizedWindow
 {
     int width;
     int height;
     const char* golden;
+    bool hud;
 };
 
 class MatchFrameResized : public testing::TestWithParam<ResizedWindow>
@@ -135,14 +139,17 @@ TEST_P(MatchFrameResized, DrawsForTheWindowsNewShape)
         {
             game.GetScreenManager()->RefreshAspect();
         }
-    });
+    }, nullptr, size.hud);
     ASSERT_EQ(frame.size(), static_cast<size_t>(size.width) * static_cast<size_t>(size.height) * 4u);
     EXPECT_TRUE(MatchesGolden(size.golden, frame, size.width, size.height));
 }
 
 INSTANTIATE_TEST_SUITE_P(MatchFrame, MatchFrameResized,
-                         testing::Values(ResizedWindow{800, 720, "match-level24-seed7-window-800x720"},
-                                         ResizedWindow{1280, 800, "match-level24-seed7-window-1280x800"}),
+                         testing::Values(ResizedWindow{800, 720, "match-level24-seed7-window-800x720", false},
+                                         ResizedWindow{1280, 800, "match-level24-seed7-window-1280x800", false},
+                                         ResizedWindow{800, 720, "match-level24-seed7-hud-window-800x720", true},
+                                         ResizedWindow{1280, 800, "match-level24-seed7-hud-window-1280x800", true}),
                          [](const testing::TestParamInfo<ResizedWindow>& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) +
+                                    (info.param.hud ? "WithHud" : "");
                          });

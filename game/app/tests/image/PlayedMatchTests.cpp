@@ -1,7 +1,7 @@
-// A person's first moves in the development match, played by an input script through the drawn
-// scene and its HUD: the pointer goes to tiles by their index or to their soldier labels, the pick
-// finds them through the camera and the toppings' collision shapes, and a click, End and a click
-// move every soldier to a neighbour.
+// A person's turns in a development match, played by input scripts through the drawn scene and its
+// HUD: the pointer goes to tiles by their index, to their soldier and shell labels or to the HUD's
+// buttons, the pick finds tiles through the camera and the toppings' collision shapes; moves,
+// attacks, a shot and the refusals are checked on the board, the cues and the HUD's texts.
 #include "GoldenImage.h"
 
 #include "Audio/SoundSystem.h"
@@ -14,11 +14,16 @@
 #include "app/DevelopmentMatch.h"
 #include "app/Game.h"
 #include "app/MatchScriptHost.h"
+#include "Movie/GFxMovieView.h"
+#include "match/InteractionServices.h"
 #include "match/InteractionStateMachine.h"
 #include "match/MatchController.h"
+#include "model/ActionTargets.h"
 #include "model/Board.h"
+#include "model/BuildMenu.h"
 #include "model/MatchSession.h"
 #include "model/Player.h"
+#include "model/Rules.h"
 #include "model/Tile.h"
 #include "ui/UiSystem.h"
 
@@ -80,11 +85,69 @@ bool ChooseMove(const MatchSession& session, bool toOwnSoldiers, uint32_t& sourc
     return found;
 }
 
-// Plays the development match drawn, with its HUD, until player 0 first has the turn; then appends
-// the script `turnScript` writes for that position and plays until it has run. `check` looks at
-// the session afterwards. Returns the last frame drawn.
-std::vector<uint8_t> PlayScriptedTurn(const std::function<std::string(const MatchSession&)>& turnScript,
-                                      const std::function<void(const MatchSession&)>& check)
+// The match a played test starts: a level, its seats and the match identifier.
+struct PlayedStart
+{
+    int32_t level = 24;
+    std::vector<int32_t> seats;
+    uint64_t seed = 7;
+};
+
+// What a step's check sees: the session, the cues the step played and the HUD's movie.
+struct PlayedStep
+{
+    const MatchSession& session;
+    const std::vector<std::string>& cues;
+    GFxMovieView* hud;
+};
+
+// One script of a turn: written for the position when a local player has the turn, then checked
+// once it has run and the game reads input again.
+struct TurnScript
+{
+    std::function<std::string(const MatchSession&)> write;
+    std::function<void(const PlayedStep&)> check;
+};
+
+// The game's own interaction services, with the cues they play written down.
+class CueRecorder final : public InteractionServices
+{
+public:
+    void ScrollCamera(uint32_t mask) override { inner->ScrollCamera(mask); }
+    PickResult PickUnderPointer(int32_t& row, int32_t& column) override { return inner->PickUnderPointer(row, column); }
+    bool IsPointerOverHud() const override { return inner->IsPointerOverHud(); }
+    void PickBird() override { inner->PickBird(); }
+    void OpenPlayerChat(const String& button) override { inner->OpenPlayerChat(button); }
+    void PlayMenuCue(int32_t index) override
+    {
+        cues.push_back(index == 9 ? "menu_cannot" : index == 10 ? "menu_select" : "menu " + std::to_string(index));
+        inner->PlayMenuCue(index);
+    }
+    void PlayInterfaceCue(const char* name) override
+    {
+        cues.push_back(name);
+        inner->PlayInterfaceCue(name);
+    }
+    DebugMenuServices& GetDebugMenuServices() override { return inner->GetDebugMenuServices(); }
+
+    // Puts itself between the machine and whatever services it was given last.
+    void Attach(InteractionStateMachine& machine)
+    {
+        if (&machine.GetServices() != this)
+        {
+            inner = &machine.GetServices();
+            machine.SetServices(this);
+        }
+    }
+
+    InteractionServices* inner = &InteractionServices::Null();
+    std::vector<std::string> cues;
+};
+
+// Plays a development match drawn, with its HUD; each time a local player has the turn, appends
+// the next script written for that position, plays until it has run and checks it. Returns the
+// last frame drawn.
+std::vector<uint8_t> PlayScriptedTurns(const PlayedStart& start, const std::vector<TurnScript>& turns)
 {
     std::vector<uint8_t> frame;
     // The game runs in its data folder, where the HUD's movie is.
@@ -114,6 +177,8 @@ std::vector<uint8_t> PlayScriptedTurn(const std::function<std::string(const Matc
     EXPECT_TRUE(ui.Initialise(services.device));
     std::FILE* out = std::tmpfile();
     EXPECT_NE(out, nullptr);
+    // Before the game: its states may play a cue while the match is torn down.
+    CueRecorder recorder;
     [&]
     {
         Game game(services.device, renderer.get(), String(RootPackageServices::PackagePath().c_str()), &ui,
@@ -123,15 +188,32 @@ std::vector<uint8_t> PlayScriptedTurn(const std::function<std::string(const Matc
         ASSERT_TRUE(RootPackageServices::PumpUntilSceneReady(game));
         DevelopmentMatchOptions options;
         options.requested = true;
-        options.level = 24;
-        options.seats = {kHumanSeat, 1, 1, 1};
-        options.seed = 7;
+        options.level = start.level;
+        options.seats = start.seats;
+        options.seed = start.seed;
         options.fixedSteps = true;
         DevelopmentMatch match(options, game, out, stderr);
+        // The machine gets its own services back before the game goes.
+        struct Detach
+        {
+            Game& game;
+            CueRecorder& recorder;
+            ~Detach()
+            {
+                MatchController* controller = game.GetMatchController();
+                InteractionStateMachine* machine =
+                    controller != nullptr ? controller->GetInteractionStateMachine() : nullptr;
+                if (machine != nullptr && &machine->GetServices() == &recorder)
+                {
+                    machine->SetServices(recorder.inner);
+                }
+            }
+        } detach{game, recorder};
+        size_t turn = 0;
         bool appended = false;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
         uint32_t settled = 0;
-        while (settled < 30 && !game.IsQuitRequested() && !source.HasFailed() &&
+        while (turn < turns.size() && !game.IsQuitRequested() && !source.HasFailed() &&
                std::chrono::steady_clock::now() < deadline)
         {
             source.BeginFrame();
@@ -142,14 +224,19 @@ std::vector<uint8_t> PlayScriptedTurn(const std::function<std::string(const Matc
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             MatchController* controller = game.GetMatchController();
+            if (controller != nullptr && controller->GetInteractionStateMachine() != nullptr)
+            {
+                recorder.Attach(*controller->GetInteractionStateMachine());
+            }
             if (!appended && controller != nullptr && host.IsConditionMet(kScriptWaitTurn))
             {
-                const std::string text = turnScript(*controller->GetMatchSession());
-                ASSERT_FALSE(text.empty()) << "no move for the script";
+                const std::string text = turns[turn].write(*controller->GetMatchSession());
+                ASSERT_FALSE(text.empty()) << "no position for script " << turn;
                 InputScript script;
                 std::string error;
                 ASSERT_TRUE(ParseInputScript(text.data(), text.size(), "turn", script, error)) << error;
                 source.Append(script);
+                recorder.cues.clear();
                 appended = true;
             }
             if (game.GetState() == kGameStateInMatch)
@@ -164,15 +251,20 @@ std::vector<uint8_t> PlayScriptedTurn(const std::function<std::string(const Matc
             }
             FileSystem::Update();
             settled = appended && source.IsFinished() ? settled + 1 : 0;
+            if (settled == 30)
+            {
+                SCOPED_TRACE("script " + std::to_string(turn));
+                turns[turn].check(PlayedStep{*controller->GetMatchSession(), recorder.cues, ui.GetHudMovie()});
+                ++turn;
+                appended = false;
+                settled = 0;
+            }
         }
         source.SetHost(nullptr);
-        ASSERT_TRUE(appended);
+        EXPECT_EQ(turn, turns.size()) << "scripts run";
         EXPECT_FALSE(source.HasFailed()) << source.GetError();
         EXPECT_TRUE(source.IsFinished());
         EXPECT_EQ(source.GetMissedTargets(), 0u);
-        const MatchController* controller = game.GetMatchController();
-        ASSERT_NE(controller, nullptr);
-        check(*controller->GetMatchSession());
     }();
     source.SetHost(nullptr);
     if (out != nullptr)
@@ -217,25 +309,50 @@ std::string MoveAllScript(const std::string& from, const std::string& to)
     return text + Press(line, "button down left", "button up left");
 }
 
+// A click on a clip or a tile, then the game reading input again.
+std::string ClickOn(uint32_t& line, const std::string& target)
+{
+    std::string text = PointAt(line, target);
+    return text + Press(line, "button down left", "button up left");
+}
+
+// The first moves of the development match, and two lesson maps played as plain matches against a
+// computer: an enemy beside the person's land at once (64) and a loaded cannon with enemies in its
+// range (68).
+const PlayedStart kFirstMoves{24, {kHumanSeat, 1, 1, 1}, 7};
+const PlayedStart kEnemyBeside{64, {kHumanSeat, 1}, 7};
+const PlayedStart kCannonLoaded{68, {kHumanSeat, 1}, 7};
+
+std::string SoldierLabel(uint32_t tile)
+{
+    return "clip _root.tileInfo.s" + std::to_string(tile);
+}
+
+bool IsEnemy(const Tile& tile)
+{
+    return tile.HasOwner() && tile.GetOwner() != 0 && tile.GetNumTotalSoldiers() > 0;
+}
+
 TEST(PlayedMatch, AScriptedPersonMovesSoldiersThroughTheDrawnScene)
 {
     SKIP_WITHOUT_DISPLAY();
     uint32_t from = 0;
     uint32_t to = 0;
-    const std::vector<uint8_t> frame = PlayScriptedTurn(
-        [&](const MatchSession& session)
-        {
-            return ChooseMove(session, false, from, to)
-                       ? MoveAllScript("tile " + std::to_string(from), "tile " + std::to_string(to))
-                       : std::string();
-        },
-        [&](const MatchSession& session)
-        {
-            const Tile& target = *session.GetBoard()->GetTile(to);
-            EXPECT_TRUE(target.HasOwner());
-            EXPECT_EQ(target.GetOwner(), 0);
-            EXPECT_GT(target.GetNumTotalSoldiers(), 0u);
-        });
+    const std::vector<uint8_t> frame = PlayScriptedTurns(
+        kFirstMoves,
+        {{[&](const MatchSession& session)
+          {
+              return ChooseMove(session, false, from, to)
+                         ? MoveAllScript("tile " + std::to_string(from), "tile " + std::to_string(to))
+                         : std::string();
+          },
+          [&](const PlayedStep& step)
+          {
+              const Tile& target = *step.session.GetBoard()->GetTile(to);
+              EXPECT_TRUE(target.HasOwner());
+              EXPECT_EQ(target.GetOwner(), 0);
+              EXPECT_GT(target.GetNumTotalSoldiers(), 0u);
+          }}});
     ASSERT_EQ(frame.size(), static_cast<size_t>(kPlayWidth * kPlayHeight * 4));
     const std::string pictures = std::string(VELLMOOR_BINARY_DIR) + "/pictures";
     std::filesystem::create_directories(pictures);
@@ -253,25 +370,214 @@ TEST(PlayedMatch, ClicksOnSoldierLabelsActOnTheirTiles)
     uint32_t to = 0;
     uint32_t sourceBefore = 0;
     uint32_t targetBefore = 0;
-    PlayScriptedTurn(
-        [&](const MatchSession& session)
+    PlayScriptedTurns(kFirstMoves,
+                      {{[&](const MatchSession& session)
+                        {
+                            if (!ChooseMove(session, true, from, to))
+                            {
+                                return std::string();
+                            }
+                            sourceBefore = session.GetBoard()->GetTile(from)->GetNumTotalSoldiers();
+                            targetBefore = session.GetBoard()->GetTile(to)->GetNumTotalSoldiers();
+                            return MoveAllScript(SoldierLabel(from), SoldierLabel(to));
+                        },
+                        [&](const PlayedStep& step)
+                        {
+                            const Board& board = *step.session.GetBoard();
+                            const uint32_t left = board.GetTile(from)->GetNumTotalSoldiers();
+                            ASSERT_LT(left, sourceBefore) << "nothing was picked up on tile " << from;
+                            EXPECT_EQ(board.GetTile(to)->GetOwner(), 0);
+                            EXPECT_EQ(board.GetTile(to)->GetNumTotalSoldiers(),
+                                      targetBefore + (sourceBefore - left));
+                        }}});
+}
+
+// Player 0's tile with the most active soldiers that can walk onto an enemy's tile, and that tile.
+bool ChooseAttack(const MatchSession& session, uint32_t& source, uint32_t& target)
+{
+    const Board& board = *session.GetBoard();
+    uint32_t best = 0;
+    for (uint32_t i = 0; i < board.GetNumTiles(); ++i)
+    {
+        const Tile& tile = *board.GetTile(i);
+        if (!tile.HasOwner() || tile.GetOwner() != 0 || tile.GetNumActiveSoldiers() <= best)
         {
-            if (!ChooseMove(session, true, from, to))
+            continue;
+        }
+        const std::unique_ptr<ActionTargetSet> reach(GetActionTargets(session, tile, kRangeSoldierMovement));
+        for (uint32_t j = 0; j < board.GetNumTiles(); ++j)
+        {
+            if (IsEnemy(*board.GetTile(j)) && reach->Contains(j) && reach->Get(j) == kTargetOnFoot)
             {
-                return std::string();
+                best = tile.GetNumActiveSoldiers();
+                source = i;
+                target = j;
+                break;
             }
-            sourceBefore = session.GetBoard()->GetTile(from)->GetNumTotalSoldiers();
-            targetBefore = session.GetBoard()->GetTile(to)->GetNumTotalSoldiers();
-            return MoveAllScript("clip _root.tileInfo.s" + std::to_string(from),
-                                 "clip _root.tileInfo.s" + std::to_string(to));
-        },
-        [&](const MatchSession& session)
-        {
-            const Board& board = *session.GetBoard();
-            const uint32_t left = board.GetTile(from)->GetNumTotalSoldiers();
-            ASSERT_LT(left, sourceBefore) << "nothing was picked up on tile " << from;
-            EXPECT_EQ(board.GetTile(to)->GetOwner(), 0);
-            EXPECT_EQ(board.GetTile(to)->GetNumTotalSoldiers(), targetBefore + (sourceBefore - left));
-        });
+        }
+    }
+    return best > 0;
+}
+
+// The shell label stands on its cannon's tile: a click on it selects the cannon, and one on the
+// enemy's soldier label fires there, as clicks on the tiles beneath would.
+TEST(PlayedMatch, ClicksOnShellLabelsFireAtAnEnemyInRange)
+{
+    SKIP_WITHOUT_DISPLAY();
+    uint32_t cannon = 0;
+    uint32_t target = 0;
+    uint32_t shellsBefore = 0;
+    uint32_t soldiersBefore = 0;
+    uint32_t layersBefore = 0;
+    PlayScriptedTurns(
+        kCannonLoaded,
+        {{[&](const MatchSession& session)
+          {
+              const Board& board = *session.GetBoard();
+              for (uint32_t i = 0; i < board.GetNumTiles(); ++i)
+              {
+                  const Tile& tile = *board.GetTile(i);
+                  if (!tile.HasOwner() || tile.GetOwner() != 0 || !tile.HasCannon() || !tile.IsCannonActive() ||
+                      tile.GetNumActiveShells() == 0)
+                  {
+                      continue;
+                  }
+                  const std::unique_ptr<ActionTargetSet> range(GetActionTargets(session, tile, kRangeCannon));
+                  for (uint32_t j = 0; j < board.GetNumTiles(); ++j)
+                  {
+                      if (IsEnemy(*board.GetTile(j)) && range->Contains(j))
+                      {
+                          cannon = i;
+                          target = j;
+                          shellsBefore = tile.GetNumTotalShells();
+                          soldiersBefore = board.GetTile(j)->GetNumTotalSoldiers();
+                          layersBefore = board.GetTile(j)->GetNumLayers();
+                          // The shoot key, the cannon by its shell label, the aim on the enemy's
+                          // label shown in range, and the click that fires.
+                          uint32_t line = 1;
+                          std::string text = Press(line, "key down F5", "key up F5");
+                          text += ClickOn(line, "clip _root.tileInfo.c" + std::to_string(cannon));
+                          text += PointAt(line, SoldierLabel(target));
+                          text += "frame " + std::to_string(line++) + " wait idle\n";
+                          return text + Press(line, "button down left", "button up left");
+                      }
+                  }
+              }
+              return std::string();
+          },
+          [&](const PlayedStep& step)
+          {
+              const Board& board = *step.session.GetBoard();
+              EXPECT_EQ(board.GetTile(cannon)->GetNumTotalShells(), shellsBefore - 1) << "tile " << cannon;
+              const Tile& hit = *board.GetTile(target);
+              EXPECT_TRUE(hit.GetNumTotalSoldiers() < soldiersBefore || hit.GetNumLayers() < layersBefore)
+                  << "tile " << target << " soldiers " << hit.GetNumTotalSoldiers() << " of " << soldiersBefore;
+          }}});
+}
+
+// The text and visibility a HUD clip shows, or "(none)".
+std::string HudText(GFxMovieView* hud, const std::string& clip)
+{
+    GFxValue text;
+    GFxValue shown;
+    if (hud == nullptr || !hud->GetVariable(&text, (clip + ".text").c_str()) ||
+        !hud->GetVariable(&shown, (clip + "._visible").c_str()))
+    {
+        return "(none)";
+    }
+    const std::string value = text.GetType() == GFxValue::VT_String ? text.GetString() : "(not a string)";
+    return shown.GetType() == GFxValue::VT_Boolean && shown.GetBool() ? value : "(hidden) " + value;
+}
+
+// Beside an enemy, one turn: what a person is refused says why, and then labels attack. The pointer
+// on a purchase the credits do not pay for shows the frame's reason and its click the refusal cue;
+// a click on a tile out of the soldiers' reach moves nobody, plays the deselect cue and drops the
+// selection; clicks on the soldier labels of an own tile and of the enemy's beside it attack.
+TEST(PlayedMatch, RefusalsSayWhyThenLabelsAttack)
+{
+    SKIP_WITHOUT_DISPLAY();
+    uint32_t credits = 0;
+    uint32_t from = 0;
+    uint32_t away = 0;
+    uint32_t sourceBefore = 0;
+    uint32_t awayBefore = 0;
+    uint32_t enemy = 0;
+    uint32_t enemyBefore = 0;
+    PlayScriptedTurns(
+        kEnemyBeside,
+        {{[&](const MatchSession& session)
+          {
+              credits = session.GetPlayer(0)->GetCredits();
+              if (session.GetBuildMenu().GetReason(kActionCannon) != kReasonNotEnoughCredits)
+              {
+                  return std::string();
+              }
+              uint32_t line = 1;
+              return ClickOn(line, "clip _root.actionFrame.btnCannon");
+          },
+          [&](const PlayedStep& step)
+          {
+              EXPECT_EQ(step.cues, std::vector<std::string>{"menu_cannot"});
+              EXPECT_EQ(HudText(step.hud, "_root.actionFrame.txtReason"), "Label_ErrorInsufficientFunds");
+              EXPECT_EQ(step.session.GetPlayer(0)->GetCredits(), credits);
+              EXPECT_EQ(step.session.GetBuildMenu().GetSelectedAction(), kActionMove);
+          }},
+         {[&](const MatchSession& session)
+          {
+              if (!ChooseAttack(session, from, enemy))
+              {
+                  return std::string();
+              }
+              const Board& board = *session.GetBoard();
+              const std::unique_ptr<ActionTargetSet> reach(
+                  GetActionTargets(session, *board.GetTile(from), kRangeSoldierMovement));
+              for (away = 0; away < board.GetNumTiles(); ++away)
+              {
+                  const Tile& tile = *board.GetTile(away);
+                  // Only a carrier would reach it, and there is none.
+                  if (away != from && tile.GetState() == kTileStanding &&
+                      (!reach->Contains(away) || reach->Get(away) == kTargetByTaxi))
+                  {
+                      break;
+                  }
+              }
+              if (away == board.GetNumTiles())
+              {
+                  return std::string();
+              }
+              sourceBefore = board.GetTile(from)->GetNumTotalSoldiers();
+              awayBefore = board.GetTile(away)->GetNumTotalSoldiers();
+              uint32_t line = 1;
+              std::string text = ClickOn(line, SoldierLabel(from));
+              return text + ClickOn(line, "tile " + std::to_string(away));
+          },
+          [&](const PlayedStep& step)
+          {
+              const Board& board = *step.session.GetBoard();
+              EXPECT_EQ(board.GetTile(from)->GetNumTotalSoldiers(), sourceBefore);
+              EXPECT_EQ(board.GetTile(away)->GetNumTotalSoldiers(), awayBefore);
+              EXPECT_EQ(step.cues, std::vector<std::string>{"interface_cannonmode_deselect"});
+              EXPECT_FALSE(step.session.GetPlayer(0)->HasSourceTile());
+          }},
+         {[&](const MatchSession& session)
+          {
+              if (!ChooseAttack(session, from, enemy))
+              {
+                  return std::string();
+              }
+              sourceBefore = session.GetBoard()->GetTile(from)->GetNumTotalSoldiers();
+              enemyBefore = session.GetBoard()->GetTile(enemy)->GetNumTotalSoldiers();
+              return MoveAllScript(SoldierLabel(from), SoldierLabel(enemy));
+          },
+          [&](const PlayedStep& step)
+          {
+              const Board& board = *step.session.GetBoard();
+              EXPECT_LT(board.GetTile(from)->GetNumTotalSoldiers(), sourceBefore) << "tile " << from;
+              const Tile& attacked = *board.GetTile(enemy);
+              // Taken, or its defenders fewer.
+              EXPECT_TRUE(attacked.GetOwner() == 0 || attacked.GetNumTotalSoldiers() < enemyBefore)
+                  << "tile " << enemy << " owner " << attacked.GetOwner() << " soldiers "
+                  << attacked.GetNumTotalSoldiers() << " of " << enemyBefore;
+          }}});
 }
 } // namespace
