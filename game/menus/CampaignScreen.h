@@ -28,7 +28,8 @@ public:
     int32_t GetDialogState() const { return m_dialogState; }
     int32_t GetNewestUnlocked() const { return m_newestUnlocked; }
     bool IsWaitingForSave() const { return m_waitingForSave; }
-    // Keys and clicks are not read until the save running at Enter has ended.
+    // The back key is not read until the save running at Enter has ended (clicks are), so a script
+    // waiting for the screen presses it only once it counts.
     bool IsReadingInput() const override { return !m_waitingForSave; }
 
 private:
