@@ -305,26 +305,6 @@ void RoomBrowserEntryScreen::Update()
     }
 }
 
-void RoomBrowserScreen::Init(Game&)
-{
-    // The filter starts from its defaults: there is none to keep yet.
-}
-
-void RoomBrowserScreen::Enter()
-{
-    SetScreenFrame(Movie(), String("RoomBrowser"));
-    ShowBackOnly(Movie(), true);
-    SetInfoText(Movie(), Text("$"));
-}
-
-void RoomBrowserScreen::Update()
-{
-    if (IsPressed(kBackKeyAction))
-    {
-        GoBackTo(kScreenMainMenu);
-    }
-}
-
 // Credits.
 
 void CreditsScreen::Enter()

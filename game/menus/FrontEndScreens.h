@@ -1,11 +1,12 @@
 #pragma once
-// The front end's screens: the splash, the main menu, the credits and the how-to-play pages, and
-// the least form of the room browser; the main menu installs it and the game room.
+// The front end's screens: the splash, the main menu, the credits and the how-to-play pages; the
+// main menu installs the room browser and the game room.
 
 #include "Core/OwnedPtr.h"
 #include "Core/String.h"
 #include "menus/GameRoomScreen.h"
 #include "menus/MenuScreens.h"
+#include "menus/RoomBrowserScreen.h"
 #include "ui/ButtonEventHandler.h"
 
 #include <cstdint>
@@ -67,17 +68,6 @@ class RoomBrowserEntryScreen final : public MenuScreen
 {
 public:
     using MenuScreen::MenuScreen;
-    void Enter() override;
-    void Leave() override {}
-    void Update() override;
-};
-
-// The room browser as far as it is built: its frame and the way back. Each visit is a new one.
-class RoomBrowserScreen final : public MenuScreen
-{
-public:
-    using MenuScreen::MenuScreen;
-    void Init(Game& game);
     void Enter() override;
     void Leave() override {}
     void Update() override;

@@ -128,6 +128,10 @@ public:
     // For a later start of the program: full screen, restores the window and brings it to the front;
     // windowed, shows it.
     void Raise();
+    // Draws the user's eye to the window (caption and taskbar entry) until it has the focus;
+    // nothing without a display. Each request is counted.
+    void FlashUntilFocused();
+    uint32_t GetFlashRequests() const { return m_flashRequests; }
 
     // The list keeps a weak reference; removal erases the first entry of the same listener.
     void AddListener(const WindowMessageListener& listener);
@@ -151,6 +155,7 @@ private:
     Vector<WeakPtr<Delegate<void(WindowMessage&)>>> m_listeners;
     uint32_t m_iconResourceId;
     bool m_created = false;
+    uint32_t m_flashRequests = 0;
 };
 
 // The program-wide message queue: the system's events are turned into messages when it runs dry.

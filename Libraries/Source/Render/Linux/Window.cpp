@@ -483,6 +483,15 @@ void Window::Raise()
     }
 }
 
+void Window::FlashUntilFocused()
+{
+    ++m_flashRequests;
+    if (m_handle != nullptr)
+    {
+        SDL_FlashWindow(static_cast<SDL_Window*>(m_handle), SDL_FLASH_UNTIL_FOCUSED);
+    }
+}
+
 void Window::AddListener(const WindowMessageListener& listener)
 {
     m_listeners.PushBack(WeakPtr<Delegate<void(WindowMessage&)>>(listener));

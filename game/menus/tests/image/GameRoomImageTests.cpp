@@ -11,6 +11,7 @@
 #include "app/Game.h"
 #include "menus/GameRoomScreen.h"
 #include "menus/MenuScreens.h"
+#include "menus/tests/image/ShippedLevelNames.h"
 #include "model/LevelRecords.h"
 #include "online/GameSetup.h"
 #include "progress/PlayerProgress.h"
@@ -30,43 +31,6 @@
 
 namespace
 {
-// The shipped levels' names by index (their minimaps are the movie's frames); only names and
-// player counts matter to the room.
-const char* const kLevelNames[36] = {
-    "Strait",      "TwinPeaks", "Causeway",    "Archipelago", "Crater",  "Hourglass", "Ridge",      "Lagoon",
-    "Bastions",    "Fjord",     "Terraces",    "Maelstrom",   "Trefoil", "Delta",     "ThreeRivers", "Tripod",
-    "Crown",       "Shards",    "Pinwheel",    "Cauldron",    "Triad",   "Summit",    "Mesa",       "Windmill",
-    "FourCorners", "Crossroads", "Quadrant",   "Compass",     "Plateau", "Atoll",     "Moat",       "Labyrinth",
-    "Citadel",     "Marsh",     "Reef",        "Cloverleaf",
-};
-
-class ShippedLevelNames
-{
-public:
-    ShippedLevelNames() : m_before(g_levelsInfo)
-    {
-        for (int32_t index = 0; index < 36; ++index)
-        {
-            auto level = std::make_unique<LevelMapProperties>();
-            level->SetName(String(kLevelNames[index]));
-            level->SetNumPlayers(2 + index / 12);
-            info.m_levels.PushBack(level.get());
-            m_levels.push_back(std::move(level));
-        }
-        info.AssignIndices();
-        g_levelsInfo = &info;
-    }
-    ~ShippedLevelNames() { g_levelsInfo = m_before; }
-    ShippedLevelNames(const ShippedLevelNames&) = delete;
-    ShippedLevelNames& operator=(const ShippedLevelNames&) = delete;
-
-    LevelsInfo info;
-
-private:
-    LevelsInfo* m_before;
-    std::vector<std::unique_ptr<LevelMapProperties>> m_levels;
-};
-
 SharedPtr<GameSetupSlot> Seat(int32_t index, int32_t kind, int32_t character, const char16_t* name)
 {
     SharedPtr<GameSetupSlot> seat = CreateOccupiedSlot(index, character, WideString(name), 26);
@@ -143,7 +107,7 @@ void DrawRooms(int width, int height, const char* suffix)
     ASSERT_NE(device, nullptr);
     CreateSoundSystem(SoundOutput::Silent);
     {
-        ShippedLevelNames levels;
+        MenuImage::ShippedLevelNames levels;
         save_rig::ScopedSaveManager saves;
         for (uint32_t level : {0u, 1u, 4u, 12u, 13u, 14u, 24u, 25u, 26u, 30u})
         {
