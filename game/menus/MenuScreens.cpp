@@ -3,6 +3,7 @@
 
 #include "menus/CampaignScreen.h"
 #include "menus/FrontEndScreens.h"
+#include "menus/ProgressScreens.h"
 #include "menus/SettingsScreen.h"
 #include "Audio/SoundCues.h"
 #include "Core/Delegate.h"
@@ -203,8 +204,7 @@ void PauseScreen::Enter()
     SetInfoTextLayout(view, false);
     for (int32_t i = 0; i < 6; ++i)
     {
-        Screens().SetOptionHighlight(kPauseButtons[i], IsAvailable(i) ? kHighlightNotSetNotHighlighted
-                                                                     : kHighlightUnavailableNotSelectable);
+        Screens().SetOptionHighlight(kPauseButtons[i], kHighlightNotSetNotHighlighted);
     }
     SetInfoBarButtonText(view, kContinueButton, String("Label_Continue"));
     for (int32_t i = 0; i < kInfoBarButtons; ++i)
@@ -240,11 +240,6 @@ void PauseScreen::Update()
     {
         Resume();
     }
-}
-
-bool PauseScreen::IsAvailable(int32_t index) const
-{
-    return kPauseTargets[index] == kScreenNone || Screens().GetScreen(kPauseTargets[index]) != nullptr;
 }
 
 void PauseScreen::ShowButtonInfo(int32_t index)
@@ -314,10 +309,7 @@ void PauseScreen::OnButtonReleased(const String& clip)
     case 1:
     case 2:
     case 3:
-        if (IsAvailable(index))
-        {
-            Screens().SwitchScreen(kPauseTargets[index]);
-        }
+        Screens().SwitchScreen(kPauseTargets[index]);
         break;
     case 4:
         AskQuit();
@@ -976,6 +968,12 @@ SharedPtr<Screen> MenuScreenFactory::CreateScreen(ScreenId id)
         return SharedPtr<Screen>(new TutorialInfoScreen(m_game));
     case kScreenTutorialFail:
         return SharedPtr<Screen>(new TutorialFailScreen(m_game));
+    case kScreenMyProgress:
+        return SharedPtr<Screen>(new MyProgressScreen(m_game));
+    case kScreenTitleProgress:
+        return SharedPtr<Screen>(new TitleProgressScreen(m_game));
+    case kScreenTrophyProgress:
+        return SharedPtr<Screen>(new TrophyProgressScreen(m_game));
     case kScreenCheckingTrophies:
         return SharedPtr<Screen>(new CheckingTrophiesScreen(m_game));
     default:
