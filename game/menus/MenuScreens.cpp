@@ -4,6 +4,7 @@
 #include "menus/CampaignScreen.h"
 #include "menus/FrontEndScreens.h"
 #include "menus/ProgressScreens.h"
+#include "menus/ScoreboardsScreen.h"
 #include "menus/SettingsScreen.h"
 #include "Audio/SoundCues.h"
 #include "Core/Delegate.h"
@@ -974,6 +975,8 @@ SharedPtr<Screen> MenuScreenFactory::CreateScreen(ScreenId id)
         return SharedPtr<Screen>(new TitleProgressScreen(m_game));
     case kScreenTrophyProgress:
         return SharedPtr<Screen>(new TrophyProgressScreen(m_game));
+    case kScreenScoreboards:
+        return SharedPtr<Screen>(new ScoreboardsScreen(m_game));
     case kScreenCheckingTrophies:
         return SharedPtr<Screen>(new CheckingTrophiesScreen(m_game));
     default:
