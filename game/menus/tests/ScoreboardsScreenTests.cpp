@@ -7,6 +7,7 @@
 #include "Platform/Linux/LocalPlatformServices.h"
 #include "lobby/OnlineSystem.h"
 #include "match/tests/ControllerTestSupport.h"
+#include "net/tests/NetTestRig.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,7 @@ public:
           online(game, [] { return std::make_shared<RoomContext>(); }), rig(2)
     {
         service.Pump();
+        online.SetStopwatches(clock);
         if (inMatch)
         {
             controller = &rig.Start(mode, {kSlotLocalHuman, mode == kGameModeOnline ? kSlotPublicOnline
@@ -96,6 +98,8 @@ public:
         return PumpUntil(
             [this]
             {
+                // The names the service does not know are given up after a few seconds of this clock.
+                clock.Advance(0.25);
                 service.Step();
                 rig.screens.Update(0.0f);
             },
@@ -116,6 +120,7 @@ public:
         return found == view->variables.end() ? "unset" : RecordingMenuView::Describe(found->second);
     }
 
+    NetTest::ManualClock clock;
     ServiceRig service;
     NetworkPlatformServices& game;
     OnlineSystem online;
