@@ -8,6 +8,7 @@
 #include "lobby/OnlineSystem.h"
 #include "match/tests/ControllerTestSupport.h"
 #include "net/tests/NetTestRig.h"
+#include "online/tests/CloudFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +179,30 @@ TEST(ScoreboardsScreen, OpensOnTheOwnPageWithTheOwnRowAndPagesToTheEnds)
     EXPECT_TRUE(boards.Saw("ScrollUp.gotoAndStop(\"Unavailable\")"));
     boards.Release("ScrollUp");
     EXPECT_EQ(screen.GetPage(), 0);
+}
+
+// A ranked three-player result left in "00002.bin" is uploaded before the boards are read: the
+// three-player board, empty before, holds the player's entry of one match.
+TEST(ScoreboardsScreen, APendingResultIsSettledBeforeTheBoardsShow)
+{
+    // Three players: (1200, 90, 10), the local (1000, 80, 0), (900, 100, 50); the local becomes
+    // (1009, 82, 1) on the three-player board.
+    const CloudTest::Bytes threePlayers = {0x03, 0x00, 0xB0, 0x04, 0x5A, 0x0A, 0x00, 0x00, 0x00,
+                                           0x01, 0xE8, 0x03, 0x50, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                           0x84, 0x03, 0x64, 0x32, 0x00, 0x00, 0x00};
+    CloudTest::CloudFolder cloud;
+    cloud.WriteRaw("00002.bin", CloudTest::Framed(threePlayers));
+    TemporaryFolder folder;
+    BoardsRig boards(FilledStore(folder, 20, 4));
+    boards.Release("btnScoreboards");
+    ASSERT_TRUE(boards.Settle());
+    EXPECT_EQ(cloud.ReadRaw("00002.bin"), CloudTest::Framed({})) << "cleared once uploaded";
+    boards.Release("btn3Player");
+    ASSERT_TRUE(boards.Settle());
+    EXPECT_EQ(boards.Boards().GetHighlightedItem(), 6) << "the only entry";
+    EXPECT_EQ(boards.Shown("lblScoreLine1.txtRank.text"), "\"$1\"");
+    EXPECT_EQ(boards.Shown("lblScoreLine1.txtPlayed.text"), "\"$1\"") << "the one match recorded";
+    EXPECT_EQ(boards.Shown("lblScoreLine2.txtRank.text"), "u\"\"");
 }
 
 TEST(ScoreboardsScreen, ABoardWithoutThePlayerOpensOnPageZeroWithNothingHighlighted)
