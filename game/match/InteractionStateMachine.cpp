@@ -3,6 +3,7 @@
 #include "events/EventQueue.h"
 #include "events/GameEvent.h"
 #include "events/MatchServices.h"
+#include "match/AudioTestState.h"
 #include "match/DebugMenuState.h"
 #include "match/HudStates.h"
 #include "match/InteractionServices.h"
@@ -138,6 +139,7 @@ void InteractionStateMachine::CreateStates()
     m_states[kInteractionIdle] = std::make_unique<IdleState>(c, *this);
     m_states[kInteractionObserve] = std::make_unique<ObserveState>(c, *this);
     m_states[kInteractionRangeView] = std::make_unique<RangeViewState>(c, *this);
+    m_states[kInteractionAudioTest] = std::make_unique<AudioTestState>(c, *this);
 }
 
 InteractionState* InteractionStateMachine::GetState(int32_t index) const

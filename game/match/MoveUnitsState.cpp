@@ -22,6 +22,7 @@ namespace
 {
 
 constexpr uint32_t kActionDebugMenu = 69;
+constexpr uint32_t kActionAudioTest = 75;
 
 constexpr uint32_t kMaximumStepAmount = 16;
 const char* const kDeselectCue = "interface_cannonmode_deselect";
@@ -115,6 +116,13 @@ int32_t MoveUnitsState::HandleInput(PickResult pick, int32_t row, int32_t column
         Services().GetDebugMenuServices().IsDebugMenuAllowed())
     {
         RequestState(kInteractionDebugMenu);
+        return 1;
+    }
+    // F12 opens the audio test under the same conditions.
+    if (Input()->IsActionPressed(kActionAudioTest) && GetController()->GetGameMode() != kGameModeOnline &&
+        Services().GetDebugMenuServices().IsDebugMenuAllowed())
+    {
+        RequestState(kInteractionAudioTest);
         return 1;
     }
     if (m_firstUpdate)

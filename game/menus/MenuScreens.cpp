@@ -3,6 +3,8 @@
 
 #include "menus/CampaignScreen.h"
 #include "menus/FrontEndScreens.h"
+#include "menus/ProgressScreens.h"
+#include "menus/ScoreboardsScreen.h"
 #include "menus/SettingsScreen.h"
 #include "Audio/SoundCues.h"
 #include "Core/Delegate.h"
@@ -205,8 +207,7 @@ void PauseScreen::Enter()
     SetInfoTextLayout(view, false);
     for (int32_t i = 0; i < 6; ++i)
     {
-        Screens().SetOptionHighlight(kPauseButtons[i], IsAvailable(i) ? kHighlightNotSetNotHighlighted
-                                                                     : kHighlightUnavailableNotSelectable);
+        Screens().SetOptionHighlight(kPauseButtons[i], kHighlightNotSetNotHighlighted);
     }
     SetInfoBarButtonText(view, kContinueButton, String("Label_Continue"));
     for (int32_t i = 0; i < kInfoBarButtons; ++i)
@@ -242,11 +243,6 @@ void PauseScreen::Update()
     {
         Resume();
     }
-}
-
-bool PauseScreen::IsAvailable(int32_t index) const
-{
-    return kPauseTargets[index] == kScreenNone || Screens().GetScreen(kPauseTargets[index]) != nullptr;
 }
 
 void PauseScreen::ShowButtonInfo(int32_t index)
@@ -316,10 +312,7 @@ void PauseScreen::OnButtonReleased(const String& clip)
     case 1:
     case 2:
     case 3:
-        if (IsAvailable(index))
-        {
-            Screens().SwitchScreen(kPauseTargets[index]);
-        }
+        Screens().SwitchScreen(kPauseTargets[index]);
         break;
     case 4:
         AskQuit();
@@ -1005,6 +998,14 @@ SharedPtr<Screen> MenuScreenFactory::CreateScreen(ScreenId id)
         return SharedPtr<Screen>(new TutorialInfoScreen(m_game));
     case kScreenTutorialFail:
         return SharedPtr<Screen>(new TutorialFailScreen(m_game));
+    case kScreenMyProgress:
+        return SharedPtr<Screen>(new MyProgressScreen(m_game));
+    case kScreenTitleProgress:
+        return SharedPtr<Screen>(new TitleProgressScreen(m_game));
+    case kScreenTrophyProgress:
+        return SharedPtr<Screen>(new TrophyProgressScreen(m_game));
+    case kScreenScoreboards:
+        return SharedPtr<Screen>(new ScoreboardsScreen(m_game));
     case kScreenCheckingTrophies:
         return SharedPtr<Screen>(new CheckingTrophiesScreen(m_game));
     default:

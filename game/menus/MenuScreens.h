@@ -97,8 +97,6 @@ public:
     int32_t GetDialogState() const { return m_dialogState; }
 
 private:
-    // A button whose screen is not in its slot yet is shown unavailable and does nothing.
-    bool IsAvailable(int32_t index) const;
     void ShowButtonInfo(int32_t index);
     void AskQuit();
     void Resume();

@@ -287,26 +287,3 @@ void TutorialFailScreen::OnButtonReleased(const String& clip)
     }
     ResumeLesson(Match(), Screens(), 1);
 }
-
-void CheckingTrophiesScreen::Enter()
-{
-    m_left = false;
-    SetScreenFrame(Movie(), String("Empty"));
-}
-
-void CheckingTrophiesScreen::Update()
-{
-    if (m_left)
-    {
-        return;
-    }
-    m_left = true;
-    if (MatchController* match = Match())
-    {
-        match->ExitToCampaign();
-    }
-    else
-    {
-        Screens().SwitchScreen(kScreenMainMenu);
-    }
-}

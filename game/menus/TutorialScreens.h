@@ -1,6 +1,6 @@
 #pragma once
-// The tutorial menu with its ten lesson buttons, the two screens over a running lesson that
-// wait for the HUD's information and warning popups, and where the last lesson goes when won.
+// The tutorial menu with its ten lesson buttons and the two screens over a running lesson that
+// wait for the HUD's information and warning popups.
 
 #include "menus/MenuScreens.h"
 
@@ -73,18 +73,4 @@ private:
     void OnButtonReleased(const String& clip);
 
     ButtonListener m_released;
-};
-
-// The trophies check after the last lesson. For now it only leaves the match for the campaign,
-// once, on its first update (not inside the match's own delayed call that opened it).
-class CheckingTrophiesScreen final : public MenuScreen
-{
-public:
-    using MenuScreen::MenuScreen;
-    void Enter() override;
-    void Leave() override {}
-    void Update() override;
-
-private:
-    bool m_left = false;
 };

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-// The twelve in-match interaction states by index; a match starts in kInteractionIdle.
+// The in-match interaction states by index; a match starts in kInteractionIdle. The audio test is
+// a developer's tool, opened by its own key.
 enum InteractionStateId : int32_t
 {
     kInteractionMoveUnits = 0,
@@ -19,5 +20,6 @@ enum InteractionStateId : int32_t
     kInteractionIdle = 9,
     kInteractionObserve = 10,
     kInteractionRangeView = 11,
-    kInteractionStateCount = 12,
+    kInteractionAudioTest = 12,
+    kInteractionStateCount = 13,
 };

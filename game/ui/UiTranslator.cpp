@@ -65,7 +65,7 @@ WideString LabelWithPosition(const UiTranslator& translator, int32_t title, uint
 
 WideString TitleRequirementText(const UiTranslator& translator, int32_t title)
 {
-    if (title >= 0 && title <= 12)
+    if (title >= 0 && title < ScoreBoardTitleProperties::kNumTitles)
     {
         return LabelWithPosition(translator, title, static_cast<uint32_t>(GetScoreBoardTitlePosition(title)),
                                  static_cast<uint32_t>(GetScoreBoardTitleMinimumMatches(title)));

@@ -41,8 +41,8 @@ WideString GetLiteralLocalisedText(const UiTranslator& translator, const String&
 // The title's description with "Replace_pos" and "Replace_match" filled in.
 WideString LabelWithPosition(const UiTranslator& translator, int32_t title, uint32_t position,
                              uint32_t matches);
-// Titles 0 to 12 carry their scoreboard position and minimum matches; higher ones only their
-// description.
+// The fourteen leaderboard titles (0 to 13) carry their position and minimum matches; higher ones
+// only their description.
 WideString TitleRequirementText(const UiTranslator& translator, int32_t title);
 WideString LabelPlayMap(const UiTranslator& translator, const WideString& mapName);
 WideString LabelWithPrice(const UiTranslator& translator, uint32_t price);

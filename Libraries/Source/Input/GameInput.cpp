@@ -302,4 +302,6 @@ void RegisterDefaultBindings(InputActionMap& map)
     map.AddBinding(33, key, 5);
     map.AddBinding(72, key, 89);
     map.AddBinding(73, key, 87);
+    // F12: the in-match audio test (a developer's tool, where the debug menu may open).
+    map.AddBinding(75, key, 84);
 }

@@ -981,20 +981,31 @@ on("MyProgress", nil, {
 local TITLES = { "General", "Colonel", "Major", "Captain", "Lieutenant", "Sergeant", "Corporal", "Private", "Champion",
                  "Hero", "President", "Minister", "Tyrant", "Dictator", "Admiral", "Baron", "Chief", "Emperor",
                  "Explorer", "Navigator", "Traveler", "Recruit", "Crusader", "Medalist", "Veteran" }
+-- Each title's button carries the mark of its group: the leaderboards (0-13), the campaign (14-17
+-- and the winning streak, 22), the maps (18-20), the tutorial (21) and the collector's (23, 24).
+local function titleGroup(index)
+    local id = index - 1
+    if id <= 13 then return "Leaderboard" end
+    if id <= 17 or id == 22 then return "Campaign" end
+    if id <= 20 then return "Maps" end
+    if id == 21 then return "Tutorial" end
+    return "Collector"
+end
 local titleChildren = { screenTitle("TitleProgress", L("Menu_Titles", "Titles")) }
 for index, title in ipairs(TITLES) do
     local column, row = (index - 1) % 5, (index - 1) // 5
+    local group = titleGroup(index)
+    local mark = { key = group, children = { { name = "mark", symbol = artSymbol("rank" .. group), x = 6, y = 24,
+                                                 scale = 0.9 } } }
     titleChildren[#titleChildren + 1] = button("btn" .. title, 72 + column * 232, 124 + row * 96, 216, 80, 20,
-                                               "Title_" .. title)
+                                               "Title_" .. title, mark, 42)
 end
 on("TitleProgress", nil, titleChildren)
 local iconChildren = {}
+-- Frames 1-12: the pictogram of trophy 0-11; frame 13: the lock of one not won yet.
 for trophy = 1, 12 do
-    iconChildren[#iconChildren + 1] = { name = "star", symbol = artSymbol("star"), x = 4, y = 4, scale = 1.5,
-                                        from = trophy, to = trophy }
-    local number = text("txtNumber", 0, 46, 44, 14, SOFT, "center", "$NormalFont", "$" .. trophy)
-    number.from, number.to = trophy, trophy
-    iconChildren[#iconChildren + 1] = number
+    iconChildren[#iconChildren + 1] = { name = "picture", symbol = artSymbol("trophy" .. (trophy - 1)), x = 2,
+                                        y = 2, scale = 1.1, from = trophy, to = trophy }
 end
 iconChildren[#iconChildren + 1] = { name = "lock", symbol = artSymbol("lock"), x = 6, y = 6, scale = 1, from = 13 }
 movie.symbol("TrophyIcon", { frames = 13, playing = false, children = iconChildren })

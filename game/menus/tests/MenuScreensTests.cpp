@@ -81,14 +81,8 @@ public:
 class PausedMatch : public MatchInTheGame
 {
 public:
-    // Slots listed in `missing` are empty when the menu opens.
-    PausedMatch(GameMode mode, const std::vector<int32_t>& kinds, const std::vector<ScreenId>& missing = {})
-        : MatchInTheGame(mode, kinds)
+    PausedMatch(GameMode mode, const std::vector<int32_t>& kinds) : MatchInTheGame(mode, kinds)
     {
-        for (ScreenId id : missing)
-        {
-            rig.screens.SetScreen(id, SharedPtr<Screen>());
-        }
         rig.screens.SetScreen(kScreenPause, SharedPtr<Screen>(pause = new PauseScreen(rig.game)));
         ScriptedEscape escape;
         escape.Press(rig.input);
@@ -174,9 +168,8 @@ TEST(PauseScreen, EscapeAfterTheOpeningFrameResumes)
     EXPECT_FALSE(match.controller->IsPausedByScreen());
 }
 
-// The progress, how-to-play and settings buttons open their screens once those are in their slots;
-// until then they show unavailable and do nothing.
-TEST(PauseScreen, ItsOtherButtonsOpenOnlyTheScreensThatExist)
+// The progress, how-to-play and settings buttons show available and open their screens.
+TEST(PauseScreen, ItsOtherButtonsOpenTheirScreens)
 {
     const struct
     {
@@ -185,19 +178,14 @@ TEST(PauseScreen, ItsOtherButtonsOpenOnlyTheScreensThatExist)
     } buttons[] = {{"btnMyProgress", kScreenMyProgress}, {"btnHowToPlay", kScreenHowToPlay}, {"btnSettings", kScreenSettings}};
     for (const auto& button : buttons)
     {
-        for (const bool exists : {false, true})
-        {
-            PausedMatch match(kGameModeLocal, {kHuman, kComputer},
-                              exists ? std::vector<ScreenId>{} : std::vector<ScreenId>{button.target});
-            const std::string look = std::string("_root.") + button.clip + ".gotoAndStop(\"" +
-                                     (exists ? "NotSetNotHighlighted" : "UnavailableNotSelectable") + "\")";
-            const std::vector<std::string>& calls = match.view->calls;
-            EXPECT_NE(std::find(calls.begin(), calls.end(), look), calls.end()) << look;
-            const uint32_t switches = match.rig.screens.GetScreenSwitches();
-            match.rig.screens.OnButtonReleased(String(button.clip));
-            EXPECT_EQ(match.rig.screens.GetCurrentScreen(), exists ? button.target : kScreenPause) << button.clip;
-            EXPECT_EQ(match.rig.screens.GetScreenSwitches(), switches + (exists ? 1u : 0u)) << button.clip;
-        }
+        PausedMatch match(kGameModeLocal, {kHuman, kComputer});
+        const std::string look = std::string("_root.") + button.clip + ".gotoAndStop(\"NotSetNotHighlighted\")";
+        const std::vector<std::string>& calls = match.view->calls;
+        EXPECT_NE(std::find(calls.begin(), calls.end(), look), calls.end()) << look;
+        const uint32_t switches = match.rig.screens.GetScreenSwitches();
+        match.rig.screens.OnButtonReleased(String(button.clip));
+        EXPECT_EQ(match.rig.screens.GetCurrentScreen(), button.target) << button.clip;
+        EXPECT_EQ(match.rig.screens.GetScreenSwitches(), switches + 1u) << button.clip;
     }
 }
 

@@ -13,6 +13,8 @@
 #include "progress/TutorialTask.h"
 #include "progress/TutorialTasks.h"
 #include "ui/tests/HudTestSupport.h"
+#include "world/LevelSceneHud.h"
+#include "world/LevelSceneOverlay.h"
 
 #include <gtest/gtest.h>
 
@@ -326,7 +328,15 @@ TEST(TutorialLesson, TheCentreButtonRestartsALostLessonAndTheTrophiesCheckLeaves
     last.rig.screens.SetScreen(kScreenCheckingTrophies, lastFactory.CreateScreen(kScreenCheckingTrophies));
     last.controller->OpenCheckingTrophiesScreen();
     EXPECT_EQ(last.rig.screens.GetCurrentScreen(), kScreenCheckingTrophies);
-    last.rig.screens.Update(0.1f);
+    // The check passes its three steps, each after the notices of the one before.
+    for (int frame = 0; frame < 8 && last.rig.game.GetState() != kGameStateLeaveToCampaign; ++frame)
+    {
+        last.rig.screens.Update(0.1f);
+        while (GetNotificationQueue().IsActive())
+        {
+            GetNotificationQueue().Update(10.0f, NullLevelSceneHud::Instance());
+        }
+    }
     EXPECT_EQ(last.rig.game.GetState(), kGameStateLeaveToCampaign);
 }
 

@@ -348,6 +348,7 @@ TEST_F(StringTableScope, TablesKeepTheirPlacesAndTheTranslatorReadsThem)
                                            {"Replace_amount", u"#A"},
                                            {"Desc_Tyrant", u"Top #P after #M"},
                                            {"Desc_Dictator", u"Best #P after #M"},
+                                           {"Desc_Admiral", u"Sail #P"},
                                            {"Label_Price", u"Costs #A"},
                                            {"Label_amount_available", u"#A left"},
                                            {"Desc_PlayMap", u"Play #N"},
@@ -388,7 +389,9 @@ TEST_F(StringTableScope, TablesKeepTheirPlacesAndTheTranslatorReadsThem)
 
     // Builders give literals the translator shows unchanged.
     EXPECT_EQ(SystemUnits(TitleRequirementText(translator, 12)), u"$Top 50 after 7");
-    EXPECT_EQ(SystemUnits(TitleRequirementText(translator, 13)), u"$Best #P after #M");
+    // Dictator, the last of the fourteen leaderboard titles, carries its numbers too.
+    EXPECT_EQ(SystemUnits(TitleRequirementText(translator, 13)), u"$Best 10 after 99");
+    EXPECT_EQ(SystemUnits(TitleRequirementText(translator, 14)), u"$Sail #P");
     EXPECT_EQ(SystemUnits(LabelWithPosition(translator, 13, 4000000000u, 0)), u"$Best 4000000000 after 0");
     EXPECT_EQ(SystemUnits(LabelWithPrice(translator, 250)), u"$Costs 250");
     EXPECT_EQ(SystemUnits(LabelAmountAvailable(translator, 3)), u"$3 left");
