@@ -48,6 +48,11 @@ void AcceptInviteScreen::Enter()
 {
     MenuView* view = Movie();
     SetScreenFrame(view, String("AcceptInvite"));
+    // Nothing here answers the bar's buttons: the screen before leaves none behind.
+    for (int32_t button = 0; button < 5; ++button)
+    {
+        SetInfoBarButton(view, button, 0);
+    }
     m_firstFrame = true;
     Listen<AcceptInviteScreen>(this, nullptr, nullptr, &AcceptInviteScreen::OnButtonReleased);
     if (IsQueueActive())
