@@ -1,10 +1,9 @@
 // Joining a room by invitation over the loopback twin: the host is a bare online system placing
 // joiners as a room does; the invited game is the menus' own.
-#include "GameRoomTestSupport.h"
+#include "TwinRoomTestSupport.h"
 
 #include "lobby/OnlineQueue.h"
 #include "lobby/RoomSeats.h"
-#include "lobby/tests/OnlineRoomRig.h"
 #include "menus/AcceptInviteScreen.h"
 
 #include <gtest/gtest.h>
@@ -17,12 +16,11 @@ namespace
 using namespace RoomScreenTest;
 
 // User 0 hosts a room of two seats (its own and a public one); the game under test is user 1's.
-class Invitation
+class Invitation : public TwinGame
 {
 public:
-    Invitation() : users(2)
+    Invitation() : TwinGame(2, 1)
     {
-        room.rig.game.SetOnlineSystem(&users.System(1));
         room.rig.screens.SetScreen(kScreenAcceptInvite, room.factory.CreateScreen(kScreenAcceptInvite));
         setup.SetMap(0);
         setup.SetSlot(0, CreateOccupiedSlot(0, 1, WideString(u"Ada"), 26));
@@ -52,29 +50,13 @@ public:
         room.rig.game.SetLobbyToJoin(users.LobbyOf(0));
     }
 
-    void Frame()
-    {
-        users.Frame();
-        room.Update();
-    }
-    bool RunUntil(const std::function<bool()>& condition, int frames = 120)
-    {
-        for (int i = 0; i < frames && !condition(); ++i)
-        {
-            Frame();
-        }
-        return condition();
-    }
     AcceptInviteScreen& Open()
     {
         room.rig.screens.SwitchScreen(kScreenAcceptInvite);
         return *dynamic_cast<AcceptInviteScreen*>(room.rig.screens.GetScreen(kScreenAcceptInvite));
     }
-    std::string Dialog() const { return room.Shown("frmLargeCustomDialog.txt.text"); }
     ScreenId Current() const { return room.rig.screens.GetCurrentScreen(); }
 
-    RoomTest::OnlineUsers users;
-    Room room;
     GameSetup setup;
     RoomTest::ListenerKeeper keeper;
     SharedPtr<GameSetupSlot> request;

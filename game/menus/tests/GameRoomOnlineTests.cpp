@@ -1,11 +1,10 @@
 // The game room online, over the loopback twin: a seat made online creates the lobby, the errors
 // and their notices, members joining and readying, the countdown on a clock of the test's own and
 // the match start that host and members share.
-#include "GameRoomTestSupport.h"
+#include "TwinRoomTestSupport.h"
 
 #include "lobby/OnlineQueue.h"
 #include "lobby/RoomSeats.h"
-#include "lobby/tests/OnlineRoomRig.h"
 #include "ui/LocalisedText.h"
 #include "ui/tests/StringTableTestSupport.h"
 
@@ -38,26 +37,10 @@ private:
 };
 
 // The screen's game on twin user `user`; user 1 is the other member when the screen hosts.
-class OnlineRoom
+class OnlineRoom : public TwinGame
 {
 public:
-    explicit OnlineRoom(int user = 0) : users(2) { room.rig.game.SetOnlineSystem(&users.System(user)); }
-
-    void Frame()
-    {
-        users.Frame();
-        room.Update();
-    }
-    bool RunUntil(const std::function<bool()>& condition, int frames = 120)
-    {
-        for (int i = 0; i < frames && !condition(); ++i)
-        {
-            Frame();
-        }
-        return condition();
-    }
-    std::string Dialog() const { return room.Shown("frmLargeCustomDialog.txt.text"); }
-    bool DialogShown() const { return room.Shown("frmLargeCustomDialog._visible") == "true"; }
+    explicit OnlineRoom(int user = 0) : TwinGame(2, user) {}
 
     // The main menu's room with its second seat made online; true once the lobby exists.
     GameRoomScreen& CreateOnline()
@@ -77,18 +60,6 @@ public:
         ASSERT_TRUE(RunUntil([&] { return room.Seat(1).HasPlayer(); }));
         ASSERT_EQ(room.Seat(1).GetPlayer()->GetSteamId(), users.Id(1));
     }
-    // User 1 tells the host its seat's ready flag.
-    void MemberReady(bool ready)
-    {
-        OwnedPtr<GameSetup> copy(GameSetup::Clone(room.Setup()));
-        copy->GetSlot(1).GetPlayer()->GetDetails().SetReady(ready);
-        SendSlotUpdate(false, *copy, users.System(1), 1, false);
-        ASSERT_TRUE(RunUntil([&] { return room.Seat(1).GetPlayer()->GetDetails().IsReady() == ready; }));
-    }
-
-    RoomTest::OnlineUsers users;
-    // After the users: the screens leave their room on the way out.
-    Room room;
 };
 
 // The countdown's texts in a language of the test's own.
@@ -220,6 +191,44 @@ TEST(GameRoomOnline, EachOnlineErrorShowsItsNoticeAndContinueGoesWhereItSays)
         EXPECT_EQ(room.Seat(1).GetKind(), kSlotClosed) << "back to a local room";
         EXPECT_EQ(Wide(room.Seat(0).GetPlayer()->GetName()), Wide(room.rig.game.GetPlayerName()));
     }
+}
+
+TEST(GameRoomOnline, WithoutRatingsTheRankingNoticeClosesByAcceptOrItsContinue)
+{
+    OnlineRoom online;
+    Room& room = online.room;
+    GameRoomScreen& screen = room.Create();
+    screen.GoOnline(false);
+    ASSERT_TRUE(online.RunUntil([&] { return screen.IsOnline(); }));
+    EXPECT_EQ(screen.GetDialogState(), kRoomDialogRankingUnavailable);
+    EXPECT_EQ(online.Dialog(), "u\"Label_UnableRetrieveRanking\"");
+    EXPECT_FALSE(screen.IsRankedAvailable());
+    room.Release("btnRight");
+    EXPECT_EQ(screen.GetDialogState(), kRoomDialogNone);
+    EXPECT_FALSE(online.DialogShown());
+}
+
+TEST(GameRoomOnline, AFreePublicSeatSendsTheRoomToTheQueue)
+{
+    OnlineRoom online;
+    Room& room = online.room;
+    RoomTest::MatchStartKeeper keeper;
+    GameRoomScreen& screen = online.CreateOnline();
+    OnlineQueue::CreateInstance(online.users.System(0), keeper);
+    room.Release("btnStart");
+    EXPECT_EQ(screen.GetDialogState(), kRoomDialogJoinQueueNotice);
+    EXPECT_EQ(online.Dialog(), "u\"Label_JoinQueueConfirmation\"");
+    EXPECT_EQ(screen.GetSetup(), nullptr) << "the queue took the room over";
+    OnlineQueue& queue = *OnlineQueue::Instance();
+    EXPECT_TRUE(queue.IsInGameRoom());
+    ASSERT_NE(queue.GetRoomSetup(), nullptr);
+    EXPECT_TRUE(queue.GetRoomSetup()->IsQueuedMatch());
+    EXPECT_EQ(queue.GetRoomSetup()->GetTimeLimit(), kTimeLimit60);
+    room.Release("btnRight");
+    EXPECT_EQ(room.rig.screens.GetCurrentScreen(), kScreenMainMenu);
+    online.Frame();
+    EXPECT_NE(online.users.LobbyOf(0), 0u) << "the room stays, the queue's now";
+    OnlineQueue::DestroyInstance();
 }
 
 TEST(GameRoomOnline, TheCountdownReadsDownFromSixAndTheHostStartsAfterAQuarterPastFive)
