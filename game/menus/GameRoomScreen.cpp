@@ -4,13 +4,17 @@
 #include "Core/IndexList.h"
 #include "Core/Random.h"
 #include "Core/ShuffleBag.h"
+#include "Core/Delegate.h"
 #include "app/Game.h"
+#include "lobby/OnlineQueue.h"
 #include "lobby/OnlineSystem.h"
+#include "lobby/RoomSeats.h"
 #include "match/MatchController.h"
 #include "model/GeneralProperties.h"
 #include "model/LevelRecords.h"
 #include "model/MatchSetup.h"
 #include "online/GameSetup.h"
+#include "online/OnlineEventHub.h"
 #include "progress/PlayerProgress.h"
 #include "progress/SaveManager.h"
 #include "ui/MenuView.h"
@@ -19,6 +23,7 @@
 #include "ui/UiTranslator.h"
 
 #include <chrono>
+#include <cinttypes>
 #include <cstdio>
 #include <string>
 
@@ -156,7 +161,39 @@ GameRoomScreen::GameRoomScreen(Game& game) : MenuScreen(game), m_countdown(Creat
     }
 }
 
+// The hub holds the listeners weakly: they lapse with the screen, whichever of the two goes first.
 GameRoomScreen::~GameRoomScreen() = default;
+
+RoomErrorNotice GetRoomErrorNotice(int32_t code)
+{
+    switch (static_cast<OnlineError>(code))
+    {
+    case OnlineError::SignInFailed:
+        return {"Label_SignInFailed", false};
+    case OnlineError::RoomCreateFailed:
+        return {"Label_GameRoomCreateFailed", false};
+    case OnlineError::MatchingInitialiseFailed:
+        return {"Label_InitNetworkFailed", false};
+    case OnlineError::SignInDisallowed:
+        return {"Label_OnlineFeaturesBlocked", false};
+    case OnlineError::Kicked:
+        return {"Label_KickedFromGameRoom", true};
+    case OnlineError::SignedOut:
+        return {"Label_YouAreSignedOut", true};
+    case OnlineError::RoomClosed:
+        return {"Label_GameRoomClosed", true};
+    case OnlineError::NetworkFailure:
+        return {"Label_ConnectionLost", true};
+    default:
+        // A join or search that failed, or a code no producer sends: the room is gone for us.
+        return {"Label_CouldNotJoin", true};
+    }
+}
+
+void GameRoomScreen::SetCountdownTimer(Timer* timer)
+{
+    m_countdown = OwnedPtr<Timer>(timer);
+}
 
 void GameRoomScreen::Init(Game&, GameSetup* setup, bool host, int32_t localSeat, bool firstNotice,
                           bool skipRestrictedNotice)
@@ -202,6 +239,7 @@ void GameRoomScreen::Enter()
 
 void GameRoomScreen::Leave()
 {
+    DisconnectOnlineEvents();
     if (m_online && m_active)
     {
         if (OnlineSystem* online = m_game.GetOnlineSystem())
@@ -283,6 +321,7 @@ void GameRoomScreen::HostLayout()
     m_online = CountOnlineSlots(*m_setup) != 0;
     if (m_online)
     {
+        ConnectOnlineEvents();
         SendSeatChange();
     }
 }
@@ -291,6 +330,7 @@ void GameRoomScreen::MemberLayout()
 {
     MenuView* view = Movie();
     m_online = true;
+    ConnectOnlineEvents();
     for (int32_t seat = 0; seat < kNumSeats; ++seat)
     {
         m_characterButtons[seat] = BuildButtonGroup(seat, "selectCharacter", kCharacterClips, 4, true);
@@ -321,21 +361,55 @@ void GameRoomScreen::HostUpdate()
     view->Invoke("UpdateLocalization", nullptr, 0);
     UpdateStartButton();
     UpdateTimeLimitButtons();
+    if (m_dialogState == kRoomDialogNone)
+    {
+        HostRoomInput();
+    }
+    else
+    {
+        HostDialogStep();
+    }
+}
+
+void GameRoomScreen::HostDialogStep()
+{
     switch (m_dialogState)
     {
-    case kRoomDialogNone:
-        HostRoomInput();
+    case kRoomDialogCreateGameRoom:
+        if (!IsQueueActive())
+        {
+            m_dialogState = kRoomDialogCreatingRoom;
+            CreateRoom();
+        }
+        break;
+    case kRoomDialogRankingUnavailable:
+        if (IsPressed(kRoomAcceptAction))
+        {
+            HideLargeDialog(Movie());
+            m_dialogState = kRoomDialogNone;
+        }
         break;
     case kRoomDialogSavingWait:
-        if (SaveManager* saves = SaveManager::Instance(); saves == nullptr || !saves->IsSaving())
+        FinishSavingWait();
+        break;
+    case kRoomDialogRestrictedNotice:
+        if (IsPressed(kRoomAcceptAction))
         {
-            m_game.SetPendingRequestBlocked(false);
-            m_dialogState = kRoomDialogNone;
-            HideLargeDialog(view);
+            OnDialogButton(String("btnRight"));
         }
         break;
     default:
         break;
+    }
+}
+
+void GameRoomScreen::FinishSavingWait()
+{
+    if (SaveManager* saves = SaveManager::Instance(); saves == nullptr || !saves->IsSaving())
+    {
+        m_game.SetPendingRequestBlocked(false);
+        m_dialogState = kRoomDialogNone;
+        HideLargeDialog(Movie());
     }
 }
 
@@ -356,12 +430,11 @@ void GameRoomScreen::MemberUpdate()
     }
     else if (m_dialogState == kRoomDialogSavingWait)
     {
-        if (SaveManager* saves = SaveManager::Instance(); saves == nullptr || !saves->IsSaving())
-        {
-            m_game.SetPendingRequestBlocked(false);
-            m_dialogState = kRoomDialogNone;
-            HideLargeDialog(Movie());
-        }
+        FinishSavingWait();
+    }
+    else if (m_dialogState == kRoomDialogRestrictedNotice && IsPressed(kRoomAcceptAction))
+    {
+        OnDialogButton(String("btnRight"));
     }
 }
 
@@ -579,29 +652,104 @@ int32_t GameRoomScreen::GetOnlineKindChoice(const String& clip)
 
 void GameRoomScreen::OnButtonReleased(const String& clip)
 {
-    if (!m_setup)
-    {
-        return;
-    }
     if (m_dialogState == kRoomDialogNone)
     {
-        OnRoomButton(clip);
+        if (m_setup)
+        {
+            OnRoomButton(clip);
+        }
         return;
     }
-    if (m_dialogState != kRoomDialogLeaveQuestion)
+    OnDialogButton(clip);
+}
+
+void GameRoomScreen::OnDialogButton(const String& clip)
+{
+    MenuView* view = Movie();
+    const bool left = RoomClipIs(clip, "btnLeft");
+    const bool right = RoomClipIs(clip, "btnRight");
+    switch (m_dialogState)
     {
-        return;
-    }
-    if (RoomClipIs(clip, "btnLeft"))
-    {
-        HideLargeDialog(Movie());
-        m_dialogState = kRoomDialogNone;
-    }
-    else if (RoomClipIs(clip, "btnRight"))
-    {
-        HideLargeDialog(Movie());
-        Screens().SetPendingMenuSound(kRoomBackSound);
-        m_game.LeaveToMainMenu();
+    case kRoomDialogCancelQueueQuestion:
+        if (right)
+        {
+            HideLargeDialog(view);
+            if (OnlineQueue* queue = OnlineQueue::Instance())
+            {
+                queue->Leave();
+            }
+            m_dialogState = kRoomDialogGoingOnline;
+            GoOnline(true);
+        }
+        else if (left)
+        {
+            RemoveOnlineSeats();
+            HideLargeDialog(view);
+            m_dialogState = kRoomDialogNone;
+        }
+        break;
+    case kRoomDialogLeaveQuestion:
+        if (left)
+        {
+            HideLargeDialog(view);
+            m_dialogState = kRoomDialogNone;
+        }
+        else if (right)
+        {
+            HideLargeDialog(view);
+            Screens().SetPendingMenuSound(kRoomBackSound);
+            m_game.LeaveToMainMenu();
+        }
+        break;
+    case kRoomDialogOnlineError:
+        if (right)
+        {
+            HideLargeDialog(view);
+            // A member has no local room to go back to.
+            if (GetRoomErrorNotice(m_errorCode).toMainMenu || !m_host || !m_setup)
+            {
+                m_game.LeaveToMainMenu();
+            }
+            else
+            {
+                BackToLocalRoom();
+            }
+        }
+        break;
+    case kRoomDialogJoinQueueNotice:
+        if (right)
+        {
+            HideLargeDialog(view);
+            m_game.LeaveToMainMenu();
+        }
+        break;
+    // The notices' own Continue closes them as the accept action does.
+    case kRoomDialogRankingUnavailable:
+        if (right)
+        {
+            HideLargeDialog(view);
+            m_dialogState = kRoomDialogNone;
+        }
+        break;
+    case kRoomDialogRestrictedNotice:
+        if (right)
+        {
+            HideLargeDialog(view);
+            if (m_ratingsLoaded)
+            {
+                m_rankedAvailable = true;
+                m_rankedButton.SetAvailable(true);
+                RefreshButton(m_rankedButton);
+                m_dialogState = kRoomDialogNone;
+            }
+            else
+            {
+                ShowRankingUnavailable();
+            }
+        }
+        break;
+    default:
+        break;
     }
 }
 
@@ -684,9 +832,17 @@ void GameRoomScreen::OnRoomButton(const String& clip)
     }
     if (RoomClipIs(clip, "btnStart"))
     {
-        // A free public seat sends the host's room to the queue, which comes with the online room.
-        if (!MayAct() || (!m_host && m_waitingForCharacter) || (m_host && IsPublicSeatFree()))
+        if (!MayAct() || (!m_host && m_waitingForCharacter))
         {
+            return;
+        }
+        if (m_host && IsPublicSeatFree())
+        {
+            // The queue finds the missing players, with 60 s a turn.
+            m_setup->SetQueuedMatch(true);
+            m_setup->SetTimeLimit(kTimeLimit60);
+            SendRoomData();
+            JoinQueue();
             return;
         }
         ToggleReady();
@@ -727,8 +883,15 @@ void GameRoomScreen::OnRoomButton(const String& clip)
             OpenHostCharacterPopup();
         }
         break;
+    case kRoomPopupOnlineKind:
+        if (const int32_t kind = GetOnlineKindChoice(clip); m_host && kind != 2)
+        {
+            PlayMenuScreenSound(kRoomSetOptionSound);
+            MakeOnlineSeat(FocusedSeat(), kind);
+        }
+        break;
     default:
-        // The online seat kind popup is never opened; game types change nothing.
+        // Game types change nothing.
         break;
     }
 }
@@ -745,12 +908,6 @@ void GameRoomScreen::OnPlayerTypeChoice(int32_t type)
     {
         return;
     }
-    if (type == 2)
-    {
-        // Going online comes with the online room; until then a seat cannot be opened to others.
-        PlayMenuScreenSound(kRoomCannotSound);
-        return;
-    }
     m_chosenPlayerType = type;
     for (uint32_t i = 0; i < group.Size(); ++i)
     {
@@ -765,6 +922,9 @@ void GameRoomScreen::OnPlayerTypeChoice(int32_t type)
         break;
     case 1:
         OpenComputerLevelPopup();
+        break;
+    case 2:
+        MakeOnlineSeat(seat, 0);
         break;
     default:
         ClearSeat(seat);
@@ -1067,6 +1227,7 @@ void GameRoomScreen::ClosePopup(int32_t seat)
         {
             online->LeaveRoom();
         }
+        DisconnectOnlineEvents();
         m_setup->SetGameType(0);
         m_friendlyButton.SetSet(true);
         m_rankedButton.SetSet(false);
@@ -1428,6 +1589,7 @@ bool GameRoomScreen::IsStartConditionMet() const
 {
     uint32_t players = 0;
     bool allReady = true;
+    bool allSeated = true;
     for (uint32_t seat = 0; seat < GameSetup::kNumSlots; ++seat)
     {
         const GameSetupSlot& slot = m_setup->GetSlot(seat);
@@ -1439,13 +1601,15 @@ bool GameRoomScreen::IsStartConditionMet() const
         {
             allReady = false;
         }
+        allSeated = allSeated && (slot.GetKind() == kSlotClosed || slot.HasPlayer());
     }
     if (allReady && players >= 2 && !m_unlockedMaps.IsEmpty())
     {
         return true;
     }
+    // The countdown starts a member who is not ready, never a seat nobody holds.
     const float length = g_generalProperties != nullptr ? GetGeneralGameRoomCountdownDuration() : 0.0f;
-    return m_countdown->IsRunning() && m_countdown->GetTime() > length + 0.25f;
+    return allSeated && players >= 2 && m_countdown->IsRunning() && m_countdown->GetTime() > length + 0.25f;
 }
 
 void GameRoomScreen::StartMatchAsHost()
@@ -1459,7 +1623,16 @@ void GameRoomScreen::StartMatchAsHost()
     {
         turnOrder.PushBack(seat);
     }
-    // Online rooms send the start to their members first; that comes with the online room.
+    if (m_online)
+    {
+        if (OnlineSystem* online = m_game.GetOnlineSystem())
+        {
+            Vector<uint8_t> bytes;
+            WriteMatchStartData(*m_setup, turnOrder, seed | (static_cast<uint64_t>(second) << 32), bytes);
+            online->StartMatch(bytes);
+        }
+    }
+    // A room with online seats that is not online yet starts nothing.
     if (CountOnlineSlots(*m_setup) == 0 || m_online)
     {
         StartLocalMatch(turnOrder, seed, second);
@@ -1481,4 +1654,511 @@ void GameRoomScreen::StartLocalMatch(const Vector<int32_t>& turnOrder, uint32_t 
     m_game.MakeMatchController(m_match, m_setup.Detach(), turnOrder, static_cast<uint32_t>(m_localSeat), record,
                                m_host, identifier, 0, 0, 0);
     m_game.StartMatch(m_match);
+}
+
+// The dialogs and going online.
+
+bool GameRoomScreen::IsQueueActive() const
+{
+    const OnlineQueue* queue = OnlineQueue::Instance();
+    return queue != nullptr && queue->IsActive();
+}
+
+void GameRoomScreen::ShowRankingUnavailable()
+{
+    m_dialogState = kRoomDialogRankingUnavailable;
+    ShowDialog(Movie(), 0, RoomText("Label_UnableRetrieveRanking"));
+}
+
+void GameRoomScreen::ShowRestrictedNotice()
+{
+    m_game.SetRestrictedNoticeShown();
+    m_dialogState = kRoomDialogRestrictedNotice;
+    ShowDialog(Movie(), 0, RoomText("Label_RestrictedAccountVoiceDisabled"));
+}
+
+void GameRoomScreen::GoOnline(bool ratingsLoaded)
+{
+    OnlineSystem* online = m_game.GetOnlineSystem();
+    if (!m_setup || online == nullptr)
+    {
+        return;
+    }
+    m_dialogState = kRoomDialogInitNetwork;
+    m_ratingsLoaded = ratingsLoaded;
+    ShowDialog(Movie(), 3, RoomText("Label_InitNetwork"));
+    BeginRoomCreation(online->GetLocalPlayerName(), true);
+}
+
+void GameRoomScreen::BeginRoomCreation(const WideString& name, bool skipRestrictedNotice)
+{
+    m_dialogState = kRoomDialogCreateGameRoom;
+    ConnectOnlineEvents();
+    NameLocalSeats(name);
+    if (m_ratingsLoaded)
+    {
+        GameSetupSlot& local = m_setup->GetSlot(static_cast<uint32_t>(m_localSeat));
+        if (const OnlineSystem* online = m_game.GetOnlineSystem(); online != nullptr && local.HasPlayer())
+        {
+            local.GetPlayer()->SetRatings(online->GetLocalSkillRatings());
+        }
+    }
+    m_skipRestrictedNotice = skipRestrictedNotice;
+    ShowDialog(Movie(), 3, RoomText("Label_CreateGameRoom"));
+}
+
+void GameRoomScreen::NameLocalSeats(const WideString& name)
+{
+    MenuView* view = Movie();
+    for (uint32_t seat = 0; seat < GameSetup::kNumSlots; ++seat)
+    {
+        GameSetupSlot& slot = m_setup->GetSlot(seat);
+        const bool local = static_cast<int32_t>(seat) == m_localSeat;
+        if (slot.HasPlayer() && (local || slot.GetKind() == kSlotLocalHuman))
+        {
+            slot.GetPlayer()->SetName(name);
+            SetSlotPlayerName(view, static_cast<int32_t>(seat), name);
+        }
+    }
+}
+
+void GameRoomScreen::CreateRoom()
+{
+    OnlineSystem* online = m_game.GetOnlineSystem();
+    if (online == nullptr)
+    {
+        return;
+    }
+    Vector<uint8_t> roomData;
+    Vector<uint8_t> published;
+    Vector<RoomSearchEntry> entries;
+    WriteGameSetup(*m_setup, roomData, 0);
+    WriteGameSetup(*m_setup, published, 1);
+    BuildRoomSearchFilters(*m_setup, entries);
+    // No invitation or match start may come between.
+    m_game.SetPendingRequestBlocked(true);
+    online->CreateRoom(roomData, published, entries);
+}
+
+void GameRoomScreen::JoinQueue()
+{
+    OnlineQueue* queue = OnlineQueue::Instance();
+    if (queue == nullptr)
+    {
+        std::fprintf(stderr, "vellmoor: game room: no quick-match queue to join\n");
+        return;
+    }
+    m_active = false;
+    if (!m_host && IsLocalPlayerReady())
+    {
+        m_setup->GetSlot(static_cast<uint32_t>(m_localSeat)).GetPlayer()->GetDetails().SetReady(false);
+        if (OnlineSystem* online = m_game.GetOnlineSystem())
+        {
+            SendSlotUpdate(false, *m_setup, *online, m_localSeat, false);
+        }
+    }
+    DisconnectOnlineEvents();
+    queue->JoinFromGameRoom(m_setup.Detach(), m_host, m_localSeat);
+    ShowDialog(Movie(), 1, RoomText("Label_JoinQueueConfirmation"));
+    m_dialogState = kRoomDialogJoinQueueNotice;
+}
+
+void GameRoomScreen::BackToLocalRoom()
+{
+    RemoveOnlineSeats();
+    NameLocalSeats(m_game.GetPlayerName());
+    m_dialogState = kRoomDialogNone;
+    PlayMenuScreenSound(kRoomSelectSound);
+}
+
+void GameRoomScreen::MakeOnlineSeat(int32_t seat, int32_t onlineKind)
+{
+    MenuView* view = Movie();
+    const int32_t kind = onlineKind == 1 ? kSlotPrivateOnline : kSlotPublicOnline;
+    GameSetupSlot& slot = m_setup->GetSlot(static_cast<uint32_t>(seat));
+    if (slot.HasPlayer() && slot.GetKind() != kind)
+    {
+        if (IsOnlineKind(slot.GetKind()) && seat != m_localSeat)
+        {
+            if (OnlineSystem* online = m_game.GetOnlineSystem())
+            {
+                online->RemoveMember(slot.GetPlayer()->GetSteamId());
+            }
+        }
+        slot.ClearPlayer();
+        SetSlotPlayerName(view, seat, WideString(u""));
+    }
+    const int32_t before = slot.GetKind();
+    slot.SetKind(kind);
+    UpdateInviteButton();
+    if (before == kSlotClosed)
+    {
+        BuildMapGrid();
+    }
+    if (IsLocalPlayerReady())
+    {
+        SetReadyState(false);
+    }
+    SetSlotCharacter(view, seat, 6);
+    SetSlotPlayerTypeVisible(view, seat, true);
+    SetSlotPlayerType(view, seat, kind == kSlotPublicOnline ? 2 : 3);
+    ClosePopup(seat);
+    if (m_online)
+    {
+        SendSeatChange();
+    }
+    else if (IsQueueActive())
+    {
+        m_dialogState = kRoomDialogCancelQueueQuestion;
+        ShowDialog(view, 2, RoomText("Label_CancelQueueConfirmationQuestion"));
+    }
+    else
+    {
+        m_dialogState = kRoomDialogGoingOnline;
+        GoOnline(true);
+    }
+}
+
+void GameRoomScreen::RemoveOnlineSeats()
+{
+    for (int32_t seat = 0; seat < kNumSeats; ++seat)
+    {
+        GameSetupSlot& slot = m_setup->GetSlot(static_cast<uint32_t>(seat));
+        if (IsOnlineKind(slot.GetKind()))
+        {
+            slot.SetKind(kSlotClosed);
+            slot.ClearPlayer();
+            RefreshSeat(seat);
+        }
+    }
+    UpdateInviteButton();
+    BuildMapGrid();
+    if (IsLocalPlayerReady())
+    {
+        SetReadyState(false);
+    }
+}
+
+void GameRoomScreen::LeaveWithNotice(int32_t code)
+{
+    if (OnlineSystem* online = m_game.GetOnlineSystem())
+    {
+        online->LeaveRoom();
+    }
+    OnOnlineError(code);
+}
+
+// The online room's events.
+
+void GameRoomScreen::ConnectOnlineEvents()
+{
+    OnlineSystem* online = m_game.GetOnlineSystem();
+    if (online == nullptr || m_hub != nullptr)
+    {
+        return;
+    }
+    m_hub = &online->GetEventHub();
+    m_errorListener = MakeDelegate(this, &GameRoomScreen::OnOnlineError);
+    m_networkListener = MakeDelegate(this, &GameRoomScreen::OnNetworkInitialised);
+    m_roomCreatedListener = MakeDelegate(this, &GameRoomScreen::OnRoomCreated);
+    m_memberJoinedListener = MakeDelegate(this, &GameRoomScreen::OnMemberJoined);
+    m_memberDataListener = MakeDelegate(this, &GameRoomScreen::OnMemberData);
+    m_roomDataListener = MakeDelegate(this, &GameRoomScreen::OnRoomData);
+    m_matchStartedListener = MakeDelegate(this, &GameRoomScreen::OnMatchStarted);
+    m_memberLeftListener = MakeDelegate(this, &GameRoomScreen::OnMemberLeft);
+    m_characterAcceptedListener = MakeDelegate(this, &GameRoomScreen::OnCharacterAccepted);
+    m_hub->Event<OnlineEvent::Error>().Connect(m_errorListener);
+    m_hub->Event<OnlineEvent::NetworkInitialised>().Connect(m_networkListener);
+    m_hub->Event<OnlineEvent::RoomCreated>().Connect(m_roomCreatedListener);
+    m_hub->Event<OnlineEvent::MemberJoined>().Connect(m_memberJoinedListener);
+    m_hub->Event<OnlineEvent::MemberDataReceived>().Connect(m_memberDataListener);
+    m_hub->Event<OnlineEvent::RoomDataReceived>().Connect(m_roomDataListener);
+    m_hub->Event<OnlineEvent::MatchStarted>().Connect(m_matchStartedListener);
+    m_hub->Event<OnlineEvent::MemberLeft>().Connect(m_memberLeftListener);
+    m_hub->Event<OnlineEvent::HandshakeAccepted>().Connect(m_characterAcceptedListener);
+}
+
+void GameRoomScreen::DisconnectOnlineEvents()
+{
+    if (m_hub == nullptr)
+    {
+        return;
+    }
+    m_hub->Event<OnlineEvent::Error>().Disconnect(m_errorListener);
+    m_hub->Event<OnlineEvent::NetworkInitialised>().Disconnect(m_networkListener);
+    m_hub->Event<OnlineEvent::RoomCreated>().Disconnect(m_roomCreatedListener);
+    m_hub->Event<OnlineEvent::MemberJoined>().Disconnect(m_memberJoinedListener);
+    m_hub->Event<OnlineEvent::MemberDataReceived>().Disconnect(m_memberDataListener);
+    m_hub->Event<OnlineEvent::RoomDataReceived>().Disconnect(m_roomDataListener);
+    m_hub->Event<OnlineEvent::MatchStarted>().Disconnect(m_matchStartedListener);
+    m_hub->Event<OnlineEvent::MemberLeft>().Disconnect(m_memberLeftListener);
+    m_hub->Event<OnlineEvent::HandshakeAccepted>().Disconnect(m_characterAcceptedListener);
+    m_errorListener = SignalListener<int32_t>();
+    m_networkListener = SignalListener<bool>();
+    m_roomCreatedListener = SignalListener<uint64_t>();
+    m_memberJoinedListener = SignalListener<uint64_t, const WideString&, ByteReader&, bool&>();
+    m_memberDataListener = SignalListener<uint64_t, ByteReader&, bool&>();
+    m_roomDataListener = SignalListener<ByteReader&>();
+    m_matchStartedListener = SignalListener<ByteReader&>();
+    m_memberLeftListener = SignalListener<uint64_t>();
+    m_characterAcceptedListener = SignalListener<>();
+    m_hub = nullptr;
+}
+
+void GameRoomScreen::OnOnlineError(int32_t code)
+{
+    if (code == static_cast<int32_t>(OnlineError::HandshakeUploadFailed))
+    {
+        OnCharacterRefused();
+        return;
+    }
+    m_game.SetPendingRequestBlocked(false);
+    m_dialogState = kRoomDialogOnlineError;
+    m_errorCode = code;
+    m_online = false;
+    DisconnectOnlineEvents();
+    ShowDialog(Movie(), 0, RoomText(GetRoomErrorNotice(code).label));
+}
+
+void GameRoomScreen::OnNetworkInitialised(bool ratingsLoaded)
+{
+    GoOnline(ratingsLoaded);
+}
+
+void GameRoomScreen::OnRoomCreated(uint64_t localId)
+{
+    OnlineSystem* online = m_game.GetOnlineSystem();
+    if (!m_setup || online == nullptr)
+    {
+        return;
+    }
+    UpdateLocalSlotPlayerId(*m_setup, localId, *online);
+    m_dialogState = kRoomDialogNone;
+    m_online = true;
+    HideLargeDialog(Movie());
+    if (!m_skipRestrictedNotice && !m_game.IsRestrictedNoticeShown())
+    {
+        ShowRestrictedNotice();
+    }
+    else if (m_ratingsLoaded)
+    {
+        m_rankedAvailable = true;
+        m_rankedButton.SetAvailable(true);
+        RefreshButton(m_rankedButton);
+    }
+    else
+    {
+        ShowRankingUnavailable();
+    }
+    m_game.SetPendingRequestBlocked(false);
+    // What a friend starts the game with to join this room.
+    std::fprintf(stderr, "+connect_lobby %" PRIu64 "\n", online->GetGameRoomManager().GetLobby());
+    std::fflush(stderr);
+}
+
+void GameRoomScreen::RefreshCharacterAvailability()
+{
+    if (m_popup != kRoomPopupCharacter)
+    {
+        return;
+    }
+    const int32_t focused = FocusedSeat();
+    Vector<MenuButton>& group = m_characterButtons[focused];
+    for (MenuButton& button : group)
+    {
+        button.SetAvailable(true);
+    }
+    for (int32_t seat = 0; seat < kNumSeats; ++seat)
+    {
+        const GameSetupSlot& slot = m_setup->GetSlot(static_cast<uint32_t>(seat));
+        const int32_t character = slot.HasPlayer() ? slot.GetPlayer()->GetDetails().GetCharacter() : 0;
+        if (seat != focused && character >= 1 && character <= 4)
+        {
+            group[static_cast<uint32_t>(character - 1)].SetAvailable(false);
+        }
+    }
+    for (const MenuButton& button : group)
+    {
+        RefreshButton(button);
+    }
+}
+
+void GameRoomScreen::RefreshOtherSeats()
+{
+    for (int32_t seat = 0; seat < kNumSeats; ++seat)
+    {
+        // The host leaves a seat alone while its popup is open.
+        if (seat != m_localSeat && !(m_host && m_popup != kRoomPopupNone && seat == FocusedSeat()))
+        {
+            RefreshSeat(seat);
+        }
+    }
+}
+
+void GameRoomScreen::OnMemberJoined(uint64_t id, const WideString& name, ByteReader& data, bool& accept)
+{
+    OnlineSystem* online = m_game.GetOnlineSystem();
+    if (!m_setup || online == nullptr)
+    {
+        return;
+    }
+    int32_t seat = -1;
+    AssignSlotToJoiningMember(m_host, *online, id, name, data, accept, *m_setup, seat);
+    if (seat < 0)
+    {
+        return;
+    }
+    if (!m_host)
+    {
+        RefreshSeat(seat);
+        ShowRoomOptions();
+        return;
+    }
+    if (!accept)
+    {
+        return;
+    }
+    UpdateInviteButton();
+    if (!(m_popup != kRoomPopupNone && seat == FocusedSeat()))
+    {
+        RefreshSeat(seat);
+    }
+    RefreshCharacterAvailability();
+}
+
+void GameRoomScreen::OnMemberData(uint64_t id, ByteReader& data, bool& accept)
+{
+    OnlineSystem* online = m_game.GetOnlineSystem();
+    if (!m_setup || online == nullptr)
+    {
+        return;
+    }
+    ApplyReceivedSlotData(*m_setup, *online, m_host, m_localSeat, id, data, accept);
+    RefreshOtherSeats();
+    RefreshCharacterAvailability();
+    if (m_host)
+    {
+        return;
+    }
+    ShowRoomOptions();
+    // The countdown follows the host's ready flag, afresh with each news of the seats.
+    const GameSetupSlot& host = m_setup->GetSlot(0);
+    m_countdown->SetTime(0.0f);
+    m_countdown->SetRunning(host.HasPlayer() && host.GetPlayer()->GetDetails().IsReady());
+}
+
+void GameRoomScreen::OnRoomData(ByteReader& data)
+{
+    if (!m_setup || m_host)
+    {
+        return;
+    }
+    const bool wasQueued = m_setup->IsQueuedMatch();
+    if (!m_setup->Read(data, 0))
+    {
+        std::fprintf(stderr, "vellmoor: game room: the host's room data does not read; kept as it was\n");
+        return;
+    }
+    ShowRoomOptions();
+    if (m_setup->IsQueuedMatch() && !wasQueued)
+    {
+        JoinQueue();
+    }
+}
+
+void GameRoomScreen::OnMatchStarted(ByteReader& data)
+{
+    OnlineSystem* online = m_game.GetOnlineSystem();
+    if (!m_setup || m_host || online == nullptr)
+    {
+        return;
+    }
+    OwnedPtr<GameSetup> setup(new GameSetup());
+    Vector<int32_t> turnOrder;
+    uint64_t seed = 0;
+    if (!ReadMatchStartData(data, *setup, turnOrder, seed))
+    {
+        std::fprintf(stderr, "vellmoor: game room: the match start does not read; not started\n");
+        return;
+    }
+    // Our seat comes from the start itself: a start without us would have this machine play
+    // another member's seat.
+    const int32_t seat = FindSeatOfMember(*setup, online->GetLocalId());
+    if (seat < 0)
+    {
+        std::fprintf(stderr, "vellmoor: game room: the match start holds no seat of ours; leaving\n");
+        LeaveWithNotice(static_cast<int32_t>(OnlineError::RoomClosed));
+        return;
+    }
+    m_setup = OwnedPtr<GameSetup>(setup.Detach());
+    m_localSeat = seat;
+    if (m_popup != kRoomPopupNone)
+    {
+        m_popup = kRoomPopupNone;
+        HideSlotPopups(Movie(), m_localSeat, 0);
+        SetSlotWaiting(Movie(), m_localSeat, false);
+    }
+    StartLocalMatch(turnOrder, static_cast<uint32_t>(seed), static_cast<uint32_t>(seed >> 32));
+}
+
+void GameRoomScreen::OnMemberLeft(uint64_t id)
+{
+    OnlineSystem* online = m_game.GetOnlineSystem();
+    if (!m_setup || online == nullptr)
+    {
+        return;
+    }
+    const bool found = GameSetupHasNetworkId(*m_setup, id);
+    if (found && m_host)
+    {
+        if (IsLocalPlayerReady())
+        {
+            SetReadyState(false);
+        }
+        m_countdown->SetTime(0.0f);
+        m_countdown->SetRunning(false);
+        UpdateInviteButton();
+    }
+    int32_t seat = -1;
+    RemoveMemberFromSetup(m_host, *m_setup, *online, id, seat);
+    RefreshCharacterAvailability();
+    if (!m_host)
+    {
+        ShowRoomOptions();
+    }
+    if (seat >= 0 && !(m_host && m_popup != kRoomPopupNone && seat == FocusedSeat()))
+    {
+        RefreshSeat(seat);
+    }
+}
+
+void GameRoomScreen::OnCharacterAccepted()
+{
+    if (!m_setup || m_host)
+    {
+        return;
+    }
+    m_waitingForCharacter = false;
+    SetSlotWaiting(Movie(), m_localSeat, false);
+    RefreshSeat(m_localSeat);
+    m_popup = kRoomPopupNone;
+    HideSlotPopups(Movie(), m_localSeat, 0);
+}
+
+void GameRoomScreen::OnCharacterRefused()
+{
+    if (!m_setup || m_host || !m_waitingForCharacter)
+    {
+        return;
+    }
+    m_waitingForCharacter = false;
+    GameSetupSlot& local = m_setup->GetSlot(static_cast<uint32_t>(m_localSeat));
+    if (local.HasPlayer())
+    {
+        local.GetPlayer()->GetDetails().SetCharacter(m_previousCharacter);
+    }
+    SetSlotWaiting(Movie(), m_localSeat, false);
+    RefreshSeat(m_localSeat);
+    m_popup = kRoomPopupNone;
+    HideSlotPopups(Movie(), m_localSeat, 0);
 }

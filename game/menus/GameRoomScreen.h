@@ -3,27 +3,50 @@
 // time limit, and start. The host's layout changes the room; a member's shows it and changes only
 // its own seat. A room without online seats is played at this machine alone.
 
+#include "Core/ByteReader.h"
 #include "Core/OwnedPtr.h"
+#include "Core/SharedPtr.h"
+#include "Core/Signal.h"
 #include "Core/String.h"
 #include "Core/Timer.h"
 #include "Core/Vector.h"
 #include "Core/WideString.h"
 #include "menus/MenuScreens.h"
+#include "online/RoomMember.h"
 #include "ui/ButtonEventHandler.h"
 
 #include <cstdint>
 
 class GameSetup;
 class MatchController;
+class OnlineEventHub;
 class ShuffleBag;
 
-// Dialog states of the room (the ones a local room enters).
+// Dialog states of the room: one question, notice or wait at a time.
 enum GameRoomDialog : int32_t
 {
     kRoomDialogNone = 0,
+    kRoomDialogGoingOnline = 1,
+    kRoomDialogInitNetwork = 2,
+    kRoomDialogCreateGameRoom = 3,
+    kRoomDialogCreatingRoom = 4,
+    kRoomDialogCancelQueueQuestion = 5,
+    kRoomDialogRankingUnavailable = 8,
     kRoomDialogLeaveQuestion = 9,
+    kRoomDialogOnlineError = 11,
     kRoomDialogSavingWait = 13,
+    kRoomDialogRestrictedNotice = 14,
+    kRoomDialogJoinQueueNotice = 15,
 };
+
+// The notice shown for an online error in a room: a label, and whether Continue leaves for the
+// main menu rather than giving the local room back.
+struct RoomErrorNotice
+{
+    const char* label;
+    bool toMainMenu;
+};
+RoomErrorNotice GetRoomErrorNotice(int32_t code);
 
 enum GameRoomPopup : int32_t
 {
@@ -89,6 +112,13 @@ public:
     void StartMatchAsHost();
     void StartLocalMatch(const Vector<int32_t>& turnOrder, uint32_t seed, uint32_t second);
 
+    // A local room becomes an online one: its lobby is created once the queue is idle.
+    void GoOnline(bool ratingsLoaded);
+    bool IsRankedAvailable() const { return m_rankedAvailable; }
+    // Takes the timer over (tests run the countdown on their own clock).
+    void SetCountdownTimer(Timer* timer);
+    const Timer& GetCountdownTimer() const { return *m_countdown; }
+
 private:
     void HostLayout();
     void MemberLayout();
@@ -133,6 +163,37 @@ private:
     void CheckRoomOptions();
 
     void ShowLeaveQuestion();
+    void ShowRankingUnavailable();
+    void ShowRestrictedNotice();
+    void OnDialogButton(const String& clip);
+    void HostDialogStep();
+    void FinishSavingWait();
+    void BeginRoomCreation(const WideString& name, bool skipRestrictedNotice);
+    void NameLocalSeats(const WideString& name);
+    void CreateRoom();
+    void JoinQueue();
+    void BackToLocalRoom();
+    void MakeOnlineSeat(int32_t seat, int32_t onlineKind);
+    void RemoveOnlineSeats();
+    bool IsQueueActive() const;
+    void RefreshCharacterAvailability();
+    void RefreshOtherSeats();
+    void LeaveWithNotice(int32_t code);
+
+    // The nine listeners of the online room.
+    void ConnectOnlineEvents();
+    void DisconnectOnlineEvents();
+    void OnOnlineError(int32_t code);
+    void OnNetworkInitialised(bool ratingsLoaded);
+    void OnRoomCreated(uint64_t localId);
+    void OnMemberJoined(uint64_t id, const WideString& name, ByteReader& data, bool& accept);
+    void OnMemberData(uint64_t id, ByteReader& data, bool& accept);
+    void OnRoomData(ByteReader& data);
+    void OnMatchStarted(ByteReader& data);
+    void OnMemberLeft(uint64_t id);
+    void OnCharacterAccepted();
+    void OnCharacterRefused();
+
     void ShowInfo(const char* label);
     void RefreshButton(const MenuButton& button);
     int32_t FocusedSeat() const { return m_focusedSeatButton - 1; }
@@ -169,5 +230,17 @@ private:
     bool m_online = false;
     bool m_active = false;
     bool m_badSetupReported = false;
+    bool m_ratingsLoaded = false;
     MenuButton m_timeButtons[3];
+
+    OnlineEventHub* m_hub = nullptr;
+    SignalListener<int32_t> m_errorListener;
+    SignalListener<bool> m_networkListener;
+    SignalListener<uint64_t> m_roomCreatedListener;
+    SignalListener<uint64_t, const WideString&, ByteReader&, bool&> m_memberJoinedListener;
+    SignalListener<uint64_t, ByteReader&, bool&> m_memberDataListener;
+    SignalListener<ByteReader&> m_roomDataListener;
+    SignalListener<ByteReader&> m_matchStartedListener;
+    SignalListener<uint64_t> m_memberLeftListener;
+    SignalListener<> m_characterAcceptedListener;
 };

@@ -1,6 +1,7 @@
 #include "menus/MenuScreens.h"
 #include "menus/TutorialScreens.h"
 
+#include "menus/AcceptInviteScreen.h"
 #include "menus/CampaignScreen.h"
 #include "menus/FrontEndScreens.h"
 #include "menus/ProgressScreens.h"
@@ -1008,6 +1009,8 @@ SharedPtr<Screen> MenuScreenFactory::CreateScreen(ScreenId id)
         return SharedPtr<Screen>(new ScoreboardsScreen(m_game));
     case kScreenCheckingTrophies:
         return SharedPtr<Screen>(new CheckingTrophiesScreen(m_game));
+    case kScreenAcceptInvite:
+        return SharedPtr<Screen>(new AcceptInviteScreen(m_game));
     default:
         return SharedPtr<Screen>();
     }

@@ -93,6 +93,9 @@ private:
     GameSetupPlayer* m_player = nullptr;
 };
 
+// Rooms offer maps 0-11 for two players, 12-23 for three, 24-35 for four.
+constexpr int32_t kRoomMapCount = 36;
+
 class GameSetup
 {
 public:

@@ -185,6 +185,12 @@ bool GameSetup::Read(ByteReader& reader, int32_t mode)
     {
         return false;
     }
+    // Friendly or ranked, a map a room offers, a flag, a time limit of MatchTypes.
+    if (header[0] > 1 || header[1] >= kRoomMapCount || header[2] > 1 || header[3] > 3)
+    {
+        reader.Fail();
+        return false;
+    }
     GameSetup read;
     read.m_gameType = header[0];
     read.m_map = header[1];

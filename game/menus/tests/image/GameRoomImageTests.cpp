@@ -1,6 +1,8 @@
 // The game room drawn through the screen manager at a wide and a narrow back buffer, then compared
 // with goldens: the host's room with each seat popup and the map grid of two, three and four
-// players, and a member's view.
+// players, a member's view, the room going online, an error notice, the leave question, and the
+// invitation screen joining. The online system is the loopback twin's, never run: what waits for
+// it keeps waiting.
 #include "GoldenImage.h"
 
 #include "Audio/SoundSystem.h"
@@ -9,6 +11,8 @@
 #include "Render/RenderDevice.h"
 #include "Render/RenderTarget.h"
 #include "app/Game.h"
+#include "lobby/tests/OnlineRoomRig.h"
+#include "menus/AcceptInviteScreen.h"
 #include "menus/GameRoomScreen.h"
 #include "menus/MenuScreens.h"
 #include "menus/tests/image/ShippedLevelNames.h"
@@ -46,6 +50,8 @@ struct RoomScene
     int32_t seat;
     std::vector<std::string> released;
     const char* rolledOver;
+    // Then, on the room's online system.
+    std::function<void(OnlineSystem&)> then;
 };
 
 GameSetup* HostAlone()
@@ -90,12 +96,28 @@ GameSetup* MemberRoom()
 
 const RoomScene kScenes[] = {
     {"game_room_character", [] { return HostWith(1); }, true, 0,
-     {"playerSlot2", "btnClearSlot", "playerSlot1"}, "character3"},
-    {"game_room_player_type", [] { return HostWith(1); }, true, 0, {"playerSlot3"}, "btnCPUPlayer"},
-    {"game_room_computer_level", [] { return HostWith(2); }, true, 0, {"playerSlot4", "btnCPUPlayer"}, "btnExpert"},
-    {"game_room_four_players", [] { return HostWith(3); }, true, 0, {"map02"}, "map02"},
-    {"game_room_member", MemberRoom, false, 1, {}, "playerSlot2"},
+     {"playerSlot2", "btnClearSlot", "playerSlot1"}, "character3", {}},
+    {"game_room_player_type", [] { return HostWith(1); }, true, 0, {"playerSlot3"}, "btnCPUPlayer", {}},
+    {"game_room_computer_level", [] { return HostWith(2); }, true, 0, {"playerSlot4", "btnCPUPlayer"}, "btnExpert", {}},
+    {"game_room_four_players", [] { return HostWith(3); }, true, 0, {"map02"}, "map02", {}},
+    {"game_room_member", MemberRoom, false, 1, {}, "playerSlot2", {}},
+    {"game_room_creating", [] { return HostWith(1); }, true, 0, {"playerSlot3", "btnOnlinePlayer"}, "", {}},
+    {"game_room_connection_lost", [] { return HostWith(1); }, true, 0, {"playerSlot3", "btnOnlinePlayer"}, "",
+     [](OnlineSystem& online) {
+         online.GetEventHub().Event<OnlineEvent::Error>().Emit(static_cast<int32_t>(OnlineError::NetworkFailure));
+     }},
+    {"game_room_leave_question", MemberRoom, false, 1, {"btnCircle"}, "", {}},
 };
+
+void CompareFrame(RenderDevice& device, ScreenManager& screens, const std::string& golden, int width, int height)
+{
+    BackBufferTarget& back = device.GetBackBufferTarget();
+    back.SetViewportRect({0, 0, width, height});
+    back.Bind(device);
+    device.Clear(Colour(0.30f, 0.52f, 0.62f, 1.0f), 3);
+    screens.Display();
+    EXPECT_TRUE(MatchesGolden(golden.c_str(), ReadBackFrame(device, width, height), width, height)) << golden;
+}
 
 // One device, interface and menu movie for every scene at a size: the movie loads once, and each
 // scene enters a fresh room over what the one before left, as a player's next room does.
@@ -118,7 +140,9 @@ void DrawRooms(int width, int height, const char* suffix)
         ui.SetLocalisedText(MenuEnglishTexts(VELLMOOR_GOLDEN_DIR));
         ScreenManager screens(&ui, nullptr, device);
         ASSERT_TRUE(screens.LoadMenuMovie());
+        RoomTest::OnlineUsers users(1);
         Game game;
+        game.SetOnlineSystem(&users.System(0));
         game.UseDisplay(device, {width, height});
         game.SetScreenManager(&screens);
         game.SetUiSystem(&ui);
@@ -137,20 +161,25 @@ void DrawRooms(int width, int height, const char* suffix)
             screens.OnButtonCommand("ButtonRolledOver", String(scene.rolledOver));
             screens.Update(0.0f);
             screens.Update(0.0f);
-
-            BackBufferTarget& back = device->GetBackBufferTarget();
-            back.SetViewportRect({0, 0, width, height});
-            back.Bind(*device);
-            device->Clear(Colour(0.30f, 0.52f, 0.62f, 1.0f), 3);
-            screens.Display();
-            const std::string golden = std::string(scene.name) + suffix;
-            EXPECT_TRUE(MatchesGolden(golden.c_str(), ReadBackFrame(*device, width, height), width, height))
-                << golden;
+            if (scene.then)
+            {
+                scene.then(users.System(0));
+            }
+            CompareFrame(*device, screens, std::string(scene.name) + suffix, width, height);
             screens.SwitchScreen(kScreenEmpty);
         }
+        // An invitation being taken up: the join asked, no answer yet.
+        game.SetLobbyToJoin(12345);
+        screens.SetScreen(kScreenAcceptInvite, SharedPtr<Screen>(new AcceptInviteScreen(game)));
+        screens.SwitchScreen(kScreenAcceptInvite);
+        screens.Update(0.0f);
+        screens.Update(0.0f);
+        CompareFrame(*device, screens, std::string("invitation_joining") + suffix, width, height);
+        screens.SwitchScreen(kScreenEmpty);
         screens.Deactivate();
         game.SetScreenManager(nullptr);
         game.SetUiSystem(nullptr);
+        game.SetOnlineSystem(nullptr);
         game.UseDisplay(nullptr, {0, 0});
     }
     DestroySoundSystem();
@@ -159,7 +188,7 @@ void DrawRooms(int width, int height, const char* suffix)
     SDL_Quit();
 }
 
-TEST(GameRoomImage, HostPopupsMapGridsAndMemberView)
+TEST(GameRoomImage, HostPopupsMapGridsMemberViewAndOnlineDialogs)
 {
     SKIP_WITHOUT_DISPLAY();
     DrawRooms(1280, 720, "_16x9");
