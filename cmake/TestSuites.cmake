@@ -13,7 +13,8 @@ set(VELLMOOR_OPTIMISED_ONLY SimWholeMatch Levels/SimMatch MatchRecord ShippedLev
 # processors. ctest starts the costliest tests first, but learns their costs only from a run before:
 # a fresh clone would start these last and end on one of them alone while the other processor idles.
 set(VELLMOOR_SUITE_COSTS SimTool=215 ModelPictures=195 MenuImage=150 HudImage=107 MatchFrame=80
-    DevelopmentMatch=68 MovieImage=64 PlayedMatch=130 RootPackageDeathTest=35 LoadingScreen=33
+    DevelopmentMatch=68 MovieImage=64 PlayedMatch=130 MatchFrame/MatchFrameResized=130
+    RootPackageDeathTest=35 LoadingScreen=33
     PostgresLobbyStore=30)
 add_custom_target(optimised-tests)
 

@@ -156,7 +156,7 @@ private:
         tile.m_shakeDurationOnAutoHarvest = 0.6f;
         tile.m_dropDuration = 0.8f;
         tile.m_soldierInfoOffset = Vector3(0.0f, 1.5f, 9.0f);
-        tile.m_cannonInfoOffset = Vector3(0.0f, 1.5f, 26.0f);
+        tile.m_cannonInfoOffset = Vector3(0.0f, 1.5f, -7.0f);
         tile.m_moveInfoOffset = Vector3(0.0f, 2.2f, -9.0f);
         tile.m_chainReactionCollapseDelay = FloatPair{0.2f, 0.6f};
         tile.m_sequencedCamerashakeFadeoutDuration = 1.0f;
