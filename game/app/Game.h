@@ -121,6 +121,7 @@ public:
     void OnPackageLoaded();
     // Everything the menus and the match expect once the root package is in, in a fixed order.
     void SetUpScene();
+    void TranslateLoadingScreen();
     void SetUpParticleRenderer(ResourceScope* scope);
     // The picking shapes of tiles, walkers and cannons in the root scope's default group.
     void SetUpCollisionShapes();

@@ -11,6 +11,8 @@
 #include "Core/ResourceScope.h"
 #include "Core/Serialisable.h"
 #include "Core/Vector.h"
+#include "Movie/GFxMovieView.h"
+#include "Movie/GFxValue.h"
 #include "Particles/ParticleRenderer.h"
 #include "Particles/ParticleSystem.h"
 #include "Render/Camera.h"
@@ -135,6 +137,24 @@ void Game::OnPackageLoaded()
     m_sceneReady = true;
 }
 
+// The loading screen came before the tables: its shown texts are set again through the translator,
+// and the loading word, kept unseen until now, shows. Clips of later frames translate as placed.
+void Game::TranslateLoadingScreen()
+{
+    if (m_loadingMovie.Get() == nullptr || !m_uiSystem->GiveTranslator(*m_loadingMovie))
+    {
+        return;
+    }
+    static const char* const kFields[][2] = {{"_root.txtLoading.text", "Loading_Text"},
+                                             {"_root.disclaimer.txtHeading.text", "Loading_WarningHeading"},
+                                             {"_root.disclaimer.txtBody.text", "Loading_WarningBody"}};
+    for (const auto& field : kFields)
+    {
+        m_loadingMovie->SetVariable(field[0], GFxValue(field[1]));
+    }
+    m_loadingMovie->SetVariable("_root.txtLoading._alpha", GFxValue(100.0));
+}
+
 void Game::SetUpScene()
 {
     ResourceScope* scope = m_rootScope;
@@ -179,6 +199,7 @@ void Game::SetUpScene()
     if (m_uiSystem != nullptr)
     {
         m_uiSystem->LoadStringTables(scope);
+        TranslateLoadingScreen();
     }
     // 9.
     m_ownedOnlineSystem = OwnedPtr<OnlineSystem>(new OnlineSystem());

@@ -221,6 +221,16 @@ void UiSystem::LoadStringTables(const ResourceScope* scope)
     SetLocalisedText(LocalisedText(records));
 }
 
+bool UiSystem::GiveTranslator(GFxMovieView& view) const
+{
+    if (!m_translator)
+    {
+        return false;
+    }
+    view.SetState(GFxState_Translator, m_translator);
+    return true;
+}
+
 void UiSystem::SetLocalisedText(const LocalisedText& text)
 {
     m_localisedText = SharedPtr<LocalisedText>(new LocalisedText(text));

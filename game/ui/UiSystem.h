@@ -82,6 +82,9 @@ public:
     }
     // Null until the string tables are loaded.
     UiTranslator* GetTranslatorAgain() const { return m_translator.Get(); }
+    // A movie loaded before the string tables takes the translator for the texts it sets from now
+    // on; false while there is none.
+    bool GiveTranslator(GFxMovieView& view) const;
 
     MovieRenderer* GetRenderer() const { return m_renderer.get(); }
     GFxLoader& GetLoader() { return m_loader; }

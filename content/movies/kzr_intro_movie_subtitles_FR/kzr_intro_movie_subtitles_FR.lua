@@ -8,7 +8,7 @@ local lines = {
     { first = 241, last = 436, text = "Leur terre est riche, mais chaque récolte en emporte une couche." },
     { first = 511, last = 706, text = "Récoltez une case jusqu'à sa dernière couche, et elle sombre à jamais." },
     { first = 751, last = 946, text = "Hommes libres, Empire, Pirates et Cartel se disputent ce qui reste." },
-    { first = 991, last = 1171, text = "Coulez la terre de vos rivaux avant qu'ils ne coulent la vôtre." },
+    { first = 991, last = 1171, text = "Faites sombrer la terre de vos rivaux avant qu'ils ne fassent sombrer la vôtre." },
 }
 local kWidth, kHeight = 1040, 56
 local kX, kY = (1280 - kWidth) / 2, 720 - kHeight - 36

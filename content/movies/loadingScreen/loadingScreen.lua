@@ -1,7 +1,8 @@
 -- The loading screen shown while the game boots: the "loading" frame, then the "logoScreen" frame
 -- whose logo animation the boot steps frame by frame. The disclaimer sits over both frames; the
--- boot hides it where the platform asks for none. The movie is loaded before the string tables, so
--- it has no translator: its texts are shown as they stand.
+-- boot hides it where the platform asks for none. The movie is loaded before the string tables: its
+-- texts are labels, translated once the tables are in; until then the loading word stays unseen (at
+-- nought alpha) and only the dots move. The game's name stands as it is.
 
 -- Eases a 0-1 step out: quick at first, settling gently.
 local function EaseOut(t)
@@ -112,10 +113,10 @@ for _, banner in ipairs(banners) do
     logoChildren[#logoChildren + 1] = { name = banner.name, symbol = banner.asset, x = kCentreX + tile.x,
                                         y = kCentreY + tile.y - kBannerDrop, alpha = 0 }
 end
-logoChildren[#logoChildren + 1] = { name = "txtName", text = "VELLMOOR", font = "Lato Bold", size = 64,
+logoChildren[#logoChildren + 1] = { name = "txtName", text = "$VELLMOOR", font = "Lato Bold", size = 64,
                                     width = 1280, y = kWordY + kTextRise, align = "center",
                                     colour = 0xF2F5F7, alpha = 0 }
-logoChildren[#logoChildren + 1] = { name = "txtLine", text = "Sink your rivals' land before they sink yours.",
+logoChildren[#logoChildren + 1] = { name = "txtLine", text = "Loading_Line",
                                     font = "$NormalFont", size = 22, width = 1280, y = kLineY + kTextRise,
                                     align = "center", colour = 0xC9D4DC, alpha = 0 }
 local logoScripts = {}
@@ -133,10 +134,9 @@ movie.symbol("LogoAnimation", {
 movie.symbol("Disclaimer", {
     shapes = { { asset = "panel", width = 880, height = 118, slice = 16 } },
     children = {
-        { name = "txtHeading", text = "Photosensitivity warning", font = "Lato Bold", size = 18,
+        { name = "txtHeading", text = "Loading_WarningHeading", font = "Lato Bold", size = 18,
           width = 832, x = 24, y = 16, colour = 0xE69F00 },
-        { name = "txtBody", text = "A very small number of people may have a seizure when they see flashing "
-              .. "lights or patterns. If you feel dizzy or unwell while playing, stop at once and see a doctor.",
+        { name = "txtBody", text = "Loading_WarningBody",
           font = "$NormalFont", size = 16, width = 832, x = 24, y = 46, colour = 0xC9D4DC },
     },
 })
@@ -149,8 +149,8 @@ movie.root({
     playing = false,
     children = {
         { name = "backdrop", symbol = "Backdrop" },
-        { name = "txtLoading", text = "Loading", font = "$NormalFont", size = 28, width = 1280, y = 318,
-          align = "center", colour = 0xC9D4DC, to = 1 },
+        { name = "txtLoading", text = "Loading_Text", font = "$NormalFont", size = 28, width = 1280, y = 318,
+          align = "center", colour = 0xC9D4DC, alpha = 0, to = 1 },
         { name = "loadingDots", symbol = "LoadingDots", x = 640, y = 370, to = 1 },
         { name = "logoAnimation", symbol = "LogoAnimation", from = 2 },
         { name = "disclaimer", symbol = "Disclaimer", x = 200, y = 566 },

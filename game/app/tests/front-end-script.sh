@@ -2,8 +2,8 @@
 # Input scripts driving the game's process on a display: the README's walk through the menus ends
 # with Escape on the main menu and status 0; a clip no interface has and a script that ends while a
 # match waits for its player each end with their line and status 2 (the bounds of waits are the
-# script reader's tests'). In French, German and Spanish (LANG), the menus to the settings and the
-# tutorial's lessons and back, then a local match left through the pause menu, each ending with 0.
+# script reader's tests'). In French, German and Spanish (LANG): the settings and a step of the
+# first lesson, the first campaign map, and a local match, each left through the pause menu, each 0.
 # A new profile's first campaign map won, its story and results read, and back to the campaign: 0.
 # Usage: front-end-script.sh <vellmoor binary> walk|unknown-clip|languages|campaign
 set -uo pipefail
@@ -49,19 +49,30 @@ walk)
     expect 2 "the input script ended with the match unfinished" 'frame 1 wait turn\n' --match level=0 seats=human,ai0
     ;;
 languages)
-    menus='frame 1 wait screen 0\n'
-    menus+='frame 6 key down Space\nframe 7 key up Space\nframe 8 wait screen 1\nframe 9 pointer clip btnSettings\n'
-    menus+='frame 10 button down left\nframe 11 button up left\nframe 12 wait screen 9\nframe 13 key down Escape\n'
-    menus+='frame 14 key up Escape\nframe 15 wait screen 1\nframe 16 pointer clip btnTutorial\n'
-    menus+='frame 17 button down left\nframe 18 button up left\nframe 19 wait screen 17\nframe 20 key down Escape\n'
-    menus+='frame 21 key up Escape\nframe 22 wait screen 1\nframe 23 key down Escape\nframe 24 key up Escape\n'
-    leave='frame 1 wait turn\nframe 2 key down Escape\nframe 3 key up Escape\nframe 4 wait screen 13\n'
-    leave+='frame 5 pointer clip btnLeave\nframe 6 button down left\nframe 7 button up left\n'
-    leave+='frame 8 pointer clip btnRight\nframe 9 button down left\nframe 10 button up left\n'
+    # Lines without their frame numbers, numbered here: the walks are long.
+    numbered() { awk '{ print "frame " NR " " $0 }'; }
+    to_menu='wait screen 0\nkey down Space\nkey up Space\nwait screen 1\n'
+    click='button down left\nbutton up left\n'
+    leave_match="key down Escape\nkey up Escape\nwait screen 13\npointer clip btnLeave\n${click}pointer clip btnRight\n$click"
+    # The settings, then lesson 0 from the tutorial's list: its two pages, then its task (pointing
+    # at each of the learner's four tiles) brings the next page. The first page opens a moment
+    # after the learner's turn begins, so the turn is waited for only once the pages are read.
+    lesson="${to_menu}pointer clip btnSettings\n${click}wait screen 9\nkey down Escape\nkey up Escape\n"
+    lesson+="wait screen 1\npointer clip btnTutorial\n${click}wait screen 17\npointer clip btnIntroduction\n$click"
+    lesson+="wait screen 18\npointer clip btnContinue\n${click}wait screen 18\npointer clip btnContinue\n$click"
+    lesson+='wait turn\npointer tile 47\nwait idle\npointer tile 48\nwait idle\npointer tile 58\nwait idle\n'
+    lesson+="pointer tile 59\nwait screen 18\npointer clip btnContinue\n${click}wait turn\n$leave_match"
+    lesson+='wait screen 1\nkey down Escape\nkey up Escape\n'
+    # The first map of the first faction's campaign, from its story page into the match and out.
+    campaign="${to_menu}pointer clip btnSinglePlayer\n${click}wait screen 14\npointer clip btnLeft\n$click"
+    campaign+="pointer clip map1\n${click}wait screen 15\npointer clip btnContinue\n${click}wait turn\n$leave_match"
+    campaign+='wait screen 1\nkey down Escape\nkey up Escape\n'
+    leave="wait turn\n$leave_match"
     for language in fr_FR de_DE es_ES; do
         rm -rf "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
-        LANG=$language.UTF-8 expect 0 "" "$menus"
-        LANG=$language.UTF-8 expect 0 "" "$leave" --match level=0 seats=human,ai0
+        LANG=$language.UTF-8 expect 0 "" "$(printf '%b' "$lesson" | numbered)\n"
+        LANG=$language.UTF-8 expect 0 "" "$(printf '%b' "$campaign" | numbered)\n"
+        LANG=$language.UTF-8 expect 0 "" "$(printf '%b' "$leave" | numbered)\n" --match level=0 seats=human,ai0
     done
     ;;
 campaign)

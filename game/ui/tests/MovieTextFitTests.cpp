@@ -1,4 +1,4 @@
-// Every caption of the menu, HUD and quick-match movies in every language: each label a field
+// Every caption of the menu, HUD, quick-match and loading movies in every language: each label a field
 // shows has a text, and the text laid out in the field's face and size stays inside the field's
 // width and takes no more lines than the English text, whose layout the goldens show. The same for
 // the texts the game sends to a few one-line fields, and for the intro's subtitles.
@@ -194,10 +194,10 @@ protected:
     std::vector<std::string> faults;
 };
 
-TEST_F(MovieTextFitCheck, EveryCaptionOfTheMenusHudAndQueueFitsInEveryLanguage)
+TEST_F(MovieTextFitCheck, EveryCaptionOfTheMenusHudQueueAndLoadingScreenFitsInEveryLanguage)
 {
     size_t captions = 0;
-    for (const char* name : {"menu", "gameUI", "queueHUD"})
+    for (const char* name : {"menu", "gameUI", "queueHUD", "loadingScreen"})
     {
         SharedPtr<GFxMovieView> view = Load(name);
         ASSERT_TRUE(view) << name;

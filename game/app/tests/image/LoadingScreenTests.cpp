@@ -1,5 +1,6 @@
 // The loading screen as the boot draws it, through the game's own interface system and font movie:
-// the loading frame, then the logo stepped frame by frame, the disclaimer hidden.
+// the loading frame with its word once the string tables are in, then the logo stepped frame by
+// frame, the disclaimer hidden.
 #include "GoldenImage.h"
 
 #include "Audio/SoundSystem.h"
@@ -165,6 +166,11 @@ TEST(LoadingScreen, TheBootDrawsTheLoadingFrameThenTheLogoWithoutTheDisclaimer)
                 continue;
             }
             EXPECT_FALSE(IsShown(*movie, "_root.disclaimer._visible"));
+            // The loading word shows, translated, once the string tables are in: before the logo.
+            if (loading.empty() && game.GetBootStep() < 4 && Number(*movie, "_root.txtLoading._alpha") < 100.0)
+            {
+                continue;
+            }
             if (loading.empty())
             {
                 ASSERT_LT(game.GetBootStep(), 4);
