@@ -448,7 +448,7 @@ void GameRoomScreen::HostRoomInput()
     }
     if (!IsPressed(kRoomBackAction))
     {
-        // The invitation belongs to online rooms, which this screen does not open yet.
+        // Sending an invitation does nothing: a friend joins by the room id the game prints.
         return;
     }
     switch (m_popup)
