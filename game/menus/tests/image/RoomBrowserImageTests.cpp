@@ -77,6 +77,9 @@ void DrawBrowser(int width, int height, const char* suffix)
         game.SetUiSystem(&ui);
         screens.SetScreen(kScreenMainMenu, SharedPtr<Screen>(new MainMenuScreen(game)));
         screens.Activate();
+        // Every scene comes from the main menu, as a player does: the browser keeps the info bar's
+        // layout for the aspect that the main menu set.
+        screens.SwitchScreen(kScreenMainMenu);
         for (const BrowserScene& scene : kBrowserScenes)
         {
             auto* browser = new RoomBrowserScreen(game);
