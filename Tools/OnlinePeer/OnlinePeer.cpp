@@ -1,5 +1,8 @@
 #include "OnlinePeer/OnlinePeer.h"
 
+#include "MatchRunner/HeadlessContent.h"
+#include "OnlinePeer/PeerMatch.h"
+
 #include "Core/ByteReader.h"
 #include "Core/Delegate.h"
 #include "Core/Linux/PerformanceCounter.h"
@@ -218,6 +221,8 @@ public:
     bool failed = false;
     // Whether a line was written since the flag was last cleared.
     bool m_heard = false;
+    // Told of every sequenced message while a match is played.
+    PeerMatch* match = nullptr;
 
 private:
     template <OnlineEvent Which, typename Method> void Listen(Method method)
@@ -263,6 +268,10 @@ private:
     {
         Line("{\"event\":\"SequencedMessageReceived\",\"id\":%" PRIu64 ",\"channel\":%u,\"size\":%zu}", id, channel,
              data.GetSize());
+        if (match != nullptr)
+        {
+            match->OnSequenced(id, channel);
+        }
     }
     void OnRoomDataReceived(ByteReader& data) { Line("{\"event\":\"RoomDataReceived\",\"size\":%zu}", data.GetSize()); }
     void OnRoomLeft()
@@ -283,7 +292,8 @@ private:
 class PeerMatchStarts : public MatchStartListener
 {
 public:
-    explicit PeerMatchStarts(PeerListener& listener) : m_listener(listener) {}
+    // With a game, the start is handed to it to be played, as the game's own queue does.
+    PeerMatchStarts(PeerListener& listener, Game* game) : m_listener(listener), m_game(game) {}
 
     void OnMatchStartReceived(PendingMatchStart*& start) override
     {
@@ -303,15 +313,20 @@ public:
         m_listener.Line("{\"event\":\"MatchStart\",\"seed\":%" PRIu64 ",\"order\":\"%s\",\"seat\":%u,\"host\":%d,"
                         "\"setup\":%" PRIu64 "}",
                         start->GetMatchId(), order.c_str(), start->GetLocalSlot(), start->IsLocalHost() ? 1 : 0, hash);
+        started = true;
+        if (m_game != nullptr)
+        {
+            m_game->OnMatchStartReceived(start);
+        }
         delete start;
         start = nullptr;
-        started = true;
     }
 
     bool started = false;
 
 private:
     PeerListener& m_listener;
+    Game* m_game;
 };
 } // namespace
 
@@ -365,7 +380,7 @@ bool ParsePeerOptions(int argc, const char* const* argv, PeerOptions& options, s
             continue;
         }
         if (option != "--lobby" && option != "--lobbykey" && option != "--create" && option != "--search" &&
-            option != "--join" && option != "--leave")
+            option != "--join" && option != "--leave" && option != "--ai" && option != "--max-turns")
         {
             error = "unknown option '" + option + "'";
             return false;
@@ -401,6 +416,21 @@ bool ParsePeerOptions(int argc, const char* const* argv, PeerOptions& options, s
             }
             (search ? options.search : options.create) = true;
         }
+        else if (option == "--ai" || option == "--max-turns")
+        {
+            int32_t number = 0;
+            if (option == "--ai" ? !ParseNumber(value, number) || number > 2
+                                 : !ParseNumber(value, number) || number == 0 || number > 100000)
+            {
+                error = option == "--ai" ? "--ai takes a computer level 0, 1 or 2, not '" + value + "'"
+                                         : "--max-turns takes a count 1 to 100000, not '" + value + "'";
+                return false;
+            }
+            if (option == "--ai")
+                options.ai = number;
+            else
+                options.maxTurns = static_cast<uint32_t>(number);
+        }
         else
         {
             int32_t number = 0;
@@ -428,6 +458,16 @@ bool ParsePeerOptions(int argc, const char* const* argv, PeerOptions& options, s
         error = "--quickmatch and --room do not go with --create, --search or --join";
         return false;
     }
+    if (options.ai >= 0 && options.queue.kind == QueueRequest::Kind::None)
+    {
+        error = "--ai needs --quickmatch or --room";
+        return false;
+    }
+    if (options.maxTurns != 0 && options.ai < 0)
+    {
+        error = "--max-turns needs --ai";
+        return false;
+    }
     return true;
 }
 
@@ -438,6 +478,16 @@ int RunPeer(const PeerOptions& options, std::FILE* out, std::FILE* err)
     {
         std::fprintf(err, "vellmoor-peer: %s\n", problem.c_str());
         return 2;
+    }
+    // A peer that plays its match needs the levels and rules of the root package.
+    std::unique_ptr<HeadlessContent> content;
+    if (options.ai >= 0)
+    {
+        content = std::make_unique<HeadlessContent>();
+        if (!content->Load(DefaultRootPackage(nullptr), "vellmoor-peer", err))
+        {
+            return 1;
+        }
     }
     StartPlatform();
     PlatformServices& services = GetPlatformServices();
@@ -459,6 +509,14 @@ int RunPeer(const PeerOptions& options, std::FILE* out, std::FILE* err)
         // stepped counter.
         game.SetState(kGameStateFrontEnd);
         PeerListener listener(online, out);
+        std::unique_ptr<PeerMatch> match;
+        if (options.ai >= 0)
+        {
+            match = std::make_unique<PeerMatch>(game, online, options.ai, options.maxTurns, out);
+            listener.match = match.get();
+            // Each plan is made within its pass: the peer's clock does not run on while it thinks.
+            game.SetPlansWithinTheFrame(true);
+        }
 
         const auto pass = [&] {
             g_steps.fetch_add(1);
@@ -496,7 +554,7 @@ int RunPeer(const PeerOptions& options, std::FILE* out, std::FILE* err)
             {
                 online.SearchRooms(ToVector(options.filters));
             }
-            PeerMatchStarts starts(listener);
+            PeerMatchStarts starts(listener, match != nullptr ? &game : nullptr);
             OnlineQueue queue(online, starts);
             QueueRequestRunner runner(options.queue, online, queue, 26);
             runner.Start();
@@ -526,7 +584,12 @@ int RunPeer(const PeerOptions& options, std::FILE* out, std::FILE* err)
                     }
                     // A member leaves once it has the start; the host once the members have gone,
                     // so that its start reached them. Each quits when it is out of the room.
-                    if (starts.started && !leaving &&
+                    if (match != nullptr)
+                    {
+                        match->Update(static_cast<uint64_t>(g_steps.load()));
+                    }
+                    const bool finished = match != nullptr ? match->IsDone() : starts.started;
+                    if (finished && !leaving &&
                         (!queue.IsHost() || online.GetGameRoomManager().GetMembers().Size() <= 1))
                     {
                         leaving = true;
@@ -571,12 +634,15 @@ int RunPeer(const PeerOptions& options, std::FILE* out, std::FILE* err)
                     code = 1;
                     break;
                 }
-                if (!listener.m_heard)
+                // While the match plays on this machine alone there is nothing to wait for.
+                if (!listener.m_heard && (match == nullptr || match->IsWaitingOnOthers()))
                 {
                     std::this_thread::sleep_for(kIdlePause);
                 }
             }
         }
+        listener.match = nullptr;
+        match.reset();
         game.SetOnlineSystem(nullptr);
     }
     SetPerformanceCounterReader(nullptr);
