@@ -54,6 +54,7 @@ constexpr double kStepSeconds = 1.0 / 30.0;
 // A pass that waits on the network gives the processor back for this long, so the peer's clock
 // runs at most some seven times faster than the service's: no protocol time-out comes early.
 constexpr auto kIdlePause = std::chrono::milliseconds(5);
+constexpr auto kPlayingPause = std::chrono::milliseconds(1);
 // Passes (peer clock) to wait for the log-on: five minutes.
 constexpr uint32_t kLogOnPasses = 9000;
 
@@ -514,8 +515,6 @@ int RunPeer(const PeerOptions& options, std::FILE* out, std::FILE* err)
         {
             match = std::make_unique<PeerMatch>(game, online, options.ai, options.maxTurns, out);
             listener.match = match.get();
-            // Each plan is made within its pass: the peer's clock does not run on while it thinks.
-            game.SetPlansWithinTheFrame(true);
         }
 
         const auto pass = [&] {
@@ -586,7 +585,8 @@ int RunPeer(const PeerOptions& options, std::FILE* out, std::FILE* err)
                     // so that its start reached them. Each quits when it is out of the room.
                     if (match != nullptr)
                     {
-                        match->Update(static_cast<uint64_t>(g_steps.load()));
+                        match->Update(static_cast<uint64_t>(g_steps.load()),
+                                      client != nullptr ? client->GetRelayedPacketCount() : 0);
                     }
                     const bool finished = match != nullptr ? match->IsDone() : starts.started;
                     if (finished && !leaving &&
@@ -634,10 +634,12 @@ int RunPeer(const PeerOptions& options, std::FILE* out, std::FILE* err)
                     code = 1;
                     break;
                 }
-                // While the match plays on this machine alone there is nothing to wait for.
-                if (!listener.m_heard && (match == nullptr || match->IsWaitingOnOthers()))
+                // While the match plays on this machine alone a pass waits less, but still gives the
+                // computer's planning thread the processor.
+                if (!listener.m_heard)
                 {
-                    std::this_thread::sleep_for(kIdlePause);
+                    std::this_thread::sleep_for(match == nullptr || match->IsWaitingOnOthers() ? kIdlePause
+                                                                                               : kPlayingPause);
                 }
             }
         }

@@ -9,7 +9,6 @@
 #include "app/Game.h"
 #include "app/MatchTranscript.h"
 #include "events/EventQueue.h"
-#include "events/EventTypes.h"
 #include "events/GameEvent.h"
 #include "events/TurnEvents.h"
 #include "lobby/OnlineSystem.h"
@@ -19,15 +18,11 @@
 #include "model/Player.h"
 #include "model/Rules.h"
 
+#include <algorithm>
+#include <cinttypes>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-
-namespace
-{
-// Passes of the peer's clock in one second.
-constexpr uint64_t kPassesPerSecond = 30;
-} // namespace
 
 // The match's transcript as the peer's JSON lines: each turn a "MatchTranscript" event, the result a
 // "MatchEnd" event.
@@ -65,10 +60,10 @@ public:
         return ended;
     }
 
-    void Finish(uint32_t ownTurns, uint32_t peakFrames)
+    void Finish(uint32_t ownTurns, uint64_t peakFrames)
     {
         m_transcript->Finish();
-        std::fprintf(m_stream, ",\"own_turns\":%u,\"peak_frames\":%u}\n", ownTurns, peakFrames);
+        std::fprintf(m_stream, ",\"own_turns\":%u,\"peak_frames\":%" PRIu64 "}\n", ownTurns, peakFrames);
         Forward();
     }
 
@@ -121,7 +116,8 @@ PeerMatch::~PeerMatch()
 
 bool PeerMatch::IsDone() const
 {
-    if (!m_ended)
+    // A second of passes to send the end before leaving.
+    if (!m_ended || m_passesSinceEnd < 30)
     {
         return false;
     }
@@ -139,7 +135,10 @@ bool PeerMatch::IsWaitingOnOthers() const
 {
     const MatchController* controller = m_game.GetMatchController();
     const MatchSession* session = controller != nullptr ? controller->GetMatchSession() : nullptr;
-    if (session == nullptr || controller->GetEventQueue() == nullptr || m_ended)
+    // The seat's own plan thinks on a thread while the passes go on: slowly, so that its turn's
+    // time is not spent before it plays.
+    if (session == nullptr || controller->GetEventQueue() == nullptr || m_ended ||
+        (m_job != nullptr && !m_job->IsDone()))
     {
         return true;
     }
@@ -155,11 +154,14 @@ void PeerMatch::OnSequenced(uint64_t sender, uint32_t channel)
     }
 }
 
-void PeerMatch::Update(uint64_t pass)
+void PeerMatch::Update(uint64_t pass, uint64_t relayed)
 {
-    m_pass = pass;
     MatchController* controller = m_game.GetMatchController();
     MatchSession* session = controller != nullptr ? controller->GetMatchSession() : nullptr;
+    if (m_ended)
+    {
+        ++m_passesSinceEnd;
+    }
     if (session == nullptr || controller->GetEventQueue() == nullptr)
     {
         return;
@@ -184,6 +186,12 @@ void PeerMatch::Update(uint64_t pass)
     }
     if (!m_ended)
     {
+        // One second is 30 passes: the most relayed over any 30 passes of the match.
+        m_relayedAt[pass % kWindow] = relayed;
+        if (++m_passesCounted >= kWindow)
+        {
+            m_peakFrames = std::max(m_peakFrames, relayed - m_relayedAt[(pass + 1) % kWindow]);
+        }
         const uint32_t limit = m_maxTurns != 0 ? m_maxTurns : std::numeric_limits<uint32_t>::max();
         if (m_transcript->AfterUpdate(m_game, limit) ||
             (IsMatchOver(*session) && controller->GetEventQueue()->IsCurrentPlayerIdle()))
@@ -216,8 +224,8 @@ void PeerMatch::PlayOwnTurn()
     EventQueue& queue = *controller.GetEventQueue();
     const uint32_t current = session.GetCurrentPlayer();
     const Player* player = session.GetPlayer(current);
-    if (!controller.IsPlaying() || IsMatchOver(session) || player == nullptr || !player->IsLocalHuman() ||
-        player->IsKilled() || player->IsEliminated())
+    if (!controller.IsPlaying() || IsMatchOver(session) || session.IsEndPending() || player == nullptr ||
+        !player->IsLocalHuman() || player->IsKilled() || player->IsEliminated())
     {
         return;
     }
@@ -251,14 +259,7 @@ void PeerMatch::PlayOwnTurn()
     {
         return;
     }
-    const CommandSink post = [&](GameEvent* made) {
-        const SharedPtr<GameEvent> event(made);
-        if (IsSendableEventType(event->GetEventType()))
-        {
-            m_sentAt.push_back(m_pass);
-        }
-        queue.PostEvent(current, event, true);
-    };
+    const CommandSink post = [&](GameEvent* made) { queue.PostEvent(current, SharedPtr<GameEvent>(made), true); };
     if (m_job != nullptr)
     {
         const std::vector<AiAction>& plan = brain->GetActionList();
@@ -272,26 +273,11 @@ void PeerMatch::PlayOwnTurn()
             }
             // One record at a time, each played before the next is made from the board.
             AiActionToCommands(record, static_cast<int32_t>(current), post, *session.GetBoard(), false);
-            CountPeak();
             return;
         }
     }
     m_turnEnded = true;
     ++m_ownTurnsEnded;
-    m_sentAt.push_back(m_pass);
     EndCurrentTurn(controller, true);
-    CountPeak();
 }
 
-void PeerMatch::CountPeak()
-{
-    while (m_windowStart < m_sentAt.size() && m_sentAt[m_windowStart] + kPassesPerSecond <= m_pass)
-    {
-        ++m_windowStart;
-    }
-    const uint32_t frames = static_cast<uint32_t>(m_sentAt.size() - m_windowStart);
-    if (frames > m_peakFrames)
-    {
-        m_peakFrames = frames;
-    }
-}

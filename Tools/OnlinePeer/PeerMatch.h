@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <memory>
 #include <set>
-#include <string>
-#include <vector>
 
 class AiThreadJob;
 class AiWorldState;
@@ -26,8 +24,9 @@ public:
     PeerMatch(const PeerMatch&) = delete;
     PeerMatch& operator=(const PeerMatch&) = delete;
 
-    // After every pass of the game; pass counts the passes (each 1/30 s of the peer's clock).
-    void Update(uint64_t pass);
+    // After every pass of the game; pass counts the passes (each 1/30 s of the peer's clock),
+    // relayed the packets this peer has handed to the service to relay so far.
+    void Update(uint64_t pass, uint64_t relayed);
     // A sequenced message heard: an ended transcript is told on the rematch channel.
     void OnSequenced(uint64_t sender, uint32_t channel);
     // This transcript has ended and every other person of the match said theirs had.
@@ -41,7 +40,6 @@ private:
 
     void PlayOwnTurn();
     void EndTranscript();
-    void CountPeak();
 
     Game& m_game;
     OnlineSystem& m_online;
@@ -50,6 +48,9 @@ private:
     std::FILE* m_out;
     std::unique_ptr<Transcript> m_transcript;
     bool m_ended = false;
+    // Passes since the end was told: the message goes out with the passes after it, and a peer that
+    // left at once would take it with it.
+    uint32_t m_passesSinceEnd = 0;
     std::set<uint64_t> m_others;
     std::set<uint64_t> m_othersEnded;
     // The turn being played by this seat: round and turn numbers, the plan and how far it went.
@@ -59,9 +60,10 @@ private:
     size_t m_next = 0;
     bool m_turnEnded = false;
     uint32_t m_ownTurnsEnded = 0;
-    // The passes in which this seat sent each frame to the others, and the most in any 30 passes.
-    uint64_t m_pass = 0;
-    std::vector<uint64_t> m_sentAt;
-    size_t m_windowStart = 0;
-    uint32_t m_peakFrames = 0;
+    // The relayed count at each of the last second's passes, and the most relayed in any second of
+    // the match.
+    static constexpr uint64_t kWindow = 31;
+    uint64_t m_relayedAt[kWindow] = {};
+    uint64_t m_passesCounted = 0;
+    uint64_t m_peakFrames = 0;
 };

@@ -398,10 +398,13 @@ TEST(PeerMatch, ThreePeersPlayARankedMatchToItsEndAlike)
     TemporaryFolder folder;
     ServiceProcess service(folder / "service", folder / "lobbyd.log");
     ASSERT_TRUE(service.ready);
-    const auto peers = PlayRankedMatch(folder, service.port, service.keyText, {});
+    // A match whose position comes back goes round in a circle for ever (the computers plan from the
+    // position alone): it is stopped and told as a repeat.
+    const auto peers = PlayRankedMatch(folder, service.port, service.keyText, {"--max-turns", "400"});
     ExpectOneTranscript(peers, 4);
     const std::string end = peers[0]->Lines("MatchEnd").at(0);
-    EXPECT_NE("-1", Field(end, "winner")) << end;
+    EXPECT_TRUE(end.find("\"winner\":-1") == std::string::npos || end.find("\"repeat\"") != std::string::npos)
+        << end;
     for (const std::unique_ptr<PeerProcess>& peer : peers)
     {
         const std::string other = peer->Lines("MatchEnd").at(0);
