@@ -193,8 +193,11 @@ void PeerMatch::Update(uint64_t pass, uint64_t relayed)
             m_peakFrames = std::max(m_peakFrames, relayed - m_relayedAt[(pass + 1) % kWindow]);
         }
         const uint32_t limit = m_maxTurns != 0 ? m_maxTurns : std::numeric_limits<uint32_t>::max();
+        // A match won routes out of itself once its victory has been shown: the transcript ends then
+        // at the latest, while the session is still there.
         if (m_transcript->AfterUpdate(m_game, limit) ||
-            (IsMatchOver(*session) && controller->GetEventQueue()->IsCurrentPlayerIdle()))
+            (IsMatchOver(*session) &&
+             (controller->GetEventQueue()->IsCurrentPlayerIdle() || m_game.GetState() != kGameStateInMatch)))
         {
             EndTranscript();
         }
