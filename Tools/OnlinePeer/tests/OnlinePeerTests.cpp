@@ -393,8 +393,9 @@ std::string Placings(const std::string& line)
     return at == std::string::npos ? std::string() : line.substr(at, line.find(']', at) - at);
 }
 
-// Off by default: one run in two still stalls after the match's end (no packet relayed, every peer
-// in the room) for a cause not yet found. Run it with --gtest_also_run_disabled_tests.
+// Off by default: in one run of three the peers' transcripts parted after some fifty turns (other
+// hashes at the same turn), and the peer left behind waited for ever. Cause not found yet. Run it
+// with --gtest_also_run_disabled_tests.
 TEST(PeerMatch, DISABLED_ThreePeersPlayARankedMatchToItsEndAlike)
 {
     TemporaryFolder folder;
