@@ -4,18 +4,17 @@
 # the target optimised-tests, and runs the label optimised there. docs/testing.md says why each is.
 set(VELLMOOR_OPTIMISED_TESTS
     online_tests ai_tests model_tests events_tests match_tests match_long_tests tutorial_long_tests sim_tests app_tests app_image_tests
-    render_image_tests world_image_tests net_tests lobbyd_tests)
+    render_image_tests world_image_tests net_tests lobbyd_tests peer_tests)
 # Suites too slow under the sanitisers for what they add there: they run in the optimised tree only,
 # and the code they reach runs under the sanitisers in shorter tests.
 set(VELLMOOR_OPTIMISED_ONLY SimWholeMatch Levels/SimMatch MatchRecord ShippedLevels Shapes/LookSheet LanguageImage
-    TutorialImage)
+    TutorialImage PeerMatch)
 # The suites that take a minute or more under the sanitisers, with their seconds there on two busy
 # processors. ctest starts the costliest tests first, but learns their costs only from a run before:
 # a fresh clone would start these last and end on one of them alone while the other processor idles.
 set(VELLMOOR_SUITE_COSTS SimTool=215 ModelPictures=195 MenuImage=150 HudImage=107 MatchFrame=80
     DevelopmentMatch=68 MovieImage=64 PlayedMatch=130 MatchFrame/MatchFrameResized=130
-    RootPackageDeathTest=35 LoadingScreen=33
-    PostgresLobbyStore=30)
+    RootPackageDeathTest=35 LoadingScreen=33 PostgresLobbyStore=30 PeerMatchOpening=90)
 add_custom_target(optimised-tests)
 
 # vellmoor_optimised_test(<test> [ONLY]): a test added with add_test that the optimised tree runs

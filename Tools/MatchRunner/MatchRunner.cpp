@@ -1,24 +1,14 @@
 #include "MatchRunner/MatchRunner.h"
 
-#include "Audio/AudioProperties.h"
-#include "Core/Delegate.h"
-#include "Core/FileSystem.h"
-#include "Core/HashedName.h"
-#include "Core/Linux/DataFolder.h"
-#include "Core/PackageLoader.h"
+#include "MatchRunner/HeadlessContent.h"
+
 #include "Core/PausableTimer.h"
-#include "Core/ResourceScope.h"
-#include "Core/Serialisable.h"
-#include "Core/StringTable.h"
 #include "Input/GameInput.h"
-#include "Particles/ParticleSystemConfiguration.h"
-#include "Render/NullRenderServices.h"
 #include "ai/AiWorldState.h"
 #include "ai/MotherBrain.h"
 #include "app/Game.h"
 #include "app/MatchTranscript.h"
 #include "events/EventQueue.h"
-#include "events/GameCommandFactory.h"
 #include "lobby/OnlineSystem.h"
 #include "model/Board.h"
 #include "model/GameProperties.h"
@@ -30,10 +20,8 @@
 #include "model/Tile.h"
 #include "online/GameSetup.h"
 #include "progress/GameEventListener.h"
-#include "progress/SaveManager.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiSystem.h"
-#include "world/Vegetation.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -122,32 +110,12 @@ private:
     float m_frameSeconds = 0.0f;
 };
 
-// Beside the tool in a build tree, or under share/vellmoor when installed: found from the running
-// program, so a run through PATH finds it too; else beside the path it was started by.
-std::string DefaultPackage(const char* programPath)
-{
-    std::string folder = FindDataFolder();
-    if (folder.empty())
-    {
-        const std::string path = programPath != nullptr ? programPath : "";
-        const size_t slash = path.rfind('/');
-        folder = (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/../data";
-    }
-    return folder + "/KZRGame.OstrinResourcePC_Linux";
-}
-
 struct MatchResult
 {
     int32_t winner = -1;
     uint32_t turns = 0;
 };
 
-class PackageLoad
-{
-public:
-    void OnLoaded() { loaded = true; }
-    bool loaded = false;
-};
 } // namespace
 
 const char* GetSimUsage()
@@ -326,52 +294,13 @@ MatchResult PlayMatch(const SimOptions& options, uint32_t gameIndex, uint64_t se
 int RunSimulation(const SimOptions& options, const char* programPath, std::FILE* out, std::FILE* err,
                   SimStats* stats)
 {
-    const std::string package = !options.package.IsEmpty() ? std::string(options.package.Text()) : DefaultPackage(programPath);
-    std::FILE* probe = std::fopen(package.c_str(), "rb");
-    if (probe == nullptr)
-    {
-        std::fprintf(err, "vellmoor-sim: cannot open the root package '%s' (build the content target)\n",
-                     package.c_str());
-        return 1;
-    }
-    std::fclose(probe);
-
-    FileSystem::Create();
-    StringTableManager::Create();
-    SerialisableManager::Create();
-    RegisterGamePropertyTypes();
-    // Every class in the package must be known to load it, the audio record's, the day's look and
-    // the effects' too, in the game's order.
-    RegisterAudioTypes();
-    RegisterWorldRecordTypes();
-    RegisterParticleTypes();
-    RegisterCommandTypes();
-    // No dialogs and no saving: a run of the runner leaves no files.
-    SaveManager::CreateInstance(nullptr, GameSettings(1280, 720));
-    SaveManager::Instance()->DisableSaving();
-    // The package's models, materials and textures load as records; nothing is drawn.
-    auto render = std::make_unique<NullRenderServices>();
-    ResourceScope* scope = ResourceScope::Create(HashedName("Game").Value());
-    PackageLoad load;
-    LoadPackage(scope, package.c_str(), MakeDelegate(&load, &PackageLoad::OnLoaded), render->GetDevice());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!load.loaded && std::chrono::steady_clock::now() < deadline)
-    {
-        FileSystem::Update();
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
-    }
+    const std::string package =
+        !options.package.IsEmpty() ? std::string(options.package.Text()) : DefaultRootPackage(programPath);
+    HeadlessContent content;
     int code = 0;
-    if (!load.loaded)
+    if (!content.Load(package, "vellmoor-sim", err))
     {
-        std::fprintf(err, "vellmoor-sim: the root package '%s' did not load\n", package.c_str());
         code = 1;
-    }
-    else
-    {
-        LoadGameProperties(scope);
-    }
-    if (code != 0)
-    {
     }
     else if (options.level < 0 || static_cast<size_t>(options.level) >= GetLevels().Size())
     {
@@ -407,7 +336,8 @@ int RunSimulation(const SimOptions& options, const char* programPath, std::FILE*
             game.SetPlansWithinTheFrame(true);
             double aiSecondsMax = 0.0;
             const auto start = std::chrono::steady_clock::now();
-            const MatchResult result = PlayMatch(options, g, options.seed + g, game, scope, out, err, aiSecondsMax, stats);
+            const MatchResult result =
+                PlayMatch(options, g, options.seed + g, game, content.GetScope(), out, err, aiSecondsMax, stats);
             if (result.winner == -2)
             {
                 code = 1;
@@ -437,11 +367,5 @@ int RunSimulation(const SimOptions& options, const char* programPath, std::FILE*
             std::fprintf(out, "{\"games\":%u,\"wins\":[%s]}\n", options.games, list.c_str());
         }
     }
-    SaveManager::DestroyInstance();
-    delete scope;
-    render.reset();
-    SerialisableManager::Destroy();
-    StringTableManager::Destroy();
-    FileSystem::Destroy();
     return code;
 }

@@ -1,5 +1,8 @@
 #include "OnlinePeer/OnlinePeer.h"
 
+#include "MatchRunner/HeadlessContent.h"
+#include "OnlinePeer/PeerMatch.h"
+
 #include "Core/ByteReader.h"
 #include "Core/Delegate.h"
 #include "Core/Linux/PerformanceCounter.h"
@@ -51,6 +54,7 @@ constexpr double kStepSeconds = 1.0 / 30.0;
 // A pass that waits on the network gives the processor back for this long, so the peer's clock
 // runs at most some seven times faster than the service's: no protocol time-out comes early.
 constexpr auto kIdlePause = std::chrono::milliseconds(5);
+constexpr auto kPlayingPause = std::chrono::milliseconds(1);
 // Passes (peer clock) to wait for the log-on: five minutes.
 constexpr uint32_t kLogOnPasses = 9000;
 
@@ -218,6 +222,8 @@ public:
     bool failed = false;
     // Whether a line was written since the flag was last cleared.
     bool m_heard = false;
+    // Told of every sequenced message while a match is played.
+    PeerMatch* match = nullptr;
 
 private:
     template <OnlineEvent Which, typename Method> void Listen(Method method)
@@ -263,6 +269,10 @@ private:
     {
         Line("{\"event\":\"SequencedMessageReceived\",\"id\":%" PRIu64 ",\"channel\":%u,\"size\":%zu}", id, channel,
              data.GetSize());
+        if (match != nullptr)
+        {
+            match->OnSequenced(id, channel);
+        }
     }
     void OnRoomDataReceived(ByteReader& data) { Line("{\"event\":\"RoomDataReceived\",\"size\":%zu}", data.GetSize()); }
     void OnRoomLeft()
@@ -283,7 +293,8 @@ private:
 class PeerMatchStarts : public MatchStartListener
 {
 public:
-    explicit PeerMatchStarts(PeerListener& listener) : m_listener(listener) {}
+    // With a game, the start is handed to it to be played, as the game's own queue does.
+    PeerMatchStarts(PeerListener& listener, Game* game) : m_listener(listener), m_game(game) {}
 
     void OnMatchStartReceived(PendingMatchStart*& start) override
     {
@@ -303,15 +314,20 @@ public:
         m_listener.Line("{\"event\":\"MatchStart\",\"seed\":%" PRIu64 ",\"order\":\"%s\",\"seat\":%u,\"host\":%d,"
                         "\"setup\":%" PRIu64 "}",
                         start->GetMatchId(), order.c_str(), start->GetLocalSlot(), start->IsLocalHost() ? 1 : 0, hash);
+        started = true;
+        if (m_game != nullptr)
+        {
+            m_game->OnMatchStartReceived(start);
+        }
         delete start;
         start = nullptr;
-        started = true;
     }
 
     bool started = false;
 
 private:
     PeerListener& m_listener;
+    Game* m_game;
 };
 } // namespace
 
@@ -365,7 +381,7 @@ bool ParsePeerOptions(int argc, const char* const* argv, PeerOptions& options, s
             continue;
         }
         if (option != "--lobby" && option != "--lobbykey" && option != "--create" && option != "--search" &&
-            option != "--join" && option != "--leave")
+            option != "--join" && option != "--leave" && option != "--ai" && option != "--max-turns")
         {
             error = "unknown option '" + option + "'";
             return false;
@@ -401,6 +417,21 @@ bool ParsePeerOptions(int argc, const char* const* argv, PeerOptions& options, s
             }
             (search ? options.search : options.create) = true;
         }
+        else if (option == "--ai" || option == "--max-turns")
+        {
+            int32_t number = 0;
+            if (option == "--ai" ? !ParseNumber(value, number) || number > 2
+                                 : !ParseNumber(value, number) || number == 0 || number > 100000)
+            {
+                error = option == "--ai" ? "--ai takes a computer level 0, 1 or 2, not '" + value + "'"
+                                         : "--max-turns takes a count 1 to 100000, not '" + value + "'";
+                return false;
+            }
+            if (option == "--ai")
+                options.ai = number;
+            else
+                options.maxTurns = static_cast<uint32_t>(number);
+        }
         else
         {
             int32_t number = 0;
@@ -428,6 +459,16 @@ bool ParsePeerOptions(int argc, const char* const* argv, PeerOptions& options, s
         error = "--quickmatch and --room do not go with --create, --search or --join";
         return false;
     }
+    if (options.ai >= 0 && options.queue.kind == QueueRequest::Kind::None)
+    {
+        error = "--ai needs --quickmatch or --room";
+        return false;
+    }
+    if (options.maxTurns != 0 && options.ai < 0)
+    {
+        error = "--max-turns needs --ai";
+        return false;
+    }
     return true;
 }
 
@@ -438,6 +479,16 @@ int RunPeer(const PeerOptions& options, std::FILE* out, std::FILE* err)
     {
         std::fprintf(err, "vellmoor-peer: %s\n", problem.c_str());
         return 2;
+    }
+    // A peer that plays its match needs the levels and rules of the root package.
+    std::unique_ptr<HeadlessContent> content;
+    if (options.ai >= 0)
+    {
+        content = std::make_unique<HeadlessContent>();
+        if (!content->Load(DefaultRootPackage(nullptr), "vellmoor-peer", err))
+        {
+            return 1;
+        }
     }
     StartPlatform();
     PlatformServices& services = GetPlatformServices();
@@ -459,6 +510,12 @@ int RunPeer(const PeerOptions& options, std::FILE* out, std::FILE* err)
         // stepped counter.
         game.SetState(kGameStateFrontEnd);
         PeerListener listener(online, out);
+        std::unique_ptr<PeerMatch> match;
+        if (options.ai >= 0)
+        {
+            match = std::make_unique<PeerMatch>(game, online, options.ai, options.maxTurns, out);
+            listener.match = match.get();
+        }
 
         const auto pass = [&] {
             g_steps.fetch_add(1);
@@ -496,7 +553,7 @@ int RunPeer(const PeerOptions& options, std::FILE* out, std::FILE* err)
             {
                 online.SearchRooms(ToVector(options.filters));
             }
-            PeerMatchStarts starts(listener);
+            PeerMatchStarts starts(listener, match != nullptr ? &game : nullptr);
             OnlineQueue queue(online, starts);
             QueueRequestRunner runner(options.queue, online, queue, 26);
             runner.Start();
@@ -526,7 +583,13 @@ int RunPeer(const PeerOptions& options, std::FILE* out, std::FILE* err)
                     }
                     // A member leaves once it has the start; the host once the members have gone,
                     // so that its start reached them. Each quits when it is out of the room.
-                    if (starts.started && !leaving &&
+                    if (match != nullptr)
+                    {
+                        match->Update(static_cast<uint64_t>(g_steps.load()),
+                                      client != nullptr ? client->GetRelayedPacketCount() : 0);
+                    }
+                    const bool finished = match != nullptr ? match->IsDone() : starts.started;
+                    if (finished && !leaving &&
                         (!queue.IsHost() || online.GetGameRoomManager().GetMembers().Size() <= 1))
                     {
                         leaving = true;
@@ -571,12 +634,17 @@ int RunPeer(const PeerOptions& options, std::FILE* out, std::FILE* err)
                     code = 1;
                     break;
                 }
+                // While the match plays on this machine alone a pass waits less, but still gives the
+                // computer's planning thread the processor.
                 if (!listener.m_heard)
                 {
-                    std::this_thread::sleep_for(kIdlePause);
+                    std::this_thread::sleep_for(match == nullptr || match->IsWaitingOnOthers() ? kIdlePause
+                                                                                               : kPlayingPause);
                 }
             }
         }
+        listener.match = nullptr;
+        match.reset();
         game.SetOnlineSystem(nullptr);
     }
     SetPerformanceCounterReader(nullptr);

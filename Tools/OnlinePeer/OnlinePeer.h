@@ -26,12 +26,17 @@ struct PeerOptions
     // --quickmatch or --room and their words, as the game takes them: the peer readies its seat
     // once placed, tells the match start and quits.
     QueueRequest queue;
+    // With --quickmatch or --room: the computer level (0, 1 or 2) that plays the peer's own seat, so
+    // the peer plays the match it starts to its end rather than quit; -1: it quits at the start.
+    int32_t ai = -1;
+    // The transcript of the played match ends after that many turns; 0: at the match's end.
+    uint32_t maxTurns = 0;
     bool help = false;
 };
 
 // False with a message for an unknown option, a missing or malformed value, or options that do not
 // go together (--join without --search, --create with --search, --quickmatch or --room with any of
-// those or each other).
+// those or each other, --ai or --max-turns without --quickmatch or --room, --max-turns without --ai).
 bool ParsePeerOptions(int argc, const char* const* argv, PeerOptions& options, std::string& error);
 const char* GetPeerUsage();
 

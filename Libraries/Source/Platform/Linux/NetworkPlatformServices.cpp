@@ -723,6 +723,7 @@ bool NetworkPlatformServices::SendP2PPacket(uint64_t receiver, const void* data,
     WireWriter packet(LobbyMessage::Packet);
     packet.U64(receiver).Bytes(data, length);
     Send(packet.Get());
+    ++m_relayedPackets;
     m_peers.MarkAccepted(receiver);
     Pump();
     return true;

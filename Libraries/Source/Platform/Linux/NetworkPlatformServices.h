@@ -57,6 +57,8 @@ public:
     // The connection failed or ended, or the service refused the user.
     bool HasFailed() const { return m_failed; }
     uint64_t GetRefusedCount() const { return m_refusedCount; }
+    // Peer packets handed to the service to relay since the start.
+    uint64_t GetRelayedPacketCount() const { return m_relayedPackets; }
     // Nothing unsent, no answer awaited and no byte unread (for tests that pump until quiet).
     bool IsIdle() const;
     // Achievements earned offline: joined to the service's at the next statistics received, and
@@ -178,6 +180,7 @@ private:
     // Calls sent and not answered: the answer each gets should the connection end.
     std::map<PlatformCall, PlatformEvent> m_awaited;
     uint64_t m_refusedCount = 0;
+    uint64_t m_relayedPackets = 0;
 
     uint64_t m_lobby = 0;
     std::map<uint64_t, CachedLobby> m_lobbies;

@@ -1,0 +1,286 @@
+#include "OnlinePeer/PeerMatch.h"
+
+#include "Core/SharedPtr.h"
+#include "Platform/PlatformServices.h"
+#include "ai/AiActionToCommands.h"
+#include "ai/AiThreadJob.h"
+#include "ai/AiWorldState.h"
+#include "ai/MotherBrain.h"
+#include "app/Game.h"
+#include "app/MatchTranscript.h"
+#include "events/EventQueue.h"
+#include "events/GameEvent.h"
+#include "events/TurnEvents.h"
+#include "lobby/OnlineSystem.h"
+#include "match/MatchController.h"
+#include "match/RematchRequest.h"
+#include "model/MatchSession.h"
+#include "model/Player.h"
+#include "model/Rules.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+// The match's transcript as the peer's JSON lines: each turn a "MatchTranscript" event, the result a
+// "MatchEnd" event.
+class PeerMatch::Transcript
+{
+public:
+    Transcript(MatchController& controller, uint32_t players, std::FILE* out) : m_out(out)
+    {
+        m_stream = open_memstream(&m_buffer, &m_size);
+        if (m_stream != nullptr)
+        {
+            m_transcript =
+                std::make_unique<MatchTranscript>(controller, std::vector<int32_t>(players, 0), 0, false, m_stream, stderr);
+        }
+    }
+    ~Transcript()
+    {
+        m_transcript.reset();
+        if (m_stream != nullptr)
+        {
+            std::fclose(m_stream);
+        }
+        std::free(m_buffer);
+    }
+    Transcript(const Transcript&) = delete;
+    Transcript& operator=(const Transcript&) = delete;
+
+    bool IsOpen() const { return m_transcript != nullptr; }
+
+    // True once maxTurns turns have been told.
+    bool AfterUpdate(AiHost& host, uint32_t maxTurns)
+    {
+        const bool ended = m_transcript->AfterUpdate(host, maxTurns);
+        Forward();
+        return ended;
+    }
+
+    void Finish(uint32_t ownTurns, uint64_t peakFrames)
+    {
+        m_transcript->Finish();
+        std::fprintf(m_stream, ",\"own_turns\":%u,\"peak_frames\":%" PRIu64 "}\n", ownTurns, peakFrames);
+        Forward();
+    }
+
+private:
+    // Each whole line written since the last call, renamed as an event of the peer.
+    void Forward()
+    {
+        std::fflush(m_stream);
+        static const char kGame[] = "{\"game\":0,";
+        while (m_done < m_size)
+        {
+            const char* line = m_buffer + m_done;
+            const char* end = static_cast<const char*>(std::memchr(line, '\n', m_size - m_done));
+            if (end == nullptr)
+            {
+                return;
+            }
+            std::string text(line, end);
+            if (text.compare(0, sizeof kGame - 1, kGame) == 0)
+            {
+                const bool result = text.find("\"winner\"") != std::string::npos;
+                text = std::string("{\"event\":\"") + (result ? "MatchEnd" : "MatchTranscript") + "\"," +
+                       text.substr(sizeof kGame - 1);
+            }
+            std::fprintf(m_out, "%s\n", text.c_str());
+            m_done = static_cast<size_t>(end - m_buffer) + 1;
+        }
+        std::fflush(m_out);
+    }
+
+    std::FILE* m_out;
+    char* m_buffer = nullptr;
+    size_t m_size = 0;
+    size_t m_done = 0;
+    std::FILE* m_stream = nullptr;
+    std::unique_ptr<MatchTranscript> m_transcript;
+};
+
+PeerMatch::PeerMatch(Game& game, OnlineSystem& online, int32_t level, uint32_t maxTurns, std::FILE* out)
+    : m_game(game), m_online(online), m_level(level), m_maxTurns(maxTurns), m_out(out)
+{
+}
+
+PeerMatch::~PeerMatch()
+{
+    // The plan's thread goes before the snapshot it reads.
+    m_job.reset();
+    m_world.reset();
+}
+
+bool PeerMatch::IsDone() const
+{
+    // A second of passes to send the end before leaving.
+    if (!m_ended || m_passesSinceEnd < 30)
+    {
+        return false;
+    }
+    for (const uint64_t other : m_others)
+    {
+        if (m_othersEnded.count(other) == 0)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PeerMatch::IsWaitingOnOthers() const
+{
+    const MatchController* controller = m_game.GetMatchController();
+    const MatchSession* session = controller != nullptr ? controller->GetMatchSession() : nullptr;
+    // The seat's own plan thinks on a thread while the passes go on: slowly, so that its turn's
+    // time is not spent before it plays.
+    if (session == nullptr || controller->GetEventQueue() == nullptr || m_ended ||
+        (m_job != nullptr && !m_job->IsDone()))
+    {
+        return true;
+    }
+    const Player* current = session->GetPlayer(session->GetCurrentPlayer());
+    return current != nullptr && current->IsRemoteHuman() && controller->GetEventQueue()->IsCurrentPlayerIdle();
+}
+
+void PeerMatch::OnSequenced(uint64_t sender, uint32_t channel)
+{
+    if (channel == kRematchChannel)
+    {
+        m_othersEnded.insert(sender);
+    }
+}
+
+void PeerMatch::Update(uint64_t pass, uint64_t relayed)
+{
+    MatchController* controller = m_game.GetMatchController();
+    MatchSession* session = controller != nullptr ? controller->GetMatchSession() : nullptr;
+    if (m_ended)
+    {
+        ++m_passesSinceEnd;
+    }
+    if (session == nullptr || controller->GetEventQueue() == nullptr)
+    {
+        return;
+    }
+    if (m_transcript == nullptr && !m_ended)
+    {
+        m_transcript = std::make_unique<Transcript>(*controller, session->GetNumPlayers(), m_out);
+        for (uint32_t i = 0; i < session->GetNumPlayers(); ++i)
+        {
+            const Player& player = *session->GetPlayer(i);
+            if (player.IsRemoteHuman())
+            {
+                m_others.insert(player.GetNetworkId());
+            }
+        }
+        if (!m_transcript->IsOpen())
+        {
+            std::fprintf(stderr, "vellmoor-peer: no memory for the transcript\n");
+            m_transcript.reset();
+            EndTranscript();
+        }
+    }
+    if (!m_ended)
+    {
+        // One second is 30 passes: the most relayed over any 30 passes of the match.
+        m_relayedAt[pass % kWindow] = relayed;
+        if (++m_passesCounted >= kWindow)
+        {
+            m_peakFrames = std::max(m_peakFrames, relayed - m_relayedAt[(pass + 1) % kWindow]);
+        }
+        const uint32_t limit = m_maxTurns != 0 ? m_maxTurns : std::numeric_limits<uint32_t>::max();
+        // A match won routes out of itself once its victory has been shown: the transcript ends then
+        // at the latest, while the session is still there.
+        if (m_transcript->AfterUpdate(m_game, limit) ||
+            (IsMatchOver(*session) &&
+             (controller->GetEventQueue()->IsCurrentPlayerIdle() || m_game.GetState() != kGameStateInMatch)))
+        {
+            EndTranscript();
+        }
+    }
+    PlayOwnTurn();
+}
+
+void PeerMatch::EndTranscript()
+{
+    if (m_transcript != nullptr)
+    {
+        m_transcript->Finish(m_ownTurnsEnded, m_peakFrames);
+        m_transcript.reset();
+    }
+    m_ended = true;
+    // Told as a request for another match, which is what a person does at the results: the others
+    // leave only once every transcript has ended, so no departure reaches a match still played.
+    uint8_t bytes[kRematchRequestSize];
+    WriteRematchRequest(GetUserId(), bytes);
+    m_online.SendSequenced(kRematchChannel, bytes, sizeof bytes);
+}
+
+void PeerMatch::PlayOwnTurn()
+{
+    MatchController& controller = *m_game.GetMatchController();
+    MatchSession& session = *controller.GetMatchSession();
+    EventQueue& queue = *controller.GetEventQueue();
+    const uint32_t current = session.GetCurrentPlayer();
+    const Player* player = session.GetPlayer(current);
+    if (!controller.IsPlaying() || IsMatchOver(session) || session.IsEndPending() || player == nullptr ||
+        !player->IsLocalHuman() || player->IsKilled() || player->IsEliminated())
+    {
+        return;
+    }
+    const int64_t key = (static_cast<int64_t>(session.GetRoundNumber()) << 32) | session.GetTurnNumber();
+    MotherBrain* brain = m_game.GetBrain(current);
+    if (key != m_turnKey)
+    {
+        // Planned once the turn's start has been played on this machine, as the other peers will
+        // have played it before they see a command of it.
+        if (!queue.IsCurrentPlayerIdle())
+        {
+            return;
+        }
+        m_turnKey = key;
+        m_next = 0;
+        m_turnEnded = false;
+        m_job.reset();
+        m_world = std::make_unique<AiWorldState>(controller.GetConnectivityMap());
+        if (controller.GetConnectivityMap().Get() != nullptr && brain != nullptr)
+        {
+            m_world->FillFromGame(session);
+            // Only this copy is told the level: the session keeps the seat a person's, as every
+            // other peer has it.
+            m_world->GetPlayer(static_cast<uint32_t>(m_world->GetCurrentPlayer())).computerLevel = m_level;
+            m_game.SetAiTimeLimit(1e9f);
+            m_job = std::make_unique<AiThreadJob>(*brain, *m_world, m_game, true);
+            m_job->Start();
+        }
+    }
+    if (m_turnEnded || !queue.IsCurrentPlayerIdle() || (m_job != nullptr && !m_job->IsDone()))
+    {
+        return;
+    }
+    const CommandSink post = [&](GameEvent* made) { queue.PostEvent(current, SharedPtr<GameEvent>(made), true); };
+    if (m_job != nullptr)
+    {
+        const std::vector<AiAction>& plan = brain->GetActionList();
+        while (m_next < plan.size())
+        {
+            const AiAction& record = plan[m_next++];
+            if (record.type == kAiEndTurn)
+            {
+                m_next = plan.size();
+                break;
+            }
+            // One record at a time, each played before the next is made from the board.
+            AiActionToCommands(record, static_cast<int32_t>(current), post, *session.GetBoard(), false);
+            return;
+        }
+    }
+    m_turnEnded = true;
+    ++m_ownTurnsEnded;
+    EndCurrentTurn(controller, true);
+}
+

@@ -1,0 +1,69 @@
+#pragma once
+// The match a peer was started into, played to its end without a window: the peer's own seat by a
+// computer of a chosen level whose commands go to the other peers as a person's would, every turn
+// told as a JSON line with a hash of the board, and the end agreed with the other people before
+// anyone leaves the room.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <set>
+
+class AiThreadJob;
+class AiWorldState;
+class Game;
+class MatchTranscript;
+class OnlineSystem;
+
+class PeerMatch
+{
+public:
+    // level: 0, 1 or 2. maxTurns: the transcript ends after that many turns (0: at the match's end);
+    // the seat goes on playing until every other person has ended theirs too.
+    PeerMatch(Game& game, OnlineSystem& online, int32_t level, uint32_t maxTurns, std::FILE* out);
+    ~PeerMatch();
+    PeerMatch(const PeerMatch&) = delete;
+    PeerMatch& operator=(const PeerMatch&) = delete;
+
+    // After every pass of the game; pass counts the passes (each 1/30 s of the peer's clock),
+    // relayed the packets this peer has handed to the service to relay so far.
+    void Update(uint64_t pass, uint64_t relayed);
+    // A sequenced message heard: an ended transcript is told on the rematch channel.
+    void OnSequenced(uint64_t sender, uint32_t channel);
+    // This transcript has ended and every other person of the match said theirs had.
+    bool IsDone() const;
+    // Nothing moves here until a peer sends: no match yet, a person elsewhere to play, or the
+    // others' ends to hear.
+    bool IsWaitingOnOthers() const;
+
+private:
+    class Transcript;
+
+    void PlayOwnTurn();
+    void EndTranscript();
+
+    Game& m_game;
+    OnlineSystem& m_online;
+    int32_t m_level;
+    uint32_t m_maxTurns;
+    std::FILE* m_out;
+    std::unique_ptr<Transcript> m_transcript;
+    bool m_ended = false;
+    // Passes since the end was told: the message goes out with the passes after it, and a peer that
+    // left at once would take it with it.
+    uint32_t m_passesSinceEnd = 0;
+    std::set<uint64_t> m_others;
+    std::set<uint64_t> m_othersEnded;
+    // The turn being played by this seat: round and turn numbers, the plan and how far it went.
+    int64_t m_turnKey = -1;
+    std::unique_ptr<AiWorldState> m_world;
+    std::unique_ptr<AiThreadJob> m_job;
+    size_t m_next = 0;
+    bool m_turnEnded = false;
+    uint32_t m_ownTurnsEnded = 0;
+    // The relayed count at each of the last second's passes, and the most relayed in any second of
+    // the match.
+    static constexpr uint64_t kWindow = 31;
+    uint64_t m_relayedAt[kWindow] = {};
+    uint64_t m_passesCounted = 0;
+    uint64_t m_peakFrames = 0;
+};
