@@ -52,8 +52,8 @@ struct AudioTestLine
 };
 const AudioTestLine kAudioTestLines[kAudioTestItemCount] = {
     {"1D Sound:", false},      {kNoneAvailable, true},   {"", false},
-    {"3D Sound:", false},      {kNoneAvailable, true},   {kNoneAvailable, false},
-    {kNoneAvailable, false},   {"", false},              {"Music:", false},
+    {"3D Sound:", false},      {kNoneAvailable, true},   {kNoneAvailable, true},
+    {kNoneAvailable, true},    {"", false},              {"Music:", false},
     {"Next music", true},      {"", false},              {"Master volume: 100", true},
     {"Sound volume: 100", true}, {"Music volume: 100", true},
 };

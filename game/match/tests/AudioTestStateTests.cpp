@@ -113,11 +113,12 @@ TEST(AudioTestState, F12OpensItOnlyWhereTheDebugMenuMayAndNeverOnline)
 // scroll keys move it with the marker shown; the volume lines step by 0.05; Escape leaves.
 TEST(AudioTestState, PlaysWrapsStepsVolumesAndMovesTheThreeDSound)
 {
-    // Down moves the selection: 1-D sound (item 1), 3-D sound (4), next music (9), master (11).
+    // Down moves the selection: 1-D sound (item 1), 3-D sound (4), its distance lines (5, 6), next
+    // music (9), master (11).
     AudioTestRig rig(OpenWithF12() + Keys(40, {"Right", "Right", "Left", "Enter"}) + "frame 60 wait idle\n" +
                      Keys(70, {"Enter"}) + "frame 80 wait idle\n" + Keys(90, {"Down"}) +
                      "frame 100 key down D\nframe 110 key up D\nframe 111 wait idle\n" +
-                     Keys(120, {"Down", "Down", "Left", "Left", "Right", "Escape"}));
+                     Keys(120, {"Down", "Down", "Down", "Down", "Left", "Left", "Right", "Escape"}));
     rig.Start({kSeatHuman, kSeatComputer});
     AudioTestKit::AudioRig audio;
     audio.Add1D("alpha");
@@ -131,6 +132,15 @@ TEST(AudioTestState, PlaysWrapsStepsVolumesAndMovesTheThreeDSound)
     EXPECT_EQ(rig.Text(kAudioTest3DSound), "--- gamma---");
     EXPECT_EQ(rig.Text(kAudioTestMasterVolume), "Master volume: 100");
     EXPECT_EQ(rig.Menu().GetCurrentItem()->GetId(), kAudioTest1DSound);
+    std::vector<uint32_t> selectable;
+    for (uint32_t item = 0; item < kAudioTestItemCount; ++item)
+    {
+        if (rig.Menu().GetItem(item)->IsEnabled())
+        {
+            selectable.push_back(item);
+        }
+    }
+    EXPECT_EQ(selectable, (std::vector<uint32_t>{1, 4, 5, 6, 9, 11, 12, 13})) << "all but headings and blanks";
 
     // Right, Right wraps to alpha, Left back to beta; Enter plays beta.
     ASSERT_TRUE(rig.RunUntil([&] { return rig.devices.source.GetFrame() >= 60; }));
@@ -150,7 +160,7 @@ TEST(AudioTestState, PlaysWrapsStepsVolumesAndMovesTheThreeDSound)
     EXPECT_EQ(rig.Text(kAudioTestCameraDistance).rfind("Real CamDist: ", 0), 0u) << rig.Text(kAudioTestCameraDistance);
     EXPECT_EQ(rig.Text(kAudioTestListenerDistance).rfind("Fake CamDist: ", 0), 0u);
 
-    // Down twice reaches the master volume: two steps down and one up leave 0.95.
+    // Down four times reaches the master volume: two steps down and one up leave 0.95.
     ASSERT_TRUE(rig.Play());
     EXPECT_NEAR(GetSoundGroupVolume(0), 0.95f, 1e-4f);
     EXPECT_FALSE(rig.Session().HasDebugMenu()) << "Escape closed the page";
