@@ -245,6 +245,7 @@ void PeerMatch::PlayOwnTurn()
         m_turnKey = key;
         m_next = 0;
         m_turnEnded = false;
+        m_timerHeld = false;
         m_job.reset();
         m_world = std::make_unique<AiWorldState>(controller.GetConnectivityMap());
         if (controller.GetConnectivityMap().Get() != nullptr && brain != nullptr)
@@ -258,7 +259,22 @@ void PeerMatch::PlayOwnTurn()
             m_job->Start();
         }
     }
-    if (m_turnEnded || !queue.IsCurrentPlayerIdle() || (m_job != nullptr && !m_job->IsDone()))
+    if (m_job != nullptr && !m_job->IsDone())
+    {
+        // The turn's time does not run while the plan thinks: the peer's clock runs ahead of the
+        // thread's, so a plan could be timed out on a busy machine, go on thinking into the next
+        // turn and share the evaluation budget with the computer seat's plan there. Held each pass,
+        // as the end of any blocking action lets the timer run again.
+        session.ControlTurnTimer(kTurnTimerStop, controller.GetTimeLimit());
+        m_timerHeld = true;
+        return;
+    }
+    if (m_timerHeld)
+    {
+        m_timerHeld = false;
+        session.ControlTurnTimer(kTurnTimerRun, controller.GetTimeLimit());
+    }
+    if (m_turnEnded || !queue.IsCurrentPlayerIdle())
     {
         return;
     }

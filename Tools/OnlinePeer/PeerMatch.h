@@ -59,6 +59,8 @@ private:
     std::unique_ptr<AiThreadJob> m_job;
     size_t m_next = 0;
     bool m_turnEnded = false;
+    // The turn timer was stopped while this seat's plan thought.
+    bool m_timerHeld = false;
     uint32_t m_ownTurnsEnded = 0;
     // The relayed count at each of the last second's passes, and the most relayed in any second of
     // the match.

@@ -34,26 +34,6 @@ GameSetup* CreateComputerMatchSetup(int32_t level, const std::vector<int32_t>& s
     return setup;
 }
 
-class MatchTranscript::TurnWatcher : public GameEventListener
-{
-public:
-    explicit TurnWatcher(const MatchSession& session) : m_session(session) {}
-    void OnTurnStarted(int32_t player) override
-    {
-        started = true;
-        nextPlayer = player;
-        // A player whose last tiles sank in the turn before gets a turn start, then is eliminated
-        // without playing.
-        nextPlays = !IsPlayerDefeated(m_session, player);
-    }
-    bool started = false;
-    int32_t nextPlayer = 0;
-    bool nextPlays = true;
-
-private:
-    const MatchSession& m_session;
-};
-
 namespace
 {
 // A hash of what the rules decide on the board and of the players: layers, owners, soldiers,
@@ -90,6 +70,30 @@ uint64_t BoardHash(const MatchSession& session)
 }
 } // namespace
 
+class MatchTranscript::TurnWatcher : public GameEventListener
+{
+public:
+    explicit TurnWatcher(const MatchSession& session) : m_session(session) {}
+    void OnTurnStarted(int32_t player) override
+    {
+        started = true;
+        nextPlayer = player;
+        // A player whose last tiles sank in the turn before gets a turn start, then is eliminated
+        // without playing.
+        nextPlays = !IsPlayerDefeated(m_session, player);
+        // Taken here, at one point of the turn chain: after the update that started the turn, the
+        // next player's commands that had already arrived from the network may have been played too.
+        hash = BoardHash(m_session);
+    }
+    bool started = false;
+    uint64_t hash = 0;
+    int32_t nextPlayer = 0;
+    bool nextPlays = true;
+
+private:
+    const MatchSession& m_session;
+};
+
 MatchTranscript::MatchTranscript(MatchController& controller, const std::vector<int32_t>& seatLevels,
                                  uint32_t gameIndex, bool watch, std::FILE* out, std::FILE* err)
     : m_session(*controller.GetMatchSession()), m_seatLevels(seatLevels), m_gameIndex(gameIndex), m_watch(watch),
@@ -98,10 +102,9 @@ MatchTranscript::MatchTranscript(MatchController& controller, const std::vector<
     controller.GetListenerGroup()->Add(SharedPtr<GameEventListener>(m_watcher));
 }
 
-void MatchTranscript::WriteTurn()
+void MatchTranscript::WriteTurn(uint64_t hash)
 {
     ++m_turnsEnded;
-    const uint64_t hash = BoardHash(m_session);
     if (m_out != nullptr)
     {
         std::fprintf(m_out, "{\"game\":%u,\"turn\":%u,\"player\":%d,\"hash\":\"%016llx\"}\n", m_gameIndex, m_turnsEnded,
@@ -122,8 +125,8 @@ bool MatchTranscript::AfterUpdate(AiHost& host, uint32_t maxTurns)
     m_watcher->started = false;
     if (m_player >= 0 && m_plays)
     {
-        WriteTurn();
-        const uint64_t hash = BoardHash(m_session);
+        const uint64_t hash = m_watcher->hash;
+        WriteTurn(hash);
         const auto [seen, isNew] =
             m_positions.try_emplace(hash ^ (static_cast<uint64_t>(m_player) * 0x9E3779B97F4A7C15ull), m_turnsEnded);
         if (!isNew && m_repeatAt == 0)
@@ -151,7 +154,7 @@ void MatchTranscript::Finish()
     const bool over = IsMatchOver(m_session);
     if (m_player >= 0 && m_plays && over)
     {
-        WriteTurn();
+        WriteTurn(BoardHash(m_session));
     }
     m_winner = over ? GetLastPlayerLeft(m_session) : -1;
     std::string placings;

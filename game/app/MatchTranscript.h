@@ -52,7 +52,7 @@ public:
 private:
     class TurnWatcher;
 
-    void WriteTurn();
+    void WriteTurn(uint64_t hash);
 
     MatchSession& m_session;
     std::vector<int32_t> m_seatLevels;
