@@ -12,6 +12,7 @@
 #include "match/MatchController.h"
 #include "model/MatchSession.h"
 #include "model/Player.h"
+#include "progress/SaveManager.h"
 #include "ui/HudView.h"
 #include "ui/UiSystem.h"
 #include "world/CameraMaths.h"
@@ -96,6 +97,13 @@ bool MatchScriptHost::IsScreenShown(int32_t screen)
     const ScreenManager* screens = m_game.GetScreenManager();
     if (m_game.GetState() == kGameStateBoot || m_game.GetState() == kGameStateIntroMovie || screens == nullptr ||
         !screens->IsActive() || screens->GetCurrentScreen() != screen)
+    {
+        return false;
+    }
+    // The save's indicator and dialogs lie over every screen and take the clicks meant for it; a
+    // match's exit saves on its way to the menus.
+    const SaveManager* saves = SaveManager::Instance();
+    if (saves != nullptr && saves->IsBusy())
     {
         return false;
     }

@@ -13,10 +13,12 @@
 #include "Platform/PlatformHelpers.h"
 #include "Render/Window.h"
 #include "app/Game.h"
+#include "app/MatchScriptHost.h"
 #include "model/GeneralProperties.h"
 #include "match/MatchController.h"
 #include "online/GameSetup.h"
 #include "progress/SaveManager.h"
+#include "progress/tests/SaveManagerRig.h"
 #include "ui/LimitTo30Fps.h"
 #include "ui/ScreenManager.h"
 #include "ui/tests/ScreenTestSupport.h"
@@ -480,5 +482,47 @@ TEST_F(GameStates, ATutorialLessonAskedForDuringAMatchLeavesThroughStateThree)
     EXPECT_FALSE(m_screens.IsActive());
     EXPECT_EQ(m_screens.GetScreenSwitches(), 0u);
     EXPECT_EQ(m_game.GetState(), kGameStateFrontEnd);
+}
+
+// A save's indicator and its dialogs lie over whatever screen is current and take its clicks (the
+// exit of a match saves on the way to the main menu): a script's wait for the screen lasts until
+// they have gone.
+TEST_F(GameStates, AScriptWaitsForAScreenUntilTheSaveOverItHasGone)
+{
+    save_rig::ScopedSaveManager saves;
+    BootToFrontEnd();
+    saves.Progress();
+    MatchScriptHost host(m_game, 640, 480);
+    m_screens.SwitchScreen(kScreenMainMenu);
+    ASSERT_TRUE(host.IsScreenShown(kScreenMainMenu));
+
+    // The failed write disables saving once answered: last.
+    const struct
+    {
+        const char* what;
+        uint8_t result;
+        const char* answer;
+    } cases[] = {
+        {"the indicator of a write", kSaveResultWritten, nullptr},
+        {"the dialog of a failed write", kSaveResultDiskWrite, "btnLeft"},
+    };
+    for (const auto& c : cases)
+    {
+        saves.cloud->writeResults.push_back(c.result);
+        ASSERT_TRUE(saves.Manager().SavePlayerProgress()) << c.what;
+        for (int update = 0; update < 20 && saves.Manager().IsBusy(); ++update)
+        {
+            EXPECT_FALSE(host.IsScreenShown(kScreenMainMenu)) << c.what << ", update " << update;
+            m_game.Update();
+        }
+        if (c.answer != nullptr)
+        {
+            EXPECT_FALSE(host.IsScreenShown(kScreenMainMenu)) << c.what << " waits for its answer";
+            saves.dialogs.Release(c.answer);
+        }
+        EXPECT_FALSE(saves.Manager().IsBusy()) << c.what;
+        EXPECT_TRUE(host.IsScreenShown(kScreenMainMenu)) << c.what;
+        EXPECT_EQ(m_screens.GetCurrentScreen(), kScreenMainMenu);
+    }
 }
 } // namespace

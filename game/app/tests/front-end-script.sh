@@ -2,8 +2,9 @@
 # Input scripts driving the game's process on a display: the README's walk through the menus ends
 # with Escape on the main menu and status 0; a clip no interface has and a script that ends while a
 # match waits for its player each end with their line and status 2 (the bounds of waits are the
-# script reader's tests'). In French, German and Spanish (LANG): the settings and a step of the
-# first lesson, the first campaign map, and a local match, each left through the pause menu, each 0.
+# script reader's tests'). In French, German and Spanish (LANG): the settings, a step of the first
+# lesson and the first campaign map in one run, and a local match from the command line, each match
+# left through the pause menu, each run 0.
 # A new profile's first campaign map won, its story and results read, and back to the campaign: 0.
 # Usage: front-end-script.sh <vellmoor binary> walk|unknown-clip|languages|campaign
 set -uo pipefail
@@ -62,16 +63,16 @@ languages)
     lesson+="wait screen 18\npointer clip btnContinue\n${click}wait screen 18\npointer clip btnContinue\n$click"
     lesson+='wait turn\npointer tile 47\nwait idle\npointer tile 48\nwait idle\npointer tile 58\nwait idle\n'
     lesson+="pointer tile 59\nwait screen 18\npointer clip btnContinue\n${click}wait turn\n$leave_match"
-    lesson+='wait screen 1\nkey down Escape\nkey up Escape\n'
-    # The first map of the first faction's campaign, from its story page into the match and out.
-    campaign="${to_menu}pointer clip btnSinglePlayer\n${click}wait screen 14\npointer clip btnLeft\n$click"
+    # Back on the main menu (once the save of the match's exit has gone): the first map of the first
+    # faction's campaign, from its story page into the match and out.
+    campaign="wait screen 1\npointer clip btnSinglePlayer\n${click}wait screen 14\npointer clip btnLeft\n$click"
     campaign+="pointer clip map1\n${click}wait screen 15\npointer clip btnContinue\n${click}wait turn\n$leave_match"
     campaign+='wait screen 1\nkey down Escape\nkey up Escape\n'
+    # A match from the command line has no menu to come back to: its own run.
     leave="wait turn\n$leave_match"
     for language in fr_FR de_DE es_ES; do
         rm -rf "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
-        LANG=$language.UTF-8 expect 0 "" "$(printf '%b' "$lesson" | numbered)\n"
-        LANG=$language.UTF-8 expect 0 "" "$(printf '%b' "$campaign" | numbered)\n"
+        LANG=$language.UTF-8 expect 0 "" "$(printf '%b' "$lesson$campaign" | numbered)\n"
         LANG=$language.UTF-8 expect 0 "" "$(printf '%b' "$leave" | numbered)\n" --match level=0 seats=human,ai0
     done
     ;;
