@@ -299,11 +299,15 @@ public:
 
     void OnMatchStartReceived(PendingMatchStart*& start) override
     {
-        m_listener.Line("%s", DescribeMatchStart(*start).c_str());
         started = true;
         if (m_game != nullptr)
         {
+            // The game prints the same line itself.
             m_game->OnMatchStartReceived(start);
+        }
+        else
+        {
+            m_listener.Line("%s", DescribeMatchStart(*start).c_str());
         }
         delete start;
         start = nullptr;
