@@ -12,6 +12,7 @@
 #include "Platform/OnlineSettings.h"
 #include "Platform/PlatformServices.h"
 #include "app/Game.h"
+#include "lobby/MatchStartLine.h"
 #include "lobby/OnlineQueue.h"
 #include "lobby/OnlineSystem.h"
 #include "lobby/QueueOptions.h"
@@ -298,26 +299,15 @@ public:
 
     void OnMatchStartReceived(PendingMatchStart*& start) override
     {
-        Vector<uint8_t> bytes;
-        WriteGameSetup(*start->GetGameSetup(), bytes, 2);
-        // FNV-1a over the set-up's bytes: equal on every machine of the match.
-        uint64_t hash = 0xcbf29ce484222325ull;
-        for (const uint8_t byte : bytes)
-        {
-            hash = (hash ^ byte) * 0x100000001b3ull;
-        }
-        std::string order;
-        for (const uint32_t seat : start->GetSlotOrder())
-        {
-            order += (order.empty() ? "" : ",") + std::to_string(seat);
-        }
-        m_listener.Line("{\"event\":\"MatchStart\",\"seed\":%" PRIu64 ",\"order\":\"%s\",\"seat\":%u,\"host\":%d,"
-                        "\"setup\":%" PRIu64 "}",
-                        start->GetMatchId(), order.c_str(), start->GetLocalSlot(), start->IsLocalHost() ? 1 : 0, hash);
         started = true;
         if (m_game != nullptr)
         {
+            // The game prints the same line itself.
             m_game->OnMatchStartReceived(start);
+        }
+        else
+        {
+            m_listener.Line("%s", DescribeMatchStart(*start).c_str());
         }
         delete start;
         start = nullptr;

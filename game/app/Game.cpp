@@ -1,4 +1,5 @@
 #include "app/Game.h"
+#include "lobby/MatchStartLine.h"
 
 #include "Audio/AudioProperties.h"
 #include "ui/MoviePlayer.h"
@@ -27,6 +28,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <thread>
@@ -549,6 +551,12 @@ void Game::OnLobbyJoinRequested(uint64_t lobby)
 
 void Game::OnMatchStartReceived(PendingMatchStart*& start)
 {
+    // The machines of a quick match compare their starts by this line (as the headless peer's).
+    if (start != nullptr && start->GetGameSetup() != nullptr)
+    {
+        std::printf("%s\n", DescribeMatchStart(*start).c_str());
+        std::fflush(stdout);
+    }
     if (m_onlineSystem != nullptr)
     {
         m_onlineSystem->SetEnabled(false);

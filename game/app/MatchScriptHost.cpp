@@ -5,6 +5,7 @@
 #include "Movie/GFxMovieView.h"
 #include "app/Game.h"
 #include "events/InteractionStates.h"
+#include "lobby/OnlineQueue.h"
 #include "menus/QueueHudController.h"
 #include "ui/ScreenManager.h"
 #include "match/InteractionStateMachine.h"
@@ -23,6 +24,16 @@
 
 bool MatchScriptHost::IsConditionMet(InputScriptCondition condition)
 {
+    if (condition == kScriptWaitRoomFull)
+    {
+        // The overlay's room panel is open only once the room is full: before that its buttons
+        // are in the movie but not to be pressed.
+        const QueueHudController* controller = QueueHudController::Instance();
+        const QueueHud* overlay = controller != nullptr ? controller->GetOverlay() : nullptr;
+        const OnlineQueue* queue = OnlineQueue::Instance();
+        return overlay != nullptr && overlay->IsVisible() && overlay->IsOpen() && queue != nullptr &&
+               queue->IsInGameRoom() && queue->IsRoomFull();
+    }
     const MatchController* match = m_game.GetMatchController();
     if (match == nullptr || match->GetMatchSession() == nullptr || !match->IsPlaying())
     {

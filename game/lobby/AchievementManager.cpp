@@ -120,6 +120,13 @@ void AchievementManager::RequestStats(const StatsListener& onStats)
         m_pendingOps.PushBack(kOperationRequest);
         return;
     }
+    // A log-on under way is no refusal: the request is sent once it is done, so that the answer's
+    // time limit does not run through the game's own boot (the game asks at its start).
+    m_requestAfterLogOn = !m_services->BLoggedOn() && m_services->IsLoggingOn();
+    if (m_requestAfterLogOn)
+    {
+        return;
+    }
     if (!m_services->BLoggedOn())
     {
         Answer(kStatsNotLoggedOn);
@@ -273,6 +280,10 @@ bool AchievementManager::IsBusy() const
 
 void AchievementManager::Update()
 {
+    if (m_requestAfterLogOn && !m_services->IsLoggingOn())
+    {
+        RequestStats(m_onStats);
+    }
     if (m_state == kRequesting || m_state == kStoring)
     {
         m_timeouts.Update();

@@ -77,6 +77,8 @@ private:
 
     PlatformServices* m_services;
     bool m_statsReceived = false;
+    // Asked while the services still log on.
+    bool m_requestAfterLogOn = false;
     uint32_t m_appId = 0;
     bool m_achieved[kAchievementCount] = {};
     int32_t m_state = kIdle;

@@ -239,11 +239,12 @@ const char* ParseLine(std::vector<std::string> words, InputScript& script, uint3
         event.kind = ScriptEvent::kWait;
         event.a = count == 1 && arg(0) == "turn"   ? kScriptWaitTurn
                   : count == 1 && arg(0) == "idle" ? kScriptWaitIdle
+                  : count == 1 && arg(0) == "full" ? kScriptWaitRoomFull
                   : count == 2 && arg(0) == "screen" ? kScriptWaitScreen
                                                      : -1;
         if (event.a < 0)
         {
-            return "wait needs turn, idle or screen and a number";
+            return "wait needs turn, idle, full or screen and a number";
         }
         if (event.a == kScriptWaitScreen && !ParseInt(arg(1), 0, kLastScreen, event.b))
         {
@@ -566,6 +567,7 @@ bool ScriptedInput::IsReady(const ScriptEvent& event)
         const std::string what = event.kind == ScriptEvent::kPointerClip ? "clip " + event.name + " not shown"
                                  : event.a == kScriptWaitScreen          ? "menu screen " + std::to_string(event.b) + " not shown"
                                  : event.a == kScriptWaitTurn            ? "no turn of a local player"
+                                 : event.a == kScriptWaitRoomFull        ? "no full room"
                                                                          : "the game did not read input again";
         Fail(event, what + " within " + std::to_string(event.value) + " s");
     }

@@ -12,6 +12,7 @@
 //   frame 15 wait turn        the script stops until a local player has the turn and the game
 //   frame 15 wait idle        reads input (turn), until the game reads input again (idle), or
 //   frame 15 wait screen 1    until menu screen N is current, the menus are active and it reads input;
+//   frame 15 wait full        until the quick match's room is full and its overlay open;
 //                             frame numbers count only frames the script is not waiting
 //   ... within 60             after a wait or a clip: the seconds it may take (default 300),
 //                             after which the script fails
@@ -63,6 +64,7 @@ enum InputScriptCondition : int32_t
     kScriptWaitTurn = 0,
     kScriptWaitIdle = 1,
     kScriptWaitScreen = 2,
+    kScriptWaitRoomFull = 3,
 };
 
 // What the game tells a script: whether a wait is over and where a tile or a clip is on screen

@@ -143,6 +143,8 @@ public:
     // User and friends. GetSteamID is the profile's user id.
     virtual uint64_t GetSteamID() const = 0;
     virtual bool BLoggedOn() const = 0;
+    // The log-on is still under way: not logged on yet, but requests made now wait for it.
+    virtual bool IsLoggingOn() const { return false; }
     // UTF-8, at most kMaxPersonaCodePoints code points; empty for a user the platform does not know.
     virtual String GetPersonaName() const = 0;
     virtual String GetFriendPersonaName(uint64_t user) const = 0;

@@ -18,6 +18,8 @@ class StatsDouble final : public LocalPlatformServices
 {
 public:
     StatsDouble() : LocalPlatformServices(nullptr, 7, "me") {}
+    bool BLoggedOn() const override { return !loggingOn && LocalPlatformServices::BLoggedOn(); }
+    bool IsLoggingOn() const override { return loggingOn; }
     bool RequestCurrentStats() override { return silent || LocalPlatformServices::RequestCurrentStats(); }
     bool StoreStats() override
     {
@@ -25,6 +27,8 @@ public:
         return silent || LocalPlatformServices::StoreStats();
     }
     bool silent = false;
+    // A lobby service's log-on under way: requests are taken and wait for it.
+    bool loggingOn = false;
     int stores = 0;
 };
 
@@ -130,6 +134,24 @@ TEST(AchievementManager, StatisticsAnswers)
         rig.services.SetRefused(true);
         rig.manager.RequestStats(MakeDelegate(&rig.answer, &StatsAnswer::On));
         EXPECT_EQ(rig.answer.result, std::optional<int32_t>(AchievementManager::kStatsNotLoggedOn)) << "at once";
+    }
+    for (const bool refused : {false, true})
+    {
+        // The game asks at its start, before the service has welcomed the user: no refusal, and
+        // the answer's time limit starts once the log-on is done, however long that took.
+        SCOPED_TRACE(refused);
+        ManagerRig rig;
+        rig.services.loggingOn = true;
+        rig.RequestStats();
+        rig.Pass(30.0);
+        EXPECT_FALSE(rig.answer.result.has_value());
+        rig.services.loggingOn = false;
+        rig.services.SetRefused(refused);
+        rig.Pass();
+        rig.Pass();
+        EXPECT_EQ(rig.answer.result, std::optional<int32_t>(refused ? AchievementManager::kStatsNotLoggedOn
+                                                                     : AchievementManager::kStatsReceived));
+        EXPECT_EQ(rig.manager.HasStats(), !refused);
     }
 }
 

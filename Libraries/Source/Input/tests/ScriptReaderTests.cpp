@@ -54,11 +54,11 @@ TEST(InputScript, BadLinesStopWithFileLineAndWhat)
         {"frame 1 key down F13\n", "s:1: unknown key name"},
         {"frame 1 key down F01\n", "s:1: unknown key name"},
         {"frame 100000001 key down A\n", "s:1: frame needs a number (1 to 100000000) and an event"},
-        {"frame 1 wait forever\n", "s:1: wait needs turn, idle or screen and a number"},
-        {"frame 1 wait\n", "s:1: wait needs turn, idle or screen and a number"},
-        {"frame 1 wait screen\n", "s:1: wait needs turn, idle or screen and a number"},
+        {"frame 1 wait forever\n", "s:1: wait needs turn, idle, full or screen and a number"},
+        {"frame 1 wait\n", "s:1: wait needs turn, idle, full or screen and a number"},
+        {"frame 1 wait screen\n", "s:1: wait needs turn, idle, full or screen and a number"},
         {"frame 1 wait screen 22\n", "s:1: wait screen needs a menu screen (0 to 21)"},
-        {"frame 1 wait turn 1\n", "s:1: wait needs turn, idle or screen and a number"},
+        {"frame 1 wait turn 1\n", "s:1: wait needs turn, idle, full or screen and a number"},
         {"frame 1 wait idle within 0\n", "s:1: within needs seconds (1 to 86400)"},
         {"frame 1 pointer clip btnA within\n", "s:1: pointer clip needs a clip name (letters, digits, _ and ., at most 64)"},
         {"frame 1 pointer 3 4 within 9\n", "s:1: pointer needs x and y (-65535 to 65535)"},
@@ -138,7 +138,7 @@ public:
     bool IsConditionMet(InputScriptCondition condition) override
     {
         asked.push_back(condition);
-        return condition == kScriptWaitTurn ? turn : idle;
+        return condition == kScriptWaitTurn ? turn : condition == kScriptWaitRoomFull ? full : idle;
     }
     bool IsScreenShown(int32_t id) override { return id == screen; }
     bool HasClip(const std::string& clip) override { return clip == "btnA" || clip == "btnHidden"; }
@@ -157,6 +157,7 @@ public:
 
     bool turn = false;
     bool idle = false;
+    bool full = false;
     int32_t screen = -1;
     std::vector<InputScriptCondition> asked;
 };
@@ -274,6 +275,7 @@ TEST(InputScript, MenuWaitsAndClipsAndTheirBounds)
         {"frame 1 wait screen 2 within 5\n", "t:1: menu screen 2 not shown within 5 s"},
         {"frame 1 wait turn within 5\n", "t:1: no turn of a local player within 5 s"},
         {"frame 1 wait idle\n", "t:1: the game did not read input again within 300 s"},
+        {"frame 1 wait full within 5\n", "t:1: no full room within 5 s"},
     };
     for (const Case& c : cases)
     {

@@ -75,6 +75,7 @@ public:
 
     uint64_t GetSteamID() const override { return m_user; }
     bool BLoggedOn() const override { return m_welcomed && !m_failed; }
+    bool IsLoggingOn() const override { return !m_welcomed && !m_failed; }
     String GetPersonaName() const override;
     String GetFriendPersonaName(uint64_t user) const override;
     uint32_t GetAppID() const override { return 1; }

@@ -64,6 +64,7 @@ TEST(NetworkClient, AServiceThatNeverAnswersFailsTheFirstConnectionAfterTheSilen
     client.SetClockForTests([&now] { return now; });
 
     client.RunCallbacks();
+    EXPECT_TRUE(client.IsLoggingOn());
     for (int pass = 0; pass < 20; ++pass)
     {
         now += 499;
@@ -74,4 +75,5 @@ TEST(NetworkClient, AServiceThatNeverAnswersFailsTheFirstConnectionAfterTheSilen
     client.RunCallbacks();
     EXPECT_TRUE(client.HasFailed());
     EXPECT_FALSE(client.BLoggedOn());
+    EXPECT_FALSE(client.IsLoggingOn());
 }

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Three game processes quick-match on a lobby service of the test's own: each, by input script,
+# leaves the splash, opens "Join game", asks for three players and presses "Start", waits for the
+# full room, presses Ready, and once the match plays leaves it through the pause menu and quits
+# from the main menu with status 0. The three print one match-start line each: seed, turn order
+# and set-up must be equal.
+# Not registered with ctest yet: with three boots at once, two of the three stay on the splash
+# after Space (one alone reaches the main menu), so the room never fills.
+# Usage: quick-match.sh <vellmoor binary> <vellmoor-lobbyd binary>
+set -uo pipefail
+game=$1
+service=$2
+if [ -z "${DISPLAY:-}" ]; then
+    if [ "${VELLMOOR_IMAGE_TESTS:-}" = required ]; then
+        echo "a display is required but DISPLAY is not set"
+        exit 1
+    fi
+    echo "no display: skipped"
+    exit 77
+fi
+
+work=$(mktemp -d)
+service_pid=
+game_pids=()
+cleanup() {
+    for pid in "${game_pids[@]}"; do kill "$pid" 2>/dev/null; done
+    [ -n "$service_pid" ] && kill "$service_pid" 2>/dev/null && wait "$service_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+# The graphics driver's own allocations read as leaks at exit (see front-end-script.sh).
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+# The service on a port the system picks; its first line names the port and its key.
+mkfifo "$work/ready"
+"$service" --listen 127.0.0.1:0 --data "$work/service" >"$work/ready" 2>"$work/service.log" &
+service_pid=$!
+read -r word address key <"$work/ready"
+if [ "$word" != ready ] || [ -z "$key" ]; then
+    echo "FAIL: the lobby service did not start"
+    cat "$work/service.log"
+    exit 1
+fi
+
+cat >"$work/script" <<'EOF'
+frame 1 wait screen 0 within 600
+frame 6 key down Space
+frame 7 key up Space
+frame 8 wait screen 1 within 60
+frame 9 pointer clip btnJoinGame
+frame 10 button down left
+frame 11 button up left
+frame 12 wait screen 3
+frame 13 pointer clip btnPlayerAmount
+frame 14 button down left
+frame 15 button up left
+frame 16 pointer clip frmRoomBrowserPopups.popupPlayerAmount.btnThree
+frame 17 button down left
+frame 18 button up left
+frame 19 pointer clip btnStart
+frame 20 button down left
+frame 21 button up left
+frame 22 wait full within 600
+frame 23 pointer clip btnReady
+frame 24 button down left
+frame 25 button up left
+frame 26 wait idle within 600
+frame 27 key down Escape
+frame 28 key up Escape
+frame 29 wait screen 13
+frame 30 pointer clip btnLeave
+frame 31 button down left
+frame 32 button up left
+frame 33 pointer clip btnRight
+frame 34 button down left
+frame 35 button up left
+frame 36 wait screen 1 within 600
+frame 37 key down Escape
+frame 38 key up Escape
+EOF
+
+for machine in 1 2 3; do
+    home=$work/machine$machine
+    mkdir -m 700 -p "$home/run"
+    XDG_RUNTIME_DIR=$home/run XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data \
+        timeout 900 "$game" -Fullscreen=0 -ScreenWidth=320 -ScreenHeight=240 --input="$work/script" \
+        --lobby="$address" --lobbykey="$key" >"$home/out.log" 2>"$home/err.log" &
+    game_pids+=($!)
+done
+
+failed=0
+for machine in 1 2 3; do
+    wait "${game_pids[$((machine - 1))]}"
+    status=$?
+    if [ "$status" -ne 0 ]; then
+        echo "FAIL: machine $machine ended with status $status"
+        grep -v "^ALSA\|^AL lib" "$work/machine$machine/err.log" | tail -20
+        failed=1
+    fi
+done
+game_pids=()
+
+# Equal but for the seat and the host flag.
+for machine in 1 2 3; do
+    line=$(grep -m1 '"event":"MatchStart"' "$work/machine$machine/out.log")
+    echo "machine $machine: $line"
+    sed -e 's/"seat":[0-9]*,"host":[01],//' <<<"$line" >"$work/start$machine"
+    seats+=" $(sed -n 's/.*"seat":\([0-9]*\).*/\1/p' <<<"$line")"
+done
+if [ ! -s "$work/start1" ] || ! cmp -s "$work/start1" "$work/start2" || ! cmp -s "$work/start1" "$work/start3"; then
+    echo "FAIL: the machines did not start one match"
+    failed=1
+fi
+if [ "$(tr ' ' '\n' <<<"$seats" | sort -u | grep -c .)" -ne 3 ]; then
+    echo "FAIL: the machines did not take three seats:$seats"
+    failed=1
+fi
+exit $failed
