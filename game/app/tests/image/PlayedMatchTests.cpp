@@ -489,10 +489,28 @@ std::string HudText(GFxMovieView* hud, const std::string& clip)
     return shown.GetType() == GFxValue::VT_Boolean && shown.GetBool() ? value : "(hidden) " + value;
 }
 
-// Beside an enemy, one turn: what a person is refused says why, and then labels attack. The pointer
-// on a purchase the credits do not pay for shows the frame's reason and its click the refusal cue;
-// a click on a tile out of the soldiers' reach moves nobody, plays the deselect cue and drops the
-// selection; clicks on the soldier labels of an own tile and of the enemy's beside it attack.
+// An own standing tile with no structure on it, or false.
+bool FindBareOwnTile(const MatchSession& session, uint32_t& found)
+{
+    const Board& board = *session.GetBoard();
+    for (uint32_t i = 0; i < board.GetNumTiles(); ++i)
+    {
+        const Tile& tile = *board.GetTile(i);
+        if (tile.HasOwner() && tile.GetOwner() == 0 && tile.GetState() == kTileStanding && !tile.HasBarrack() &&
+            !tile.HasCannon() && !tile.HasHarvester())
+        {
+            found = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Beside an enemy, one turn: what a person is refused says why, and then labels attack. A purchase
+// the credits do not pay for, by its key, plays the refusal cue; the pointer on its button shows the
+// frame's reason and its click the cue; a click on a tile out of the soldiers' reach moves nobody,
+// plays the deselect cue and drops the selection; clicks on the soldier labels of an own tile and of
+// the enemy's beside it attack; a barracks built this turn sells no soldiers until the next.
 TEST(PlayedMatch, RefusalsSayWhyThenLabelsAttack)
 {
     SKIP_WITHOUT_DISPLAY();
@@ -503,6 +521,8 @@ TEST(PlayedMatch, RefusalsSayWhyThenLabelsAttack)
     uint32_t awayBefore = 0;
     uint32_t enemy = 0;
     uint32_t enemyBefore = 0;
+    uint32_t barracks = 0;
+    uint32_t barracksSoldiers = 0;
     PlayScriptedTurns(
         kEnemyBeside,
         {{[&](const MatchSession& session)
@@ -512,6 +532,18 @@ TEST(PlayedMatch, RefusalsSayWhyThenLabelsAttack)
               {
                   return std::string();
               }
+              uint32_t line = 1;
+              return Press(line, "key down F3", "key up F3");
+          },
+          [&](const PlayedStep& step)
+          {
+              EXPECT_EQ(step.cues, std::vector<std::string>{"menu_cannot"});
+              EXPECT_EQ(step.session.GetPlayer(0)->GetCredits(), credits);
+              EXPECT_EQ(step.session.GetBuildMenu().GetSelectedAction(), kActionMove);
+          }},
+         {[&](const MatchSession& session)
+          {
+              credits = session.GetPlayer(0)->GetCredits();
               uint32_t line = 1;
               return ClickOn(line, "clip _root.actionFrame.btnCannon");
           },
@@ -578,6 +610,46 @@ TEST(PlayedMatch, RefusalsSayWhyThenLabelsAttack)
               EXPECT_TRUE(attacked.GetOwner() == 0 || attacked.GetNumTotalSoldiers() < enemyBefore)
                   << "tile " << enemy << " owner " << attacked.GetOwner() << " soldiers "
                   << attacked.GetNumTotalSoldiers() << " of " << enemyBefore;
+          }},
+         {[&](const MatchSession& session)
+          {
+              // A barracks the credits pay for, on an own tile without structures, and no other
+              // barracks that could sell soldiers.
+              const BuildMenu& menu = session.GetBuildMenu();
+              if (menu.GetReason(kActionBarracks) != kReasonAvailable ||
+                  menu.GetReason(kActionWalker) != kReasonNoActiveBarrack || !FindBareOwnTile(session, barracks))
+              {
+                  return std::string();
+              }
+              credits = session.GetPlayer(0)->GetCredits();
+              uint32_t line = 1;
+              std::string text = Press(line, "key down F6", "key up F6");
+              return text + ClickOn(line, "tile " + std::to_string(barracks));
+          },
+          [&](const PlayedStep& step)
+          {
+              const Tile& tile = *step.session.GetBoard()->GetTile(barracks);
+              ASSERT_TRUE(tile.HasBarrack()) << "tile " << barracks;
+              EXPECT_FALSE(tile.IsBarrackActive());
+              EXPECT_LT(step.session.GetPlayer(0)->GetCredits(), credits);
+          }},
+         // Soldiers bought at the barracks built this turn, by the key and by the button: both
+         // refused with the cue, the frame saying why, nothing bought.
+         {[&](const MatchSession& session)
+          {
+              credits = session.GetPlayer(0)->GetCredits();
+              barracksSoldiers = session.GetBoard()->GetTile(barracks)->GetNumTotalSoldiers();
+              uint32_t line = 1;
+              std::string text = Press(line, "key down F7", "key up F7");
+              return text + ClickOn(line, "clip _root.actionFrame.btnWalker");
+          },
+          [&](const PlayedStep& step)
+          {
+              EXPECT_EQ(step.cues, (std::vector<std::string>{"menu_cannot", "menu_cannot"}));
+              EXPECT_EQ(HudText(step.hud, "_root.actionFrame.txtReason"), "Label_ErrorActiveArmoryRequired");
+              EXPECT_EQ(step.session.GetPlayer(0)->GetCredits(), credits);
+              EXPECT_NE(step.session.GetBuildMenu().GetSelectedAction(), kActionWalker);
+              EXPECT_EQ(step.session.GetBoard()->GetTile(barracks)->GetNumTotalSoldiers(), barracksSoldiers);
           }}});
 }
 } // namespace
