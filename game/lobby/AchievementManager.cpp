@@ -120,12 +120,22 @@ void AchievementManager::RequestStats(const StatsListener& onStats)
         m_pendingOps.PushBack(kOperationRequest);
         return;
     }
-    // A log-on under way is no refusal: the request is sent once it is done, so that the answer's
-    // time limit does not run through the game's own boot (the game asks at its start).
+    // A log-on under way is no refusal: the request is sent once it is done (the game asks at its
+    // start). The hold has the answer's time limit too: the boot waits for the answer, and a
+    // service that never finishes the log-on must not hold it for ever.
+    const bool wasHeld = m_requestAfterLogOn;
     m_requestAfterLogOn = !m_services->BLoggedOn() && m_services->IsLoggingOn();
     if (m_requestAfterLogOn)
     {
+        if (!wasHeld)
+        {
+            m_timeouts.Add(kTimeoutSeconds, m_timeoutHandler);
+        }
         return;
+    }
+    if (wasHeld)
+    {
+        m_timeouts.Remove(m_timeoutHandler);
     }
     if (!m_services->BLoggedOn())
     {
@@ -234,7 +244,12 @@ void AchievementManager::OnStatsStored(const PlatformEvent& event)
 
 void AchievementManager::OnTimeout()
 {
-    if (m_state == kRequesting)
+    if (m_requestAfterLogOn)
+    {
+        m_requestAfterLogOn = false;
+        Answer(kStatsFailed);
+    }
+    else if (m_state == kRequesting)
     {
         m_state = kIdle;
         m_pendingOps = Vector<int32_t>();
@@ -284,7 +299,7 @@ void AchievementManager::Update()
     {
         RequestStats(m_onStats);
     }
-    if (m_state == kRequesting || m_state == kStoring)
+    if (m_requestAfterLogOn || m_state == kRequesting || m_state == kStoring)
     {
         m_timeouts.Update();
     }

@@ -138,12 +138,12 @@ TEST(AchievementManager, StatisticsAnswers)
     for (const bool refused : {false, true})
     {
         // The game asks at its start, before the service has welcomed the user: no refusal, and
-        // the answer's time limit starts once the log-on is done, however long that took.
+        // the request is sent once the log-on is done within the answer's time limit.
         SCOPED_TRACE(refused);
         ManagerRig rig;
         rig.services.loggingOn = true;
         rig.RequestStats();
-        rig.Pass(30.0);
+        rig.Pass(9.9);
         EXPECT_FALSE(rig.answer.result.has_value());
         rig.services.loggingOn = false;
         rig.services.SetRefused(refused);
@@ -152,6 +152,17 @@ TEST(AchievementManager, StatisticsAnswers)
         EXPECT_EQ(rig.answer.result, std::optional<int32_t>(refused ? AchievementManager::kStatsNotLoggedOn
                                                                      : AchievementManager::kStatsReceived));
         EXPECT_EQ(rig.manager.HasStats(), !refused);
+    }
+    {
+        // A log-on that never ends: the boot waits for this answer, so the hold has the same limit.
+        ManagerRig rig;
+        rig.services.loggingOn = true;
+        rig.RequestStats();
+        rig.Pass(9.9);
+        EXPECT_FALSE(rig.answer.result.has_value());
+        rig.Pass(0.2);
+        EXPECT_EQ(rig.answer.result, std::optional<int32_t>(AchievementManager::kStatsFailed));
+        EXPECT_FALSE(rig.manager.IsBusy());
     }
 }
 
