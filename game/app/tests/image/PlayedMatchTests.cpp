@@ -24,8 +24,11 @@
 #include "model/MatchSession.h"
 #include "model/Player.h"
 #include "model/Rules.h"
+#include "model/TaxiProperties.h"
 #include "model/Tile.h"
 #include "ui/UiSystem.h"
+#include "world/BoardFraming.h"
+#include "world/LevelScene.h"
 
 #include "../RootPackageGame.h"
 
@@ -93,12 +96,13 @@ struct PlayedStart
     uint64_t seed = 7;
 };
 
-// What a step's check sees: the session, the cues the step played and the HUD's movie.
+// What a step's check sees: the session, the cues the step played, the HUD's movie and the scene.
 struct PlayedStep
 {
     const MatchSession& session;
     const std::vector<std::string>& cues;
     GFxMovieView* hud;
+    const LevelScene* scene;
 };
 
 // One script of a turn: written for the position when a local player has the turn, then checked
@@ -254,7 +258,8 @@ std::vector<uint8_t> PlayScriptedTurns(const PlayedStart& start, const std::vect
             if (settled == 30)
             {
                 SCOPED_TRACE("script " + std::to_string(turn));
-                turns[turn].check(PlayedStep{*controller->GetMatchSession(), recorder.cues, ui.GetHudMovie()});
+                turns[turn].check(PlayedStep{*controller->GetMatchSession(), recorder.cues, ui.GetHudMovie(),
+                                             controller->GetLevelScene()});
                 ++turn;
                 appended = false;
                 settled = 0;
@@ -651,5 +656,164 @@ TEST(PlayedMatch, RefusalsSayWhyThenLabelsAttack)
               EXPECT_NE(step.session.GetBuildMenu().GetSelectedAction(), kActionWalker);
               EXPECT_EQ(step.session.GetBoard()->GetTile(barracks)->GetNumTotalSoldiers(), barracksSoldiers);
           }}});
+}
+// Two people at one machine, so that no turn waits on a computer. Each starts with a barracks and no
+// credits, and the board's 33 tiles pay 10 a turn: the fifth turn buys a carrier.
+const PlayedStart kTwoPeople{2, {kHumanSeat, kHumanSeat}, 7};
+
+// The person whose turn it is ends it by the button; the check comes once the other has the turn.
+TurnScript EndTurnOf(uint32_t person)
+{
+    return {[person](const MatchSession& session)
+            {
+                if (session.GetCurrentPlayer() != person)
+                {
+                    return std::string();
+                }
+                uint32_t line = 1;
+                return ClickOn(line, "clip _root.generalMenu.btnEndTurn") + "frame " + std::to_string(line) +
+                       " wait turn\n";
+            },
+            [person](const PlayedStep& step) { EXPECT_NE(step.session.GetCurrentPlayer(), person); }};
+}
+
+// Player 0's tile with the most active soldiers, or false.
+bool FindStrongestOwnTile(const MatchSession& session, uint32_t& found)
+{
+    const Board& board = *session.GetBoard();
+    uint32_t best = 0;
+    for (uint32_t i = 0; i < board.GetNumTiles(); ++i)
+    {
+        const Tile& tile = *board.GetTile(i);
+        if (tile.HasOwner() && tile.GetOwner() == 0 && tile.GetNumActiveSoldiers() > best)
+        {
+            best = tile.GetNumActiveSoldiers();
+            found = i;
+        }
+    }
+    return best > 0;
+}
+
+// The free standing tiles that only a carrier reaches from the source.
+std::vector<uint32_t> FindFlightTargets(const MatchSession& session, uint32_t source)
+{
+    const Board& board = *session.GetBoard();
+    const std::unique_ptr<ActionTargetSet> reach(
+        GetActionTargets(session, *board.GetTile(source), kRangeSoldierMovement));
+    std::vector<uint32_t> targets;
+    for (uint32_t i = 0; i < board.GetNumTiles(); ++i)
+    {
+        const Tile& tile = *board.GetTile(i);
+        if (reach->Contains(i) && reach->Get(i) == kTargetByTaxi && !tile.HasOwner() &&
+            tile.GetState() == kTileStanding)
+        {
+            targets.push_back(i);
+        }
+    }
+    return targets;
+}
+
+// Where the camera stands to show a tile, within the pan limits that keep the board framed.
+Vector3 FramedViewOver(const LevelScene& scene, const Tile& tile)
+{
+    return ClampToFraming(scene.GetCameraViewPoint(scene.GetTileWorldPosition(tile)), scene.GetBoardFraming());
+}
+
+// A carrier bought in a person's fifth turn flies in the sixth: the soldiers picked up on their tile
+// land on a tile out of walking reach, and the camera, held on the carrier, ends as near over that
+// tile as the board's framing lets it.
+TEST(PlayedMatch, ACarrierFlightTakesTheCameraToItsTarget)
+{
+    SKIP_WITHOUT_DISPLAY();
+    uint32_t credits = 0;
+    uint32_t from = 0;
+    uint32_t to = 0;
+    uint32_t sourceBefore = 0;
+    Vector3 cameraBefore;
+    std::vector<TurnScript> turns;
+    for (int round = 0; round < 4; ++round)
+    {
+        turns.push_back(EndTurnOf(0));
+        turns.push_back(EndTurnOf(1));
+    }
+    turns.insert(
+        turns.end(),
+        {{[&](const MatchSession& session)
+          {
+              credits = session.GetPlayer(0)->GetCredits();
+              if (session.GetCurrentPlayer() != 0 || session.GetBuildMenu().GetReason(kActionTaxi) != kReasonAvailable)
+              {
+                  return std::string();
+              }
+              uint32_t line = 1;
+              return ClickOn(line, "clip _root.actionFrame.btnTaxi");
+          },
+          [&](const PlayedStep& step)
+          {
+              const Player& person = *step.session.GetPlayer(0);
+              EXPECT_EQ(person.GetNumTaxis(), 1u);
+              EXPECT_EQ(person.GetNumActiveTaxis(), 0u);
+              EXPECT_EQ(person.GetCredits(), credits - static_cast<uint32_t>(GetTaxiPrice()));
+          }},
+         EndTurnOf(0),
+         EndTurnOf(1),
+         {[&](const MatchSession& session)
+          {
+              if (session.GetCurrentPlayer() != 0 || session.GetPlayer(0)->GetNumActiveTaxis() != 1 ||
+                  !FindStrongestOwnTile(session, from))
+              {
+                  return std::string();
+              }
+              sourceBefore = session.GetBoard()->GetTile(from)->GetNumTotalSoldiers();
+              uint32_t line = 1;
+              return ClickOn(line, "tile " + std::to_string(from));
+          },
+          [&](const PlayedStep& step)
+          {
+              EXPECT_EQ(step.session.GetPlayer(0)->GetSourceTile(), step.session.GetBoard()->GetTile(from));
+              ASSERT_NE(step.scene, nullptr);
+              cameraBefore = step.scene->GetCameraPosition();
+              // The whole board is framed and the camera pans only a little: the target is the one
+              // whose view lies furthest from the camera within those limits.
+              float furthest = 0.0f;
+              for (uint32_t target : FindFlightTargets(step.session, from))
+              {
+                  const Vector3 view = FramedViewOver(*step.scene, *step.session.GetBoard()->GetTile(target));
+                  if ((view - cameraBefore).Length() > furthest)
+                  {
+                      furthest = (view - cameraBefore).Length();
+                      to = target;
+                  }
+              }
+              ASSERT_GT(furthest, 1.0f) << "no flight would move the camera";
+          }},
+         {[&](const MatchSession&)
+          {
+              uint32_t line = 1;
+              std::string text = PointAt(line, "tile " + std::to_string(to));
+              text += Press(line, "key down End", "key up End");
+              text += Press(line, "button down left", "button up left");
+              // Away from the edges, where the pointer would scroll the camera once it is free.
+              return text + "frame " + std::to_string(line) + " pointer " + std::to_string(kPlayWidth / 2) + " " +
+                     std::to_string(kPlayHeight / 2) + "\nframe " + std::to_string(line + 1) + " wait idle\n";
+          },
+          [&](const PlayedStep& step)
+          {
+              const Board& board = *step.session.GetBoard();
+              const Player& person = *step.session.GetPlayer(0);
+              EXPECT_EQ(person.GetNumTaxis(), 0u);
+              EXPECT_EQ(person.GetNumActiveTaxis(), 0u);
+              const uint32_t left = board.GetTile(from)->GetNumTotalSoldiers();
+              ASSERT_LT(left, sourceBefore) << "nobody left tile " << from;
+              const Tile& landed = *board.GetTile(to);
+              EXPECT_EQ(landed.GetOwner(), 0) << "tile " << to;
+              EXPECT_EQ(landed.GetNumTotalSoldiers(), sourceBefore - left);
+              ASSERT_NE(step.scene, nullptr);
+              const Vector3 over = FramedViewOver(*step.scene, landed);
+              EXPECT_LT((step.scene->GetCameraPosition() - over).Length(), 1.0f)
+                  << "the camera stayed " << (step.scene->GetCameraPosition() - cameraBefore).Length()
+                  << " from where it was";
+          }}});
+    PlayScriptedTurns(kTwoPeople, turns);
 }
 } // namespace
