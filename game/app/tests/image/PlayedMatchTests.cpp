@@ -671,8 +671,8 @@ TurnScript EndTurnOf(uint32_t person)
                     return std::string();
                 }
                 uint32_t line = 1;
-                return ClickOn(line, "clip _root.generalMenu.btnEndTurn") + "frame " + std::to_string(line) +
-                       " wait turn\n";
+                const std::string text = ClickOn(line, "clip _root.generalMenu.btnEndTurn");
+                return text + "frame " + std::to_string(line) + " wait turn\n";
             },
             [person](const PlayedStep& step) { EXPECT_NE(step.session.GetCurrentPlayer(), person); }};
 }
@@ -722,7 +722,7 @@ Vector3 FramedViewOver(const LevelScene& scene, const Tile& tile)
 // A carrier bought in a person's fifth turn flies in the sixth: the soldiers picked up on their tile
 // land on a tile out of walking reach, and the camera, held on the carrier, ends as near over that
 // tile as the board's framing lets it.
-TEST(PlayedMatch, ACarrierFlightTakesTheCameraToItsTarget)
+TEST(PlayedCarrier, AFlightTakesTheCameraToItsTarget)
 {
     SKIP_WITHOUT_DISPLAY();
     uint32_t credits = 0;
