@@ -36,6 +36,7 @@ const std::string kReplayTool = std::string(VELLMOOR_BINARY_DIR) + "/bin/vellmoo
 constexpr int32_t kReplayLevel = 24;
 constexpr uint32_t kReplayTurns = 6;
 constexpr uint64_t kFirstUser = 7001;
+constexpr uint64_t kReplaySeed = 0x5EED0001ull;
 
 HeadlessContent& Content()
 {
@@ -107,6 +108,36 @@ std::string Result(const std::vector<std::string>& ends)
     return ends[0].substr(0, ends[0].find(",\"", ends[0].find("\"turns\"")));
 }
 
+// The record's members and match start of a match on the small board, and the setup it was made
+// from (the caller's).
+GameSetup* StartRecord(const std::vector<int32_t>& seats, const std::vector<int32_t>& turnOrder, int32_t leaver,
+                       ReplayRecord& record, Vector<int32_t>& order)
+{
+    Vector<int32_t> unused;
+    GameSetup* setup = CreateComputerMatchSetup(kReplayLevel, seats, unused);
+    for (const int32_t index : turnOrder)
+    {
+        order.PushBack(index);
+    }
+    for (uint32_t seat = 0; seat < seats.size(); ++seat)
+    {
+        if (seats[seat] < 0)
+        {
+            setup->GetSlot(seat).GetPlayer()->SetSteamId(kFirstUser + seat);
+            record.members.push_back({kFirstUser + seat, seat, 5, 1});
+        }
+    }
+    if (leaver >= 0)
+    {
+        setup->GetSlot(static_cast<uint32_t>(leaver)).SetKind(kSlotPublicOnline);
+    }
+    Vector<uint8_t> start;
+    WriteMatchStartData(*setup, order, kReplaySeed, start);
+    record.matchStart.assign(start.Begin(), start.Begin() + start.Size());
+    record.serviceBuild = 5;
+    return setup;
+}
+
 size_t TurnsTold(const char* buffer, size_t size)
 {
     size_t turns = 0;
@@ -127,30 +158,9 @@ RecordedMatch RecordMatch(const std::vector<int32_t>& seats, const std::vector<i
     RecordedMatch recorded;
     ReplayRecord& record = recorded.record;
     HeadlessContent& content = Content();
-    Vector<int32_t> unused;
-    GameSetup* setup = CreateComputerMatchSetup(kReplayLevel, seats, unused);
     Vector<int32_t> order;
-    for (const int32_t index : turnOrder)
-    {
-        order.PushBack(index);
-    }
-    for (uint32_t seat = 0; seat < seats.size(); ++seat)
-    {
-        if (seats[seat] < 0)
-        {
-            setup->GetSlot(seat).GetPlayer()->SetSteamId(kFirstUser + seat);
-            record.members.push_back({kFirstUser + seat, seat, 5, 1});
-        }
-    }
-    if (leaver >= 0)
-    {
-        setup->GetSlot(static_cast<uint32_t>(leaver)).SetKind(kSlotPublicOnline);
-    }
-    const uint64_t seed = 0x5EED0001ull;
-    Vector<uint8_t> start;
-    WriteMatchStartData(*setup, order, seed, start);
-    record.matchStart.assign(start.Begin(), start.Begin() + start.Size());
-    record.serviceBuild = 5;
+    GameSetup* setup = StartRecord(seats, turnOrder, leaver, record, order);
+    const uint64_t seed = kReplaySeed;
 
     OnlineSystem online;
     Game game;
@@ -321,7 +331,7 @@ TEST(SimReplay, ARecordedMatchReplaysTheTurnsItsPeerToldWithTheDepartureWhereItW
     EXPECT_NE(std::string::npos, without.err.find("not its turn")) << without.err;
 }
 
-TEST(SimReplay, ADamagedOrAlteredRecordIsToldAndItsStatusSaysWhich)
+TEST(SimReplay, AnAlteredCommandDepartsFromTheRecord)
 {
     const ReplayRecord& honest = FourSeatMatch().record;
     size_t first = 0;
@@ -333,26 +343,54 @@ TEST(SimReplay, ADamagedOrAlteredRecordIsToldAndItsStatusSaysWhich)
     {
         const char* what;
         ReplayRecord record;
+        const char* said;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"a command sent as another member", honest, "not its turn"});
+    cases.back().record.entries[first].member = (honest.entries[first].member + 1) % honest.members.size();
+    cases.push_back({"a command that is none", honest, "shorter than its header"});
+    cases.back().record.entries[first].bytes.assign(3, 0xEE);
+    for (const Case& c : cases)
+    {
+        const ReplayRun run = ReplayRecorded(c.record);
+        EXPECT_EQ(kReplayDiverged, run.code) << c.what << ": " << run.err;
+        EXPECT_NE(std::string::npos, run.err.find(c.said)) << c.what << ": " << run.err;
+    }
+}
+
+// Without playing a match: records that end before any command, or cannot be played at all.
+TEST(SimReplayRecord, ARecordThatCannotBePlayedIsToldWithStatusThree)
+{
+    ReplayRecord honest;
+    Vector<int32_t> order;
+    delete StartRecord({-1, -1, 0, -1}, {0, 1, 2, 3}, -1, honest, order);
+    struct Case
+    {
+        const char* what;
+        ReplayRecord record;
         int code;
         const char* said;
     };
     std::vector<Case> cases;
-    cases.push_back({"a member in no seat of the start", honest, kReplayRecordError, "is not in seat"});
+    // Nothing recorded: the match waits on the first person, and the replay ends there.
+    cases.push_back({"no entries", honest, 0, ""});
+    cases.push_back({"a member in no seat of the start", honest, kReplayRecordError, "is not in seat 1"});
     cases.back().record.members[1].userId = 99;
     cases.push_back({"a start that does not read", honest, kReplayRecordError, "does not read"});
     cases.back().record.matchStart.resize(honest.matchStart.size() / 2);
-    cases.push_back({"a command sent as another member", honest, kReplayDiverged, "not its turn"});
-    cases.back().record.entries[first].member = (honest.entries[first].member + 1) % honest.members.size();
-    cases.push_back({"a command that is none", honest, kReplayDiverged, "shorter than its header"});
-    cases.back().record.entries[first].bytes.assign(3, 0xEE);
     for (const Case& c : cases)
     {
         const ReplayRun run = ReplayRecorded(c.record);
         EXPECT_EQ(c.code, run.code) << c.what << ": " << run.err;
         EXPECT_NE(std::string::npos, run.err.find(c.said)) << c.what << ": " << run.err;
+        if (c.code == 0)
+        {
+            EXPECT_EQ("{\"event\":\"MatchEnd\",\"winner\":-1,\"placings\":[0,0,0,0],\"turns\":0,\"entries\":0,\"of\":0}\n",
+                      run.out);
+        }
     }
 
-    // Bytes that are no record at all, or none: refused before any game data is read.
+    // Bytes that are no record, or no file: refused before any game data is read.
     TemporaryRecordFolder folder;
     std::vector<uint8_t> bytes;
     std::string error;
