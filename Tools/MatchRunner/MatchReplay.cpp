@@ -201,6 +201,16 @@ private:
 };
 } // namespace
 
+void PrepareHeadlessOnlineGame(Game& game, OnlineSystem& online)
+{
+    game.SetOnlineSystem(&online);
+    game.SetState(kGameStateInMatch);
+    // Plans in online mode stop at their evaluation budget, never at the clock; made within the
+    // frame, so no frames pass while they think.
+    game.SetUntimedPlans(true);
+    game.SetPlansWithinTheFrame(true);
+}
+
 int RunReplay(const SimOptions& options, const char* programPath, std::FILE* out, std::FILE* err)
 {
     ReplayRecord record;
@@ -228,12 +238,7 @@ int RunReplay(const SimOptions& options, const char* programPath, std::FILE* out
     // As a member's machine has it, less its own seat: every person plays from elsewhere.
     OnlineSystem online;
     Game game;
-    game.SetOnlineSystem(&online);
-    game.SetState(kGameStateInMatch);
-    // Plans in online mode stop at their evaluation budget, never at the clock; made within the
-    // frame, so no frames pass while they think.
-    game.SetUntimedPlans(true);
-    game.SetPlansWithinTheFrame(true);
+    PrepareHeadlessOnlineGame(game, online);
     int code = kReplayRecordError;
     {
         FixedFrameController controller(DrawOnlineMatchStart(seed));

@@ -12,4 +12,10 @@
 constexpr int kReplayRecordError = 3;
 constexpr int kReplayDiverged = 4;
 
+class Game;
+class OnlineSystem;
+
 int RunReplay(const SimOptions& options, const char* programPath, std::FILE* out, std::FILE* err);
+// A game that serves a headless online match in fixed steps, as the replay's: in the match already,
+// its plans made within the frame and never cut by the clock.
+void PrepareHeadlessOnlineGame(Game& game, OnlineSystem& online);

@@ -4,6 +4,7 @@
 // sender, as the lobby service records it, and tells its turns as the peers do.
 #include "MatchRunner/FixedFrameController.h"
 #include "MatchRunner/HeadlessContent.h"
+#include "MatchRunner/MatchReplay.h"
 #include "OnlinePeer/PeerMatch.h"
 #include "ReplayRecord/ReplayRecord.h"
 
@@ -142,10 +143,7 @@ RecordedMatch RecordMatch(const std::vector<int32_t>& seats, const std::vector<i
 
     OnlineSystem online;
     Game game;
-    game.SetOnlineSystem(&online);
-    game.SetState(kGameStateInMatch);
-    game.SetUntimedPlans(true);
-    game.SetPlansWithinTheFrame(true);
+    PrepareHeadlessOnlineGame(game, online);
     auto* controller = new RecordingController(DrawOnlineMatchStart(seed), record);
     OwnedPtr<MatchController> owned(controller);
     controller->SetResourceScope(content.GetScope());
