@@ -1,7 +1,8 @@
 #pragma once
 // The record of one online match: who played it, the match-start data as the host sent it, and the
-// room's sequenced channel-0 messages and departures in the order the host's stream carried them,
-// which is the order every peer played them.
+// room's sequenced channel-0 messages (the host's own among them) and departures in the order the
+// host's stream carried them, which is the order every peer played them; a departure stands where
+// the host's member-left message stood. A member's seat is its slot in the match start's setup.
 //
 // Version 1, every number little-endian:
 //   magic "VMRC"; u32 version (1); u32 the service's build; u32 the host's index in the member
