@@ -1,0 +1,194 @@
+#include "LobbyService/MatchRecorder.h"
+
+#include "net/MessageRouter.h"
+#include "net/SteamDatagramConnection.h"
+#include "online/GameSetup.h"
+
+#include "Core/BitStream.h"
+#include "Core/ByteScrambler.h"
+#include "Core/Crc32Trailer.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr uint64_t kKey = 0x1234567890ABCDEFull;
+constexpr uint64_t kLobby = 77;
+constexpr uint64_t kHost = 1;
+constexpr uint64_t kMemberA = 2;
+constexpr uint64_t kMemberB = 3;
+
+// A datagram as a member's stack puts it on the wire.
+std::vector<uint8_t> RoomPacket(const NetMessage& message, uint64_t key = kKey)
+{
+    static MessageRouter router(OwnedPtr<MessageRegistry>(new MessageRegistry(SharedPtr<DatagramConnection>())));
+    BitWriter writer;
+    EXPECT_TRUE(router.GetRegistry().Encode(message, writer));
+    const DataBlock checked = AppendCrc32(writer.GetData(), writer.ByteSize());
+    const DataBlock scrambled = ByteScrambler::FromKey(key).Scramble(checked);
+    std::vector<uint8_t> packet(SteamDatagramConnection::kTypeSize);
+    for (uint32_t i = 0; i < SteamDatagramConnection::kTypeSize; ++i)
+        packet[i] = static_cast<uint8_t>(SteamDatagramConnection::kDataPacket >> (8 * i));
+    packet.insert(packet.end(), scrambled.GetData(), scrambled.GetData() + scrambled.GetSize());
+    return packet;
+}
+
+Vector<uint8_t> StartData(int32_t gameType)
+{
+    GameSetup setup;
+    setup.SetGameType(gameType);
+    setup.GetSlot(0).SetKind(kSlotComputerBeginner);
+    setup.GetSlot(1).SetKind(kSlotComputerBeginner);
+    Vector<int32_t> order;
+    order.PushBack(1);
+    order.PushBack(0);
+    Vector<uint8_t> start;
+    WriteMatchStartData(setup, order, 42, start);
+    return start;
+}
+
+Vector<uint8_t> Payload(std::initializer_list<uint8_t> bytes)
+{
+    Vector<uint8_t> payload;
+    for (uint8_t byte : bytes)
+        payload.PushBack(byte);
+    return payload;
+}
+
+SequencedGameMessage Command(uint32_t sequence, uint64_t author, std::initializer_list<uint8_t> bytes,
+                             uint32_t channel = 0)
+{
+    return SequencedGameMessage(sequence, author, channel, Payload(bytes));
+}
+
+// The service's view: every packet as relayed from its sender.
+struct Room
+{
+    MatchRecorder recorder{kKey};
+    void Send(uint64_t sender, const NetMessage& message)
+    {
+        const std::vector<uint8_t> packet = RoomPacket(message);
+        recorder.Observe(kLobby, kHost, sender, packet.data(), packet.size());
+    }
+    // The host's copy to each member.
+    void FromHost(const NetMessage& message)
+    {
+        Send(kHost, message);
+        Send(kHost, message);
+    }
+    void Start() { FromHost(MatchStartMessage(StartData(1))); }
+};
+
+TEST(MatchRecorder, KeepsEachSendersStreamOnceWithTheHostsDeparturesInPlace)
+{
+    Room room;
+    room.recorder.NoteBuild(kMemberA, 7);
+    room.FromHost(MatchStartMessage(StartData(0)));
+    room.Send(kMemberA, Command(1, kMemberA, {9}));
+    EXPECT_EQ(nullptr, room.recorder.Find(kLobby)) << "a friendly match is not recorded";
+
+    room.Start();
+    const MatchRecording* recording = room.recorder.Find(kLobby);
+    ASSERT_NE(nullptr, recording);
+    const Vector<uint8_t> start = StartData(1);
+    EXPECT_EQ(std::vector<uint8_t>(start.begin(), start.end()), recording->startData);
+    EXPECT_EQ(7u, recording->builds.at(kMemberA));
+    room.FromHost(Command(1, kHost, {1, 1}));
+    room.Send(kMemberA, Command(1, kMemberA, {2, 1}));
+    room.Send(kHost, Command(1, kMemberA, {2, 1})); // relayed to B unchanged
+    room.Send(kMemberA, Command(1, kMemberA, {2, 1})); // sent again, unacknowledged
+    room.Send(kMemberA, Command(2, kMemberA, {5}, 1)); // not channel 0
+    room.Send(kMemberB, Command(1, kMemberB, {3}));
+    room.FromHost(MemberLeftMessage(kMemberB));
+    room.FromHost(Command(2, kHost, {1, 2}));
+    room.FromHost(MatchEndMessage());
+    room.Send(kMemberA, Command(3, kMemberA, {4})); // after the end
+
+    ASSERT_TRUE(recording->ended);
+    EXPECT_FALSE(recording->tampered);
+    EXPECT_FALSE(recording->overLimit);
+    const std::vector<RecordedEntry>& host = recording->streams.at(kHost);
+    ASSERT_EQ(3u, host.size());
+    EXPECT_EQ((std::vector<uint8_t>{1, 1}), host[0].payload);
+    EXPECT_EQ(kMemberB, host[1].departed);
+    EXPECT_EQ(2u, host[2].sequence);
+    ASSERT_EQ(1u, recording->streams.at(kMemberA).size());
+    EXPECT_EQ((std::vector<uint8_t>{2, 1}), recording->streams.at(kMemberA)[0].payload);
+    EXPECT_EQ(1u, recording->streams.at(kMemberB).size());
+
+    EXPECT_TRUE(room.recorder.Take(kLobby));
+    EXPECT_EQ(nullptr, room.recorder.Find(kLobby));
+    EXPECT_EQ(0u, room.recorder.GetUnreadCount());
+}
+
+TEST(MatchRecorder, ACopyThatIsNotItsSendersOriginalMarksTheMatchTampered)
+{
+    struct TamperCase
+    {
+        const char* name;
+        void (*play)(Room&);
+        bool tampered;
+    };
+    const TamperCase cases[] = {
+        {"an honest relay", [](Room& room) {
+             room.Send(kMemberA, Command(1, kMemberA, {2}));
+             room.Send(kHost, Command(1, kMemberA, {2}));
+         }, false},
+        {"the host alters a member's message", [](Room& room) {
+             room.Send(kMemberA, Command(1, kMemberA, {2}));
+             room.Send(kHost, Command(1, kMemberA, {3}));
+         }, true},
+        {"the host forges a message the member never sent", [](Room& room) {
+             room.Send(kMemberA, Command(1, kMemberA, {2}));
+             room.Send(kHost, Command(2, kMemberA, {2}));
+         }, true},
+        {"a member sends another's message", [](Room& room) { room.Send(kMemberB, Command(1, kMemberA, {2})); },
+         true},
+        {"a member sends one number twice with two payloads", [](Room& room) {
+             room.Send(kMemberA, Command(1, kMemberA, {2}));
+             room.Send(kMemberA, Command(1, kMemberA, {4}));
+         }, true},
+    };
+    for (const TamperCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Room room;
+        room.Start();
+        c.play(room);
+        EXPECT_EQ(c.tampered, room.recorder.Find(kLobby)->tampered);
+    }
+}
+
+TEST(MatchRecorder, OverItsLimitAMatchIsKeptWithoutItsStreams)
+{
+    MatchRecorder recorder(kKey, 1000);
+    const std::vector<uint8_t> start = RoomPacket(MatchStartMessage(StartData(1)));
+    recorder.Observe(kLobby, kHost, kHost, start.data(), start.size());
+    for (uint32_t sequence = 1; sequence <= 20; ++sequence)
+    {
+        const std::vector<uint8_t> packet = RoomPacket(Command(sequence, kMemberA, {1, 2, 3, 4, 5, 6, 7, 8}));
+        recorder.Observe(kLobby, kHost, kMemberA, packet.data(), packet.size());
+        recorder.Observe(kLobby, kHost, kHost, packet.data(), packet.size());
+    }
+    const MatchRecording* recording = recorder.Find(kLobby);
+    ASSERT_NE(nullptr, recording);
+    EXPECT_TRUE(recording->overLimit);
+    EXPECT_FALSE(recording->tampered) << "relays past the limit are not compared";
+    EXPECT_TRUE(recording->streams.empty());
+    EXPECT_LE(recording->bytes, 1000u);
+}
+
+TEST(MatchRecorder, PacketsThatDoNotReadAreCountedAndChangeNothing)
+{
+    MatchRecorder recorder(kKey);
+    const std::vector<uint8_t> otherKey = RoomPacket(MatchStartMessage(StartData(1)), kKey + 1);
+    std::vector<uint8_t> damaged = RoomPacket(MatchStartMessage(StartData(1)));
+    const std::vector<uint8_t>& damagedCopy = damaged;
+    damaged[damaged.size() / 2] ^= 0x40;
+    const std::vector<uint8_t> shortPacket = {0xE9, 0x03, 0, 0, 1};
+    for (const std::vector<uint8_t>* packet : {&otherKey, &damagedCopy, &shortPacket})
+        recorder.Observe(kLobby, kHost, kHost, packet->data(), packet->size());
+    EXPECT_EQ(3u, recorder.GetUnreadCount());
+    EXPECT_EQ(0u, recorder.GetRecordingCount());
+}
+} // namespace
