@@ -8,6 +8,7 @@
 #include "Core/ByteReader.h"
 #include "Core/ByteScrambler.h"
 #include "Core/Crc32Trailer.h"
+#include "Platform/LobbyWire.h"
 
 namespace
 {
@@ -24,7 +25,7 @@ std::vector<uint8_t> Bytes(const Vector<uint8_t>& bytes)
 }
 
 // With its place in the index.
-size_t EntrySize(const RecordedEntry& entry)
+size_t EntrySize(const MatchRecording::Entry& entry)
 {
     return sizeof entry + entry.payload.size() + 48;
 }
@@ -108,8 +109,8 @@ void MatchRecorder::Observe(uint64_t lobby, uint64_t host, uint64_t sender, cons
         if (const MemberLeftMessage* left = As<MemberLeftMessage>(*message))
         {
             // One notice goes to each member: the departure stands once, at the first.
-            if (recording->departures.emplace(left->GetId(), true).second)
-                Keep(*recording, host, RecordedEntry{0, {}, left->GetId()});
+            if (recording->departures.insert(left->GetId()).second)
+                Keep(*recording, MatchRecording::Entry{host, 0, {}, left->GetId()});
             return;
         }
     }
@@ -117,10 +118,9 @@ void MatchRecorder::Observe(uint64_t lobby, uint64_t host, uint64_t sender, cons
     if (sequenced == nullptr || sequenced->GetChannel() != 0)
         return;
     const uint64_t author = sequenced->GetSenderId();
-    const std::map<uint32_t, size_t>& positions = recording->positions[author];
-    const auto position = positions.find(sequenced->GetSequence());
-    const RecordedEntry* original =
-        position != positions.end() ? &recording->streams[author][position->second] : nullptr;
+    const auto position = recording->positions.find({author, sequenced->GetSequence()});
+    const MatchRecording::Entry* original =
+        position != recording->positions.end() ? &recording->entries[position->second] : nullptr;
     const std::vector<uint8_t> payload = Bytes(sequenced->GetPayload());
     if (author != sender)
     {
@@ -136,10 +136,10 @@ void MatchRecorder::Observe(uint64_t lobby, uint64_t host, uint64_t sender, cons
             recording->tampered = true;
         return;
     }
-    Keep(*recording, author, RecordedEntry{sequenced->GetSequence(), payload, 0});
+    Keep(*recording, MatchRecording::Entry{author, sequenced->GetSequence(), payload, 0});
 }
 
-void MatchRecorder::Keep(MatchRecording& recording, uint64_t sender, RecordedEntry entry)
+void MatchRecorder::Keep(MatchRecording& recording, MatchRecording::Entry entry)
 {
     if (recording.overLimit)
         return;
@@ -148,15 +148,14 @@ void MatchRecorder::Keep(MatchRecording& recording, uint64_t sender, RecordedEnt
     {
         recording.overLimit = true;
         // What was kept would not be replayed: it goes.
-        recording.streams.clear();
+        recording.entries.clear();
         recording.positions.clear();
         return;
     }
     recording.bytes += size;
-    std::vector<RecordedEntry>& stream = recording.streams[sender];
     if (entry.departed == 0)
-        recording.positions[sender][entry.sequence] = stream.size();
-    stream.push_back(std::move(entry));
+        recording.positions[{entry.sender, entry.sequence}] = recording.entries.size();
+    recording.entries.push_back(std::move(entry));
 }
 
 const MatchRecording* MatchRecorder::Find(uint64_t lobby) const
@@ -173,4 +172,68 @@ std::unique_ptr<MatchRecording> MatchRecorder::Take(uint64_t lobby)
     std::unique_ptr<MatchRecording> taken = std::move(found->second);
     m_recordings.erase(found);
     return taken;
+}
+
+bool MakeReplayRecord(const MatchRecording& recording, uint32_t serviceBuild, ReplayRecord& record,
+                      std::string& error)
+{
+    record = ReplayRecord();
+    if (recording.overLimit)
+    {
+        error = "the match went over its recording limit";
+        return false;
+    }
+    ByteReader reader(recording.startData.data(), recording.startData.size());
+    GameSetup setup;
+    Vector<int32_t> turnOrder;
+    uint64_t seed = 0;
+    if (!ReadMatchStartData(reader, setup, turnOrder, seed))
+    {
+        error = "the match start does not read";
+        return false;
+    }
+    record.serviceBuild = serviceBuild;
+    record.matchStart = recording.startData;
+    std::map<uint64_t, uint8_t> indexOf;
+    for (uint32_t seat = 0; seat < GameSetup::kNumSlots; ++seat)
+    {
+        const GameSetupPlayer* player = setup.GetSlot(seat).GetPlayer();
+        if (player == nullptr || player->GetSteamId() == 0 || indexOf.count(player->GetSteamId()) != 0)
+            continue;
+        const auto build = recording.builds.find(player->GetSteamId());
+        indexOf[player->GetSteamId()] = static_cast<uint8_t>(record.members.size());
+        record.members.push_back(RecordedMember{player->GetSteamId(), seat,
+                                                build != recording.builds.end() ? build->second : 0,
+                                                kLobbyProtocolVersion});
+    }
+    const auto host = indexOf.find(recording.host);
+    if (host == indexOf.end())
+    {
+        error = "the host holds no seat";
+        return false;
+    }
+    record.host = host->second;
+    for (const MatchRecording::Entry& entry : recording.entries)
+    {
+        const auto member = indexOf.find(entry.departed != 0 ? entry.departed : entry.sender);
+        if (member == indexOf.end())
+        {
+            error = "a message or departure of a member without a seat";
+            return false;
+        }
+        record.entries.push_back(RecordedEntry{entry.departed != 0 ? RecordedKind::Departure : RecordedKind::Message,
+                                               member->second, entry.payload});
+    }
+    std::vector<uint8_t> bytes;
+    return WriteReplayRecord(record, bytes, error);
+}
+
+bool AllMembersRanBuild(const ReplayRecord& record, uint32_t serviceBuild)
+{
+    for (const RecordedMember& member : record.members)
+    {
+        if (member.build != serviceBuild)
+            return false;
+    }
+    return !record.members.empty();
 }

@@ -1,39 +1,42 @@
 #pragma once
 // What the service keeps of each ranked match it relays, for a later replay: the match-start data,
-// each member's channel-0 sequenced messages as that member sent them, the host's own with the
-// departures it announced standing among them. The room's datagrams are read with the game's own
-// network code and key. A copy the host relays that differs from its sender's original marks the
-// match tampered; a match over its memory limit is kept unrated.
+// each member's channel-0 sequenced messages as that member sent them, the host's own, and the
+// departures the host announced, in the order the host's stream carried them. The room's datagrams
+// are read with the game's own network code and key. A copy the host relays that differs from its
+// sender's original marks the match tampered; a match over its memory limit is kept unrated.
+
+#include "ReplayRecord/ReplayRecord.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class MessageRouter;
 
-// One entry of a stream: a sequenced message, or in the host's stream a departure it announced
-// (departed non-zero, no payload).
-struct RecordedEntry
-{
-    uint32_t sequence = 0;
-    std::vector<uint8_t> payload;
-    uint64_t departed = 0;
-};
-
 struct MatchRecording
 {
+    // A sender's sequenced message, or a departure the host announced (departed non-zero).
+    struct Entry
+    {
+        uint64_t sender = 0;
+        uint32_t sequence = 0;
+        std::vector<uint8_t> payload;
+        uint64_t departed = 0;
+    };
+
     uint64_t lobby = 0;
     uint64_t host = 0;
     // As the host sent it: the set-up, the turn order and the seed.
     std::vector<uint8_t> startData;
-    // By sender, the host's among them.
-    std::map<uint64_t, std::vector<RecordedEntry>> streams;
-    // Where each sender's sequence numbers stand in its stream, and the departures announced.
-    std::map<uint64_t, std::map<uint32_t, size_t>> positions;
-    std::map<uint64_t, bool> departures;
+    std::vector<Entry> entries;
+    // Where each (sender, sequence) stands in entries, and the departures announced.
+    std::map<std::pair<uint64_t, uint32_t>, size_t> positions;
+    std::set<uint64_t> departures;
     // Each member's build, from its log-in.
     std::map<uint64_t, uint32_t> builds;
     bool ended = false;
@@ -66,7 +69,7 @@ public:
     uint64_t GetUnreadCount() const { return m_unread; }
 
 private:
-    void Keep(MatchRecording& recording, uint64_t sender, RecordedEntry entry);
+    void Keep(MatchRecording& recording, MatchRecording::Entry entry);
 
     uint64_t m_key;
     size_t m_roomBytes;
@@ -78,3 +81,11 @@ private:
 
 // The start data's set-up says ranked.
 bool IsRankedMatchStart(const std::vector<uint8_t>& startData);
+
+// The record the service writes for its replay worker: the seated members with their builds, the
+// start data and the entries. False, with error said, for a recording that cannot be replayed (over
+// its limit, a start that does not read, a sender not seated, outside the record's bounds).
+bool MakeReplayRecord(const MatchRecording& recording, uint32_t serviceBuild, ReplayRecord& record,
+                      std::string& error);
+// True when every seated member ran the service's build.
+bool AllMembersRanBuild(const ReplayRecord& record, uint32_t serviceBuild);

@@ -1,6 +1,6 @@
 // Arbitrary room traffic through the recorder, as the service sees it relayed: the start of a
 // ranked match, members' messages, the host's copies and departures. The recording stays within its
-// limit, and the counts it keeps agree with its streams.
+// limit, and a record made from it reads back whole.
 // Input: packets, each a sender byte (0 the host, 1 and 2 members), a 16-bit little-endian length
 // and that many bytes of the plain datagram (the last one cut short); the harness frames, checks
 // and scrambles each as a peer's stack does. A sender byte with its top bit set sends the bytes as
@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace
@@ -51,6 +52,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const MatchRecording* recording = recorder.Find(1);
         if (recording != nullptr && recording->bytes > kFuzzRoomBytes)
             __builtin_trap();
+    }
+    // A record made from whatever was kept reads back as it was written.
+    if (const MatchRecording* recording = recorder.Find(1))
+    {
+        ReplayRecord record;
+        std::string error;
+        if (MakeReplayRecord(*recording, 1, record, error))
+        {
+            std::vector<uint8_t> bytes;
+            ReplayRecord read;
+            if (!WriteReplayRecord(record, bytes, error) || !ReadReplayRecord(bytes.data(), bytes.size(), read, error) ||
+                !(read == record))
+                __builtin_trap();
+        }
     }
     return 0;
 }

@@ -3,6 +3,9 @@
 #include "net/MessageRouter.h"
 #include "net/SteamDatagramConnection.h"
 #include "online/GameSetup.h"
+#include "online/SkillRating.h"
+
+#include "Platform/LobbyWire.h"
 
 #include "Core/BitStream.h"
 #include "Core/ByteScrambler.h"
@@ -33,15 +36,28 @@ std::vector<uint8_t> RoomPacket(const NetMessage& message, uint64_t key = kKey)
     return packet;
 }
 
+// The host in seat 0, members A and B in seats 1 and 3, a computer in seat 2.
 Vector<uint8_t> StartData(int32_t gameType)
 {
     GameSetup setup;
     setup.SetGameType(gameType);
-    setup.GetSlot(0).SetKind(kSlotComputerBeginner);
-    setup.GetSlot(1).SetKind(kSlotComputerBeginner);
+    const uint64_t seated[] = {kHost, kMemberA, 0, kMemberB};
+    for (uint32_t seat = 0; seat < 4; ++seat)
+    {
+        if (seated[seat] == 0)
+        {
+            setup.GetSlot(seat).SetKind(kSlotComputerBeginner);
+            continue;
+        }
+        SharedPtr<GameSetupSlot> slot = CreateOccupiedSlot(static_cast<int32_t>(seat), 1, WideString(u"P"), 26);
+        slot->SetKind(kSlotPublicOnline);
+        slot->GetPlayer()->SetSteamId(seated[seat]);
+        slot->GetPlayer()->SetRatings(SkillRatings());
+        setup.SetSlot(seat, slot);
+    }
     Vector<int32_t> order;
-    order.PushBack(1);
-    order.PushBack(0);
+    for (int32_t seat : {2, 0, 3, 1})
+        order.PushBack(seat);
     Vector<uint8_t> start;
     WriteMatchStartData(setup, order, 42, start);
     return start;
@@ -107,14 +123,42 @@ TEST(MatchRecorder, KeepsEachSendersStreamOnceWithTheHostsDeparturesInPlace)
     ASSERT_TRUE(recording->ended);
     EXPECT_FALSE(recording->tampered);
     EXPECT_FALSE(recording->overLimit);
-    const std::vector<RecordedEntry>& host = recording->streams.at(kHost);
-    ASSERT_EQ(3u, host.size());
-    EXPECT_EQ((std::vector<uint8_t>{1, 1}), host[0].payload);
-    EXPECT_EQ(kMemberB, host[1].departed);
-    EXPECT_EQ(2u, host[2].sequence);
-    ASSERT_EQ(1u, recording->streams.at(kMemberA).size());
-    EXPECT_EQ((std::vector<uint8_t>{2, 1}), recording->streams.at(kMemberA)[0].payload);
-    EXPECT_EQ(1u, recording->streams.at(kMemberB).size());
+    // In the order the host's stream carried them, each once.
+    struct Expected
+    {
+        uint64_t sender;
+        uint32_t sequence;
+        std::vector<uint8_t> payload;
+        uint64_t departed;
+    };
+    const Expected expected[] = {
+        {kHost, 1, {1, 1}, 0}, {kMemberA, 1, {2, 1}, 0}, {kMemberB, 1, {3}, 0}, {kHost, 0, {}, kMemberB},
+        {kHost, 2, {1, 2}, 0},
+    };
+    ASSERT_EQ(std::size(expected), recording->entries.size());
+    for (size_t i = 0; i < std::size(expected); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(expected[i].sender, recording->entries[i].sender);
+        EXPECT_EQ(expected[i].sequence, recording->entries[i].sequence);
+        EXPECT_EQ(expected[i].payload, recording->entries[i].payload);
+        EXPECT_EQ(expected[i].departed, recording->entries[i].departed);
+    }
+
+    // The record for the worker: seated members only, by seat, with their builds.
+    ReplayRecord record;
+    std::string error;
+    ASSERT_TRUE(MakeReplayRecord(*recording, 7, record, error)) << error;
+    ASSERT_EQ(3u, record.members.size());
+    EXPECT_EQ((RecordedMember{kMemberB, 3, 0, kLobbyProtocolVersion}), record.members[2]);
+    EXPECT_EQ(0u, record.host);
+    ASSERT_EQ(5u, record.entries.size());
+    EXPECT_EQ((RecordedEntry{RecordedKind::Departure, 2, {}}), record.entries[3]);
+    EXPECT_EQ((RecordedEntry{RecordedKind::Message, 1, {2, 1}}), record.entries[1]);
+    EXPECT_FALSE(AllMembersRanBuild(record, 7)) << "the host's and B's builds were not noted";
+    for (RecordedMember& member : record.members)
+        member.build = 7;
+    EXPECT_TRUE(AllMembersRanBuild(record, 7));
 
     EXPECT_TRUE(room.recorder.Take(kLobby));
     EXPECT_EQ(nullptr, room.recorder.Find(kLobby));
@@ -174,7 +218,10 @@ TEST(MatchRecorder, OverItsLimitAMatchIsKeptWithoutItsStreams)
     ASSERT_NE(nullptr, recording);
     EXPECT_TRUE(recording->overLimit);
     EXPECT_FALSE(recording->tampered) << "relays past the limit are not compared";
-    EXPECT_TRUE(recording->streams.empty());
+    EXPECT_TRUE(recording->entries.empty());
+    ReplayRecord record;
+    std::string error;
+    EXPECT_FALSE(MakeReplayRecord(*recording, 1, record, error)) << "nothing to replay";
     EXPECT_LE(recording->bytes, 1000u);
 }
 
