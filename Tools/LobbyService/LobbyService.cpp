@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -718,6 +719,8 @@ void LobbyService::LogIn(Connection& connection, const std::vector<uint8_t>& mes
                         return;
                     }
                     m_online[user] = serial;
+                    if (m_recorder)
+                        m_recorder->NoteBuild(user, connection->channel.PeerBuild());
                     const auto spent = m_spent.find(user);
                     if (spent != m_spent.end())
                     {
@@ -1010,6 +1013,13 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
         connection.heldByOthers = false;
         if (!Take(connection, connection.relay, m_limits.relay, "limited.relay"))
             return false;
+        if (m_recorder)
+        {
+            m_recorder->Observe(lobby, m_lobbies.GetOwner(lobby), user, bytes.data(), bytes.size());
+            const MatchRecording* recording = m_recorder->Find(lobby);
+            if (recording != nullptr && recording->ended)
+                StartVerification(lobby);
+        }
         target->channel.Send(WireWriter(LobbyMessage::RelayedPacket).U64(user).Bytes(bytes.data(), bytes.size()).Get());
         Bump("relayed");
         return true;
@@ -1148,9 +1158,77 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
     return true;
 }
 
+void LobbyService::EnableVerification(const VerifierSettings& settings, uint64_t networkKey, size_t roomBytes)
+{
+    m_verifier = settings;
+    m_recorder = std::make_unique<MatchRecorder>(networkKey, roomBytes);
+    for (const auto& [user, serial] : m_online)
+    {
+        if (Connection* connection = Find(serial))
+            m_recorder->NoteBuild(user, connection->channel.PeerBuild());
+    }
+}
+
+void LobbyService::StartVerification(uint64_t lobby)
+{
+    std::unique_ptr<MatchRecording> recording = m_recorder->Take(lobby);
+    if (!recording)
+        return;
+    auto verification = std::make_shared<MatchVerification>(m_verifier, std::move(recording), m_nextVerification++);
+    const Verdict verdict = verification->Start();
+    Bump(std::string("verify.") + (verdict == Verdict::Running ? "started" : VerdictName(verdict)));
+    if (verdict != Verdict::Running)
+        std::fprintf(stderr, "vellmoor-lobbyd: match of lobby %llu kept unrated (%s), record %s\n",
+                     static_cast<unsigned long long>(lobby), VerdictName(verdict),
+                     verification->GetRecordPath().c_str());
+    else
+        m_verifications.push_back(RunningVerification{std::move(verification), false});
+}
+
+void LobbyService::CheckVerifications()
+{
+    if (!m_recorder)
+        return;
+    // A room that emptied ends its match where it stands.
+    for (uint64_t lobby : m_recorder->GetLobbies())
+    {
+        if (!m_lobbies.Exists(lobby))
+            StartVerification(lobby);
+    }
+    for (RunningVerification& running : m_verifications)
+    {
+        if (running.withStore || !running.verification->IsReplayDone())
+            continue;
+        running.withStore = true;
+        // Read, computed and written on the store's worker, in one transaction.
+        m_store->Post(
+            [service = this, verification = running.verification, names = m_boards](LobbyStore& store)
+                -> std::function<void()>
+            {
+                RatingBoards boards;
+                if (!names.empty())
+                    boards.combined = store.FindBoard(names[0]);
+                for (size_t size = 0; size < kRatedBoardSizes && size + 1 < names.size(); ++size)
+                    boards.sizes[size] = store.FindBoard(names[size + 1]);
+                const Verdict verdict = verification->Finish(store, boards);
+                return [service, verification, verdict]
+                {
+                    service->Bump(std::string("verify.") + VerdictName(verdict));
+                    if (verdict != Verdict::Rated)
+                        std::fprintf(stderr, "vellmoor-lobbyd: match of lobby %llu kept unrated (%s), output %s\n",
+                                     static_cast<unsigned long long>(verification->GetRecording().lobby),
+                                     VerdictName(verdict), verification->GetOutputPath().c_str());
+                    std::erase_if(service->m_verifications, [&](const RunningVerification& running)
+                                  { return running.verification == verification; });
+                };
+            });
+    }
+}
+
 void LobbyService::Timers()
 {
     const uint64_t now = NowMilliseconds();
+    CheckVerifications();
     // Addresses with nothing left to remember are forgotten, once a minute.
     if (now - m_lastSweep >= 60 * 1000)
     {

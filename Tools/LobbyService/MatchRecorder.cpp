@@ -164,6 +164,14 @@ const MatchRecording* MatchRecorder::Find(uint64_t lobby) const
     return found != m_recordings.end() ? found->second.get() : nullptr;
 }
 
+std::vector<uint64_t> MatchRecorder::GetLobbies() const
+{
+    std::vector<uint64_t> lobbies;
+    for (const auto& [lobby, recording] : m_recordings)
+        lobbies.push_back(lobby);
+    return lobbies;
+}
+
 std::unique_ptr<MatchRecording> MatchRecorder::Take(uint64_t lobby)
 {
     const auto found = m_recordings.find(lobby);

@@ -65,6 +65,7 @@ public:
     // Hands the recording over (the match ended, or the room emptied); null when none.
     std::unique_ptr<MatchRecording> Take(uint64_t lobby);
     size_t GetRecordingCount() const { return m_recordings.size(); }
+    std::vector<uint64_t> GetLobbies() const;
     // Datagrams that did not read (another key, damaged, not a room message).
     uint64_t GetUnreadCount() const { return m_unread; }
 

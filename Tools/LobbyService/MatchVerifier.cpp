@@ -156,6 +156,11 @@ Verdict MatchVerification::Check(LobbyStore& store, const RatingBoards& boards)
     return outcome == ReplayOutcome::Running ? m_verdict : Conclude(outcome, store, boards);
 }
 
+bool MatchVerification::IsReplayDone()
+{
+    return m_verdict != Verdict::Running || m_worker.Check() != ReplayOutcome::Running;
+}
+
 Verdict MatchVerification::Finish(LobbyStore& store, const RatingBoards& boards)
 {
     if (m_verdict != Verdict::Running)

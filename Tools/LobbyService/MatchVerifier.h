@@ -56,6 +56,8 @@ public:
     Verdict Start();
     // Without blocking; once the worker has ended, rates the match in the store.
     Verdict Check(LobbyStore& store, const RatingBoards& boards);
+    // True once the worker has ended (or none was started): Finish does not wait.
+    bool IsReplayDone();
     // Blocks until the verdict.
     Verdict Finish(LobbyStore& store, const RatingBoards& boards);
     Verdict GetVerdict() const { return m_verdict; }

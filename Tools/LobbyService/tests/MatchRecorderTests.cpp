@@ -1,4 +1,5 @@
 #include "LobbyService/MatchRecorder.h"
+#include "RoomTraffic.h"
 
 #include "net/MessageRouter.h"
 #include "net/SteamDatagramConnection.h"
@@ -21,46 +22,15 @@ constexpr uint64_t kHost = 1;
 constexpr uint64_t kMemberA = 2;
 constexpr uint64_t kMemberB = 3;
 
-// A datagram as a member's stack puts it on the wire.
-std::vector<uint8_t> RoomPacket(const NetMessage& message, uint64_t key = kKey)
+std::vector<uint8_t> RoomPacketOf(const NetMessage& message, uint64_t key = kKey)
 {
-    static MessageRouter router(OwnedPtr<MessageRegistry>(new MessageRegistry(SharedPtr<DatagramConnection>())));
-    BitWriter writer;
-    EXPECT_TRUE(router.GetRegistry().Encode(message, writer));
-    const DataBlock checked = AppendCrc32(writer.GetData(), writer.ByteSize());
-    const DataBlock scrambled = ByteScrambler::FromKey(key).Scramble(checked);
-    std::vector<uint8_t> packet(SteamDatagramConnection::kTypeSize);
-    for (uint32_t i = 0; i < SteamDatagramConnection::kTypeSize; ++i)
-        packet[i] = static_cast<uint8_t>(SteamDatagramConnection::kDataPacket >> (8 * i));
-    packet.insert(packet.end(), scrambled.GetData(), scrambled.GetData() + scrambled.GetSize());
-    return packet;
+    return RoomPacket(message, key);
 }
 
 // The host in seat 0, members A and B in seats 1 and 3, a computer in seat 2.
-Vector<uint8_t> StartData(int32_t gameType)
+Vector<uint8_t> StartDataOf(int32_t gameType)
 {
-    GameSetup setup;
-    setup.SetGameType(gameType);
-    const uint64_t seated[] = {kHost, kMemberA, 0, kMemberB};
-    for (uint32_t seat = 0; seat < 4; ++seat)
-    {
-        if (seated[seat] == 0)
-        {
-            setup.GetSlot(seat).SetKind(kSlotComputerBeginner);
-            continue;
-        }
-        SharedPtr<GameSetupSlot> slot = CreateOccupiedSlot(static_cast<int32_t>(seat), 1, WideString(u"P"), 26);
-        slot->SetKind(kSlotPublicOnline);
-        slot->GetPlayer()->SetSteamId(seated[seat]);
-        slot->GetPlayer()->SetRatings(SkillRatings());
-        setup.SetSlot(seat, slot);
-    }
-    Vector<int32_t> order;
-    for (int32_t seat : {2, 0, 3, 1})
-        order.PushBack(seat);
-    Vector<uint8_t> start;
-    WriteMatchStartData(setup, order, 42, start);
-    return start;
+    return StartData(gameType, {kHost, kMemberA, 0, kMemberB}, {2, 0, 3, 1});
 }
 
 Vector<uint8_t> Payload(std::initializer_list<uint8_t> bytes)
@@ -83,7 +53,7 @@ struct Room
     MatchRecorder recorder{kKey};
     void Send(uint64_t sender, const NetMessage& message)
     {
-        const std::vector<uint8_t> packet = RoomPacket(message);
+        const std::vector<uint8_t> packet = RoomPacketOf(message);
         recorder.Observe(kLobby, kHost, sender, packet.data(), packet.size());
     }
     // The host's copy to each member.
@@ -92,21 +62,21 @@ struct Room
         Send(kHost, message);
         Send(kHost, message);
     }
-    void Start() { FromHost(MatchStartMessage(StartData(1))); }
+    void Start() { FromHost(MatchStartMessage(StartDataOf(1))); }
 };
 
 TEST(MatchRecorder, KeepsEachSendersStreamOnceWithTheHostsDeparturesInPlace)
 {
     Room room;
     room.recorder.NoteBuild(kMemberA, 7);
-    room.FromHost(MatchStartMessage(StartData(0)));
+    room.FromHost(MatchStartMessage(StartDataOf(0)));
     room.Send(kMemberA, Command(1, kMemberA, {9}));
     EXPECT_EQ(nullptr, room.recorder.Find(kLobby)) << "a friendly match is not recorded";
 
     room.Start();
     const MatchRecording* recording = room.recorder.Find(kLobby);
     ASSERT_NE(nullptr, recording);
-    const Vector<uint8_t> start = StartData(1);
+    const Vector<uint8_t> start = StartDataOf(1);
     EXPECT_EQ(std::vector<uint8_t>(start.begin(), start.end()), recording->startData);
     EXPECT_EQ(7u, recording->builds.at(kMemberA));
     room.FromHost(Command(1, kHost, {1, 1}));
@@ -206,11 +176,11 @@ TEST(MatchRecorder, ACopyThatIsNotItsSendersOriginalMarksTheMatchTampered)
 TEST(MatchRecorder, OverItsLimitAMatchIsKeptWithoutItsStreams)
 {
     MatchRecorder recorder(kKey, 1000);
-    const std::vector<uint8_t> start = RoomPacket(MatchStartMessage(StartData(1)));
+    const std::vector<uint8_t> start = RoomPacketOf(MatchStartMessage(StartDataOf(1)));
     recorder.Observe(kLobby, kHost, kHost, start.data(), start.size());
     for (uint32_t sequence = 1; sequence <= 20; ++sequence)
     {
-        const std::vector<uint8_t> packet = RoomPacket(Command(sequence, kMemberA, {1, 2, 3, 4, 5, 6, 7, 8}));
+        const std::vector<uint8_t> packet = RoomPacketOf(Command(sequence, kMemberA, {1, 2, 3, 4, 5, 6, 7, 8}));
         recorder.Observe(kLobby, kHost, kMemberA, packet.data(), packet.size());
         recorder.Observe(kLobby, kHost, kHost, packet.data(), packet.size());
     }
@@ -228,8 +198,8 @@ TEST(MatchRecorder, OverItsLimitAMatchIsKeptWithoutItsStreams)
 TEST(MatchRecorder, PacketsThatDoNotReadAreCountedAndChangeNothing)
 {
     MatchRecorder recorder(kKey);
-    const std::vector<uint8_t> otherKey = RoomPacket(MatchStartMessage(StartData(1)), kKey + 1);
-    std::vector<uint8_t> damaged = RoomPacket(MatchStartMessage(StartData(1)));
+    const std::vector<uint8_t> otherKey = RoomPacketOf(MatchStartMessage(StartDataOf(1)), kKey + 1);
+    std::vector<uint8_t> damaged = RoomPacketOf(MatchStartMessage(StartDataOf(1)));
     const std::vector<uint8_t>& damagedCopy = damaged;
     damaged[damaged.size() / 2] ^= 0x40;
     const std::vector<uint8_t> shortPacket = {0xE9, 0x03, 0, 0, 1};

@@ -1,4 +1,5 @@
 #include "LobbyService/MatchVerifier.h"
+#include "RoomTraffic.h"
 
 #include "online/GameSetup.h"
 #include "online/SkillRating.h"
@@ -21,27 +22,7 @@ constexpr uint64_t kUserB = 13;
 // The host in seat 0, A in 1, a computer in 2, B in 3; turn order seats 2, 0, 3, 1.
 std::vector<uint8_t> FourSeatStart()
 {
-    GameSetup setup;
-    setup.SetGameType(1);
-    const uint64_t seated[] = {kHostUser, kUserA, 0, kUserB};
-    for (uint32_t seat = 0; seat < 4; ++seat)
-    {
-        if (seated[seat] == 0)
-        {
-            setup.GetSlot(seat).SetKind(kSlotComputerBeginner);
-            continue;
-        }
-        SharedPtr<GameSetupSlot> slot = CreateOccupiedSlot(static_cast<int32_t>(seat), 1, WideString(u"P"), 26);
-        slot->SetKind(kSlotPublicOnline);
-        slot->GetPlayer()->SetSteamId(seated[seat]);
-        slot->GetPlayer()->SetRatings(SkillRatings());
-        setup.SetSlot(seat, slot);
-    }
-    Vector<int32_t> order;
-    for (int32_t seat : {2, 0, 3, 1})
-        order.PushBack(seat);
-    Vector<uint8_t> start;
-    WriteMatchStartData(setup, order, 5, start);
+    const Vector<uint8_t> start = StartData(1, {kHostUser, kUserA, 0, kUserB}, {2, 0, 3, 1});
     return std::vector<uint8_t>(start.begin(), start.end());
 }
 
