@@ -1178,11 +1178,25 @@ void LobbyService::StartVerification(uint64_t lobby)
     const Verdict verdict = verification->Start();
     Bump(std::string("verify.") + (verdict == Verdict::Running ? "started" : VerdictName(verdict)));
     if (verdict != Verdict::Running)
+    {
         std::fprintf(stderr, "vellmoor-lobbyd: match of lobby %llu kept unrated (%s), record %s\n",
                      static_cast<unsigned long long>(lobby), VerdictName(verdict),
                      verification->GetRecordPath().c_str());
+        KeepMatchFiles(*verification);
+    }
     else
         m_verifications.push_back(RunningVerification{std::move(verification), false});
+}
+
+void LobbyService::KeepMatchFiles(const MatchVerification& verification)
+{
+    m_keptMatches.emplace_back(verification.GetRecordPath(), verification.GetOutputPath());
+    while (m_verifier.keptMatches != 0 && m_keptMatches.size() > m_verifier.keptMatches)
+    {
+        ::unlink(m_keptMatches.front().first.c_str());
+        ::unlink(m_keptMatches.front().second.c_str());
+        m_keptMatches.pop_front();
+    }
 }
 
 void LobbyService::CheckVerifications()
@@ -1214,6 +1228,7 @@ void LobbyService::CheckVerifications()
                 return [service, verification, verdict]
                 {
                     service->Bump(std::string("verify.") + VerdictName(verdict));
+                    service->KeepMatchFiles(*verification);
                     if (verdict != Verdict::Rated)
                         std::fprintf(stderr, "vellmoor-lobbyd: match of lobby %llu kept unrated (%s), output %s\n",
                                      static_cast<unsigned long long>(verification->GetRecording().lobby),

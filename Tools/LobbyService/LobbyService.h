@@ -144,6 +144,8 @@ private:
     // The lobby's recording goes to verification: its match ended, or its room emptied.
     void StartVerification(uint64_t lobby);
     void CheckVerifications();
+    // The match's files are kept; past the setting the oldest go.
+    void KeepMatchFiles(const MatchVerification& verification);
     void Bump(const std::string& name) { ++m_counters[name]; }
 
     TicketKeys m_keys;
@@ -174,4 +176,5 @@ private:
     };
     std::vector<RunningVerification> m_verifications;
     uint64_t m_nextVerification = 1;
+    std::deque<std::pair<std::string, std::string>> m_keptMatches;
 };

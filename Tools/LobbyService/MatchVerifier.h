@@ -22,6 +22,8 @@ struct VerifierSettings
     ReplayLimits limits;
     // The build every member must have run for its match to be verified.
     uint32_t serviceBuild = 0;
+    // The newest matches whose record and output are kept (0: all).
+    uint32_t keptMatches = 0;
 };
 
 enum class Verdict

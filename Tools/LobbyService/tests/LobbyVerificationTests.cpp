@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace
@@ -14,7 +15,7 @@ constexpr uint32_t kGameBuild = 1;
 struct VerifiedRoom
 {
     // The replay program prints script; the service expects serviceBuild.
-    VerifiedRoom(const std::string& script, uint32_t serviceBuild)
+    VerifiedRoom(const std::string& script, uint32_t serviceBuild, uint32_t keptMatches = 0)
     {
         const std::string program = rig.folder / "replay";
         {
@@ -22,7 +23,7 @@ struct VerifiedRoom
             out << "#!/bin/sh\n" << script << "\n";
         }
         EXPECT_EQ(0, ::chmod(program.c_str(), 0700));
-        rig.service->EnableVerification(VerifierSettings{program, rig.folder.Path(), {10, 0, 5000}, serviceBuild},
+        rig.service->EnableVerification(VerifierSettings{program, rig.folder.Path(), {10, 0, 5000}, serviceBuild, keptMatches},
                                         kNetworkKey);
         lobby = LobbyCases::Create(rig, 0);
         EXPECT_EQ(kLobbyEnterSuccess, LobbyCases::Join(rig, 1, lobby));
@@ -48,10 +49,10 @@ struct VerifiedRoom
             Send(0, SequencedGameMessage(1, member, 0, Vector<uint8_t>()));
         Send(0, MatchEndMessage());
     }
-    bool WaitFor(const char* counter)
+    bool WaitFor(const char* counter, uint64_t count = 1)
     {
         return PumpUntil([this] { rig.Step(); },
-                         [&] { return rig.service->Count(counter) == 1 && rig.service->GetVerificationCount() == 0; });
+                         [&] { return rig.service->Count(counter) == count && rig.service->GetVerificationCount() == 0; });
     }
 
     ServiceRig rig;
@@ -118,5 +119,22 @@ TEST(LobbyVerification, ARoomThatEmptiesEndsItsMatchWhereItStands)
     room.rig.User(0).LeaveLobby(room.lobby);
     ASSERT_TRUE(room.WaitFor("verify.rated"));
     EXPECT_EQ(1u, room.rig.service->Count("verify.started"));
+}
+TEST(LobbyVerification, OnlyTheNewestMatchesFilesAreKept)
+{
+    VerifiedRoom room("echo '{\"event\":\"MatchEnd\",\"placings\":[1,0]}'", kGameBuild, 1);
+    room.Play(false);
+    ASSERT_TRUE(room.WaitFor("verify.rated"));
+    room.Play(false);
+    ASSERT_TRUE(room.WaitFor("verify.rated", 2));
+    int records = 0;
+    int logs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(room.rig.folder.Path()))
+    {
+        records += entry.path().extension() == ".record";
+        logs += entry.path().extension() == ".log";
+    }
+    EXPECT_EQ(1, records);
+    EXPECT_EQ(1, logs);
 }
 } // namespace
