@@ -34,6 +34,8 @@ constexpr uint64_t kWakeKey = 0;
 constexpr uint64_t kListenerKey = 1;
 // Timers (handshakes, silence, pings, grace, held requests) are looked at this often at most.
 constexpr uint64_t kTimerMilliseconds = 5;
+// The longest an upload's answer waits for its user's match to be verified.
+constexpr uint64_t kUploadWait = 10000;
 constexpr uint32_t kMaxStoreRequests = 8;
 
 // The text form of a peer's address, without its port.
@@ -1089,6 +1091,16 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
         const int32_t kind = request.first, start = request.second, end = request.third;
         const std::vector<int32_t>& details = request.details;
         const uint64_t serial = connection.serial;
+        if (m_recorder && type == LobbyMessage::Upload)
+        {
+            // The service's own value answers, once the user's match is verified (a member's
+            // upload ends the match it plays).
+            const uint64_t lobby = m_lobbies.LobbyOf(user);
+            if (lobby != 0 && m_recorder->Find(lobby) != nullptr)
+                StartVerification(lobby);
+            m_pendingUploads.push_back(PendingUpload{serial, user, tag, board, score, NowMilliseconds() + kUploadWait});
+            return true;
+        }
         m_store->Post(
             [this, serial, user, tag, type, name, board, kind, start, end, method, score,
              details](LobbyStore& store) -> std::function<void()>
@@ -1199,10 +1211,66 @@ void LobbyService::KeepMatchFiles(const MatchVerification& verification)
     }
 }
 
+void LobbyService::AnswerUpload(const PendingUpload& upload)
+{
+    m_store->Post(
+        [service = this, upload](LobbyStore& store) -> std::function<void()>
+        {
+            PlatformEvent answer;
+            answer.id = PlatformEventId::kLeaderboardScoreUploaded;
+            answer.board = upload.board;
+            std::vector<StoredEntry> entries;
+            answer.result = store.Download(upload.board, kLeaderboardAroundUser, 0, 0, upload.user, entries) ? 1 : 0;
+            answer.score = entries.empty() ? 0 : entries[0].score;
+            answer.globalRank = entries.empty() ? 0 : entries[0].globalRank;
+            return [service, upload, answer]
+            {
+                if (answer.result != 0 && answer.score != upload.score)
+                {
+                    // A file out of step, a wrong rating in the room, or a forged client.
+                    service->Bump("upload.differs");
+                    std::fprintf(stderr, "vellmoor-lobbyd: user %llu uploaded %d to board %llu, which holds %d\n",
+                                 static_cast<unsigned long long>(upload.user), upload.score,
+                                 static_cast<unsigned long long>(upload.board), answer.score);
+                }
+                Connection* connection = service->Find(upload.serial);
+                if (connection == nullptr)
+                    return;
+                --connection->storeRequests;
+                if (answer.result == 0)
+                    service->Bump("store.failed.request");
+                service->Answer(*connection, upload.tag, answer);
+                service->WriteTo(*connection);
+            };
+        });
+}
+
 void LobbyService::CheckVerifications()
 {
     if (!m_recorder)
         return;
+    // An upload waits for its user's verification, at most kUploadWait.
+    const uint64_t now = NowMilliseconds();
+    for (auto it = m_pendingUploads.begin(); it != m_pendingUploads.end();)
+    {
+        bool waiting = now < it->deadline;
+        if (waiting)
+        {
+            waiting = false;
+            for (const RunningVerification& running : m_verifications)
+            {
+                const std::vector<uint64_t>& users = running.verification->GetUsers();
+                waiting = waiting || std::find(users.begin(), users.end(), it->user) != users.end();
+            }
+        }
+        if (waiting)
+        {
+            ++it;
+            continue;
+        }
+        AnswerUpload(*it);
+        it = m_pendingUploads.erase(it);
+    }
     // A room that emptied ends its match where it stands.
     for (uint64_t lobby : m_recorder->GetLobbies())
     {

@@ -146,6 +146,17 @@ private:
     void CheckVerifications();
     // The match's files are kept; past the setting the oldest go.
     void KeepMatchFiles(const MatchVerification& verification);
+    struct PendingUpload
+    {
+        uint64_t serial = 0;
+        uint64_t user = 0;
+        uint32_t tag = 0;
+        uint64_t board = 0;
+        int32_t score = 0;
+        uint64_t deadline = 0;
+    };
+    // Answered with the service's own score and rank; the upload sets nothing.
+    void AnswerUpload(const PendingUpload& upload);
     void Bump(const std::string& name) { ++m_counters[name]; }
 
     TicketKeys m_keys;
@@ -177,4 +188,5 @@ private:
     std::vector<RunningVerification> m_verifications;
     uint64_t m_nextVerification = 1;
     std::deque<std::pair<std::string, std::string>> m_keptMatches;
+    std::vector<PendingUpload> m_pendingUploads;
 };

@@ -120,6 +120,27 @@ TEST(LobbyVerification, ARoomThatEmptiesEndsItsMatchWhereItStands)
     ASSERT_TRUE(room.WaitFor("verify.rated"));
     EXPECT_EQ(1u, room.rig.service->Count("verify.started"));
 }
+TEST(LobbyVerification, AnUploadSetsNothingAndIsAnsweredWithTheServicesValueOnceVerified)
+{
+    VerifiedRoom room("echo '{\"event\":\"MatchEnd\",\"placings\":[1,0]}'", kGameBuild);
+    PlatformServices& member = room.rig.User(1);
+    const PlatformEvent found = LobbyCases::Await(room.rig, member, member.FindLeaderboard("2-Player"));
+    ASSERT_EQ(1, found.result);
+    room.Send(0, MatchStartMessage(StartData(1, {room.host, room.member}, {1, 0})));
+    // The member's upload comes before the host's end: it ends the match and waits for its verdict.
+    PlatformEvent answer;
+    answer.id = -1;
+    const int32_t games = 1;
+    member.SetCallResult(member.UploadLeaderboardScore(found.board, 2, 5000, &games, 1),
+                         [&](const PlatformEvent& event) { answer = event; });
+    ASSERT_TRUE(PumpUntil([&] { room.rig.Step(); }, [&] { return answer.id != -1; }));
+    EXPECT_EQ(1u, room.rig.service->Count("verify.rated"));
+    EXPECT_EQ(1, answer.result);
+    EXPECT_EQ(802, answer.score) << "990 at 81%, not the 5000 uploaded";
+    EXPECT_EQ(2, answer.globalRank);
+    EXPECT_EQ(1u, room.rig.service->Count("upload.differs"));
+}
+
 TEST(LobbyVerification, OnlyTheNewestMatchesFilesAreKept)
 {
     VerifiedRoom room("echo '{\"event\":\"MatchEnd\",\"placings\":[1,0]}'", kGameBuild, 1);
