@@ -113,7 +113,9 @@ TEST(MatchVerifier, OnlyAReplayThatEndsRatesTheMatchAndEverythingIsKept)
         EXPECT_EQ((std::vector<uint64_t>{kHostUser, kUserA, kUserB}), verification.GetUsers());
         EXPECT_EQ(0, ::access(verification.GetRecordPath().c_str(), R_OK)) << "the record is kept";
         if (c.script != nullptr)
+        {
             EXPECT_EQ(0, ::access(verification.GetOutputPath().c_str(), R_OK)) << "the output is kept";
+        }
 
         StoredRatings host;
         StoredRatings userA;

@@ -46,7 +46,9 @@ TEST(ReplayWorker, EndsOrIsKilledAtItsLimitsWithItsOutputKept)
         EXPECT_NE(-1, worker.GetEndHandle());
         EXPECT_EQ(c.outcome, worker.Wait());
         if (c.exitStatus >= 0)
+        {
             EXPECT_EQ(c.exitStatus, worker.GetExitStatus());
+        }
         const std::string kept = ReadWhole(output);
         EXPECT_NE(std::string::npos, kept.find(c.outcome == ReplayOutcome::Ended && c.exitStatus == 3 ? "hashes"
                                                                                                         : "started"))
