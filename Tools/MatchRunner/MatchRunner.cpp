@@ -1,5 +1,6 @@
 #include "MatchRunner/MatchRunner.h"
 
+#include "MatchRunner/FixedFrameController.h"
 #include "MatchRunner/HeadlessContent.h"
 
 #include "Core/PausableTimer.h"
@@ -52,6 +53,9 @@ const char kUsage[] =
     "  --max-turns T   stop a match after T turns (default 200)\n"
     "  --watch         draw the board as text after each turn (on standard error)\n"
     "  --package PATH  the root package (default: ../data/ beside the tool, or ../share/vellmoor/)\n"
+    "  --replay FILE   play the recorded online match FILE again and print its turns and result as\n"
+    "                  its peers did (with --max-turns, --package and --watch only); exit status 3\n"
+    "                  for a damaged record, 4 for a replay that departs from it\n"
     "  --help          this text\n";
 
 bool ParseUnsigned(const char* text, uint64_t maximum, uint64_t& value)
@@ -99,17 +103,6 @@ private:
     uint32_t m_state;
 };
 
-class SimController : public MatchController
-{
-public:
-    SimController(GameMode mode) : MatchController(MatchSetupRecord{mode, 0, 0.0f}) {}
-    float GetFrameSeconds() const override { return m_frameSeconds; }
-    void SetFrameSeconds(float seconds) { m_frameSeconds = seconds; }
-
-private:
-    float m_frameSeconds = 0.0f;
-};
-
 struct MatchResult
 {
     int32_t winner = -1;
@@ -129,11 +122,18 @@ bool ParseSimOptions(int argc, const char* const* argv, SimOptions& options, Str
         error = String(text.c_str());
         return false;
     };
+    // The first option that sets up a computer match, which a replay takes from its record.
+    std::string matchOption;
     for (int i = 1; i < argc; ++i)
     {
         const std::string option = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         uint64_t number = 0;
+        if (matchOption.empty() && option != "--help" && option != "-h" && option != "--watch" &&
+            option != "--package" && option != "--max-turns" && option != "--replay")
+        {
+            matchOption = option;
+        }
         if (option == "--help" || option == "-h")
         {
             options.help = true;
@@ -151,7 +151,7 @@ bool ParseSimOptions(int argc, const char* const* argv, SimOptions& options, Str
             options.watch = true;
         }
         else if (option == "--level" || option == "--seed" || option == "--games" || option == "--max-turns" ||
-                 option == "--fps" || option == "--ai" || option == "--package")
+                 option == "--fps" || option == "--ai" || option == "--package" || option == "--replay")
         {
             if (value == nullptr)
             {
@@ -161,6 +161,14 @@ bool ParseSimOptions(int argc, const char* const* argv, SimOptions& options, Str
             if (option == "--package")
             {
                 options.package = String(value);
+            }
+            else if (option == "--replay")
+            {
+                if (*value == '\0')
+                {
+                    return fail("--replay needs a file");
+                }
+                options.replay = String(value);
             }
             else if (option == "--ai")
             {
@@ -218,6 +226,7 @@ bool ParseSimOptions(int argc, const char* const* argv, SimOptions& options, Str
                     return fail("--max-turns takes a count 1 to 1000000, not '" + std::string(value) + "'");
                 }
                 options.maxTurns = static_cast<uint32_t>(number);
+                options.maxTurnsGiven = true;
             }
             else
             {
@@ -233,6 +242,10 @@ bool ParseSimOptions(int argc, const char* const* argv, SimOptions& options, Str
             return fail("unknown option '" + option + "'");
         }
     }
+    if (!options.replay.IsEmpty() && !matchOption.empty())
+    {
+        return fail(matchOption + " does not go with --replay: the record sets up the match");
+    }
     return true;
 }
 
@@ -245,7 +258,7 @@ MatchResult PlayMatch(const SimOptions& options, uint32_t gameIndex, uint64_t se
     MatchResult result;
     Vector<int32_t> order;
     GameSetup* setup = CreateComputerMatchSetup(options.level, options.ai, order);
-    SimController controller(options.online ? kGameModeOnline : kGameModeLocal);
+    FixedFrameController controller(MatchSetupRecord{options.online ? kGameModeOnline : kGameModeLocal, 0, 0.0f});
     controller.SetResourceScope(scope);
     if (!controller.SetUpFromGameSetup(&game, setup, order, -1, true, seed, 0, 0))
     {

@@ -22,6 +22,10 @@ struct SimOptions
     bool help = false;
     // Empty: the root package beside the tool (../data/).
     String package;
+    // A recorded online match to play again instead (MatchReplay.h); maxTurns then applies only when
+    // given.
+    String replay;
+    bool maxTurnsGiven = false;
 };
 
 // False with a message for an unknown option, a missing or malformed value, or one out of range.

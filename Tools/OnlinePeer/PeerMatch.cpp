@@ -1,5 +1,7 @@
 #include "OnlinePeer/PeerMatch.h"
 
+#include "MatchRunner/EventTranscript.h"
+
 #include "Core/SharedPtr.h"
 #include "Platform/PlatformServices.h"
 #include "ai/AiActionToCommands.h"
@@ -23,84 +25,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-
-// The match's transcript as the peer's JSON lines: each turn a "MatchTranscript" event, the result a
-// "MatchEnd" event.
-class PeerMatch::Transcript
-{
-public:
-    Transcript(MatchController& controller, uint32_t players, std::FILE* out) : m_out(out)
-    {
-        m_stream = open_memstream(&m_buffer, &m_size);
-        if (m_stream != nullptr)
-        {
-            m_transcript =
-                std::make_unique<MatchTranscript>(controller, std::vector<int32_t>(players, 0), 0, false, m_stream, stderr);
-        }
-    }
-    ~Transcript()
-    {
-        m_transcript.reset();
-        if (m_stream != nullptr)
-        {
-            std::fclose(m_stream);
-        }
-        std::free(m_buffer);
-    }
-    Transcript(const Transcript&) = delete;
-    Transcript& operator=(const Transcript&) = delete;
-
-    bool IsOpen() const { return m_transcript != nullptr; }
-
-    // True once maxTurns turns have been told.
-    bool AfterUpdate(AiHost& host, uint32_t maxTurns)
-    {
-        const bool ended = m_transcript->AfterUpdate(host, maxTurns);
-        Forward();
-        return ended;
-    }
-
-    void Finish(uint32_t ownTurns, uint64_t peakFrames)
-    {
-        m_transcript->Finish();
-        std::fprintf(m_stream, ",\"own_turns\":%u,\"peak_frames\":%" PRIu64 "}\n", ownTurns, peakFrames);
-        Forward();
-    }
-
-private:
-    // Each whole line written since the last call, renamed as an event of the peer.
-    void Forward()
-    {
-        std::fflush(m_stream);
-        static const char kGame[] = "{\"game\":0,";
-        while (m_done < m_size)
-        {
-            const char* line = m_buffer + m_done;
-            const char* end = static_cast<const char*>(std::memchr(line, '\n', m_size - m_done));
-            if (end == nullptr)
-            {
-                return;
-            }
-            std::string text(line, end);
-            if (text.compare(0, sizeof kGame - 1, kGame) == 0)
-            {
-                const bool result = text.find("\"winner\"") != std::string::npos;
-                text = std::string("{\"event\":\"") + (result ? "MatchEnd" : "MatchTranscript") + "\"," +
-                       text.substr(sizeof kGame - 1);
-            }
-            std::fprintf(m_out, "%s\n", text.c_str());
-            m_done = static_cast<size_t>(end - m_buffer) + 1;
-        }
-        std::fflush(m_out);
-    }
-
-    std::FILE* m_out;
-    char* m_buffer = nullptr;
-    size_t m_size = 0;
-    size_t m_done = 0;
-    std::FILE* m_stream = nullptr;
-    std::unique_ptr<MatchTranscript> m_transcript;
-};
 
 PeerMatch::PeerMatch(Game& game, OnlineSystem& online, int32_t level, uint32_t maxTurns, std::FILE* out)
     : m_game(game), m_online(online), m_level(level), m_maxTurns(maxTurns), m_out(out)
@@ -168,7 +92,7 @@ void PeerMatch::Update(uint64_t pass, uint64_t relayed)
     }
     if (m_transcript == nullptr && !m_ended)
     {
-        m_transcript = std::make_unique<Transcript>(*controller, session->GetNumPlayers(), m_out);
+        m_transcript = std::make_unique<EventTranscript>(*controller, session->GetNumPlayers(), m_out);
         for (uint32_t i = 0; i < session->GetNumPlayers(); ++i)
         {
             const Player& player = *session->GetPlayer(i);
@@ -209,7 +133,8 @@ void PeerMatch::EndTranscript()
 {
     if (m_transcript != nullptr)
     {
-        m_transcript->Finish(m_ownTurnsEnded, m_peakFrames);
+        m_transcript->Finish(",\"own_turns\":" + std::to_string(m_ownTurnsEnded) +
+                             ",\"peak_frames\":" + std::to_string(m_peakFrames));
         m_transcript.reset();
     }
     m_ended = true;

@@ -9,6 +9,7 @@
 #include <set>
 
 class AiThreadJob;
+class EventTranscript;
 class AiWorldState;
 class Game;
 class MatchTranscript;
@@ -36,8 +37,6 @@ public:
     bool IsWaitingOnOthers() const;
 
 private:
-    class Transcript;
-
     void PlayOwnTurn();
     void EndTranscript();
 
@@ -46,7 +45,7 @@ private:
     int32_t m_level;
     uint32_t m_maxTurns;
     std::FILE* m_out;
-    std::unique_ptr<Transcript> m_transcript;
+    std::unique_ptr<EventTranscript> m_transcript;
     bool m_ended = false;
     // Passes since the end was told: the message goes out with the passes after it, and a peer that
     // left at once would take it with it.

@@ -403,13 +403,8 @@ void Game::HandlePendingRequest()
         {
             m_onlineSystem->SetEnabled(true);
         }
-        // Every peer draws the same theme and start time, in this order.
         OwnedPtr<PendingMatchStart> start = std::move(m_pendingMatchStart);
-        Core::srand(static_cast<uint32_t>(start->GetMatchId()));
-        const int32_t theme = RandomInt(0, 2);
-        const float duration = GetGeneralDayNightCycleDuration();
-        const float startTime = RandomFloat(0.0f, duration);
-        const MatchSetupRecord record{kGameModeOnline, theme, startTime};
+        const MatchSetupRecord record = DrawOnlineMatchStart(start->GetMatchId());
         Vector<int32_t> order;
         for (uint32_t i = 0; i < start->GetSlotOrder().Size(); ++i)
         {

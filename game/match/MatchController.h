@@ -7,6 +7,7 @@
 #include "Core/Signal.h"
 #include "Core/String.h"
 #include "Core/Vector.h"
+#include "events/EventPacket.h"
 #include "events/MatchContext.h"
 #include "match/MatchProgressServices.h"
 #include "model/MatchTypes.h"
@@ -57,6 +58,10 @@ struct MatchSetupRecord
     int32_t visualTheme;
     float dayNightCycleOffset;
 };
+
+// What every machine of an online match draws alike from its id: the shared generator is seeded with
+// it, then the theme and the start time are drawn, in that order.
+MatchSetupRecord DrawOnlineMatchStart(uint64_t matchId);
 
 class MatchController : public MatchContext
 {
@@ -189,6 +194,9 @@ public:
     // A sequenced game message from the member sender: channel 0 carries an event packet, posted in the
     // sender's slot only when it passes every check of the packet decoder.
     void OnSequencedMessage(uint32_t channel, ByteReader& reader, uint64_t sender);
+    // An event packet from the member sender, posted in its slot only when the decoder accepts it;
+    // the decoder's verdict.
+    EventPacketVerdict PostReceivedEvent(ByteReader& reader, uint64_t sender);
 
 private:
     void Construct();
@@ -198,7 +206,6 @@ private:
     void DisconnectBindings();
     // The HUD's button focus signals reach the build menu's focus.
     void ConnectBuildMenu(bool connect);
-    void PostReceivedEvent(ByteReader& reader, uint64_t sender);
 
     InteractionStateMachine* m_interaction = nullptr;
     SharedPtr<LevelScene> m_levelScene;

@@ -176,22 +176,25 @@ void MatchController::OnMemberLeft(uint64_t member)
     }
 }
 
-void MatchController::PostReceivedEvent(ByteReader& reader, uint64_t sender)
+EventPacketVerdict MatchController::PostReceivedEvent(ByteReader& reader, uint64_t sender)
 {
     if (m_eventQueue == nullptr || m_session == nullptr)
     {
-        return;
+        reader.Skip(reader.Remaining());
+        return EventPacketVerdict::BadSlot;
     }
     // The decoder drops anything but a player command for a slot of this match that the sender plays.
     const EventPacketRules rules = MakePacketRules(*m_session, *m_eventQueue);
     uint32_t slot = 0;
     SharedPtr<GameEvent> event;
-    if (DecodeEventPacket(reader.GetData() + reader.GetCursor(), reader.Remaining(), sender, rules, slot,
-                          event) == EventPacketVerdict::Accepted)
+    const EventPacketVerdict verdict = DecodeEventPacket(reader.GetData() + reader.GetCursor(), reader.Remaining(),
+                                                         sender, rules, slot, event);
+    if (verdict == EventPacketVerdict::Accepted)
     {
         m_eventQueue->PostEvent(slot, event, false);
     }
     reader.Skip(reader.Remaining());
+    return verdict;
 }
 
 void MatchController::OnGameMessage(uint32_t value, ByteReader& reader, uint64_t sender)

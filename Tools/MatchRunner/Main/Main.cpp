@@ -1,4 +1,6 @@
-// vellmoor-sim: plays computer-only matches headless and reports them as JSON lines.
+// vellmoor-sim: plays computer-only matches, or a recorded online match, headless and reports them
+// as JSON lines.
+#include "MatchRunner/MatchReplay.h"
 #include "MatchRunner/MatchRunner.h"
 
 #include <cstdio>
@@ -16,6 +18,10 @@ int main(int argc, char** argv)
     {
         std::fputs(GetSimUsage(), stdout);
         return 0;
+    }
+    if (!options.replay.IsEmpty())
+    {
+        return RunReplay(options, argv[0], stdout, stderr);
     }
     return RunSimulation(options, argv[0], stdout, stderr);
 }

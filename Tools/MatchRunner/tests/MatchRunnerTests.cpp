@@ -104,6 +104,8 @@ TEST(SimOptions, BadOptionsAreRefusedWithAMessage)
         {"--ai", "2,2,2,2,2"}, {"--ai", "3,1"},       {"--ai", "1,,2"},     {"--seed", "4294967296"},
         {"--fps", "0"},        {"--fps", "2.5"},      {"--games", "0"},     {"--max-turns", "0"},
         {"--frobnicate"},      {"level"},
+        // A replay's record sets its match up.
+        {"--replay"}, {"--replay", ""}, {"--replay", "m.rec", "--level", "3"}, {"--ai", "1,1", "--replay", "m.rec"},
     };
     for (const auto& arguments : cases)
     {
