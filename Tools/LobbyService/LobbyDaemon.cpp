@@ -48,7 +48,8 @@ const char* GetLobbyDaemonUsage()
            "  --verify PROGRAM    ranked matches are replayed by PROGRAM --replay RECORD before they rate\n"
            "  --online FILE       the games' online settings, whose network_key reads their datagrams\n"
            "  --build N           the game build whose matches are verified (1)\n"
-           "  --keep-matches N    the records and replay output kept in DIR/matches (1000)\n";
+           "  --keep-matches N    the records and replay output kept in DIR/matches (1000)\n"
+           "  --replay-memory MIB the replay's address space, 0 for no limit (2048)\n";
 }
 
 bool ParseLobbyDaemonOptions(int argc, const char* const* argv, LobbyDaemonOptions& options, std::string& error)
@@ -106,17 +107,22 @@ bool ParseLobbyDaemonOptions(int argc, const char* const* argv, LobbyDaemonOptio
         {
             (option == "--verify" ? options.replayProgram : options.onlineSettings) = argv[++i];
         }
-        else if ((option == "--build" || option == "--keep-matches") && hasValue)
+        else if ((option == "--build" || option == "--keep-matches" || option == "--replay-memory") && hasValue)
         {
             char* end = nullptr;
             const std::string text = argv[++i];
             const unsigned long long number = std::strtoull(text.c_str(), &end, 10);
-            if (text.empty() || *end != '\0' || number == 0 || number > UINT32_MAX)
+            const bool zeroAllowed = option == "--replay-memory";
+            if (text.empty() || text[0] == '-' || *end != '\0' || (number == 0 && !zeroAllowed) ||
+                number > (zeroAllowed ? 1024ull * 1024 : UINT32_MAX))
             {
-                error = option + " wants a number from 1, not " + text;
+                error = option + " wants a number, not " + text;
                 return false;
             }
-            (option == "--build" ? options.build : options.keptMatches) = static_cast<uint32_t>(number);
+            uint32_t& value = option == "--build" ? options.build
+                              : option == "--keep-matches" ? options.keptMatches
+                                                           : options.replayMemoryMiB;
+            value = static_cast<uint32_t>(number);
         }
         else if (option == "--listen" && hasValue)
         {
@@ -268,6 +274,7 @@ int RunLobbyDaemon(const LobbyDaemonOptions& options, FILE* out, FILE* err)
         verifier.folder = matches;
         verifier.serviceBuild = options.build;
         verifier.keptMatches = options.keptMatches;
+        verifier.limits.memoryBytes = static_cast<uint64_t>(options.replayMemoryMiB) << 20;
         service.EnableVerification(verifier, online.networkKey);
     }
     if (!service.Listen(options.address, options.port, error))

@@ -24,6 +24,8 @@ struct LobbyDaemonOptions
     std::string onlineSettings;
     uint32_t build = 1;
     uint32_t keptMatches = 1000;
+    // The replay's address space in MiB; 0 for no limit (a sanitised build reserves terabytes).
+    uint32_t replayMemoryMiB = 2048;
     bool help = false;
 };
 

@@ -165,6 +165,8 @@ TEST(LobbyProcess, OptionsAreCheckedAndTheKeyFileIsPrivate)
         {{"x", "--listen", "127.0.0.1:0", "--data", "/tmp/d", "--build", "0"}, false},
         {{"x", "--listen", "127.0.0.1:0", "--data", "/tmp/d", "--keep-matches", "4294967296"}, false},
         {{"x", "--listen", "127.0.0.1:0", "--data", "/tmp/d", "--verify"}, false},
+        {{"x", "--listen", "127.0.0.1:0", "--data", "/tmp/d", "--replay-memory", "0"}, true},
+        {{"x", "--listen", "127.0.0.1:0", "--data", "/tmp/d", "--replay-memory", "-1"}, false},
     };
     for (const Case& c : cases)
     {

@@ -433,6 +433,25 @@ TEST(PeerMatchRecord, DISABLED_TheServiceRecordsTheRankedMatchThreePeersPlay)
     EXPECT_LE(departures, 2u);
     EXPECT_GE(messages, 9u) << "at least a message a turn";
     EXPECT_EQ(3u, senders.size()) << "each peer's commands";
+
+    // The replay of the record tells the turns every peer told.
+    const std::string command = std::string(VellmoorBinaryDir()) + "/bin/vellmoor-sim --replay " + kept + " 2>&1";
+    std::FILE* replay = ::popen(command.c_str(), "r");
+    ASSERT_NE(nullptr, replay);
+    std::vector<std::string> replayed;
+    char line[4096];
+    while (std::fgets(line, sizeof line, replay) != nullptr)
+    {
+        const std::string text(line);
+        if (text.find("\"MatchTranscript\"") != std::string::npos && replayed.size() < 9)
+            replayed.push_back(Field(text, "turn") + " " + Field(text, "player") + " " + Field(text, "hash"));
+    }
+    ::pclose(replay);
+    std::vector<std::string> played;
+    for (const std::string& text : peers[0]->Lines("MatchTranscript"))
+        played.push_back(Field(text, "turn") + " " + Field(text, "player") + " " + Field(text, "hash"));
+    played.resize(std::min<size_t>(played.size(), 9));
+    EXPECT_EQ(played, replayed);
 }
 
 std::string Placings(const std::string& line)
