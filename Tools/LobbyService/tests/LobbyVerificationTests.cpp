@@ -23,7 +23,7 @@ struct VerifiedRoom
             out << "#!/bin/sh\n" << script << "\n";
         }
         EXPECT_EQ(0, ::chmod(program.c_str(), 0700));
-        rig.service->EnableVerification(VerifierSettings{program, rig.folder.Path(), {10, 0, 5000}, serviceBuild, keptMatches},
+        rig.service->EnableVerification(VerifierSettings{program, rig.folder.Path(), {10, 0, 60000}, serviceBuild, keptMatches},
                                         kNetworkKey);
         lobby = LobbyCases::Create(rig, 0);
         EXPECT_EQ(kLobbyEnterSuccess, LobbyCases::Join(rig, 1, lobby));

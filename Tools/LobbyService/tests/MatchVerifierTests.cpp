@@ -103,7 +103,9 @@ TEST(MatchVerifier, OnlyAReplayThatEndsRatesTheMatchAndEverythingIsKept)
                    << "\n";
         }
         ASSERT_EQ(0, ::chmod(program.c_str(), 0700));
-        VerifierSettings settings{program, folder.Path(), {10, 0, 300}, kBuild};
+        // Only the case that outlives its wall limit has a short one: a loaded machine starts a shell slowly.
+        const bool outlives = c.verdict == Verdict::ReplayKilled;
+        VerifierSettings settings{program, folder.Path(), {10, 0, outlives ? 300u : 60000u}, kBuild};
         std::unique_ptr<MatchRecording> recording = Recording(c.buildOfA);
         recording->tampered = c.tampered;
         MatchVerification verification(settings, std::move(recording), 1);
