@@ -7,7 +7,11 @@
 
 #include <sodium.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
@@ -40,7 +44,12 @@ const char* GetLobbyDaemonUsage()
            "                      (PGHOST, PGPORT, PGUSER, PGDATABASE, PGPASSFILE of mode 0600)\n"
            "  --node N            this node's number, 1 to 65535, in the lobby ids it makes (1)\n"
            "  --print-key         prints the public half of the service key and ends\n"
-           "  --grace MS          how long a lost member is waited for (30000)\n";
+           "  --grace MS          how long a lost member is waited for (30000)\n"
+           "  --verify PROGRAM    ranked matches are replayed by PROGRAM --replay RECORD before they rate\n"
+           "  --online FILE       the games' online settings, whose network_key reads their datagrams\n"
+           "  --build N           the game build whose matches are verified (1)\n"
+           "  --keep-matches N    the records and replay output kept in DIR/matches (1000)\n"
+           "  --replay-memory MIB the replay's address space, 0 for no limit (2048)\n";
 }
 
 bool ParseLobbyDaemonOptions(int argc, const char* const* argv, LobbyDaemonOptions& options, std::string& error)
@@ -93,6 +102,27 @@ bool ParseLobbyDaemonOptions(int argc, const char* const* argv, LobbyDaemonOptio
                 error = "--grace wants milliseconds, not " + text;
                 return false;
             }
+        }
+        else if ((option == "--verify" || option == "--online") && hasValue)
+        {
+            (option == "--verify" ? options.replayProgram : options.onlineSettings) = argv[++i];
+        }
+        else if ((option == "--build" || option == "--keep-matches" || option == "--replay-memory") && hasValue)
+        {
+            char* end = nullptr;
+            const std::string text = argv[++i];
+            const unsigned long long number = std::strtoull(text.c_str(), &end, 10);
+            const bool zeroAllowed = option == "--replay-memory";
+            if (text.empty() || text[0] == '-' || *end != '\0' || (number == 0 && !zeroAllowed) ||
+                number > (zeroAllowed ? 1024ull * 1024 : UINT32_MAX))
+            {
+                error = option + " wants a number, not " + text;
+                return false;
+            }
+            uint32_t& value = option == "--build" ? options.build
+                              : option == "--keep-matches" ? options.keptMatches
+                                                           : options.replayMemoryMiB;
+            value = static_cast<uint32_t>(number);
         }
         else if (option == "--listen" && hasValue)
         {
@@ -218,6 +248,35 @@ int RunLobbyDaemon(const LobbyDaemonOptions& options, FILE* out, FILE* err)
     }
     limits.node = options.node;
     LobbyService service(keys, std::move(store), limits);
+    if (!options.replayProgram.empty())
+    {
+        OnlineSettings online;
+        if (!options.onlineSettings.empty())
+        {
+            std::ifstream in(options.onlineSettings, std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            // The key is a secret of the games': the error names the file only.
+            if (text.empty() ||
+                !ParseOnlineSettings(reinterpret_cast<const uint8_t*>(text.data()), text.size(), online))
+            {
+                std::fprintf(err, "vellmoor-lobbyd: %s: not an online settings file\n", options.onlineSettings.c_str());
+                return 1;
+            }
+        }
+        const std::string matches = options.dataFolder + "/matches";
+        if (::mkdir(matches.c_str(), 0700) != 0 && errno != EEXIST)
+        {
+            std::fprintf(err, "vellmoor-lobbyd: %s: %s\n", matches.c_str(), std::strerror(errno));
+            return 1;
+        }
+        VerifierSettings verifier;
+        verifier.replayProgram = options.replayProgram;
+        verifier.folder = matches;
+        verifier.serviceBuild = options.build;
+        verifier.keptMatches = options.keptMatches;
+        verifier.limits.memoryBytes = static_cast<uint64_t>(options.replayMemoryMiB) << 20;
+        service.EnableVerification(verifier, online.networkKey);
+    }
     if (!service.Listen(options.address, options.port, error))
     {
         std::fprintf(err, "vellmoor-lobbyd: %s\n", error.c_str());

@@ -18,6 +18,14 @@ struct LobbyDaemonOptions
     uint16_t node = 1;
     bool printKey = false;
     uint64_t graceMilliseconds = 0; // 0: the service's own
+    // Ranked matches verified by this replay program ("" for none), with the network key of the
+    // games' online settings file given ("" for the games' default key).
+    std::string replayProgram;
+    std::string onlineSettings;
+    uint32_t build = 1;
+    uint32_t keptMatches = 1000;
+    // The replay's address space in MiB; 0 for no limit (a sanitised build reserves terabytes).
+    uint32_t replayMemoryMiB = 2048;
     bool help = false;
 };
 

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -33,6 +34,8 @@ constexpr uint64_t kWakeKey = 0;
 constexpr uint64_t kListenerKey = 1;
 // Timers (handshakes, silence, pings, grace, held requests) are looked at this often at most.
 constexpr uint64_t kTimerMilliseconds = 5;
+// The longest an upload's answer waits for its user's match to be verified.
+constexpr uint64_t kUploadWait = 10000;
 constexpr uint32_t kMaxStoreRequests = 8;
 
 // The text form of a peer's address, without its port.
@@ -718,6 +721,8 @@ void LobbyService::LogIn(Connection& connection, const std::vector<uint8_t>& mes
                         return;
                     }
                     m_online[user] = serial;
+                    if (m_recorder)
+                        m_recorder->NoteBuild(user, connection->channel.PeerBuild());
                     const auto spent = m_spent.find(user);
                     if (spent != m_spent.end())
                     {
@@ -1010,6 +1015,13 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
         connection.heldByOthers = false;
         if (!Take(connection, connection.relay, m_limits.relay, "limited.relay"))
             return false;
+        if (m_recorder)
+        {
+            m_recorder->Observe(lobby, m_lobbies.GetOwner(lobby), user, bytes.data(), bytes.size());
+            const MatchRecording* recording = m_recorder->Find(lobby);
+            if (recording != nullptr && recording->ended)
+                StartVerification(lobby);
+        }
         target->channel.Send(WireWriter(LobbyMessage::RelayedPacket).U64(user).Bytes(bytes.data(), bytes.size()).Get());
         Bump("relayed");
         return true;
@@ -1079,6 +1091,16 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
         const int32_t kind = request.first, start = request.second, end = request.third;
         const std::vector<int32_t>& details = request.details;
         const uint64_t serial = connection.serial;
+        if (m_recorder && type == LobbyMessage::Upload)
+        {
+            // The service's own value answers, once the user's match is verified (a member's
+            // upload ends the match it plays).
+            const uint64_t lobby = m_lobbies.LobbyOf(user);
+            if (lobby != 0 && m_recorder->Find(lobby) != nullptr)
+                StartVerification(lobby);
+            m_pendingUploads.push_back(PendingUpload{serial, user, tag, board, score, NowMilliseconds() + kUploadWait});
+            return true;
+        }
         m_store->Post(
             [this, serial, user, tag, type, name, board, kind, start, end, method, score,
              details](LobbyStore& store) -> std::function<void()>
@@ -1148,9 +1170,148 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
     return true;
 }
 
+void LobbyService::EnableVerification(const VerifierSettings& settings, uint64_t networkKey, size_t roomBytes)
+{
+    m_verifier = settings;
+    m_recorder = std::make_unique<MatchRecorder>(networkKey, roomBytes);
+    for (const auto& [user, serial] : m_online)
+    {
+        if (Connection* connection = Find(serial))
+            m_recorder->NoteBuild(user, connection->channel.PeerBuild());
+    }
+}
+
+void LobbyService::StartVerification(uint64_t lobby)
+{
+    std::unique_ptr<MatchRecording> recording = m_recorder->Take(lobby);
+    if (!recording)
+        return;
+    auto verification = std::make_shared<MatchVerification>(m_verifier, std::move(recording), m_nextVerification++);
+    const Verdict verdict = verification->Start();
+    Bump(std::string("verify.") + (verdict == Verdict::Running ? "started" : VerdictName(verdict)));
+    if (verdict != Verdict::Running)
+    {
+        std::fprintf(stderr, "vellmoor-lobbyd: match of lobby %llu kept unrated (%s), record %s\n",
+                     static_cast<unsigned long long>(lobby), VerdictName(verdict),
+                     verification->GetRecordPath().c_str());
+        KeepMatchFiles(*verification);
+    }
+    else
+        m_verifications.push_back(RunningVerification{std::move(verification), false});
+}
+
+void LobbyService::KeepMatchFiles(const MatchVerification& verification)
+{
+    m_keptMatches.emplace_back(verification.GetRecordPath(), verification.GetOutputPath());
+    while (m_verifier.keptMatches != 0 && m_keptMatches.size() > m_verifier.keptMatches)
+    {
+        ::unlink(m_keptMatches.front().first.c_str());
+        ::unlink(m_keptMatches.front().second.c_str());
+        m_keptMatches.pop_front();
+    }
+}
+
+void LobbyService::AnswerUpload(const PendingUpload& upload)
+{
+    m_store->Post(
+        [service = this, upload](LobbyStore& store) -> std::function<void()>
+        {
+            PlatformEvent answer;
+            answer.id = PlatformEventId::kLeaderboardScoreUploaded;
+            answer.board = upload.board;
+            std::vector<StoredEntry> entries;
+            answer.result = store.Download(upload.board, kLeaderboardAroundUser, 0, 0, upload.user, entries) ? 1 : 0;
+            answer.score = entries.empty() ? 0 : entries[0].score;
+            answer.globalRank = entries.empty() ? 0 : entries[0].globalRank;
+            return [service, upload, answer]
+            {
+                if (answer.result != 0 && answer.score != upload.score)
+                {
+                    // A file out of step, a wrong rating in the room, or a forged client.
+                    service->Bump("upload.differs");
+                    std::fprintf(stderr, "vellmoor-lobbyd: user %llu uploaded %d to board %llu, which holds %d\n",
+                                 static_cast<unsigned long long>(upload.user), upload.score,
+                                 static_cast<unsigned long long>(upload.board), answer.score);
+                }
+                Connection* connection = service->Find(upload.serial);
+                if (connection == nullptr)
+                    return;
+                --connection->storeRequests;
+                if (answer.result == 0)
+                    service->Bump("store.failed.request");
+                service->Answer(*connection, upload.tag, answer);
+                service->WriteTo(*connection);
+            };
+        });
+}
+
+void LobbyService::CheckVerifications()
+{
+    if (!m_recorder)
+        return;
+    // An upload waits for its user's verification, at most kUploadWait.
+    const uint64_t now = NowMilliseconds();
+    for (auto it = m_pendingUploads.begin(); it != m_pendingUploads.end();)
+    {
+        bool waiting = now < it->deadline;
+        if (waiting)
+        {
+            waiting = false;
+            for (const RunningVerification& running : m_verifications)
+            {
+                const std::vector<uint64_t>& users = running.verification->GetUsers();
+                waiting = waiting || std::find(users.begin(), users.end(), it->user) != users.end();
+            }
+        }
+        if (waiting)
+        {
+            ++it;
+            continue;
+        }
+        AnswerUpload(*it);
+        it = m_pendingUploads.erase(it);
+    }
+    // A room that emptied ends its match where it stands.
+    for (uint64_t lobby : m_recorder->GetLobbies())
+    {
+        if (!m_lobbies.Exists(lobby))
+            StartVerification(lobby);
+    }
+    for (RunningVerification& running : m_verifications)
+    {
+        if (running.withStore || !running.verification->IsReplayDone())
+            continue;
+        running.withStore = true;
+        // Read, computed and written on the store's worker, in one transaction.
+        m_store->Post(
+            [service = this, verification = running.verification, names = m_boards](LobbyStore& store)
+                -> std::function<void()>
+            {
+                RatingBoards boards;
+                if (!names.empty())
+                    boards.combined = store.FindBoard(names[0]);
+                for (size_t size = 0; size < kRatedBoardSizes && size + 1 < names.size(); ++size)
+                    boards.sizes[size] = store.FindBoard(names[size + 1]);
+                const Verdict verdict = verification->Finish(store, boards);
+                return [service, verification, verdict]
+                {
+                    service->Bump(std::string("verify.") + VerdictName(verdict));
+                    service->KeepMatchFiles(*verification);
+                    if (verdict != Verdict::Rated)
+                        std::fprintf(stderr, "vellmoor-lobbyd: match of lobby %llu kept unrated (%s), output %s\n",
+                                     static_cast<unsigned long long>(verification->GetRecording().lobby),
+                                     VerdictName(verdict), verification->GetOutputPath().c_str());
+                    std::erase_if(service->m_verifications, [&](const RunningVerification& running)
+                                  { return running.verification == verification; });
+                };
+            });
+    }
+}
+
 void LobbyService::Timers()
 {
     const uint64_t now = NowMilliseconds();
+    CheckVerifications();
     // Addresses with nothing left to remember are forgotten, once a minute.
     if (now - m_lastSweep >= 60 * 1000)
     {

@@ -7,6 +7,7 @@
 // Does not: block in Poll beyond its timeout, or trust a game's word for who sent a packet.
 
 #include "LobbyService/LobbyStore.h"
+#include "LobbyService/MatchVerifier.h"
 #include "Platform/AuthTicket.h"
 #include "Platform/LobbyChannel.h"
 #include "Platform/LobbyCore.h"
@@ -85,6 +86,13 @@ public:
     // Requests waiting for the store.
     size_t GetStoreQueue() const;
 
+    // From now on ranked matches are recorded and verified, and only a verified match changes the
+    // service's ratings and the boards; the network key is the games' own.
+    void EnableVerification(const VerifierSettings& settings, uint64_t networkKey,
+                            size_t roomBytes = MatchRecorder::kDefaultRoomBytes);
+    // Verifications started and not yet concluded.
+    size_t GetVerificationCount() const { return m_verifications.size(); }
+
 private:
     struct Bucket
     {
@@ -133,6 +141,22 @@ private:
     // What the poll set watches the connection for, brought up to date.
     void Interest(Connection& connection);
     Connection* Find(uint64_t serial);
+    // The lobby's recording goes to verification: its match ended, or its room emptied.
+    void StartVerification(uint64_t lobby);
+    void CheckVerifications();
+    // The match's files are kept; past the setting the oldest go.
+    void KeepMatchFiles(const MatchVerification& verification);
+    struct PendingUpload
+    {
+        uint64_t serial = 0;
+        uint64_t user = 0;
+        uint32_t tag = 0;
+        uint64_t board = 0;
+        int32_t score = 0;
+        uint64_t deadline = 0;
+    };
+    // Answered with the service's own score and rank; the upload sets nothing.
+    void AnswerUpload(const PendingUpload& upload);
     void Bump(const std::string& name) { ++m_counters[name]; }
 
     TicketKeys m_keys;
@@ -154,4 +178,15 @@ private:
     std::map<std::string, AddressRecord> m_addresses;
     std::map<uint64_t, UserBuckets> m_spent; // users gone with a limit not yet full again
     std::map<std::string, uint64_t> m_counters;
+    std::unique_ptr<MatchRecorder> m_recorder;
+    VerifierSettings m_verifier;
+    struct RunningVerification
+    {
+        std::shared_ptr<MatchVerification> verification;
+        bool withStore = false;
+    };
+    std::vector<RunningVerification> m_verifications;
+    uint64_t m_nextVerification = 1;
+    std::deque<std::pair<std::string, std::string>> m_keptMatches;
+    std::vector<PendingUpload> m_pendingUploads;
 };

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -25,6 +27,33 @@ struct StoredEntry
     std::vector<int32_t> details;
     std::string name;
 };
+
+// A player's rating on one board size (two, three, four players), as the service keeps it; a user
+// never rated holds the defaults.
+struct StoredRating
+{
+    uint16_t points = 1000;
+    uint8_t certainty = 80;
+    int32_t games = 0;
+    bool operator==(const StoredRating&) const = default;
+};
+constexpr size_t kRatedBoardSizes = 3;
+struct StoredRatings
+{
+    StoredRating sizes[kRatedBoardSizes];
+    bool operator==(const StoredRatings&) const = default;
+};
+// A score a rated match sets (forced) on one board.
+struct RatedScore
+{
+    uint64_t board = 0;
+    uint64_t user = 0;
+    int32_t score = 0;
+    std::vector<int32_t> details;
+};
+// Given the players' ratings as stored, changes them and names the scores to set; false writes
+// nothing. May run more than once when the store runs its transaction again.
+using RatingChange = std::function<bool(std::map<uint64_t, StoredRatings>& ratings, std::vector<RatedScore>& scores)>;
 
 class LobbyStore
 {
@@ -55,6 +84,11 @@ public:
     // (0 to 0 is the user's entry); friends: the user's own entry. Ties rank the earlier update first.
     virtual bool Download(uint64_t board, int32_t request, int32_t start, int32_t end, uint64_t user,
                           std::vector<StoredEntry>& entries) = 0;
+
+    // In one transaction: reads the users' ratings, locked against every other match's update, runs
+    // change over them and writes the ratings and scores it leaves.
+    virtual bool ApplyMatchRatings(const std::vector<uint64_t>& users, const RatingChange& change) = 0;
+    virtual bool LoadRatings(uint64_t user, StoredRatings& ratings) = 0;
 
     // Transactions run again after a serialisation failure or deadlock; read from any thread.
     virtual uint64_t GetRetryCount() const { return 0; }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ const char* const kMigrations[] = {
     "CREATE TABLE entries(board BIGINT NOT NULL, \"user\" BIGINT NOT NULL, score INTEGER NOT NULL,"
     " details BYTEA NOT NULL, stamp BIGINT NOT NULL, PRIMARY KEY(board, \"user\"));"
     "CREATE INDEX entries_rank ON entries(board, score DESC, stamp);",
+    // The service's own ratings of its players, one row a board size they were rated on.
+    "CREATE TABLE ratings(\"user\" BIGINT NOT NULL, size INTEGER NOT NULL, points INTEGER NOT NULL,"
+    " certainty INTEGER NOT NULL, games INTEGER NOT NULL, PRIMARY KEY(\"user\", size));",
 };
 constexpr int kPgSchemaVersion = static_cast<int>(sizeof kMigrations / sizeof kMigrations[0]);
 // Taken by every node for its migrations, so that nodes starting together migrate once.
@@ -70,6 +74,18 @@ const std::vector<PgPrepared>& PgStatements()
          " (o.score > e.score OR (o.score = e.score AND o.stamp < e.stamp)))"
          " FROM entries e WHERE e.board = $1 AND e.\"user\" = $2",
          {kInt8, kInt8}},
+        {"rating row",
+         "INSERT INTO ratings(\"user\", size, points, certainty, games) VALUES($1, $2, $3, $4, $5)"
+         " ON CONFLICT(\"user\", size) DO NOTHING",
+         {kInt8, kInt4, kInt4, kInt4, kInt4}},
+        {"ratings", "SELECT size, points, certainty, games FROM ratings WHERE \"user\" = $1", {kInt8}},
+        // Held until the match's update commits: another match of the player waits and reads its result.
+        {"lock ratings",
+         "SELECT size, points, certainty, games FROM ratings WHERE \"user\" = $1 ORDER BY size FOR UPDATE",
+         {kInt8}},
+        {"put rating",
+         "UPDATE ratings SET points = $3, certainty = $4, games = $5 WHERE \"user\" = $1 AND size = $2",
+         {kInt8, kInt4, kInt4, kInt4, kInt4}},
         {"download",
          "SELECT e.\"user\", e.score, e.details, COALESCE(u.name, '') FROM entries e"
          " LEFT JOIN users u ON u.id = e.\"user\" WHERE e.board = $1"
@@ -314,6 +330,61 @@ public:
         return result.Ok();
     }
 
+    bool ApplyMatchRatings(const std::vector<uint64_t>& users, const RatingChange& change) override
+    {
+        // Locked in one order, so two matches sharing players wait rather than deadlock.
+        std::vector<uint64_t> order = users;
+        std::sort(order.begin(), order.end());
+        order.erase(std::unique(order.begin(), order.end()), order.end());
+        return Transact(
+            [&]
+            {
+                std::map<uint64_t, StoredRatings> ratings;
+                for (uint64_t user : order)
+                {
+                    const PgParameter id = PgParameter::Int8(user);
+                    for (size_t size = 0; size < kRatedBoardSizes; ++size)
+                    {
+                        // A user never rated gets the default rows, so that its first two matches
+                        // lock one row too.
+                        PgResult made = Run("rating row", RatingParameters(user, size, StoredRating()));
+                        if (!made.Ok())
+                            return made;
+                    }
+                    PgResult held = Run("lock ratings", {id});
+                    if (!held.Ok())
+                        return held;
+                    ReadRatingRows(held, ratings[user]);
+                }
+                std::vector<RatedScore> scores;
+                if (!change(ratings, scores))
+                    return PgResult();
+                PgResult last(PQexec(m_connection, "SELECT 1"));
+                for (const auto& [user, held] : ratings)
+                {
+                    for (size_t size = 0; size < kRatedBoardSizes && last.Ok(); ++size)
+                        last = Run("put rating", RatingParameters(user, size, held.sizes[size]));
+                }
+                for (const RatedScore& score : scores)
+                {
+                    if (!last.Ok())
+                        break;
+                    const std::string packed = PackScoreDetails(score.details);
+                    last = Run("upload", {PgParameter::Int8(score.board), PgParameter::Int8(score.user),
+                                          PgParameter::Int4(kUploadForceUpdate), PgParameter::Int4(score.score),
+                                          PgParameter::Bytes(packed.data(), packed.size())});
+                }
+                return last;
+            });
+    }
+
+    bool LoadRatings(uint64_t user, StoredRatings& ratings) override
+    {
+        PgResult result = Run("ratings", {PgParameter::Int8(user)});
+        ReadRatingRows(result, ratings);
+        return result.Ok();
+    }
+
     uint64_t GetRetryCount() const override { return m_retries.load(); }
 
 private:
@@ -382,6 +453,27 @@ private:
             if ((state != "40001" && state != "40P01") || attempt == kMaxRetries)
                 return false;
             ++m_retries;
+        }
+    }
+
+    static std::vector<PgParameter> RatingParameters(uint64_t user, size_t size, const StoredRating& rating)
+    {
+        return {PgParameter::Int8(user), PgParameter::Int4(static_cast<int32_t>(size)),
+                PgParameter::Int4(rating.points), PgParameter::Int4(rating.certainty),
+                PgParameter::Int4(rating.games)};
+    }
+
+    // The defaults for a size without a row.
+    static void ReadRatingRows(const PgResult& result, StoredRatings& ratings)
+    {
+        ratings = StoredRatings();
+        for (int row = 0; row < result.Rows(); ++row)
+        {
+            const int64_t size = result.Integer(row, 0);
+            if (size >= 0 && size < static_cast<int64_t>(kRatedBoardSizes))
+                ratings.sizes[size] = StoredRating{static_cast<uint16_t>(result.Integer(row, 1)),
+                                                   static_cast<uint8_t>(result.Integer(row, 2)),
+                                                   static_cast<int32_t>(result.Integer(row, 3))};
         }
     }
 

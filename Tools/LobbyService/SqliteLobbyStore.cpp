@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
 const char* const kSchema = "CREATE TABLE users(id INTEGER PRIMARY KEY, key BLOB NOT NULL, name TEXT NOT NULL);"
                             "CREATE TABLE achievements(user INTEGER NOT NULL, name TEXT NOT NULL,"
@@ -19,6 +19,11 @@ const char* const kSchema = "CREATE TABLE users(id INTEGER PRIMARY KEY, key BLOB
                             " PRIMARY KEY(board, user));"
                             "CREATE INDEX entries_rank ON entries(board, score DESC, stamp);"
                             "PRAGMA user_version = 1;";
+// The service's own ratings of its players, one row a board size they were rated on.
+const char* const kRatingsSchema = "CREATE TABLE ratings(user INTEGER NOT NULL, size INTEGER NOT NULL,"
+                                   " points INTEGER NOT NULL, certainty INTEGER NOT NULL, games INTEGER NOT NULL,"
+                                   " PRIMARY KEY(user, size));"
+                                   "PRAGMA user_version = 2;";
 
 int64_t Signed(uint64_t value)
 {
@@ -221,6 +226,56 @@ public:
         return End(ok);
     }
 
+    bool ApplyMatchRatings(const std::vector<uint64_t>& users, const RatingChange& change) override
+    {
+        // The write lock taken at the start keeps every other match's update, in this process or
+        // another, out until this one is written.
+        if (!Begin())
+        {
+            return false;
+        }
+        std::map<uint64_t, StoredRatings> ratings;
+        bool ok = true;
+        for (uint64_t user : users)
+        {
+            ok = ok && ReadRatings(user, ratings[user]);
+        }
+        std::vector<RatedScore> scores;
+        ok = ok && change(ratings, scores);
+        for (const auto& [user, held] : ratings)
+        {
+            for (size_t size = 0; size < kRatedBoardSizes && ok; ++size)
+            {
+                const StoredRating& rating = held.sizes[size];
+                Query put(Prepare("INSERT INTO ratings(user, size, points, certainty, games) VALUES(?1, ?2, ?3, ?4, ?5)"
+                                  " ON CONFLICT(user, size) DO UPDATE SET points = excluded.points,"
+                                  " certainty = excluded.certainty, games = excluded.games"));
+                ok = put.Int(1, Signed(user))
+                         .Int(2, static_cast<int64_t>(size))
+                         .Int(3, rating.points)
+                         .Int(4, rating.certainty)
+                         .Int(5, rating.games)
+                         .Step() == SQLITE_DONE;
+            }
+        }
+        for (const RatedScore& score : scores)
+        {
+            const std::string packed = PackScoreDetails(score.details);
+            Query put(Prepare("INSERT INTO entries(board, user, score, details, stamp) VALUES(?1, ?2, ?3, ?4,"
+                              " (SELECT COALESCE(MAX(stamp), 0) + 1 FROM entries WHERE board = ?1))"
+                              " ON CONFLICT(board, user) DO UPDATE SET score = excluded.score,"
+                              " details = excluded.details, stamp = excluded.stamp"));
+            ok = ok && put.Int(1, Signed(score.board))
+                           .Int(2, Signed(score.user))
+                           .Int(3, score.score)
+                           .Blob(4, packed.data(), static_cast<int>(packed.size()))
+                           .Step() == SQLITE_DONE;
+        }
+        return End(ok);
+    }
+
+    bool LoadRatings(uint64_t user, StoredRatings& ratings) override { return ReadRatings(user, ratings); }
+
     bool Download(uint64_t board, int32_t request, int32_t start, int32_t end, uint64_t user,
                   std::vector<StoredEntry>& entries) override
     {
@@ -277,6 +332,26 @@ private:
         return false;
     }
 
+    // The defaults for a size never rated.
+    bool ReadRatings(uint64_t user, StoredRatings& ratings)
+    {
+        ratings = StoredRatings();
+        Query query(Prepare("SELECT size, points, certainty, games FROM ratings WHERE user = ?1"));
+        query.Int(1, Signed(user));
+        int step = SQLITE_ROW;
+        while ((step = query.Step()) == SQLITE_ROW)
+        {
+            const int64_t size = query.Column(0);
+            if (size >= 0 && size < static_cast<int64_t>(kRatedBoardSizes))
+            {
+                ratings.sizes[size] = StoredRating{static_cast<uint16_t>(query.Column(1)),
+                                                   static_cast<uint8_t>(query.Column(2)),
+                                                   static_cast<int32_t>(query.Column(3))};
+            }
+        }
+        return step == SQLITE_DONE;
+    }
+
     // 0 when the user has no entry.
     bool RankOf(uint64_t board, uint64_t user, int32_t& rank)
     {
@@ -330,10 +405,14 @@ std::unique_ptr<LobbyStore> OpenSqliteLobbyStore(const std::string& path, std::s
         return nullptr;
     }
     const int version = ReadSchemaVersion(db);
-    bool ok = version == kSchemaVersion;
-    if (version == 0)
+    bool ok = version >= 0 && version <= kSchemaVersion;
+    if (ok && version == 0)
     {
         ok = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    if (ok && version < 2)
+    {
+        ok = sqlite3_exec(db, kRatingsSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     if (!ok)
     {

@@ -159,6 +159,14 @@ TEST(LobbyProcess, OptionsAreCheckedAndTheKeyFileIsPrivate)
         {{"x", "--listen", "127.0.0.1:0", "--data", "/tmp/d", "--node", "65536"}, false},
         {{"x", "--listen", "127.0.0.1:0", "--data", "/tmp/d", "--node", "-1"}, false},
         {{"x", "--listen", "127.0.0.1:0", "--data", "/tmp/d", "--node", "2x"}, false},
+        {{"x", "--listen", "127.0.0.1:0", "--data", "/tmp/d", "--verify", "/bin/sim", "--online", "/etc/o", "--build",
+          "7", "--keep-matches", "10"},
+         true},
+        {{"x", "--listen", "127.0.0.1:0", "--data", "/tmp/d", "--build", "0"}, false},
+        {{"x", "--listen", "127.0.0.1:0", "--data", "/tmp/d", "--keep-matches", "4294967296"}, false},
+        {{"x", "--listen", "127.0.0.1:0", "--data", "/tmp/d", "--verify"}, false},
+        {{"x", "--listen", "127.0.0.1:0", "--data", "/tmp/d", "--replay-memory", "0"}, true},
+        {{"x", "--listen", "127.0.0.1:0", "--data", "/tmp/d", "--replay-memory", "-1"}, false},
     };
     for (const Case& c : cases)
     {

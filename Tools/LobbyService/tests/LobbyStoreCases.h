@@ -3,6 +3,7 @@
 // opens stores on one shared database (each Open a store of its own, as two processes would).
 
 #include "LobbyService/LobbyStore.h"
+#include "LobbyService/MatchRatings.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,91 @@ inline void HostileTextRoundTrips(LobbyStoreRig& rig)
     EXPECT_EQ(LobbyStore::Binding::Matches, store->BindKey(50, key, texts[0])) << "the users are all there";
 }
 
+inline RatingBoards AddRatingBoards(LobbyStore& store)
+{
+    RatingBoards boards;
+    const char* const names[] = {"Combined", "2-Player", "3-Player", "4-Player"};
+    for (const char* name : names)
+        EXPECT_TRUE(store.AddBoard(name));
+    boards.combined = store.FindBoard(names[0]);
+    for (size_t size = 0; size < kRatedBoardSizes; ++size)
+        boards.sizes[size] = store.FindBoard(names[size + 1]);
+    return boards;
+}
+
+// A three-seat match of two new players and a computer seat: the computer counts as a new rating
+// and is never stored; the scores are written with the ratings.
+inline void AMatchWritesRatingsAndScoresTogether(LobbyStoreRig& rig)
+{
+    std::unique_ptr<LobbyStore> store = rig.Open();
+    const RatingBoards boards = AddRatingBoards(*store);
+    StoredRatings before;
+    ASSERT_TRUE(store->LoadRatings(5, before));
+    EXPECT_EQ(StoredRatings(), before) << "defaults before any match";
+    // User 6 left first; those standing rank in seat order: user 5, then the computer.
+    ASSERT_TRUE(RateMatch(*store, {{6, true, 3}, {5, false, 0}, {0, false, 0}}, boards));
+    StoredRatings first;
+    StoredRatings third;
+    ASSERT_TRUE(store->LoadRatings(5, first));
+    ASSERT_TRUE(store->LoadRatings(6, third));
+    EXPECT_EQ((StoredRating{1020, 81, 1}), first.sizes[1]);
+    EXPECT_EQ((StoredRating{980, 81, 1}), third.sizes[1]);
+    EXPECT_EQ(StoredRating(), first.sizes[0]) << "other sizes untouched";
+    StoredRatings computer;
+    ASSERT_TRUE(store->LoadRatings(0, computer));
+    EXPECT_EQ(StoredRatings(), computer);
+    std::vector<StoredEntry> entries;
+    ASSERT_TRUE(store->Download(boards.sizes[1], kLeaderboardGlobal, 1, 10, 0, entries));
+    ASSERT_EQ(2u, entries.size());
+    EXPECT_EQ(5u, entries[0].user);
+    EXPECT_EQ(826, entries[0].score) << "1020 at 81%";
+    EXPECT_EQ((std::vector<int32_t>{1}), entries[0].details);
+    ASSERT_TRUE(store->Download(boards.combined, kLeaderboardGlobal, 1, 10, 0, entries));
+    ASSERT_EQ(2u, entries.size());
+    EXPECT_EQ(809, entries[0].score) << "(800 + 826 + 800) / 3";
+    EXPECT_EQ(0, store->CountEntries(boards.sizes[0]));
+
+    // A change that fails writes nothing.
+    EXPECT_FALSE(store->ApplyMatchRatings({5}, [](std::map<uint64_t, StoredRatings>& ratings, std::vector<RatedScore>&)
+                                          {
+                                              ratings[5].sizes[1].points = 1;
+                                              return false;
+                                          }));
+    StoredRatings after;
+    ASSERT_TRUE(store->LoadRatings(5, after));
+    EXPECT_EQ(first, after);
+    EXPECT_FALSE(RateMatch(*store, {{5, false, 1}}, boards)) << "one seat is not rated";
+}
+
+// Two nodes finishing matches of one player at the same moment: each reads the other's result.
+inline void MatchesOfOnePlayerFinishingTogetherLoseNoUpdate(LobbyStoreRig& rig)
+{
+    constexpr int kMatches = 15;
+    std::unique_ptr<LobbyStore> a = rig.Open();
+    std::unique_ptr<LobbyStore> b = rig.Open();
+    ASSERT_TRUE(a && b);
+    const RatingBoards boards = AddRatingBoards(*a);
+    const auto play = [&](LobbyStore& store, uint64_t opponent, bool& ok)
+    {
+        ok = true;
+        for (int match = 0; match < kMatches; ++match)
+            ok = RateMatch(store, {{1, false, 1}, {opponent, false, 2}}, boards) && ok;
+    };
+    bool okA = false;
+    bool okB = false;
+    std::thread other([&] { play(*b, 3, okB); });
+    play(*a, 2, okA);
+    other.join();
+    EXPECT_TRUE(okA && okB);
+    StoredRatings shared;
+    ASSERT_TRUE(a->LoadRatings(1, shared));
+    EXPECT_EQ(2 * kMatches, shared.sizes[0].games);
+    std::vector<StoredEntry> entries;
+    ASSERT_TRUE(b->Download(boards.sizes[0], kLeaderboardAroundUser, 0, 0, 1, entries));
+    ASSERT_EQ(1u, entries.size());
+    EXPECT_EQ((std::vector<int32_t>{2 * kMatches}), entries[0].details) << "the board holds the last update";
+}
+
 struct Case
 {
     const char* name;
@@ -189,6 +275,8 @@ inline const std::vector<Case>& Table()
         {"two simultaneous first log-ins of one id bind one key", SimultaneousFirstLogInsBindOneKey},
         {"achievement flags round trip", AchievementsRoundTrip},
         {"scores rank, ties to the earlier update; forced updates replace", ScoresRankAndReplace},
+        {"a match writes its ratings and scores together", AMatchWritesRatingsAndScoresTogether},
+        {"matches of one player finishing together lose no update", MatchesOfOnePlayerFinishingTogetherLoseNoUpdate},
         {"names holding quotes, semicolons, placeholders and comments round-trip", HostileTextRoundTrips},
     };
     return cases;

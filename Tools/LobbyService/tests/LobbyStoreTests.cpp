@@ -35,7 +35,7 @@ TEST(SqliteLobbyStore, ANewerSchemaIsRefusedAtStart)
     ASSERT_TRUE(rig.Open());
     sqlite3* db = nullptr;
     ASSERT_EQ(SQLITE_OK, sqlite3_open((rig.folder / "lobby.sqlite3").c_str(), &db));
-    ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, "PRAGMA user_version = 2", nullptr, nullptr, nullptr));
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, "PRAGMA user_version = 3", nullptr, nullptr, nullptr));
     sqlite3_close(db);
     std::string error;
     EXPECT_FALSE(OpenSqliteLobbyStore(rig.folder / "lobby.sqlite3", error));

@@ -5,6 +5,7 @@
 #include "LobbyService/tests/ChildProcess.h"
 #include "Platform/UserProfile.h"
 #include "Platform/tests/TemporaryFolder.h"
+#include "ReplayRecord/ReplayRecord.h"
 #include "online/SaveStorage.h"
 #include "online/SkillRating.h"
 
@@ -389,6 +390,68 @@ TEST(PeerMatchOpening, DISABLED_ThreePeersTellTheSameFirstTurnsOfARankedMatch)
     ExpectOneTranscript(peers, 9);
     for (const std::unique_ptr<PeerProcess>& peer : peers)
         EXPECT_EQ("9", Field(peer->Lines("MatchEnd").at(0), "turns"));
+}
+
+// The service's recording of a ranked match the peers play, read back from the record it writes
+// for its replay program (here a script that keeps the record). Off by default with the matches
+// above; run it with --gtest_also_run_disabled_tests.
+TEST(PeerMatchRecord, DISABLED_TheServiceRecordsTheRankedMatchThreePeersPlay)
+{
+    TemporaryFolder folder;
+    const std::string kept = folder / "kept.record";
+    const std::string script = folder / "replay";
+    std::ofstream(script) << "#!/bin/sh\ncp \"$2\" " << kept << "\nexit 1\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    ServiceProcess service(folder / "service", folder / "lobbyd.log", {"--verify", script});
+    ASSERT_TRUE(service.ready);
+    const auto peers = PlayRankedMatch(folder, service.port, service.keyText, {"--max-turns", "9"});
+    ExpectOneTranscript(peers, 9);
+    // The room empties as the peers end: its match goes to the replay program.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!std::filesystem::exists(kept) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ReplayRecord record;
+    std::string error;
+    ASSERT_TRUE(ReadReplayRecordFile(kept, record, error)) << error;
+    ASSERT_EQ(3u, record.members.size()) << "the three peers' seats; the computer's is not a member";
+    EXPECT_EQ(7001u, record.members.at(record.host).userId);
+    // The members that left as their peers ended stand as departures, after every message.
+    size_t messages = 0;
+    size_t departures = 0;
+    std::set<uint8_t> senders;
+    for (const RecordedEntry& entry : record.entries)
+    {
+        if (entry.kind == RecordedKind::Departure)
+        {
+            ++departures;
+            continue;
+        }
+        EXPECT_EQ(0u, departures) << "a message after a departure";
+        ++messages;
+        senders.insert(entry.member);
+    }
+    EXPECT_LE(departures, 2u);
+    EXPECT_GE(messages, 9u) << "at least a message a turn";
+    EXPECT_EQ(3u, senders.size()) << "each peer's commands";
+
+    // The replay of the record tells the turns every peer told.
+    const std::string command = std::string(VellmoorBinaryDir()) + "/bin/vellmoor-sim --replay " + kept + " 2>&1";
+    std::FILE* replay = ::popen(command.c_str(), "r");
+    ASSERT_NE(nullptr, replay);
+    std::vector<std::string> replayed;
+    char line[4096];
+    while (std::fgets(line, sizeof line, replay) != nullptr)
+    {
+        const std::string text(line);
+        if (text.find("\"MatchTranscript\"") != std::string::npos && replayed.size() < 9)
+            replayed.push_back(Field(text, "turn") + " " + Field(text, "player") + " " + Field(text, "hash"));
+    }
+    ::pclose(replay);
+    std::vector<std::string> played;
+    for (const std::string& text : peers[0]->Lines("MatchTranscript"))
+        played.push_back(Field(text, "turn") + " " + Field(text, "player") + " " + Field(text, "hash"));
+    played.resize(std::min<size_t>(played.size(), 9));
+    EXPECT_EQ(played, replayed);
 }
 
 std::string Placings(const std::string& line)

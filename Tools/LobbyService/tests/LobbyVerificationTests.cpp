@@ -1,0 +1,161 @@
+#include "RoomTraffic.h"
+#include "ServiceRig.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace
+{
+constexpr uint64_t kNetworkKey = 0x5151A0A0C3C3E7E7ull;
+// The build the rig's games report at log-in.
+constexpr uint32_t kGameBuild = 1;
+
+struct VerifiedRoom
+{
+    // The replay program prints script; the service expects serviceBuild.
+    VerifiedRoom(const std::string& script, uint32_t serviceBuild, uint32_t keptMatches = 0)
+    {
+        const std::string program = rig.folder / "replay";
+        {
+            std::ofstream out(program);
+            out << "#!/bin/sh\n" << script << "\n";
+        }
+        EXPECT_EQ(0, ::chmod(program.c_str(), 0700));
+        rig.service->EnableVerification(VerifierSettings{program, rig.folder.Path(), {10, 0, 60000}, serviceBuild, keptMatches},
+                                        kNetworkKey);
+        lobby = LobbyCases::Create(rig, 0);
+        EXPECT_EQ(kLobbyEnterSuccess, LobbyCases::Join(rig, 1, lobby));
+        host = rig.User(0).GetSteamID();
+        member = rig.User(1).GetSteamID();
+    }
+    void Send(int from, const NetMessage& message)
+    {
+        const std::vector<uint8_t> packet = RoomPacket(message, kNetworkKey);
+        const uint64_t to = from == 0 ? member : host;
+        ASSERT_TRUE(rig.User(from).SendP2PPacket(to, packet.data(), static_cast<uint32_t>(packet.size())));
+        rig.Pump();
+    }
+    // A ranked two-seat match, the member first in turn order.
+    void Play(bool tamper)
+    {
+        Send(0, MatchStartMessage(StartData(1, {host, member}, {1, 0})));
+        Vector<uint8_t> command;
+        command.PushBack(4);
+        Send(1, SequencedGameMessage(1, member, 0, command));
+        Send(0, SequencedGameMessage(1, host, 0, command));
+        if (tamper)
+            Send(0, SequencedGameMessage(1, member, 0, Vector<uint8_t>()));
+        Send(0, MatchEndMessage());
+    }
+    bool WaitFor(const char* counter, uint64_t count = 1)
+    {
+        return PumpUntil([this] { rig.Step(); },
+                         [&] { return rig.service->Count(counter) == count && rig.service->GetVerificationCount() == 0; });
+    }
+
+    ServiceRig rig;
+    uint64_t lobby = 0;
+    uint64_t host = 0;
+    uint64_t member = 0;
+};
+
+TEST(LobbyVerification, ARelayedRankedMatchIsReplayedAndOnlyAnHonestOneRates)
+{
+    struct Case
+    {
+        const char* name;
+        const char* script;
+        bool tamper;
+        uint32_t serviceBuild;
+        const char* counter;
+    };
+    // The session's players are in turn order: the member first, the host second.
+    const Case cases[] = {
+        {"honest, the host wins", "echo '{\"event\":\"MatchEnd\",\"placings\":[1,0]}'", false, kGameBuild,
+         "verify.rated"},
+        {"a relay the host altered", "exit 1", true, kGameBuild, "verify.tampered"},
+        {"members of another build", "exit 1", false, kGameBuild + 1, "verify.other-build"},
+        {"a replay that fails", "echo diverged; exit 2", false, kGameBuild, "verify.replay-failed"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VerifiedRoom room(c.script, c.serviceBuild);
+        room.Play(c.tamper);
+        ASSERT_TRUE(room.WaitFor(c.counter));
+        std::string error;
+        std::unique_ptr<LobbyStore> store = OpenSqliteLobbyStore(room.rig.folder / "lobby.sqlite3", error);
+        ASSERT_TRUE(store) << error;
+        StoredRatings host;
+        StoredRatings member;
+        ASSERT_TRUE(store->LoadRatings(room.host, host));
+        ASSERT_TRUE(store->LoadRatings(room.member, member));
+        const uint64_t board = store->FindBoard("2-Player");
+        if (std::string(c.counter) == "verify.rated")
+        {
+            EXPECT_EQ((StoredRating{1010, 81, 1}), host.sizes[0]);
+            EXPECT_EQ((StoredRating{990, 81, 1}), member.sizes[0]);
+            std::vector<StoredEntry> entries;
+            ASSERT_TRUE(store->Download(board, kLeaderboardGlobal, 1, 10, 0, entries));
+            ASSERT_EQ(2u, entries.size());
+            EXPECT_EQ(room.host, entries[0].user);
+            EXPECT_EQ(818, entries[0].score) << "1010 at 81%";
+        }
+        else
+        {
+            EXPECT_EQ(StoredRatings(), host);
+            EXPECT_EQ(0, store->CountEntries(board));
+        }
+    }
+}
+
+TEST(LobbyVerification, ARoomThatEmptiesEndsItsMatchWhereItStands)
+{
+    VerifiedRoom room("echo '{\"event\":\"MatchEnd\",\"placings\":[1,0]}'", kGameBuild);
+    room.Send(0, MatchStartMessage(StartData(1, {room.host, room.member}, {1, 0})));
+    room.rig.User(1).LeaveLobby(room.lobby);
+    room.rig.User(0).LeaveLobby(room.lobby);
+    ASSERT_TRUE(room.WaitFor("verify.rated"));
+    EXPECT_EQ(1u, room.rig.service->Count("verify.started"));
+}
+TEST(LobbyVerification, AnUploadSetsNothingAndIsAnsweredWithTheServicesValueOnceVerified)
+{
+    VerifiedRoom room("echo '{\"event\":\"MatchEnd\",\"placings\":[1,0]}'", kGameBuild);
+    PlatformServices& member = room.rig.User(1);
+    const PlatformEvent found = LobbyCases::Await(room.rig, member, member.FindLeaderboard("2-Player"));
+    ASSERT_EQ(1, found.result);
+    room.Send(0, MatchStartMessage(StartData(1, {room.host, room.member}, {1, 0})));
+    // The member's upload comes before the host's end: it ends the match and waits for its verdict.
+    PlatformEvent answer;
+    answer.id = -1;
+    const int32_t games = 1;
+    member.SetCallResult(member.UploadLeaderboardScore(found.board, 2, 5000, &games, 1),
+                         [&](const PlatformEvent& event) { answer = event; });
+    ASSERT_TRUE(PumpUntil([&] { room.rig.Step(); }, [&] { return answer.id != -1; }));
+    EXPECT_EQ(1u, room.rig.service->Count("verify.rated"));
+    EXPECT_EQ(1, answer.result);
+    EXPECT_EQ(802, answer.score) << "990 at 81%, not the 5000 uploaded";
+    EXPECT_EQ(2, answer.globalRank);
+    EXPECT_EQ(1u, room.rig.service->Count("upload.differs"));
+}
+
+TEST(LobbyVerification, OnlyTheNewestMatchesFilesAreKept)
+{
+    VerifiedRoom room("echo '{\"event\":\"MatchEnd\",\"placings\":[1,0]}'", kGameBuild, 1);
+    room.Play(false);
+    ASSERT_TRUE(room.WaitFor("verify.rated"));
+    room.Play(false);
+    ASSERT_TRUE(room.WaitFor("verify.rated", 2));
+    int records = 0;
+    int logs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(room.rig.folder.Path()))
+    {
+        records += entry.path().extension() == ".record";
+        logs += entry.path().extension() == ".log";
+    }
+    EXPECT_EQ(1, records);
+    EXPECT_EQ(1, logs);
+}
+} // namespace
