@@ -57,8 +57,30 @@ const char* VellmoorBinaryDir() { return \"${CMAKE_BINARY_DIR}\"; }
 const char* VellmoorGoldenDir() { return \"${ARG_GOLDEN}\"; }
 ")
     target_sources(${target} PRIVATE ${paths})
-    set_source_files_properties(${paths} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    set_source_files_properties(${paths} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON
+                                SKIP_PRECOMPILE_HEADERS ON)
     target_compile_options(${target} PRIVATE -include ${CMAKE_SOURCE_DIR}/cmake/TestPaths.h)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        vellmoor_test_header(${target})
+    endif()
+endfunction()
+
+# Clang spent a third of a sanitised test batch's compile on the test framework's header (6.7
+# processor-seconds a batch, 4.6 with it precompiled). It is compiled once, into a precompiled header that every test binary shares: their
+# compile flags are the same, which a shared header needs. GCC at -O3 spends that time optimising,
+# not reading the header (3.2 s against 3.4), so it gets none. The compiler cache stores objects
+# built with it only when it may skip the header's timestamp and macros.
+function(vellmoor_test_header target)
+    if(NOT TARGET vellmoor_test_header)
+        add_library(vellmoor_test_header OBJECT ${CMAKE_SOURCE_DIR}/cmake/TestHeader.cpp)
+        target_link_libraries(vellmoor_test_header PRIVATE GTest::gtest)
+        target_compile_options(vellmoor_test_header PRIVATE
+                               -include ${CMAKE_SOURCE_DIR}/cmake/TestPaths.h)
+        target_precompile_headers(vellmoor_test_header PRIVATE <gtest/gtest.h>)
+        # Without the header files' times in it, the same header compiles to the same bytes.
+        target_compile_options(vellmoor_test_header PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+    endif()
+    target_precompile_headers(${target} REUSE_FROM vellmoor_test_header)
 endfunction()
 
 # vellmoor_library(<Name> LABEL <label> [DEPENDS <targets>...] [LIBRARIES <link items>...])
