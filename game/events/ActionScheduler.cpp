@@ -124,6 +124,37 @@ uint32_t ActionScheduler::StartEvent(const SharedPtr<GameEvent>& event, uint32_t
     return runningId;
 }
 
+uint32_t ActionScheduler::StartTurnEvent(const SharedPtr<GameEvent>& event)
+{
+    ActionEntry* waiting = m_first;
+    while (waiting != nullptr &&
+           (waiting->event.Get()->GetEventType() != kWaitForTurnEvent || waiting->action.Get()->IsBegun()))
+    {
+        waiting = waiting->next;
+    }
+    const uint32_t runningId = StartEvent(event, 0);
+    ActionEntry* entry = waiting != nullptr && runningId != 0 ? FindEntry(runningId) : nullptr;
+    if (entry == nullptr)
+    {
+        return runningId;
+    }
+    // Commands of a remote player that arrived early wait behind the slot's WaitForTurnEvent; the
+    // sender played them after its turn start, so they must not play before it here.
+    Unlink(entry);
+    entry->next = waiting;
+    entry->previous = waiting->previous;
+    if (waiting->previous != nullptr)
+    {
+        waiting->previous->next = entry;
+    }
+    else
+    {
+        m_first = entry;
+    }
+    waiting->previous = entry;
+    return runningId;
+}
+
 void ActionScheduler::File(ActionEntry* entry, uint32_t parentId)
 {
     if (parentId == 0)

@@ -27,6 +27,9 @@ public:
     ActionScheduler& operator=(const ActionScheduler&) = delete;
 
     uint32_t StartEvent(const SharedPtr<GameEvent>& event, uint32_t parentId);
+    // Starts a turn's opening event ahead of the commands the slot holds for that turn: before its
+    // waiting WaitForTurnEvent, or last when none waits.
+    uint32_t StartTurnEvent(const SharedPtr<GameEvent>& event);
     void Update();
 
     bool AcquireLock(GameAction* action);
