@@ -141,17 +141,7 @@ uint32_t ActionScheduler::StartTurnEvent(const SharedPtr<GameEvent>& event)
     // Commands of a remote player that arrived early wait behind the slot's WaitForTurnEvent; the
     // sender played them after its turn start, so they must not play before it here.
     Unlink(entry);
-    entry->next = waiting;
-    entry->previous = waiting->previous;
-    if (waiting->previous != nullptr)
-    {
-        waiting->previous->next = entry;
-    }
-    else
-    {
-        m_first = entry;
-    }
-    waiting->previous = entry;
+    LinkBefore(entry, waiting);
     return runningId;
 }
 
@@ -179,17 +169,22 @@ void ActionScheduler::File(ActionEntry* entry, uint32_t parentId)
         return;
     }
     // Children stand before their parent, in posting order.
-    entry->next = parent;
-    entry->previous = parent->previous;
-    if (parent->previous != nullptr)
+    LinkBefore(entry, parent);
+}
+
+void ActionScheduler::LinkBefore(ActionEntry* entry, ActionEntry* anchor)
+{
+    entry->next = anchor;
+    entry->previous = anchor->previous;
+    if (anchor->previous != nullptr)
     {
-        parent->previous->next = entry;
+        anchor->previous->next = entry;
     }
     else
     {
         m_first = entry;
     }
-    parent->previous = entry;
+    anchor->previous = entry;
 }
 
 void ActionScheduler::Unlink(ActionEntry* entry)

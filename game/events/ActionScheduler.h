@@ -56,6 +56,7 @@ public:
 private:
     GameAction* MakeAction(GameEvent& event) const;
     void File(ActionEntry* entry, uint32_t parentId);
+    void LinkBefore(ActionEntry* entry, ActionEntry* anchor);
     void Unlink(ActionEntry* entry);
     // One entry step of the frame's walk; answers whether the walk goes on.
     bool Step(ActionEntry* entry);
