@@ -41,8 +41,9 @@ struct LobbyServiceLimits
     TokenRate join{4, 10};
     TokenRate search{4, 10};
     TokenRate dataWrites{50, 100};
-    // A datagram a frame, about 60 a second in a room, with room for a burst.
-    TokenRate relay{200, 400};
+    // 2.5 times the most one sender relayed in any second of a match played by computers
+    // (docs/lobby-service.md).
+    TokenRate relay{150, 150};
     // A receiver with this much unsent holds its senders back.
     uint32_t receiverBacklog = 256 * 1024;
     // A connection heard from for this long is taken as lost; each side pings well within it.

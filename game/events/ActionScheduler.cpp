@@ -124,6 +124,27 @@ uint32_t ActionScheduler::StartEvent(const SharedPtr<GameEvent>& event, uint32_t
     return runningId;
 }
 
+uint32_t ActionScheduler::StartTurnEvent(const SharedPtr<GameEvent>& event)
+{
+    ActionEntry* waiting = m_first;
+    while (waiting != nullptr &&
+           (waiting->event.Get()->GetEventType() != kWaitForTurnEvent || waiting->action.Get()->IsBegun()))
+    {
+        waiting = waiting->next;
+    }
+    const uint32_t runningId = StartEvent(event, 0);
+    ActionEntry* entry = waiting != nullptr && runningId != 0 ? FindEntry(runningId) : nullptr;
+    if (entry == nullptr)
+    {
+        return runningId;
+    }
+    // Commands of a remote player that arrived early wait behind the slot's WaitForTurnEvent; the
+    // sender played them after its turn start, so they must not play before it here.
+    Unlink(entry);
+    LinkBefore(entry, waiting);
+    return runningId;
+}
+
 void ActionScheduler::File(ActionEntry* entry, uint32_t parentId)
 {
     if (parentId == 0)
@@ -148,17 +169,22 @@ void ActionScheduler::File(ActionEntry* entry, uint32_t parentId)
         return;
     }
     // Children stand before their parent, in posting order.
-    entry->next = parent;
-    entry->previous = parent->previous;
-    if (parent->previous != nullptr)
+    LinkBefore(entry, parent);
+}
+
+void ActionScheduler::LinkBefore(ActionEntry* entry, ActionEntry* anchor)
+{
+    entry->next = anchor;
+    entry->previous = anchor->previous;
+    if (anchor->previous != nullptr)
     {
-        parent->previous->next = entry;
+        anchor->previous->next = entry;
     }
     else
     {
         m_first = entry;
     }
-    parent->previous = entry;
+    anchor->previous = entry;
 }
 
 void ActionScheduler::Unlink(ActionEntry* entry)

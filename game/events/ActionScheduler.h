@@ -27,6 +27,9 @@ public:
     ActionScheduler& operator=(const ActionScheduler&) = delete;
 
     uint32_t StartEvent(const SharedPtr<GameEvent>& event, uint32_t parentId);
+    // Starts a turn's opening event ahead of the commands the slot holds for that turn: before its
+    // waiting WaitForTurnEvent, or last when none waits.
+    uint32_t StartTurnEvent(const SharedPtr<GameEvent>& event);
     void Update();
 
     bool AcquireLock(GameAction* action);
@@ -53,6 +56,7 @@ public:
 private:
     GameAction* MakeAction(GameEvent& event) const;
     void File(ActionEntry* entry, uint32_t parentId);
+    void LinkBefore(ActionEntry* entry, ActionEntry* anchor);
     void Unlink(ActionEntry* entry);
     // One entry step of the frame's walk; answers whether the walk goes on.
     bool Step(ActionEntry* entry);

@@ -3,6 +3,7 @@
 #include "Audio/SoundContainer.h"
 #include "Audio/SoundSystem.h"
 #include "ai/AiTurnEvents.h"
+#include "events/ActionScheduler.h"
 #include "events/EventQueue.h"
 #include "events/InteractionStates.h"
 #include "events/TurnEvents.h"
@@ -196,9 +197,11 @@ void MatchTurns::EndTurn()
     Player& player = *session.GetPlayer(next);
     player.SetFocussedTile(nullptr, Player::kNoFocus);
     session.SetStartTurnVibration(player.IsLocalHuman() && session.GetStartTurnVibrationEnabled());
-    if (EventQueue* queue = m_controller.GetEventQueue())
+    // The turn start goes ahead of that player's commands which arrived early from the network.
+    EventQueue* queue = m_controller.GetEventQueue();
+    if (ActionScheduler* scheduler = queue != nullptr ? queue->GetScheduler(next) : nullptr)
     {
-        queue->PostEvent(next, SharedPtr<GameEvent>(new EndTurnEvent()), false);
+        scheduler->StartTurnEvent(SharedPtr<GameEvent>(new EndTurnEvent()));
     }
 }
 

@@ -461,6 +461,45 @@ TEST(LobbyServiceLimitsTests, AFloodIsHeldBackAndLosesNothing)
     EXPECT_EQ(0u, rig.service->Count("closed.flood"));
 }
 
+// The default relay setting against the honest peak of a match played by computers (60 packets in
+// one second of one sender): such a second sent at once goes through untouched; a sender past the
+// burst is held back, and loses nothing.
+TEST(LobbyServiceLimitsTests, TheDefaultRelayTakesAnHonestPeakAndHoldsBackMore)
+{
+    const LobbyServiceLimits limits;
+    constexpr int kHonestPeak = 60;
+    ASSERT_GE(limits.relay.perSecond, 2.0 * kHonestPeak);
+    ASSERT_GE(limits.relay.burst, 2.0 * kHonestPeak);
+    ServiceRig rig(limits, 2);
+    RoomOfTwo room(rig);
+    rig.User(1).AcceptP2PSessionWithUser(room.Id(0));
+    std::vector<std::string> received;
+    const auto send = [&](int from, int count)
+    {
+        for (int i = from; i < from + count; ++i)
+        {
+            const std::string text = std::to_string(i);
+            ASSERT_TRUE(rig.User(0).SendP2PPacket(room.Id(1), text.data(), static_cast<uint32_t>(text.size())));
+        }
+        ASSERT_TRUE(PumpUntil(
+            [&]
+            {
+                rig.Step();
+                for (auto& packet : ReadPackets(rig.User(1)))
+                    received.push_back(packet.second);
+            },
+            [&] { return received.size() == static_cast<size_t>(from + count); }));
+    };
+    send(0, kHonestPeak);
+    EXPECT_EQ(0u, rig.service->Count("limited.relay"));
+    const int more = static_cast<int>(limits.relay.burst) + 10;
+    send(kHonestPeak, more);
+    EXPECT_GE(rig.service->Count("limited.relay"), 1u);
+    for (int i = 0; i < static_cast<int>(received.size()); ++i)
+        EXPECT_EQ(std::to_string(i), received[static_cast<size_t>(i)]) << "in order, none lost";
+    EXPECT_EQ(0u, rig.service->Count("closed.flood"));
+}
+
 TEST(LobbyServiceLimitsTests, AMemberThatReadsNothingIsTakenAsLostNotTheOnesSendingToIt)
 {
     LobbyServiceLimits limits;

@@ -377,11 +377,7 @@ void ExpectOneTranscript(const std::vector<std::unique_ptr<PeerProcess>>& peers,
 }
 
 // Under the sanitisers a whole match takes minutes: the opening turns show the same agreement.
-// Off by default, like the whole match below: about one run in six a peer's own hash of an early
-// turn differs and the turn order parts after it, a turn the host's timer ended rather than its
-// own plan (the peers' clock runs ahead of real time while a plan thinks). Run it with
-// --gtest_also_run_disabled_tests.
-TEST(PeerMatchOpening, DISABLED_ThreePeersTellTheSameFirstTurnsOfARankedMatch)
+TEST(PeerMatchOpening, ThreePeersTellTheSameFirstTurnsOfARankedMatch)
 {
     TemporaryFolder folder;
     ServiceProcess service(folder / "service", folder / "lobbyd.log");
@@ -460,9 +456,8 @@ std::string Placings(const std::string& line)
     return at == std::string::npos ? std::string() : line.substr(at, line.find(']', at) - at);
 }
 
-// Off by default: the transcripts of a whole match part as the opening's do (above), later. Run it
-// with --gtest_also_run_disabled_tests.
-TEST(PeerMatch, DISABLED_ThreePeersPlayARankedMatchToItsEndAlike)
+// Optimised tree only: minutes under the sanitisers.
+TEST(PeerMatch, ThreePeersPlayARankedMatchToItsEndAlike)
 {
     TemporaryFolder folder;
     ServiceProcess service(folder / "service", folder / "lobbyd.log");

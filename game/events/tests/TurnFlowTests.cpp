@@ -307,6 +307,28 @@ TEST(TurnFlow, ARemotePlayersCommandsWaitForThatPlayersTurn)
     EXPECT_EQ(match.Posted(1), (std::vector<uint32_t>{kWaitForTurnEvent}));
 }
 
+// The sender played its command after its turn start (income and automatic harvest): a command that
+// arrived before this machine started that turn must not play ahead of it.
+TEST(TurnFlow, ARemotePlayersEarlyCommandPlaysAfterThatPlayersTurnStart)
+{
+    FlowMatch match({kPlayerLocalHuman, kPlayerRemoteHuman});
+    match.Own(0, 0, 2);
+    match.Own(11, 1, 2);
+    match.StartMatch();
+    match.RunFrames(50);
+    ASSERT_EQ(match.Session().GetCurrentPlayer(), 0u);
+    const uint32_t credits = match.GetPlayer(1).GetCredits();
+    match.Post(1, SharedPtr<GameEvent>(new SelectUnitsCommand(1, 11)), false);
+    EndCurrentTurn(match.controller, true);
+    for (int frame = 0; frame < 100 && !match.GetPlayer(1).HasSourceTile(); ++frame)
+    {
+        match.RunFrames(1);
+    }
+    ASSERT_TRUE(match.GetPlayer(1).HasSourceTile());
+    EXPECT_GT(match.GetPlayer(1).GetCredits(), credits) << "the command played before the turn's income";
+    EXPECT_FALSE(match.Session().IsEndPending());
+}
+
 TEST(TurnFlow, AnEndTurnRequestInAnotherPlayersSlotEndsNothing)
 {
     FlowMatch match({kPlayerLocalHuman, kPlayerLocalHuman});
