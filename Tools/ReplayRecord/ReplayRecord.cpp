@@ -251,7 +251,9 @@ bool WriteReplayRecord(const ReplayRecord& record, std::vector<uint8_t>& out, st
         error = "more than " + std::to_string(kMaxRecordEntries) + " entries";
         return false;
     }
-    size_t total = 24 + record.members.size() * kMemberBytes + record.matchStart.size();
+    // Seven numbers besides the members: magic, version, build, host, member count, start size and
+    // entry count.
+    size_t total = 7 * 4 + record.members.size() * kMemberBytes + record.matchStart.size();
     for (const RecordedEntry& entry : record.entries)
     {
         if (!CheckEntry(entry, record.members.size(), error))
