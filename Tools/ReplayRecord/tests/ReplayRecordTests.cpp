@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -167,6 +168,12 @@ TEST(ReplayRecord, FilesAreCheckedBeforeTheyAreRead)
     EXPECT_NE(error.find("No such file"), std::string::npos) << error;
     EXPECT_FALSE(ReadReplayRecordFile(folder, read, error));
     EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    // A pipe with no writer: refused, not waited on.
+    const std::string pipe = std::string(folder) + "/pipe.rec";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(ReadReplayRecordFile(pipe, read, error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    std::remove(pipe.c_str());
     std::remove(path.c_str());
     rmdir(folder);
 }
