@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -251,7 +253,9 @@ bool WriteReplayRecord(const ReplayRecord& record, std::vector<uint8_t>& out, st
         error = "more than " + std::to_string(kMaxRecordEntries) + " entries";
         return false;
     }
-    size_t total = 24 + record.members.size() * kMemberBytes + record.matchStart.size();
+    // Seven numbers besides the members: magic, version, build, host, member count, start size and
+    // entry count.
+    size_t total = 7 * 4 + record.members.size() * kMemberBytes + record.matchStart.size();
     for (const RecordedEntry& entry : record.entries)
     {
         if (!CheckEntry(entry, record.members.size(), error))
@@ -314,10 +318,16 @@ bool ReadReplayRecord(const uint8_t* data, size_t size, ReplayRecord& record, st
 bool ReadReplayRecordFile(const std::string& path, ReplayRecord& record, std::string& error)
 {
     record = ReplayRecord();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    // Not blocking: a pipe with no writer is refused below rather than waited on.
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    std::FILE* file = descriptor >= 0 ? fdopen(descriptor, "rb") : nullptr;
     if (file == nullptr)
     {
         error = path + ": " + std::strerror(errno);
+        if (descriptor >= 0)
+        {
+            close(descriptor);
+        }
         return false;
     }
     struct stat status = {};

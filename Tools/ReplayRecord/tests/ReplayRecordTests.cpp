@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -167,7 +168,46 @@ TEST(ReplayRecord, FilesAreCheckedBeforeTheyAreRead)
     EXPECT_NE(error.find("No such file"), std::string::npos) << error;
     EXPECT_FALSE(ReadReplayRecordFile(folder, read, error));
     EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    // A pipe with no writer: refused, not waited on.
+    const std::string pipe = std::string(folder) + "/pipe.rec";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(ReadReplayRecordFile(pipe, read, error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    std::remove(pipe.c_str());
     std::remove(path.c_str());
     rmdir(folder);
+}
+} // namespace
+
+namespace
+{
+// One member, a one-byte start and messages that bring the whole record to `total` bytes.
+ReplayRecord RecordOfBytes(size_t total)
+{
+    ReplayRecord record;
+    record.members = {{1, 0, 1, 1}};
+    record.matchStart = {0};
+    // Magic, version, build, host, member count, start size and entry count: seven numbers.
+    size_t left = total - 7 * 4 - 20 - record.matchStart.size();
+    while (left > 0)
+    {
+        const size_t message = std::min<size_t>(left - 4, kMaxRecordMessageBytes);
+        record.entries.push_back({RecordedKind::Message, 0, std::vector<uint8_t>(message, 0x33)});
+        left -= 4 + message;
+    }
+    return record;
+}
+
+TEST(ReplayRecord, TheWriterKeepsTheReadersBoundOnTheWholeRecord)
+{
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ReplayRecord read;
+    ASSERT_TRUE(WriteReplayRecord(RecordOfBytes(kMaxRecordBytes), bytes, error)) << error;
+    ASSERT_EQ(bytes.size(), kMaxRecordBytes);
+    EXPECT_TRUE(ReadReplayRecord(bytes.data(), bytes.size(), read, error)) << error;
+
+    EXPECT_FALSE(WriteReplayRecord(RecordOfBytes(kMaxRecordBytes + 1), bytes, error)) << bytes.size();
+    EXPECT_NE(error.find("is above"), std::string::npos) << error;
 }
 } // namespace
