@@ -37,6 +37,8 @@
 #include "world/MoveArrow.h"
 #include "world/WorldRecords.h"
 
+#include <cstdio>
+
 namespace
 {
 uint64_t Name(const char* text)
@@ -205,6 +207,11 @@ void Game::SetUpScene()
     m_ownedOnlineSystem = OwnedPtr<OnlineSystem>(new OnlineSystem());
     m_onlineSystem = m_ownedOnlineSystem.Get();
     OnlineQueue::CreateInstance(*m_onlineSystem, *this);
+    // The game has no on-screen log: the queue's lines go to standard error with the game's others.
+    if (OnlineQueue* queue = OnlineQueue::Instance())
+    {
+        queue->SetLogSink([](const char* line, float, float, float) { std::fprintf(stderr, "vellmoor: queue: %s\n", line); });
+    }
     QueueHudController::Create(m_uiSystem, m_device != nullptr ? m_device->GetWindow() : nullptr, m_gameInput,
                                m_device);
     // 10.

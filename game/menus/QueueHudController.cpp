@@ -254,12 +254,20 @@ void QueueHudController::OnSlotChanged(int32_t seat)
     {
         return;
     }
-    if (seat < 0 || seat >= static_cast<int32_t>(QueueHud::kSlots))
+    // -1 is the queue's word for a member without a seat: the seats are read afresh all the same.
+    if (seat < -1 || seat >= static_cast<int32_t>(QueueHud::kSlots))
     {
         std::fprintf(stderr, "vellmoor: queue overlay: seat %d changed, outside 0-3; ignored\n", seat);
         return;
     }
-    RefreshSlots(m_queue->IsRoomFull());
+    // A member hears of the last joiner before the host's seat list places it: its room fills on a
+    // seat change, and without the presentation it could never say Ready.
+    const bool full = m_queue->IsRoomFull();
+    const bool filling = full && !m_overlay->IsOpen();
+    if (RefreshSlots(full) && filling)
+    {
+        ShowRoomFull();
+    }
 }
 
 void QueueHudController::OnSlotEvent()

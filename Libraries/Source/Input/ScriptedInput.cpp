@@ -484,6 +484,20 @@ ScriptedInput::ScriptedInput(InputScript script, Window* window)
     : m_script(std::move(script)), m_window(window), m_clock(std::make_shared<double>(0.0)),
       m_boundClock(SteadySeconds), m_x(m_script.width / 2), m_y(m_script.height / 2)
 {
+    if (m_window != nullptr)
+    {
+        // Held here, weakly by the window: it ends with this source, whichever goes first.
+        m_focusFilter = MakeDelegate(this, &ScriptedInput::OnWindowMessage);
+        m_window->AddListener(m_focusFilter);
+    }
+}
+
+void ScriptedInput::OnWindowMessage(WindowMessage& message)
+{
+    if (message.GetMessage() == kWindowMessageActivate && !m_sendingFocus)
+    {
+        message.SetHandled();
+    }
 }
 
 void ScriptedInput::Append(const InputScript& more)
@@ -636,7 +650,9 @@ void ScriptedInput::Apply(const ScriptEvent& event)
         break;
     }
     case ScriptEvent::kFocus:
+        m_sendingFocus = true;
         Window::Dispatch(m_window, kWindowMessageActivate, event.down ? kWindowActive : kWindowInactive, 0);
+        m_sendingFocus = false;
         break;
     case ScriptEvent::kCharacter:
         Window::Dispatch(m_window, kWindowMessageChar, static_cast<uintptr_t>(event.a), 1);

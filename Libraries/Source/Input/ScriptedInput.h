@@ -25,6 +25,7 @@
 #pragma once
 
 #include "Input/InputPlatform.h"
+#include "Render/Window.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -107,7 +108,12 @@ int VirtualKeyOfName(const std::string& name, bool& extended);
 class ScriptedInput final : public InputPlatform
 {
 public:
+    // The script owns the window's focus: the window system's focus changes are kept from the
+    // window's other listeners (another window on the desktop taking the focus would silence the
+    // script's input), and only the script's focus lines reach them.
     ScriptedInput(InputScript script, Window* window);
+    ScriptedInput(const ScriptedInput&) = delete;
+    ScriptedInput& operator=(const ScriptedInput&) = delete;
 
     // Starts the next frame: the clock moves on by the frame time and the frame's lines take
     // effect, their messages dispatched to the window. The first call starts frame 1.
@@ -145,6 +151,7 @@ private:
     // False while the event must wait; sets the error once its bound has passed.
     bool IsReady(const ScriptEvent& event);
     void Fail(const ScriptEvent& event, const std::string& what);
+    void OnWindowMessage(WindowMessage& message);
 
     InputScript m_script;
     Window* m_window;
@@ -168,4 +175,6 @@ private:
     std::vector<std::unique_ptr<uint32_t>> m_cursors;
     void* m_shown = nullptr;
     int m_showCount = 0;
+    bool m_sendingFocus = false;
+    WindowMessageListener m_focusFilter;
 };

@@ -269,6 +269,31 @@ TEST(LobbyServiceFaults, AGameThatOpensTheChannelButNeverSaysHelloIsClosedInTime
     EXPECT_EQ(0u, rig.service->GetConnectionCount());
 }
 
+// A game's boot before its first frame can outlast the handshake limit (several games starting at
+// once on one machine): its log-on starts at the first frame's callbacks.
+TEST(LobbyServiceFaults, AGameThatConnectsAtItsFirstCallbacksLogsOnAfterABootLongerThanTheHandshakeLimit)
+{
+    LobbyServiceLimits limits;
+    limits.handshakeMilliseconds = 20;
+    ServiceRig rig(limits, 0);
+    NetworkPlatformServices game("127.0.0.1", rig.service->GetPort(), rig.ServiceKeys().publicKey, NewKeys(),
+                                 0x0110000100000020ull, "slow boot", std::string(), false);
+    EXPECT_TRUE(game.IsLoggingOn());
+    // The boot: the service runs, the game does not pump.
+    const auto booted = std::chrono::steady_clock::now() + std::chrono::milliseconds(3 * limits.handshakeMilliseconds);
+    while (std::chrono::steady_clock::now() < booted)
+        rig.service->Poll(1);
+    EXPECT_TRUE(PumpUntil(
+        [&]
+        {
+            rig.service->Poll(1);
+            game.RunCallbacks();
+        },
+        [&] { return !game.IsLoggingOn(); }));
+    EXPECT_TRUE(game.BLoggedOn());
+    EXPECT_EQ(0u, rig.service->Count("closed.handshake"));
+}
+
 TEST(LobbyServiceSessions, AGameThatEndsLeavesAtOnceNotAfterTheGrace)
 {
     LobbyServiceLimits limits;

@@ -4,8 +4,9 @@
 # full room, presses Ready, and once the match plays leaves it through the pause menu and quits
 # from the main menu with status 0. The three print one match-start line each: seed, turn order
 # and set-up must be equal.
-# Not registered with ctest yet: with three boots at once, two of the three stay on the splash
-# after Space (one alone reaches the main menu), so the room never fills.
+# The first game starts alone and the others once it has made its room: started together, two
+# searches can find no room and both make one, and each waits out its room's minute alone.
+# Prints the figure: the last "Start" to the room full on every machine, in seconds.
 # Usage: quick-match.sh <vellmoor binary> <vellmoor-lobbyd binary>
 set -uo pipefail
 game=$1
@@ -79,14 +80,36 @@ frame 37 key down Escape
 frame 38 key up Escape
 EOF
 
-for machine in 1 2 3; do
-    home=$work/machine$machine
+# Each line of the game's standard error with the seconds it arrived at.
+stamp() {
+    local line
+    while IFS= read -r line; do
+        printf '%s %s\n' "$EPOCHREALTIME" "$line"
+    done
+}
+
+start_machine() {
+    local home=$work/machine$1
     mkdir -m 700 -p "$home/run"
     XDG_RUNTIME_DIR=$home/run XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data \
         timeout 900 "$game" -Fullscreen=0 -ScreenWidth=320 -ScreenHeight=240 --input="$work/script" \
-        --lobby="$address" --lobbykey="$key" >"$home/out.log" 2>"$home/err.log" &
+        --lobby="$address" --lobbykey="$key" >"$home/out.log" 2> >(stamp >"$home/err.log") &
     game_pids+=($!)
+}
+
+start_machine 1
+waited=0
+until grep -q "queue: .*Game room created" "$work/machine1/err.log" 2>/dev/null; do
+    if ! kill -0 "${game_pids[0]}" 2>/dev/null || [ "$waited" -ge 3000 ]; then
+        echo "FAIL: the first machine made no room"
+        grep -v "ALSA\|AL lib" "$work/machine1/err.log" | tail -20
+        exit 1
+    fi
+    sleep 0.2
+    waited=$((waited + 1))
 done
+start_machine 2
+start_machine 3
 
 failed=0
 for machine in 1 2 3; do
@@ -94,7 +117,7 @@ for machine in 1 2 3; do
     status=$?
     if [ "$status" -ne 0 ]; then
         echo "FAIL: machine $machine ended with status $status"
-        grep -v "^ALSA\|^AL lib" "$work/machine$machine/err.log" | tail -20
+        grep -v "ALSA\|AL lib" "$work/machine$machine/err.log" | tail -20
         failed=1
     fi
 done
@@ -114,5 +137,12 @@ fi
 if [ "$(tr ' ' '\n' <<<"$seats" | sort -u | grep -c .)" -ne 3 ]; then
     echo "FAIL: the machines did not take three seats:$seats"
     failed=1
+fi
+# The figure: from the last search's start ("Start" pressed) to the last machine seeing its room full.
+searched=$(cat "$work"/machine*/err.log | grep "queue: .*Searching for game rooms" | cut -d' ' -f1 | sort -n | tail -1)
+# The ready countdown starts on each machine as it sees the room full.
+full=$(for machine in 1 2 3; do grep -m1 "queue: .*Time left for ready" "$work/machine$machine/err.log" | cut -d' ' -f1; done)
+if [ -n "$searched" ] && [ "$(grep -c . <<<"$full")" -eq 3 ]; then
+    echo "figure: Start to a full room on every machine: $(sort -n <<<"$full" | tail -1 | awk -v s="$searched" '{printf "%.2f", $1 - s}') s"
 fi
 exit $failed

@@ -123,6 +123,28 @@ TEST(QueueHudController, SearchesThenFillsARoomOfThreeWithTheReadyCueAndOneFlash
               "\"$7\"");
 }
 
+TEST(QueueHudController, AMemberWhoseRoomFillsByASeatChangeOpensTheOverlayOnce)
+{
+    // The third player is in the member list before the host's seats place it.
+    Overlay overlay;
+    overlay.JoinRoomOfThreeWithTwo();
+    overlay.queue->Members(2);
+    EXPECT_FALSE(overlay.Hud().IsOpen());
+    overlay.queue->occupied = 3;
+    overlay.queue->slotChanged.Emit(2);
+    EXPECT_EQ(overlay.Seats(), (std::vector<QueueSlotState>{F, F, F, I}));
+    EXPECT_EQ(overlay.cues, Lines{"interface_room_ready"});
+    EXPECT_TRUE(overlay.Hud().IsOpen());
+    EXPECT_EQ(overlay.window.GetFlashRequests(), 1u);
+
+    // Seat changes in the full room (a player ready) open nothing again.
+    overlay.queue->ready[1] = true;
+    overlay.queue->slotChanged.Emit(1);
+    EXPECT_EQ(overlay.Seats(), (std::vector<QueueSlotState>{F, R, F, I}));
+    EXPECT_EQ(overlay.window.GetFlashRequests(), 1u);
+    EXPECT_EQ(overlay.cues, Lines{"interface_room_ready"});
+}
+
 TEST(QueueHudController, AJoinThatDoesNotFillPlaysTheJoinedCueOnly)
 {
     Overlay overlay;
@@ -211,11 +233,18 @@ TEST(QueueHudController, SeatsOutsideTheOverlayAreIgnored)
 {
     Overlay overlay;
     overlay.JoinRoomOfThreeWithTwo();
-    for (int32_t seat : {-1, 4, 1000})
+    for (int32_t seat : {-2, 4, 1000})
     {
         overlay.queue->slotChanged.Emit(seat);
     }
     EXPECT_TRUE(overlay.view->Take().empty());
+    // A member without a seat (-1): the seats are still read again.
+    overlay.queue->ready[0] = true;
+    overlay.queue->slotChanged.Emit(-1);
+    EXPECT_EQ(overlay.Seats(), (std::vector<QueueSlotState>{R, F, E, I}));
+    overlay.queue->ready[0] = false;
+    overlay.queue->slotChanged.Emit(0);
+    overlay.view->Take();
 
     overlay.queue->open = 5;
     overlay.queue->Members(5);

@@ -316,3 +316,20 @@ TEST(InputManager, FocusLossStopsPollingAndDropsMessages)
     EXPECT_TRUE(rig.input->IsActionReleased(37));
     EXPECT_EQ(rig.input->GetWheel(), 0.0f);
 }
+
+TEST(InputManager, AScriptKeepsItsInputWhenTheDesktopMovesTheFocus)
+{
+    // Games started together on one desktop: the window system takes the focus from all but one.
+    InputRig rig("frame 2 key down Space\nframe 3 key up Space\nframe 4 focus out\nframe 5 focus in\n");
+    Window::Dispatch(&rig.window, kWindowMessageActivate, kWindowInactive, 0);
+    EXPECT_TRUE(rig.Manager().IsEnabled());
+    rig.Frames(2);
+    EXPECT_TRUE(rig.input->IsActionPressed(15));
+    // The script's own focus lines still do.
+    rig.Frames(2);
+    EXPECT_FALSE(rig.Manager().IsEnabled());
+    Window::Dispatch(&rig.window, kWindowMessageActivate, kWindowActive, 0);
+    EXPECT_FALSE(rig.Manager().IsEnabled());
+    rig.Frame();
+    EXPECT_TRUE(rig.Manager().IsEnabled());
+}

@@ -69,12 +69,19 @@ bool LoadUserIdentity(const std::string& folder, TicketKeys& keys, std::string& 
 NetworkPlatformServices::NetworkPlatformServices(const std::string& host, uint16_t port,
                                                  const TicketPublicKey& serviceKey, const TicketKeys& identity,
                                                  uint64_t user, const std::string& name,
-                                                 const std::string& localAddress)
+                                                 const std::string& localAddress, bool connectNow)
     : m_host(host), m_port(port), m_localAddress(localAddress), m_identity(identity), m_user(user),
       m_name(MakePersonaName(name))
 {
     std::memcpy(m_serviceKey, serviceKey, sizeof m_serviceKey);
-    Connect();
+    if (connectNow)
+    {
+        Connect();
+    }
+    else
+    {
+        m_connectPending = true;
+    }
 }
 
 NetworkPlatformServices::~NetworkPlatformServices()
@@ -186,7 +193,7 @@ void NetworkPlatformServices::Detach()
 
 void NetworkPlatformServices::Send(const std::vector<uint8_t>& message)
 {
-    if (m_detached)
+    if (m_detached || m_connectPending)
     {
         m_away.push_back(message);
         return;
@@ -603,6 +610,11 @@ void NetworkPlatformServices::CancelCallResult(PlatformCall call)
 
 void NetworkPlatformServices::RunCallbacks()
 {
+    if (m_connectPending)
+    {
+        m_connectPending = false;
+        Connect();
+    }
     const uint64_t now = Now();
     if (m_socket >= 0 && !m_failed && (!m_welcomed || m_detached) && now - m_lastHeard >= kSilenceMilliseconds)
     {

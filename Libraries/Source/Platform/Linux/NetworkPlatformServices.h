@@ -43,9 +43,12 @@ public:
     static constexpr uint64_t kReconnectMilliseconds = 100;
 
     // localAddress: the IPv4 address the connections go out from (load tests); empty for any.
+    // connectNow false: the connection is made at the first RunCallbacks, for a program that does
+    // long work before it pumps (the service closes a log-on not finished within its handshake
+    // limit); what is asked before then waits for the welcome.
     NetworkPlatformServices(const std::string& host, uint16_t port, const TicketPublicKey& serviceKey,
                             const TicketKeys& identity, uint64_t user, const std::string& name,
-                            const std::string& localAddress = std::string());
+                            const std::string& localAddress = std::string(), bool connectNow = true);
     ~NetworkPlatformServices() override;
     NetworkPlatformServices(const NetworkPlatformServices&) = delete;
     NetworkPlatformServices& operator=(const NetworkPlatformServices&) = delete;
@@ -169,6 +172,7 @@ private:
     ChannelSession m_saved;
     std::deque<std::vector<uint8_t>> m_away;
     bool m_detached = false;
+    bool m_connectPending = false;
     uint64_t m_lostAt = 0;
     uint64_t m_nextAttempt = 0;
     uint64_t m_lastHeard = 0;

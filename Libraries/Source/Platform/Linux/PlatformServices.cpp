@@ -221,8 +221,11 @@ void StartPlatform()
         std::string error;
         if (LoadUserIdentity(state.configFolder.Text(), identity, error))
         {
+            // Connected at the first frame's callbacks: the boot before it can outlast the
+            // service's handshake limit when several games start at once.
             NetworkServices() = std::make_unique<NetworkPlatformServices>(
-                online.lobbyHost, online.lobbyPort, online.lobbyKey, identity, state.profile.userId, name.Text());
+                online.lobbyHost, online.lobbyPort, online.lobbyKey, identity, state.profile.userId, name.Text(),
+                std::string(), false);
             // What was earned offline, in the data folder, reaches the service at this log-in.
             NetworkServices()->CarryOfflineAchievements(OwnServices().GetAchievedNames());
         }
