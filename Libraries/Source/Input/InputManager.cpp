@@ -197,7 +197,8 @@ void InputManager::RemoveRepeater(InputRepeater* repeater)
 
 void InputManager::OnActivate(WindowMessage& message)
 {
-    if (message.IsHandled() || message.GetMessage() != kWindowMessageActivate)
+    if (message.IsHandled() || message.GetMessage() != kWindowMessageActivate ||
+        (m_platform.FollowsOwnFocus() && message.GetLParam() != kOwnFocusMark))
     {
         return;
     }

@@ -23,6 +23,9 @@ struct PadState
     int16_t rightY = 0;
 };
 
+// The lParam of a focus message an input source sends itself.
+constexpr intptr_t kOwnFocusMark = 0x464F4355;
+
 class InputPlatform
 {
 public:
@@ -41,6 +44,9 @@ public:
     // The pad at user index 0 to 3; false when none is there.
     virtual bool GetPadState(uint32_t index, PadState& out) = 0;
     virtual void EnablePads(bool enable) { (void)enable; }
+    // The focus messages that count: the system's, or only those marked kOwnFocusMark (a script
+    // plays into a window whatever the system's focus; several games on one screen share it).
+    virtual bool FollowsOwnFocus() const { return false; }
     // A new stopped timer for auto-repeat.
     virtual Timer* CreateTimer() = 0;
     // Cursors by resource id; null when the cursor cannot be loaded. Showing null hides the cursor.

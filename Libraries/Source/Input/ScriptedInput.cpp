@@ -644,7 +644,7 @@ void ScriptedInput::Apply(const ScriptEvent& event)
         break;
     }
     case ScriptEvent::kFocus:
-        Window::Dispatch(m_window, kWindowMessageActivate, event.down ? kWindowActive : kWindowInactive, 0);
+        Window::Dispatch(m_window, kWindowMessageActivate, event.down ? kWindowActive : kWindowInactive, kOwnFocusMark);
         break;
     case ScriptEvent::kCharacter:
         Window::Dispatch(m_window, kWindowMessageChar, static_cast<uintptr_t>(event.a), 1);

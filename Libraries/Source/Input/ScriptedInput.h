@@ -140,6 +140,7 @@ public:
     int GetShowCount() const { return m_showCount; }
 
     bool IsKeyHeld(int virtualKey) override;
+    bool FollowsOwnFocus() const override { return true; }
     bool IsMouseButtonHeld(int button) override;
     bool GetPointer(const Window* window, int& x, int& y, int& width, int& height) override;
     void SetPointer(const Window* window, int x, int y) override;

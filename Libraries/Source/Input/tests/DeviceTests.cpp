@@ -288,6 +288,23 @@ TEST(Keyboard, CharactersReachTheListenersInOrder)
     rig.Manager().GetKeyboard()->RemoveCharacterListener(listener);
 }
 
+TEST(InputManager, AScriptedGameFollowsOnlyItsScriptsFocus)
+{
+    // Another window on the screen takes the system's focus; the script's own focus lines count.
+    InputRig rig("frame 3 key down Space\nframe 4 focus out\nframe 5 focus in\n");
+    rig.Frame();
+    Window::Dispatch(&rig.window, kWindowMessageActivate, kWindowInactive, 0);
+    EXPECT_TRUE(rig.Manager().IsEnabled());
+    rig.Frames(2);
+    EXPECT_TRUE(rig.input->IsActionPressed(15));
+    rig.Frame();
+    EXPECT_FALSE(rig.Manager().IsEnabled());
+    Window::Dispatch(&rig.window, kWindowMessageActivate, kWindowActive, 0);
+    EXPECT_FALSE(rig.Manager().IsEnabled());
+    rig.Frame();
+    EXPECT_TRUE(rig.Manager().IsEnabled());
+}
+
 TEST(InputManager, FocusLossStopsPollingAndDropsMessages)
 {
     // Escape held across the focus change; the left button released while inactive.

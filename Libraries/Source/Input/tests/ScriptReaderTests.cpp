@@ -145,7 +145,9 @@ public:
         {
             return true;
         }
-        return condition == kScriptWaitTurn ? turn : condition == kScriptWaitRoomFull ? full : idle;
+        return condition == kScriptWaitTurn       ? turn
+               : condition == kScriptWaitRoomFull ? full
+                                                  : condition == kScriptWaitIdle && idle;
     }
     bool IsScreenShown(int32_t id) override { return id == screen; }
     bool HasClip(const std::string& clip) override { return clip == "btnA" || clip == "btnHidden"; }
