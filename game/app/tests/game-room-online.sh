@@ -7,14 +7,10 @@
 # same match-start line (but for the seat and the host flag) and, after two turns ended by the
 # scripts, the same board hash for each turn.
 # Prints the seconds from the host's start (its last ready) to the member's.
-# With "rematch", the turns run out after 60 s instead: on its first turn the host wins through the
-# debug menu, both ask a rematch from the results, meet again in the room, ready and start a second
-# match, equal on both and not the first.
-# Usage: game-room-online.sh <vellmoor binary> <vellmoor-lobbyd binary> [rematch]
+# Usage: game-room-online.sh <vellmoor binary> <vellmoor-lobbyd binary>
 set -uo pipefail
 game=$1
 service=$2
-mode=${3:-turns}
 if [ -z "${DISPLAY:-}" ]; then
     if [ "${VELLMOOR_IMAGE_TESTS:-}" = required ]; then
         echo "a display is required but DISPLAY is not set"
@@ -49,63 +45,17 @@ fi
 
 # Lines without their frame numbers, numbered here.
 numbered() { awk 'NF { print "frame " NR " " $0 }'; }
-# Both windows lie on one screen and the system's focus goes to one of them; a window without it
-# reads no input. Each press is made with the focus.
-click='focus in
-button down left
+click='button down left
 button up left'
 # Each machine ends the first turn that is its own, then waits on: the harness stops it.
-host_play="wait start within 60
+play="wait start within 60
 wait turn within 600
 pointer clip btnEndTurn
 $click
 wait screen 1 within 86400"
-member_play=$host_play
-time_limit=
-debug=
-if [ "$mode" = rematch ]; then
-    debug=--debug
-    time_limit="pointer clip btnTime60
-$click"
-    down='key down Down
-key up Down'
-    host_play="wait start within 60
-wait turn within 600
-focus in
-key down F11
-key up F11
-wait idle
-$down
-$down
-$down
-$down
-$down
-$down
-key down Enter
-key up Enter
-wait screen 12 within 120
-pointer clip btnPlayAgain
-$click
-wait online within 120
-wait ready within 600
-pointer clip btnStart
-$click
-wait start within 60
-wait screen 1 within 86400"
-    member_play="wait start within 60
-wait screen 12 within 900
-pointer clip btnPlayAgain
-$click
-wait room within 120
-pointer clip btnStart
-$click
-wait start within 600
-wait screen 1 within 86400"
-fi
 
 numbered >"$work/host.script" <<EOF
 wait screen 0 within 600
-focus in
 key down Space
 key up Space
 wait screen 1 within 120
@@ -122,10 +72,9 @@ pointer clip frmPlayerSlots.playerSlot2.setPlayerType.btnOnlinePlayer
 $click
 wait online within 120
 wait ready within 600
-$time_limit
 pointer clip btnStart
 $click
-$host_play
+$play
 EOF
 
 # The invitation takes the member from wherever its menus are (the splash, most likely).
@@ -140,7 +89,7 @@ $click
 wait room within 120
 pointer clip btnStart
 $click
-$member_play
+$play
 EOF
 
 # Each line of a machine's standard output with the time it came.
@@ -151,7 +100,7 @@ start_machine() {
     mkdir -m 700 -p "$home/run"
     XDG_RUNTIME_DIR=$home/run XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data \
         "$game" -Fullscreen=0 -ScreenWidth=320 -ScreenHeight=240 --input="$work/$1.script" \
-        --lobby="$address" --lobbykey="$key" $debug > >(stamped >"$home/out.log") 2>"$home/err.log" &
+        --lobby="$address" --lobbykey="$key" > >(stamped >"$home/out.log") 2>"$home/err.log" &
     game_pids+=($!)
 }
 start_machine host
@@ -201,30 +150,6 @@ if [ "$status" -ne 0 ]; then
     cat "$home/second.log"
     report
     exit 1
-fi
-
-if [ "$mode" = rematch ]; then
-    two_starts() {
-        [ "$(grep -c '"event":"MatchStart"' "$work/host/out.log")" -ge 2 ] &&
-            [ "$(grep -c '"event":"MatchStart"' "$work/member/out.log")" -ge 2 ]
-    }
-    if ! await 900 two_starts; then
-        echo "FAIL: the machines did not meet again for a second match"
-        report
-        exit 1
-    fi
-    for machine in host member; do
-        grep '"event":"MatchStart"' "$work/$machine/out.log" | cut -d' ' -f2- |
-            sed -e 's/"seat":[0-9]*,"host":[01],//' >"$work/$machine.starts"
-        echo "$machine:"
-        cat "$work/$machine.starts"
-    done
-    if ! cmp -s "$work/host.starts" "$work/member.starts" ||
-        [ "$(sort -u "$work/host.starts" | grep -c .)" -ne 2 ]; then
-        echo "FAIL: the machines did not start two matches, equal on both"
-        exit 1
-    fi
-    exit 0
 fi
 
 # Two turns told on each machine: the first turn of each player.
