@@ -579,6 +579,7 @@ int RunGame(int argc, const char* const* argv)
     Game* game = new Game(device->Get(), g_sceneRenderer, rootPackage, g_uiSystem, GetGameSettings(),
                           g_videoPlayer, backBufferSize);
     game->SetDebugMenuOption(CommandLineOptions::Has(String("debug")));
+    game->SetTellsOnlineTurns(true);
     // The script's waits and its tile and clip targets are answered from the game.
     std::unique_ptr<MatchScriptHost> scriptHost;
     if (scriptedInput != nullptr)

@@ -23,6 +23,7 @@
 #include "lobby/OnlineSystem.h"
 #include "match/MatchController.h"
 #include "progress/SaveManager.h"
+#include "app/MatchTranscript.h"
 #include "app/MenuSaveDialogs.h"
 #include "world/LevelScene.h"
 

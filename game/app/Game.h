@@ -28,6 +28,7 @@ class GameSettings;
 class GFxMovieView;
 class LevelScene;
 class MatchController;
+class MatchTranscript;
 class MoviePlayer;
 class VideoPlayer;
 struct MatchSetupRecord;
@@ -268,6 +269,9 @@ public:
     void SetDebugAddress(const String& address) { m_debugAddress = address; }
     // The in-match debug menu opens with F11 in a debug build, or with the debug option given.
     void SetDebugMenuOption(bool on) { m_debugMenuOption = on; }
+    // Each turn of an online match tells its board hash on standard output, so that the machines
+    // of a match can be compared (the windowed game; the headless peer tells its own).
+    void SetTellsOnlineTurns(bool on) { m_tellsOnlineTurns = on; }
     bool IsDebugMenuAllowed() const;
 
     // Not owned; null until set (and in headless runs).
@@ -347,6 +351,9 @@ private:
     // The interaction states' services of the match whose scene was built last.
     std::unique_ptr<MatchInteraction> m_matchInteraction;
     OwnedPtr<MatchController> m_matchController;
+    // Declared after the controller, so that it goes first.
+    std::unique_ptr<MatchTranscript> m_onlineTranscript;
+    bool m_tellsOnlineTurns = false;
     OwnedPtr<MoviePlayer> m_moviePlayer;
     bool m_matchStarted = false;
     bool m_skipIntro = false;

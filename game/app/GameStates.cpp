@@ -18,16 +18,22 @@
 #include "model/GeneralProperties.h"
 #include "model/LevelRecords.h"
 #include "match/MatchController.h"
+#include "model/MatchSession.h"
+#include "model/MatchTypes.h"
 #include "online/GameSetup.h"
 #include "progress/SaveManager.h"
+#include "app/MatchTranscript.h"
 #include "app/MenuSaveDialogs.h"
 #include "ui/ScreenManager.h"
 #include "ui/ScreenWidgets.h"
 #include "ui/UiSystem.h"
 #include "world/LevelScene.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -229,6 +235,10 @@ void Game::UpdateState()
             const InteractionStateMachine* states = m_matchController->GetInteractionStateMachine();
             const uint64_t stateUpdates = states != nullptr ? states->GetStateUpdateCount() : 0;
             m_matchController->Update();
+            if (m_onlineTranscript != nullptr)
+            {
+                m_onlineTranscript->AfterUpdate(*this, UINT32_MAX);
+            }
             // Escape opens the pause menu over a match being played, unless an interaction state
             // read the keys this frame: one that takes Escape for itself (closing the debug menu,
             // leaving a move's target choice) must not pause as well.
@@ -364,6 +374,7 @@ void Game::UpdateState()
 
 void Game::DeleteMatchController()
 {
+    m_onlineTranscript.reset();
     OwnedPtr<MatchController> match = std::move(m_matchController);
 }
 
@@ -435,6 +446,14 @@ void Game::StartMatch(OwnedPtr<MatchController>& owner)
 {
     DeleteMatchController();
     m_matchController = std::move(owner);
+    if (m_tellsOnlineTurns && m_matchController.Get() != nullptr &&
+        m_matchController->GetGameMode() == kGameModeOnline && m_matchController->GetMatchSession() != nullptr)
+    {
+        m_onlineTranscript = std::make_unique<MatchTranscript>(
+            *m_matchController, std::vector<int32_t>(m_matchController->GetMatchSession()->GetNumPlayers(), -1), 0,
+            false, stdout, stderr);
+        m_onlineTranscript->TellAsEvents();
+    }
     if (m_screenManager != nullptr)
     {
         m_screenManager->GetMenuMusic().FadeOut();

@@ -6,13 +6,16 @@
 #include "app/Game.h"
 #include "events/InteractionStates.h"
 #include "lobby/OnlineQueue.h"
+#include "menus/GameRoomScreen.h"
 #include "menus/QueueHudController.h"
 #include "ui/ScreenManager.h"
 #include "match/InteractionStateMachine.h"
 #include "model/Board.h"
 #include "match/MatchController.h"
 #include "model/MatchSession.h"
+#include "model/MatchTypes.h"
 #include "model/Player.h"
+#include "online/GameSetup.h"
 #include "progress/SaveManager.h"
 #include "ui/HudView.h"
 #include "ui/UiSystem.h"
@@ -22,8 +25,60 @@
 #include <cmath>
 #include <vector>
 
+namespace
+{
+// The online game room's waits, on the room screen as it reads input.
+bool IsRoomConditionMet(const GameRoomScreen& room, InputScriptCondition condition)
+{
+    const GameSetup* setup = room.GetSetup();
+    if (setup == nullptr || !room.IsOnline() || room.GetDialogState() != kRoomDialogNone)
+    {
+        return false;
+    }
+    const uint32_t local = static_cast<uint32_t>(room.GetLocalSeat());
+    if (condition == kScriptWaitRoomOnline)
+    {
+        return room.IsHost();
+    }
+    if (condition == kScriptWaitSeatedInRoom)
+    {
+        return !room.IsHost() && local < GameSetup::kNumSlots && setup->GetSlot(local).HasPlayer() &&
+               !room.IsWaitingForCharacter();
+    }
+    // Every other seat that is open holds a ready player.
+    uint32_t others = 0;
+    for (uint32_t seat = 0; seat < GameSetup::kNumSlots; ++seat)
+    {
+        const GameSetupSlot& slot = setup->GetSlot(seat);
+        if (seat == local || slot.GetKind() == kSlotClosed)
+        {
+            continue;
+        }
+        if (!slot.HasPlayer() || !slot.GetPlayer()->GetDetails().IsReady())
+        {
+            return false;
+        }
+        ++others;
+    }
+    return others > 0;
+}
+} // namespace
+
 bool MatchScriptHost::IsConditionMet(InputScriptCondition condition)
 {
+    if (condition == kScriptWaitRoomOnline || condition == kScriptWaitSeatedInRoom ||
+        condition == kScriptWaitOthersReady)
+    {
+        const ScreenManager* screens = m_game.GetScreenManager();
+        const auto* room =
+            screens != nullptr ? static_cast<const GameRoomScreen*>(screens->GetScreen(kScreenGameRoom)) : nullptr;
+        return room != nullptr && IsScreenShown(kScreenGameRoom) && IsRoomConditionMet(*room, condition);
+    }
+    if (condition == kScriptWaitMatchStart)
+    {
+        const MatchController* match = m_game.GetMatchController();
+        return match != nullptr && match->GetGameMode() == kGameModeOnline;
+    }
     if (condition == kScriptWaitRoomFull)
     {
         // The overlay's room panel is open only once the room is full: before that its buttons

@@ -107,8 +107,20 @@ void MatchTranscript::WriteTurn(uint64_t hash)
     ++m_turnsEnded;
     if (m_out != nullptr)
     {
-        std::fprintf(m_out, "{\"game\":%u,\"turn\":%u,\"player\":%d,\"hash\":\"%016llx\"}\n", m_gameIndex, m_turnsEnded,
-                     m_player, static_cast<unsigned long long>(hash));
+        if (m_events)
+        {
+            std::fputs("{\"event\":\"MatchTranscript\",", m_out);
+        }
+        else
+        {
+            std::fprintf(m_out, "{\"game\":%u,", m_gameIndex);
+        }
+        std::fprintf(m_out, "\"turn\":%u,\"player\":%d,\"hash\":\"%016llx\"}\n", m_turnsEnded, m_player,
+                     static_cast<unsigned long long>(hash));
+        if (m_events)
+        {
+            std::fflush(m_out);
+        }
     }
     if (m_watch)
     {

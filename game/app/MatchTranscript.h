@@ -38,6 +38,10 @@ public:
     MatchTranscript(MatchController& controller, const std::vector<int32_t>& seatLevels, uint32_t gameIndex,
                     bool watch, std::FILE* out, std::FILE* err);
 
+    // Each turn's line as {"event":"MatchTranscript","turn",...}, the form the headless peer and the
+    // windowed game print among their other events, written out at once.
+    void TellAsEvents() { m_events = true; }
+
     // After every update of the controller; true once maxTurns turns have ended.
     bool AfterUpdate(AiHost& host, uint32_t maxTurns);
     // The turn that ended the match, then the result line without its closing brace.
@@ -58,6 +62,7 @@ private:
     std::vector<int32_t> m_seatLevels;
     uint32_t m_gameIndex;
     bool m_watch;
+    bool m_events = false;
     std::FILE* m_out;
     std::FILE* m_err;
     TurnWatcher* m_watcher;

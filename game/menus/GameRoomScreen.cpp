@@ -6,6 +6,7 @@
 #include "Core/ShuffleBag.h"
 #include "Core/Delegate.h"
 #include "app/Game.h"
+#include "lobby/MatchStartLine.h"
 #include "lobby/OnlineQueue.h"
 #include "lobby/OnlineSystem.h"
 #include "lobby/RoomSeats.h"
@@ -1651,6 +1652,14 @@ void GameRoomScreen::StartLocalMatch(const Vector<int32_t>& turnOrder, uint32_t 
     const float offset = RandomFloat(0.0f, cycle);
     const MatchSetupRecord record{online ? kGameModeOnline : kGameModeLocal, theme, offset};
     const uint64_t identifier = static_cast<uint64_t>(seed) | (static_cast<uint64_t>(second) << 32);
+    if (online)
+    {
+        // The machines of a room match compare their starts by this line, as those of a queued one.
+        std::printf("%s\n", DescribeMatchStart(identifier, *m_setup, turnOrder, static_cast<uint32_t>(m_localSeat),
+                                                m_host)
+                                 .c_str());
+        std::fflush(stdout);
+    }
     m_game.MakeMatchController(m_match, m_setup.Detach(), turnOrder, static_cast<uint32_t>(m_localSeat), record,
                                m_host, identifier, 0, 0, 0);
     m_game.StartMatch(m_match);

@@ -240,11 +240,15 @@ const char* ParseLine(std::vector<std::string> words, InputScript& script, uint3
         event.a = count == 1 && arg(0) == "turn"   ? kScriptWaitTurn
                   : count == 1 && arg(0) == "idle" ? kScriptWaitIdle
                   : count == 1 && arg(0) == "full" ? kScriptWaitRoomFull
+                  : count == 1 && arg(0) == "online" ? kScriptWaitRoomOnline
+                  : count == 1 && arg(0) == "room" ? kScriptWaitSeatedInRoom
+                  : count == 1 && arg(0) == "ready" ? kScriptWaitOthersReady
+                  : count == 1 && arg(0) == "start" ? kScriptWaitMatchStart
                   : count == 2 && arg(0) == "screen" ? kScriptWaitScreen
                                                      : -1;
         if (event.a < 0)
         {
-            return "wait needs turn, idle, full or screen and a number";
+            return "wait needs turn, idle, full, online, room, ready, start or screen and a number";
         }
         if (event.a == kScriptWaitScreen && !ParseInt(arg(1), 0, kLastScreen, event.b))
         {
@@ -582,6 +586,10 @@ bool ScriptedInput::IsReady(const ScriptEvent& event)
                                  : event.a == kScriptWaitScreen          ? "menu screen " + std::to_string(event.b) + " not shown"
                                  : event.a == kScriptWaitTurn            ? "no turn of a local player"
                                  : event.a == kScriptWaitRoomFull        ? "no full room"
+                                 : event.a == kScriptWaitRoomOnline      ? "no online game room"
+                                 : event.a == kScriptWaitSeatedInRoom    ? "no seat in an online game room"
+                                 : event.a == kScriptWaitOthersReady     ? "the other players were not ready"
+                                 : event.a == kScriptWaitMatchStart      ? "no online match started"
                                                                          : "the game did not read input again";
         Fail(event, what + " within " + std::to_string(event.value) + " s");
     }

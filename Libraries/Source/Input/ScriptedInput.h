@@ -13,6 +13,10 @@
 //   frame 15 wait idle        reads input (turn), until the game reads input again (idle), or
 //   frame 15 wait screen 1    until menu screen N is current, the menus are active and it reads input;
 //   frame 15 wait full        until the quick match's room is full and its overlay open;
+//   frame 15 wait online      until this machine's game room is online (its lobby exists);
+//   frame 15 wait room        until this machine holds a seat in another's online game room;
+//   frame 15 wait ready       until every other seat of the online game room holds a ready player;
+//   frame 15 wait start       until an online match has started here;
 //                             frame numbers count only frames the script is not waiting
 //   ... within 60             after a wait or a clip: the seconds it may take (default 300),
 //                             after which the script fails
@@ -66,6 +70,10 @@ enum InputScriptCondition : int32_t
     kScriptWaitIdle = 1,
     kScriptWaitScreen = 2,
     kScriptWaitRoomFull = 3,
+    kScriptWaitRoomOnline = 4,
+    kScriptWaitSeatedInRoom = 5,
+    kScriptWaitOthersReady = 6,
+    kScriptWaitMatchStart = 7,
 };
 
 // What the game tells a script: whether a wait is over and where a tile or a clip is on screen

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 TEST(InputScript, ReadsEveryKindOfLine)
@@ -54,11 +55,13 @@ TEST(InputScript, BadLinesStopWithFileLineAndWhat)
         {"frame 1 key down F13\n", "s:1: unknown key name"},
         {"frame 1 key down F01\n", "s:1: unknown key name"},
         {"frame 100000001 key down A\n", "s:1: frame needs a number (1 to 100000000) and an event"},
-        {"frame 1 wait forever\n", "s:1: wait needs turn, idle, full or screen and a number"},
-        {"frame 1 wait\n", "s:1: wait needs turn, idle, full or screen and a number"},
-        {"frame 1 wait screen\n", "s:1: wait needs turn, idle, full or screen and a number"},
+        {"frame 1 wait forever\n", "s:1: wait needs turn, idle, full, online, room, ready, start or screen and a number"},
+        {"frame 1 wait\n", "s:1: wait needs turn, idle, full, online, room, ready, start or screen and a number"},
+        {"frame 1 wait screen\n", "s:1: wait needs turn, idle, full, online, room, ready, start or screen and a number"},
+        {"frame 1 wait online 1\n", "s:1: wait needs turn, idle, full, online, room, ready, start or screen and a number"},
+        {"frame 1 wait started\n", "s:1: wait needs turn, idle, full, online, room, ready, start or screen and a number"},
         {"frame 1 wait screen 22\n", "s:1: wait screen needs a menu screen (0 to 21)"},
-        {"frame 1 wait turn 1\n", "s:1: wait needs turn, idle, full or screen and a number"},
+        {"frame 1 wait turn 1\n", "s:1: wait needs turn, idle, full, online, room, ready, start or screen and a number"},
         {"frame 1 wait idle within 0\n", "s:1: within needs seconds (1 to 86400)"},
         {"frame 1 pointer clip btnA within\n", "s:1: pointer clip needs a clip name (letters, digits, _ and ., at most 64)"},
         {"frame 1 pointer 3 4 within 9\n", "s:1: pointer needs x and y (-65535 to 65535)"},
@@ -138,7 +141,13 @@ public:
     bool IsConditionMet(InputScriptCondition condition) override
     {
         asked.push_back(condition);
-        return condition == kScriptWaitTurn ? turn : condition == kScriptWaitRoomFull ? full : idle;
+        if (condition == met)
+        {
+            return true;
+        }
+        return condition == kScriptWaitTurn       ? turn
+               : condition == kScriptWaitRoomFull ? full
+                                                  : condition == kScriptWaitIdle && idle;
     }
     bool IsScreenShown(int32_t id) override { return id == screen; }
     bool HasClip(const std::string& clip) override { return clip == "btnA" || clip == "btnHidden"; }
@@ -158,6 +167,8 @@ public:
     bool turn = false;
     bool idle = false;
     bool full = false;
+    // A further condition that is met.
+    int32_t met = -1;
     int32_t screen = -1;
     std::vector<InputScriptCondition> asked;
 };
@@ -276,6 +287,10 @@ TEST(InputScript, MenuWaitsAndClipsAndTheirBounds)
         {"frame 1 wait turn within 5\n", "t:1: no turn of a local player within 5 s"},
         {"frame 1 wait idle\n", "t:1: the game did not read input again within 300 s"},
         {"frame 1 wait full within 5\n", "t:1: no full room within 5 s"},
+        {"frame 1 wait online within 5\n", "t:1: no online game room within 5 s"},
+        {"frame 1 wait room within 5\n", "t:1: no seat in an online game room within 5 s"},
+        {"frame 1 wait ready within 5\n", "t:1: the other players were not ready within 5 s"},
+        {"frame 1 wait start within 5\n", "t:1: no online match started within 5 s"},
     };
     for (const Case& c : cases)
     {
@@ -303,5 +318,36 @@ TEST(InputScript, MenuWaitsAndClipsAndTheirBounds)
             source.BeginFrame();
             EXPECT_EQ(source.GetFrame(), frame) << "nothing plays after a failure";
         }
+    }
+}
+
+// Each game room wait asks the game its own condition and goes on once that alone is met.
+TEST(InputScript, RoomWaitsAskTheirConditions)
+{
+    const std::pair<const char*, InputScriptCondition> cases[] = {
+        {"online", kScriptWaitRoomOnline},
+        {"room", kScriptWaitSeatedInRoom},
+        {"ready", kScriptWaitOthersReady},
+        {"start", kScriptWaitMatchStart},
+    };
+    for (const auto& [word, condition] : cases)
+    {
+        SCOPED_TRACE(word);
+        FlagHost host;
+        host.turn = host.idle = host.full = true;
+        ScriptedInput source(ReadScript(std::string("frame 1 wait ") + word + "\nframe 2 pointer 1 1\n"), nullptr);
+        source.SetHost(&host);
+        source.BeginFrame();
+        source.BeginFrame();
+        EXPECT_FALSE(source.IsFinished()) << "the other conditions end no wait";
+        ASSERT_FALSE(host.asked.empty());
+        EXPECT_EQ(host.asked.back(), condition);
+        host.met = condition;
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            source.BeginFrame();
+        }
+        EXPECT_TRUE(source.IsFinished());
+        EXPECT_FALSE(source.HasFailed());
     }
 }

@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# Two game processes meet in a game room on a lobby service of the test's own, each by input script.
+# The host chooses a faction, makes the second seat online and waits; its room id, from the
+# "+connect_lobby" line on its standard error, goes to the member's running game by a second start.
+# The member joins through the invitation, asks for the host's faction (refused, its own stays),
+# takes another and readies; the host readies last and the match starts on both. Both print the
+# same match-start line (but for the seat and the host flag) and, after two turns ended by the
+# scripts, the same board hash for each turn.
+# Prints the seconds from the host's start (its last ready) to the member's.
+# Usage: game-room-online.sh <vellmoor binary> <vellmoor-lobbyd binary>
+set -uo pipefail
+game=$1
+service=$2
+if [ -z "${DISPLAY:-}" ]; then
+    if [ "${VELLMOOR_IMAGE_TESTS:-}" = required ]; then
+        echo "a display is required but DISPLAY is not set"
+        exit 1
+    fi
+    echo "no display: skipped"
+    exit 77
+fi
+
+work=$(mktemp -d)
+service_pid=
+game_pids=()
+cleanup() {
+    for pid in "${game_pids[@]}"; do kill "$pid" 2>/dev/null; done
+    for pid in "${game_pids[@]}"; do wait "$pid" 2>/dev/null; done
+    [ -n "$service_pid" ] && kill "$service_pid" 2>/dev/null && wait "$service_pid" 2>/dev/null
+    [ -n "${KEEP_WORK:-}" ] && echo "kept $work" || rm -rf "$work"
+}
+trap cleanup EXIT
+# The graphics driver's own allocations read as leaks at exit (see front-end-script.sh).
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+mkfifo "$work/ready"
+"$service" --listen 127.0.0.1:0 --data "$work/service" >"$work/ready" 2>"$work/service.log" &
+service_pid=$!
+read -r word address key <"$work/ready"
+if [ "$word" != ready ] || [ -z "$key" ]; then
+    echo "FAIL: the lobby service did not start"
+    cat "$work/service.log"
+    exit 1
+fi
+
+# Lines without their frame numbers, numbered here.
+numbered() { awk 'NF { print "frame " NR " " $0 }'; }
+click='button down left
+button up left'
+# Each machine ends the first turn that is its own, then waits on: the harness stops it.
+play="wait start within 60
+wait turn within 600
+pointer clip btnEndTurn
+$click
+wait screen 1 within 86400"
+
+numbered >"$work/host.script" <<EOF
+wait screen 0 within 600
+key down Space
+key up Space
+wait screen 1 within 120
+pointer clip btnCreateGame
+$click
+wait screen 2
+pointer clip playerSlot1
+$click
+pointer clip frmPlayerSlots.playerSlot1.selectCharacter.character1
+$click
+pointer clip playerSlot2
+$click
+pointer clip frmPlayerSlots.playerSlot2.setPlayerType.btnOnlinePlayer
+$click
+wait online within 120
+wait ready within 600
+pointer clip btnStart
+$click
+$play
+EOF
+
+# The invitation takes the member from wherever its menus are (the splash, most likely).
+numbered >"$work/member.script" <<EOF
+wait room within 900
+pointer clip playerSlot2
+$click
+pointer clip frmPlayerSlots.playerSlot2.selectCharacter.character1
+$click
+pointer clip frmPlayerSlots.playerSlot2.selectCharacter.character2
+$click
+wait room within 120
+pointer clip btnStart
+$click
+$play
+EOF
+
+# Each line of a machine's standard output with the time it came.
+stamped() { while IFS= read -r line; do printf '%s %s\n' "$(date +%s.%N)" "$line"; done; }
+
+start_machine() {
+    local home=$work/$1
+    mkdir -m 700 -p "$home/run"
+    XDG_RUNTIME_DIR=$home/run XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data \
+        "$game" -Fullscreen=0 -ScreenWidth=320 -ScreenHeight=240 --input="$work/$1.script" \
+        --lobby="$address" --lobbykey="$key" > >(stamped >"$home/out.log") 2>"$home/err.log" &
+    game_pids+=($!)
+}
+start_machine host
+start_machine member
+
+# Until a condition holds, while both games run, for at most $1 seconds.
+await() {
+    local bound=$1
+    shift
+    local deadline=$((SECONDS + bound))
+    until "$@"; do
+        for pid in "${game_pids[@]}"; do
+            if ! kill -0 "$pid" 2>/dev/null; then
+                return 1
+            fi
+        done
+        [ "$SECONDS" -ge "$deadline" ] && return 1
+        sleep 0.2
+    done
+}
+report() {
+    # The service's counters (a closed handshake is a game that never logged on).
+    kill "$service_pid" 2>/dev/null && wait "$service_pid" 2>/dev/null
+    service_pid=
+    tail -1 "$work/service.log"
+    for machine in host member; do
+        echo "--- $machine"
+        grep -v "^ALSA\|^AL lib" "$work/$machine/err.log" | tail -15
+        tail -5 "$work/$machine/out.log"
+    done
+}
+
+room_line() { grep -m1 '^+connect_lobby ' "$work/host/err.log" >"$work/invite" 2>/dev/null; }
+if ! await 900 room_line; then
+    echo "FAIL: the host's room did not go online"
+    report
+    exit 1
+fi
+read -r _ room <"$work/invite"
+# The second start hands the invitation to the member's running game and ends.
+home=$work/member
+XDG_RUNTIME_DIR=$home/run XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data \
+    timeout 120 "$game" +connect_lobby "$room" >"$home/second.log" 2>&1
+status=$?
+if [ "$status" -ne 0 ]; then
+    echo "FAIL: the second start ended with status $status"
+    cat "$home/second.log"
+    report
+    exit 1
+fi
+
+# Two turns told on each machine: the first turn of each player.
+two_turns() {
+    [ "$(grep -c '"event":"MatchTranscript"' "$work/host/out.log")" -ge 2 ] &&
+        [ "$(grep -c '"event":"MatchTranscript"' "$work/member/out.log")" -ge 2 ]
+}
+if ! await 900 two_turns; then
+    echo "FAIL: the machines did not play two turns"
+    report
+    exit 1
+fi
+
+failed=0
+for machine in host member; do
+    stamp=$(grep -m1 '"event":"MatchStart"' "$work/$machine/out.log" | cut -d' ' -f1)
+    line=$(grep -m1 '"event":"MatchStart"' "$work/$machine/out.log" | cut -d' ' -f2-)
+    echo "$machine: $line"
+    echo "$stamp" >"$work/$machine.stamp"
+    sed -e 's/"seat":[0-9]*,"host":[01],//' <<<"$line" >"$work/$machine.start"
+    grep '"event":"MatchTranscript"' "$work/$machine/out.log" | head -2 | cut -d' ' -f2- >"$work/$machine.turns"
+    cat "$work/$machine.turns"
+done
+if [ ! -s "$work/host.start" ] || ! cmp -s "$work/host.start" "$work/member.start"; then
+    echo "FAIL: the machines did not start one match"
+    failed=1
+fi
+if ! grep -q '"host":1' <<<"$(grep -m1 MatchStart "$work/host/out.log")" ||
+    ! grep -q '"host":0' <<<"$(grep -m1 MatchStart "$work/member/out.log")"; then
+    echo "FAIL: the host flags are wrong"
+    failed=1
+fi
+if ! cmp -s "$work/host.turns" "$work/member.turns"; then
+    echo "FAIL: the board hashes differ"
+    failed=1
+fi
+awk -v a="$(cat "$work/host.stamp")" -v b="$(cat "$work/member.stamp")" \
+    'BEGIN { printf "the host'"'"'s start to the member'"'"'s: %.3f s\n", b - a }'
+exit $failed
