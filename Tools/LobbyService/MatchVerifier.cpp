@@ -52,6 +52,7 @@ bool ReadReplayPlacings(const std::string& output, std::vector<int32_t>& placing
     placings.clear();
     static const std::string kEnd = "{\"event\":\"MatchEnd\"";
     static const std::string kPlacings = "\"placings\":[";
+    static const std::string kWinner = "\"winner\":";
     std::istringstream lines(output);
     std::string line;
     bool found = false;
@@ -59,6 +60,12 @@ bool ReadReplayPlacings(const std::string& output, std::vector<int32_t>& placing
     {
         if (line.compare(0, kEnd.size(), kEnd) != 0)
             continue;
+        // A replay that stopped before one player was left names no winner: no peer rates such a
+        // match, so neither does the service.
+        const size_t winner = line.find(kWinner);
+        if (winner == std::string::npos || winner + kWinner.size() >= line.size() ||
+            line[winner + kWinner.size()] < '0' || line[winner + kWinner.size()] > '9')
+            return false;
         const size_t at = line.find(kPlacings);
         const size_t end = at == std::string::npos ? at : line.find(']', at);
         if (end == std::string::npos)

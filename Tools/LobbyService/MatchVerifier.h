@@ -41,8 +41,8 @@ enum class Verdict
 };
 const char* VerdictName(Verdict verdict);
 
-// The placings of the worker's "MatchEnd" line, in the session's player order (0 the winner or one
-// still standing, else the place it was eliminated at); false without one whole line.
+// The placings of the worker's "MatchEnd" line, in the session's player order (0 the winner, else
+// the place it was eliminated at); false without one whole line naming a winner.
 bool ReadReplayPlacings(const std::string& output, std::vector<int32_t>& placings);
 // The seats in the session's player order (the start's turn order), users from the set-up (0 for a
 // computer), standing from the placings; false when they do not fit each other.

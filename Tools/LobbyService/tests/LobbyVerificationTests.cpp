@@ -73,11 +73,14 @@ TEST(LobbyVerification, ARelayedRankedMatchIsReplayedAndOnlyAnHonestOneRates)
     };
     // The session's players are in turn order: the member first, the host second.
     const Case cases[] = {
-        {"honest, the host wins", "echo '{\"event\":\"MatchEnd\",\"placings\":[1,0]}'", false, kGameBuild,
+        {"honest, the host wins", "echo '{\"event\":\"MatchEnd\",\"winner\":1,\"placings\":[1,0]}'", false, kGameBuild,
          "verify.rated"},
         {"a relay the host altered", "exit 1", true, kGameBuild, "verify.tampered"},
         {"members of another build", "exit 1", false, kGameBuild + 1, "verify.other-build"},
         {"a replay that fails", "echo diverged; exit 2", false, kGameBuild, "verify.replay-failed"},
+        // The match ended early (the host's end, or a member's upload): no player was left alone.
+        {"a replay that stops before a winner", "echo '{\"event\":\"MatchEnd\",\"winner\":-1,\"placings\":[0,0]}'",
+         false, kGameBuild, "verify.replay-failed"},
     };
     for (const Case& c : cases)
     {
@@ -113,7 +116,7 @@ TEST(LobbyVerification, ARelayedRankedMatchIsReplayedAndOnlyAnHonestOneRates)
 
 TEST(LobbyVerification, ARoomThatEmptiesEndsItsMatchWhereItStands)
 {
-    VerifiedRoom room("echo '{\"event\":\"MatchEnd\",\"placings\":[1,0]}'", kGameBuild);
+    VerifiedRoom room("echo '{\"event\":\"MatchEnd\",\"winner\":1,\"placings\":[1,0]}'", kGameBuild);
     room.Send(0, MatchStartMessage(StartData(1, {room.host, room.member}, {1, 0})));
     room.rig.User(1).LeaveLobby(room.lobby);
     room.rig.User(0).LeaveLobby(room.lobby);
@@ -122,7 +125,7 @@ TEST(LobbyVerification, ARoomThatEmptiesEndsItsMatchWhereItStands)
 }
 TEST(LobbyVerification, AnUploadSetsNothingAndIsAnsweredWithTheServicesValueOnceVerified)
 {
-    VerifiedRoom room("echo '{\"event\":\"MatchEnd\",\"placings\":[1,0]}'", kGameBuild);
+    VerifiedRoom room("echo '{\"event\":\"MatchEnd\",\"winner\":1,\"placings\":[1,0]}'", kGameBuild);
     PlatformServices& member = room.rig.User(1);
     const PlatformEvent found = LobbyCases::Await(room.rig, member, member.FindLeaderboard("2-Player"));
     ASSERT_EQ(1, found.result);
@@ -143,7 +146,7 @@ TEST(LobbyVerification, AnUploadSetsNothingAndIsAnsweredWithTheServicesValueOnce
 
 TEST(LobbyVerification, OnlyTheNewestMatchesFilesAreKept)
 {
-    VerifiedRoom room("echo '{\"event\":\"MatchEnd\",\"placings\":[1,0]}'", kGameBuild, 1);
+    VerifiedRoom room("echo '{\"event\":\"MatchEnd\",\"winner\":1,\"placings\":[1,0]}'", kGameBuild, 1);
     room.Play(false);
     ASSERT_TRUE(room.WaitFor("verify.rated"));
     room.Play(false);

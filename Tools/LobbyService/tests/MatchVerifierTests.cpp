@@ -47,9 +47,14 @@ TEST(MatchVerifier, ReadsTheReplaysPlacingsInSessionOrder)
                                    placings));
     EXPECT_EQ((std::vector<int32_t>{3, 0, 1, 2}), placings);
     const char* const refused[] = {
-        "", "{\"event\":\"MatchEnd\",\"placings\":[3,0\n", "{\"event\":\"MatchEnd\",\"placings\":[]}\n",
-        "{\"event\":\"MatchEnd\",\"placings\":[-1,0]}\n", "{\"event\":\"MatchEnd\",\"placings\":[99999999999,0]}\n",
-        "{\"event\":\"MatchEnd\",\"placings\":[1,0]}\n{\"event\":\"MatchEnd\",\"placings\":[0,1]}\n"};
+        "", "{\"event\":\"MatchEnd\",\"winner\":1,\"placings\":[3,0\n",
+        "{\"event\":\"MatchEnd\",\"winner\":1,\"placings\":[]}\n",
+        "{\"event\":\"MatchEnd\",\"winner\":1,\"placings\":[-1,0]}\n",
+        "{\"event\":\"MatchEnd\",\"winner\":1,\"placings\":[99999999999,0]}\n",
+        "{\"event\":\"MatchEnd\",\"winner\":0,\"placings\":[0,1]}\n{\"event\":\"MatchEnd\",\"winner\":1,\"placings\":[1,0]}\n",
+        // Stopped before one player was left (the record ran out): no peer rated that match.
+        "{\"event\":\"MatchEnd\",\"winner\":-1,\"placings\":[0,0,2,0]}\n",
+        "{\"event\":\"MatchEnd\",\"placings\":[0,1]}\n"};
     for (const char* output : refused)
         EXPECT_FALSE(ReadReplayPlacings(output, placings)) << output;
 
