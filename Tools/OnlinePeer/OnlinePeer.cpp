@@ -223,7 +223,7 @@ public:
     bool failed = false;
     // Whether a line was written since the flag was last cleared.
     bool m_heard = false;
-    // Told of every sequenced message while a match is played.
+    // Told of every sequenced message and departure while a match is played.
     PeerMatch* match = nullptr;
 
 private:
@@ -259,7 +259,14 @@ private:
     {
         Line("{\"event\":\"MemberJoined\",\"id\":%" PRIu64 ",\"name\":%s}", id, JsonText(WideToUtf8(name)).c_str());
     }
-    void OnMemberLeft(uint64_t id) { Line("{\"event\":\"MemberLeft\",\"id\":%" PRIu64 "}", id); }
+    void OnMemberLeft(uint64_t id)
+    {
+        Line("{\"event\":\"MemberLeft\",\"id\":%" PRIu64 "}", id);
+        if (match != nullptr)
+        {
+            match->OnMemberLeft(id);
+        }
+    }
     void OnHandshakeAccepted() { Line("{\"event\":\"HandshakeAccepted\"}"); }
     void OnMatchStarted(ByteReader& data) { Line("{\"event\":\"MatchStarted\",\"size\":%zu}", data.GetSize()); }
     void OnMemberDataReceived(uint64_t id, ByteReader& data, bool&)

@@ -40,8 +40,7 @@ PeerMatch::~PeerMatch()
 
 bool PeerMatch::IsDone() const
 {
-    // A second of passes to send the end before leaving.
-    if (!m_ended || m_passesSinceEnd < 30)
+    if (!m_ended)
     {
         return false;
     }
@@ -78,14 +77,19 @@ void PeerMatch::OnSequenced(uint64_t sender, uint32_t channel)
     }
 }
 
+void PeerMatch::OnMemberLeft(uint64_t member)
+{
+    // One who left the room before the match is no answer: it may come back into it.
+    if (m_transcript != nullptr || m_ended)
+    {
+        m_othersEnded.insert(member);
+    }
+}
+
 void PeerMatch::Update(uint64_t pass, uint64_t relayed)
 {
     MatchController* controller = m_game.GetMatchController();
     MatchSession* session = controller != nullptr ? controller->GetMatchSession() : nullptr;
-    if (m_ended)
-    {
-        ++m_passesSinceEnd;
-    }
     if (session == nullptr || controller->GetEventQueue() == nullptr)
     {
         return;

@@ -30,7 +30,10 @@ public:
     void Update(uint64_t pass, uint64_t relayed);
     // A sequenced message heard: an ended transcript is told on the rematch channel.
     void OnSequenced(uint64_t sender, uint32_t channel);
-    // This transcript has ended and every other person of the match said theirs had.
+    // A member left the room during or after the match. A person leaves only once every transcript
+    // has ended, and its end message may be lost with its departure: the departure says the same.
+    void OnMemberLeft(uint64_t member);
+    // This transcript has ended and every other person of the match said theirs had, or left.
     bool IsDone() const;
     // Nothing moves here until a peer sends: no match yet, a person elsewhere to play, or the
     // others' ends to hear.
@@ -47,9 +50,6 @@ private:
     std::FILE* m_out;
     std::unique_ptr<EventTranscript> m_transcript;
     bool m_ended = false;
-    // Passes since the end was told: the message goes out with the passes after it, and a peer that
-    // left at once would take it with it.
-    uint32_t m_passesSinceEnd = 0;
     std::set<uint64_t> m_others;
     std::set<uint64_t> m_othersEnded;
     // The turn being played by this seat: round and turn numbers, the plan and how far it went.

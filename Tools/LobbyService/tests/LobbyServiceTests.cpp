@@ -517,7 +517,8 @@ TEST(LobbyServiceLimitsTests, TheDefaultRelayTakesAnHonestPeakAndHoldsBackMore)
     };
     send(0, kHonestPeak);
     EXPECT_EQ(0u, rig.service->Count("limited.relay"));
-    const int more = static_cast<int>(limits.relay.burst) + 10;
+    // Twice the burst: the bucket cannot refill that much while the service reads them.
+    const int more = 2 * static_cast<int>(limits.relay.burst);
     send(kHonestPeak, more);
     EXPECT_GE(rig.service->Count("limited.relay"), 1u);
     for (int i = 0; i < static_cast<int>(received.size()); ++i)
