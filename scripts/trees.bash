@@ -4,7 +4,10 @@
 # build/asan: clang with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors, the
 # fuzz targets beside the tests. Line tables are all a sanitiser's report needs, and full debug
 # information was a sixth of the build's time. Benchmarks are built in the optimised tree. LLVM's
-# linker links a sanitised test binary in a third of the time the system's takes.
+# linker links a sanitised test binary in a third of the time the system's takes. The tree stays
+# at -O0: at -O1 five library batches took 74 processor-seconds to compile against 41, and three
+# test binaries ran in 28 against 34, so the build would grow by more than the tests shrink
+# (docs/testing.md has the figures).
 # A tree configured earlier with another compiler is configured afresh: CMake keeps the compiler a
 # tree was first made with.
 configure_sanitised() {
