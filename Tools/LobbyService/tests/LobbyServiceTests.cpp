@@ -294,6 +294,36 @@ TEST(LobbyServiceFaults, AGameThatConnectsAtItsFirstCallbacksLogsOnAfterABootLon
     EXPECT_EQ(0u, rig.service->Count("closed.handshake"));
 }
 
+// What such a game asks during its boot is answered before what it asks once connected.
+TEST(LobbyServiceFaults, AGameThatConnectsLaterKeepsTheOrderOfItsRequests)
+{
+    ServiceRig rig(LobbyServiceLimits{}, 0);
+    NetworkPlatformServices game("127.0.0.1", rig.service->GetPort(), rig.ServiceKeys().publicKey, NewKeys(),
+                                 0x0110000100000021ull, "boot asks", std::string(), false);
+    std::vector<int32_t> answers;
+    game.RegisterCallback(PlatformEventId::kUserStatsStored,
+                          [&](const PlatformEvent& e) { answers.push_back(e.id); });
+    game.RegisterCallback(PlatformEventId::kUserStatsReceived,
+                          [&](const PlatformEvent& e) { answers.push_back(e.id); });
+    ASSERT_TRUE(game.SetAchievement("Achievement_A"));
+    ASSERT_TRUE(game.StoreStats());
+    game.RunCallbacks();
+    ASSERT_TRUE(game.ClearAchievement("Achievement_A"));
+    ASSERT_TRUE(game.RequestCurrentStats());
+    EXPECT_TRUE(PumpUntil(
+        [&]
+        {
+            rig.service->Poll(1);
+            game.RunCallbacks();
+        },
+        [&] { return answers.size() >= 2; }));
+    EXPECT_EQ(answers,
+              (std::vector<int32_t>{PlatformEventId::kUserStatsStored, PlatformEventId::kUserStatsReceived}));
+    bool achieved = false;
+    ASSERT_TRUE(game.GetAchievement("Achievement_A", achieved));
+    EXPECT_TRUE(achieved) << "the stats read back before the boot's store reached the service";
+}
+
 TEST(LobbyServiceSessions, AGameThatEndsLeavesAtOnceNotAfterTheGrace)
 {
     LobbyServiceLimits limits;

@@ -614,6 +614,15 @@ void NetworkPlatformServices::RunCallbacks()
     {
         m_connectPending = false;
         Connect();
+        // What was asked before goes ahead of what is asked from now on, in the order asked.
+        if (m_socket >= 0 && !m_failed)
+        {
+            for (const std::vector<uint8_t>& message : m_away)
+            {
+                m_channel.Send(message);
+            }
+            m_away.clear();
+        }
     }
     const uint64_t now = Now();
     if (m_socket >= 0 && !m_failed && (!m_welcomed || m_detached) && now - m_lastHeard >= kSilenceMilliseconds)
