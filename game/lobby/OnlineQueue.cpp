@@ -7,6 +7,7 @@
 #include "lobby/RoomSeats.h"
 #include "model/MatchSetup.h"
 #include "online/OnlineEventHub.h"
+#include "online/RoomSetupSender.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -498,6 +499,12 @@ void OnlineQueue::OnRoomJoined(ByteReader& roomData, uint64_t localId, const Vec
         }
     }
     m_givenSeat.Resize(0);
+    // The transport announces a joiner to the others with its join request, which names no seat:
+    // the seat the host gave reaches them only as this member's own data, relayed by the host.
+    if (m_localSeatIndex >= 0)
+    {
+        SendSlotUpdate(false, *m_roomSetup.Get(), m_onlineSystem, m_localSeatIndex, false);
+    }
     if (IsRoomFull())
     {
         m_readyTime = 0.0f;
@@ -568,7 +575,14 @@ void OnlineQueue::OnMemberData(uint64_t id, ByteReader& data, bool& accept)
     {
         return;
     }
+    const bool wasFull = IsRoomFull();
     ApplyReceivedSlotData(*m_roomSetup.Get(), m_onlineSystem, m_isHost, m_localSeatIndex, id, data, accept);
+    // A member may learn the last joiner's seat only now; its countdown starts here.
+    if (!wasFull && IsRoomFull())
+    {
+        LogOccupancy();
+        m_readyTime = 0.0f;
+    }
     if (!m_isHost || accept)
     {
         m_slotChanged.Emit(FindSeatOfMember(*m_roomSetup.Get(), id));

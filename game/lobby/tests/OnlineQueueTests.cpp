@@ -343,6 +343,9 @@ TEST(OnlineQueue, TheHostStartsInTheFirstFullAndReadyUpdateAndEveryMachineGetsTh
         ASSERT_TRUE(users.RunUntil([&] { return users.InRoom(i); }));
     }
     ASSERT_TRUE(users.RunUntil([&] { return users.Queue(0).IsRoomFull(); }));
+    // Each joiner's own seat, as it tells the room it sat down.
+    ASSERT_TRUE(users.RunUntil([&] { return host.slotsChanged.size() == 2; }));
+    host.slotsChanged.clear();
 
     users.Queue(1).SetReady(true);
     users.Queue(2).SetReady(true);
@@ -582,4 +585,31 @@ TEST(OnlineQueue, AfterTheHostLeftTheNewOwnerTakesTheFirstSeatAndTheQueueFillsTh
     }
     ASSERT_TRUE(users.RunUntil([&] { return users.Starts(3).starts.size() == 1; }, 240, 0.25f));
     EXPECT_TRUE(users.Starts(owner).starts[1]->IsLocalHost());
+}
+
+// Every member, not only the host, must learn each joiner's seat before anyone readies: a member
+// waits for its own full room before it presses Ready.
+TEST(OnlineQueue, EveryMemberSeesTheRoomFullWithTheSameSeats)
+{
+    QueueUsers users(3);
+    users.Queue(0).SetSearchCriteria(Criteria(0, 2));
+    ASSERT_TRUE(users.RunUntil([&] { return users.InRoom(0); }));
+    for (int i : {1, 2})
+    {
+        users.Queue(i).SetSearchCriteria(Criteria(0, 2));
+        ASSERT_TRUE(users.RunUntil([&] { return users.InRoom(i); }));
+    }
+    ASSERT_TRUE(users.RunUntil([&] {
+        return users.Queue(0).IsRoomFull() && users.Queue(1).IsRoomFull() && users.Queue(2).IsRoomFull();
+    }));
+    for (int i : {0, 1, 2})
+    {
+        EXPECT_EQ(users.Queue(i).GetLocalSeatIndex(), i);
+        for (uint32_t s = 0; s < 3; ++s)
+        {
+            const GameSetupSlot& slot = users.Queue(i).GetRoomSetup()->GetSlot(s);
+            ASSERT_TRUE(slot.HasPlayer()) << i << " " << s;
+            EXPECT_EQ(slot.GetPlayer()->GetSteamId(), users.online.Id(static_cast<int>(s))) << i << " " << s;
+        }
+    }
 }
