@@ -579,7 +579,8 @@ int RunGame(int argc, const char* const* argv)
     Game* game = new Game(device->Get(), g_sceneRenderer, rootPackage, g_uiSystem, GetGameSettings(),
                           g_videoPlayer, backBufferSize);
     game->SetDebugMenuOption(CommandLineOptions::Has(String("debug")));
-    game->SetTellsOnlineTurns(true);
+    // Each online turn's hash is for the tests that compare machines; a player's terminal stays quiet.
+    game->SetTellsOnlineTurns(CommandLineOptions::Has(String("input")));
     // The script's waits and its tile and clip targets are answered from the game.
     std::unique_ptr<MatchScriptHost> scriptHost;
     if (scriptedInput != nullptr)
