@@ -145,6 +145,33 @@ uint32_t ActionScheduler::StartTurnEvent(const SharedPtr<GameEvent>& event)
     return runningId;
 }
 
+uint32_t ActionScheduler::StartEventAfterCause(const SharedPtr<GameEvent>& event, const GameAction& cause)
+{
+    ActionEntry* root = FindEntry(cause.GetRunningId());
+    while (root != nullptr && root->action.Get()->GetParentId() != 0)
+    {
+        root = FindEntry(root->action.Get()->GetParentId());
+    }
+    const uint32_t runningId = StartEvent(event, 0);
+    ActionEntry* entry = root != nullptr && runningId != 0 ? FindEntry(runningId) : nullptr;
+    if (entry == nullptr)
+    {
+        return runningId;
+    }
+    ActionEntry* anchor = root->next;
+    while (anchor != nullptr && anchor != entry &&
+           anchor->event.Get()->GetEventType() == event.Get()->GetEventType() && !anchor->action.Get()->IsBegun())
+    {
+        anchor = anchor->next;
+    }
+    if (anchor != nullptr && anchor != entry)
+    {
+        Unlink(entry);
+        LinkBefore(entry, anchor);
+    }
+    return runningId;
+}
+
 void ActionScheduler::File(ActionEntry* entry, uint32_t parentId)
 {
     if (parentId == 0)

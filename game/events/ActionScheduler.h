@@ -30,6 +30,10 @@ public:
     // Starts a turn's opening event ahead of the commands the slot holds for that turn: before its
     // waiting WaitForTurnEvent, or last when none waits.
     uint32_t StartTurnEvent(const SharedPtr<GameEvent>& event);
+    // Starts an event that the cause's command brought about, to play as soon as that command has:
+    // after the cause's top-level entry and the unbegun events of the same type already there, and
+    // ahead of later commands. Last when the cause has no entry here.
+    uint32_t StartEventAfterCause(const SharedPtr<GameEvent>& event, const GameAction& cause);
     void Update();
 
     bool AcquireLock(GameAction* action);

@@ -35,9 +35,17 @@ bool CheckPlayerElimination(MatchSession& session, EventQueue* queue, int32_t pl
     ActionScheduler* scheduler = action != nullptr ? action->GetScheduler() : nullptr;
     SharedPtr<GameAction> computerTurn =
         scheduler != nullptr ? scheduler->FindAncestorOfType(*action, kAiTurnEvent) : SharedPtr<GameAction>();
+    const Player& playing = *session.GetPlayer(current);
     if (computerTurn.Get() != nullptr)
     {
         scheduler->StartEvent(event, computerTurn->GetRunningId());
+    }
+    else if (scheduler != nullptr && !playing.IsComputer() && queue != nullptr &&
+             queue->GetScheduler(current) == scheduler)
+    {
+        // A person's later commands may already wait in the slot on a peer that received them
+        // early: the elimination goes ahead of them, as on the machine that sent them.
+        scheduler->StartEventAfterCause(event, *action);
     }
     else if (queue != nullptr)
     {

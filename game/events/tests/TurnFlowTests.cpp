@@ -329,6 +329,43 @@ TEST(TurnFlow, ARemotePlayersEarlyCommandPlaysAfterThatPlayersTurnStart)
     EXPECT_FALSE(match.Session().IsEndPending());
 }
 
+std::string BoardState(FlowMatch& match);
+
+// A remote player's move takes another's last tile, then that player ends the turn. The sender ended
+// it only after the move (and the elimination it brought) had played; a receiver may hold the end
+// already while the move plays. Either way the beaten player is out before the turn passes, so its
+// turn never starts (no income for the winner's bonus, no turn counted).
+TEST(TurnFlow, AnEliminationPlaysAheadOfTheSendersLaterCommandsHowEverEarlyTheyArrive)
+{
+    std::vector<std::string> outcomes;
+    for (const bool endArrivesEarly : {false, true})
+    {
+        FlowMatch match({kPlayerRemoteHuman, kPlayerLocalHuman, kPlayerLocalHuman});
+        match.controller.frameSeconds = 0.1f;
+        const uint32_t target = NeighbourOf(match, 5);
+        match.Own(5, 0, 4);
+        match.Own(target, 1, 1);
+        match.Own(11, 2, 1);
+        match.StartMatch();
+        match.RunUntilIdle();
+        ASSERT_EQ(match.Session().GetCurrentPlayer(), 0u);
+        match.GetPlayer(1).SetCredits(50);
+        const uint32_t turns = match.Session().GetTurnNumber();
+        PostMove(match, 0, 5, target, 3, false);
+        if (!endArrivesEarly)
+        {
+            match.RunUntilIdle();
+        }
+        match.Post(0, SharedPtr<GameEvent>(new EndTurnRequestEvent()), false);
+        match.RunUntilIdle();
+        EXPECT_TRUE(match.GetPlayer(1).IsEliminated());
+        EXPECT_EQ(match.Session().GetCurrentPlayer(), 2u) << "early end: " << endArrivesEarly;
+        EXPECT_EQ(match.Session().GetTurnNumber(), turns + 1) << "early end: " << endArrivesEarly;
+        outcomes.push_back(BoardState(match));
+    }
+    EXPECT_EQ(outcomes[0], outcomes[1]);
+}
+
 TEST(TurnFlow, AnEndTurnRequestInAnotherPlayersSlotEndsNothing)
 {
     FlowMatch match({kPlayerLocalHuman, kPlayerLocalHuman});
