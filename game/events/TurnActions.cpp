@@ -85,7 +85,10 @@ void EndTurnRequestAction::Begin()
     }
     if (session.GetPlayer(ending)->IsRemoteHuman())
     {
-        GetScheduler()->StartEvent(SharedPtr<GameEvent>(new WaitForTurnEvent(static_cast<int32_t>(ending))), 0);
+        // Right behind this request: that player's commands for its next turn may already be here,
+        // and they must wait for that turn.
+        GetScheduler()->StartEventAfterCause(SharedPtr<GameEvent>(new WaitForTurnEvent(static_cast<int32_t>(ending))),
+                                             *this);
     }
     if (m_cameraChild != 0)
     {

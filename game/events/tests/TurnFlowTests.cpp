@@ -366,6 +366,29 @@ TEST(TurnFlow, AnEliminationPlaysAheadOfTheSendersLaterCommandsHowEverEarlyTheyA
     EXPECT_EQ(outcomes[0], outcomes[1]);
 }
 
+// A remote player's turn end and its commands for its next turn arrive together (that player plays
+// again at once when the others are quick): the commands wait for that next turn.
+TEST(TurnFlow, ARemotePlayersNextTurnCommandsThatArriveWithItsTurnEndWaitForThatTurn)
+{
+    FlowMatch match({kPlayerRemoteHuman, kPlayerLocalHuman});
+    match.Own(0, 0, 2);
+    match.Own(11, 1, 2);
+    match.StartMatch();
+    match.RunFrames(50);
+    ASSERT_EQ(match.Session().GetCurrentPlayer(), 0u);
+    match.Post(0, SharedPtr<GameEvent>(new EndTurnRequestEvent()), false);
+    match.Post(0, SharedPtr<GameEvent>(new SelectUnitsCommand(0, 0)), false);
+    match.RunFrames(50);
+    EXPECT_EQ(match.Session().GetCurrentPlayer(), 1u);
+    EXPECT_EQ(match.Posted(0), (std::vector<uint32_t>{kWaitForTurnEvent, kSelectUnitsCommand}));
+    EXPECT_FALSE(match.GetPlayer(0).HasSourceTile()) << "played in another player's turn";
+
+    EndCurrentTurn(match.controller, true);
+    match.RunFrames(50);
+    EXPECT_EQ(match.Session().GetCurrentPlayer(), 0u);
+    EXPECT_EQ(match.GetPlayer(0).GetSourceTile(), &match.At(0));
+}
+
 TEST(TurnFlow, AnEndTurnRequestInAnotherPlayersSlotEndsNothing)
 {
     FlowMatch match({kPlayerLocalHuman, kPlayerLocalHuman});
