@@ -457,10 +457,10 @@ std::string Placings(const std::string& line)
     return at == std::string::npos ? std::string() : line.substr(at, line.find(']', at) - at);
 }
 
-// Optimised tree only: minutes under the sanitisers. Off by default (run it with
-// --gtest_also_run_disabled_tests): in about one whole match in five the host's hashes part from
-// the members' late in the end game, after players are out; the opening above agrees every time.
-TEST(PeerMatch, DISABLED_ThreePeersPlayARankedMatchToItsEndAlike)
+// Optimised tree only: a minute of three peers' time, minutes under the sanitisers; the opening
+// above runs there. Every peer ends the computer's turns with its own copy of the computer: the
+// rotation ExpectOneTranscript checks shows a computer turn ended twice or by a timer.
+TEST(PeerMatch, ThreePeersPlayARankedMatchToItsEndAlike)
 {
     TemporaryFolder folder;
     ServiceProcess service(folder / "service", folder / "lobbyd.log");
