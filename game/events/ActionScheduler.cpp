@@ -160,7 +160,8 @@ uint32_t ActionScheduler::StartEventAfterCause(const SharedPtr<GameEvent>& event
     }
     ActionEntry* anchor = root->next;
     while (anchor != nullptr && anchor != entry &&
-           anchor->event.Get()->GetEventType() == event.Get()->GetEventType() && !anchor->action.Get()->IsBegun())
+           anchor->event.Get()->GetEventType() == event.Get()->GetEventType() &&
+           !anchor->action.Get()->IsBegun())
     {
         anchor = anchor->next;
     }
