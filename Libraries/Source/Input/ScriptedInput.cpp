@@ -591,7 +591,8 @@ bool ScriptedInput::IsReady(const ScriptEvent& event)
                                  : event.a == kScriptWaitOthersReady     ? "the other players were not ready"
                                  : event.a == kScriptWaitMatchStart      ? "no online match started"
                                                                          : "the game did not read input again";
-        Fail(event, what + " within " + std::to_string(event.value) + " s");
+        const std::string state = m_host->DescribeState();
+        Fail(event, what + " within " + std::to_string(event.value) + " s" + (state.empty() ? "" : " (" + state + ")"));
     }
     return false;
 }
