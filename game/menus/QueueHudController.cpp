@@ -177,8 +177,8 @@ void QueueHudController::Display()
 
 bool QueueHudController::IsReadyOffered() const
 {
-    return m_overlay != nullptr && m_queue != nullptr && m_overlay->IsVisible() && m_overlay->IsOpenAtRest() &&
-           m_queue->IsInGameRoom() && m_queue->IsRoomFull();
+    return m_overlay != nullptr && m_queue != nullptr && m_overlay->IsVisible() &&
+           m_overlay->IsOpenAtRest() && m_queue->IsInGameRoom() && m_queue->IsRoomFull();
 }
 
 void QueueHudController::OnQueueJoined()

@@ -592,7 +592,8 @@ bool ScriptedInput::IsReady(const ScriptEvent& event)
                                  : event.a == kScriptWaitMatchStart      ? "no online match started"
                                                                          : "the game did not read input again";
         const std::string state = m_host->DescribeState();
-        Fail(event, what + " within " + std::to_string(event.value) + " s" + (state.empty() ? "" : " (" + state + ")"));
+        const std::string shown = state.empty() ? std::string() : " (" + state + ")";
+        Fail(event, what + " within " + std::to_string(event.value) + " s" + shown);
     }
     return false;
 }

@@ -177,7 +177,8 @@ TEST(QueueHudController, ReadyActsOnlyInAFullRoom)
     EXPECT_FALSE(QueueHudController::Instance()->IsReadyOffered());
 
     overlay.queue->Members(3);
-    EXPECT_TRUE(QueueHudController::Instance()->IsReadyOffered()) << "a view without a drawer is at rest open";
+    EXPECT_TRUE(QueueHudController::Instance()->IsReadyOffered())
+        << "a view without a drawer is at rest open";
     // The overlay's movie shows a button "set" by its NotSet frame.
     EXPECT_EQ(overlay.Hud().GetReadyButton().GetFrameLabel(), std::string("NotSet"));
     overlay.view->Take();
