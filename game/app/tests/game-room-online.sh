@@ -6,7 +6,7 @@
 # takes another and readies; the host readies last and the match starts on both. Both print the
 # same match-start line (but for the seat and the host flag) and, after two turns ended by the
 # scripts, the same board hash for each turn.
-# Prints the figure: from the host's start (the frame its Ready completes the room) to both matches
+# Prints the figure: from the host's start (its Ready completing the room) to both matches
 # playing, their levels loaded.
 # Usage: game-room-online.sh <vellmoor binary> <vellmoor-lobbyd binary>
 set -uo pipefail
