@@ -354,6 +354,7 @@ private:
     // Declared after the controller, so that it goes first.
     std::unique_ptr<MatchTranscript> m_onlineTranscript;
     bool m_tellsOnlineTurns = false;
+    bool m_toldOnlinePlaying = false;
     OwnedPtr<MoviePlayer> m_moviePlayer;
     bool m_matchStarted = false;
     bool m_skipIntro = false;

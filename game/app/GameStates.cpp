@@ -238,6 +238,13 @@ void Game::UpdateState()
             if (m_onlineTranscript != nullptr)
             {
                 m_onlineTranscript->AfterUpdate(*this, UINT32_MAX);
+                // When the level has loaded and play begins: the tests time a room's start by it.
+                if (!m_toldOnlinePlaying && m_matchController->IsPlaying())
+                {
+                    std::fprintf(stderr, "vellmoor: online match: playing\n");
+                    std::fflush(stderr);
+                    m_toldOnlinePlaying = true;
+                }
             }
             // Escape opens the pause menu over a match being played, unless an interaction state
             // read the keys this frame: one that takes Escape for itself (closing the debug menu,
@@ -449,6 +456,7 @@ void Game::StartMatch(OwnedPtr<MatchController>& owner)
     if (m_tellsOnlineTurns && m_matchController.Get() != nullptr &&
         m_matchController->GetGameMode() == kGameModeOnline && m_matchController->GetMatchSession() != nullptr)
     {
+        m_toldOnlinePlaying = false;
         m_onlineTranscript = std::make_unique<MatchTranscript>(
             *m_matchController, std::vector<int32_t>(m_matchController->GetMatchSession()->GetNumPlayers(), -1), 0,
             false, stdout, stderr);

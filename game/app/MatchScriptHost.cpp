@@ -5,7 +5,6 @@
 #include "Movie/GFxMovieView.h"
 #include "app/Game.h"
 #include "events/InteractionStates.h"
-#include "lobby/OnlineQueue.h"
 #include "menus/GameRoomScreen.h"
 #include "menus/QueueHudController.h"
 #include "ui/ScreenManager.h"
@@ -81,13 +80,10 @@ bool MatchScriptHost::IsConditionMet(InputScriptCondition condition)
     }
     if (condition == kScriptWaitRoomFull)
     {
-        // The overlay's room panel is open only once the room is full: before that its buttons
-        // are in the movie but not to be pressed.
+        // The overlay's room panel opens only once the room is full, and its buttons move until
+        // the drawer stops: before that they are in the movie but not to be pressed.
         const QueueHudController* controller = QueueHudController::Instance();
-        const QueueHud* overlay = controller != nullptr ? controller->GetOverlay() : nullptr;
-        const OnlineQueue* queue = OnlineQueue::Instance();
-        return overlay != nullptr && overlay->IsVisible() && overlay->IsOpen() && queue != nullptr &&
-               queue->IsInGameRoom() && queue->IsRoomFull();
+        return controller != nullptr && controller->IsReadyOffered();
     }
     const MatchController* match = m_game.GetMatchController();
     if (match == nullptr || match->GetMatchSession() == nullptr || !match->IsPlaying())
@@ -175,6 +171,25 @@ bool MatchScriptHost::IsScreenShown(int32_t screen)
     }
     const Screen* current = screens->GetScreen(static_cast<ScreenId>(screen));
     return current != nullptr && current->IsReadingInput();
+}
+
+std::string MatchScriptHost::DescribeState()
+{
+    const ScreenManager* screens = m_game.GetScreenManager();
+    const SaveManager* saves = SaveManager::Instance();
+    std::string state = "game state " + std::to_string(static_cast<int32_t>(m_game.GetState()));
+    if (screens != nullptr)
+    {
+        const Screen* current = screens->GetScreen(static_cast<ScreenId>(screens->GetCurrentScreen()));
+        state += ", screen " + std::to_string(static_cast<int32_t>(screens->GetCurrentScreen()));
+        state += screens->IsActive() ? ", menus active" : ", menus inactive";
+        state += current != nullptr && current->IsReadingInput() ? ", reading input" : ", not reading input";
+    }
+    if (saves != nullptr && saves->IsBusy())
+    {
+        state += ", saving";
+    }
+    return state;
 }
 
 bool MatchScriptHost::HasClip(const std::string& clip)

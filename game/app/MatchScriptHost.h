@@ -25,6 +25,8 @@ public:
     // The middle of a shown clip of the topmost interface that shows one.
     bool FindClipPoint(const std::string& clip, int32_t& x, int32_t& y) override;
     bool HasClip(const std::string& clip) override;
+    // The game's state, the current screen and what keeps a wait for it from ending.
+    std::string DescribeState() override;
 
 private:
     // The interfaces' movies, top first; only those shown when asked.

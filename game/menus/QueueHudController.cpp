@@ -175,6 +175,12 @@ void QueueHudController::Display()
     }
 }
 
+bool QueueHudController::IsReadyOffered() const
+{
+    return m_overlay != nullptr && m_queue != nullptr && m_overlay->IsVisible() &&
+           m_overlay->IsOpenAtRest() && m_queue->IsInGameRoom() && m_queue->IsRoomFull();
+}
+
 void QueueHudController::OnQueueJoined()
 {
     if (m_overlay == nullptr)

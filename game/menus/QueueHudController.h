@@ -71,6 +71,9 @@ public:
     RenderDevice* GetDevice() const { return m_device; }
     // Null without a user-interface system.
     QueueHud* GetOverlay() const { return m_overlay.get(); }
+    // The room is full and the overlay shows, open and at rest: a press of its Ready button lands
+    // where the button is drawn and counts.
+    bool IsReadyOffered() const;
 
 private:
     QueueHudController(UiSystem* uiSystem, Window* window, GameInput* input, RenderDevice* device);

@@ -1,6 +1,8 @@
 #include "ui/QueueHud.h"
 
 #include "Input/GameInput.h"
+#include "Movie/GFxMovieView.h"
+#include "Movie/MovieClip.h"
 #include "Render/RenderTarget.h"
 #include "model/LevelRecords.h"
 #include "ui/CameraControl.h"
@@ -104,6 +106,23 @@ void QueueHud::Open()
 {
     m_view->InvokeText("_root.indicator.gotoAndPlay", "Opening");
     m_open = true;
+}
+
+bool QueueHud::IsOpenAtRest() const
+{
+    if (!m_open)
+    {
+        return false;
+    }
+    const GFxMovieView* movie = m_view->GetMovie();
+    const MovieClip* indicator = movie != nullptr ? movie->FindClip("_root.indicator") : nullptr;
+    if (indicator == nullptr || indicator->m_symbol == nullptr)
+    {
+        return movie == nullptr;
+    }
+    // The opening stops itself on its last frame, labelled "Open", once that frame's script has run.
+    return indicator->m_frame == indicator->m_symbol->FindLabel("Open") && !indicator->m_playing &&
+           !indicator->m_entered;
 }
 
 void QueueHud::Close()

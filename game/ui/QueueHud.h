@@ -43,6 +43,10 @@ public:
     void SetVisible(bool visible) { m_visible = visible; }
     bool IsVisible() const { return m_visible; }
     bool IsOpen() const { return m_open; }
+    // Open and the drawer come to rest: its buttons stay where they are drawn. While it slides
+    // down, a press aimed at Ready can land where the button no longer is. Without a movie there is
+    // no drawer, and open is at rest.
+    bool IsOpenAtRest() const;
     void Open();
     void Close();
     // 0 "Searching", 1 "InGameRoom"; any other value sends an empty label.

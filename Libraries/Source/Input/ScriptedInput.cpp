@@ -591,7 +591,9 @@ bool ScriptedInput::IsReady(const ScriptEvent& event)
                                  : event.a == kScriptWaitOthersReady     ? "the other players were not ready"
                                  : event.a == kScriptWaitMatchStart      ? "no online match started"
                                                                          : "the game did not read input again";
-        Fail(event, what + " within " + std::to_string(event.value) + " s");
+        const std::string state = m_host->DescribeState();
+        const std::string shown = state.empty() ? std::string() : " (" + state + ")";
+        Fail(event, what + " within " + std::to_string(event.value) + " s" + shown);
     }
     return false;
 }

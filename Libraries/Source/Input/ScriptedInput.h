@@ -12,7 +12,7 @@
 //   frame 15 wait turn        the script stops until a local player has the turn and the game
 //   frame 15 wait idle        reads input (turn), until the game reads input again (idle), or
 //   frame 15 wait screen 1    until menu screen N is current, the menus are active and it reads input;
-//   frame 15 wait full        until the quick match's room is full and its overlay open;
+//   frame 15 wait full        until the quick match's room is full and its overlay open, at rest;
 //   frame 15 wait online      until this machine's game room is online (its lobby exists);
 //   frame 15 wait room        until this machine holds a seat in another's online game room;
 //   frame 15 wait ready       until every other seat of the online game room holds a ready player;
@@ -89,6 +89,8 @@ public:
     virtual bool FindClipPoint(const std::string& clip, int32_t& x, int32_t& y) = 0;
     // Whether any interface has the clip, shown or not: one it lacks is an error in the script.
     virtual bool HasClip(const std::string&) { return true; }
+    // What the game shows when a wait fails, for its error line; empty when there is nothing to say.
+    virtual std::string DescribeState() { return std::string(); }
 };
 
 // Seconds on a clock that never goes back: what the bounds of waits are measured on.

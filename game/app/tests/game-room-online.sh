@@ -6,7 +6,8 @@
 # takes another and readies; the host readies last and the match starts on both. Both print the
 # same match-start line (but for the seat and the host flag) and, after two turns ended by the
 # scripts, the same board hash for each turn.
-# Prints the seconds from the host's start (its last ready) to the member's.
+# Prints the figure: from the host's start (its Ready completing the room) to both matches
+# playing, their levels loaded.
 # Usage: game-room-online.sh <vellmoor binary> <vellmoor-lobbyd binary>
 set -uo pipefail
 game=$1
@@ -92,15 +93,15 @@ $click
 $play
 EOF
 
-# Each line of a machine's standard output with the time it came.
-stamped() { while IFS= read -r line; do printf '%s %s\n' "$(date +%s.%N)" "$line"; done; }
+# Each line of a machine's output with the time it came.
+stamped() { while IFS= read -r line; do printf '%s %s\n' "$EPOCHREALTIME" "$line"; done; }
 
 start_machine() {
     local home=$work/$1
     mkdir -m 700 -p "$home/run"
     XDG_RUNTIME_DIR=$home/run XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data \
         "$game" -Fullscreen=0 -ScreenWidth=320 -ScreenHeight=240 --input="$work/$1.script" \
-        --lobby="$address" --lobbykey="$key" > >(stamped >"$home/out.log") 2>"$home/err.log" &
+        --lobby="$address" --lobbykey="$key" > >(stamped >"$home/out.log") 2> >(stamped >"$home/err.log") &
     game_pids+=($!)
 }
 start_machine host
@@ -128,18 +129,18 @@ report() {
     tail -1 "$work/service.log"
     for machine in host member; do
         echo "--- $machine"
-        grep -v "^ALSA\|^AL lib" "$work/$machine/err.log" | tail -15
+        grep -v " ALSA\| AL lib" "$work/$machine/err.log" | tail -15
         tail -5 "$work/$machine/out.log"
     done
 }
 
-room_line() { grep -m1 '^+connect_lobby ' "$work/host/err.log" >"$work/invite" 2>/dev/null; }
+room_line() { grep -m1 '^[0-9.]* +connect_lobby ' "$work/host/err.log" >"$work/invite" 2>/dev/null; }
 if ! await 900 room_line; then
     echo "FAIL: the host's room did not go online"
     report
     exit 1
 fi
-read -r _ room <"$work/invite"
+read -r _ _ room <"$work/invite"
 # The second start hands the invitation to the member's running game and ends.
 home=$work/member
 XDG_RUNTIME_DIR=$home/run XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data \
@@ -186,6 +187,11 @@ if ! cmp -s "$work/host.turns" "$work/member.turns"; then
     echo "FAIL: the board hashes differ"
     failed=1
 fi
-awk -v a="$(cat "$work/host.stamp")" -v b="$(cat "$work/member.stamp")" \
-    'BEGIN { printf "the host'"'"'s start to the member'"'"'s: %.3f s\n", b - a }'
+playing=$(for machine in host member; do
+    grep -m1 " vellmoor: online match: playing" "$work/$machine/err.log" | cut -d' ' -f1
+done)
+if [ -s "$work/host.stamp" ] && [ "$(grep -c . <<<"$playing")" -eq 2 ]; then
+    awk -v a="$(cat "$work/host.stamp")" -v b="$(sort -n <<<"$playing" | tail -1)" \
+        'BEGIN { printf "figure: the host'"'"'s ready to both matches playing: %.2f s\n", b - a }'
+fi
 exit $failed

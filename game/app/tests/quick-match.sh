@@ -26,7 +26,7 @@ game_pids=()
 cleanup() {
     for pid in "${game_pids[@]}"; do kill "$pid" 2>/dev/null; done
     [ -n "$service_pid" ] && kill "$service_pid" 2>/dev/null && wait "$service_pid" 2>/dev/null
-    rm -rf "$work"
+    [ -n "${KEEP_WORK:-}" ] && echo "kept $work" || rm -rf "$work"
 }
 trap cleanup EXIT
 # The graphics driver's own allocations read as leaks at exit (see front-end-script.sh).

@@ -174,8 +174,11 @@ TEST(QueueHudController, ReadyActsOnlyInAFullRoom)
 
     overlay.Press("btnReady");
     EXPECT_TRUE(overlay.view->Take().empty()) << "nothing while the room is not full";
+    EXPECT_FALSE(QueueHudController::Instance()->IsReadyOffered());
 
     overlay.queue->Members(3);
+    EXPECT_TRUE(QueueHudController::Instance()->IsReadyOffered())
+        << "a view without a drawer is at rest open";
     // The overlay's movie shows a button "set" by its NotSet frame.
     EXPECT_EQ(overlay.Hud().GetReadyButton().GetFrameLabel(), std::string("NotSet"));
     overlay.view->Take();
@@ -221,6 +224,7 @@ TEST(QueueHudController, LeavingAFullRoomClosesBeforeTheSeatsEmptyAndIdleHides)
     EXPECT_EQ(overlay.Seats(), (std::vector<QueueSlotState>{I, I, I, I}));
     EXPECT_NE(IndexOf(left, "_root.indicator.indicatorPanel.playerStatus.gotoAndStop(\"Searching\")"), left.size());
     EXPECT_TRUE(overlay.Hud().IsVisible());
+    EXPECT_FALSE(QueueHudController::Instance()->IsReadyOffered());
 
     overlay.queue->queueLeft.Emit();
     EXPECT_FALSE(overlay.Hud().IsVisible()) << "the queue going idle hides it";

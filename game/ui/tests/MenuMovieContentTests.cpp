@@ -6,6 +6,7 @@
 #include "Movie/GFxMovieView.h"
 #include "Movie/MovieClip.h"
 #include "Movie/tests/MovieTestSupport.h"
+#include "ui/QueueHud.h"
 #include "ui/tests/TextMeasure.h"
 
 #include <gtest/gtest.h>
@@ -723,4 +724,46 @@ TEST_F(MovieNames, QueueOverlayHoldsItsNamesAndItsDrawerOpensAndCloses)
     EXPECT_FLOAT_EQ(drawer->m_y, closed);
     EXPECT_FALSE(indicator->m_playing);
     EXPECT_TRUE(kit.log->lines.empty()) << kit.log->lines.front();
+}
+
+// A script presses Ready a frame or two after it points at it: while the drawer slides down the
+// button moves between the two, so the overlay is at rest only once the drawer has stopped.
+TEST_F(MovieNames, TheQueueOverlayIsAtRestOnlyOnceItsDrawerHasStopped)
+{
+    view = Load("queueHUD");
+    ASSERT_TRUE(view);
+    QueueHud hud(std::make_unique<MovieMenuView>(view), nullptr, nullptr);
+    const char* const ready = "_root.indicator.indicatorPanel.btnReady";
+    EXPECT_FALSE(hud.IsOpenAtRest());
+    hud.Open();
+    EXPECT_TRUE(hud.IsOpen());
+    float x = 0.0f;
+    float y = 0.0f;
+    ASSERT_TRUE(view->FindClipPoint(ready, x, y));
+    int frames = 0;
+    bool moved = false;
+    for (; frames < 120 && !hud.IsOpenAtRest(); ++frames)
+    {
+        hud.Update(1.0f / 60.0f);
+        float nextX = 0.0f;
+        float nextY = 0.0f;
+        ASSERT_TRUE(view->FindClipPoint(ready, nextX, nextY));
+        moved = moved || nextY != y;
+        y = nextY;
+    }
+    EXPECT_TRUE(moved) << "the button slides while the drawer opens";
+    ASSERT_TRUE(hud.IsOpenAtRest()) << "after " << frames << " frames";
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        hud.Update(1.0f / 60.0f);
+        float restX = 0.0f;
+        float restY = 0.0f;
+        ASSERT_TRUE(view->FindClipPoint(ready, restX, restY));
+        EXPECT_FLOAT_EQ(restY, y) << "frame " << frame << " at rest";
+        EXPECT_TRUE(hud.IsOpenAtRest());
+    }
+    hud.Close();
+    EXPECT_FALSE(hud.IsOpenAtRest());
+    hud.Update(1.0f);
+    EXPECT_FALSE(hud.IsOpenAtRest());
 }

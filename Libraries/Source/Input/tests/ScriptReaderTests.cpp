@@ -164,9 +164,12 @@ public:
         return clip == "btnA";
     }
 
+    std::string DescribeState() override { return state; }
+
     bool turn = false;
     bool idle = false;
     bool full = false;
+    std::string state;
     // A further condition that is met.
     int32_t met = -1;
     int32_t screen = -1;
@@ -269,6 +272,21 @@ TEST(InputScript, AppendedLinesCountTheirFramesFromNow)
     EXPECT_EQ(x, 7);
     EXPECT_EQ(y, 8);
     EXPECT_TRUE(source.IsFinished());
+}
+
+// A wait that fails says what the game showed, so a log tells a lost press from a stuck screen.
+TEST(InputScript, AFailedWaitNamesWhatTheHostShows)
+{
+    FlagHost host;
+    host.state = "screen 0, reading input";
+    ScriptedInput source(ReadScript("frame 1 wait screen 1 within 5\n"), nullptr);
+    source.SetHost(&host);
+    source.SetBoundClock(BoundNow);
+    g_boundNow = 100.0;
+    source.BeginFrame();
+    g_boundNow += 6.0;
+    source.BeginFrame();
+    EXPECT_EQ(source.GetError(), "t:1: menu screen 1 not shown within 5 s (screen 0, reading input)");
 }
 
 TEST(InputScript, MenuWaitsAndClipsAndTheirBounds)
