@@ -8,6 +8,8 @@
 # at -O0: at -O1 five library batches took 74 processor-seconds to compile against 41, and three
 # test binaries ran in 28 against 34, so the build would grow by more than the tests shrink
 # (docs/testing.md has the figures).
+# The content is made by this tree's own sanitised tools, or by the tools in the folder given as the
+# first argument (scripts/test passes the optimised tree's: the same bytes at a fraction of the cost).
 # A tree configured earlier with another compiler is configured afresh: CMake keeps the compiler a
 # tree was first made with.
 configure_sanitised() {
@@ -18,7 +20,8 @@ configure_sanitised() {
     cmake -S . -B build/asan -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
         -DCMAKE_BUILD_TYPE=Debug \
         -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DVELLMOOR_FUZZ=ON -DVELLMOOR_WERROR=ON \
-        -DVELLMOOR_BENCHMARKS=OFF -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld >/dev/null
+        -DVELLMOOR_BENCHMARKS=OFF -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
+        -DVELLMOOR_CONTENT_TOOLS="${1:-}" >/dev/null
 }
 
 # build/release-tests: optimised, with the compiler players' builds use. GCC 12 gives false

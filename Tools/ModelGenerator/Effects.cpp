@@ -291,11 +291,13 @@ struct Writer
 
     std::string Constant(const std::string& name, double value) { return Bezier(name, {{0.0, value}}, 1.0); }
 
+    // Each curve call writes its record, and the operands of + have no set order: GCC and clang
+    // wrote the records in different orders. Named first, the records keep one order.
     std::string Variation(const std::string& name, double value, double variation)
     {
-        Object("VariationCurve", name,
-               "\"Value\": \"" + Constant(name + ".value", value) + "\", \"Variation\": \"" +
-                   Constant(name + ".variation", variation) + "\"");
+        const std::string valueCurve = Constant(name + ".value", value);
+        const std::string variationCurve = Constant(name + ".variation", variation);
+        Object("VariationCurve", name, "\"Value\": \"" + valueCurve + "\", \"Variation\": \"" + variationCurve + "\"");
         return name;
     }
 };
@@ -319,34 +321,48 @@ std::string WriteEmitter(Writer& w, const EffectDesigns& designs, const std::str
                                         child.tinted ? colour : child.colour));
     }
     const std::string c = name + ".";
+    // The curves are written one statement each, so their records keep this order (see Variation).
     const std::string colourOverLife = c + "colour_over_life";
+    const std::string lifeRed = w.Constant(colourOverLife + ".red", 1.0);
+    const std::string lifeGreen = w.Constant(colourOverLife + ".green", 1.0);
+    const std::string lifeBlue = w.Constant(colourOverLife + ".blue", 1.0);
+    const std::string lifeAlpha = w.Bezier(colourOverLife + ".alpha", d.alphaOverLife, 1.0);
     w.Object("ColourCurve", colourOverLife,
-             "\"Red\": \"" + w.Constant(colourOverLife + ".red", 1.0) + "\", \"Green\": \"" +
-                 w.Constant(colourOverLife + ".green", 1.0) + "\", \"Blue\": \"" + w.Constant(colourOverLife + ".blue", 1.0) +
-                 "\", \"Alpha\": \"" + w.Bezier(colourOverLife + ".alpha", d.alphaOverLife, 1.0) + "\"");
+             "\"Red\": \"" + lifeRed + "\", \"Green\": \"" + lifeGreen + "\", \"Blue\": \"" + lifeBlue +
+                 "\", \"Alpha\": \"" + lifeAlpha + "\"");
     const std::string position = c + "position";
-    w.Object("Vector3VariationCurve", position,
-             "\"X\": \"" + w.Variation(position + ".x", d.position[0][0] * scale, d.position[1][0] * scale) +
-                 "\", \"Y\": \"" + w.Variation(position + ".y", d.position[0][1] * scale, d.position[1][1] * scale) +
-                 "\", \"Z\": \"" + w.Variation(position + ".z", d.position[0][2] * scale, d.position[1][2] * scale) + "\"");
+    const std::string x = w.Variation(position + ".x", d.position[0][0] * scale, d.position[1][0] * scale);
+    const std::string y = w.Variation(position + ".y", d.position[0][1] * scale, d.position[1][1] * scale);
+    const std::string z = w.Variation(position + ".z", d.position[0][2] * scale, d.position[1][2] * scale);
+    w.Object("Vector3VariationCurve", position, "\"X\": \"" + x + "\", \"Y\": \"" + y + "\", \"Z\": \"" + z + "\"");
     const std::string direction = c + "direction";
-    w.Object("DirectionVariationCurve", direction,
-             "\"Yaw\": \"" + w.Variation(direction + ".yaw", d.direction[0] * kRadians, d.direction[2] * kRadians) +
-                 "\", \"Pitch\": \"" + w.Variation(direction + ".pitch", d.direction[1] * kRadians, d.direction[3] * kRadians) +
-                 "\"");
+    const std::string yaw = w.Variation(direction + ".yaw", d.direction[0] * kRadians, d.direction[2] * kRadians);
+    const std::string pitch = w.Variation(direction + ".pitch", d.direction[1] * kRadians, d.direction[3] * kRadians);
+    w.Object("DirectionVariationCurve", direction, "\"Yaw\": \"" + yaw + "\", \"Pitch\": \"" + pitch + "\"");
     const std::string initialColour = c + "colour";
+    const std::string red = w.Variation(initialColour + ".red", Channel(colour, 16), d.colourVariation);
+    const std::string green = w.Variation(initialColour + ".green", Channel(colour, 8), d.colourVariation);
+    const std::string blue = w.Variation(initialColour + ".blue", Channel(colour, 0), d.colourVariation);
+    const std::string alpha = w.Variation(initialColour + ".alpha", d.alpha, 0.0);
     w.Object("Colour4VariationCurve", initialColour,
-             "\"Red\": \"" + w.Variation(initialColour + ".red", Channel(colour, 16), d.colourVariation) + "\", \"Green\": \"" +
-                 w.Variation(initialColour + ".green", Channel(colour, 8), d.colourVariation) + "\", \"Blue\": \"" +
-                 w.Variation(initialColour + ".blue", Channel(colour, 0), d.colourVariation) + "\", \"Alpha\": \"" +
-                 w.Variation(initialColour + ".alpha", d.alpha, 0.0) + "\"");
+             "\"Red\": \"" + red + "\", \"Green\": \"" + green + "\", \"Blue\": \"" + blue + "\", \"Alpha\": \"" +
+                 alpha + "\"");
     const std::string rate = c + "rate";
-    w.Object("VariationCurve", rate,
-             "\"Value\": \"" + w.Bezier(rate + ".value", d.rate, 1.0) + "\", \"Variation\": \"" +
-                 w.Constant(rate + ".variation", 0.0) + "\"");
+    const std::string rateValue = w.Bezier(rate + ".value", d.rate, 1.0);
+    const std::string rateVariation = w.Constant(rate + ".variation", 0.0);
+    w.Object("VariationCurve", rate, "\"Value\": \"" + rateValue + "\", \"Variation\": \"" + rateVariation + "\"");
     std::string childList;
     for (const std::string& child : children)
         childList += (childList.empty() ? "\"" : ", \"") + child + "\"";
+    const std::string spread = w.Constant(c + "spread", d.spread * kRadians);
+    const std::string size = w.Variation(c + "size", d.size[0] * scale, d.size[1] * scale);
+    const std::string rotation = w.Variation(c + "rotation", d.rotation[0] * kRadians, d.rotation[1] * kRadians);
+    const std::string spin = w.Variation(c + "spin", d.spin[0] * kRadians, d.spin[1] * kRadians);
+    const std::string speed = w.Variation(c + "speed", d.speed[0] * scale, d.speed[1] * scale);
+    const std::string life = w.Variation(c + "life", d.particleLife[0], d.particleLife[1]);
+    const std::string spinOverLife = w.Bezier(c + "spin_over_life", d.spinOverLife, 1.0);
+    const std::string sizeOverLife = w.Bezier(c + "size_over_life", d.sizeOverLife, 1.0);
+    const std::string speedOverLife = w.Bezier(c + "speed_over_life", d.speedOverLife, 1.0);
     const std::string properties =
         "\"BlendMode\": " + std::to_string(d.blend) + ", \"RenderMode\": " + std::to_string(d.render) +
         ", \"ShouldLoop\": " + (d.loop ? "true" : "false") + ", \"EmitterLifeTime\": " + FormatNumber(d.life) +
@@ -356,16 +372,11 @@ std::string WriteEmitter(Writer& w, const EffectDesigns& designs, const std::str
         "\", \"SortingPriority\": " + std::to_string(d.priority) +
         ", \"UseLowResolutionRenderer\": " + (d.lowResolution ? "true" : "false") + ", \"ColourOverLife\": \"" +
         colourOverLife + "\", \"InitialPosition\": \"" + position + "\", \"InitialDirection\": \"" + direction +
-        "\", \"InitialDirectionSpreadAngle\": \"" + w.Constant(c + "spread", d.spread * kRadians) +
-        "\", \"InitialColour\": \"" + initialColour + "\", \"InitialSize\": \"" +
-        w.Variation(c + "size", d.size[0] * scale, d.size[1] * scale) + "\", \"InitialRotation\": \"" +
-        w.Variation(c + "rotation", d.rotation[0] * kRadians, d.rotation[1] * kRadians) +
-        "\", \"InitialRotationRate\": \"" + w.Variation(c + "spin", d.spin[0] * kRadians, d.spin[1] * kRadians) +
-        "\", \"InitialSpeed\": \"" + w.Variation(c + "speed", d.speed[0] * scale, d.speed[1] * scale) +
-        "\", \"ParticleLifeTime\": \"" + w.Variation(c + "life", d.particleLife[0], d.particleLife[1]) +
-        "\", \"SpawnRate\": \"" + rate + "\", \"RotationOverLife\": \"" + w.Bezier(c + "spin_over_life", d.spinOverLife, 1.0) +
-        "\", \"SizeOverLife\": \"" + w.Bezier(c + "size_over_life", d.sizeOverLife, 1.0) + "\", \"SpeedOverLife\": \"" +
-        w.Bezier(c + "speed_over_life", d.speedOverLife, 1.0) + "\", \"Children\": [" + childList + "]";
+        "\", \"InitialDirectionSpreadAngle\": \"" + spread + "\", \"InitialColour\": \"" + initialColour +
+        "\", \"InitialSize\": \"" + size + "\", \"InitialRotation\": \"" + rotation + "\", \"InitialRotationRate\": \"" +
+        spin + "\", \"InitialSpeed\": \"" + speed + "\", \"ParticleLifeTime\": \"" + life + "\", \"SpawnRate\": \"" +
+        rate + "\", \"RotationOverLife\": \"" + spinOverLife + "\", \"SizeOverLife\": \"" + sizeOverLife +
+        "\", \"SpeedOverLife\": \"" + speedOverLife + "\", \"Children\": [" + childList + "]";
     w.Object("ParticleEmitterConfiguration", name, properties);
     return name;
 }

@@ -96,21 +96,26 @@ struct LookWriter
         return name;
     }
 
+    // Each curve call writes its record, and the operands of + have no set order: GCC and clang
+    // wrote the records in different orders. Named first, the records keep one order.
     std::string Colour(const std::string& name, const LookCurve& curve)
     {
+        const std::string red = Bezier(name + ".red", curve, 0);
+        const std::string green = Bezier(name + ".green", curve, 1);
+        const std::string blue = Bezier(name + ".blue", curve, 2);
+        const std::string alpha = Bezier(name + ".alpha", curve, 3);
         Object("ColourCurve", name,
-               "\"Red\": \"" + Bezier(name + ".red", curve, 0) + "\", \"Green\": \"" + Bezier(name + ".green", curve, 1) +
-                   "\", \"Blue\": \"" + Bezier(name + ".blue", curve, 2) + "\", \"Alpha\": \"" +
-                   Bezier(name + ".alpha", curve, 3) + "\"");
+               "\"Red\": \"" + red + "\", \"Green\": \"" + green + "\", \"Blue\": \"" + blue + "\", \"Alpha\": \"" +
+                   alpha + "\"");
         return name;
     }
 
     std::string Light(const std::string& name, const LookCurve& curve)
     {
         // The colour curve's alpha is not read for a light; the intensity rides in the same keys.
-        Object("LightCurve", name,
-               "\"LightIntensity\": \"" + Bezier(name + ".intensity", curve, 3) + "\", \"LightColour\": \"" +
-                   Colour(name + ".colour", curve) + "\"");
+        const std::string intensity = Bezier(name + ".intensity", curve, 3);
+        const std::string colour = Colour(name + ".colour", curve);
+        Object("LightCurve", name, "\"LightIntensity\": \"" + intensity + "\", \"LightColour\": \"" + colour + "\"");
         return name;
     }
 };
@@ -217,17 +222,24 @@ void GenerateWorldLook(const WorldLook& look, GeneratedContent& content)
     {
         LookWriter w{look.sampleInterval, std::string()};
         const std::string n = "PostProcessSettings" + theme;
+        // One statement a curve, so the records keep this order (see LookWriter::Colour).
+        const std::string bloom = w.Bezier(n + ".bloom", t.curves.at("bloom"), 0);
+        const std::string brightPass = w.Bezier(n + ".bright_pass", t.curves.at("bright_pass"), 0);
+        const std::string noise = w.Bezier(n + ".noise", t.curves.at("noise"), 0);
+        const std::string softLight1 = w.Colour(n + ".soft_light_1", t.curves.at("soft_light_1"));
+        const std::string softLight2 = w.Colour(n + ".soft_light_2", t.curves.at("soft_light_2"));
+        const std::string sun = w.Light(n + ".sun", t.curves.at("sun"));
+        const std::string fill = w.Light(n + ".fill", t.curves.at("fill"));
+        const std::string ambient = w.Light(n + ".ambient", t.curves.at("ambient"));
+        const std::string fog = w.Colour(n + ".fog", t.curves.at("fog"));
+        const std::string cloud = w.Colour(n + ".cloud", t.curves.at("cloud"));
+        const std::string glow = w.Bezier(n + ".glow", t.curves.at("glow"), 0);
         const std::string properties =
-            "\"PostEffectsEnabled\": true, \"TimeLocked\": false, \"LockedTime\": 0, \"BloomIntensity\": \"" +
-            w.Bezier(n + ".bloom", t.curves.at("bloom"), 0) + "\", \"BrightPassTreshold\": \"" +
-            w.Bezier(n + ".bright_pass", t.curves.at("bright_pass"), 0) + "\", \"NoiseIntensity\": \"" +
-            w.Bezier(n + ".noise", t.curves.at("noise"), 0) + "\", \"SoftLightBlendColour1\": \"" +
-            w.Colour(n + ".soft_light_1", t.curves.at("soft_light_1")) + "\", \"SoftLightBlendColour2\": \"" +
-            w.Colour(n + ".soft_light_2", t.curves.at("soft_light_2")) + "\", \"SunLight\": \"" +
-            w.Light(n + ".sun", t.curves.at("sun")) + "\", \"FillLight\": \"" + w.Light(n + ".fill", t.curves.at("fill")) +
-            "\", \"AmbientLight\": \"" + w.Light(n + ".ambient", t.curves.at("ambient")) + "\", \"FogColour\": \"" +
-            w.Colour(n + ".fog", t.curves.at("fog")) + "\", \"CloudColour\": \"" + w.Colour(n + ".cloud", t.curves.at("cloud")) +
-            "\", \"TileGlow\": \"" + w.Bezier(n + ".glow", t.curves.at("glow"), 0) + "\"";
+            "\"PostEffectsEnabled\": true, \"TimeLocked\": false, \"LockedTime\": 0, \"BloomIntensity\": \"" + bloom +
+            "\", \"BrightPassTreshold\": \"" + brightPass + "\", \"NoiseIntensity\": \"" + noise +
+            "\", \"SoftLightBlendColour1\": \"" + softLight1 + "\", \"SoftLightBlendColour2\": \"" + softLight2 +
+            "\", \"SunLight\": \"" + sun + "\", \"FillLight\": \"" + fill + "\", \"AmbientLight\": \"" + ambient +
+            "\", \"FogColour\": \"" + fog + "\", \"CloudColour\": \"" + cloud + "\", \"TileGlow\": \"" + glow + "\"";
         w.Object("PostProcessSettings", n, properties);
 
         out += ",\n  {\"group\": \"\", \"objects\": [\n" + w.objects + "\n  ]}";

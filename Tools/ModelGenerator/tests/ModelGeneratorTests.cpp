@@ -476,3 +476,68 @@ TEST(WorldLook, MistakesNameTheLine)
         EXPECT_EQ(error.Describe(), message);
     }
 }
+
+// Each curve record is written before the record that names it, in the order of the fields that name
+// them, whichever compiler built the generator: GCC once wrote a colour's channels alpha first, so
+// its content differed from clang's.
+TEST(CurveRecords, FollowTheirFieldsOrder)
+{
+    SourceNode root;
+    SourceError error;
+    ASSERT_TRUE(ParseJsonSource("effects.jsonc",
+                                "{\"factions\": {\"Red\": \"#FF0000\"}, \"tint\": \"#FFFFFF\", \"sample_interval\": 0.02,\n"
+                                "\"designs\": {\"spark\": {\"texture\": \"Graphics/Textures/Effects/particle_soft.tga\"}},\n"
+                                "\"effects\": [{\"name\": \"Hit\", \"emitters\": [\"spark\"]}]}",
+                                root, error));
+    EffectDesigns designs;
+    ASSERT_TRUE(ReadEffectDesigns("effects.jsonc", root, designs, error)) << error.Describe();
+    GeneratedContent content;
+    GenerateEffects(designs, content);
+    ASSERT_EQ(content.records.size(), 1u);
+    const std::string effects = content.files[content.records[0]];
+
+    ASSERT_TRUE(ParseJsonSource("look.jsonc",
+                                "{\"sample_interval\": 0.01, \"camera\": {\"curve_width\": 1, \"curve_depth\": 1},\n"
+                                "\"themes\": {\"\": {\"bloom\": [[0, 1]], \"bright_pass\": [[0, 1]], \"noise\": [[0, 0]],\n"
+                                "\"soft_light_1\": [[0, \"#FFFFFF\"]], \"soft_light_2\": [[0, \"#FFFFFF\"]],\n"
+                                "\"sun\": [[0, \"#FFFFFF\", 1]], \"fill\": [[0, \"#FFFFFF\", 1]], \"ambient\": [[0, \"#FFFFFF\", 1]],\n"
+                                "\"fog\": [[0, \"#FFFFFF\"]], \"cloud\": [[0, \"#FFFFFF\", 1]], \"glow\": [[0, 0]]}},\n"
+                                "\"vegetation\": {\"grove\": [[\"tree01\", 1, 1, 1]]}, \"plants\": {\"\": {\"spot\": \"grove\"}}}",
+                                root, error));
+    WorldLook look;
+    ASSERT_TRUE(ReadWorldLook("look.jsonc", root, look, error)) << error.Describe();
+    GenerateWorldLook(look, content);
+    const std::string looks = content.files["records/look.json"];
+
+    const std::string hit = "Hit.1.spark.";
+    const std::string sky = "PostProcessSettings.";
+    const struct
+    {
+        const std::string& text;
+        std::vector<std::string> names;
+    } cases[] = {
+        {effects, {hit + "colour_over_life.red", hit + "colour_over_life.green", hit + "colour_over_life.blue",
+                   hit + "colour_over_life.alpha", hit + "colour_over_life"}},
+        {effects, {hit + "position.x.value", hit + "position.x.variation", hit + "position.x", hit + "position.y",
+                   hit + "position.z", hit + "position", hit + "direction.yaw", hit + "direction.pitch"}},
+        {effects, {hit + "colour.red", hit + "colour.green", hit + "colour.blue", hit + "colour.alpha", hit + "colour",
+                   hit + "rate.value", hit + "rate.variation", hit + "rate"}},
+        {effects, {hit + "spread", hit + "size", hit + "rotation", hit + "spin", hit + "speed", hit + "life",
+                   hit + "spin_over_life", hit + "size_over_life", hit + "speed_over_life", "Hit.1.spark"}},
+        {looks, {sky + "bloom", sky + "bright_pass", sky + "noise", sky + "soft_light_1.red", sky + "soft_light_1.green",
+                 sky + "soft_light_1.blue", sky + "soft_light_1.alpha", sky + "soft_light_1", sky + "soft_light_2"}},
+        {looks, {sky + "sun.intensity", sky + "sun.colour.red", sky + "sun.colour.alpha", sky + "sun.colour", sky + "sun",
+                 sky + "fill", sky + "ambient", sky + "fog", sky + "cloud", sky + "glow", "PostProcessSettings"}},
+    };
+    for (const auto& c : cases)
+    {
+        std::size_t last = 0;
+        for (const std::string& name : c.names)
+        {
+            const std::size_t at = c.text.find("\"name\": \"" + name + "\"");
+            ASSERT_NE(at, std::string::npos) << name;
+            EXPECT_GT(at, last) << name << " is written out of its order";
+            last = at;
+        }
+    }
+}

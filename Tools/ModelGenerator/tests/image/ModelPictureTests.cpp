@@ -59,6 +59,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -243,8 +244,16 @@ std::vector<BoardState> ReadWatchedBoards(const std::string& text)
     return boards;
 }
 
+// A seeded match watches the same on every run, so the suite's tests that draw one match share one
+// run of the tool: a sanitised 30-turn match is a large part of the suite's time.
 std::string RunSim(const std::string& arguments)
 {
+    static std::map<std::string, std::string> runs;
+    const auto known = runs.find(arguments);
+    if (known != runs.end())
+    {
+        return known->second;
+    }
     const std::string command = kSim + " " + arguments + " --watch 2>&1 >/dev/null";
     std::FILE* pipe = popen(command.c_str(), "r");
     std::string text;
@@ -258,7 +267,10 @@ std::string RunSim(const std::string& arguments)
     {
         text.append(buffer, read);
     }
-    pclose(pipe);
+    if (pclose(pipe) == 0)
+    {
+        runs.emplace(arguments, text);
+    }
     return text;
 }
 
