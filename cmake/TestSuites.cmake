@@ -8,7 +8,7 @@ set(VELLMOOR_OPTIMISED_TESTS
 # Suites too slow under the sanitisers for what they add there: they run in the optimised tree only,
 # and the code they reach runs under the sanitisers in shorter tests.
 set(VELLMOOR_OPTIMISED_ONLY SimWholeMatch Levels/SimMatch MatchRecord ShippedLevels Shapes/LookSheet LanguageImage
-    TutorialImage PeerMatch PeerMatchRecord PlayedCarrier SimReplay)
+    TutorialImage PeerMatch PeerMatchRecord PlayedCarrier SimReplay RankedPeers)
 # The suites that take a minute or more under the sanitisers, with their seconds there on two busy
 # processors, and those that run optimised only with their seconds there. ctest starts the
 # costliest tests first, but learns their costs only from a run before: a fresh clone would start
