@@ -8,11 +8,17 @@ inline const char* VellmoorBinaryDir()
     return VELLMOOR_BINARY_DIR;
 }
 
+#include "LobbyService/LobbyStore.h"
 #include "LobbyService/tests/ChildProcess.h"
+#include "Platform/UserProfile.h"
+#include "online/SaveStorage.h"
+#include "online/SkillRating.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +31,33 @@ long long NumberField(const std::string& line, const std::string& name)
     const size_t at = line.find("\"" + name + "\":");
     return at == std::string::npos ? -1 : std::atoll(line.c_str() + at + name.size() + 3);
 }
+// Ranked matching takes a room only below a player's rating: the host stands at 800 in its file
+// and in the service's store, and loses to the member's stronger computer, so the gap only grows.
+constexpr uint64_t kHost = 7001;
+bool SeedHost(const std::string& folder)
+{
+    UserProfile profile;
+    profile.userId = kHost;
+    const std::string home = folder + "/host";
+    std::filesystem::create_directories(home + "/config/vellmoor");
+    std::ofstream(home + "/config/vellmoor/profile") << FormatUserProfile(profile).Text();
+    const std::string cloud = home + "/data/vellmoor/" + UserIdText(kHost).Text();
+    std::filesystem::create_directories(cloud);
+    SkillRatings ratings;
+    ratings.Set(PlayerCountToBoard(2), SkillRating(800, 80, 3));
+    Vector<uint8_t> bytes;
+    ratings.Write(bytes);
+    const DataBlock stored = FrameStoredFile(bytes.Begin(), static_cast<uint32_t>(bytes.Size()));
+    std::ofstream(cloud + "/00001.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(stored.GetData()), static_cast<std::streamsize>(stored.GetSize()));
+    std::filesystem::create_directories(folder + "/service");
+    std::string error;
+    const std::unique_ptr<LobbyStore> store = OpenSqliteLobbyStore(folder + "/service/lobby.sqlite3", error);
+    return store && store->ApplyMatchRatings({kHost}, [](std::map<uint64_t, StoredRatings>& held, std::vector<RatedScore>&) {
+        held[kHost].sizes[PlayerCountToBoard(2)] = StoredRating{800, 80, 3};
+        return true;
+    });
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -35,6 +68,11 @@ int main(int argc, char** argv)
     if (made == nullptr)
         return 1;
     const std::string folder = made;
+    if (!SeedHost(folder))
+    {
+        std::fprintf(stderr, "the host's rating was not stored (%s)\n", folder.c_str());
+        return 1;
+    }
     ServiceProcess service(folder + "/service", folder + "/lobbyd.log",
                            {"--verify", std::string(VellmoorBinaryDir()) + "/bin/vellmoor-sim"});
     if (!service.ready)
@@ -53,9 +91,9 @@ int main(int argc, char** argv)
             std::vector<std::string> arguments = {"--lobby", "127.0.0.1:" + std::to_string(service.port), "--lobbykey",
                                                   service.keyText};
             const std::vector<std::string> more =
-                i == 0 ? std::vector<std::string>{"--room", "type=1", "level=0", "seats=local,online", "--ai", "2"}
+                i == 0 ? std::vector<std::string>{"--room", "type=1", "level=0", "seats=local,online", "--ai", "0"}
                        : std::vector<std::string>{"--quickmatch", "type=1", "players=2", "map=any", "faction=any",
-                                                  "--ai", "0"};
+                                                  "--ai", "2"};
             arguments.insert(arguments.end(), more.begin(), more.end());
             peers.push_back(std::make_unique<ChildProcess>(
                 "vellmoor-peer", arguments, folder + "/" + names[i] + ".log",
