@@ -54,7 +54,7 @@ bool PeerMatch::IsDone() const
     {
         return true;
     }
-    if (!m_ended || !m_rankingDone)
+    if (!m_ended || !m_rankingDone || m_rankingDue)
     {
         return false;
     }
@@ -107,6 +107,11 @@ void PeerMatch::Update(uint64_t pass, uint64_t relayed)
     MatchSession* session = controller != nullptr ? controller->GetMatchSession() : nullptr;
     if (session == nullptr || controller->GetEventQueue() == nullptr)
     {
+        if (m_rankingDue)
+        {
+            m_rankingDue = false;
+            std::fprintf(stderr, "vellmoor-peer: the match went before its result stood; nothing uploaded\n");
+        }
         return;
     }
     if (m_transcript == nullptr && !m_ended)
@@ -156,17 +161,39 @@ void PeerMatch::Update(uint64_t pass, uint64_t relayed)
                 return;
             }
             EndTranscript();
-            if (IsMatchOver(*session) && controller->GetGameType() == 1)
-            {
-                SubmitRanking();
-            }
+            m_rankingDue = IsMatchOver(*session) && controller->GetGameType() == 1;
         }
+    }
+    // A match is over once one player is left in play, but the others' eliminations (and their
+    // placings) come after: the result is submitted once they stand, as the results screen does.
+    if (m_rankingDue && IsResultFinal(*session))
+    {
+        m_rankingDue = false;
+        SubmitRanking();
     }
     if (m_leaving)
     {
         return;
     }
     PlayOwnTurn();
+}
+
+bool PeerMatch::IsResultFinal(const MatchSession& session)
+{
+    uint32_t standing = 0;
+    for (uint32_t i = 0; i < session.GetNumPlayers(); ++i)
+    {
+        const Player& player = *session.GetPlayer(i);
+        if (!player.IsEliminated())
+        {
+            ++standing;
+        }
+        else if (player.GetPlacing() <= 0)
+        {
+            return false;
+        }
+    }
+    return standing <= 1;
 }
 
 void PeerMatch::SubmitRanking()

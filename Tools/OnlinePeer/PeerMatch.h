@@ -16,6 +16,7 @@ class AiWorldState;
 class Game;
 class MatchTranscript;
 class LeaderboardRequest;
+class MatchSession;
 class OnlineSystem;
 class RankingSubmission;
 
@@ -52,6 +53,7 @@ public:
 private:
     void PlayOwnTurn();
     void EndTranscript();
+    static bool IsResultFinal(const MatchSession& session);
     void SubmitRanking();
     void UpdateRanking();
 
@@ -86,6 +88,8 @@ private:
     std::unique_ptr<RankingSubmission> m_ranking;
     std::unique_ptr<LeaderboardRequest> m_forged;
     bool m_rankingDone = true;
+    // The match is over and ranked: its result goes once every elimination stands.
+    bool m_rankingDue = false;
     std::string m_ratingsText;
     std::chrono::steady_clock::time_point m_rankingStart;
 };

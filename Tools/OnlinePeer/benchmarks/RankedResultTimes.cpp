@@ -100,13 +100,18 @@ int main(int argc, char** argv)
                 std::vector<std::string>{"XDG_CONFIG_HOME=" + home + "/config", "XDG_DATA_HOME=" + home + "/data"}));
         }
         long long longest = -1;
-        for (std::unique_ptr<ChildProcess>& peer : peers)
+        for (size_t i = 0; i < peers.size(); ++i)
         {
+            // Kept beside the service's replay output: their turn hashes find where a match parted.
+            std::ofstream kept(folder + "/" + names[i] + "-" + std::to_string(match) + ".out");
             std::string line;
-            while (peer->NextLine(line, std::chrono::seconds(300)))
+            while (peers[i]->NextLine(line, std::chrono::seconds(300)))
+            {
+                kept << line << "\n";
                 if (line.find("\"Ranking\"") != std::string::npos)
                     longest = std::max(longest, NumberField(line, "answered_ms"));
-            peer->Wait();
+            }
+            peers[i]->Wait();
         }
         if (longest < 0)
         {

@@ -343,14 +343,17 @@ TEST(RankedPeers, TwoSeatsRateAsThePeersDoAndAForgedUploadChangesNothing)
     SeedHost(folder, 2);
     VerifyingService service(folder);
     ASSERT_TRUE(service.process->ready);
+    // The member wins: a result submitted before the loser's elimination stood ranked the winner by
+    // seat alone, second when it sat second.
     auto peers = PlayRanked(folder, service, kTwoSeatLevel, "local,online",
-                            {{"host", {"--ai", "2"}}, {"member", {"--ai", "0", "--upload-score", "5000"}}});
+                            {{"host", {"--ai", "0"}}, {"member", {"--ai", "2", "--upload-score", "5000"}}});
     for (const auto& peer : peers)
         ASSERT_FALSE(peer->Last("MatchEnd").empty()) << peer->user;
     ExpectRatingsAgree(service, {peers[0].get(), peers[1].get()}, 2);
-    // The forged upload is counted and logged; the board keeps the service's value.
+    // The forged upload is counted and logged, and only it; the board keeps the service's value.
     const std::string forged = "user " + peers[1]->user + " uploaded 5000 to board";
     EXPECT_EQ(1u, service.Logged(forged).size());
+    EXPECT_EQ(1u, service.Logged(" uploaded ").size()) << "an honest upload differs";
     EXPECT_TRUE(service.Logged("kept unrated").empty());
 
     // A second match whose host's file is out of step: its room carries a rating the service never
