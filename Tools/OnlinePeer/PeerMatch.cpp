@@ -15,6 +15,7 @@
 #include "events/TurnEvents.h"
 #include "lobby/Leaderboards.h"
 #include "lobby/OnlineSystem.h"
+#include "lobby/PendingRankingFile.h"
 #include "lobby/RankingSubmission.h"
 #include "match/MatchController.h"
 #include "match/RematchRequest.h"
@@ -245,6 +246,13 @@ void PeerMatch::UpdateRanking()
         return;
     }
     m_rankingDone = true;
+    if (m_ranking->IsDone())
+    {
+        // As the results screen does once the result went: the pessimistic result the game kept
+        // for a match left early is cleared, else the next report would upload it.
+        const std::unique_ptr<PendingRankingFile> pending(m_online.CreatePendingRankingFile());
+        pending->Clear();
+    }
     std::fprintf(m_out,
                  "{\"event\":\"Ranking\",\"uploaded\":%d,\"score\":%d,\"ratings\":[%s],\"forged_rank\":%d,"
                  "\"answered_ms\":%lld}\n",
