@@ -144,7 +144,9 @@ void EndTurnAction::Update()
         const Player& player = *session.GetPlayer(current);
         if (player.IsRemoteHuman() && !player.IsKilled())
         {
-            scheduler.StartEvent(SharedPtr<GameEvent>(new CheckEliminationEvent(static_cast<int32_t>(current))), 0);
+            // Ahead of the commands already here for this turn and later ones: behind the next
+            // turn's wait it would watch that turn too, and a departure would be counted twice.
+            scheduler.StartTurnEvent(SharedPtr<GameEvent>(new CheckEliminationEvent(static_cast<int32_t>(current))));
         }
         LetLaterEntriesRun();
         MarkEffectFinished();

@@ -389,6 +389,40 @@ TEST(TurnFlow, ARemotePlayersNextTurnCommandsThatArriveWithItsTurnEndWaitForThat
     EXPECT_EQ(match.GetPlayer(0).GetSourceTile(), &match.At(0));
 }
 
+// A remote player's whole turn arrives before that turn starts here. The leave watch of that turn
+// finishes with the turn; it must not wait behind the next turn's wait and watch that turn as well,
+// or a departure then is counted twice.
+TEST(TurnFlow, ALeaveWatchEndsWithItsTurnWhenThatTurnArrivedWhole)
+{
+    FlowMatch match({kPlayerRemoteHuman, kPlayerLocalHuman, kPlayerLocalHuman});
+    match.controller.frameSeconds = 0.1f;
+    match.Own(0, 0, 2);
+    match.Own(6, 1, 2);
+    match.Own(11, 2, 2);
+    match.StartMatch();
+    match.RunFrames(50);
+    ASSERT_EQ(match.Session().GetCurrentPlayer(), 0u);
+    // This turn's end, then the whole next turn: a select and its end.
+    match.Post(0, SharedPtr<GameEvent>(new EndTurnRequestEvent()), false);
+    match.Post(0, SharedPtr<GameEvent>(new SelectUnitsCommand(0, 0)), false);
+    match.Post(0, SharedPtr<GameEvent>(new EndTurnRequestEvent()), false);
+    // The others' turns around both of the remote player's.
+    for (const uint32_t expected : {1u, 2u, 1u, 2u})
+    {
+        match.RunFrames(50);
+        ASSERT_EQ(match.Session().GetCurrentPlayer(), expected);
+        EndCurrentTurn(match.controller, true);
+    }
+    match.RunFrames(50);
+    ASSERT_EQ(match.Session().GetCurrentPlayer(), 0u);
+    EXPECT_EQ(match.Posted(0), (std::vector<uint32_t>{kCheckEliminationEvent}));
+
+    match.GetPlayer(0).SetLeft();
+    match.RunFrames(100);
+    EXPECT_EQ(match.hooks->log, (std::vector<std::string>{"eliminated 0:0"}));
+    EXPECT_EQ(match.Session().GetCurrentPlayer(), 1u);
+}
+
 TEST(TurnFlow, AnEndTurnRequestInAnotherPlayersSlotEndsNothing)
 {
     FlowMatch match({kPlayerLocalHuman, kPlayerLocalHuman});
