@@ -140,6 +140,8 @@ public:
     void Step(float seconds);
     int32_t GetState() const { return m_state; }
     bool IsCountingDown() const { return m_countingDown; }
+    // Its buttons act only once the notices are over: a press during them is dropped.
+    bool IsReadingInput() const override { return m_state >= kStateUploadFailed; }
 
 private:
     void StartNotices();

@@ -117,8 +117,7 @@ frame 37 key down Down
 frame 38 key up Down
 frame 39 key down Enter
 frame 40 key up Enter
-frame 41 wait screen 12 within 60
-frame 42 wait screen 15 within 120
+frame 42 wait screen 15 within 180
 frame 43 pointer clip btnContinue
 frame 44 button down left
 frame 45 button up left

@@ -420,7 +420,10 @@ TEST(PostGameResults, TheNoticesComeInTurnThenEachKindOfMatchGoesItsWay)
         match.rig.game.SetPendingRequest(1);
         match.Show(kScreenPostGameFinished);
         EXPECT_FALSE(match.rig.game.HasUnblockedRequest()) << "no invitation cuts into the notices";
+        EXPECT_FALSE(match.Results().IsReadingInput()) << "a press during the notices is dropped";
         match.RunNotices();
+        EXPECT_EQ(match.Results().IsReadingInput(), c.state == PostGameFinishedScreen::kStateResults)
+            << "an input script waits for the choice";
         EXPECT_EQ(match.controller->notified,
                   (std::vector<std::string>{"maps 0", "achievements 0", "titles 0", "achievements 0", "titles 0"}));
         EXPECT_TRUE(c.mode == kGameModeTutorial || match.rig.game.HasUnblockedRequest());
