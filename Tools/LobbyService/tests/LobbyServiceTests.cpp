@@ -294,6 +294,126 @@ TEST(LobbyServiceFaults, AGameThatConnectsAtItsFirstCallbacksLogsOnAfterABootLon
     EXPECT_EQ(0u, rig.service->Count("closed.handshake"));
 }
 
+// A game's clock that the test moves on: the pause before a log-on is made again costs no real time.
+class GameClock
+{
+public:
+    explicit GameClock(NetworkPlatformServices& game)
+        : m_base(static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now().time_since_epoch())
+                                           .count()))
+    {
+        game.SetClockForTests([this] { return m_base + m_offset; });
+    }
+    void Advance(uint64_t milliseconds) { m_offset += milliseconds; }
+
+private:
+    uint64_t m_base;
+    uint64_t m_offset = 0;
+};
+
+// A frame of the game's (its boot, under load) that outlasts the handshake limit while its first
+// log-on is under way: the service closes the log-on, and the game makes it again, a bounded number
+// of times. What it asked meanwhile is answered once it is logged on, or fails once it gives up.
+TEST(LobbyServiceFaults, AFirstLogOnClosedDuringAStalledFrameIsMadeAgainABoundedNumberOfTimes)
+{
+    constexpr uint32_t kAttempts = NetworkPlatformServices::kLogOnAttempts;
+    for (const uint32_t stalled : {1u, kAttempts - 1, kAttempts})
+    {
+        SCOPED_TRACE(stalled);
+        LobbyServiceLimits limits;
+        limits.handshakeMilliseconds = 20;
+        ServiceRig rig(limits, 0);
+        NetworkPlatformServices game("127.0.0.1", rig.service->GetPort(), rig.ServiceKeys().publicKey, NewKeys(),
+                                     0x0110000100000030ull + stalled, "stalls", std::string(), false);
+        GameClock clock(game);
+        std::vector<PlatformEvent> stats;
+        game.RegisterCallback(PlatformEventId::kUserStatsReceived, [&](const PlatformEvent& e) { stats.push_back(e); });
+        ASSERT_TRUE(game.RequestCurrentStats());
+        game.RunCallbacks();
+        for (uint32_t attempt = 1; attempt <= stalled; ++attempt)
+        {
+            // The stalled frame: the service runs, the game does not pump.
+            ASSERT_TRUE(PumpUntil([&] { rig.service->Poll(1); },
+                                  [&] { return rig.service->Count("closed.handshake") == attempt; }));
+            game.RunCallbacks();
+            if (attempt < kAttempts)
+            {
+                EXPECT_TRUE(game.IsLoggingOn()) << "attempt " << attempt;
+                clock.Advance(NetworkPlatformServices::kLogOnRetryMilliseconds);
+                game.RunCallbacks();
+            }
+        }
+        EXPECT_TRUE(PumpUntil(
+            [&]
+            {
+                rig.service->Poll(1);
+                game.RunCallbacks();
+            },
+            [&] { return !game.IsLoggingOn() && !stats.empty(); }));
+        EXPECT_EQ(stalled, rig.service->Count("closed.handshake"));
+        ASSERT_EQ(1u, stats.size());
+        if (stalled < kAttempts)
+        {
+            EXPECT_TRUE(game.BLoggedOn());
+            EXPECT_EQ(kPlatformResultOk, stats[0].result);
+        }
+        else
+        {
+            EXPECT_TRUE(game.HasFailed());
+            EXPECT_FALSE(game.BLoggedOn());
+            EXPECT_NE(kPlatformResultOk, stats[0].result);
+        }
+    }
+}
+
+// A frame longer than the silence limit is the game's own pause, not the service's silence: what the
+// service said meanwhile is read before the attempt is judged.
+TEST(LobbyServiceFaults, AFrameLongerThanTheSilenceLimitDoesNotFailALogOnTheServiceAnswered)
+{
+    ServiceRig rig(LobbyServiceLimits{}, 0);
+    NetworkPlatformServices game("127.0.0.1", rig.service->GetPort(), rig.ServiceKeys().publicKey, NewKeys(),
+                                 0x0110000100000040ull, "long frame", std::string(), false);
+    GameClock clock(game);
+    game.RunCallbacks();
+    ASSERT_TRUE(PumpUntil([&] { rig.service->Poll(1); }, [&] { return rig.service->GetConnectionCount() == 1; }));
+    clock.Advance(NetworkPlatformServices::kSilenceMilliseconds + 1);
+    EXPECT_TRUE(PumpUntil(
+        [&]
+        {
+            rig.service->Poll(1);
+            game.RunCallbacks();
+        },
+        [&] { return !game.IsLoggingOn(); }));
+    EXPECT_TRUE(game.BLoggedOn());
+}
+
+// No service where the settings point: the first attempt fails at once, with no attempt made again.
+TEST(LobbyServiceFaults, AnAbsentServiceFailsTheFirstLogOnWithoutATry)
+{
+    // Bound and never listening: a connection to it is refused.
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(socket, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(0, ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address));
+    ASSERT_EQ(0, ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length));
+    NetworkPlatformServices game("127.0.0.1", ntohs(address.sin_port), NewKeys().publicKey, NewKeys(),
+                                 0x0110000100000041ull, "nobody there", std::string(), false);
+    // The clock stands still: a failure seen here came without a pause for another attempt.
+    GameClock clock(game);
+    std::vector<PlatformEvent> stats;
+    game.RegisterCallback(PlatformEventId::kUserStatsReceived, [&](const PlatformEvent& e) { stats.push_back(e); });
+    ASSERT_TRUE(game.RequestCurrentStats());
+    EXPECT_TRUE(PumpUntil([&] { game.RunCallbacks(); }, [&] { return !game.IsLoggingOn(); }));
+    ::close(socket);
+    EXPECT_TRUE(game.HasFailed());
+    ASSERT_EQ(1u, stats.size());
+    EXPECT_NE(kPlatformResultOk, stats[0].result);
+}
+
 // What such a game asks during its boot is answered before what it asks once connected.
 TEST(LobbyServiceFaults, AGameThatConnectsLaterKeepsTheOrderOfItsRequests)
 {
@@ -409,7 +529,9 @@ TEST(LobbyServiceIdentity, AnotherKeyForAnIdIsRefusedAndTheFirstStays)
     NetworkPlatformServices& thief = rig.AddGame(rig.Game(0).GetSteamID(), "thief");
     rig.Pump();
     EXPECT_FALSE(thief.BLoggedOn());
+    // Refused is final, not a log-on to make again: callers read it as not signed in.
     EXPECT_TRUE(thief.HasFailed());
+    EXPECT_FALSE(thief.IsLoggingOn());
     EXPECT_EQ(1u, rig.service->Count("refused.key"));
     const PlatformEvent answer = LobbyCases::Await(rig, thief, thief.CreateLobby(kLobbyTypePublic, 4));
     EXPECT_EQ(kPlatformResultNoConnection, answer.result);

@@ -120,6 +120,12 @@ uint64_t NetworkPlatformServices::Now() const
 void NetworkPlatformServices::Connect()
 {
     m_nextAttempt = Now() + kReconnectMilliseconds;
+    m_heard = false;
+    m_retryAt = 0;
+    if (!m_welcomed)
+    {
+        ++m_logOnAttempts;
+    }
     addrinfo hints = {};
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
@@ -197,9 +203,25 @@ void NetworkPlatformServices::Detach()
     m_connecting = false;
 }
 
+void NetworkPlatformServices::Closed()
+{
+    if (m_welcomed || m_failed || !m_heard || m_logOnAttempts >= kLogOnAttempts)
+    {
+        Detach();
+        return;
+    }
+    // What was asked waits in m_away for the welcome, so nothing goes with this connection.
+    ::close(m_socket);
+    m_socket = -1;
+    m_channel = LobbyChannel();
+    m_connecting = false;
+    m_retryAt = Now() + kLogOnRetryMilliseconds;
+}
+
 void NetworkPlatformServices::Send(const std::vector<uint8_t>& message)
 {
-    if (m_detached || m_connectPending)
+    // Before the welcome too: a log-on made again starts on a new channel.
+    if (m_detached || !m_welcomed)
     {
         m_away.push_back(message);
         return;
@@ -287,7 +309,7 @@ void NetworkPlatformServices::Pump()
         const ssize_t got = ::recv(m_socket, buffer, sizeof buffer, 0);
         if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
         {
-            Detach();
+            Closed();
             return;
         }
         if (got < 0)
@@ -295,6 +317,7 @@ void NetworkPlatformServices::Pump()
             break;
         }
         read += static_cast<size_t>(got);
+        m_heard = true;
         m_lastHeard = Now();
         m_channel.Receive(buffer, static_cast<size_t>(got));
         std::vector<uint8_t> message;
@@ -322,7 +345,7 @@ void NetworkPlatformServices::Pump()
         }
         else if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ENOTCONN)
         {
-            Detach();
+            Closed();
         }
     }
 }
@@ -620,17 +643,14 @@ void NetworkPlatformServices::RunCallbacks()
     {
         m_connectPending = false;
         Connect();
-        // What was asked before goes ahead of what is asked from now on, in the order asked.
-        if (m_socket >= 0 && !m_failed)
-        {
-            for (const std::vector<uint8_t>& message : m_away)
-            {
-                m_channel.Send(message);
-            }
-            m_away.clear();
-        }
     }
+    // What came during a long frame is read before anything is judged silent.
+    Pump();
     const uint64_t now = Now();
+    if (!m_welcomed && !m_failed && m_socket < 0 && m_retryAt != 0 && now >= m_retryAt)
+    {
+        Connect();
+    }
     if (m_socket >= 0 && !m_failed && (!m_welcomed || m_detached) && now - m_lastHeard >= kSilenceMilliseconds)
     {
         // An attempt nobody answers (a lost handshake waits minutes on the system's clock; a

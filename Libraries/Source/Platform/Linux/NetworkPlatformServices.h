@@ -8,7 +8,11 @@
 // The service's answers and notices become events in the order they arrive. Until the service
 // welcomes the user, requests wait; when it refuses the user's key (another key holds the id), or
 // the first connection fails, BLoggedOn is false and every request fails as with no connection.
-// An attempt the service does not answer within kSilenceMilliseconds ends as a refused one does.
+// A first log-on the service closed before its welcome (a frame of the game outlasted the service's
+// handshake limit) is made again after kLogOnRetryMilliseconds, kLogOnAttempts attempts in all; a
+// service that cannot be reached is not tried again.
+// An attempt the service does not answer within kSilenceMilliseconds ends as a refused one does;
+// silence is judged after reading what waits, so a long frame of the game's own is not silence.
 // A connection lost later (closed, or silent for kSilenceMilliseconds) is made again, and the session
 // goes on where each side's records stopped, the game seeing nothing; when that takes longer than the
 // service's grace, the calls under way fail and the user is kicked from its lobby
@@ -45,6 +49,8 @@ public:
     static constexpr uint64_t kSilenceMilliseconds = 10000;
     static constexpr uint64_t kPingMilliseconds = 2000;
     static constexpr uint64_t kReconnectMilliseconds = 100;
+    static constexpr uint32_t kLogOnAttempts = 5;
+    static constexpr uint64_t kLogOnRetryMilliseconds = 1000;
 
     // localAddress: the IPv4 address the connections go out from (load tests); empty for any.
     // connectNow false: the connection is made at the first RunCallbacks, for a program that does
@@ -143,6 +149,8 @@ private:
     void Lost();
     // The connection went: the session waits for the next one.
     void Detach();
+    // The service closed the connection: a first log-on is tried again while attempts are left.
+    void Closed();
     // The session is over: its calls fail, its lobby is left as by a kick.
     void EndSession();
     void TakeWelcome(WireReader& reader);
@@ -177,6 +185,10 @@ private:
     std::deque<std::vector<uint8_t>> m_away;
     bool m_detached = false;
     bool m_connectPending = false;
+    // Bytes came from the service on this attempt: it was reached.
+    bool m_heard = false;
+    uint32_t m_logOnAttempts = 0;
+    uint64_t m_retryAt = 0;
     uint64_t m_lostAt = 0;
     uint64_t m_nextAttempt = 0;
     uint64_t m_lastHeard = 0;
