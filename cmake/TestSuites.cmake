@@ -8,7 +8,7 @@ set(VELLMOOR_OPTIMISED_TESTS
 # Suites too slow under the sanitisers for what they add there: they run in the optimised tree only,
 # and the code they reach runs under the sanitisers in shorter tests.
 set(VELLMOOR_OPTIMISED_ONLY SimWholeMatch Levels/SimMatch MatchRecord ShippedLevels Shapes/LookSheet LanguageImage
-    TutorialImage PeerMatch PeerMatchRecord PlayedCarrier SimReplay)
+    TutorialImage PeerMatch PeerMatchRecord PlayedCarrier SimReplay RankedPeers)
 # The suites that take a minute or more under the sanitisers, with their seconds there on two busy
 # processors, and those that run optimised only with their seconds there. ctest starts the
 # costliest tests first, but learns their costs only from a run before: a fresh clone would start
@@ -16,7 +16,7 @@ set(VELLMOOR_OPTIMISED_ONLY SimWholeMatch Levels/SimMatch MatchRecord ShippedLev
 set(VELLMOOR_SUITE_COSTS SimTool=215 ModelPictures=195 MenuImage=150 HudImage=107 MatchFrame=80
     DevelopmentMatch=68 MovieImage=64 PlayedMatch=130 MatchFrame/MatchFrameResized=130
     RootPackageDeathTest=35 LoadingScreen=33 PostgresLobbyStore=30 PeerMatchOpening=90 PeerMatch=70
-    FrontEndImage=58 TutorialImage=81 MatchRecord=76 LanguageImage=66)
+    FrontEndImage=58 TutorialImage=81 MatchRecord=76 LanguageImage=66 RankedPeers=90)
 add_custom_target(optimised-tests)
 
 # vellmoor_optimised_test(<test> [ONLY]): a test added with add_test that the optimised tree runs

@@ -32,6 +32,8 @@ constexpr size_t kReadChunk = 16 * 1024;
 constexpr size_t kMaxUnsent = 4 * 1024 * 1024;
 constexpr uint64_t kWakeKey = 0;
 constexpr uint64_t kListenerKey = 1;
+// A replay worker that ended: its verification is looked at at once, not at the next traffic.
+constexpr uint64_t kWorkerKey = 2;
 // Timers (handshakes, silence, pings, grace, held requests) are looked at this often at most.
 constexpr uint64_t kTimerMilliseconds = 5;
 // The longest an upload's answer waits for its user's match to be verified.
@@ -1197,7 +1199,15 @@ void LobbyService::StartVerification(uint64_t lobby)
         KeepMatchFiles(*verification);
     }
     else
+    {
+        // Once: an ended worker stays readable until its verification is gone.
+        epoll_event ended = {};
+        ended.events = EPOLLIN | EPOLLONESHOT;
+        ended.data.u64 = kWorkerKey;
+        if (verification->GetEndHandle() >= 0)
+            ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, verification->GetEndHandle(), &ended);
         m_verifications.push_back(RunningVerification{std::move(verification), false});
+    }
 }
 
 void LobbyService::KeepMatchFiles(const MatchVerification& verification)
@@ -1492,6 +1502,11 @@ void LobbyService::Poll(int timeoutMilliseconds)
         if (key == kListenerKey)
         {
             Accept();
+            continue;
+        }
+        if (key == kWorkerKey)
+        {
+            m_lastTimers = 0;
             continue;
         }
         Connection* connection = Find(key);

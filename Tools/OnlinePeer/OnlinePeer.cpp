@@ -49,6 +49,14 @@ const char kPeerUsage[] =
     "                           make that room and wait in the queue for it to fill\n"
     "                           with either, the peer readies its seat once placed, tells the match\n"
     "                           start (seed, turn order, seat, set-up hash) and quits\n"
+    "  --ai LEVEL               with either, a computer of LEVEL (0-2) plays the peer's seat to\n"
+    "                           the match's end; a ranked result is uploaded as the game does\n"
+    "  --max-turns N            with --ai, the transcript ends after N turns\n"
+    "\n"
+    "Development switches, to try the service's checks of ranked results:\n"
+    "  --leave-at-turn N        with --ai, leave the room mid-match once N turns have been told\n"
+    "  --upload-score N         with --ai, upload N to the match's board after the result too\n"
+    "  --claim-build N          tell build N at log-in instead of this build's\n"
     "  --help                   this text\n";
 
 constexpr double kStepSeconds = 1.0 / 30.0;
@@ -378,7 +386,8 @@ bool ParsePeerOptions(int argc, const char* const* argv, PeerOptions& options, s
             continue;
         }
         if (option != "--lobby" && option != "--lobbykey" && option != "--create" && option != "--search" &&
-            option != "--join" && option != "--leave" && option != "--ai" && option != "--max-turns")
+            option != "--join" && option != "--leave" && option != "--ai" && option != "--max-turns" &&
+            option != "--leave-at-turn" && option != "--upload-score" && option != "--claim-build")
         {
             error = "unknown option '" + option + "'";
             return false;
@@ -413,6 +422,23 @@ bool ParsePeerOptions(int argc, const char* const* argv, PeerOptions& options, s
                 return false;
             }
             (search ? options.search : options.create) = true;
+        }
+        else if (option == "--leave-at-turn" || option == "--upload-score" || option == "--claim-build")
+        {
+            int32_t number = 0;
+            if (!ParseNumber(value, number) || (option != "--upload-score" && (number == 0 || number > 100000)))
+            {
+                error = option + (option == "--upload-score" ? " takes a score 0 to 2147483647, not '"
+                                                             : " takes a number 1 to 100000, not '") +
+                        value + "'";
+                return false;
+            }
+            if (option == "--leave-at-turn")
+                options.leaveAtTurn = static_cast<uint32_t>(number);
+            else if (option == "--upload-score")
+                options.forgedScore = number;
+            else
+                options.claimedBuild = static_cast<uint32_t>(number);
         }
         else if (option == "--ai" || option == "--max-turns")
         {
@@ -461,9 +487,11 @@ bool ParsePeerOptions(int argc, const char* const* argv, PeerOptions& options, s
         error = "--ai needs --quickmatch or --room";
         return false;
     }
-    if (options.maxTurns != 0 && options.ai < 0)
+    if ((options.maxTurns != 0 || options.leaveAtTurn != 0 || options.forgedScore >= 0) && options.ai < 0)
     {
-        error = "--max-turns needs --ai";
+        error = options.maxTurns != 0 ? "--max-turns needs --ai"
+                : options.leaveAtTurn != 0 ? "--leave-at-turn needs --ai"
+                                           : "--upload-score needs --ai";
         return false;
     }
     return true;
@@ -487,6 +515,7 @@ int RunPeer(const PeerOptions& options, std::FILE* out, std::FILE* err)
             return 1;
         }
     }
+    SetClaimedBuildVersion(options.claimedBuild);
     StartPlatform();
     PlatformServices& services = GetPlatformServices();
 
@@ -511,6 +540,7 @@ int RunPeer(const PeerOptions& options, std::FILE* out, std::FILE* err)
         if (options.ai >= 0)
         {
             match = std::make_unique<PeerMatch>(game, online, options.ai, options.maxTurns, out);
+            match->SetDevelopment(options.leaveAtTurn, options.forgedScore);
             listener.match = match.get();
         }
 

@@ -31,12 +31,20 @@ struct PeerOptions
     int32_t ai = -1;
     // The transcript of the played match ends after that many turns; 0: at the match's end.
     uint32_t maxTurns = 0;
+    // Development switches, for the service's checks of ranked results to be tried. With --ai: leave
+    // the room mid-match once that many turns have been told (0: never); after a ranked result,
+    // upload this score to the match's board as well (negative: nothing more).
+    uint32_t leaveAtTurn = 0;
+    int32_t forgedScore = -1;
+    // The game build told at log-in (0: this build's).
+    uint32_t claimedBuild = 0;
     bool help = false;
 };
 
 // False with a message for an unknown option, a missing or malformed value, or options that do not
 // go together (--join without --search, --create with --search, --quickmatch or --room with any of
-// those or each other, --ai or --max-turns without --quickmatch or --room, --max-turns without --ai).
+// those or each other, --ai or --max-turns without --quickmatch or --room, --max-turns,
+// --leave-at-turn or --upload-score without --ai).
 bool ParsePeerOptions(int argc, const char* const* argv, PeerOptions& options, std::string& error);
 const char* GetPeerUsage();
 

@@ -13,14 +13,18 @@
 #include "events/EventQueue.h"
 #include "events/GameEvent.h"
 #include "events/TurnEvents.h"
+#include "lobby/Leaderboards.h"
 #include "lobby/OnlineSystem.h"
+#include "lobby/RankingSubmission.h"
 #include "match/MatchController.h"
 #include "match/RematchRequest.h"
 #include "model/MatchSession.h"
 #include "model/Player.h"
 #include "model/Rules.h"
+#include "online/SkillRating.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
@@ -38,9 +42,19 @@ PeerMatch::~PeerMatch()
     m_world.reset();
 }
 
+void PeerMatch::SetDevelopment(uint32_t leaveAtTurn, int32_t forgedScore)
+{
+    m_leaveAtTurn = leaveAtTurn;
+    m_forgedScore = forgedScore;
+}
+
 bool PeerMatch::IsDone() const
 {
-    if (!m_ended)
+    if (m_leaving)
+    {
+        return true;
+    }
+    if (!m_ended || !m_rankingDone)
     {
         return false;
     }
@@ -88,6 +102,7 @@ void PeerMatch::OnMemberLeft(uint64_t member)
 
 void PeerMatch::Update(uint64_t pass, uint64_t relayed)
 {
+    UpdateRanking();
     MatchController* controller = m_game.GetMatchController();
     MatchSession* session = controller != nullptr ? controller->GetMatchSession() : nullptr;
     if (session == nullptr || controller->GetEventQueue() == nullptr)
@@ -120,17 +135,100 @@ void PeerMatch::Update(uint64_t pass, uint64_t relayed)
         {
             m_peakFrames = std::max(m_peakFrames, relayed - m_relayedAt[(pass + 1) % kWindow]);
         }
-        const uint32_t limit = m_maxTurns != 0 ? m_maxTurns : std::numeric_limits<uint32_t>::max();
+        uint32_t limit = m_maxTurns != 0 ? m_maxTurns : std::numeric_limits<uint32_t>::max();
+        if (m_leaveAtTurn != 0)
+        {
+            limit = std::min(limit, m_leaveAtTurn);
+        }
         // A match won routes out of itself once its victory has been shown: the transcript ends then
         // at the latest, while the session is still there.
         if (m_transcript->AfterUpdate(m_game, limit) ||
             (IsMatchOver(*session) &&
              (controller->GetEventQueue()->IsCurrentPlayerIdle() || m_game.GetState() != kGameStateInMatch)))
         {
+            if (m_leaveAtTurn != 0 && m_transcript->GetTurns() >= m_leaveAtTurn && !IsMatchOver(*session))
+            {
+                // Gone mid-match as a person who quits: no result, no end told.
+                m_transcript->Finish(",\"left\":1");
+                m_transcript.reset();
+                m_ended = true;
+                m_leaving = true;
+                return;
+            }
             EndTranscript();
+            if (IsMatchOver(*session) && controller->GetGameType() == 1)
+            {
+                SubmitRanking();
+            }
         }
     }
+    if (m_leaving)
+    {
+        return;
+    }
     PlayOwnTurn();
+}
+
+void PeerMatch::SubmitRanking()
+{
+    MatchSession& session = *m_game.GetMatchController()->GetMatchSession();
+    Vector<Player*> players;
+    for (uint32_t i = 0; i < session.GetNumPlayers(); ++i)
+    {
+        players.PushBack(session.GetPlayer(i));
+    }
+    m_rankingDone = false;
+    m_rankingStart = std::chrono::steady_clock::now();
+    m_ranking = std::make_unique<RankingSubmission>(m_online, players, nullptr);
+    // Every player's rating on the match's board as this peer computed it (user 0 for a computer
+    // seat), kept now: the session may go before the uploads are answered.
+    const uint32_t board = PlayerCountToBoard(static_cast<int32_t>(session.GetNumPlayers()));
+    m_ratingsText.clear();
+    for (uint32_t i = 0; i < session.GetNumPlayers(); ++i)
+    {
+        const Player& player = *session.GetPlayer(i);
+        const SkillRating rating = player.HasSkillRatings() ? player.GetSkillRatings().Get(board) : SkillRating();
+        const uint64_t user = player.IsLocalHuman() ? GetUserId() : player.IsRemoteHuman() ? player.GetNetworkId() : 0;
+        char text[160];
+        std::snprintf(text, sizeof text, "%s{\"user\":%" PRIu64 ",\"points\":%u,\"certainty\":%u,\"games\":%d}",
+                      i == 0 ? "" : ",", user, rating.GetPoints(), rating.GetCertainty(), rating.GetGames());
+        m_ratingsText += text;
+    }
+    if (m_forgedScore >= 0)
+    {
+        m_forged.reset(m_online.CreateScoreUpload(session.GetNumPlayers() - 1, m_forgedScore, 1));
+    }
+}
+
+// Told once the uploads are answered, with the rank the service answered the forged one and how long
+// the answers took on the real clock (the service answers once it has verified the match).
+void PeerMatch::UpdateRanking()
+{
+    if (m_ranking == nullptr || m_rankingDone)
+    {
+        return;
+    }
+    m_ranking->Update();
+    if (m_forged != nullptr && !m_forged->HasSucceeded() && !m_forged->HasFailed())
+    {
+        return;
+    }
+    if (!m_ranking->IsDone() && !m_ranking->HasFailed())
+    {
+        return;
+    }
+    m_rankingDone = true;
+    std::fprintf(m_out,
+                 "{\"event\":\"Ranking\",\"uploaded\":%d,\"score\":%d,\"ratings\":[%s],\"forged_rank\":%d,"
+                 "\"answered_ms\":%lld}\n",
+                 m_ranking->IsDone() ? 1 : 0, m_ranking->GetNewRating().GetEffectiveRating(), m_ratingsText.c_str(),
+                 m_forged != nullptr && !m_forged->HasFailed() ? m_forged->GetGlobalRank() : -1,
+                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::steady_clock::now() - m_rankingStart)
+                                            .count()));
+    std::fflush(m_out);
+    m_ranking.reset();
+    m_forged.reset();
 }
 
 void PeerMatch::EndTranscript()

@@ -3,17 +3,21 @@
 // computer of a chosen level whose commands go to the other peers as a person's would, every turn
 // told as a JSON line with a hash of the board, and the end agreed with the other people before
 // anyone leaves the room.
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <set>
+#include <string>
 
 class AiThreadJob;
 class EventTranscript;
 class AiWorldState;
 class Game;
 class MatchTranscript;
+class LeaderboardRequest;
 class OnlineSystem;
+class RankingSubmission;
 
 class PeerMatch
 {
@@ -25,6 +29,11 @@ public:
     PeerMatch(const PeerMatch&) = delete;
     PeerMatch& operator=(const PeerMatch&) = delete;
 
+    // Development switches: leave the room once the transcript has told leaveAtTurn turns (0: never),
+    // without a result; and after a ranked result, upload forgedScore to the match's board as well
+    // (negative: nothing more), as a forged client would.
+    void SetDevelopment(uint32_t leaveAtTurn, int32_t forgedScore);
+
     // After every pass of the game; pass counts the passes (each 1/30 s of the peer's clock),
     // relayed the packets this peer has handed to the service to relay so far.
     void Update(uint64_t pass, uint64_t relayed);
@@ -33,7 +42,8 @@ public:
     // A member left the room during or after the match. A person leaves only once every transcript
     // has ended, and its end message may be lost with its departure: the departure says the same.
     void OnMemberLeft(uint64_t member);
-    // This transcript has ended and every other person of the match said theirs had, or left.
+    // This transcript has ended and every other person of the match said theirs had, or left, and a
+    // ranked result has been uploaded (or failed); or the peer leaves at its turn.
     bool IsDone() const;
     // Nothing moves here until a peer sends: no match yet, a person elsewhere to play, or the
     // others' ends to hear.
@@ -42,6 +52,8 @@ public:
 private:
     void PlayOwnTurn();
     void EndTranscript();
+    void SubmitRanking();
+    void UpdateRanking();
 
     Game& m_game;
     OnlineSystem& m_online;
@@ -67,4 +79,13 @@ private:
     uint64_t m_relayedAt[kWindow] = {};
     uint64_t m_passesCounted = 0;
     uint64_t m_peakFrames = 0;
+    uint32_t m_leaveAtTurn = 0;
+    int32_t m_forgedScore = -1;
+    bool m_leaving = false;
+    // A ranked match's result as the post-game screens submit it, then the forged upload.
+    std::unique_ptr<RankingSubmission> m_ranking;
+    std::unique_ptr<LeaderboardRequest> m_forged;
+    bool m_rankingDone = true;
+    std::string m_ratingsText;
+    std::chrono::steady_clock::time_point m_rankingStart;
 };

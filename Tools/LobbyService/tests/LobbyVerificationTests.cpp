@@ -144,6 +144,21 @@ TEST(LobbyVerification, AnUploadSetsNothingAndIsAnsweredWithTheServicesValueOnce
     EXPECT_EQ(1u, room.rig.service->Count("upload.differs"));
 }
 
+// The loop waits on its sockets for up to a second when nothing comes: a worker that ended must wake
+// it, or every rated match would wait for the next packet or timer.
+TEST(LobbyVerification, AWorkerThatEndsWakesTheServiceAtOnce)
+{
+    VerifiedRoom room("echo '{\"event\":\"MatchEnd\",\"winner\":1,\"placings\":[1,0]}'", kGameBuild);
+    room.Play(false);
+    ASSERT_EQ(1u, room.rig.service->Count("verify.started"));
+    // Nobody sends from here on: only the worker's end and the store's answer can end a wait.
+    const auto start = std::chrono::steady_clock::now();
+    for (int wait = 0; wait < 4 && room.rig.service->Count("verify.rated") == 0; ++wait)
+        room.rig.service->Poll(60000);
+    EXPECT_EQ(1u, room.rig.service->Count("verify.rated"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "a wait ran to its end";
+}
+
 TEST(LobbyVerification, OnlyTheNewestMatchesFilesAreKept)
 {
     VerifiedRoom room("echo '{\"event\":\"MatchEnd\",\"winner\":1,\"placings\":[1,0]}'", kGameBuild, 1);

@@ -26,6 +26,7 @@ constexpr size_t kClientReadChunk = 16 * 1024;
 // What one pass reads at most, so that a flood cannot hold the main loop.
 constexpr size_t kMaxReadPerPass = 1024 * 1024;
 constexpr uint32_t kBuildVersion = 1;
+uint32_t g_claimedBuild = 0;
 
 // Downloads whose entries stay readable.
 constexpr size_t kKeptDownloads = 8;
@@ -36,6 +37,11 @@ bool IsCallback(int32_t id)
     return id == PlatformEventId::kUserStatsReceived || id == PlatformEventId::kUserStatsStored;
 }
 } // namespace
+
+void SetClaimedBuildVersion(uint32_t build)
+{
+    g_claimedBuild = build;
+}
 
 bool LoadUserIdentity(const std::string& folder, TicketKeys& keys, std::string& error)
 {
@@ -135,7 +141,7 @@ void NetworkPlatformServices::Connect()
         (bindLocal && (::inet_pton(AF_INET, m_localAddress.c_str(), &local.sin_addr) != 1 ||
                        ::bind(m_socket, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)) ||
         (::connect(m_socket, found->ai_addr, found->ai_addrlen) != 0 && errno != EINPROGRESS) ||
-        !m_channel.StartGame(m_serviceKey, m_identity, m_user, kBuildVersion))
+        !m_channel.StartGame(m_serviceKey, m_identity, m_user, g_claimedBuild != 0 ? g_claimedBuild : kBuildVersion))
     {
         ::freeaddrinfo(found);
         if (m_socket >= 0)

@@ -35,6 +35,10 @@
 // use. False, with nothing made, when the file is damaged or cannot be written; error then says why.
 bool LoadUserIdentity(const std::string& folder, TicketKeys& keys, std::string& error);
 
+// The game build told at log-in: this build's unless a development tool claims another (0: this
+// build's again), for the service's handling of mixed builds to be tried.
+void SetClaimedBuildVersion(uint32_t build);
+
 class NetworkPlatformServices : public PlatformServices
 {
 public:

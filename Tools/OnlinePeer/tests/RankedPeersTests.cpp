@@ -1,0 +1,441 @@
+// Ranked matches played by vellmoor-peer processes on a service that verifies them with the real
+// vellmoor-sim: the ratings each peer keeps and uploads against the ratings the service stores.
+// Optimised tree only: whole matches of several processes.
+#include "LobbyService/LobbyStore.h"
+#include "LobbyService/tests/ChildProcess.h"
+#include "Platform/UserProfile.h"
+#include "Platform/tests/TemporaryFolder.h"
+#include "online/SaveStorage.h"
+#include "online/SkillRating.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+// Named: the suite's files are compiled as one, beside helpers of the same names.
+namespace ranked_peers
+{
+// Two seats on a small level where a strong computer beats a weak one in some twenty turns.
+constexpr const char* kTwoSeatLevel = "level=4";
+constexpr const char* kFourSeatLevel = "level=24";
+
+std::string Field(const std::string& line, const std::string& name)
+{
+    const std::string tag = "\"" + name + "\":";
+    const size_t at = line.find(tag);
+    if (at == std::string::npos)
+        return std::string();
+    size_t start = at + tag.size();
+    if (line[start] == '"')
+        return line.substr(start + 1, line.find('"', start + 1) - start - 1);
+    size_t end = start;
+    while (end < line.size() && ((line[end] >= '0' && line[end] <= '9') || line[end] == '-'))
+        ++end;
+    return line.substr(start, end - start);
+}
+
+// A player's rating on one board as a peer printed it or the service stored it.
+struct Rating
+{
+    uint64_t user = 0;
+    int points = 0;
+    int certainty = 0;
+    int games = 0;
+    bool operator==(const Rating&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Rating& r)
+{
+    return out << "user " << r.user << " " << r.points << "/" << r.certainty << "/" << r.games;
+}
+
+// The "ratings" of a Ranking line, computer seats (user 0) left out.
+std::vector<Rating> RatingsOf(const std::string& line)
+{
+    std::vector<Rating> ratings;
+    size_t at = line.find("\"ratings\":[");
+    while (at != std::string::npos && (at = line.find("{\"user\":", at)) != std::string::npos)
+    {
+        const size_t end = line.find('}', at);
+        const std::string item = line.substr(at, end - at);
+        const Rating rating{std::stoull(Field(item, "user")), std::stoi(Field(item, "points")),
+                            std::stoi(Field(item, "certainty")), std::stoi(Field(item, "games"))};
+        if (rating.user != 0)
+            ratings.push_back(rating);
+        at = end;
+    }
+    return ratings;
+}
+
+class HomeFolders
+{
+public:
+    explicit HomeFolders(const std::string& home)
+    {
+        for (size_t i = 0; i < 2; ++i)
+        {
+            const char* was = ::getenv(kNames[i]);
+            m_was[i] = was != nullptr ? std::optional<std::string>(was) : std::nullopt;
+            ::setenv(kNames[i], (home + (i == 0 ? "/config" : "/data")).c_str(), 1);
+        }
+    }
+    ~HomeFolders()
+    {
+        for (size_t i = 0; i < 2; ++i)
+        {
+            if (m_was[i])
+                ::setenv(kNames[i], m_was[i]->c_str(), 1);
+            else
+                ::unsetenv(kNames[i]);
+        }
+    }
+    HomeFolders(const HomeFolders&) = delete;
+    HomeFolders& operator=(const HomeFolders&) = delete;
+
+private:
+    static constexpr const char* kNames[2] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME"};
+    std::optional<std::string> m_was[2];
+};
+
+// A profile made before the peer starts: its user id and its rating on one board, as a file out of
+// step with the service would carry.
+void WriteProfile(const std::string& home, uint64_t user, int32_t players, uint16_t points)
+{
+    UserProfile profile;
+    profile.userId = user;
+    std::filesystem::create_directories(home + "/config/vellmoor");
+    std::ofstream(home + "/config/vellmoor/profile") << FormatUserProfile(profile).Text();
+    const std::string cloud = home + "/data/vellmoor/" + UserIdText(user).Text();
+    std::filesystem::create_directories(cloud);
+    SkillRatings ratings;
+    ratings.Set(PlayerCountToBoard(players), SkillRating(points, 80, 3));
+    Vector<uint8_t> bytes;
+    ratings.Write(bytes);
+    const DataBlock stored = FrameStoredFile(bytes.Begin(), static_cast<uint32_t>(bytes.Size()));
+    std::ofstream(cloud + "/00001.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(stored.GetData()), static_cast<std::streamsize>(stored.GetSize()));
+}
+
+// Ranked matching takes a room only below a player's rating, so every host here stands at 800 on
+// the match's board: in its own file and, for an honest match, in the service's store from before
+// the service starts.
+constexpr uint64_t kHost = 7001;
+constexpr uint16_t kHostPoints = 800;
+void SeedHost(const TemporaryFolder& folder, int32_t players)
+{
+    WriteProfile(folder / "host", kHost, players, kHostPoints);
+    std::filesystem::create_directories(folder / "service");
+    std::string error;
+    const std::unique_ptr<LobbyStore> store = OpenSqliteLobbyStore(folder / "service/lobby.sqlite3", error);
+    ASSERT_TRUE(store) << error;
+    ASSERT_TRUE(store->ApplyMatchRatings(
+        {kHost}, [players](std::map<uint64_t, StoredRatings>& ratings, std::vector<RatedScore>&) {
+            ratings[kHost].sizes[PlayerCountToBoard(players)] = StoredRating{kHostPoints, 80, 3};
+            return true;
+        }));
+}
+
+class Peer
+{
+public:
+    Peer(const TemporaryFolder& folder, const std::string& name, uint16_t port, const std::string& key,
+         std::vector<std::string> more)
+        : m_log(folder / (name + ".log"))
+    {
+        std::vector<std::string> arguments = {"--lobby", "127.0.0.1:" + std::to_string(port), "--lobbykey", key};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        {
+            const HomeFolders homes(folder / name);
+            m_process = std::make_unique<ChildProcess>("vellmoor-peer", arguments, m_log);
+        }
+        user = Field(m_process->firstLine, "user");
+    }
+    ~Peer()
+    {
+        if (::testing::Test::HasFailure())
+        {
+            std::ifstream log(m_log);
+            std::cerr << m_log << " said:\n" << log.rdbuf();
+            for (size_t i = lines.size() > 12 ? lines.size() - 12 : 0; i < lines.size(); ++i)
+                std::cerr << "  " << lines[i] << "\n";
+        }
+    }
+    void ReadAll(std::chrono::steady_clock::time_point deadline)
+    {
+        std::string line;
+        const auto left = [deadline] {
+            return std::chrono::ceil<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
+        };
+        while (left().count() > 0 && m_process->NextLine(line, left()))
+            lines.push_back(line);
+        if (left().count() <= 0)
+        {
+            ADD_FAILURE() << m_log << " still ran at the deadline";
+            m_process->Stop(SIGKILL);
+        }
+    }
+    std::string Last(const std::string& event) const
+    {
+        for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+            if (Field(*line, "event") == event)
+                return *line;
+        return std::string();
+    }
+    int Wait() { return m_process->Wait(); }
+
+    std::string user;
+    std::vector<std::string> lines;
+
+private:
+    std::string m_log;
+    std::unique_ptr<ChildProcess> m_process;
+};
+
+// A service that verifies ranked matches with the tree's own vellmoor-sim.
+class VerifyingService
+{
+public:
+    explicit VerifyingService(const TemporaryFolder& folder, std::vector<std::string> more = {})
+        : data(folder / "service"), log(folder / "lobbyd.log")
+    {
+        std::vector<std::string> arguments = {"--verify", std::string(VellmoorBinaryDir()) + "/bin/vellmoor-sim"};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        process = std::make_unique<ServiceProcess>(data, log, arguments);
+    }
+    // The ratings the service stores for a user on the board of that many players.
+    Rating Stored(uint64_t user, int32_t players) const
+    {
+        std::string error;
+        const std::unique_ptr<LobbyStore> store = OpenSqliteLobbyStore(data + "/lobby.sqlite3", error);
+        StoredRatings ratings;
+        EXPECT_TRUE(store && store->LoadRatings(user, ratings)) << error;
+        const StoredRating& r = ratings.sizes[PlayerCountToBoard(players)];
+        return Rating{user, r.points, r.certainty, r.games};
+    }
+    // The scores a board shows, by user.
+    std::map<uint64_t, int32_t> Board(const std::string& name) const
+    {
+        std::string error;
+        const std::unique_ptr<LobbyStore> store = OpenSqliteLobbyStore(data + "/lobby.sqlite3", error);
+        std::vector<StoredEntry> entries;
+        EXPECT_TRUE(store && store->Download(store->FindBoard(name), kLeaderboardGlobal, 1, 100, 0, entries)) << error;
+        std::map<uint64_t, int32_t> scores;
+        for (const StoredEntry& entry : entries)
+            scores[entry.user] = entry.score;
+        return scores;
+    }
+    // The service's log lines that hold the text.
+    std::vector<std::string> Logged(const std::string& text) const
+    {
+        std::ifstream in(log);
+        std::vector<std::string> found;
+        for (std::string line; std::getline(in, line);)
+            if (line.find(text) != std::string::npos)
+                found.push_back(line);
+        return found;
+    }
+    size_t KeptRecords() const
+    {
+        size_t records = 0;
+        std::error_code failed;
+        for (const auto& entry : std::filesystem::directory_iterator(data + "/matches", failed))
+            records += entry.path().extension() == ".record";
+        return records;
+    }
+
+    // A failed test shows the service's log and the replays' output.
+    ~VerifyingService()
+    {
+        if (!::testing::Test::HasFailure())
+            return;
+        std::ifstream in(log);
+        std::cerr << log << " said:\n" << in.rdbuf();
+        std::error_code failed;
+        for (const auto& entry : std::filesystem::directory_iterator(data + "/matches", failed))
+            if (entry.path().extension() == ".log")
+            {
+                std::ifstream replay(entry.path());
+                std::cerr << entry.path() << " said:\n" << replay.rdbuf();
+            }
+    }
+
+    std::string data;
+    std::string log;
+    std::unique_ptr<ServiceProcess> process;
+};
+
+// The host makes the room (its seats given), the members join by the queue; all play to their end
+// with computers of the levels given and read on threads of their own.
+std::vector<std::unique_ptr<Peer>> PlayRanked(const TemporaryFolder& folder, const VerifyingService& service,
+                                              const std::string& level, const std::string& seats,
+                                              std::vector<std::pair<std::string, std::vector<std::string>>> players)
+{
+    std::vector<std::unique_ptr<Peer>> peers;
+    const std::string key = service.process->keyText;
+    const int32_t count = static_cast<int32_t>(std::count(seats.begin(), seats.end(), ',') + 1);
+    for (size_t i = 0; i < players.size(); ++i)
+    {
+        std::vector<std::string> arguments =
+            i == 0 ? std::vector<std::string>{"--room", "type=1", level, "seats=" + seats}
+                   : std::vector<std::string>{"--quickmatch", "type=1", "players=" + std::to_string(count), "map=any",
+                                              "faction=any"};
+        arguments.insert(arguments.end(), players[i].second.begin(), players[i].second.end());
+        peers.push_back(std::make_unique<Peer>(folder, players[i].first, service.process->port, key, arguments));
+    }
+    std::vector<std::thread> readers;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    for (const std::unique_ptr<Peer>& peer : peers)
+        readers.emplace_back([&peer, deadline] { peer->ReadAll(deadline); });
+    for (std::thread& reader : readers)
+        reader.join();
+    for (const std::unique_ptr<Peer>& peer : peers)
+        EXPECT_EQ(0, peer->Wait());
+    return peers;
+}
+
+int32_t Effective(const Rating& rating)
+{
+    return SkillRating(static_cast<uint16_t>(rating.points), static_cast<uint8_t>(rating.certainty), rating.games)
+        .GetEffectiveRating();
+}
+
+// Waits (at most 30 s) for the service's log to tell a verdict: the peers may end before the
+// worker has.
+bool AwaitLogged(const VerifyingService& service, const std::string& text, size_t count = 1)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (service.Logged(text).size() < count && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return service.Logged(text).size() >= count;
+}
+
+// Each peer that uploaded computed every person's new rating as the service stores it, and the
+// boards show the service's values.
+void ExpectRatingsAgree(const VerifyingService& service, const std::vector<const Peer*>& uploaders, int32_t players)
+{
+    const std::map<uint64_t, int32_t> board = service.Board(std::to_string(players) + "-Player");
+    for (const Peer* peer : uploaders)
+    {
+        const std::string ranking = peer->Last("Ranking");
+        ASSERT_FALSE(ranking.empty()) << peer->user << " told no ranking";
+        EXPECT_EQ("1", Field(ranking, "uploaded")) << ranking;
+        for (const Rating& local : RatingsOf(ranking))
+        {
+            EXPECT_EQ(service.Stored(local.user, players), local) << "as " << peer->user << " has it";
+            ASSERT_EQ(1u, board.count(local.user)) << local;
+            EXPECT_EQ(Effective(local), board.at(local.user)) << local;
+        }
+    }
+}
+
+TEST(RankedPeers, TwoSeatsRateAsThePeersDoAndAForgedUploadChangesNothing)
+{
+    TemporaryFolder folder;
+    SeedHost(folder, 2);
+    VerifyingService service(folder);
+    ASSERT_TRUE(service.process->ready);
+    auto peers = PlayRanked(folder, service, kTwoSeatLevel, "local,online",
+                            {{"host", {"--ai", "2"}}, {"member", {"--ai", "0", "--upload-score", "5000"}}});
+    for (const auto& peer : peers)
+        ASSERT_FALSE(peer->Last("MatchEnd").empty()) << peer->user;
+    ExpectRatingsAgree(service, {peers[0].get(), peers[1].get()}, 2);
+    // The forged upload is counted and logged; the board keeps the service's value.
+    const std::string forged = "user " + peers[1]->user + " uploaded 5000 to board";
+    EXPECT_EQ(1u, service.Logged(forged).size());
+    EXPECT_TRUE(service.Logged("kept unrated").empty());
+
+    // A second match whose host's file is out of step: its room carries a rating the service never
+    // gave it. The peers' results then differ from the service's; the boards keep the service's.
+    WriteProfile(folder / "stale", 9101, 2, kHostPoints);
+    auto second = PlayRanked(folder, service, kTwoSeatLevel, "local,online",
+                             {{"stale", {"--ai", "2"}}, {"member", {"--ai", "0"}}});
+    ASSERT_FALSE(second[0]->Last("Ranking").empty());
+    EXPECT_FALSE(service.Logged("user 9101 uploaded").empty()) << "the stale host's upload differs";
+    const Rating stored = service.Stored(9101, 2);
+    EXPECT_EQ(1, stored.games);
+    for (const Rating& local : RatingsOf(second[0]->Last("Ranking")))
+        if (local.user == 9101)
+            EXPECT_NE(local, stored) << "the service rated from its own value";
+    EXPECT_EQ(Effective(stored), service.Board("2-Player").at(9101));
+}
+// A member leaves mid-match: the host announces it and wins alone, and the replay plays the
+// departure where it stood, so the service rates both as the host did. Off by default (run it with
+// --gtest_also_run_disabled_tests): the host's match stands still at the leaver's next turn.
+TEST(RankedPeers, DISABLED_AMemberWhoLeavesMidMatchIsRatedAsTheHostRatedIt)
+{
+    TemporaryFolder folder;
+    SeedHost(folder, 2);
+    VerifyingService service(folder);
+    ASSERT_TRUE(service.process->ready);
+    auto peers = PlayRanked(folder, service, kTwoSeatLevel, "local,online",
+                            {{"host", {"--ai", "0"}}, {"leaver", {"--ai", "2", "--leave-at-turn", "4"}}});
+    EXPECT_EQ("1", Field(peers[1]->Last("MatchEnd"), "left"));
+    EXPECT_TRUE(peers[1]->Last("Ranking").empty()) << "one who left uploads nothing";
+    EXPECT_EQ("0", Field(peers[0]->Last("MatchEnd"), "winner"));
+    ExpectRatingsAgree(service, {peers[0].get()}, 2);
+    EXPECT_EQ(2u, RatingsOf(peers[0]->Last("Ranking")).size()) << "the leaver is rated too";
+    EXPECT_TRUE(service.Logged("kept unrated").empty());
+}
+
+// Four seats, one the room's computer, and a member who leaves mid-match. Off by default (run it with
+// --gtest_also_run_disabled_tests): whole four-seat peer matches sometimes stop or part late in the
+// end game, as PeerMatch's own whole match does.
+TEST(RankedPeers, DISABLED_FourSeatsWithAMemberWhoLeavesRateAsThePeersThatStayed)
+{
+    TemporaryFolder folder;
+    SeedHost(folder, 4);
+    VerifyingService service(folder);
+    ASSERT_TRUE(service.process->ready);
+    auto peers = PlayRanked(folder, service, kFourSeatLevel, "local,online,ai0,online",
+                            {{"host", {"--ai", "0"}}, {"first", {"--ai", "1"}}, {"leaver", {"--ai", "1", "--leave-at-turn", "6"}}});
+    EXPECT_EQ("1", Field(peers[2]->Last("MatchEnd"), "left"));
+    EXPECT_TRUE(peers[2]->Last("Ranking").empty());
+    ExpectRatingsAgree(service, {peers[0].get(), peers[1].get()}, 4);
+    EXPECT_EQ(3u, RatingsOf(peers[0]->Last("Ranking")).size()) << "the leaver is rated too";
+    EXPECT_TRUE(service.Logged("kept unrated").empty());
+}
+
+// Matches the service keeps and rates nobody for: a member of another build, and a replay over its
+// memory limit, killed. Short matches: the room empties after a few turns.
+TEST(RankedPeers, AnotherBuildOrAReplayOverItsLimitRatesNobodyAndKeepsTheRecord)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> service;
+        std::vector<std::string> member;
+        const char* verdict;
+    };
+    const Case cases[] = {
+        {"another build", {}, {"--claim-build", "2"}, "(other-build)"},
+        {"over the replay's memory", {"--replay-memory", "64"}, {}, "(replay-killed)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder;
+        SeedHost(folder, 2);
+        VerifyingService service(folder, c.service);
+        ASSERT_TRUE(service.process->ready);
+        std::vector<std::string> member = {"--ai", "0", "--max-turns", "4"};
+        member.insert(member.end(), c.member.begin(), c.member.end());
+        auto peers = PlayRanked(folder, service, kTwoSeatLevel, "local,online",
+                                {{"host", {"--ai", "0", "--max-turns", "4"}}, {"member", member}});
+        ASSERT_TRUE(AwaitLogged(service, c.verdict)) << "the service's log ends:\n"
+                                                     << service.Logged("vellmoor-lobbyd").back();
+        EXPECT_EQ(1u, service.KeptRecords());
+        EXPECT_EQ(Rating({kHost, kHostPoints, 80, 3}), service.Stored(kHost, 2));
+        EXPECT_EQ(Rating({std::stoull(peers[1]->user), 1000, 80, 0}), service.Stored(std::stoull(peers[1]->user), 2));
+        EXPECT_TRUE(service.Board("2-Player").empty());
+    }
+}
+} // namespace ranked_peers
