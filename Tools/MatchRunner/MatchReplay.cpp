@@ -8,6 +8,7 @@
 #include "Core/ByteReader.h"
 #include "Core/PausableTimer.h"
 #include "app/Game.h"
+#include "app/MatchTranscript.h"
 #include "events/EventPacket.h"
 #include "events/EventQueue.h"
 #include "lobby/OnlineSystem.h"
@@ -111,7 +112,7 @@ public:
                 break;
             }
             const bool idle = m_controller.GetEventQueue()->IsCurrentPlayerIdle();
-            if (IsMatchOver(m_session))
+            if (IsMatchDecided(m_session))
             {
                 if (idle)
                 {
