@@ -169,6 +169,19 @@ TEST(SimReplay, ATwoSeatMatchAMemberLeavesEndsAtItsNextTurnInThePeerAndTheReplay
     EXPECT_EQ(0, run.code) << run.err;
     EXPECT_EQ(Lines(told, "MatchTranscript"), Lines(run.out, "MatchTranscript"));
     EXPECT_EQ(Result(end), Result(Lines(run.out, "MatchEnd")));
+
+    // The service sees none of the host's commands after the departure: nobody is left to be sent
+    // them. The replay still reaches the host's result.
+    ReplayRecord seen = recorded.record;
+    const auto departure = std::find_if(seen.entries.begin(), seen.entries.end(),
+                                        [](const RecordedEntry& entry) { return entry.kind == RecordedKind::Departure; });
+    ASSERT_NE(seen.entries.end(), departure);
+    seen.entries.erase(departure + 1, seen.entries.end());
+    const ReplayRun unseen = ReplayRecorded(seen);
+    EXPECT_EQ(0, unseen.code) << unseen.err;
+    const std::vector<std::string> unseenEnd = Lines(unseen.out, "MatchEnd");
+    ASSERT_EQ(1u, unseenEnd.size()) << unseen.out;
+    EXPECT_NE(std::string::npos, unseenEnd[0].find("\"winner\":0,\"placings\":[0,1]")) << unseenEnd[0];
 }
 
 TEST(SimReplay, AnAlteredCommandDepartsFromTheRecord)
