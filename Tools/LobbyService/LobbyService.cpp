@@ -446,6 +446,7 @@ void LobbyService::Close(Connection& connection, const char* counter)
             m_online.erase(online);
             m_spent[user] = buckets;
             const uint64_t lobby = m_lobbies.LobbyOf(user);
+            NoteDeparture(lobby, user);
             m_lobbies.Disconnect(user);
             Publish(lobby);
         }
@@ -895,6 +896,7 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
         const uint64_t lobby = m_lobbies.LobbyOf(user);
         if (lobby != 0)
         {
+            NoteDeparture(lobby, user);
             m_lobbies.Leave(user, lobby);
             Publish(lobby);
         }
@@ -948,6 +950,7 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
             Bump("refused.leave");
             return true;
         }
+        NoteDeparture(lobby, user);
         m_lobbies.Leave(user, lobby);
         Publish(lobby);
         return true;
@@ -1181,6 +1184,19 @@ void LobbyService::EnableVerification(const VerifierSettings& settings, uint64_t
         if (Connection* connection = Find(serial))
             m_recorder->NoteBuild(user, connection->channel.PeerBuild());
     }
+}
+
+void LobbyService::NoteDeparture(uint64_t lobby, uint64_t user)
+{
+    if (!m_recorder || lobby == 0 || m_recorder->Find(lobby) == nullptr)
+        return;
+    const uint64_t owner = m_lobbies.GetOwner(lobby);
+    for (const uint64_t member : m_lobbies.GetMembers(lobby))
+    {
+        if (member != user && member != owner)
+            return;
+    }
+    m_recorder->NoteDeparture(lobby, user);
 }
 
 void LobbyService::StartVerification(uint64_t lobby)

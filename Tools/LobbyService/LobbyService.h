@@ -144,6 +144,9 @@ private:
     Connection* Find(uint64_t serial);
     // The lobby's recording goes to verification: its match ended, or its room emptied.
     void StartVerification(uint64_t lobby);
+    // Before a member leaves lobby: the recorder keeps the departure when the host has nobody left
+    // to tell it to.
+    void NoteDeparture(uint64_t lobby, uint64_t user);
     void CheckVerifications();
     // The match's files are kept; past the setting the oldest go.
     void KeepMatchFiles(const MatchVerification& verification);

@@ -139,6 +139,16 @@ void MatchRecorder::Observe(uint64_t lobby, uint64_t host, uint64_t sender, cons
     Keep(*recording, MatchRecording::Entry{author, sequenced->GetSequence(), payload, 0});
 }
 
+void MatchRecorder::NoteDeparture(uint64_t lobby, uint64_t member)
+{
+    const auto found = m_recordings.find(lobby);
+    MatchRecording* recording = found != m_recordings.end() ? found->second.get() : nullptr;
+    if (recording == nullptr || recording->ended || recording->overLimit || member == recording->host)
+        return;
+    if (recording->departures.insert(member).second)
+        Keep(*recording, MatchRecording::Entry{recording->host, 0, {}, member});
+}
+
 void MatchRecorder::Keep(MatchRecording& recording, MatchRecording::Entry entry)
 {
     if (recording.overLimit)

@@ -62,6 +62,9 @@ public:
     void Observe(uint64_t lobby, uint64_t host, uint64_t sender, const uint8_t* data, size_t size);
     // The lobby's recording, null when it plays no ranked match.
     const MatchRecording* Find(uint64_t lobby) const;
+    // A member left the room of a recorded match while no other member stays to hear the host's
+    // notice, so none will pass here: the departure stands where the member left, once.
+    void NoteDeparture(uint64_t lobby, uint64_t member);
     // Hands the recording over (the match ended, or the room emptied); null when none.
     std::unique_ptr<MatchRecording> Take(uint64_t lobby);
     size_t GetRecordingCount() const { return m_recordings.size(); }

@@ -98,14 +98,30 @@ bool SeatsOfReplayedMatch(const std::vector<uint8_t>& startData, const std::vect
     uint64_t seed = 0;
     if (!ReadMatchStartData(reader, setup, turnOrder, seed) || turnOrder.Size() != placings.size())
         return false;
-    for (uint32_t i = 0; i < turnOrder.Size(); ++i)
+    // The replay tells placings by player, and the match puts the n-th seated slot at player
+    // turnOrder[n], as every peer builds it.
+    seats.assign(placings.size(), RatedSeat{});
+    std::vector<bool> filled(placings.size(), false);
+    uint32_t seated = 0;
+    for (uint32_t slot = 0; slot < GameSetup::kNumSlots; ++slot)
     {
-        const int32_t slot = turnOrder[i];
-        if (slot < 0 || slot >= static_cast<int32_t>(GameSetup::kNumSlots))
+        const GameSetupPlayer* player = setup.GetSlot(slot).GetPlayer();
+        if (player == nullptr)
+            continue;
+        if (seated >= turnOrder.Size())
             return false;
-        const GameSetupPlayer* player = setup.GetSlot(static_cast<uint32_t>(slot)).GetPlayer();
+        const int32_t index = turnOrder[seated++];
+        if (index < 0 || static_cast<size_t>(index) >= placings.size() || filled[static_cast<size_t>(index)])
+            return false;
+        filled[static_cast<size_t>(index)] = true;
+        const int32_t placing = placings[static_cast<size_t>(index)];
         // A placing is set at elimination only: 0 is the winner or one still standing.
-        seats.push_back(RatedSeat{player != nullptr ? player->GetSteamId() : 0, placings[i] != 0, placings[i]});
+        seats[static_cast<size_t>(index)] = RatedSeat{player->GetSteamId(), placing != 0, placing};
+    }
+    if (seated != placings.size())
+    {
+        seats.clear();
+        return false;
     }
     return true;
 }

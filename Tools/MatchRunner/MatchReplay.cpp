@@ -8,8 +8,10 @@
 #include "Core/ByteReader.h"
 #include "Core/PausableTimer.h"
 #include "app/Game.h"
+#include "app/MatchTranscript.h"
 #include "events/EventPacket.h"
 #include "events/EventQueue.h"
+#include "events/TurnEvents.h"
 #include "lobby/OnlineSystem.h"
 #include "lobby/RoomSeats.h"
 #include "model/MatchSession.h"
@@ -81,6 +83,31 @@ bool PersonInPlay(const MatchSession& session)
     return false;
 }
 
+// Whether the host is the only one still in besides players who left and are not out yet. The
+// host's commands from then on reached nobody and are in no record; they cannot change the result:
+// each one who left goes out at its next turn, and the host wins.
+bool OnlyHostAgainstLeavers(const MatchSession& session, uint64_t host)
+{
+    bool leaverIn = false;
+    for (uint32_t i = 0; i < session.GetNumPlayers(); ++i)
+    {
+        const Player& player = *session.GetPlayer(i);
+        if (player.IsEliminated() || player.IsKilled())
+        {
+            continue;
+        }
+        if (player.IsRemoteHuman() && player.HasLeft())
+        {
+            leaverIn = true;
+        }
+        else if (!player.IsRemoteHuman() || player.GetNetworkId() != host)
+        {
+            return false;
+        }
+    }
+    return leaverIn;
+}
+
 class Replay
 {
 public:
@@ -111,7 +138,7 @@ public:
                 break;
             }
             const bool idle = m_controller.GetEventQueue()->IsCurrentPlayerIdle();
-            if (IsMatchOver(m_session))
+            if (IsMatchDecided(m_session))
             {
                 if (idle)
                 {
@@ -130,6 +157,14 @@ public:
                     code = step;
                     break;
                 }
+            }
+            else if (m_next == m_record.entries.size() && WaitsOnPerson(m_controller, m_session) &&
+                     m_record.host < m_record.members.size() &&
+                     OnlyHostAgainstLeavers(m_session, m_record.members[m_record.host].userId))
+            {
+                // Its turns pass as told nobody, until the leavers' turns put them out.
+                EndCurrentTurn(m_controller, false);
+                played = true;
             }
             else if (m_next == m_record.entries.size() &&
                      (WaitsOnPerson(m_controller, m_session) || !PersonInPlay(m_session)))

@@ -149,10 +149,10 @@ void PeerMatch::Update(uint64_t pass, uint64_t relayed)
         // A match won routes out of itself once its victory has been shown: the transcript ends then
         // at the latest, while the session is still there.
         if (m_transcript->AfterUpdate(m_game, limit) ||
-            (IsMatchOver(*session) &&
+            (IsMatchDecided(*session) &&
              (controller->GetEventQueue()->IsCurrentPlayerIdle() || m_game.GetState() != kGameStateInMatch)))
         {
-            if (m_leaveAtTurn != 0 && m_transcript->GetTurns() >= m_leaveAtTurn && !IsMatchOver(*session))
+            if (m_leaveAtTurn != 0 && m_transcript->GetTurns() >= m_leaveAtTurn && !IsMatchDecided(*session))
             {
                 // Gone mid-match as a person who quits: no result, no end told.
                 m_transcript->Finish(",\"left\":1");
@@ -162,7 +162,7 @@ void PeerMatch::Update(uint64_t pass, uint64_t relayed)
                 return;
             }
             EndTranscript();
-            m_rankingDue = IsMatchOver(*session) && controller->GetGameType() == 1;
+            m_rankingDue = IsMatchDecided(*session) && controller->GetGameType() == 1;
         }
     }
     // A match is over once one player is left in play, but the others' eliminations (and their
@@ -289,7 +289,7 @@ void PeerMatch::PlayOwnTurn()
     EventQueue& queue = *controller.GetEventQueue();
     const uint32_t current = session.GetCurrentPlayer();
     const Player* player = session.GetPlayer(current);
-    if (!controller.IsPlaying() || IsMatchOver(session) || session.IsEndPending() || player == nullptr ||
+    if (!controller.IsPlaying() || IsMatchDecided(session) || session.IsEndPending() || player == nullptr ||
         !player->IsLocalHuman() || player->IsKilled() || player->IsEliminated())
     {
         return;

@@ -15,6 +15,11 @@
 
 #include <string>
 
+bool IsMatchDecided(const MatchSession& session)
+{
+    return IsMatchOver(session) || HasFewerThanTwoPlayersLeft(session);
+}
+
 GameSetup* CreateComputerMatchSetup(int32_t level, const std::vector<int32_t>& seatLevels,
                                     Vector<int32_t>& order)
 {
@@ -163,7 +168,7 @@ bool MatchTranscript::AfterUpdate(AiHost& host, uint32_t maxTurns)
 
 void MatchTranscript::Finish()
 {
-    const bool over = IsMatchOver(m_session);
+    const bool over = IsMatchDecided(m_session);
     if (m_player >= 0 && m_plays && over)
     {
         WriteTurn(BoardHash(m_session));

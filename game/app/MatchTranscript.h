@@ -17,6 +17,10 @@ class GameSetup;
 class MatchController;
 class MatchSession;
 
+// The match has its result: fewer than two players in play, or every player but one eliminated. A
+// person who left is eliminated but keeps its land, so the board alone never ends that match.
+bool IsMatchDecided(const MatchSession& session);
+
 // A new setup (the caller's) of seats on a level with no time limit: seat n holds character n + 1
 // at computer level seatLevels[n] (a person at this machine where it is negative), ready; order
 // gets the seats in turn.

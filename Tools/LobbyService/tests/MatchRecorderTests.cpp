@@ -135,6 +135,29 @@ TEST(MatchRecorder, KeepsEachSendersStreamOnceWithTheHostsDeparturesInPlace)
     EXPECT_EQ(0u, room.recorder.GetUnreadCount());
 }
 
+
+// A departure the host tells nobody (no member stays to hear it) stands where the member left, once,
+// and a later notice of the host does not repeat it. The host's own leaving is no departure.
+TEST(MatchRecorder, KeepsADepartureNoMemberHearsWhereTheMemberLeft)
+{
+    Room room;
+    room.recorder.NoteDeparture(kLobby, kMemberA);
+    EXPECT_EQ(nullptr, room.recorder.Find(kLobby)) << "no match is recorded yet";
+    room.Start();
+    room.Send(kMemberA, Command(1, kMemberA, {2}));
+    room.recorder.NoteDeparture(kLobby, kMemberA);
+    room.recorder.NoteDeparture(kLobby, kHost);
+    room.FromHost(MemberLeftMessage(kMemberA));
+    room.FromHost(Command(1, kHost, {1}));
+    const MatchRecording* recording = room.recorder.Find(kLobby);
+    ASSERT_NE(nullptr, recording);
+    ASSERT_EQ(3u, recording->entries.size());
+    EXPECT_EQ(kMemberA, recording->entries[0].sender);
+    EXPECT_EQ(kMemberA, recording->entries[1].departed);
+    EXPECT_EQ(kHost, recording->entries[1].sender);
+    EXPECT_EQ(kHost, recording->entries[2].sender);
+    EXPECT_EQ(0u, recording->entries[2].departed);
+}
 TEST(MatchRecorder, ACopyThatIsNotItsSendersOriginalMarksTheMatchTampered)
 {
     struct TamperCase

@@ -59,13 +59,18 @@ TEST(MatchVerifier, ReadsTheReplaysPlacingsInSessionOrder)
         EXPECT_FALSE(ReadReplayPlacings(output, placings)) << output;
 
     std::vector<RatedSeat> seats;
+    // Placings come by player; the n-th seated slot is player {2, 0, 3, 1}[n]: A plays first, then
+    // B, the host, the computer.
     ASSERT_TRUE(SeatsOfReplayedMatch(FourSeatStart(), {3, 0, 1, 2}, seats));
     ASSERT_EQ(4u, seats.size());
-    EXPECT_EQ(0u, seats[0].user) << "seat 2's computer plays first";
-    EXPECT_TRUE(seats[0].eliminated);
-    EXPECT_EQ(kHostUser, seats[1].user);
-    EXPECT_FALSE(seats[1].eliminated);
-    EXPECT_EQ(kUserA, seats[3].user);
+    const std::pair<uint64_t, int32_t> expected[] = {{kUserA, 3}, {kUserB, 0}, {kHostUser, 1}, {0, 2}};
+    for (size_t i = 0; i < seats.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(expected[i].first, seats[i].user);
+        EXPECT_EQ(expected[i].second, seats[i].placing);
+        EXPECT_EQ(expected[i].second != 0, seats[i].eliminated);
+    }
     EXPECT_FALSE(SeatsOfReplayedMatch(FourSeatStart(), {0, 1}, seats)) << "a count that is not the match's";
 }
 
@@ -82,7 +87,7 @@ struct VerdictCase
 TEST(MatchVerifier, OnlyAReplayThatEndsRatesTheMatchAndEverythingIsKept)
 {
     const VerdictCase cases[] = {
-        {"an honest match", "echo '{\"event\":\"MatchEnd\",\"winner\":1,\"placings\":[3,0,1,2]}'", false, kBuild,
+        {"an honest match", "echo '{\"event\":\"MatchEnd\",\"winner\":2,\"placings\":[2,1,0,3]}'", false, kBuild,
          Verdict::Rated},
         {"a replay that diverges", "echo diverged at turn 3; exit 2", false, kBuild, Verdict::ReplayFailed},
         {"a replay over its wall limit", "sleep 60 & wait", false, kBuild, Verdict::ReplayKilled},

@@ -41,7 +41,10 @@ inline Vector<uint8_t> StartData(int32_t gameType, std::initializer_list<uint64_
     {
         if (user == 0)
         {
-            setup.GetSlot(seat++).SetKind(kSlotComputerBeginner);
+            // Seated as a room seats its computers: with a player of no id.
+            SharedPtr<GameSetupSlot> computer = CreateOccupiedSlot(static_cast<int32_t>(seat), 1, WideString(u"C"), 26);
+            computer->SetKind(kSlotComputerBeginner);
+            setup.SetSlot(seat++, computer);
             continue;
         }
         SharedPtr<GameSetupSlot> slot = CreateOccupiedSlot(static_cast<int32_t>(seat), 1, WideString(u"P"), 26);

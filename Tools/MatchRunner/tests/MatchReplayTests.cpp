@@ -153,6 +153,37 @@ TEST(SimReplay, ARecordedMatchReplaysTheTurnsItsPeerToldWithTheDepartureWhereItW
     EXPECT_NE(std::string::npos, without.err.find("not its turn")) << without.err;
 }
 
+// Two seats on the two-player level; the member of seat 1 leaves in the first turn. At its next
+// turn it goes out as a deserter, still holding its land, and the host wins: the match ends there
+// for the host and for the replay alike.
+TEST(SimReplay, ATwoSeatMatchAMemberLeavesEndsAtItsNextTurnInThePeerAndTheReplay)
+{
+    const RecordedMatch recorded = RecordMatch({-1, -1}, {0, 1}, 1, 0, 0, 4);
+    ASSERT_EQ("", recorded.problem);
+    const std::string told = Joined(recorded.lines);
+    const std::vector<std::string> end = Lines(told, "MatchEnd");
+    ASSERT_EQ(1u, end.size()) << told;
+    EXPECT_NE(std::string::npos, end[0].find("\"winner\":0,\"placings\":[0,1]")) << end[0];
+
+    const ReplayRun run = ReplayRecorded(recorded.record);
+    EXPECT_EQ(0, run.code) << run.err;
+    EXPECT_EQ(Lines(told, "MatchTranscript"), Lines(run.out, "MatchTranscript"));
+    EXPECT_EQ(Result(end), Result(Lines(run.out, "MatchEnd")));
+
+    // The service sees none of the host's commands after the departure: nobody is left to be sent
+    // them. The replay still reaches the host's result.
+    ReplayRecord seen = recorded.record;
+    const auto departure = std::find_if(seen.entries.begin(), seen.entries.end(),
+                                        [](const RecordedEntry& entry) { return entry.kind == RecordedKind::Departure; });
+    ASSERT_NE(seen.entries.end(), departure);
+    seen.entries.erase(departure + 1, seen.entries.end());
+    const ReplayRun unseen = ReplayRecorded(seen);
+    EXPECT_EQ(0, unseen.code) << unseen.err;
+    const std::vector<std::string> unseenEnd = Lines(unseen.out, "MatchEnd");
+    ASSERT_EQ(1u, unseenEnd.size()) << unseen.out;
+    EXPECT_NE(std::string::npos, unseenEnd[0].find("\"winner\":0,\"placings\":[0,1]")) << unseenEnd[0];
+}
+
 TEST(SimReplay, AnAlteredCommandDepartsFromTheRecord)
 {
     const ReplayRecord& honest = FourSeatMatch().record;

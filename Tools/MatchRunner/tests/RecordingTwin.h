@@ -90,10 +90,10 @@ struct RecordedMatch
 // The record's members and match start of a match on the small board, and the setup it was made
 // from (the caller's).
 GameSetup* StartRecord(const std::vector<int32_t>& seats, const std::vector<int32_t>& turnOrder, int32_t leaver,
-                       ReplayRecord& record, Vector<int32_t>& order)
+                       ReplayRecord& record, Vector<int32_t>& order, int32_t level = kReplayLevel)
 {
     Vector<int32_t> unused;
-    GameSetup* setup = CreateComputerMatchSetup(kReplayLevel, seats, unused);
+    GameSetup* setup = CreateComputerMatchSetup(level, seats, unused);
     for (const int32_t index : turnOrder)
     {
         order.PushBack(index);
@@ -132,13 +132,13 @@ size_t TurnsTold(const char* buffer, size_t size)
 // elsewhere, as the host has it, whose member leaves once leaveAfter turns have been told and before
 // its own turn (it sends nothing); -1 for none.
 RecordedMatch RecordMatch(const std::vector<int32_t>& seats, const std::vector<int32_t>& turnOrder, int32_t leaver,
-                          size_t leaveAfter, uint32_t maxTurns)
+                          size_t leaveAfter, uint32_t maxTurns, int32_t level = kReplayLevel)
 {
     RecordedMatch recorded;
     ReplayRecord& record = recorded.record;
     HeadlessContent& content = Content();
     Vector<int32_t> order;
-    GameSetup* setup = StartRecord(seats, turnOrder, leaver, record, order);
+    GameSetup* setup = StartRecord(seats, turnOrder, leaver, record, order, level);
     const uint64_t seed = kReplaySeed;
 
     OnlineSystem online;

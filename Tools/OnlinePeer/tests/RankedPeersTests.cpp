@@ -370,10 +370,10 @@ TEST(RankedPeers, TwoSeatsRateAsThePeersDoAndAForgedUploadChangesNothing)
             EXPECT_NE(local, stored) << "the service rated from its own value";
     EXPECT_EQ(Effective(stored), service.Board("2-Player").at(9101));
 }
-// A member leaves mid-match: the host announces it and wins alone, and the replay plays the
-// departure where it stood, so the service rates both as the host did. Off by default (run it with
-// --gtest_also_run_disabled_tests): the host's match stands still at the leaver's next turn.
-TEST(RankedPeers, DISABLED_AMemberWhoLeavesMidMatchIsRatedAsTheHostRatedIt)
+// A member leaves mid-match: it goes out at its next turn and the host wins alone. Nobody is left to
+// hear the host's notice, so the service keeps the departure where the member left, and the replay
+// reaches the host's result though the host's last turn reached nobody.
+TEST(RankedPeers, AMemberWhoLeavesMidMatchIsRatedAsTheHostRatedIt)
 {
     TemporaryFolder folder;
     SeedHost(folder, 2);
@@ -389,9 +389,9 @@ TEST(RankedPeers, DISABLED_AMemberWhoLeavesMidMatchIsRatedAsTheHostRatedIt)
     EXPECT_TRUE(service.Logged("kept unrated").empty());
 }
 
-// Four seats, one the room's computer, and a member who leaves mid-match. Off by default (run it with
-// --gtest_also_run_disabled_tests): whole four-seat peer matches sometimes stop or part late in the
-// end game, as PeerMatch's own whole match does.
+// Four seats, one the room's computer, and a member who leaves mid-match: a turn order that is not
+// the seats' order, so each placing must be rated as the player it belongs to. Off by default (run
+// it with --gtest_also_run_disabled_tests): a whole four-seat match, about 40 s.
 TEST(RankedPeers, DISABLED_FourSeatsWithAMemberWhoLeavesRateAsThePeersThatStayed)
 {
     TemporaryFolder folder;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 
 namespace
@@ -460,6 +461,59 @@ TEST(TurnFlow, ARemotePlayerWhoLeavesDuringTheirTurnIsEliminatedAsDeserted)
     EXPECT_EQ(match.Session().GetCurrentPlayer(), 2u);
     EXPECT_EQ(match.At(6).GetOwner(), 1);
     EXPECT_FALSE(match.ui.IsPlayerPanelRemoved(1));
+}
+
+// A remote player ends its turn and leaves during another's: its next turn comes and it goes out as a
+// deserter there. With two seats that ends the match; with three the turn passes on.
+TEST(TurnFlow, ARemotePlayerWhoLeavesDuringAnotherPlayersTurnIsEliminatedAtTheirNextTurn)
+{
+    for (const uint32_t seats : {2u, 3u})
+    {
+        auto made = seats == 2 ? std::make_unique<FlowMatch>(std::initializer_list<PlayerType>{kPlayerLocalHuman,
+                                                                                                kPlayerRemoteHuman})
+                               : std::make_unique<FlowMatch>(std::initializer_list<PlayerType>{
+                                     kPlayerLocalHuman, kPlayerRemoteHuman, kPlayerLocalHuman});
+        FlowMatch& match = *made;
+        match.controller.frameSeconds = 0.5f;
+        match.Own(0, 0, 2);
+        match.Own(6, 1, 2);
+        if (seats == 3)
+        {
+            match.Own(11, 2, 2);
+        }
+        match.StartMatch();
+        match.RunFrames(20);
+        EndCurrentTurn(match.controller, true);
+        match.RunFrames(20);
+        ASSERT_EQ(match.Session().GetCurrentPlayer(), 1u);
+        match.Post(1, SharedPtr<GameEvent>(new EndTurnRequestEvent()), false);
+        match.RunFrames(20);
+        ASSERT_EQ(match.Session().GetCurrentPlayer(), seats == 3 ? 2u : 0u);
+        match.GetPlayer(1).SetLeft();
+        match.RunFrames(20);
+        if (seats == 3)
+        {
+            EndCurrentTurn(match.controller, true);
+            match.RunFrames(20);
+        }
+        EndCurrentTurn(match.controller, true);
+        match.RunFrames(40);
+        EXPECT_TRUE(match.GetPlayer(1).IsEliminated()) << seats << " seats";
+        EXPECT_EQ(match.GetPlayer(1).GetEliminationReason(), kEliminationDeserted) << seats << " seats";
+        EXPECT_EQ(match.GetPlayer(1).GetPlacing(), static_cast<int32_t>(seats) - 1) << seats << " seats";
+        // Its land stays: the board alone does not end the match, the victory does.
+        EXPECT_EQ(match.At(6).GetOwner(), 1);
+        EXPECT_FALSE(IsMatchOver(match.Session()));
+        if (seats == 2)
+        {
+            EXPECT_EQ(match.controller.GetState(), kMatchStateFinished);
+        }
+        else
+        {
+            EXPECT_EQ(match.controller.GetState(), kMatchStatePlaying);
+            EXPECT_EQ(match.Session().GetCurrentPlayer(), 2u);
+        }
+    }
 }
 
 std::string BoardState(FlowMatch& match)
