@@ -3,6 +3,7 @@
 // Optimised tree only: whole matches of several processes.
 #include "LobbyService/LobbyStore.h"
 #include "LobbyService/tests/ChildProcess.h"
+#include "OnlinePeer/tests/PeerTestSupport.h"
 #include "Platform/UserProfile.h"
 #include "Platform/tests/TemporaryFolder.h"
 #include "online/SaveStorage.h"
@@ -25,24 +26,12 @@
 // Named: the suite's files are compiled as one, beside helpers of the same names.
 namespace ranked_peers
 {
+using peer_tests::Field;
+using peer_tests::HomeFolders;
+
 // Two seats on a small level where a strong computer beats a weak one in some twenty turns.
 constexpr const char* kTwoSeatLevel = "level=4";
 constexpr const char* kFourSeatLevel = "level=24";
-
-std::string Field(const std::string& line, const std::string& name)
-{
-    const std::string tag = "\"" + name + "\":";
-    const size_t at = line.find(tag);
-    if (at == std::string::npos)
-        return std::string();
-    size_t start = at + tag.size();
-    if (line[start] == '"')
-        return line.substr(start + 1, line.find('"', start + 1) - start - 1);
-    size_t end = start;
-    while (end < line.size() && ((line[end] >= '0' && line[end] <= '9') || line[end] == '-'))
-        ++end;
-    return line.substr(start, end - start);
-}
 
 // A player's rating on one board as a peer printed it or the service stored it.
 struct Rating
@@ -75,36 +64,6 @@ std::vector<Rating> RatingsOf(const std::string& line)
     }
     return ratings;
 }
-
-class HomeFolders
-{
-public:
-    explicit HomeFolders(const std::string& home)
-    {
-        for (size_t i = 0; i < 2; ++i)
-        {
-            const char* was = ::getenv(kNames[i]);
-            m_was[i] = was != nullptr ? std::optional<std::string>(was) : std::nullopt;
-            ::setenv(kNames[i], (home + (i == 0 ? "/config" : "/data")).c_str(), 1);
-        }
-    }
-    ~HomeFolders()
-    {
-        for (size_t i = 0; i < 2; ++i)
-        {
-            if (m_was[i])
-                ::setenv(kNames[i], m_was[i]->c_str(), 1);
-            else
-                ::unsetenv(kNames[i]);
-        }
-    }
-    HomeFolders(const HomeFolders&) = delete;
-    HomeFolders& operator=(const HomeFolders&) = delete;
-
-private:
-    static constexpr const char* kNames[2] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME"};
-    std::optional<std::string> m_was[2];
-};
 
 // A profile made before the peer starts: its user id and its rating on one board, as a file out of
 // step with the service would carry.

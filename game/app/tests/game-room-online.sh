@@ -12,42 +12,10 @@
 set -uo pipefail
 game=$1
 service=$2
-if [ -z "${DISPLAY:-}" ]; then
-    if [ "${VELLMOOR_IMAGE_TESTS:-}" = required ]; then
-        echo "a display is required but DISPLAY is not set"
-        exit 1
-    fi
-    echo "no display: skipped"
-    exit 77
-fi
+source "$(dirname "$0")/online-processes.bash"
+require_display
+start_service
 
-work=$(mktemp -d)
-service_pid=
-game_pids=()
-cleanup() {
-    for pid in "${game_pids[@]}"; do kill "$pid" 2>/dev/null; done
-    for pid in "${game_pids[@]}"; do wait "$pid" 2>/dev/null; done
-    [ -n "$service_pid" ] && kill "$service_pid" 2>/dev/null && wait "$service_pid" 2>/dev/null
-    [ -n "${KEEP_WORK:-}" ] && echo "kept $work" || rm -rf "$work"
-}
-trap cleanup EXIT
-# The graphics driver's own allocations read as leaks at exit (see front-end-script.sh).
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-mkfifo "$work/ready"
-"$service" --listen 127.0.0.1:0 --data "$work/service" >"$work/ready" 2>"$work/service.log" &
-service_pid=$!
-read -r word address key <"$work/ready"
-if [ "$word" != ready ] || [ -z "$key" ]; then
-    echo "FAIL: the lobby service did not start"
-    cat "$work/service.log"
-    exit 1
-fi
-
-# Lines without their frame numbers, numbered here.
-numbered() { awk 'NF { print "frame " NR " " $0 }'; }
-click='button down left
-button up left'
 # Each machine ends the first turn that is its own, then waits on: the harness stops it.
 play="wait start within 60
 wait turn within 600
@@ -93,51 +61,13 @@ $click
 $play
 EOF
 
-# Each line of a machine's output with the time it came.
-stamped() { while IFS= read -r line; do printf '%s %s\n' "$EPOCHREALTIME" "$line"; done; }
-
-start_machine() {
-    local home=$work/$1
-    mkdir -m 700 -p "$home/run"
-    XDG_RUNTIME_DIR=$home/run XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data \
-        "$game" -Fullscreen=0 -ScreenWidth=320 -ScreenHeight=240 --input="$work/$1.script" \
-        --lobby="$address" --lobbykey="$key" > >(stamped >"$home/out.log") 2> >(stamped >"$home/err.log") &
-    game_pids+=($!)
-}
-start_machine host
-start_machine member
-
-# Until a condition holds, while both games run, for at most $1 seconds.
-await() {
-    local bound=$1
-    shift
-    local deadline=$((SECONDS + bound))
-    until "$@"; do
-        for pid in "${game_pids[@]}"; do
-            if ! kill -0 "$pid" 2>/dev/null; then
-                return 1
-            fi
-        done
-        [ "$SECONDS" -ge "$deadline" ] && return 1
-        sleep 0.2
-    done
-}
-report() {
-    # The service's counters (a closed handshake is a game that never logged on).
-    kill "$service_pid" 2>/dev/null && wait "$service_pid" 2>/dev/null
-    service_pid=
-    tail -1 "$work/service.log"
-    for machine in host member; do
-        echo "--- $machine"
-        grep -v " ALSA\| AL lib" "$work/$machine/err.log" | tail -15
-        tail -5 "$work/$machine/out.log"
-    done
-}
+start_game host
+start_game member
 
 room_line() { grep -m1 '^[0-9.]* +connect_lobby ' "$work/host/err.log" >"$work/invite" 2>/dev/null; }
 if ! await 900 room_line; then
     echo "FAIL: the host's room did not go online"
-    report
+    report host member
     exit 1
 fi
 read -r _ _ room <"$work/invite"
@@ -149,7 +79,7 @@ status=$?
 if [ "$status" -ne 0 ]; then
     echo "FAIL: the second start ended with status $status"
     cat "$home/second.log"
-    report
+    report host member
     exit 1
 fi
 
@@ -160,7 +90,7 @@ two_turns() {
 }
 if ! await 900 two_turns; then
     echo "FAIL: the machines did not play two turns"
-    report
+    report host member
     exit 1
 fi
 

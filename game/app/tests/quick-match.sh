@@ -11,37 +11,9 @@
 set -uo pipefail
 game=$1
 service=$2
-if [ -z "${DISPLAY:-}" ]; then
-    if [ "${VELLMOOR_IMAGE_TESTS:-}" = required ]; then
-        echo "a display is required but DISPLAY is not set"
-        exit 1
-    fi
-    echo "no display: skipped"
-    exit 77
-fi
-
-work=$(mktemp -d)
-service_pid=
-game_pids=()
-cleanup() {
-    for pid in "${game_pids[@]}"; do kill "$pid" 2>/dev/null; done
-    [ -n "$service_pid" ] && kill "$service_pid" 2>/dev/null && wait "$service_pid" 2>/dev/null
-    [ -n "${KEEP_WORK:-}" ] && echo "kept $work" || rm -rf "$work"
-}
-trap cleanup EXIT
-# The graphics driver's own allocations read as leaks at exit (see front-end-script.sh).
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-# The service on a port the system picks; its first line names the port and its key.
-mkfifo "$work/ready"
-"$service" --listen 127.0.0.1:0 --data "$work/service" >"$work/ready" 2>"$work/service.log" &
-service_pid=$!
-read -r word address key <"$work/ready"
-if [ "$word" != ready ] || [ -z "$key" ]; then
-    echo "FAIL: the lobby service did not start"
-    cat "$work/service.log"
-    exit 1
-fi
+source "$(dirname "$0")/online-processes.bash"
+require_display
+start_service
 
 cat >"$work/script" <<'EOF'
 frame 1 wait screen 0 within 600
