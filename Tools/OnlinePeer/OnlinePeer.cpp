@@ -16,6 +16,7 @@
 #include "lobby/OnlineQueue.h"
 #include "lobby/OnlineSystem.h"
 #include "lobby/QueueOptions.h"
+#include "net/HostRoomEndpoint.h"
 #include "online/OnlineEventHub.h"
 
 #include <atomic>
@@ -57,6 +58,8 @@ const char kPeerUsage[] =
     "  --leave-at-turn N        with --ai, leave the room mid-match once N turns have been told\n"
     "  --upload-score N         with --ai, upload N to the match's board after the result too\n"
     "  --claim-build N          tell build N at log-in instead of this build's\n"
+    "  --alter-relay N          with --ai, as the room's host, relay the N-th member command\n"
+    "                           with a byte added to it\n"
     "  --help                   this text\n";
 
 constexpr double kStepSeconds = 1.0 / 30.0;
@@ -387,7 +390,8 @@ bool ParsePeerOptions(int argc, const char* const* argv, PeerOptions& options, s
         }
         if (option != "--lobby" && option != "--lobbykey" && option != "--create" && option != "--search" &&
             option != "--join" && option != "--leave" && option != "--ai" && option != "--max-turns" &&
-            option != "--leave-at-turn" && option != "--upload-score" && option != "--claim-build")
+            option != "--leave-at-turn" && option != "--upload-score" && option != "--claim-build" &&
+            option != "--alter-relay")
         {
             error = "unknown option '" + option + "'";
             return false;
@@ -423,7 +427,8 @@ bool ParsePeerOptions(int argc, const char* const* argv, PeerOptions& options, s
             }
             (search ? options.search : options.create) = true;
         }
-        else if (option == "--leave-at-turn" || option == "--upload-score" || option == "--claim-build")
+        else if (option == "--leave-at-turn" || option == "--upload-score" || option == "--claim-build" ||
+                 option == "--alter-relay")
         {
             int32_t number = 0;
             if (!ParseNumber(value, number) || (option != "--upload-score" && (number == 0 || number > 100000)))
@@ -437,6 +442,8 @@ bool ParsePeerOptions(int argc, const char* const* argv, PeerOptions& options, s
                 options.leaveAtTurn = static_cast<uint32_t>(number);
             else if (option == "--upload-score")
                 options.forgedScore = number;
+            else if (option == "--alter-relay")
+                options.alterRelay = static_cast<uint32_t>(number);
             else
                 options.claimedBuild = static_cast<uint32_t>(number);
         }
@@ -487,10 +494,12 @@ bool ParsePeerOptions(int argc, const char* const* argv, PeerOptions& options, s
         error = "--ai needs --quickmatch or --room";
         return false;
     }
-    if ((options.maxTurns != 0 || options.leaveAtTurn != 0 || options.forgedScore >= 0) && options.ai < 0)
+    if ((options.maxTurns != 0 || options.leaveAtTurn != 0 || options.forgedScore >= 0 || options.alterRelay != 0) &&
+        options.ai < 0)
     {
-        error = options.maxTurns != 0 ? "--max-turns needs --ai"
+        error = options.maxTurns != 0      ? "--max-turns needs --ai"
                 : options.leaveAtTurn != 0 ? "--leave-at-turn needs --ai"
+                : options.alterRelay != 0  ? "--alter-relay needs --ai"
                                            : "--upload-score needs --ai";
         return false;
     }
@@ -516,6 +525,21 @@ int RunPeer(const PeerOptions& options, std::FILE* out, std::FILE* err)
         }
     }
     SetClaimedBuildVersion(options.claimedBuild);
+    if (options.alterRelay != 0)
+    {
+        // Only a host relays; a member's switch changes nothing.
+        SetRelayedCopyAlteration([out, wanted = options.alterRelay, seen = 0u](const SequencedGameMessage& original,
+                                                                                Vector<uint8_t>& payload) mutable {
+            if (original.GetChannel() != 0 || ++seen != wanted)
+            {
+                return;
+            }
+            payload.PushBack(0);
+            std::fprintf(out, "{\"event\":\"RelayAltered\",\"sender\":%" PRIu64 ",\"sequence\":%u}\n",
+                         original.GetSenderId(), original.GetSequence());
+            std::fflush(out);
+        });
+    }
     StartPlatform();
     PlatformServices& services = GetPlatformServices();
 
@@ -675,6 +699,7 @@ int RunPeer(const PeerOptions& options, std::FILE* out, std::FILE* err)
         game.SetOnlineSystem(nullptr);
     }
     SetPerformanceCounterReader(nullptr);
+    SetRelayedCopyAlteration(nullptr);
     StopPlatform();
     return code;
 }

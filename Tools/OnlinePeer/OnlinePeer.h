@@ -38,13 +38,16 @@ struct PeerOptions
     int32_t forgedScore = -1;
     // The game build told at log-in (0: this build's).
     uint32_t claimedBuild = 0;
+    // With --ai, as the room's host: the copies it relays of the N-th member command (channel 0)
+    // carry a byte more than the member sent (0: relayed unchanged).
+    uint32_t alterRelay = 0;
     bool help = false;
 };
 
 // False with a message for an unknown option, a missing or malformed value, or options that do not
 // go together (--join without --search, --create with --search, --quickmatch or --room with any of
 // those or each other, --ai or --max-turns without --quickmatch or --room, --max-turns,
-// --leave-at-turn or --upload-score without --ai).
+// --leave-at-turn, --upload-score or --alter-relay without --ai).
 bool ParsePeerOptions(int argc, const char* const* argv, PeerOptions& options, std::string& error);
 const char* GetPeerUsage();
 

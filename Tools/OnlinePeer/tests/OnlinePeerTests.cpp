@@ -67,6 +67,9 @@ TEST(PeerOptions, AreCheckedAndCombinationsRefused)
         {{"x", "--quickmatch", "type=1", "players=4", "map=any", "faction=any", "--max-turns", "9"}, false},
         {{"x", "--room", "type=1", "level=24", "seats=local,ai1", "--ai", "0", "--max-turns", "0"}, false},
         {{"x", "--create", "7=1", "--ai", "1"}, false},
+        {{"x", "--room", "type=1", "level=12", "seats=local,online,online", "--ai", "0", "--alter-relay", "1"}, true},
+        {{"x", "--room", "type=1", "level=12", "seats=local,online,online", "--alter-relay", "1"}, false},
+        {{"x", "--room", "type=1", "level=12", "seats=local,online,online", "--ai", "0", "--alter-relay", "0"}, false},
     };
     for (const Case& c : cases)
     {
