@@ -31,7 +31,9 @@ using peer_tests::HomeFolders;
 
 // Two seats on a small level where a strong computer beats a weak one in some twenty turns.
 constexpr const char* kTwoSeatLevel = "level=4";
-constexpr const char* kFourSeatLevel = "level=24";
+// Four seats where three strong computers and a weak one end in some fifty turns.
+constexpr const char* kShortFourSeatLevel = "level=26";
+constexpr const char* kThreeSeatLevel = "level=12";
 
 // A player's rating on one board as a peer printed it or the service stored it.
 struct Rating
@@ -128,7 +130,8 @@ public:
                 std::cerr << "  " << lines[i] << "\n";
         }
     }
-    void ReadAll(std::chrono::steady_clock::time_point deadline)
+    // At the deadline a peer still running is a failure, or with stopAtDeadline is told to stop.
+    void ReadAll(std::chrono::steady_clock::time_point deadline, bool stopAtDeadline = false)
     {
         std::string line;
         const auto left = [deadline] {
@@ -136,7 +139,15 @@ public:
         };
         while (left().count() > 0 && m_process->NextLine(line, left()))
             lines.push_back(line);
-        if (left().count() <= 0)
+        if (left().count() <= 0 && stopAtDeadline)
+        {
+            // It leaves the room and quits with status 0 on the signal.
+            stopped = true;
+            m_process->Signal(SIGTERM);
+            while (m_process->NextLine(line, std::chrono::seconds(30)))
+                lines.push_back(line);
+        }
+        else if (left().count() <= 0)
         {
             ADD_FAILURE() << m_log << " still ran at the deadline";
             m_process->Stop(SIGKILL);
@@ -150,9 +161,11 @@ public:
         return std::string();
     }
     int Wait() { return m_process->Wait(); }
+    void Stop() { m_process->Stop(SIGTERM); }
 
     std::string user;
     std::vector<std::string> lines;
+    bool stopped = false;
 
 private:
     std::string m_log;
@@ -234,9 +247,11 @@ public:
 
 // The host makes the room (its seats given), the members join by the queue; all play to their end
 // with computers of the levels given and read on threads of their own.
+// With stopAfter, the peers still running then are told to stop rather than failed.
 std::vector<std::unique_ptr<Peer>> PlayRanked(const TemporaryFolder& folder, const VerifyingService& service,
                                               const std::string& level, const std::string& seats,
-                                              std::vector<std::pair<std::string, std::vector<std::string>>> players)
+                                              std::vector<std::pair<std::string, std::vector<std::string>>> players,
+                                              std::optional<std::chrono::seconds> stopAfter = std::nullopt)
 {
     std::vector<std::unique_ptr<Peer>> peers;
     const std::string key = service.process->keyText;
@@ -251,14 +266,26 @@ std::vector<std::unique_ptr<Peer>> PlayRanked(const TemporaryFolder& folder, con
         peers.push_back(std::make_unique<Peer>(folder, players[i].first, service.process->port, key, arguments));
     }
     std::vector<std::thread> readers;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    // A four-seat match runs to some eighty turns on a short level, and over two minutes on a loaded
+    // machine: the deadline only stops a peer that stands still.
+    const auto deadline = std::chrono::steady_clock::now() + stopAfter.value_or(std::chrono::minutes(count > 2 ? 8 : 3));
     for (const std::unique_ptr<Peer>& peer : peers)
-        readers.emplace_back([&peer, deadline] { peer->ReadAll(deadline); });
+        readers.emplace_back([&peer, deadline, stop = stopAfter.has_value()] { peer->ReadAll(deadline, stop); });
     for (std::thread& reader : readers)
         reader.join();
     for (const std::unique_ptr<Peer>& peer : peers)
         EXPECT_EQ(0, peer->Wait());
     return peers;
+}
+
+// A counter of the service's counters line ("name=value" words).
+std::string Counter(const std::string& line, const std::string& name)
+{
+    std::istringstream words(line);
+    for (std::string word; words >> word;)
+        if (word.rfind(name + "=", 0) == 0)
+            return word.substr(name.size() + 1);
+    return std::string();
 }
 
 int32_t Effective(const Rating& rating)
@@ -329,6 +356,47 @@ TEST(RankedPeers, TwoSeatsRateAsThePeersDoAndAForgedUploadChangesNothing)
             EXPECT_NE(local, stored) << "the service rated from its own value";
     EXPECT_EQ(Effective(stored), service.Board("2-Player").at(9101));
 }
+// A joining member whose file carries a rating the service never gave it (1200; the service holds
+// the default 1000): it still finds the host's room, as ranked matching takes rooms below a
+// player's rating, and the room carries its claim. Every peer rates from the claim; the service
+// rates from its own values, keeps them on the boards and counts and logs both differing uploads.
+TEST(RankedPeers, AMemberWhoCarriedAWrongRatingIsRatedFromTheServicesValues)
+{
+    TemporaryFolder folder;
+    SeedHost(folder, 2);
+    constexpr uint64_t kClaimer = 9201;
+    WriteProfile(folder / "claimer", kClaimer, 2, 1200);
+    VerifyingService service(folder);
+    ASSERT_TRUE(service.process->ready);
+    auto peers = PlayRanked(folder, service, kTwoSeatLevel, "local,online",
+                            {{"host", {"--ai", "0"}}, {"claimer", {"--ai", "2"}}});
+    ASSERT_EQ(std::to_string(kClaimer), peers[1]->user);
+    const std::map<uint64_t, int32_t> board = service.Board("2-Player");
+    for (const auto& peer : peers)
+    {
+        const std::string ranking = peer->Last("Ranking");
+        ASSERT_FALSE(ranking.empty()) << peer->user << " told no ranking";
+        for (const Rating& local : RatingsOf(ranking))
+        {
+            const Rating stored = service.Stored(local.user, 2);
+            EXPECT_EQ(local.user == kHost ? 4 : 1, stored.games) << stored;
+            EXPECT_NE(local.points, stored.points) << "as " << peer->user << " has it: rated from the claim";
+            ASSERT_EQ(1u, board.count(local.user)) << local;
+            EXPECT_EQ(Effective(stored), board.at(local.user)) << stored;
+        }
+    }
+    // Each differs on its board (and on the combined one, made from it).
+    EXPECT_FALSE(service.Logged("user " + std::to_string(kClaimer) + " uploaded").empty());
+    EXPECT_FALSE(service.Logged("user " + std::to_string(kHost) + " uploaded").empty());
+    EXPECT_TRUE(service.Logged("kept unrated").empty());
+    const size_t logged = service.Logged(" uploaded ").size();
+    service.process->Stop(SIGTERM);
+    service.process->Wait();
+    const std::vector<std::string> stopped = service.Logged("stopped;");
+    ASSERT_EQ(1u, stopped.size());
+    EXPECT_EQ(std::to_string(logged), Counter(stopped[0], "upload.differs")) << "each logged difference is counted";
+}
+
 // A member leaves mid-match: it goes out at its next turn and the host wins alone. Nobody is left to
 // hear the host's notice, so the service keeps the departure where the member left, and the replay
 // reaches the host's result though the host's last turn reached nobody.
@@ -348,17 +416,62 @@ TEST(RankedPeers, AMemberWhoLeavesMidMatchIsRatedAsTheHostRatedIt)
     EXPECT_TRUE(service.Logged("kept unrated").empty());
 }
 
+// An honest match of four seats, three people and the room's computer: every peer computed each
+// person's new rating as the service stores it, and the four-seat board shows them.
+TEST(RankedPeers, FourSeatsWithAComputerRateAsEveryPeerDoes)
+{
+    TemporaryFolder folder;
+    SeedHost(folder, 4);
+    VerifyingService service(folder);
+    ASSERT_TRUE(service.process->ready);
+    auto peers = PlayRanked(folder, service, kShortFourSeatLevel, "local,online,online,ai0",
+                            {{"host", {"--ai", "2"}}, {"first", {"--ai", "2"}}, {"second", {"--ai", "2"}}});
+    for (const auto& peer : peers)
+        ASSERT_FALSE(peer->Last("MatchEnd").empty()) << peer->user;
+    ExpectRatingsAgree(service, {peers[0].get(), peers[1].get(), peers[2].get()}, 4);
+    EXPECT_EQ(3u, RatingsOf(peers[0]->Last("Ranking")).size());
+    EXPECT_TRUE(service.Logged(" uploaded ").empty()) << "an honest upload differs";
+    EXPECT_TRUE(service.Logged("kept unrated").empty());
+}
+
+// A host that alters its relayed copy of a member's command: the service sees the copy differ from
+// the member's original and keeps the match unrated. The member it goes to drops it (a byte after
+// the command); the first command of a turn moves nothing on the board, so the match plays on, but
+// should it stand still the peers still playing after a minute are told to stop, which empties the
+// room and has the service rule.
+TEST(RankedPeers, ARelayedCopyAlteredByTheHostRatesNobody)
+{
+    TemporaryFolder folder;
+    SeedHost(folder, 3);
+    VerifyingService service(folder);
+    ASSERT_TRUE(service.process->ready);
+    auto peers = PlayRanked(folder, service, kThreeSeatLevel, "local,online,online",
+                            {{"host", {"--ai", "0", "--max-turns", "3", "--alter-relay", "1"}},
+                             {"first", {"--ai", "0", "--max-turns", "3"}},
+                             {"second", {"--ai", "0", "--max-turns", "3"}}},
+                            std::chrono::seconds(60));
+    ASSERT_FALSE(peers[0]->Last("RelayAltered").empty()) << "the host relayed no member command";
+    ASSERT_TRUE(AwaitLogged(service, "kept unrated (tampered)"));
+    EXPECT_EQ(1u, service.KeptRecords());
+    EXPECT_EQ(Rating({kHost, kHostPoints, 80, 3}), service.Stored(kHost, 3));
+    for (size_t i = 1; i < peers.size(); ++i)
+        EXPECT_EQ(Rating({std::stoull(peers[i]->user), 1000, 80, 0}), service.Stored(std::stoull(peers[i]->user), 3));
+    EXPECT_TRUE(service.Board("3-Player").empty());
+    for (const auto& peer : peers)
+        EXPECT_TRUE(peer->Last("Ranking").empty()) << peer->user;
+}
+
 // Four seats, one the room's computer, and a member who leaves mid-match: a turn order that is not
-// the seats' order, so each placing must be rated as the player it belongs to. Off by default (run
-// it with --gtest_also_run_disabled_tests): a whole four-seat match, about 40 s.
+// the seats' order, so each placing must be rated as the player it belongs to. Off by default, for
+// its cost beside the honest four-seat match: ctest -C full -L ranked-full runs it.
 TEST(RankedPeers, DISABLED_FourSeatsWithAMemberWhoLeavesRateAsThePeersThatStayed)
 {
     TemporaryFolder folder;
     SeedHost(folder, 4);
     VerifyingService service(folder);
     ASSERT_TRUE(service.process->ready);
-    auto peers = PlayRanked(folder, service, kFourSeatLevel, "local,online,ai0,online",
-                            {{"host", {"--ai", "0"}}, {"first", {"--ai", "1"}}, {"leaver", {"--ai", "1", "--leave-at-turn", "6"}}});
+    auto peers = PlayRanked(folder, service, kShortFourSeatLevel, "local,online,online,ai0",
+                            {{"host", {"--ai", "2"}}, {"first", {"--ai", "2"}}, {"leaver", {"--ai", "2", "--leave-at-turn", "6"}}});
     EXPECT_EQ("1", Field(peers[2]->Last("MatchEnd"), "left"));
     EXPECT_TRUE(peers[2]->Last("Ranking").empty());
     ExpectRatingsAgree(service, {peers[0].get(), peers[1].get()}, 4);
