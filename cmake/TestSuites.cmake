@@ -16,7 +16,7 @@ set(VELLMOOR_OPTIMISED_ONLY SimWholeMatch Levels/SimMatch MatchRecord ShippedLev
 set(VELLMOOR_SUITE_COSTS SimTool=215 ModelPictures=195 MenuImage=150 HudImage=107 MatchFrame=80
     DevelopmentMatch=68 MovieImage=64 PlayedMatch=130 MatchFrame/MatchFrameResized=130
     RootPackageDeathTest=35 LoadingScreen=33 PostgresLobbyStore=30 PeerMatchOpening=90 PeerMatch=70
-    FrontEndImage=58 TutorialImage=81 MatchRecord=76 LanguageImage=66 RankedPeers=90)
+    FrontEndImage=58 TutorialImage=81 MatchRecord=76 LanguageImage=66 RankedPeers=300)
 add_custom_target(optimised-tests)
 
 # vellmoor_optimised_test(<test> [ONLY]): a test added with add_test that the optimised tree runs

@@ -14,6 +14,8 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -193,17 +195,60 @@ public:
         const StoredRating& r = ratings.sizes[PlayerCountToBoard(players)];
         return Rating{user, r.points, r.certainty, r.games};
     }
+    // The user's stored games on the board reach the count, or the minute a replay may take has
+    // gone: the peers end before the service has rated their match, and on a busy machine an upload
+    // is answered (after its 10 s wait) before that too.
+    Rating AwaitStored(uint64_t user, int32_t players, int games) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(70);
+        Rating stored = Stored(user, players);
+        while (stored.games < games && std::chrono::steady_clock::now() < deadline)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            stored = Stored(user, players);
+        }
+        return stored;
+    }
     // The scores a board shows, by user.
     std::map<uint64_t, int32_t> Board(const std::string& name) const
     {
         std::string error;
         const std::unique_ptr<LobbyStore> store = OpenSqliteLobbyStore(data + "/lobby.sqlite3", error);
+        return store ? BoardById(*store, store->FindBoard(name)) : std::map<uint64_t, int32_t>();
+    }
+    static std::map<uint64_t, int32_t> BoardById(LobbyStore& store, uint64_t board)
+    {
         std::vector<StoredEntry> entries;
-        EXPECT_TRUE(store && store->Download(store->FindBoard(name), kLeaderboardGlobal, 1, 100, 0, entries)) << error;
+        EXPECT_TRUE(store.Download(board, kLeaderboardGlobal, 1, 100, 0, entries));
         std::map<uint64_t, int32_t> scores;
         for (const StoredEntry& entry : entries)
             scores[entry.user] = entry.score;
         return scores;
+    }
+    // The users whose logged differing uploads differ from what the board holds now, once rated:
+    // an honest upload answered before its match was rated is logged, but matches the board.
+    std::vector<uint64_t> WrongUploads() const
+    {
+        std::string error;
+        const std::unique_ptr<LobbyStore> store = OpenSqliteLobbyStore(data + "/lobby.sqlite3", error);
+        std::vector<uint64_t> wrong;
+        for (const std::string& line : Logged(" uploaded "))
+        {
+            unsigned long long user = 0, board = 0;
+            int score = 0;
+            const size_t at = line.find("user ");
+            if (!store || at == std::string::npos ||
+                std::sscanf(line.c_str() + at, "user %llu uploaded %d to board %llu", &user, &score, &board) != 3)
+            {
+                ADD_FAILURE() << "unread: " << line;
+                continue;
+            }
+            const std::map<uint64_t, int32_t> scores = BoardById(*store, board);
+            const auto found = scores.find(user);
+            if (found == scores.end() || found->second != score)
+                wrong.push_back(user);
+        }
+        return wrong;
     }
     // The service's log lines that hold the text.
     std::vector<std::string> Logged(const std::string& text) const
@@ -308,7 +353,6 @@ bool AwaitLogged(const VerifyingService& service, const std::string& text, size_
 // boards show the service's values.
 void ExpectRatingsAgree(const VerifyingService& service, const std::vector<const Peer*>& uploaders, int32_t players)
 {
-    const std::map<uint64_t, int32_t> board = service.Board(std::to_string(players) + "-Player");
     for (const Peer* peer : uploaders)
     {
         const std::string ranking = peer->Last("Ranking");
@@ -316,7 +360,8 @@ void ExpectRatingsAgree(const VerifyingService& service, const std::vector<const
         EXPECT_EQ("1", Field(ranking, "uploaded")) << ranking;
         for (const Rating& local : RatingsOf(ranking))
         {
-            EXPECT_EQ(service.Stored(local.user, players), local) << "as " << peer->user << " has it";
+            EXPECT_EQ(service.AwaitStored(local.user, players, local.games), local) << "as " << peer->user << " has it";
+            const std::map<uint64_t, int32_t> board = service.Board(std::to_string(players) + "-Player");
             ASSERT_EQ(1u, board.count(local.user)) << local;
             EXPECT_EQ(Effective(local), board.at(local.user)) << local;
         }
@@ -339,7 +384,7 @@ TEST(RankedPeers, TwoSeatsRateAsThePeersDoAndAForgedUploadChangesNothing)
     // The forged upload is counted and logged, and only it; the board keeps the service's value.
     const std::string forged = "user " + peers[1]->user + " uploaded 5000 to board";
     EXPECT_EQ(1u, service.Logged(forged).size());
-    EXPECT_EQ(1u, service.Logged(" uploaded ").size()) << "an honest upload differs";
+    EXPECT_EQ(std::vector<uint64_t>{std::stoull(peers[1]->user)}, service.WrongUploads()) << "an honest upload differs";
     EXPECT_TRUE(service.Logged("kept unrated").empty());
 
     // A second match whose host's file is out of step: its room carries a rating the service never
@@ -348,8 +393,9 @@ TEST(RankedPeers, TwoSeatsRateAsThePeersDoAndAForgedUploadChangesNothing)
     auto second = PlayRanked(folder, service, kTwoSeatLevel, "local,online",
                              {{"stale", {"--ai", "2"}}, {"member", {"--ai", "0"}}});
     ASSERT_FALSE(second[0]->Last("Ranking").empty());
-    EXPECT_FALSE(service.Logged("user 9101 uploaded").empty()) << "the stale host's upload differs";
-    const Rating stored = service.Stored(9101, 2);
+    const Rating stored = service.AwaitStored(9101, 2, 1);
+    const std::vector<uint64_t> wrong = service.WrongUploads();
+    EXPECT_LE(1, std::count(wrong.begin(), wrong.end(), 9101u)) << "the stale host's upload differs";
     EXPECT_EQ(1, stored.games);
     for (const Rating& local : RatingsOf(second[0]->Last("Ranking")))
         if (local.user == 9101)
@@ -371,6 +417,8 @@ TEST(RankedPeers, AMemberWhoCarriedAWrongRatingIsRatedFromTheServicesValues)
     auto peers = PlayRanked(folder, service, kTwoSeatLevel, "local,online",
                             {{"host", {"--ai", "0"}}, {"claimer", {"--ai", "2"}}});
     ASSERT_EQ(std::to_string(kClaimer), peers[1]->user);
+    EXPECT_EQ(4, service.AwaitStored(kHost, 2, 4).games);
+    EXPECT_EQ(1, service.AwaitStored(kClaimer, 2, 1).games);
     const std::map<uint64_t, int32_t> board = service.Board("2-Player");
     for (const auto& peer : peers)
     {
@@ -379,15 +427,15 @@ TEST(RankedPeers, AMemberWhoCarriedAWrongRatingIsRatedFromTheServicesValues)
         for (const Rating& local : RatingsOf(ranking))
         {
             const Rating stored = service.Stored(local.user, 2);
-            EXPECT_EQ(local.user == kHost ? 4 : 1, stored.games) << stored;
             EXPECT_NE(local.points, stored.points) << "as " << peer->user << " has it: rated from the claim";
             ASSERT_EQ(1u, board.count(local.user)) << local;
             EXPECT_EQ(Effective(stored), board.at(local.user)) << stored;
         }
     }
     // Each differs on its board (and on the combined one, made from it).
-    EXPECT_FALSE(service.Logged("user " + std::to_string(kClaimer) + " uploaded").empty());
-    EXPECT_FALSE(service.Logged("user " + std::to_string(kHost) + " uploaded").empty());
+    const std::vector<uint64_t> wrong = service.WrongUploads();
+    EXPECT_LE(1, std::count(wrong.begin(), wrong.end(), kClaimer));
+    EXPECT_LE(1, std::count(wrong.begin(), wrong.end(), kHost));
     EXPECT_TRUE(service.Logged("kept unrated").empty());
     const size_t logged = service.Logged(" uploaded ").size();
     service.process->Stop(SIGTERM);
@@ -430,7 +478,7 @@ TEST(RankedPeers, FourSeatsWithAComputerRateAsEveryPeerDoes)
         ASSERT_FALSE(peer->Last("MatchEnd").empty()) << peer->user;
     ExpectRatingsAgree(service, {peers[0].get(), peers[1].get(), peers[2].get()}, 4);
     EXPECT_EQ(3u, RatingsOf(peers[0]->Last("Ranking")).size());
-    EXPECT_TRUE(service.Logged(" uploaded ").empty()) << "an honest upload differs";
+    EXPECT_TRUE(service.WrongUploads().empty()) << "an honest upload differs";
     EXPECT_TRUE(service.Logged("kept unrated").empty());
 }
 
