@@ -1,6 +1,6 @@
 // Test fixture maker: gives campaign maps their points in a progress file ("auto.sav") the game
-// wrote, through the game's own progress record and file framing, so a walk can start from maps a
-// new profile has not yet opened. Run only while the game is not.
+// wrote, and opens every level it lists, through the game's own progress record and file framing,
+// so a walk can start from maps a new profile has not yet opened. Run only while the game is not.
 // Usage: vellmoor-campaign-progress <auto.sav> <points> <map>...
 #include "Core/ByteBuffer.h"
 #include "Core/ByteReader.h"
@@ -74,6 +74,12 @@ int main(int argc, char** argv)
             return Fail("no such campaign map in the file", argv[i]);
         }
         progress.SetEmoPointsRewardedForLevel(static_cast<int32_t>(map), static_cast<uint32_t>(points));
+    }
+    // A profile that earned those points opened the maps' levels as it went; without them the
+    // first results of the walk would announce every map at once.
+    for (uint32_t level = 0; level < progress.GetStoredLevelCount(); ++level)
+    {
+        progress.UnlockLevel(level);
     }
     ByteBuffer written;
     WriteProgressFile(progress, user, written);

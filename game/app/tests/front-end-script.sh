@@ -6,8 +6,8 @@
 # lesson and the first campaign map in one run, and a local match from the command line, each match
 # left through the pause menu, each run 0.
 # A new profile's first campaign map won, its story and results read, and back to the campaign: 0.
-# A profile with every campaign map open: the first Pirate map opens on its own intro, and winning
-# the last one ends on the credits: 0.
+# A profile with every campaign map open: the first Pirate map opens on its own intro and, lost,
+# shows only its results; winning the last map ends on the credits: 0.
 # Usage: front-end-script.sh <vellmoor binary> walk|unknown-clip|languages|campaign|campaign-unlocked
 #        [vellmoor-campaign-progress binary]
 set -uo pipefail
@@ -49,9 +49,16 @@ expect() {
 
 # Script lines without their frame numbers, numbered here: the walks are long.
 numbered() { awk '{ print "frame " NR " " $0 }'; }
-# The debug menu's "Kill all other players", six steps down: five reach "Kill player: 0", the
-# player himself.
-kill_others=$(printf 'key down Down\nkey up Down\n%.0s' 1 2 3 4 5 6; printf 'key down Enter\nkey up Enter')
+# The debug menu over the board. With the pointer on the HUD no tile has the focus and the tile
+# items are passed over: "Kill player: 0" (the player himself) is two steps down, "Kill all other
+# players" three.
+debug_kill() {
+    printf 'pointer clip btnEndTurn\nkey down F11\nkey up F11\nwait idle\n'
+    printf 'key down Down\nkey up Down\n%.0s' $(seq "$1")
+    printf 'key down Enter\nkey up Enter'
+}
+kill_self=$(debug_kill 2)
+kill_others=$(debug_kill 3)
 
 case "$part" in
 walk)
@@ -111,9 +118,6 @@ pointer clip btnContinue
 button down left
 button up left
 wait turn
-key down F11
-key up F11
-wait idle
 $kill_others
 wait text frmLargeCustomDialog.txt "\$New map unlocked!\\\\n\\\\nHourglass" within 180
 wait screen 15 within 60
@@ -139,11 +143,13 @@ SCRIPT
     ;;
 campaign-unlocked)
     # A profile with every map open: its first start's progress file, given the points of maps 0
-    # to 22 by the game's own save code. The first Pirate map opens on its own intro; the last map,
-    # won, ends on the credits.
+    # to 22 but 6 by the game's own save code. The first Pirate map opens on its own intro and, lost,
+    # shows only the results page, no outro, back to the campaign on the first Continue; the last
+    # map, won with every Empire map held, brings the Emperor title's notice, which has gone before
+    # the outro, and ends on the credits.
     expect 0 "" 'frame 1 wait screen 0\nframe 6 key down Space\nframe 7 key up Space\nframe 8 wait screen 1\nframe 9 key down Escape\n'
     # shellcheck disable=SC2046
-    "$progress" "$XDG_DATA_HOME"/vellmoor/*/auto.sav 6 $(seq 0 22) || failed=1
+    "$progress" "$XDG_DATA_HOME"/vellmoor/*/auto.sav 6 $(seq 0 5) $(seq 7 22) || failed=1
     expect 0 "" "$(numbered <<SCRIPT
 wait screen 0
 key down Space
@@ -170,17 +176,10 @@ pointer clip btnContinue
 button down left
 button up left
 wait turn
-key down Escape
-key up Escape
-wait screen 13
-pointer clip btnLeave
-button down left
-button up left
-pointer clip btnRight
-button down left
-button up left
-wait screen 1
-pointer clip btnSinglePlayer
+$kill_self
+wait screen 15 within 180
+wait text campaignResults.txtNow "\$0/6  (+0)" within 10
+pointer clip btnContinue
 button down left
 button up left
 wait screen 14
@@ -199,11 +198,9 @@ pointer clip btnContinue
 button down left
 button up left
 wait turn
-key down F11
-key up F11
-wait idle
 $kill_others
-wait screen 15 within 180
+wait text frmLargeCustomDialog.txt "\$New title unlocked!\\\\n\\\\nEmperor" within 180
+wait screen 15 within 60
 wait frame storyPopup EmpireOuttro
 wait text storyPopup.txtStory "Campaign_EmpireOutro_6"
 pointer clip btnContinue
