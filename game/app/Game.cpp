@@ -268,7 +268,9 @@ void Game::AttachMatchHud(MatchController& controller, LevelScene& scene)
     {
         return;
     }
-    m_matchHud = std::make_unique<MatchHud>(*m_uiSystem, controller, scene, m_gameInput);
+    m_matchHud = std::make_unique<MatchHud>(*m_uiSystem, controller, scene, m_gameInput, [this]() -> MenuView* {
+        return m_screenManager != nullptr ? m_screenManager->GetMovie() : nullptr;
+    });
     m_matchHud->Attach();
 }
 

@@ -3,6 +3,7 @@
 #include "Core/Matrix4x4.h"
 #include "Input/GameInput.h"
 #include "match/MatchController.h"
+#include "ui/ScreenWidgets.h"
 #include "ui/UiSystem.h"
 #include "world/CameraMaths.h"
 #include "world/LevelScene.h"
@@ -13,9 +14,26 @@ namespace
 constexpr uint32_t kBirdModifierActions[2] = {72, 73};
 } // namespace
 
-MatchHud::MatchHud(UiSystem& ui, MatchController& controller, LevelScene& scene, GameInput* input)
-    : m_ui(ui), m_controller(controller), m_scene(scene), m_input(input)
+MatchHud::MatchHud(UiSystem& ui, MatchController& controller, LevelScene& scene, GameInput* input,
+                   std::function<MenuView*()> menuMovie)
+    : m_ui(ui), m_controller(controller), m_scene(scene), m_input(input), m_menuMovie(std::move(menuMovie))
 {
+}
+
+void MatchHud::ShowNotificationDialog(const WideString& text)
+{
+    if (MenuView* view = m_menuMovie ? m_menuMovie() : nullptr)
+    {
+        ShowDialog(view, 4, text);
+    }
+}
+
+void MatchHud::HideNotificationDialog()
+{
+    if (MenuView* view = m_menuMovie ? m_menuMovie() : nullptr)
+    {
+        HideLargeDialog(view);
+    }
 }
 
 MatchHud::~MatchHud()

@@ -6,7 +6,10 @@
 #include "world/LevelSceneHost.h"
 #include "world/LevelSceneHud.h"
 
+#include <functional>
+
 class GameInput;
+class MenuView;
 class LevelScene;
 class MatchController;
 class UiSystem;
@@ -14,8 +17,10 @@ class UiSystem;
 class MatchHud final : public LevelSceneHudHooks, public LevelSceneHud, public HudScene
 {
 public:
-    // The input may be null (no bird modifiers, no pointer forwarding).
-    MatchHud(UiSystem& ui, MatchController& controller, LevelScene& scene, GameInput* input);
+    // The input may be null (no bird modifiers, no pointer forwarding). menuMovie gives the menus'
+    // movie the notices show on, or null while there is none.
+    MatchHud(UiSystem& ui, MatchController& controller, LevelScene& scene, GameInput* input,
+             std::function<MenuView*()> menuMovie = {});
     ~MatchHud() override;
     MatchHud(const MatchHud&) = delete;
     MatchHud& operator=(const MatchHud&) = delete;
@@ -36,9 +41,9 @@ public:
     void SetFrameRateVisible(bool visible) override;
     void SetFrameRateText(const String& text) override;
     void UpdateHudMovie(float seconds) override;
-    // The notices belong to the menu movie, which is not shown during a match yet.
-    void ShowNotificationDialog(const WideString&) override {}
-    void HideNotificationDialog() override {}
+    // On the menus' movie, as a dialog without buttons: seen whenever the menus are up.
+    void ShowNotificationDialog(const WideString& text) override;
+    void HideNotificationDialog() override;
 
     // HudScene
     Vector3 GetTileWorldPosition(const Tile& tile) const override;
@@ -50,4 +55,5 @@ private:
     MatchController& m_controller;
     LevelScene& m_scene;
     GameInput* m_input;
+    std::function<MenuView*()> m_menuMovie;
 };

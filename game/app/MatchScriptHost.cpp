@@ -3,6 +3,7 @@
 #include "Core/Matrix4x4.h"
 #include "Input/GameInput.h"
 #include "Movie/GFxMovieView.h"
+#include "Movie/MovieClip.h"
 #include "app/Game.h"
 #include "events/InteractionStates.h"
 #include "menus/GameRoomScreen.h"
@@ -230,6 +231,36 @@ bool MatchScriptHost::FindClipPoint(const std::string& clip, int32_t& x, int32_t
         }
     }
     return false;
+}
+
+const MovieClip* MatchScriptHost::FindShownPath(const std::string& path) const
+{
+    for (const GFxMovieView* movie : ClipMovies(true))
+    {
+        if (const MovieClip* clip = movie->FindClip(path.c_str()))
+        {
+            return clip;
+        }
+    }
+    return nullptr;
+}
+
+bool MatchScriptHost::IsClipText(const std::string& path, const std::string& text, std::string& held)
+{
+    const MovieClip* clip = FindShownPath(path);
+    if (clip == nullptr || !clip->m_textField)
+    {
+        return false;
+    }
+    held = clip->m_text;
+    return clip->IsShown() && held == text;
+}
+
+bool MatchScriptHost::IsClipOnFrame(const std::string& path, const std::string& label)
+{
+    const MovieClip* clip = FindShownPath(path);
+    return clip != nullptr && clip->m_symbol != nullptr && clip->m_symbol->FindLabel(label) != 0 &&
+           clip->m_symbol->FindLabel(label) == clip->m_frame;
 }
 
 const char* CheckInputScript(const ScriptedInput& script, InputScriptHost& host)

@@ -11,6 +11,7 @@
 
 class Game;
 class GFxMovieView;
+class MovieClip;
 
 class MatchScriptHost final : public InputScriptHost
 {
@@ -25,12 +26,17 @@ public:
     // The middle of a shown clip of the topmost interface that shows one.
     bool FindClipPoint(const std::string& clip, int32_t& x, int32_t& y) override;
     bool HasClip(const std::string& clip) override;
+    // Development observations: a text field's text as it was set, and a clip's frame label.
+    bool IsClipText(const std::string& path, const std::string& text, std::string& held) override;
+    bool IsClipOnFrame(const std::string& path, const std::string& label) override;
     // The game's state, the current screen and what keeps a wait for it from ending.
     std::string DescribeState() override;
 
 private:
     // The interfaces' movies, top first; only those shown when asked.
     std::vector<const GFxMovieView*> ClipMovies(bool shownOnly) const;
+    // The clip at the path in the topmost shown interface that has one there; null when none has.
+    const MovieClip* FindShownPath(const std::string& path) const;
 
     Game& m_game;
     int32_t m_width;

@@ -122,6 +122,82 @@ bool IsClipName(const std::string& text)
     return true;
 }
 
+std::vector<std::string> SplitWords(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : text)
+    {
+        if (c == ' ' || c == '\t')
+        {
+            if (!word.empty())
+            {
+                words.push_back(std::move(word));
+                word.clear();
+            }
+        }
+        else
+        {
+            word += c;
+        }
+    }
+    if (!word.empty())
+    {
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+bool TakeBound(std::vector<std::string>& words, int32_t& bound);
+
+// "wait text PATH "TEXT" [within SECONDS]": the text is everything between the line's first and
+// last double quote, so its spaces count and it may hold quotes of its own; the texts the game
+// shows run over lines, so \n stands for a line break.
+const char* ParseTextWait(const std::string& line, ScriptEvent& event)
+{
+    const char* const problem = "wait text needs a clip path and a text in double quotes";
+    const std::size_t open = line.find('"');
+    const std::size_t close = line.rfind('"');
+    if (open == std::string::npos || close == open)
+    {
+        return problem;
+    }
+    const std::vector<std::string> before = SplitWords(line.substr(0, open));
+    std::vector<std::string> after = SplitWords(line.substr(close + 1));
+    if (before.size() != 5 || !IsClipName(before[4]))
+    {
+        return problem;
+    }
+    event.value = kDefaultBound;
+    if (!after.empty())
+    {
+        after.insert(after.begin(), "wait");
+        if (after.size() != 3 || !TakeBound(after, event.value) || after.size() != 1)
+        {
+            return after.size() == 3 && after[1] == "within" ? "within needs seconds (1 to 86400)" : problem;
+        }
+    }
+    event.kind = ScriptEvent::kWait;
+    event.a = kScriptWaitText;
+    event.name = before[4];
+    // A line break is written \n, a backslash \\.
+    const std::string quoted = line.substr(open + 1, close - open - 1);
+    for (std::size_t i = 0; i < quoted.size(); ++i)
+    {
+        const char next = i + 1 < quoted.size() ? quoted[i + 1] : 0;
+        if (quoted[i] == '\\' && (next == 'n' || next == '\\'))
+        {
+            event.text += next == 'n' ? '\n' : '\\';
+            ++i;
+        }
+        else
+        {
+            event.text += quoted[i];
+        }
+    }
+    return nullptr;
+}
+
 // "within SECONDS" at the end of a wait or clip line: drops the two words and sets the bound.
 bool TakeBound(std::vector<std::string>& words, int32_t& bound)
 {
@@ -139,7 +215,7 @@ bool TakeBound(std::vector<std::string>& words, int32_t& bound)
 }
 
 // Reads one line's words into the script; the problem in words otherwise.
-const char* ParseLine(std::vector<std::string> words, InputScript& script, uint32_t& lastFrame)
+const char* ParseLine(std::vector<std::string> words, const std::string& line, InputScript& script, uint32_t& lastFrame)
 {
     if (words[0] == "frametime")
     {
@@ -168,6 +244,15 @@ const char* ParseLine(std::vector<std::string> words, InputScript& script, uint3
     lastFrame = static_cast<uint32_t>(frame);
     ScriptEvent event;
     event.frame = static_cast<uint32_t>(frame);
+    if (words[2] == "wait" && words.size() > 3 && words[3] == "text")
+    {
+        if (const char* problem = ParseTextWait(line, event))
+        {
+            return problem;
+        }
+        script.events.push_back(event);
+        return nullptr;
+    }
     const bool bounded = words[2] == "wait" || (words[2] == "pointer" && words.size() > 3 && words[3] == "clip");
     if (bounded && !TakeBound(words, event.value))
     {
@@ -233,6 +318,17 @@ const char* ParseLine(std::vector<std::string> words, InputScript& script, uint3
             return "pointer clip needs a clip name (letters, digits, _ and ., at most 64)";
         }
         event.name = arg(1);
+    }
+    else if (what == "wait" && count >= 1 && arg(0) == "frame")
+    {
+        event.kind = ScriptEvent::kWait;
+        event.a = kScriptWaitFrame;
+        if (count != 3 || !IsClipName(arg(1)) || !IsClipName(arg(2)))
+        {
+            return "wait frame needs a clip path and a frame label";
+        }
+        event.name = arg(1);
+        event.text = arg(2);
     }
     else if (what == "wait")
     {
@@ -394,37 +490,17 @@ bool ParseInputScript(const char* data, std::size_t size, const char* name, Inpu
         {
             return fail("line too long");
         }
-        std::vector<std::string> words;
-        std::string word;
-        for (const char c : text)
+        if (text.find('\0') != std::string::npos)
         {
-            if (c == 0)
-            {
-                return fail("zero byte");
-            }
-            if (c == ' ' || c == '\t')
-            {
-                if (!word.empty())
-                {
-                    words.push_back(std::move(word));
-                    word.clear();
-                }
-            }
-            else
-            {
-                word += c;
-            }
+            return fail("zero byte");
         }
-        if (!word.empty())
-        {
-            words.push_back(std::move(word));
-        }
+        std::vector<std::string> words = SplitWords(text);
         if (words.empty() || words[0][0] == '#')
         {
             continue;
         }
         const std::size_t before = script.events.size();
-        if (const char* problem = ParseLine(std::move(words), script, lastFrame))
+        if (const char* problem = ParseLine(std::move(words), text, script, lastFrame))
         {
             return fail(problem);
         }
@@ -566,6 +642,15 @@ bool ScriptedInput::IsReady(const ScriptEvent& event)
     {
         ready = m_host->IsScreenShown(event.b);
     }
+    else if (event.a == kScriptWaitText)
+    {
+        m_heldText.clear();
+        ready = m_host->IsClipText(event.name, event.text, m_heldText);
+    }
+    else if (event.a == kScriptWaitFrame)
+    {
+        ready = m_host->IsClipOnFrame(event.name, event.text);
+    }
     else
     {
         ready = m_host->IsConditionMet(static_cast<InputScriptCondition>(event.a));
@@ -584,6 +669,9 @@ bool ScriptedInput::IsReady(const ScriptEvent& event)
     {
         const std::string what = event.kind == ScriptEvent::kPointerClip ? "clip " + event.name + " not shown"
                                  : event.a == kScriptWaitScreen          ? "menu screen " + std::to_string(event.b) + " not shown"
+                                 : event.a == kScriptWaitText ? "clip " + event.name + " does not show \"" + event.text +
+                                                                    "\" (it holds \"" + m_heldText + "\")"
+                                 : event.a == kScriptWaitFrame ? "clip " + event.name + " not on frame " + event.text
                                  : event.a == kScriptWaitTurn            ? "no turn of a local player"
                                  : event.a == kScriptWaitRoomFull        ? "no full room"
                                  : event.a == kScriptWaitRoomOnline      ? "no online game room"

@@ -17,6 +17,12 @@
 //   frame 15 wait room        until this machine holds a seat in another's online game room;
 //   frame 15 wait ready       until every other seat of the online game room holds a ready player;
 //   frame 15 wait start       until an online match has started here;
+//   frame 15 wait text txtNow "$6/6  (+6)"   until the shown text field at that path holds the text
+//                             as it was set (a text key, or "$" and a literal): all between the
+//                             first and the last double quote, spaces kept, \n a line break
+//                             and \\ a backslash;
+//   frame 15 wait frame storyPopup PirateIntro   until the clip at that path stands on the frame
+//                             of that label;
 //                             frame numbers count only frames the script is not waiting
 //   ... within 60             after a wait or a clip: the seconds it may take (default 300),
 //                             after which the script fails
@@ -61,7 +67,8 @@ struct ScriptEvent
     int32_t b = 0;      // extended flag (keys), y, pad axis or button word
     int32_t value = 0;  // pad axis value; seconds a wait or a clip may take
     uint32_t line = 0;  // in the script it was read from
-    std::string name;   // clip name
+    std::string name;   // clip name or path
+    std::string text;   // the text or frame label a wait looks for
 };
 
 enum InputScriptCondition : int32_t
@@ -74,6 +81,8 @@ enum InputScriptCondition : int32_t
     kScriptWaitSeatedInRoom = 5,
     kScriptWaitOthersReady = 6,
     kScriptWaitMatchStart = 7,
+    kScriptWaitText = 8,
+    kScriptWaitFrame = 9,
 };
 
 // What the game tells a script: whether a wait is over and where a tile or a clip is on screen
@@ -89,6 +98,12 @@ public:
     virtual bool FindClipPoint(const std::string& clip, int32_t& x, int32_t& y) = 0;
     // Whether any interface has the clip, shown or not: one it lacks is an error in the script.
     virtual bool HasClip(const std::string&) { return true; }
+    // The text field at the path, in the topmost shown interface that has the path, is shown and
+    // holds the text as it was set; held gets what it holds (empty when nothing is there).
+    virtual bool IsClipText(const std::string&, const std::string&, std::string&) { return true; }
+    // The clip at the path, in the topmost shown interface that has the path, stands on the frame
+    // of that label.
+    virtual bool IsClipOnFrame(const std::string&, const std::string&) { return true; }
     // What the game shows when a wait fails, for its error line; empty when there is nothing to say.
     virtual std::string DescribeState() { return std::string(); }
 };
@@ -170,6 +185,8 @@ private:
     uint32_t m_ticks = 0;
     bool m_waiting = false;
     bool m_waitStarted = false;
+    // What the text field of a text wait held when last asked, for the failure's line.
+    std::string m_heldText;
     double m_waitStart = 0.0;
     ScriptBoundClock m_boundClock;
     std::string m_error;

@@ -6,10 +6,14 @@
 # lesson and the first campaign map in one run, and a local match from the command line, each match
 # left through the pause menu, each run 0.
 # A new profile's first campaign map won, its story and results read, and back to the campaign: 0.
-# Usage: front-end-script.sh <vellmoor binary> walk|unknown-clip|languages|campaign
+# A profile with every campaign map open: the first Pirate map opens on its own intro and, lost,
+# shows only its results; winning the last map ends on the credits: 0.
+# Usage: front-end-script.sh <vellmoor binary> walk|unknown-clip|languages|campaign|campaign-unlocked
+#        [vellmoor-campaign-progress binary]
 set -uo pipefail
 game=$1
 part=$2
+progress=${3:-}
 if [ -z "${DISPLAY:-}" ]; then
     if [ "${VELLMOOR_IMAGE_TESTS:-}" = required ]; then
         echo "a display is required but DISPLAY is not set"
@@ -43,6 +47,19 @@ expect() {
     fi
 }
 
+# Script lines without their frame numbers, numbered here: the walks are long.
+numbered() { awk '{ print "frame " NR " " $0 }'; }
+# The debug menu over the board. With the pointer on the HUD no tile has the focus and the tile
+# items are passed over: "Kill player: 0" (the player himself) is two steps down, "Kill all other
+# players" three.
+debug_kill() {
+    printf 'pointer clip btnEndTurn\nkey down F11\nkey up F11\nwait idle\n'
+    printf 'key down Down\nkey up Down\n%.0s' $(seq "$1")
+    printf 'key down Enter\nkey up Enter'
+}
+kill_self=$(debug_kill 2)
+kill_others=$(debug_kill 3)
+
 case "$part" in
 walk)
     # The README's example, as written there.
@@ -50,8 +67,6 @@ walk)
     expect 2 "the input script ended with the match unfinished" 'frame 1 wait turn\n' --match level=0 seats=human,ai0
     ;;
 languages)
-    # Lines without their frame numbers, numbered here: the walks are long.
-    numbered() { awk '{ print "frame " NR " " $0 }'; }
     to_menu='wait screen 0\nkey down Space\nkey up Space\nwait screen 1\n'
     click='button down left\nbutton up left\n'
     leave_match="key down Escape\nkey up Escape\nwait screen 13\npointer clip btnLeave\n${click}pointer clip btnRight\n$click"
@@ -77,66 +92,137 @@ languages)
     done
     ;;
 campaign)
-    # A new profile wins the first campaign map (the debug menu's "Kill all other players", six
-    # steps down: five reach "Kill player: 0", the player himself), reads the outro and the results
-    # and comes back to the campaign with the second map open, which waits for the match's save
+    # A new profile wins the first campaign map. Its one notice (a first win earns no achievement
+    # or title) shows over the results and has gone before the outro; the results page counts the
+    # win, and the campaign comes back with the second map open, which waits for the match's save
     # before it reads the Escape that leaves it.
-    expect 0 "" "frame 1 wait screen 0
-frame 6 key down Space
-frame 7 key up Space
-frame 8 wait screen 1
-frame 9 pointer clip btnSinglePlayer
-frame 10 button down left
-frame 11 button up left
-frame 12 wait screen 14
-frame 13 pointer clip btnLeft
-frame 14 button down left
-frame 15 button up left
-frame 16 pointer clip map1
-frame 17 button down left
-frame 18 button up left
-frame 19 wait screen 15
-frame 20 pointer clip btnContinue
-frame 21 button down left
-frame 22 button up left
-frame 23 wait turn
-frame 24 key down F11
-frame 25 key up F11
-frame 26 wait idle
-frame 27 key down Down
-frame 28 key up Down
-frame 29 key down Down
-frame 30 key up Down
-frame 31 key down Down
-frame 32 key up Down
-frame 33 key down Down
-frame 34 key up Down
-frame 35 key down Down
-frame 36 key up Down
-frame 37 key down Down
-frame 38 key up Down
-frame 39 key down Enter
-frame 40 key up Enter
-frame 42 wait screen 15 within 180
-frame 43 pointer clip btnContinue
-frame 44 button down left
-frame 45 button up left
-frame 46 pointer clip btnContinue
-frame 47 button down left
-frame 48 button up left
-frame 49 wait screen 14
-frame 50 pointer clip map2
-frame 51 key down Escape
-frame 52 key up Escape
-frame 53 wait screen 1
-frame 54 key down Escape
-" --debug
+    expect 0 "" "$(numbered <<SCRIPT
+wait screen 0
+key down Space
+key up Space
+wait screen 1
+pointer clip btnSinglePlayer
+button down left
+button up left
+wait screen 14
+pointer clip btnLeft
+button down left
+button up left
+pointer clip map1
+button down left
+button up left
+wait screen 15
+wait frame storyPopup FreemenIntro
+wait text storyPopup.txtStory "Campaign_FreemenIntro_1"
+pointer clip btnContinue
+button down left
+button up left
+wait turn
+$kill_others
+wait text frmLargeCustomDialog.txt "\$New map unlocked!\\\\n\\\\nHourglass" within 180
+wait screen 15 within 60
+wait frame storyPopup FreemenOuttro
+wait text storyPopup.txtStory "Campaign_FreemenOutro_1"
+pointer clip btnContinue
+button down left
+button up left
+wait text campaignResults.txtNow "\$6/6  (+6)" within 10
+pointer clip btnContinue
+button down left
+button up left
+wait screen 14
+wait frame maps.map2.tooltip Unlocked
+wait frame maps.map3.tooltip Locked
+pointer clip map2
+key down Escape
+key up Escape
+wait screen 1
+key down Escape
+SCRIPT
+)\n" --debug
+    ;;
+campaign-unlocked)
+    # A profile with every map open: its first start's progress file, given the points of maps 0
+    # to 22 but 6 by the game's own save code. The first Pirate map opens on its own intro and, lost,
+    # shows only the results page, no outro, back to the campaign on the first Continue; the last
+    # map, won with every Empire map held, brings the Emperor title's notice, which has gone before
+    # the outro, and ends on the credits.
+    expect 0 "" 'frame 1 wait screen 0\nframe 6 key down Space\nframe 7 key up Space\nframe 8 wait screen 1\nframe 9 key down Escape\n'
+    # shellcheck disable=SC2046
+    "$progress" "$XDG_DATA_HOME"/vellmoor/*/auto.sav 6 $(seq 0 5) $(seq 7 22) || failed=1
+    expect 0 "" "$(numbered <<SCRIPT
+wait screen 0
+key down Space
+key up Space
+wait screen 1
+pointer clip btnSinglePlayer
+button down left
+button up left
+wait screen 14
+wait frame maps.map24.tooltip Unlocked
+pointer clip btnPrevious
+button down left
+button up left
+pointer clip btnPrevious
+button down left
+button up left
+pointer clip map7
+button down left
+button up left
+wait screen 15
+wait frame storyPopup PirateIntro
+wait text storyPopup.txtStory "Campaign_PirateIntro_1"
+pointer clip btnContinue
+button down left
+button up left
+wait turn
+$kill_self
+wait screen 15 within 180
+wait text campaignResults.txtNow "\$0/6  (+0)" within 10
+pointer clip btnContinue
+button down left
+button up left
+wait screen 14
+pointer clip btnNext
+button down left
+button up left
+pointer clip btnNext
+button down left
+button up left
+pointer clip map24
+button down left
+button up left
+wait screen 15
+wait frame storyPopup EmpireIntro
+pointer clip btnContinue
+button down left
+button up left
+wait turn
+$kill_others
+wait text frmLargeCustomDialog.txt "\$New title unlocked!\\\\n\\\\nEmperor" within 180
+wait screen 15 within 60
+wait frame storyPopup EmpireOuttro
+wait text storyPopup.txtStory "Campaign_EmpireOutro_6"
+pointer clip btnContinue
+button down left
+button up left
+wait text campaignResults.txtNow "\$6/6  (+6)" within 10
+pointer clip btnContinue
+button down left
+button up left
+wait screen 10
+key down Escape
+key up Escape
+wait screen 1
+key down Escape
+SCRIPT
+)\n" --debug
     ;;
 unknown-clip)
     expect 2 "script:2: no interface has a clip btnNowhere" 'frame 1 wait screen 0\nframe 2 pointer clip btnNowhere\n'
     ;;
 *)
-    echo "usage: front-end-script.sh <vellmoor binary> walk|unknown-clip|languages|campaign"
+    echo "usage: front-end-script.sh <vellmoor binary> walk|unknown-clip|languages|campaign|campaign-unlocked [progress tool]"
     exit 1
     ;;
 esac

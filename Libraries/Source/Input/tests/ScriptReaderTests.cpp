@@ -75,6 +75,15 @@ TEST(InputScript, BadLinesStopWithFileLineAndWhat)
         {"frame 1 pointer tile 99999999999999999999\n", "s:1: pointer tile needs a tile index (0 to 65535)"},
         {"frame 1 pointer tile 3 4\n", "s:1: pointer tile needs a tile index (0 to 65535)"},
         {"frame 1 pointer clip\n", "s:1: pointer clip needs a clip name (letters, digits, _ and ., at most 64)"},
+        {"frame 1 wait text a.txt 6/6\n", "s:1: wait text needs a clip path and a text in double quotes"},
+        {"frame 1 wait text a.txt \"6/6\n", "s:1: wait text needs a clip path and a text in double quotes"},
+        {"frame 1 wait text \"6/6\"\n", "s:1: wait text needs a clip path and a text in double quotes"},
+        {"frame 1 wait text a-b \"6/6\"\n", "s:1: wait text needs a clip path and a text in double quotes"},
+        {"frame 1 wait text a.txt \"6\" later\n", "s:1: wait text needs a clip path and a text in double quotes"},
+        {"frame 1 wait text a.txt \"6\" within 0\n", "s:1: within needs seconds (1 to 86400)"},
+        {"frame 1 wait frame storyPopup\n", "s:1: wait frame needs a clip path and a frame label"},
+        {"frame 1 wait frame story-Popup Intro\n", "s:1: wait frame needs a clip path and a frame label"},
+        {"frame 1 wait frame storyPopup Intro Outro\n", "s:1: wait frame needs a clip path and a frame label"},
     };
     for (const Row& row : rows)
     {
@@ -150,6 +159,15 @@ public:
                                                   : condition == kScriptWaitIdle && idle;
     }
     bool IsScreenShown(int32_t id) override { return id == screen; }
+    bool IsClipText(const std::string& path, const std::string& text, std::string& held) override
+    {
+        held = path == "a.txt" ? shownText : "";
+        return path == "a.txt" && text == shownText;
+    }
+    bool IsClipOnFrame(const std::string& path, const std::string& label) override
+    {
+        return path == "storyPopup" && label == frameLabel;
+    }
     bool HasClip(const std::string& clip) override { return clip == "btnA" || clip == "btnHidden"; }
     bool FindTilePoint(int32_t tile, int32_t& x, int32_t& y) override
     {
@@ -170,6 +188,8 @@ public:
     bool idle = false;
     bool full = false;
     std::string state;
+    std::string shownText;
+    std::string frameLabel;
     // A further condition that is met.
     int32_t met = -1;
     int32_t screen = -1;
@@ -368,4 +388,71 @@ TEST(InputScript, RoomWaitsAskTheirConditions)
         EXPECT_TRUE(source.IsFinished());
         EXPECT_FALSE(source.HasFailed());
     }
+}
+
+// The texts the game shows hold double spaces, quotes and line breaks: a text wait keeps them all.
+TEST(InputScript, TextAndFrameWaitsReadTheirWholeTextAndHoldUntilTheGameShowsIt)
+{
+    const struct
+    {
+        const char* line;
+        const char* text;
+        int32_t bound;
+    } cases[] = {
+        {"frame 1 wait text a.txt \"$6/6  (+6)\"\n", "$6/6  (+6)", 300},
+        {"frame 1 wait text a.txt \"New map unlocked!\\n\\nHourglass\" within 20\n", "New map unlocked!\n\nHourglass", 20},
+        {"frame 1 wait text a.txt \"say \"so\"\"\n", "say \"so\"", 300},
+        {"frame 1 wait text a.txt \"back\\\\slash \\t\"\n", "back\\slash \\t", 300},
+        {"frame 1 wait text a.txt \"\"\n", "", 300},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        const InputScript script = ReadScript(c.line);
+        ASSERT_EQ(script.events.size(), 1u);
+        EXPECT_EQ(script.events[0].kind, ScriptEvent::kWait);
+        EXPECT_EQ(script.events[0].a, kScriptWaitText);
+        EXPECT_EQ(script.events[0].name, "a.txt");
+        EXPECT_EQ(script.events[0].text, c.text);
+        EXPECT_EQ(script.events[0].value, c.bound);
+    }
+
+    FlagHost host;
+    ScriptedInput source(ReadScript("frame 1 wait frame storyPopup PirateIntro within 5\n"
+                                    "frame 2 wait text a.txt \"$0/6  (+0)\" within 5\n"),
+                         nullptr);
+    source.SetHost(&host);
+    source.SetBoundClock(BoundNow);
+    g_boundNow = 100.0;
+    source.BeginFrame();
+    host.frameLabel = "PirateOuttro";
+    source.BeginFrame();
+    EXPECT_TRUE(source.IsWaiting()) << "another frame of the clip";
+    host.frameLabel = "PirateIntro";
+    host.shownText = "$0/6 (+0)";
+    source.BeginFrame();
+    source.BeginFrame();
+    EXPECT_EQ(source.GetFrame(), 2u);
+    EXPECT_TRUE(source.IsWaiting()) << "one space short";
+    g_boundNow += 6.0;
+    source.BeginFrame();
+    EXPECT_EQ(source.GetError(), "t:2: clip a.txt does not show \"$0/6  (+0)\" (it holds \"$0/6 (+0)\") within 5 s");
+
+    FlagHost shown;
+    ScriptedInput passing(ReadScript("frame 1 wait text a.txt \"$0/6  (+0)\"\nframe 2 pointer 1 1\n"), nullptr);
+    passing.SetHost(&shown);
+    shown.shownText = "$0/6  (+0)";
+    passing.BeginFrame();
+    passing.BeginFrame();
+    EXPECT_TRUE(passing.IsFinished());
+    EXPECT_FALSE(passing.HasFailed());
+
+    FlagHost stuck;
+    ScriptedInput framed(ReadScript("frame 1 wait frame storyPopup EmpireOuttro within 5\n"), nullptr);
+    framed.SetHost(&stuck);
+    framed.SetBoundClock(BoundNow);
+    framed.BeginFrame();
+    g_boundNow += 6.0;
+    framed.BeginFrame();
+    EXPECT_EQ(framed.GetError(), "t:1: clip storyPopup not on frame EmpireOuttro within 5 s");
 }
