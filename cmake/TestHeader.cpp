@@ -1,1 +1,1 @@
-// The object library that compiles the test framework's precompiled header needs a source.
+// The object libraries that compile the precompiled headers need a source.

@@ -83,13 +83,42 @@ function(vellmoor_test_header target)
     target_precompile_headers(${target} REUSE_FROM vellmoor_test_header)
 endfunction()
 
+# The standard headers and the engine's core headers that most library files read.
+set(VELLMOOR_COMMON_HEADERS <cstdint> <cstddef> <cstdio> <cstdlib> <cstring> <cmath> <string>
+    <vector> <algorithm> <memory> <utility> <map> <set> <functional> <atomic> <chrono> <mutex>
+    <thread> <deque> <unordered_map> <sstream> <fstream> <random>)
+foreach(header Vector String SharedPtr HashedName ByteReader Vector3 WideString OwnedPtr Delegate
+        Signal Format Serialisable ResourceScope ResourceManager ResourceEntry ReflectedObject)
+    list(APPEND VELLMOOR_COMMON_HEADERS ${CMAKE_SOURCE_DIR}/Libraries/Source/Core/${header}.h)
+endforeach()
+
+# Clang spent two fifths of a sanitised library batch reading headers. Every library's sources
+# share one precompiled header of the common ones: the libraries' flags are the same (the fuzzer's
+# coverage included), which a shared header needs. GCC gets none, as for the tests.
+function(vellmoor_library_header target)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        return()
+    endif()
+    if(NOT TARGET vellmoor_library_header)
+        add_library(vellmoor_library_header OBJECT ${CMAKE_SOURCE_DIR}/cmake/TestHeader.cpp)
+        target_include_directories(vellmoor_library_header PRIVATE ${CMAKE_SOURCE_DIR}/Libraries/Source)
+        target_link_libraries(vellmoor_library_header PRIVATE Threads::Threads)
+        if(VELLMOOR_FUZZ)
+            target_compile_options(vellmoor_library_header PRIVATE -fsanitize=fuzzer-no-link)
+        endif()
+        target_precompile_headers(vellmoor_library_header PRIVATE ${VELLMOOR_COMMON_HEADERS})
+        target_compile_options(vellmoor_library_header PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+    endif()
+    target_precompile_headers(${target} REUSE_FROM vellmoor_library_header)
+endfunction()
+
 # vellmoor_library(<Name> LABEL <label> [DEPENDS <targets>...] [LIBRARIES <link items>...])
 #
 # Makes the static library <Name> from the folder's *.cpp and Linux/*.cpp, and beside it:
 #   tests/*.cpp       -> one GoogleTest binary <label>_tests, every test labelled <label>
 #   benchmarks/*.cpp  -> one binary bench_<file> each (built, not run by the tests)
-#   fuzz/*.cpp        -> one libFuzzer binary fuzz_<file> each (VELLMOOR_FUZZ trees only);
-#                        seeds in fuzz/corpus/<file>/
+#   fuzz/*.cpp        -> one libFuzzer target fuzz_<file> each (VELLMOOR_FUZZ trees only), a link
+#                        to the one binary that holds them all; seeds in fuzz/corpus/<file>/
 # Code includes a library's headers through its parent folder: "Core/String.h", "model/Board.h".
 function(vellmoor_library name)
     cmake_parse_arguments(ARG "" "LABEL" "DEPENDS;LIBRARIES;TEST_LIBRARIES" ${ARGN})
@@ -104,6 +133,7 @@ function(vellmoor_library name)
         add_library(${name} STATIC ${sources})
         target_include_directories(${name} PUBLIC ${parent})
         target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} ${ARG_LIBRARIES} Threads::Threads)
+        vellmoor_library_header(${name})
     else()
         add_library(${name} INTERFACE)
         target_include_directories(${name} INTERFACE ${parent})
@@ -115,13 +145,9 @@ function(vellmoor_library name)
             target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
         endif()
         file(GLOB fuzzers CONFIGURE_DEPENDS ${dir}/fuzz/*.cpp)
-        foreach(source ${fuzzers})
-            get_filename_component(stem ${source} NAME_WE)
-            add_executable(fuzz_${stem} ${source})
-            target_compile_options(fuzz_${stem} PRIVATE -fsanitize=fuzzer-no-link)
-            target_link_libraries(fuzz_${stem} PRIVATE ${name} ${ARG_TEST_LIBRARIES})
-            target_link_options(fuzz_${stem} PRIVATE -fsanitize=fuzzer)
-        endforeach()
+        if(fuzzers)
+            vellmoor_fuzz_sources(${ARG_LABEL} "${fuzzers}" ${name} ${ARG_TEST_LIBRARIES})
+        endif()
     endif()
 
     file(GLOB tests CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
@@ -175,4 +201,79 @@ function(vellmoor_tool name)
     if(TARGET optimised-tests)
         add_dependencies(optimised-tests ${name})
     endif()
+endfunction()
+
+# Every fuzz target is compiled into one binary, vellmoor-fuzz, and bin/fuzz_<file> is a link to it
+# whose name picks the target (cmake/FuzzMain.cpp): 61 sanitised links of their own were a twelfth
+# of the sanitised build, and each file compiled alone read its headers again. A folder's targets
+# are compiled together, so their file-local names stay distinct within the folder, as the
+# libraries' do. Each file's entry points are renamed to its own by the wrapper it is compiled
+# through.
+if(VELLMOOR_FUZZ)
+    add_executable(vellmoor-fuzz ${CMAKE_SOURCE_DIR}/cmake/FuzzMain.cpp)
+    target_compile_options(vellmoor-fuzz PRIVATE -fsanitize=fuzzer-no-link)
+    target_link_options(vellmoor-fuzz PRIVATE -fsanitize=fuzzer)
+    set_target_properties(vellmoor-fuzz PROPERTIES UNITY_BUILD_MODE GROUP)
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/cmake/FuzzMain.cpp PROPERTIES
+                                SKIP_UNITY_BUILD_INCLUSION ON)
+    vellmoor_library_header(vellmoor-fuzz)
+    # The wrappers name their file from the source root, so that another clone's are the same.
+    target_include_directories(vellmoor-fuzz PRIVATE ${CMAKE_SOURCE_DIR})
+endif()
+
+# vellmoor_fuzz_sources(<group> <sources> <link items>...): called in the library's folder, where
+# its imported targets are seen.
+function(vellmoor_fuzz_sources group sources)
+    foreach(source ${sources})
+        get_filename_component(stem ${source} NAME_WE)
+        file(RELATIVE_PATH path ${CMAKE_SOURCE_DIR} ${source})
+        set(wrapper ${CMAKE_BINARY_DIR}/fuzz/${stem}.cpp)
+        file(CONFIGURE OUTPUT ${wrapper} CONTENT
+"#define LLVMFuzzerTestOneInput VellmoorFuzz_${stem}
+#define LLVMFuzzerInitialize VellmoorFuzzInit_${stem}
+#include \"${path}\"
+#undef LLVMFuzzerTestOneInput
+#undef LLVMFuzzerInitialize
+")
+        target_sources(vellmoor-fuzz PRIVATE ${wrapper})
+        set_source_files_properties(${wrapper} TARGET_DIRECTORY vellmoor-fuzz PROPERTIES
+                                    UNITY_GROUP ${group})
+        set_property(GLOBAL APPEND PROPERTY VELLMOOR_FUZZ_TARGETS ${stem})
+    endforeach()
+    target_link_libraries(vellmoor-fuzz PRIVATE ${ARGN})
+endfunction()
+
+# After every folder: the table of targets and the links that name them.
+function(vellmoor_fuzz_finish)
+    if(NOT VELLMOOR_FUZZ)
+        return()
+    endif()
+    get_property(stems GLOBAL PROPERTY VELLMOOR_FUZZ_TARGETS)
+    list(SORT stems)
+    set(table "#include <cstddef>\n#include <cstdint>\n\n")
+    set(rows "")
+    foreach(stem ${stems})
+        string(APPEND table "extern \"C\" int VellmoorFuzz_${stem}(const uint8_t*, size_t);\n"
+               "extern \"C\" int VellmoorFuzzInit_${stem}(int*, char***) __attribute__((weak));\n")
+        string(APPEND rows "    {\"${stem}\", VellmoorFuzz_${stem}, VellmoorFuzzInit_${stem}},\n")
+        add_custom_command(TARGET vellmoor-fuzz POST_BUILD
+            COMMAND ${CMAKE_COMMAND} -E create_symlink vellmoor-fuzz fuzz_${stem}
+            WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY} VERBATIM)
+    endforeach()
+    string(APPEND table "
+struct FuzzTarget
+{
+    const char* name;
+    int (*run)(const uint8_t*, size_t);
+    int (*initialise)(int*, char***);
+};
+
+extern const FuzzTarget kFuzzTargets[] = {
+${rows}};
+extern const size_t kFuzzTargetCount = sizeof(kFuzzTargets) / sizeof(kFuzzTargets[0]);
+")
+    set(file ${CMAKE_BINARY_DIR}/fuzz/FuzzTargets.cpp)
+    file(CONFIGURE OUTPUT ${file} CONTENT "${table}")
+    target_sources(vellmoor-fuzz PRIVATE ${file})
+    set_source_files_properties(${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()

@@ -78,7 +78,7 @@ Vector<const PropertyDescriptor*>& Properties()
     return properties;
 }
 
-void Register()
+void RegisterValueTypes()
 {
     using R = ValueRecord;
     PropertyRegistrar<R>()
@@ -116,7 +116,7 @@ void Register()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool registered = (Register(), true);
+    static const bool registered = (RegisterValueTypes(), true);
     (void)registered;
 
     ValueRecord record;

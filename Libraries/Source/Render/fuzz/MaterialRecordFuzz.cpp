@@ -13,7 +13,7 @@
 
 namespace
 {
-class Loader : public MaterialSectionLoader
+class MaterialLoader : public MaterialSectionLoader
 {
 public:
     using MaterialSectionLoader::MaterialSectionLoader;
@@ -28,7 +28,7 @@ public:
     }
 };
 
-[[noreturn]] void Abort(int, const char*)
+[[noreturn]] void AbortMaterial(int, const char*)
 {
     std::abort();
 }
@@ -59,7 +59,7 @@ bool SameBits(float a, float b)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    SetFatalErrorHandler(&Abort);
+    SetFatalErrorHandler(&AbortMaterial);
     Material material(HashText("fuzz"));
     material.SetShininess(3.0f);
     material.SetBlendMode(2);
@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         context.packageName = &name;
         context.textureReferences = &textures;
         {
-            Loader loader(context);
+            MaterialLoader loader(context);
             loader.Record(data, size);
         }
         Check(textures.Size() == requests);
