@@ -263,6 +263,15 @@ public:
 
 private:
     SceneNode* FindBelowRoot(const char* name) const;
+    // A node found by name below the root, kept while no scene node gains, loses or ends a child:
+    // the harvester's and the tile's are asked for in every frame.
+    struct NodeLookup
+    {
+        const SceneNode* root = nullptr;
+        SceneNode* node = nullptr;
+        uint64_t generation = 0;
+    };
+    SceneNode* FindBelowRootKept(HashedName name, NodeLookup& lookup) const;
     void RotateCodeNode(const char* name, const Quaternion& rotation);
     void StartWalkerClip(const char* suffix);
     void SpawnCollapseEffects(SceneNode* tileNode);
@@ -286,6 +295,8 @@ private:
     uint32_t m_cannonBarrackNight = 0;
     uint32_t m_walkerNight = 0;
     uint32_t m_appliedHarvesterNight = 0;
+    mutable NodeLookup m_tileLookup;
+    mutable NodeLookup m_harvesterLookup;
     uint32_t m_appliedCannonBarrackNight = 0;
     uint32_t m_appliedWalkerNight = 0;
     uint32_t m_harvesterState = 1;

@@ -108,7 +108,8 @@ void TileNode::InstantiateModel(SceneNode* parent, uint32_t kind)
 
 SceneNode* TileNode::FindHarvesterTransform() const
 {
-    return FindBelowRoot("harvester_TRANSFORM");
+    static const HashedName kHarvester("harvester_TRANSFORM");
+    return FindBelowRootKept(kHarvester, m_harvesterLookup);
 }
 
 SceneNode* TileNode::FindCannonBarrackTransform() const
