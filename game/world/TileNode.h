@@ -297,6 +297,14 @@ private:
     uint32_t m_appliedHarvesterNight = 0;
     mutable NodeLookup m_tileLookup;
     mutable NodeLookup m_harvesterLookup;
+    // The harvester's state material name, hashed, with the faction and state word it was made of.
+    struct MaterialName
+    {
+        int32_t faction = 0;
+        const char* state = nullptr;
+        uint64_t name = 0;
+    };
+    MaterialName m_harvesterMaterial;
     uint32_t m_appliedCannonBarrackNight = 0;
     uint32_t m_appliedWalkerNight = 0;
     uint32_t m_harvesterState = 1;

@@ -286,7 +286,8 @@ void SceneNode::UpdateChildren(bool force, bool sameWorld)
         SceneNode* child = m_children.At(i);
         // A clean child under a world it has already seen would give back the bounds it gave last
         // time: most of a scene stands still from one frame to the next, so its walk is skipped.
-        if (sameWorld && !force && child->m_worldDirty == 0 && child->m_boundsDirty == 0)
+        if (sameWorld && !force && child->m_worldDirty == 0 && child->m_boundsDirty == 0 &&
+            child->m_askedEveryUpdate == 0)
         {
             m_childrenBounds.ExtendBox(child->m_bounds);
             continue;

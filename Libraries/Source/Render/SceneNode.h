@@ -163,6 +163,8 @@ protected:
     // The look-at cameras' update: the world matrix is given, the children follow when the node
     // or the force says so.
     const BoundingBox& UpdateWithWorld(const Matrix4x4& world, bool force);
+    // For a kind whose update does its work whatever the flags say: its parent asks it every time.
+    void AskOnEveryUpdate() { m_askedEveryUpdate = 1; }
 
 private:
     void Detach(SceneNode* child);
@@ -180,6 +182,7 @@ private:
     Transform m_transform;
     Matrix4x4 m_world;
     uint8_t m_worldDirty = 1;
+    uint8_t m_askedEveryUpdate = 0;
 };
 
 // A node held by something that does not own it: its address and serial. It is compared with nodes
