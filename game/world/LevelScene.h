@@ -379,6 +379,7 @@ private:
     PostProcessSettings* m_postProcess = nullptr;
     Vegetation* m_vegetation = nullptr;
     BoundingBox m_sceneBounds;
+    Vector<Vector3> m_boundsPoints;
     Vector<uint32_t> m_lightLists[3];
     int32_t m_lightPhase = 0;
     Timer* m_shakeFadeTimer = nullptr;

@@ -359,17 +359,19 @@ void LevelScene::UpdateLeaves()
 
 void LevelScene::UpdateSceneBounds()
 {
-    Vector<Vector3> positions;
+    // The list is kept between frames: its storage is not made afresh in every one.
+    m_boundsPoints.Resize(0);
     for (uint32_t i = 0; i < m_tileNodes.Size(); ++i)
     {
         if (TileNode* node = m_tileNodes.At(i).Get())
         {
             // Where the tile stands, not where its model's animation has taken it.
             const SceneNode* tile = node->FindTileTransform();
-            positions.PushBack(tile != nullptr ? tile->GetWorldMatrix().GetTranslation() : node->GetWorldPosition());
+            m_boundsPoints.PushBack(tile != nullptr ? tile->GetWorldMatrix().GetTranslation()
+                                                    : node->GetWorldPosition());
         }
     }
-    m_sceneBounds = ComputeSceneBounds(positions);
+    m_sceneBounds = ComputeSceneBounds(m_boundsPoints);
 }
 
 void LevelScene::UpdateEndTurnButton()

@@ -61,6 +61,23 @@ const char* const kLayerNames[kNumHighlightLayers] = {
     "enemy_fire_cannon_goal",
 };
 
+// Every layer is shown or hidden on each refresh of a tile's highlight: the names are hashed once.
+HashedName LayerHash(uint32_t index)
+{
+    static const struct Hashes
+    {
+        Hashes()
+        {
+            for (uint32_t i = 0; i < kNumHighlightLayers; ++i)
+            {
+                names[i] = HashedName(kLayerNames[i]);
+            }
+        }
+        HashedName names[kNumHighlightLayers];
+    } hashes;
+    return hashes.names[index];
+}
+
 // The source layers first, as the layer models were first laid out; the rest by index.
 const uint32_t kFirstLayers[] = {3, 1, 2, 5, 4, 6, 7, 0};
 
@@ -184,7 +201,7 @@ void TileNode::SetHighlightVisible(uint32_t index, bool visible)
     const uint64_t bit = uint64_t(1) << index;
     m_shownHighlights = visible ? (m_shownHighlights | bit) : (m_shownHighlights & ~bit);
 
-    const HashedName name(kLayerNames[index]);
+    const HashedName name = LayerHash(index);
     const Vector<SceneNode*>& layers = m_rootNode->GetTransformNodes();
     SceneNode* const* layer = FindByNameHash(layers.Begin(), layers.End(), name);
     if (layer == layers.End())

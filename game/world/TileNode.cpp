@@ -227,14 +227,28 @@ SceneNode* TileNode::FindBelowRoot(const char* name) const
     return FindSceneNodeByName(m_rootNode, HashedName(name));
 }
 
+SceneNode* TileNode::FindBelowRootKept(HashedName name, NodeLookup& lookup) const
+{
+    const uint64_t generation = GetSceneStructureGeneration();
+    if (lookup.generation != generation || lookup.root != m_rootNode)
+    {
+        lookup.node = FindSceneNodeByName(m_rootNode, name);
+        lookup.root = m_rootNode;
+        lookup.generation = generation;
+    }
+    return lookup.node;
+}
+
 SceneNode* TileNode::FindTileTransform() const
 {
-    return FindBelowRoot("TN_Tile");
+    static const HashedName kTile("TN_Tile");
+    return FindBelowRootKept(kTile, m_tileLookup);
 }
 
 Vector3 TileNode::GetWorldPosition() const
 {
-    const SceneNode* anim = FindBelowRoot("tile_ANIM");
+    static const HashedName kAnim("tile_ANIM");
+    const SceneNode* anim = FindSceneNodeByName(m_rootNode, kAnim);
     return (anim != nullptr ? anim : m_rootNode)->GetWorldMatrix().GetTranslation();
 }
 

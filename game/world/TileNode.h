@@ -263,6 +263,15 @@ public:
 
 private:
     SceneNode* FindBelowRoot(const char* name) const;
+    // A node found by name below the root, kept while no scene node gains, loses or ends a child:
+    // the harvester's and the tile's are asked for in every frame.
+    struct NodeLookup
+    {
+        const SceneNode* root = nullptr;
+        SceneNode* node = nullptr;
+        uint64_t generation = 0;
+    };
+    SceneNode* FindBelowRootKept(HashedName name, NodeLookup& lookup) const;
     void RotateCodeNode(const char* name, const Quaternion& rotation);
     void StartWalkerClip(const char* suffix);
     void SpawnCollapseEffects(SceneNode* tileNode);
@@ -286,6 +295,16 @@ private:
     uint32_t m_cannonBarrackNight = 0;
     uint32_t m_walkerNight = 0;
     uint32_t m_appliedHarvesterNight = 0;
+    mutable NodeLookup m_tileLookup;
+    mutable NodeLookup m_harvesterLookup;
+    // The harvester's state material name, hashed, with the faction and state word it was made of.
+    struct MaterialName
+    {
+        int32_t faction = 0;
+        const char* state = nullptr;
+        uint64_t name = 0;
+    };
+    MaterialName m_harvesterMaterial;
     uint32_t m_appliedCannonBarrackNight = 0;
     uint32_t m_appliedWalkerNight = 0;
     uint32_t m_harvesterState = 1;

@@ -108,7 +108,8 @@ void TileNode::InstantiateModel(SceneNode* parent, uint32_t kind)
 
 SceneNode* TileNode::FindHarvesterTransform() const
 {
-    return FindBelowRoot("harvester_TRANSFORM");
+    static const HashedName kHarvester("harvester_TRANSFORM");
+    return FindBelowRootKept(kHarvester, m_harvesterLookup);
 }
 
 SceneNode* TileNode::FindCannonBarrackTransform() const
@@ -329,11 +330,18 @@ void TileNode::ApplyHarvesterMaterial()
         return;
     }
     const int32_t faction = GetOwnerFaction();
-    const String name = StateMaterialName(faction, "harvester",
-                                          m_tile->IsHarvesterActive() ? DayWord(m_harvesterNight) : "inactive");
+    const char* state = m_tile->IsHarvesterActive() ? DayWord(m_harvesterNight) : "inactive";
+    // This runs in every frame: the name is made and hashed again only when its parts change.
+    if (m_harvesterMaterial.state != state || m_harvesterMaterial.faction != faction)
+    {
+        m_harvesterMaterial.name = HashText(StateMaterialName(faction, "harvester", state).Text());
+        m_harvesterMaterial.faction = faction;
+        m_harvesterMaterial.state = state;
+    }
     if (SceneNode* locator = FindHarvesterTransform())
     {
-        ApplyMaterialRecursive(locator, FindStateMaterial(m_services.GetResourceScope(), name));
+        static const uint64_t group = HashText("materials");
+        ApplyMaterialRecursive(locator, FindMaterial(m_services.GetResourceScope(), m_harvesterMaterial.name, group));
     }
     else
     {

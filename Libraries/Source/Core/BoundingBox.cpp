@@ -14,20 +14,6 @@ void BoundingBox::Reset()
     m_max = {-kEmptyExtent, -kEmptyExtent, -kEmptyExtent};
 }
 
-void BoundingBox::ExtendPoint(const Vector3& p)
-{
-    m_min = {std::min(m_min.x, p.x), std::min(m_min.y, p.y), std::min(m_min.z, p.z)};
-    m_max = {std::max(m_max.x, p.x), std::max(m_max.y, p.y), std::max(m_max.z, p.z)};
-}
-
-void BoundingBox::ExtendBox(const BoundingBox& other)
-{
-    m_min = {std::min(m_min.x, other.m_min.x), std::min(m_min.y, other.m_min.y),
-             std::min(m_min.z, other.m_min.z)};
-    m_max = {std::max(m_max.x, other.m_max.x), std::max(m_max.y, other.m_max.y),
-             std::max(m_max.z, other.m_max.z)};
-}
-
 bool BoundingBox::Equals(const BoundingBox& a, const BoundingBox& b)
 {
     if (a.IsValid() != b.IsValid())

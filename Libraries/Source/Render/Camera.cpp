@@ -221,6 +221,8 @@ SceneNode* PerspectiveCameraNode::MakeCopy(Scene* scene) const
 PerspectiveLookAtCameraNode::PerspectiveLookAtCameraNode(Scene* scene, HashedName name)
     : PerspectiveCameraBase(scene, name, ObjectFactoryOf(scene).CreatePerspectiveLookAtCamera())
 {
+    // Its world follows the look-at view, which moves without the node being marked.
+    AskOnEveryUpdate();
 }
 
 bool PerspectiveLookAtCameraNode::Read(ByteReader& reader, SceneReadContext& context)
@@ -273,6 +275,8 @@ SceneNode* OrthographicCameraNode::MakeCopy(Scene* scene) const
 OrthographicLookAtCameraNode::OrthographicLookAtCameraNode(Scene* scene, HashedName name)
     : CameraNode(scene, name, ObjectFactoryOf(scene).CreateOrthographicLookAtCamera())
 {
+    // Its world follows the look-at view, which moves without the node being marked.
+    AskOnEveryUpdate();
 }
 
 bool OrthographicLookAtCameraNode::Read(ByteReader& reader, SceneReadContext& context)

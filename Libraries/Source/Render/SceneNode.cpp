@@ -86,7 +86,18 @@ void RegisterSceneNodeProperties()
 namespace
 {
 std::atomic<uint64_t> g_lastNodeSerial{0};
+std::atomic<uint64_t> g_structureGeneration{1};
+
+void ChangeStructure()
+{
+    g_structureGeneration.fetch_add(1, std::memory_order_relaxed);
+}
 } // namespace
+
+uint64_t GetSceneStructureGeneration()
+{
+    return g_structureGeneration.load(std::memory_order_relaxed);
+}
 
 SceneNode::SceneNode(Scene* scene, HashedName name)
     : m_name(name), m_serial(g_lastNodeSerial.fetch_add(1, std::memory_order_relaxed) + 1), m_scene(scene)
@@ -96,6 +107,7 @@ SceneNode::SceneNode(Scene* scene, HashedName name)
 
 SceneNode::~SceneNode()
 {
+    ChangeStructure();
     if (m_scene != nullptr)
     {
         m_scene->CancelRemoval(this);
@@ -113,6 +125,7 @@ bool SceneNode::Read(ByteReader& reader, SceneReadContext&)
 
 SceneNode* SceneNode::AddChild(SceneNode* child)
 {
+    ChangeStructure();
     child->m_parent = this;
     m_typedLists[child->GetTypedListIndex()].PushBack(child);
     m_children.PushBack(child);
@@ -145,6 +158,7 @@ SceneNode* SceneNode::CreateChildOfKind(uint8_t kind, HashedName name)
 
 void SceneNode::Detach(SceneNode* child)
 {
+    ChangeStructure();
     Vector<SceneNode*>& list = m_typedLists[child->GetTypedListIndex()];
     for (SceneNode** it = list.Begin(); it != list.End(); ++it)
     {
@@ -264,12 +278,21 @@ SceneNode* SceneNode::MarkBoundsDirty()
     return node;
 }
 
-void SceneNode::UpdateChildren(bool force)
+void SceneNode::UpdateChildren(bool force, bool sameWorld)
 {
     m_childrenBounds.Reset();
     for (uint32_t i = 0; i < m_children.Size(); ++i)
     {
-        m_childrenBounds.ExtendBox(m_children.At(i)->UpdateWorld(m_world, force));
+        SceneNode* child = m_children.At(i);
+        // A clean child under a world it has already seen would give back the bounds it gave last
+        // time: most of a scene stands still from one frame to the next, so its walk is skipped.
+        if (sameWorld && !force && child->m_worldDirty == 0 && child->m_boundsDirty == 0 &&
+            child->m_askedEveryUpdate == 0)
+        {
+            m_childrenBounds.ExtendBox(child->m_bounds);
+            continue;
+        }
+        m_childrenBounds.ExtendBox(child->UpdateWorld(m_world, force));
     }
     OnWorldChanged();
     m_boundsDirty = 0;
@@ -286,7 +309,7 @@ bool SceneNode::UpdateWorldAndChildren(const Matrix4x4& parentWorld, bool force)
     m_worldDirty = 0;
     if (m_boundsDirty != 0 || changed)
     {
-        UpdateChildren(changed);
+        UpdateChildren(changed, true);
     }
     m_bounds = m_childrenBounds;
     return changed;
@@ -305,7 +328,8 @@ const BoundingBox& SceneNode::UpdateWithWorld(const Matrix4x4& world, bool force
     m_worldDirty = 0;
     if (m_boundsDirty != 0 || changed)
     {
-        UpdateChildren(changed);
+        // The world given may have moved without the node being dirty: every child is asked.
+        UpdateChildren(changed, false);
     }
     m_bounds = m_childrenBounds;
     return m_bounds;

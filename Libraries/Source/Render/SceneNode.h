@@ -153,7 +153,8 @@ protected:
     // matrix was recomputed.
     bool UpdateWorldAndChildren(const Matrix4x4& parentWorld, bool force);
     // The children of the node with the given world matrix, as the base update does.
-    void UpdateChildren(bool force);
+    // sameWorld: this node's world is the one its children were last given.
+    void UpdateChildren(bool force, bool sameWorld);
     // The translation of the transform as a point in the parent's space.
     Vector3 WorldPosition(const Matrix4x4& parentWorld) const;
     void ExtendBounds(const Vector3& point) { m_bounds.ExtendPoint(point); }
@@ -162,6 +163,8 @@ protected:
     // The look-at cameras' update: the world matrix is given, the children follow when the node
     // or the force says so.
     const BoundingBox& UpdateWithWorld(const Matrix4x4& world, bool force);
+    // For a kind whose update does its work whatever the flags say: its parent asks it every time.
+    void AskOnEveryUpdate() { m_askedEveryUpdate = 1; }
 
 private:
     void Detach(SceneNode* child);
@@ -179,6 +182,7 @@ private:
     Transform m_transform;
     Matrix4x4 m_world;
     uint8_t m_worldDirty = 1;
+    uint8_t m_askedEveryUpdate = 0;
 };
 
 // A node held by something that does not own it: its address and serial. It is compared with nodes
@@ -210,3 +214,6 @@ SceneNode* const* FindByNameHash(SceneNode* const* begin, SceneNode* const* end,
 // node itself is never tested. Null when none matches.
 SceneNode* FindInTypedLists(SceneNode* start, uint32_t list, HashedName name);
 TransformNode* FindSceneNodeByName(SceneNode* start, HashedName name);
+// Changes whenever a node gains or loses a child, or any node is destroyed: a name search below a
+// node finds the same node for as long as this stays the same.
+uint64_t GetSceneStructureGeneration();

@@ -1,7 +1,8 @@
 // How fast a recorded online match is played again: a four-seat match (three people played by the
 // online peer's seat player, one computer) recorded by the host's twin, then replayed by the built
 // tool, its wall and processor time against the match's own clock (1/30 s an update of the twin).
-// Run it on one core: taskset -c 2 bench_ReplaySpeed [turn cap, default 40] [replays, default 5]
+// Run it on one core: taskset -c 2 bench_ReplaySpeed [turn cap, default 40] [replays, default 5] [keep]
+// With a third argument the record is also kept at that path, to profile vellmoor-sim on it.
 #include "MatchRunner/tests/RecordingTwin.h"
 
 #include <algorithm>
@@ -28,6 +29,11 @@ int main(int argc, char** argv)
         return 1;
     }
     close(descriptor);
+    if (argc > 3 && !WriteReplayRecordFile(argv[3], recorded.record, error))
+    {
+        std::fprintf(stderr, "bench_ReplaySpeed: the record was not kept: %s\n", error.c_str());
+        return 1;
+    }
     // The same start without a command: the replay stops at the first person's turn, so its time is
     // the start-up's (game data, board, scene).
     ReplayRecord empty = recorded.record;

@@ -92,8 +92,8 @@ TEST_F(SceneGraph, AMovedNodeMovesItsSubtreeAndRecomputesOnlyItsPath)
     EXPECT_FALSE(b->IsBoundsDirty());
     scene.UpdateTransforms();
     EXPECT_EQ(g_visits, (std::vector<std::string>{"a1x", "a1", "a"}));
-    // Siblings on the path answer their cached bounds; nothing below them is reached.
-    EXPECT_EQ(CountingNode::g_asked, (std::vector<std::string>{"a", "a1", "a1x", "a2", "b"}));
+    // Clean siblings on the path are not asked: their kept bounds count as they stand.
+    EXPECT_EQ(CountingNode::g_asked, (std::vector<std::string>{"a", "a1", "a1x"}));
     ExpectVector(a1x->GetWorldMatrix().GetTranslation(), 1.0f, 2.0f, 3.0f);
     ExpectVector(b1->GetWorldMatrix().GetTranslation(), 0.0f, 0.0f, 0.0f);
 
@@ -104,6 +104,32 @@ TEST_F(SceneGraph, AMovedNodeMovesItsSubtreeAndRecomputesOnlyItsPath)
     // Force recomputes everything whatever the flags say.
     scene.GetRootNode()->UpdateWorld(Matrix4x4(), true);
     EXPECT_EQ(g_visits.size(), 7u);
+}
+
+// A clean subtree left out of the walk still gives its bounds, and a look-at camera, whose view moves
+// without marking the node, is asked on every update all the same.
+TEST_F(SceneGraph, CleanSubtreesKeepTheirBoundsAndLookAtCamerasFollowTheirTargets)
+{
+    SceneNode* light = b1->CreateChildOfKind(4, HashedName("lamp"));
+    light->SetTranslation(Vector3(-7.0f, 0.0f, 0.0f));
+    // Beside a1, under the node whose path the move marks.
+    auto* look = static_cast<CameraNode*>(a->CreateChildOfKind(6, HashedName("look")));
+    look->SetTranslation(Vector3(0.0f, 0.0f, -10.0f));
+    scene.UpdateTransforms();
+
+    auto* data = dynamic_cast<PerspectiveLookAtCameraData*>(look->GetCameraData());
+    ASSERT_NE(data, nullptr);
+    data->SetTarget(Vector3(5.0f, 0.0f, 0.0f));
+    a1->SetTranslation(Vector3(4.0f, 0.0f, 0.0f));
+    CountingNode::g_asked.clear();
+    scene.UpdateTransforms();
+
+    EXPECT_EQ(CountingNode::g_asked, (std::vector<std::string>{"a", "a1", "a1x"}));
+    ExpectVector(scene.GetRootNode()->GetBounds().GetMin(), -7.0f, 0.0f, 0.0f);
+    ExpectVector(scene.GetRootNode()->GetBounds().GetMax(), -7.0f, 0.0f, 0.0f);
+    const Matrix4x4 view = Matrix4x4::LookAt(Vector3(0.0f, 0.0f, -10.0f), Vector3(5.0f, 0.0f, 0.0f),
+                                             Vector3(0.0f, 1.0f, 0.0f));
+    EXPECT_TRUE(Matrix4x4::Equals(look->GetWorldMatrix(), view.Inverse()));
 }
 
 TEST_F(SceneGraph, TheLocalMatrixIsScaleThenRotationThenTranslation)
