@@ -74,6 +74,8 @@ enum InputScriptCondition : int32_t
     kScriptWaitSeatedInRoom = 5,
     kScriptWaitOthersReady = 6,
     kScriptWaitMatchStart = 7,
+    // Every other person in the ended online match has asked a rematch.
+    kScriptWaitRematchAsked = 8,
 };
 
 // What the game tells a script: whether a wait is over and where a tile or a clip is on screen
