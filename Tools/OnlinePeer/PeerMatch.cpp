@@ -2,17 +2,10 @@
 
 #include "MatchRunner/EventTranscript.h"
 
-#include "Core/SharedPtr.h"
 #include "Platform/PlatformServices.h"
-#include "ai/AiActionToCommands.h"
-#include "ai/AiThreadJob.h"
-#include "ai/AiWorldState.h"
-#include "ai/MotherBrain.h"
 #include "app/Game.h"
 #include "app/MatchTranscript.h"
 #include "events/EventQueue.h"
-#include "events/GameEvent.h"
-#include "events/TurnEvents.h"
 #include "lobby/Leaderboards.h"
 #include "lobby/OnlineSystem.h"
 #include "lobby/PendingRankingFile.h"
@@ -32,16 +25,11 @@
 #include <limits>
 
 PeerMatch::PeerMatch(Game& game, OnlineSystem& online, int32_t level, uint32_t maxTurns, std::FILE* out)
-    : m_game(game), m_online(online), m_level(level), m_maxTurns(maxTurns), m_out(out)
+    : m_game(game), m_online(online), m_seat(game, level), m_maxTurns(maxTurns), m_out(out)
 {
 }
 
-PeerMatch::~PeerMatch()
-{
-    // The plan's thread goes before the snapshot it reads.
-    m_job.reset();
-    m_world.reset();
-}
+PeerMatch::~PeerMatch() = default;
 
 void PeerMatch::SetDevelopment(uint32_t leaveAtTurn, int32_t forgedScore)
 {
@@ -75,8 +63,7 @@ bool PeerMatch::IsWaitingOnOthers() const
     const MatchSession* session = controller != nullptr ? controller->GetMatchSession() : nullptr;
     // The seat's own plan thinks on a thread while the passes go on: slowly, so that its turn's
     // time is not spent before it plays.
-    if (session == nullptr || controller->GetEventQueue() == nullptr || m_ended ||
-        (m_job != nullptr && !m_job->IsDone()))
+    if (session == nullptr || controller->GetEventQueue() == nullptr || m_ended || m_seat.IsThinking())
     {
         return true;
     }
@@ -270,7 +257,7 @@ void PeerMatch::EndTranscript()
 {
     if (m_transcript != nullptr)
     {
-        m_transcript->Finish(",\"own_turns\":" + std::to_string(m_ownTurnsEnded) +
+        m_transcript->Finish(",\"own_turns\":" + std::to_string(m_seat.GetTurnsEnded()) +
                              ",\"peak_frames\":" + std::to_string(m_peakFrames));
         m_transcript.reset();
     }
@@ -284,81 +271,5 @@ void PeerMatch::EndTranscript()
 
 void PeerMatch::PlayOwnTurn()
 {
-    MatchController& controller = *m_game.GetMatchController();
-    MatchSession& session = *controller.GetMatchSession();
-    EventQueue& queue = *controller.GetEventQueue();
-    const uint32_t current = session.GetCurrentPlayer();
-    const Player* player = session.GetPlayer(current);
-    if (!controller.IsPlaying() || IsMatchDecided(session) || session.IsEndPending() || player == nullptr ||
-        !player->IsLocalHuman() || player->IsKilled() || player->IsEliminated())
-    {
-        return;
-    }
-    const int64_t key = (static_cast<int64_t>(session.GetRoundNumber()) << 32) | session.GetTurnNumber();
-    MotherBrain* brain = m_game.GetBrain(current);
-    if (key != m_turnKey)
-    {
-        // Planned once the turn's start has been played on this machine, as the other peers will
-        // have played it before they see a command of it.
-        if (!queue.IsCurrentPlayerIdle())
-        {
-            return;
-        }
-        m_turnKey = key;
-        m_next = 0;
-        m_turnEnded = false;
-        m_timerHeld = false;
-        m_job.reset();
-        m_world = std::make_unique<AiWorldState>(controller.GetConnectivityMap());
-        if (controller.GetConnectivityMap().Get() != nullptr && brain != nullptr)
-        {
-            m_world->FillFromGame(session);
-            // Only this copy is told the level: the session keeps the seat a person's, as every
-            // other peer has it.
-            m_world->GetPlayer(static_cast<uint32_t>(m_world->GetCurrentPlayer())).computerLevel = m_level;
-            m_game.SetAiTimeLimit(1e9f);
-            m_job = std::make_unique<AiThreadJob>(*brain, *m_world, m_game, true);
-            m_job->Start();
-        }
-    }
-    if (m_job != nullptr && !m_job->IsDone())
-    {
-        // The turn's time does not run while the plan thinks: the peer's clock runs ahead of the
-        // thread's, so a plan could be timed out on a busy machine, go on thinking into the next
-        // turn and share the evaluation budget with the computer seat's plan there. Held each pass,
-        // as the end of any blocking action lets the timer run again.
-        session.ControlTurnTimer(kTurnTimerStop, controller.GetTimeLimit());
-        m_timerHeld = true;
-        return;
-    }
-    if (m_timerHeld)
-    {
-        m_timerHeld = false;
-        session.ControlTurnTimer(kTurnTimerRun, controller.GetTimeLimit());
-    }
-    if (m_turnEnded || !queue.IsCurrentPlayerIdle())
-    {
-        return;
-    }
-    const CommandSink post = [&](GameEvent* made) { queue.PostEvent(current, SharedPtr<GameEvent>(made), true); };
-    if (m_job != nullptr)
-    {
-        const std::vector<AiAction>& plan = brain->GetActionList();
-        while (m_next < plan.size())
-        {
-            const AiAction& record = plan[m_next++];
-            if (record.type == kAiEndTurn)
-            {
-                m_next = plan.size();
-                break;
-            }
-            // One record at a time, each played before the next is made from the board.
-            AiActionToCommands(record, static_cast<int32_t>(current), post, *session.GetBoard(), false);
-            return;
-        }
-    }
-    m_turnEnded = true;
-    ++m_ownTurnsEnded;
-    EndCurrentTurn(controller, true);
+    m_seat.Update(*m_game.GetMatchController());
 }
-

@@ -3,6 +3,8 @@
 // computer of a chosen level whose commands go to the other peers as a person's would, every turn
 // told as a JSON line with a hash of the board, and the end agreed with the other people before
 // anyone leaves the room.
+#include "match/OnlineComputerSeat.h"
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -10,9 +12,7 @@
 #include <set>
 #include <string>
 
-class AiThreadJob;
 class EventTranscript;
-class AiWorldState;
 class Game;
 class MatchTranscript;
 class LeaderboardRequest;
@@ -59,22 +59,13 @@ private:
 
     Game& m_game;
     OnlineSystem& m_online;
-    int32_t m_level;
+    OnlineComputerSeat m_seat;
     uint32_t m_maxTurns;
     std::FILE* m_out;
     std::unique_ptr<EventTranscript> m_transcript;
     bool m_ended = false;
     std::set<uint64_t> m_others;
     std::set<uint64_t> m_othersEnded;
-    // The turn being played by this seat: round and turn numbers, the plan and how far it went.
-    int64_t m_turnKey = -1;
-    std::unique_ptr<AiWorldState> m_world;
-    std::unique_ptr<AiThreadJob> m_job;
-    size_t m_next = 0;
-    bool m_turnEnded = false;
-    // The turn timer was stopped while this seat's plan thought.
-    bool m_timerHeld = false;
-    uint32_t m_ownTurnsEnded = 0;
     // The relayed count at each of the last second's passes, and the most relayed in any second of
     // the match.
     static constexpr uint64_t kWindow = 31;

@@ -459,6 +459,18 @@ int RunGame(int argc, const char* const* argv)
         }
     }
 
+    // A computer plays this player's seat of the queue's match.
+    int32_t seatLevel = -1;
+    {
+        String error;
+        if (check == CommandLineCheck::Run && !ReadDevelopmentSeatLevel(seatLevel, error))
+        {
+            std::fprintf(stderr, "vellmoor: %s\n%s", error.Text(), kCommandLineUsage);
+            CommandLineOptions::Clear();
+            return kExitStatusUsage;
+        }
+    }
+
     // The lobby service's address and key, over the online settings file's.
     {
         String error;
@@ -581,6 +593,7 @@ int RunGame(int argc, const char* const* argv)
     game->SetDebugMenuOption(CommandLineOptions::Has(String("debug")));
     // Each online turn's hash is for the tests that compare machines; a player's terminal stays quiet.
     game->SetTellsOnlineTurns(CommandLineOptions::Has(String("input")));
+    game->SetOnlineComputerSeat(seatLevel);
     // The script's waits and its tile and clip targets are answered from the game.
     std::unique_ptr<MatchScriptHost> scriptHost;
     if (scriptedInput != nullptr)

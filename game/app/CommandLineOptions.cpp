@@ -12,13 +12,13 @@ const char* const kKnownKeys[] = {"ScreenWidth", "ScreenHeight", "Fullscreen", "
                                   "match",       "level",        "seats",      "seed",          "fixed",
                                   "report",      "debug",       "help",         "lobby",      "lobbykey",
                                   "quickmatch",  "room",        "type",         "players",    "map",
-                                  "faction"};
+                                  "faction",     "ai"};
 } // namespace
 
 const char kCommandLineUsage[] =
     "usage: vellmoor [-ScreenWidth=<pixels>] [-ScreenHeight=<pixels>] [-Fullscreen=0|1] "
     "[+connect_lobby <room id>] [--input=<file>] [--match level=<n> seats=<seat>,... [seed=<s>] [fixed=0|1] [report=0|1]] "
-    "[--quickmatch type=<t> players=<p> map=<m> faction=<f>] [--room type=<t> level=<n> seats=<seat>,...] [--debug] [--lobby=<host>:<port>] [--lobbykey=<hex>] [--help]\n";
+    "[--quickmatch type=<t> players=<p> map=<m> faction=<f>] [--room type=<t> level=<n> seats=<seat>,...] [--ai=<level>] [--debug] [--lobby=<host>:<port>] [--lobbykey=<hex>] [--help]\n";
 
 const char kCommandLineHelp[] =
     "usage: vellmoor [options]\n"
@@ -48,6 +48,9 @@ const char kCommandLineHelp[] =
     "                             to fill: local (this player, once), online (a public seat) or\n"
     "                             ai0, ai1, ai2 (a computer) per seat; ready comes from the input\n"
     "                             script (for development)\n"
+    "  --ai=0|1|2                 with --quickmatch or --room, a computer of that level plays this\n"
+    "                             player's seat of the online match, its commands sent as the\n"
+    "                             player's would be (for development)\n"
     "  --debug                    F11 opens the debug menu and F12 the audio test in a match that\n"
     "                             is not online (always so in a debug build)\n"
     "  --lobby=<host>:<port>      the lobby service, over the online settings file's (a host name\n"
@@ -61,8 +64,8 @@ const char kCommandLineHelp[] =
     "Exit status:\n"
     "  0  normal end, or handed over to the game already running\n"
     "  2  an unknown option, an input script that does not read, a --match value that\n"
-    "     is malformed or does not fit the level, or a --quickmatch or --room value that is\n"
-    "     malformed\n"
+    "     is malformed or does not fit the level, or a --quickmatch, --room or --ai value that\n"
+    "     is malformed, or --ai without --quickmatch or --room\n"
     "  3  a fatal error (the message names its code)\n";
 
 void CommandLineOptions::Parse(const String& commandLine)

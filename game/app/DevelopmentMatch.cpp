@@ -220,6 +220,29 @@ bool ReadDevelopmentQueueRequest(QueueRequest& request, String& error)
     return ok;
 }
 
+bool ReadDevelopmentSeatLevel(int32_t& level, String& error)
+{
+    level = -1;
+    const String* value = CommandLineOptions::Get(String("ai"));
+    if (value == nullptr)
+    {
+        return true;
+    }
+    if (!CommandLineOptions::Has(String("quickmatch")) && !CommandLineOptions::Has(String("room")))
+    {
+        error = String("--ai goes with --quickmatch or --room");
+        return false;
+    }
+    uint64_t number = 0;
+    if (!ParseUnsigned(*value, 2, number))
+    {
+        error = String("--ai takes a computer level 0, 1 or 2, as --ai=1");
+        return false;
+    }
+    level = static_cast<int32_t>(number);
+    return true;
+}
+
 DevelopmentQueue::DevelopmentQueue(const QueueRequest& request, Game& game) : m_request(request), m_game(game) {}
 
 DevelopmentQueue::~DevelopmentQueue() = default;

@@ -48,6 +48,11 @@ bool ReadDevelopmentMatchOptions(DevelopmentMatchOptions& options, String& error
 // a malformed or missing word, both at once, or a word without its option.
 bool ReadDevelopmentQueueRequest(QueueRequest& request, String& error);
 
+// The development option "--ai=L" beside --quickmatch or --room: a computer of level L (0 to 2)
+// plays the local player's seat of the online match; -1 when it is not given. False with a message
+// for a level that is not 0, 1 or 2, or the option without --quickmatch or --room.
+bool ReadDevelopmentSeatLevel(int32_t& level, String& error);
+
 // Puts the request to the queue once the game has booted to its menus with its online system.
 class DevelopmentQueue
 {

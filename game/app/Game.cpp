@@ -290,6 +290,7 @@ void Game::AttachMatchInteraction()
 
 Game::~Game()
 {
+    m_computerSeat.reset();
     // No planning thread may outlive the brains it writes.
     std::vector<AiThreadJob*> jobs;
     {

@@ -16,6 +16,7 @@
 #include "lobby/OnlineQueue.h"
 #include "lobby/TutorialMatch.h"
 #include "match/MatchHost.h"
+#include "match/OnlineComputerSeat.h"
 
 #include <atomic>
 #include <cstdint>
@@ -272,6 +273,9 @@ public:
     // Each turn of an online match tells its board hash on standard output, so that the machines
     // of a match can be compared (the windowed game; the headless peer tells its own).
     void SetTellsOnlineTurns(bool on) { m_tellsOnlineTurns = on; }
+    // The local person's seat of every online match is played by a computer of that level (0 to 2),
+    // its commands sent as the person's would be; negative: by the person (for development).
+    void SetOnlineComputerSeat(int32_t level) { m_computerSeatLevel = level; }
     bool IsDebugMenuAllowed() const;
 
     // Not owned; null until set (and in headless runs).
@@ -354,6 +358,9 @@ private:
     // Declared after the controller, so that it goes first.
     std::unique_ptr<MatchTranscript> m_onlineTranscript;
     bool m_tellsOnlineTurns = false;
+    // Made with each online match when a level is set; goes before the controller.
+    int32_t m_computerSeatLevel = -1;
+    std::unique_ptr<OnlineComputerSeat> m_computerSeat;
     bool m_toldOnlinePlaying = false;
     OwnedPtr<MoviePlayer> m_moviePlayer;
     bool m_matchStarted = false;

@@ -238,13 +238,27 @@ void Game::UpdateState()
             if (m_onlineTranscript != nullptr)
             {
                 m_onlineTranscript->AfterUpdate(*this, UINT32_MAX);
-                // When the level has loaded and play begins: the tests time a room's start by it.
-                if (!m_toldOnlinePlaying && m_matchController->IsPlaying())
-                {
-                    std::fprintf(stderr, "vellmoor: online match: playing\n");
-                    std::fflush(stderr);
-                    m_toldOnlinePlaying = true;
-                }
+            }
+            if (m_computerSeat != nullptr)
+            {
+                m_computerSeat->Update(*m_matchController);
+            }
+            // When the level has loaded and play begins: the tests time a room's start by it.
+            if (m_onlineTranscript != nullptr && !m_toldOnlinePlaying && m_matchController->IsPlaying())
+            {
+                std::fprintf(stderr, "vellmoor: online match: playing\n");
+                std::fflush(stderr);
+                m_toldOnlinePlaying = true;
+            }
+            // Once the results are shown the match has ended alike everywhere: its last turn and its
+            // result are told.
+            if (m_onlineTranscript != nullptr && m_matchController->IsInPostGame() && m_screenManager != nullptr &&
+                m_screenManager->IsActive() && m_screenManager->GetCurrentScreen() == kScreenPostGameFinished)
+            {
+                m_onlineTranscript->Finish();
+                std::fputs("}\n", stdout);
+                std::fflush(stdout);
+                m_onlineTranscript.reset();
             }
             // Escape opens the pause menu over a match being played, unless an interaction state
             // read the keys this frame: one that takes Escape for itself (closing the debug menu,
@@ -381,6 +395,7 @@ void Game::UpdateState()
 
 void Game::DeleteMatchController()
 {
+    m_computerSeat.reset();
     m_onlineTranscript.reset();
     OwnedPtr<MatchController> match = std::move(m_matchController);
 }
@@ -461,6 +476,11 @@ void Game::StartMatch(OwnedPtr<MatchController>& owner)
             *m_matchController, std::vector<int32_t>(m_matchController->GetMatchSession()->GetNumPlayers(), -1), 0,
             false, stdout, stderr);
         m_onlineTranscript->TellAsEvents();
+    }
+    if (m_computerSeatLevel >= 0 && m_matchController.Get() != nullptr &&
+        m_matchController->GetGameMode() == kGameModeOnline)
+    {
+        m_computerSeat = std::make_unique<OnlineComputerSeat>(*this, m_computerSeatLevel);
     }
     if (m_screenManager != nullptr)
     {

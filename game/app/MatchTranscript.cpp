@@ -15,11 +15,6 @@
 
 #include <string>
 
-bool IsMatchDecided(const MatchSession& session)
-{
-    return IsMatchOver(session) || HasFewerThanTwoPlayersLeft(session);
-}
-
 GameSetup* CreateComputerMatchSetup(int32_t level, const std::vector<int32_t>& seatLevels,
                                     Vector<int32_t>& order)
 {
@@ -186,8 +181,15 @@ void MatchTranscript::Finish()
     {
         return;
     }
-    std::fprintf(m_out, "{\"game\":%u,\"winner\":%d,\"placings\":[%s],\"turns\":%u", m_gameIndex, m_winner,
-                 placings.c_str(), m_turnsEnded);
+    if (m_events)
+    {
+        std::fputs("{\"event\":\"MatchEnd\",", m_out);
+    }
+    else
+    {
+        std::fprintf(m_out, "{\"game\":%u,", m_gameIndex);
+    }
+    std::fprintf(m_out, "\"winner\":%d,\"placings\":[%s],\"turns\":%u", m_winner, placings.c_str(), m_turnsEnded);
     if (m_winner < 0 && m_repeatAt != 0)
     {
         std::fprintf(m_out, ",\"repeat\":[%u,%u]", m_repeatOf, m_repeatAt);

@@ -17,10 +17,6 @@ class GameSetup;
 class MatchController;
 class MatchSession;
 
-// The match has its result: fewer than two players in play, or every player but one eliminated. A
-// person who left is eliminated but keeps its land, so the board alone never ends that match.
-bool IsMatchDecided(const MatchSession& session);
-
 // A new setup (the caller's) of seats on a level with no time limit: seat n holds character n + 1
 // at computer level seatLevels[n] (a person at this machine where it is negative), ready; order
 // gets the seats in turn.
@@ -42,8 +38,9 @@ public:
     MatchTranscript(MatchController& controller, const std::vector<int32_t>& seatLevels, uint32_t gameIndex,
                     bool watch, std::FILE* out, std::FILE* err);
 
-    // Each turn's line as {"event":"MatchTranscript","turn",...}, the form the headless peer and the
-    // windowed game print among their other events, written out at once.
+    // Each turn's line as {"event":"MatchTranscript","turn",...} and the result line as
+    // {"event":"MatchEnd","winner",...}, the form the headless peer and the windowed game print
+    // among their other events, written out at once.
     void TellAsEvents() { m_events = true; }
 
     // After every update of the controller; true once maxTurns turns have ended.

@@ -269,6 +269,11 @@ bool HasFewerThanTwoPlayersLeft(const MatchSession& session)
     return session.GetNumPlayers() - eliminated < 2;
 }
 
+bool IsMatchDecided(const MatchSession& session)
+{
+    return IsMatchOver(session) || HasFewerThanTwoPlayersLeft(session);
+}
+
 bool AnyPlayerLeft(const MatchSession& session)
 {
     for (uint32_t i = 0; i < session.GetNumPlayers(); ++i)

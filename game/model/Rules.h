@@ -60,6 +60,9 @@ uint32_t CountPlayersInPlay(const MatchSession& session);
 bool IsMatchOver(const MatchSession& session);
 bool HasFewerThanTwoActivePlayers(const MatchSession& session);
 bool HasFewerThanTwoPlayersLeft(const MatchSession& session);
+// The match has its result: fewer than two players in play, or every player but one eliminated. A
+// person who left is eliminated but keeps its land, so the board alone never ends that match.
+bool IsMatchDecided(const MatchSession& session);
 bool AnyPlayerLeft(const MatchSession& session);
 int32_t GetLastPlayerLeft(const MatchSession& session);
 

@@ -1,5 +1,6 @@
 #include "Platform/OnlineSettings.h"
 #include "app/CommandLineOptions.h"
+#include "app/DevelopmentMatch.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,56 @@ TEST(CommandLineOptions, CheckSendsHelpAndUnknownKeysAway)
     {
         EXPECT_NE(help.find(needle), std::string::npos) << needle;
     }
+}
+
+// A computer in this player's seat of the queue's match: a level 0 to 2, and only beside the
+// options that make an online match.
+TEST(CommandLineOptions, AiSeatLevelGoesWithTheQueueOptionsOnly)
+{
+    struct Case
+    {
+        const char* text;
+        bool ok;
+        int32_t level;
+    };
+    const Case cases[] = {
+        {"--quickmatch type=0 players=2 map=1 faction=1", true, -1},
+        {"--quickmatch type=0 players=2 map=1 faction=1 --ai=0", true, 0},
+        {"--ai=2 --room type=1 level=24 seats=local,online,online,ai2", true, 2},
+        {"-ai=1 --quickmatch type=1 players=any map=any faction=any", true, 1},
+        {"--quickmatch type=0 players=2 map=1 faction=1 --ai=3", false, -1},
+        {"--quickmatch type=0 players=2 map=1 faction=1 --ai=01x", false, -1},
+        {"--quickmatch type=0 players=2 map=1 faction=1 --ai=", false, -1},
+        {"--quickmatch type=0 players=2 map=1 faction=1 --ai", false, -1},
+        {"--quickmatch type=0 players=2 map=1 faction=1 --ai=99999999999999999999", false, -1},
+        {"--ai=1", false, -1},
+        {"--match level=1 seats=ai1,human --ai=1", false, -1},
+        {"--ai=1 --lobby=127.0.0.1:7000", false, -1},
+    };
+    for (const Case& c : cases)
+    {
+        CommandLineOptions::Parse(String(c.text));
+        String unknown;
+        EXPECT_EQ(CheckCommandLineOptions(unknown), CommandLineCheck::Run) << c.text << ": " << unknown.Text();
+        int32_t level = 7;
+        String error;
+        EXPECT_EQ(ReadDevelopmentSeatLevel(level, error), c.ok) << c.text;
+        EXPECT_EQ(error.IsEmpty(), c.ok) << c.text;
+        if (c.ok)
+        {
+            EXPECT_EQ(level, c.level) << c.text;
+        }
+    }
+    CommandLineOptions::Clear();
+    // "--ai 1" leaves the level as a key of its own, which no option is.
+    CommandLineOptions::Parse(String("--quickmatch type=0 players=2 map=1 faction=1 --ai 1"));
+    String unknown;
+    EXPECT_EQ(CheckCommandLineOptions(unknown), CommandLineCheck::ShowUsage);
+    EXPECT_STREQ(unknown.Text(), "1");
+    CommandLineOptions::Clear();
+    const std::string help = kCommandLineHelp;
+    EXPECT_NE(help.find("--ai=0|1|2"), std::string::npos);
+    EXPECT_NE(std::string(kCommandLineUsage).find("[--ai=<level>]"), std::string::npos);
 }
 
 TEST(CommandLineOptions, JoinArguments)
