@@ -17,6 +17,7 @@
 //   frame 15 wait room        until this machine holds a seat in another's online game room;
 //   frame 15 wait ready       until every other seat of the online game room holds a ready player;
 //   frame 15 wait start       until an online match has started here;
+//   frame 15 wait rematch     until every other person of the ended online match has asked a rematch;
 //                             frame numbers count only frames the script is not waiting
 //   ... within 60             after a wait or a clip: the seconds it may take (default 300),
 //                             after which the script fails
