@@ -228,9 +228,12 @@ bool ReadDevelopmentSeatLevel(int32_t& level, String& error)
     {
         return true;
     }
-    if (!CommandLineOptions::Has(String("quickmatch")) && !CommandLineOptions::Has(String("room")))
+    // An input script can take the game into an online game room through its menus as well.
+    const bool online = CommandLineOptions::Has(String("quickmatch")) || CommandLineOptions::Has(String("room")) ||
+                        CommandLineOptions::Has(String("input"));
+    if (!online || CommandLineOptions::Has(String("match")))
     {
-        error = String("--ai goes with --quickmatch or --room");
+        error = String("--ai goes with --quickmatch, --room or --input, not --match");
         return false;
     }
     uint64_t number = 0;

@@ -74,10 +74,33 @@ bool MatchScriptHost::IsConditionMet(InputScriptCondition condition)
             screens != nullptr ? static_cast<const GameRoomScreen*>(screens->GetScreen(kScreenGameRoom)) : nullptr;
         return room != nullptr && IsScreenShown(kScreenGameRoom) && IsRoomConditionMet(*room, condition);
     }
+    const MatchController* match = m_game.GetMatchController();
     if (condition == kScriptWaitMatchStart)
     {
-        const MatchController* match = m_game.GetMatchController();
         return match != nullptr && match->GetGameMode() == kGameModeOnline;
+    }
+    if (condition == kScriptWaitRematchAsked)
+    {
+        const MatchSession* session = match != nullptr ? match->GetMatchSession() : nullptr;
+        if (session == nullptr || match->GetGameMode() != kGameModeOnline)
+        {
+            return false;
+        }
+        uint32_t asked = 0;
+        for (uint32_t i = 0; i < session->GetNumPlayers(); ++i)
+        {
+            const Player& player = *session->GetPlayer(i);
+            if (!player.IsRemoteHuman() || player.HasLeft())
+            {
+                continue;
+            }
+            if (!player.WantsRematch())
+            {
+                return false;
+            }
+            ++asked;
+        }
+        return asked > 0;
     }
     if (condition == kScriptWaitRoomFull)
     {
@@ -86,7 +109,6 @@ bool MatchScriptHost::IsConditionMet(InputScriptCondition condition)
         const QueueHudController* controller = QueueHudController::Instance();
         return controller != nullptr && controller->IsReadyOffered();
     }
-    const MatchController* match = m_game.GetMatchController();
     if (match == nullptr || match->GetMatchSession() == nullptr || !match->IsPlaying())
     {
         return false;

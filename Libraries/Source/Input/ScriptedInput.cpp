@@ -340,11 +340,12 @@ const char* ParseLine(std::vector<std::string> words, const std::string& line, I
                   : count == 1 && arg(0) == "room" ? kScriptWaitSeatedInRoom
                   : count == 1 && arg(0) == "ready" ? kScriptWaitOthersReady
                   : count == 1 && arg(0) == "start" ? kScriptWaitMatchStart
+                  : count == 1 && arg(0) == "rematch" ? kScriptWaitRematchAsked
                   : count == 2 && arg(0) == "screen" ? kScriptWaitScreen
                                                      : -1;
         if (event.a < 0)
         {
-            return "wait needs turn, idle, full, online, room, ready, start or screen and a number";
+            return "wait needs turn, idle, full, online, room, ready, start, rematch or screen and a number";
         }
         if (event.a == kScriptWaitScreen && !ParseInt(arg(1), 0, kLastScreen, event.b))
         {
@@ -678,6 +679,7 @@ bool ScriptedInput::IsReady(const ScriptEvent& event)
                                  : event.a == kScriptWaitSeatedInRoom    ? "no seat in an online game room"
                                  : event.a == kScriptWaitOthersReady     ? "the other players were not ready"
                                  : event.a == kScriptWaitMatchStart      ? "no online match started"
+                                 : event.a == kScriptWaitRematchAsked    ? "the other players asked no rematch"
                                                                          : "the game did not read input again";
         const std::string state = m_host->DescribeState();
         const std::string shown = state.empty() ? std::string() : " (" + state + ")";

@@ -23,6 +23,7 @@
 //                             and \\ a backslash;
 //   frame 15 wait frame storyPopup PirateIntro   until the clip at that path stands on the frame
 //                             of that label;
+//   frame 15 wait rematch     until every other person of the ended online match has asked a rematch;
 //                             frame numbers count only frames the script is not waiting
 //   ... within 60             after a wait or a clip: the seconds it may take (default 300),
 //                             after which the script fails
@@ -83,6 +84,8 @@ enum InputScriptCondition : int32_t
     kScriptWaitMatchStart = 7,
     kScriptWaitText = 8,
     kScriptWaitFrame = 9,
+    // Every other person in the ended online match has asked a rematch.
+    kScriptWaitRematchAsked = 10,
 };
 
 // What the game tells a script: whether a wait is over and where a tile or a clip is on screen

@@ -108,9 +108,9 @@ TEST(CommandLineOptions, CheckSendsHelpAndUnknownKeysAway)
     }
 }
 
-// A computer in this player's seat of the queue's match: a level 0 to 2, and only beside the
-// options that make an online match.
-TEST(CommandLineOptions, AiSeatLevelGoesWithTheQueueOptionsOnly)
+// A computer in this player's seat of an online match: a level 0 to 2, and only beside the
+// options that make or reach an online match.
+TEST(CommandLineOptions, AiSeatLevelGoesWithTheOnlineOptionsOnly)
 {
     struct Case
     {
@@ -131,6 +131,10 @@ TEST(CommandLineOptions, AiSeatLevelGoesWithTheQueueOptionsOnly)
         {"--ai=1", false, -1},
         {"--match level=1 seats=ai1,human --ai=1", false, -1},
         {"--ai=1 --lobby=127.0.0.1:7000", false, -1},
+        // A script can walk into a game room of the menus; a local match has its own seats.
+        {"--input=walk --ai=0", true, 0},
+        {"--match level=1 seats=ai1,human --input=walk --ai=1", false, -1},
+        {"--room type=0 level=4 seats=local,online --match level=1 seats=ai1,human --ai=1", false, -1},
     };
     for (const Case& c : cases)
     {

@@ -55,13 +55,13 @@ TEST(InputScript, BadLinesStopWithFileLineAndWhat)
         {"frame 1 key down F13\n", "s:1: unknown key name"},
         {"frame 1 key down F01\n", "s:1: unknown key name"},
         {"frame 100000001 key down A\n", "s:1: frame needs a number (1 to 100000000) and an event"},
-        {"frame 1 wait forever\n", "s:1: wait needs turn, idle, full, online, room, ready, start or screen and a number"},
-        {"frame 1 wait\n", "s:1: wait needs turn, idle, full, online, room, ready, start or screen and a number"},
-        {"frame 1 wait screen\n", "s:1: wait needs turn, idle, full, online, room, ready, start or screen and a number"},
-        {"frame 1 wait online 1\n", "s:1: wait needs turn, idle, full, online, room, ready, start or screen and a number"},
-        {"frame 1 wait started\n", "s:1: wait needs turn, idle, full, online, room, ready, start or screen and a number"},
+        {"frame 1 wait forever\n", "s:1: wait needs turn, idle, full, online, room, ready, start, rematch or screen and a number"},
+        {"frame 1 wait\n", "s:1: wait needs turn, idle, full, online, room, ready, start, rematch or screen and a number"},
+        {"frame 1 wait screen\n", "s:1: wait needs turn, idle, full, online, room, ready, start, rematch or screen and a number"},
+        {"frame 1 wait online 1\n", "s:1: wait needs turn, idle, full, online, room, ready, start, rematch or screen and a number"},
+        {"frame 1 wait started\n", "s:1: wait needs turn, idle, full, online, room, ready, start, rematch or screen and a number"},
         {"frame 1 wait screen 22\n", "s:1: wait screen needs a menu screen (0 to 21)"},
-        {"frame 1 wait turn 1\n", "s:1: wait needs turn, idle, full, online, room, ready, start or screen and a number"},
+        {"frame 1 wait turn 1\n", "s:1: wait needs turn, idle, full, online, room, ready, start, rematch or screen and a number"},
         {"frame 1 wait idle within 0\n", "s:1: within needs seconds (1 to 86400)"},
         {"frame 1 pointer clip btnA within\n", "s:1: pointer clip needs a clip name (letters, digits, _ and ., at most 64)"},
         {"frame 1 pointer 3 4 within 9\n", "s:1: pointer needs x and y (-65535 to 65535)"},
@@ -367,6 +367,7 @@ TEST(InputScript, RoomWaitsAskTheirConditions)
         {"room", kScriptWaitSeatedInRoom},
         {"ready", kScriptWaitOthersReady},
         {"start", kScriptWaitMatchStart},
+        {"rematch", kScriptWaitRematchAsked},
     };
     for (const auto& [word, condition] : cases)
     {
