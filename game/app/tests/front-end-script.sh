@@ -7,7 +7,8 @@
 # left through the pause menu, each run 0.
 # A new profile's first campaign map won, its story and results read, and back to the campaign: 0.
 # A profile with every campaign map open: the first Pirate map opens on its own intro and, lost,
-# shows only its results; winning the last map ends on the credits: 0.
+# shows only its results; winning the last map ends on the credits; and a win whose results show
+# each set of notices in turn: 0.
 # Usage: front-end-script.sh <vellmoor binary> walk|unknown-clip|languages|campaign|campaign-unlocked
 #        [vellmoor-campaign-progress binary]
 set -uo pipefail
@@ -211,6 +212,64 @@ pointer clip btnContinue
 button down left
 button up left
 wait screen 10
+key down Escape
+key up Escape
+wait screen 1
+key down Escape
+SCRIPT
+)\n" --debug
+    # The five sets of notices in one results screen. A new profile holding the first five maps,
+    # seven titles and every achievement but the one for nine titles, with Ridge's and Lagoon's
+    # levels still shut, wins the sixth map: the new maps Long Ridge and Blue Lagoon; no
+    # achievement yet; the titles Chief (every first-faction map held) and Navigator (every
+    # four-player level open, once the new maps are); the nine titles' achievement, which no notice
+    # shows; then Medallist (every achievement). Each text in turn, each set's once the set before
+    # has gone; then the outro and results.
+    rm -rf "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
+    expect 0 "" 'frame 1 wait screen 0\nframe 6 key down Space\nframe 7 key up Space\nframe 8 wait screen 1\nframe 9 key down Escape\n'
+    # shellcheck disable=SC2046
+    "$progress" "$XDG_DATA_HOME"/vellmoor/*/auto.sav 6 $(seq 0 4) --locked 6 7 --titles $(seq 0 6) \
+        --achievements 0 1 2 3 $(seq 5 11) || failed=1
+    expect 0 "" "$(numbered <<SCRIPT
+wait screen 0
+key down Space
+key up Space
+wait screen 1
+pointer clip btnSinglePlayer
+button down left
+button up left
+wait screen 14
+pointer clip btnPrevious
+button down left
+button up left
+pointer clip map6
+button down left
+button up left
+wait screen 15
+wait frame storyPopup FreemenIntro
+wait text storyPopup.txtStory "Campaign_FreemenIntro_6"
+pointer clip btnContinue
+button down left
+button up left
+wait turn
+$kill_others
+wait text frmLargeCustomDialog.txt "\$New map unlocked!\\\\n\\\\nLong Ridge" within 180
+wait text frmLargeCustomDialog.txt "\$New map unlocked!\\\\n\\\\nBlue Lagoon" within 10
+wait text frmLargeCustomDialog.txt "\$New title unlocked!\\\\n\\\\nChief" within 10
+wait text frmLargeCustomDialog.txt "\$New title unlocked!\\\\n\\\\nNavigator" within 10
+wait text frmLargeCustomDialog.txt "\$New title unlocked!\\\\n\\\\nMedallist" within 10
+wait screen 15 within 60
+wait frame storyPopup FreemenOuttro
+wait text storyPopup.txtStory "Campaign_FreemenOutro_6"
+pointer clip btnContinue
+button down left
+button up left
+wait text campaignResults.txtNow "\$6/6  (+6)" within 10
+pointer clip btnContinue
+button down left
+button up left
+wait screen 14
+wait frame maps.map7.tooltip Unlocked
 key down Escape
 key up Escape
 wait screen 1
