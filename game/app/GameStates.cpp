@@ -481,6 +481,7 @@ void Game::StartMatch(OwnedPtr<MatchController>& owner)
         m_matchController->GetGameMode() == kGameModeOnline)
     {
         m_computerSeat = std::make_unique<OnlineComputerSeat>(*this, m_computerSeatLevel);
+        m_matchController->SetLocalTurnsPlayedByComputer(true);
     }
     if (m_screenManager != nullptr)
     {

@@ -51,3 +51,43 @@ TEST(OnlineComputerSeat, APlanGoesWithTheTurnItWasMadeFor)
     EXPECT_FALSE(seat.IsThinking());
 }
 } // namespace
+
+// While the computer plays the seat, the turn passes in the state a computer's turn uses: the
+// person's End turn (and every other click or key) posts nothing between the plan's records.
+TEST(OnlineComputerSeat, ThePersonsEndTurnIsNotReadWhileTheComputerPlaysTheSeat)
+{
+    for (const bool computerPlays : {false, true})
+    {
+        SCOPED_TRACE(computerPlays ? "computer plays" : "person plays");
+        ControllerRig rig(2);
+        ScriptedController& controller = rig.Start(kGameModeOnline, {kSlotLocalHuman, kSlotPublicOnline});
+        controller.SetLocalTurnsPlayedByComputer(computerPlays);
+        controller.frameSeconds = 0.5f;
+        MatchSession& session = rig.Session();
+        OnlineComputerSeat seat(rig.game, 1);
+        HeldPlans held;
+        for (int frame = 0; frame < 10 && !seat.IsThinking(); ++frame)
+        {
+            controller.Update();
+            seat.Update(controller);
+        }
+        ASSERT_TRUE(seat.IsThinking());
+        // The interaction state follows the turn's start a frame later.
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            controller.Update();
+            seat.Update(controller);
+        }
+        ASSERT_EQ(session.GetCurrentPlayer(), 0u);
+        EXPECT_EQ(controller.GetInteractionStateMachine()->GetCurrentIndex(),
+                  computerPlays ? kInteractionIdle : kInteractionMoveUnits);
+
+        rig.ui.GetReleasedSignal().Emit(String("btnEndTurn"));
+        for (int frame = 0; frame < 10 && session.GetCurrentPlayer() == 0; ++frame)
+        {
+            controller.Update();
+            seat.Update(controller);
+        }
+        EXPECT_EQ(session.GetCurrentPlayer(), computerPlays ? 0u : 1u);
+    }
+}
