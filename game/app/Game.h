@@ -362,6 +362,7 @@ private:
     int32_t m_computerSeatLevel = -1;
     std::unique_ptr<OnlineComputerSeat> m_computerSeat;
     bool m_toldOnlinePlaying = false;
+    bool m_toldOnlineSignedOut = false;
     OwnedPtr<MoviePlayer> m_moviePlayer;
     bool m_matchStarted = false;
     bool m_skipIntro = false;

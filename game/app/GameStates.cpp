@@ -19,6 +19,7 @@
 #include "model/LevelRecords.h"
 #include "match/MatchController.h"
 #include "model/MatchSession.h"
+#include "model/Player.h"
 #include "model/MatchTypes.h"
 #include "online/GameSetup.h"
 #include "progress/SaveManager.h"
@@ -250,6 +251,15 @@ void Game::UpdateState()
                 std::fflush(stderr);
                 m_toldOnlinePlaying = true;
             }
+            // A match lost to the service (signed out, connection lost) sits at its notice: the
+            // tests stop waiting for its results on this line.
+            if (m_onlineTranscript != nullptr && !m_toldOnlineSignedOut &&
+                m_matchController->GetState() == kMatchStateSignedOut)
+            {
+                std::fprintf(stderr, "vellmoor: online match: signed out\n");
+                std::fflush(stderr);
+                m_toldOnlineSignedOut = true;
+            }
             // Once the results are shown the match has ended alike everywhere: its last turn and its
             // result are told.
             if (m_onlineTranscript != nullptr && m_matchController->IsInPostGame() && m_screenManager != nullptr &&
@@ -257,6 +267,22 @@ void Game::UpdateState()
             {
                 m_onlineTranscript->Finish();
                 std::fputs("}\n", stdout);
+                // How many of its turns this machine's computer seat ended itself: the drawn match
+                // tells a played seat from one whose turns ran out of time. A line of its own, as
+                // the result line must read alike on every machine.
+                if (m_computerSeat != nullptr)
+                {
+                    const MatchSession& session = *m_matchController->GetMatchSession();
+                    for (uint32_t p = 0; p < session.GetNumPlayers(); ++p)
+                    {
+                        if (session.GetPlayer(p)->IsLocalHuman())
+                        {
+                            std::fprintf(stdout, "{\"event\":\"SeatTurns\",\"player\":%u,\"ended\":%u}\n", p,
+                                         m_computerSeat->GetTurnsEnded());
+                            break;
+                        }
+                    }
+                }
                 std::fflush(stdout);
                 m_onlineTranscript.reset();
             }
@@ -472,6 +498,7 @@ void Game::StartMatch(OwnedPtr<MatchController>& owner)
         m_matchController->GetGameMode() == kGameModeOnline && m_matchController->GetMatchSession() != nullptr)
     {
         m_toldOnlinePlaying = false;
+        m_toldOnlineSignedOut = false;
         m_onlineTranscript = std::make_unique<MatchTranscript>(
             *m_matchController, std::vector<int32_t>(m_matchController->GetMatchSession()->GetNumPlayers(), -1), 0,
             false, stdout, stderr);
@@ -481,6 +508,7 @@ void Game::StartMatch(OwnedPtr<MatchController>& owner)
         m_matchController->GetGameMode() == kGameModeOnline)
     {
         m_computerSeat = std::make_unique<OnlineComputerSeat>(*this, m_computerSeatLevel);
+        m_matchController->SetLocalTurnsPlayedByComputer(true);
     }
     if (m_screenManager != nullptr)
     {

@@ -119,6 +119,10 @@ public:
     virtual void OpenTutorialFailScreen();
     virtual void OpenCampaignStoryScreen();
     virtual void OpenCheckingTrophiesScreen();
+    // A computer plays the local person's turns (the game's --ai): they pass in the observing
+    // state a computer's turn uses, so the person's clicks and keys post nothing into its plan.
+    void SetLocalTurnsPlayedByComputer(bool played) { m_localTurnsPlayedByComputer = played; }
+    bool AreLocalTurnsPlayedByComputer() const { return m_localTurnsPlayedByComputer; }
     // A lesson may hold the turn back; the HUD's button shows it.
     void SetEndTurnEnabled(bool enabled);
     bool IsEndTurnEnabled() const { return m_endTurnEnabled != 0; }
@@ -208,6 +212,7 @@ private:
     void ConnectBuildMenu(bool connect);
 
     InteractionStateMachine* m_interaction = nullptr;
+    bool m_localTurnsPlayedByComputer = false;
     SharedPtr<LevelScene> m_levelScene;
     EventQueue* m_eventQueue = nullptr;
     MatchSession* m_session = nullptr;

@@ -82,13 +82,14 @@ void MatchTurns::StartTurn()
     const bool localHuman = player.IsLocalHuman();
     SetSoundGroupMute(kSoundGroupInterface, !localHuman);
     InteractionStateControl* machine = m_controller.GetInteractionStates();
+    const bool personPlays = localHuman && !m_controller.AreLocalTurnsPlayedByComputer();
     if (machine != nullptr)
     {
-        if (localHuman && machine->GetCurrentIndex() != kInteractionMoveUnits)
+        if (personPlays && machine->GetCurrentIndex() != kInteractionMoveUnits)
         {
             machine->RequestState(kInteractionMoveUnits);
         }
-        else if (!localHuman && machine->GetCurrentIndex() != kInteractionIdle)
+        else if (!personPlays && machine->GetCurrentIndex() != kInteractionIdle)
         {
             machine->RequestState(kInteractionIdle);
         }

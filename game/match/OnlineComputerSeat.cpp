@@ -41,12 +41,18 @@ void OnlineComputerSeat::Update(MatchController& controller)
     EventQueue& queue = *controller.GetEventQueue();
     const uint32_t current = session.GetCurrentPlayer();
     const Player* player = session.GetPlayer(current);
+    const int64_t key = (static_cast<int64_t>(session.GetRoundNumber()) << 32) | session.GetTurnNumber();
+    if (key != m_turnKey && m_job != nullptr)
+    {
+        // The turn ended another way (the person's End turn): its plan must not think on into the
+        // next turns, sharing the evaluation budget with a computer seat's plan there.
+        m_job.reset();
+    }
     if (!controller.IsPlaying() || IsMatchDecided(session) || session.IsEndPending() || player == nullptr ||
         !player->IsLocalHuman() || player->IsKilled() || player->IsEliminated())
     {
         return;
     }
-    const int64_t key = (static_cast<int64_t>(session.GetRoundNumber()) << 32) | session.GetTurnNumber();
     MotherBrain* brain = m_host.GetBrain(current);
     if (key != m_turnKey)
     {
