@@ -11,6 +11,9 @@ namespace
 constexpr uint64_t kNetworkKey = 0x5151A0A0C3C3E7E7ull;
 // The build the rig's games report at log-in.
 constexpr uint32_t kGameBuild = 1;
+constexpr uint64_t kReplayWallMilliseconds = 60000;
+// The service has a verdict by the worker's wall limit at the latest: only a hang runs past this.
+constexpr std::chrono::seconds kVerdictWait{kReplayWallMilliseconds / 1000 + 30};
 
 struct VerifiedRoom
 {
@@ -23,7 +26,7 @@ struct VerifiedRoom
             out << "#!/bin/sh\n" << script << "\n";
         }
         EXPECT_EQ(0, ::chmod(program.c_str(), 0700));
-        rig.service->EnableVerification(VerifierSettings{program, rig.folder.Path(), {10, 0, 60000}, serviceBuild, keptMatches},
+        rig.service->EnableVerification(VerifierSettings{program, rig.folder.Path(), {10, 0, kReplayWallMilliseconds}, serviceBuild, keptMatches},
                                         kNetworkKey);
         lobby = LobbyCases::Create(rig, 0);
         EXPECT_EQ(kLobbyEnterSuccess, LobbyCases::Join(rig, 1, lobby));
@@ -52,7 +55,8 @@ struct VerifiedRoom
     bool WaitFor(const char* counter, uint64_t count = 1)
     {
         return PumpUntil([this] { rig.Step(); },
-                         [&] { return rig.service->Count(counter) == count && rig.service->GetVerificationCount() == 0; });
+                         [&] { return rig.service->Count(counter) == count && rig.service->GetVerificationCount() == 0; },
+                         kVerdictWait);
     }
 
     ServiceRig rig;
@@ -136,7 +140,7 @@ TEST(LobbyVerification, AnUploadSetsNothingAndIsAnsweredWithTheServicesValueOnce
     const int32_t games = 1;
     member.SetCallResult(member.UploadLeaderboardScore(found.board, 2, 5000, &games, 1),
                          [&](const PlatformEvent& event) { answer = event; });
-    ASSERT_TRUE(PumpUntil([&] { room.rig.Step(); }, [&] { return answer.id != -1; }));
+    ASSERT_TRUE(PumpUntil([&] { room.rig.Step(); }, [&] { return answer.id != -1; }, kVerdictWait));
     EXPECT_EQ(1u, room.rig.service->Count("verify.rated"));
     EXPECT_EQ(1, answer.result);
     EXPECT_EQ(802, answer.score) << "990 at 81%, not the 5000 uploaded";

@@ -15,10 +15,13 @@
 #include <string>
 #include <vector>
 
-// Pumps until quiet(), for at most ten seconds; false when it never was.
-inline bool PumpUntil(const std::function<void()>& step, const std::function<bool()>& quiet)
+// Pumps until quiet(), for at most limit; false when it never was. Every wait is for something
+// sure to come, so the limit only catches a hang: a sanitised build on a loaded machine took more
+// than ten seconds to start a rig or rate a match.
+inline bool PumpUntil(const std::function<void()>& step, const std::function<bool()>& quiet,
+                      std::chrono::seconds limit = std::chrono::seconds(60))
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     int quietPasses = 0;
     while (std::chrono::steady_clock::now() < deadline)
     {

@@ -312,8 +312,9 @@ std::vector<std::unique_ptr<Peer>> PlayRanked(const TemporaryFolder& folder, con
     }
     std::vector<std::thread> readers;
     // A four-seat match runs to some eighty turns on a short level, and over two minutes on a loaded
-    // machine: the deadline only stops a peer that stands still.
-    const auto deadline = std::chrono::steady_clock::now() + stopAfter.value_or(std::chrono::minutes(count > 2 ? 8 : 3));
+    // machine; a two-seat one was at turn 44, in step, at three minutes: the deadline only stops a
+    // peer that stands still.
+    const auto deadline = std::chrono::steady_clock::now() + stopAfter.value_or(std::chrono::minutes(8));
     for (const std::unique_ptr<Peer>& peer : peers)
         readers.emplace_back([&peer, deadline, stop = stopAfter.has_value()] { peer->ReadAll(deadline, stop); });
     for (std::thread& reader : readers)
