@@ -60,6 +60,34 @@ debug_kill() {
 }
 kill_self=$(debug_kill 2)
 kill_others=$(debug_kill 3)
+# The campaign walks: from the splash to the campaign's maps, back from a page to the main menu
+# and out, and (won FACTION MAP) a won map's outro and results, read and left.
+to_campaign='wait screen 0
+key down Space
+key up Space
+wait screen 1
+pointer clip btnSinglePlayer
+button down left
+button up left
+wait screen 14'
+quit='key down Escape
+key up Escape
+wait screen 1
+key down Escape'
+won() {
+    cat <<SCRIPT
+wait screen 15 within 60
+wait frame storyPopup $1Outtro
+wait text storyPopup.txtStory "Campaign_$1Outro_$2"
+pointer clip btnContinue
+button down left
+button up left
+wait text campaignResults.txtNow "\$6/6  (+6)" within 10
+pointer clip btnContinue
+button down left
+button up left
+SCRIPT
+}
 
 case "$part" in
 walk)
@@ -98,14 +126,7 @@ campaign)
     # win, and the campaign comes back with the second map open, which waits for the match's save
     # before it reads the Escape that leaves it.
     expect 0 "" "$(numbered <<SCRIPT
-wait screen 0
-key down Space
-key up Space
-wait screen 1
-pointer clip btnSinglePlayer
-button down left
-button up left
-wait screen 14
+$to_campaign
 pointer clip btnLeft
 button down left
 button up left
@@ -121,24 +142,12 @@ button up left
 wait turn
 $kill_others
 wait text frmLargeCustomDialog.txt "\$New map unlocked!\\\\n\\\\nHourglass" within 180
-wait screen 15 within 60
-wait frame storyPopup FreemenOuttro
-wait text storyPopup.txtStory "Campaign_FreemenOutro_1"
-pointer clip btnContinue
-button down left
-button up left
-wait text campaignResults.txtNow "\$6/6  (+6)" within 10
-pointer clip btnContinue
-button down left
-button up left
+$(won Freemen 1)
 wait screen 14
 wait frame maps.map2.tooltip Unlocked
 wait frame maps.map3.tooltip Locked
 pointer clip map2
-key down Escape
-key up Escape
-wait screen 1
-key down Escape
+$quit
 SCRIPT
 )\n" --debug
     ;;
@@ -152,14 +161,7 @@ campaign-unlocked)
     # shellcheck disable=SC2046
     "$progress" "$XDG_DATA_HOME"/vellmoor/*/auto.sav 6 $(seq 0 5) $(seq 7 22) || failed=1
     expect 0 "" "$(numbered <<SCRIPT
-wait screen 0
-key down Space
-key up Space
-wait screen 1
-pointer clip btnSinglePlayer
-button down left
-button up left
-wait screen 14
+$to_campaign
 wait frame maps.map24.tooltip Unlocked
 pointer clip btnPrevious
 button down left
@@ -201,21 +203,9 @@ button up left
 wait turn
 $kill_others
 wait text frmLargeCustomDialog.txt "\$New title unlocked!\\\\n\\\\nEmperor" within 180
-wait screen 15 within 60
-wait frame storyPopup EmpireOuttro
-wait text storyPopup.txtStory "Campaign_EmpireOutro_6"
-pointer clip btnContinue
-button down left
-button up left
-wait text campaignResults.txtNow "\$6/6  (+6)" within 10
-pointer clip btnContinue
-button down left
-button up left
+$(won Empire 6)
 wait screen 10
-key down Escape
-key up Escape
-wait screen 1
-key down Escape
+$quit
 SCRIPT
 )\n" --debug
     # The five sets of notices in one results screen. A new profile holding the first five maps,
@@ -231,14 +221,7 @@ SCRIPT
     "$progress" "$XDG_DATA_HOME"/vellmoor/*/auto.sav 6 $(seq 0 4) --locked 6 7 --titles $(seq 0 6) \
         --achievements 0 1 2 3 $(seq 5 11) || failed=1
     expect 0 "" "$(numbered <<SCRIPT
-wait screen 0
-key down Space
-key up Space
-wait screen 1
-pointer clip btnSinglePlayer
-button down left
-button up left
-wait screen 14
+$to_campaign
 pointer clip btnPrevious
 button down left
 button up left
@@ -258,22 +241,10 @@ wait text frmLargeCustomDialog.txt "\$New map unlocked!\\\\n\\\\nBlue Lagoon" wi
 wait text frmLargeCustomDialog.txt "\$New title unlocked!\\\\n\\\\nChief" within 10
 wait text frmLargeCustomDialog.txt "\$New title unlocked!\\\\n\\\\nNavigator" within 10
 wait text frmLargeCustomDialog.txt "\$New title unlocked!\\\\n\\\\nMedallist" within 10
-wait screen 15 within 60
-wait frame storyPopup FreemenOuttro
-wait text storyPopup.txtStory "Campaign_FreemenOutro_6"
-pointer clip btnContinue
-button down left
-button up left
-wait text campaignResults.txtNow "\$6/6  (+6)" within 10
-pointer clip btnContinue
-button down left
-button up left
+$(won Freemen 6)
 wait screen 14
 wait frame maps.map7.tooltip Unlocked
-key down Escape
-key up Escape
-wait screen 1
-key down Escape
+$quit
 SCRIPT
 )\n" --debug
     ;;

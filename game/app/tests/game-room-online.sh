@@ -10,11 +10,8 @@
 # playing, their levels loaded.
 # Usage: game-room-online.sh <vellmoor binary> <vellmoor-lobbyd binary>
 set -uo pipefail
-game=$1
-service=$2
 source "$(dirname "$0")/online-processes.bash"
-require_display
-start_service
+begin_online "$@"
 
 # Each machine ends the first turn that is its own, then waits on: the harness stops it.
 play="wait start within 60
@@ -24,22 +21,7 @@ $click
 wait screen 1 within 86400"
 
 numbered >"$work/host.script" <<EOF
-wait screen 0 within 600
-key down Space
-key up Space
-wait screen 1 within 120
-pointer clip btnCreateGame
-$click
-wait screen 2
-pointer clip playerSlot1
-$click
-pointer clip frmPlayerSlots.playerSlot1.selectCharacter.character1
-$click
-pointer clip playerSlot2
-$click
-pointer clip frmPlayerSlots.playerSlot2.setPlayerType.btnOnlinePlayer
-$click
-wait online within 120
+$(host_room_walk)
 wait ready within 600
 pointer clip btnStart
 $click
@@ -53,35 +35,14 @@ pointer clip playerSlot2
 $click
 pointer clip frmPlayerSlots.playerSlot2.selectCharacter.character1
 $click
-pointer clip frmPlayerSlots.playerSlot2.selectCharacter.character2
-$click
-wait room within 120
-pointer clip btnStart
-$click
+$(member_ready)
 $play
 EOF
 
 start_game host
 start_game member
 
-room_line() { grep -m1 '^[0-9.]* +connect_lobby ' "$work/host/err.log" >"$work/invite" 2>/dev/null; }
-if ! await 900 room_line; then
-    echo "FAIL: the host's room did not go online"
-    report host member
-    exit 1
-fi
-read -r _ _ room <"$work/invite"
-# The second start hands the invitation to the member's running game and ends.
-home=$work/member
-XDG_RUNTIME_DIR=$home/run XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data \
-    timeout 120 "$game" +connect_lobby "$room" >"$home/second.log" 2>&1
-status=$?
-if [ "$status" -ne 0 ]; then
-    echo "FAIL: the second start ended with status $status"
-    cat "$home/second.log"
-    report host member
-    exit 1
-fi
+invite_member
 
 # Two turns told on each machine: the first turn of each player.
 two_turns() {

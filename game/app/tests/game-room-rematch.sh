@@ -9,11 +9,8 @@
 # Prints the figure: from the first match's start to the second's on both, and the first's turns.
 # Usage: game-room-rematch.sh <vellmoor binary> <vellmoor-lobbyd binary>
 set -uo pipefail
-game=$1
-service=$2
 source "$(dirname "$0")/online-processes.bash"
-require_display
-start_service
+begin_online "$@"
 
 # The stronger computer plays the host, so the host wins most often: a winner's notices come
 # before its countdown, so the waiting host reaches its results last more often than not.
@@ -25,22 +22,7 @@ member_ai=(--ai=0)
 numbered_from() { awk -v base="$1" 'NF { print "frame " base + NR " " $0 }'; }
 
 numbered >"$work/host.script" <<EOF
-wait screen 0 within 600
-key down Space
-key up Space
-wait screen 1 within 120
-pointer clip btnCreateGame
-$click
-wait screen 2
-pointer clip playerSlot1
-$click
-pointer clip frmPlayerSlots.playerSlot1.selectCharacter.character1
-$click
-pointer clip playerSlot2
-$click
-pointer clip frmPlayerSlots.playerSlot2.setPlayerType.btnOnlinePlayer
-$click
-wait online within 120
+$(host_room_walk)
 pointer clip map12 within 30
 $click
 wait ready within 600
@@ -65,11 +47,7 @@ numbered >"$work/member.script" <<EOF
 wait room within 900
 pointer clip playerSlot2
 $click
-pointer clip frmPlayerSlots.playerSlot2.selectCharacter.character2
-$click
-wait room within 120
-pointer clip btnStart
-$click
+$(member_ready)
 wait start within 120
 wait screen 12 within 1800
 pointer clip btnPlayAgain
@@ -87,24 +65,7 @@ EOF
 start_game host "${host_ai[@]}"
 start_game member "${member_ai[@]}"
 
-room_line() { grep -m1 '^[0-9.]* +connect_lobby ' "$work/host/err.log" >"$work/invite" 2>/dev/null; }
-if ! await 900 room_line; then
-    echo "FAIL: the host's room did not go online"
-    report host member
-    exit 1
-fi
-read -r _ _ room <"$work/invite"
-# The second start hands the invitation to the member's running game and ends.
-home=$work/member
-XDG_RUNTIME_DIR=$home/run XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data \
-    timeout 120 "$game" +connect_lobby "$room" >"$home/second.log" 2>&1
-status=$?
-if [ "$status" -ne 0 ]; then
-    echo "FAIL: the second start ended with status $status"
-    cat "$home/second.log"
-    report host member
-    exit 1
-fi
+invite_member
 
 starts() { grep -c '"event":"MatchStart"' "$work/$1/out.log" 2>/dev/null; }
 two_starts() { [ "$(starts host)" -ge 2 ] && [ "$(starts member)" -ge 2 ]; }

@@ -8,11 +8,8 @@
 # Prints the figure: the turns played and the wall time from the start to the last results.
 # Usage: online-drawn.sh <vellmoor binary> <vellmoor-lobbyd binary>
 set -uo pipefail
-game=$1
-service=$2
 source "$(dirname "$0")/online-processes.bash"
-require_display
-start_service
+begin_online "$@"
 
 for name in host first second; do
     numbered >"$work/$name.script" <<EOF

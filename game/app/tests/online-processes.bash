@@ -1,6 +1,6 @@
 # Sourced by the process tests that put games on a lobby service of their own: the display check,
 # the service on a port the system picks, games with homes of their own, and waits bounded by the
-# games' lives. The caller sets game and service (binaries) before it calls anything here.
+# games' lives. The caller sets game and service (binaries), by begin_online, before anything else.
 
 # Status 77 (skipped) without a display, unless the run requires one.
 require_display() {
@@ -39,6 +39,14 @@ start_service() {
         cat "$work/service.log"
         exit 1
     fi
+}
+
+# begin_online GAME SERVICE: the binaries, the display check and the service.
+begin_online() {
+    game=$1
+    service=$2
+    require_display
+    start_service
 }
 
 # Lines without their frame numbers, numbered here.
@@ -91,4 +99,60 @@ report() {
         grep -v "ALSA\|AL lib" "$work/$name/err.log" | tail -15
         tail -5 "$work/$name/out.log"
     done
+}
+
+# The host's walk from the splash to a two-seat room, its own faction the first and the second seat
+# online, up to the room going online: script lines for numbered.
+host_room_walk() {
+    cat <<EOF
+wait screen 0 within 600
+key down Space
+key up Space
+wait screen 1 within 120
+pointer clip btnCreateGame
+$click
+wait screen 2
+pointer clip playerSlot1
+$click
+pointer clip frmPlayerSlots.playerSlot1.selectCharacter.character1
+$click
+pointer clip playerSlot2
+$click
+pointer clip frmPlayerSlots.playerSlot2.setPlayerType.btnOnlinePlayer
+$click
+wait online within 120
+EOF
+}
+
+# The member takes the second faction and, once the room has it, readies: script lines for numbered.
+member_ready() {
+    cat <<EOF
+pointer clip frmPlayerSlots.playerSlot2.selectCharacter.character2
+$click
+wait room within 120
+pointer clip btnStart
+$click
+EOF
+}
+
+# The host's room id, from the "+connect_lobby" line on its standard error, handed to the member's
+# running game by a second start, which ends. Either failing ends the run with both games' reports.
+invite_member() {
+    room_line() { grep -m1 '^[0-9.]* +connect_lobby ' "$work/host/err.log" >"$work/invite" 2>/dev/null; }
+    if ! await 900 room_line; then
+        echo "FAIL: the host's room did not go online"
+        report host member
+        exit 1
+    fi
+    local room home=$work/member status
+    read -r _ _ room <"$work/invite"
+    XDG_RUNTIME_DIR=$home/run XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data \
+        timeout 120 "$game" +connect_lobby "$room" >"$home/second.log" 2>&1
+    status=$?
+    if [ "$status" -ne 0 ]; then
+        echo "FAIL: the second start ended with status $status"
+        cat "$home/second.log"
+        report host member
+        exit 1
+    fi
 }

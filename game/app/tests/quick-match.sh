@@ -9,11 +9,8 @@
 # Prints the figure: the last "Start" to the room full on every machine, in seconds.
 # Usage: quick-match.sh <vellmoor binary> <vellmoor-lobbyd binary>
 set -uo pipefail
-game=$1
-service=$2
 source "$(dirname "$0")/online-processes.bash"
-require_display
-start_service
+begin_online "$@"
 
 cat >"$work/script" <<'EOF'
 frame 1 wait screen 0 within 600
