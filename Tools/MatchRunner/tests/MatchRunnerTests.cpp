@@ -169,7 +169,7 @@ TEST(SimTool, AMatchWithoutWatchingWritesNothingOnTheErrorStream)
 
 // A plain run (local plans, run to their end) is the same on every machine and under any load. Frames
 // that went on while a plan was made, as many as the machine's speed allowed, once changed a turn's
-// line (turn 38 here, in about one run of eight).
+// line (turn 38 of this level's match on the map of the time, in about one run of eight).
 TEST(SimWholeMatch, PlainMatchHashesArePinned)
 {
     const std::string expected = ReadGolden("level6-ai00-seed45.jsonl");
@@ -184,7 +184,8 @@ TEST(SimWholeMatch, PlainMatchHashesArePinned)
 // the winner's.
 TEST(SimTool, OnlyPlayedTurnsAreReported)
 {
-    // Both lost a turn line so before: at the end, and in the middle of the three-player match.
+    // Both lost a turn line so before, on the maps of the time: the three-player match in its middle,
+    // the two-player one at its end.
     for (const char* arguments : {"--level 0 --ai 2,2 --seed 1", "--level 13 --ai 2,2,2 --seed 1"})
     {
         const ToolRun run = RunTool(std::string(arguments) + " --online --max-turns 400");
