@@ -348,14 +348,14 @@ private:
     char m_before[4096] = {};
 };
 
-// A match that ends in few turns: vellmoor-sim --level 3 --ai 1,0 --seed 12 --online.
+// A match that ends in few turns: vellmoor-sim --level 3 --ai 1,0 --seed 1 --online.
 const struct
 {
     int32_t level;
     std::vector<int32_t> seats;
     uint64_t seed;
     const char* golden;
-} kShortMatch{3, {1, 0}, 12, "level3-ai10-seed12.jsonl"};
+} kShortMatch{3, {1, 0}, 1, "level3-ai10-seed1.jsonl"};
 
 // The whole Game on the root package (null back end) with a development match in fixed steps, fed
 // by an input script; what the match tells goes to a temporary file.
