@@ -357,7 +357,9 @@ TEST(PeerMatchRecord, TheServiceRecordsTheRankedMatchThreePeersPlay)
     TemporaryFolder folder;
     const std::string kept = folder / "kept.record";
     const std::string script = folder / "replay";
-    std::ofstream(script) << "#!/bin/sh\ncp \"$2\" " << kept << "\nexit 1\n";
+    // Copied under another name and renamed: the test reads the record as soon as its name appears.
+    std::ofstream(script) << "#!/bin/sh\ncp \"$2\" " << kept << ".part && mv " << kept << ".part " << kept
+                          << "\nexit 1\n";
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     ServiceProcess service(folder / "service", folder / "lobbyd.log", {"--verify", script});
     ASSERT_TRUE(service.ready);
