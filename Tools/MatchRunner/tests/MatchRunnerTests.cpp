@@ -259,7 +259,7 @@ std::string TurnLine(const std::string& out, int turn)
 TEST(SimTool, ACirclingMatchReportsItsFirstRepeatedPosition)
 {
     const int cap = 160;
-    const ToolRun run = RunTool("--level 4 --ai 2,2 --seed 23 --online --max-turns " + std::to_string(cap));
+    const ToolRun run = RunTool("--level 4 --ai 2,2 --seed 32 --online --max-turns " + std::to_string(cap));
     ASSERT_EQ(run.code, 0);
     const size_t repeat = run.out.find("\"repeat\":[");
     ASSERT_NE(repeat, std::string::npos) << run.out.substr(run.out.rfind("{\"game\""));
