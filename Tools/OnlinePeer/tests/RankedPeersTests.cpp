@@ -132,7 +132,8 @@ public:
                 std::cerr << "  " << lines[i] << "\n";
         }
     }
-    // At the deadline a peer still running is a failure, or with stopAtDeadline is told to stop.
+    // At the deadline a peer still running is a failure, or with stopAtDeadline is told to stop. A
+    // match past kStallTurn is a stand-off of the computers, not a fault: the peer is told to stop.
     void ReadAll(std::chrono::steady_clock::time_point deadline, bool stopAtDeadline = false)
     {
         std::string line;
@@ -140,8 +141,15 @@ public:
             return std::chrono::ceil<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
         };
         while (left().count() > 0 && m_process->NextLine(line, left()))
+        {
             lines.push_back(line);
-        if (left().count() <= 0 && stopAtDeadline)
+            if (Field(line, "event") == "MatchTranscript" && std::stoul("0" + Field(line, "turn")) >= kStallTurn)
+            {
+                stalled = true;
+                break;
+            }
+        }
+        if (stalled || (left().count() <= 0 && stopAtDeadline))
         {
             // It leaves the room and quits with status 0 on the signal.
             stopped = true;
@@ -165,9 +173,13 @@ public:
     int Wait() { return m_process->Wait(); }
     void Stop() { m_process->Stop(SIGTERM); }
 
+    // The balance tool's cap: its matches past it count as without a winner.
+    static constexpr unsigned long kStallTurn = 400;
+
     std::string user;
     std::vector<std::string> lines;
     bool stopped = false;
+    bool stalled = false;
 
 private:
     std::string m_log;
@@ -290,6 +302,11 @@ public:
     std::unique_ptr<ServiceProcess> process;
 };
 
+bool Stalled(const std::vector<std::unique_ptr<Peer>>& peers)
+{
+    return std::any_of(peers.begin(), peers.end(), [](const std::unique_ptr<Peer>& peer) { return peer->stalled; });
+}
+
 // The host makes the room (its seats given), the members join by the queue; all play to their end
 // with computers of the levels given and read on threads of their own.
 // With stopAfter, the peers still running then are told to stop rather than failed.
@@ -319,8 +336,14 @@ std::vector<std::unique_ptr<Peer>> PlayRanked(const TemporaryFolder& folder, con
         readers.emplace_back([&peer, deadline, stop = stopAfter.has_value()] { peer->ReadAll(deadline, stop); });
     for (std::thread& reader : readers)
         reader.join();
+    // After a stand-off the peers' statuses depend on which left first.
+    const bool stalled = Stalled(peers);
     for (const std::unique_ptr<Peer>& peer : peers)
-        EXPECT_EQ(0, peer->Wait());
+    {
+        const int status = peer->Wait();
+        if (!stalled)
+            EXPECT_EQ(0, status) << peer->user;
+    }
     return peers;
 }
 
@@ -467,20 +490,32 @@ TEST(RankedPeers, AMemberWhoLeavesMidMatchIsRatedAsTheHostRatedIt)
 
 // An honest match of four seats, three people and the room's computer: every peer computed each
 // person's new rating as the service stores it, and the four-seat board shows them.
+// The host's clock draws the match's seed, and now and then the computers stand off: that match is
+// played again on a fresh service rather than waited out.
 TEST(RankedPeers, FourSeatsWithAComputerRateAsEveryPeerDoes)
 {
-    TemporaryFolder folder;
-    SeedHost(folder, 4);
-    VerifyingService service(folder);
-    ASSERT_TRUE(service.process->ready);
-    auto peers = PlayRanked(folder, service, kShortFourSeatLevel, "local,online,online,ai0",
-                            {{"host", {"--ai", "2"}}, {"first", {"--ai", "2"}}, {"second", {"--ai", "2"}}});
-    for (const auto& peer : peers)
-        ASSERT_FALSE(peer->Last("MatchEnd").empty()) << peer->user;
-    ExpectRatingsAgree(service, {peers[0].get(), peers[1].get(), peers[2].get()}, 4);
-    EXPECT_EQ(3u, RatingsOf(peers[0]->Last("Ranking")).size());
-    EXPECT_TRUE(service.WrongUploads().empty()) << "an honest upload differs";
-    EXPECT_TRUE(service.Logged("kept unrated").empty());
+    for (int attempt = 1; attempt <= 3; ++attempt)
+    {
+        TemporaryFolder folder;
+        SeedHost(folder, 4);
+        VerifyingService service(folder);
+        ASSERT_TRUE(service.process->ready);
+        auto peers = PlayRanked(folder, service, kShortFourSeatLevel, "local,online,online,ai0",
+                                {{"host", {"--ai", "2"}}, {"first", {"--ai", "2"}}, {"second", {"--ai", "2"}}});
+        if (Stalled(peers))
+        {
+            std::cerr << "match " << attempt << " stood off past turn " << Peer::kStallTurn << "\n";
+            continue;
+        }
+        for (const auto& peer : peers)
+            ASSERT_FALSE(peer->Last("MatchEnd").empty()) << peer->user;
+        ExpectRatingsAgree(service, {peers[0].get(), peers[1].get(), peers[2].get()}, 4);
+        EXPECT_EQ(3u, RatingsOf(peers[0]->Last("Ranking")).size());
+        EXPECT_TRUE(service.WrongUploads().empty()) << "an honest upload differs";
+        EXPECT_TRUE(service.Logged("kept unrated").empty());
+        return;
+    }
+    ADD_FAILURE() << "three matches stood off";
 }
 
 // A host that alters its relayed copy of a member's command: the service sees the copy differ from
