@@ -349,7 +349,7 @@ LEVELS = [
     ("Mesa", 3, 11, 11, "thirdturn", 51, 41, {"max_layers": 3, "start_layers": {3: 1},
                                            "near_layers": {3: -1}}),
     ("Windmill", 3, 11, 11, "thirdturn", 84, 42, {"lakes": 7, "cell_layers": {(5, 5): 2}}),
-    ("FourCorners", 4, 11, 11, "twomirrors", 48, 51, {"cell_layers": {(2, 6): 1}, "near_layers": {2: -1}}),
+    ("FourCorners", 4, 11, 11, "twomirrors", 48, 51, {"cell_layers": {(2, 6): 1, (2, 9): 1}, "near_layers": {2: -1}}),
     ("Crossroads", 4, 11, 11, "twomirrors", 60, 52, {"lakes": 4, "cell_layers": {(0, 1): 1, (0, 9): 1, (1, 3): 2, (9, 3): 2, (10, 1): 1, (10, 9): 1}}),
     ("Quadrant", 4, 13, 9, "twomirrors", 56, 53, {"stretch": 1.6, "cell_layers": {(7, 6): 3}, "near_layers": {3: 1}}),
     ("Compass", 4, 9, 13, "twomirrors", 52, 54, {"stretch": 0.6, "cell_layers": {(4, 8): 1}}),
