@@ -329,7 +329,7 @@ LEVELS = [
     ("Lagoon", 2, 11, 11, "mirror", 64, 18, {"lakes": 5, "cell_layers": {(2, 6): 1, (3, 4): 1}}),
     ("Bastions", 2, 12, 10, "halfturn", 60, 19, {"compactness": 2.5, "cell_layers": {(6, 7): 4}}),
     ("Fjord", 2, 13, 9, "mirror", 56, 20, {"lakes": 4, "stretch": 1.5, "start_layers": {1: -2, 2: -1}, "cell_layers": {(3, 4): 1}}),
-    ("Terraces", 2, 10, 12, "halfturn", 76, 21, {"compactness": 0.5, "cell_layers": {(4, 2): 2}}),
+    ("Terraces", 2, 10, 12, "halfturn", 76, 21, {"compactness": 0.5, "cell_layers": {(4, 2): 2, (8, 10): 1}}),
     ("Maelstrom", 2, 11, 11, "mirror", 88, 22, {"lakes": 8, "near_layers": {1: -1, 2: -1},
                                                 "cell_layers": {(0, 4): 4, (0, 5): 3, (1, 6): 1, (9, 6): 1,
                                                                 (10, 9): 3}}),
