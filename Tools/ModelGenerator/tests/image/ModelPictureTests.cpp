@@ -971,7 +971,7 @@ TEST_F(ModelPictures, BoardPreviewOfASimulatedMatch)
 {
     SKIP_WITHOUT_DISPLAY();
     Open(kBoardWidth, kBoardHeight);
-    const std::vector<BoardState> boards = ReadWatchedBoards(RunSim("--level 35 --ai 1,1,1,1 --seed 2 --max-turns 30"));
+    const std::vector<BoardState> boards = ReadWatchedBoards(RunSim("--level 35 --ai 1,1,1,1 --seed 4 --max-turns 30"));
     ASSERT_GE(boards.size(), 30u) << "vellmoor-sim gave " << boards.size() << " boards";
     for (std::size_t turn : {1u, 15u, 30u})
     {
@@ -1163,7 +1163,7 @@ TEST_F(ModelPictures, MomentsOfASimulatedMatchAtNoonAndNight)
     SKIP_WITHOUT_DISPLAY();
     Open(kBoardWidth, kBoardHeight);
     OpenParticles();
-    const std::vector<BoardState> boards = ReadWatchedBoards(RunSim("--level 35 --ai 1,1,1,1 --seed 2 --max-turns 30"));
+    const std::vector<BoardState> boards = ReadWatchedBoards(RunSim("--level 35 --ai 1,1,1,1 --seed 4 --max-turns 30"));
     ASSERT_GE(boards.size(), 30u);
     const MatchMoments moments = FindMatchMoments(boards, &ModelPictures::TileTop);
     ASSERT_TRUE(moments.harvest.Found()) << "no harvest in the run";
