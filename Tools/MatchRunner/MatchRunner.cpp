@@ -50,6 +50,8 @@ const char kUsage[] =
     "  --fps F         simulated frames per second, 1 to 1000 (default 30)\n"
     "  --jitter        vary the simulated frame times (seeded)\n"
     "  --games K       K matches with seeds S, S+1, ... and a summary of wins (default 1)\n"
+    "  --spread        play each seed's spread identifier (a bijection on 32 bits) in its place:\n"
+    "                  consecutive seeds then sample the identifiers a room draws from its clock\n"
     "  --max-turns T   stop a match after T turns (default 200)\n"
     "  --watch         draw the board as text after each turn (on standard error)\n"
     "  --package PATH  the root package (default: ../data/ beside the tool, or ../share/vellmoor/)\n"
@@ -111,6 +113,17 @@ struct MatchResult
 
 } // namespace
 
+uint32_t SpreadSeed(uint32_t seed)
+{
+    uint32_t h = seed;
+    h ^= h >> 16;
+    h *= 0x85ebca6bu;
+    h ^= h >> 13;
+    h *= 0xc2b2ae35u;
+    h ^= h >> 16;
+    return h;
+}
+
 const char* GetSimUsage()
 {
     return kUsage;
@@ -145,6 +158,10 @@ bool ParseSimOptions(int argc, const char* const* argv, SimOptions& options, Str
         else if (option == "--jitter")
         {
             options.jitter = true;
+        }
+        else if (option == "--spread")
+        {
+            options.spread = true;
         }
         else if (option == "--watch")
         {
@@ -349,8 +366,10 @@ int RunSimulation(const SimOptions& options, const char* programPath, std::FILE*
             game.SetPlansWithinTheFrame(true);
             double aiSecondsMax = 0.0;
             const auto start = std::chrono::steady_clock::now();
+            const uint64_t seed =
+                options.spread ? SpreadSeed(static_cast<uint32_t>(options.seed + g)) : options.seed + g;
             const MatchResult result =
-                PlayMatch(options, g, options.seed + g, game, content.GetScope(), out, err, aiSecondsMax, stats);
+                PlayMatch(options, g, seed, game, content.GetScope(), out, err, aiSecondsMax, stats);
             if (result.winner == -2)
             {
                 code = 1;

@@ -17,6 +17,8 @@ struct SimOptions
     float fps = 30.0f;
     bool jitter = false;
     uint32_t games = 1;
+    // Match g plays identifier SpreadSeed(seed + g) rather than seed + g.
+    bool spread = false;
     uint32_t maxTurns = 200;
     bool watch = false;
     bool help = false;
@@ -27,6 +29,11 @@ struct SimOptions
     String replay;
     bool maxTurnsGiven = false;
 };
+
+// A bijection on 32-bit numbers (the MurmurHash3 finaliser). A room's identifier is a clock reading,
+// as good as uniform over 32 bits, and the computer's coin is a weak hash of it: spread seeds sample
+// the identifiers real matches play, where consecutive small numbers sample one corner of them.
+uint32_t SpreadSeed(uint32_t seed);
 
 // False with a message for an unknown option, a missing or malformed value, or one out of range.
 bool ParseSimOptions(int argc, const char* const* argv, SimOptions& options, String& error);

@@ -38,6 +38,8 @@ const char kUsage[] =
     "  --seeds N       matches per setup, seeds S to S+N-1 (default 40)\n"
     "  --seeds A-B     seeds A to B (tune on one range, judge on another)\n"
     "  --seed S        first seed (default 1)\n"
+    "                  each seed is played as its spread identifier (vellmoor-sim --spread), so\n"
+    "                  that any range samples the identifiers real matches draw\n"
     "  --max-turns T   turn cap of a match (default 400)\n"
     "  --jobs J        matches played at once, one process each (default: the processors)\n"
     "  --sim PATH      the match runner (default: vellmoor-sim beside this tool)\n"
@@ -361,9 +363,9 @@ int main(int argc, char** argv)
                     Job job{rows.size(),
                             setup,
                             games,
-                            {options.sim, "--level", std::to_string(level), "--ai", seatLists[setup], "--seed",
-                             std::to_string(options.seed + first), "--games", std::to_string(games), "--online",
-                             "--max-turns", std::to_string(options.maxTurns)}};
+                            {options.sim, "--level", std::to_string(level), "--ai", seatLists[setup],
+                             "--seed", std::to_string(options.seed + first), "--games", std::to_string(games),
+                             "--spread", "--online", "--max-turns", std::to_string(options.maxTurns)}};
                     if (!options.package.empty())
                     {
                         job.arguments.push_back("--package");
@@ -432,8 +434,9 @@ int main(int argc, char** argv)
     {
         std::fputs(FormatRowJson(row).c_str(), stdout);
     }
-    const std::string table = FormatTable(
-        summaries, std::to_string(options.seed) + "-" + std::to_string(options.seed + options.seeds - 1));
+    const std::string table =
+        FormatTable(summaries, std::to_string(options.seed) + "-" +
+                                   std::to_string(options.seed + options.seeds - 1) + " spread");
     std::fputs(table.c_str(), stderr);
     if (!options.table.empty())
     {

@@ -9,8 +9,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cat >"$work/runner" <<'RUNNER'
 #!/usr/bin/env bash
-# --level L --ai A --seed S --games N ...
+# --level L --ai A --seed S --games N --spread ...
 seed=$6 games=$8
+[ "$9" = --spread ] || { echo "seeds played as they are" >&2; exit 1; }
 echo "$2 $4 $seed $games" >>"$SEED_LOG"
 for ((g = 0; g < games; g++)); do
     s=$((seed + g))
@@ -35,7 +36,7 @@ grep -q '"pairing":"2v1","matches":50,"wins":\[26,24\],"no_winner":0,"distinct":
 # The same seeds as a range: the same rows, and the table names the range.
 "$tool" --sim "$work/runner" --levels 3 --pairings 1,2v1 --seeds 100-124 --jobs 3 --table "$work/table" >"$work/range" 2>/dev/null
 cmp -s "$work/out" "$work/range" || fail "--seeds 100-124 differs from --seeds 25 --seed 100"
-head -n 1 "$work/table" | grep -qx 'seeds 100-124' || fail "the table does not name its seeds"
+head -n 1 "$work/table" | grep -qx 'seeds 100-124 spread' || fail "the table does not name its seeds"
 # A range and a first seed together are refused, as is a range that runs backwards.
 for bad in "--seeds 100-124 --seed 5" "--seed 5 --seeds 100-124" "--seeds 124-100"; do
     if "$tool" --sim "$work/runner" --levels 3 $bad >/dev/null 2>&1; then fail "accepted $bad"; fi

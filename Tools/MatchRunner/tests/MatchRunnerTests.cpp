@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -95,6 +96,20 @@ TEST(SimOptions, GoodOptions)
     EXPECT_EQ(options.fps, 60.0f);
     EXPECT_EQ(options.games, 3u);
     EXPECT_EQ(options.maxTurns, 50u);
+    EXPECT_FALSE(options.spread);
+    ASSERT_TRUE(Parse({"--spread"}, options, error));
+    EXPECT_TRUE(options.spread);
+}
+
+// The finaliser's values; 0 is its fixed point.
+TEST(SimOptions, SpreadSeedsAreTheFinalisersValues)
+{
+    const std::pair<uint32_t, uint32_t> cases[] = {
+        {0u, 0u}, {1u, 0x514E28B7u}, {2u, 0x30F4C306u}, {4294967295u, 0x81F16F39u}};
+    for (const auto& [seed, spread] : cases)
+    {
+        EXPECT_EQ(SpreadSeed(seed), spread) << seed;
+    }
 }
 
 TEST(SimOptions, BadOptionsAreRefusedWithAMessage)
@@ -106,6 +121,7 @@ TEST(SimOptions, BadOptionsAreRefusedWithAMessage)
         {"--frobnicate"},      {"level"},
         // A replay's record sets its match up.
         {"--replay"}, {"--replay", ""}, {"--replay", "m.rec", "--level", "3"}, {"--ai", "1,1", "--replay", "m.rec"},
+        {"--spread", "--replay", "m.rec"},
     };
     for (const auto& arguments : cases)
     {
@@ -156,6 +172,30 @@ TEST(SimTool, OnlineMatchHashesArePinnedAndRepeatAtAnyFrameRate)
     const ToolRun again = RunTool("--level 0 --ai 2,1 --seed 7 --online --max-turns 8 --fps 9 --jitter");
     ASSERT_EQ(again.code, 0);
     EXPECT_EQ(HashLines(again.out), expected);
+}
+
+// Spread seeds play the spread identifiers, match by match, as if each were given alone.
+TEST(SimTool, SpreadSeedsPlayTheirIdentifiers)
+{
+    const std::string options = " --level 0 --ai 2,1 --online --max-turns 4";
+    const ToolRun spread = RunTool("--seed 1 --games 2 --spread" + options);
+    ASSERT_EQ(spread.code, 0);
+    std::string alone;
+    for (uint32_t g = 0; g < 2; ++g)
+    {
+        const ToolRun run = RunTool("--seed " + std::to_string(SpreadSeed(1 + g)) + options);
+        ASSERT_EQ(run.code, 0);
+        std::string lines = HashLines(run.out);
+        for (size_t at = lines.find("\"game\":0"); at != std::string::npos;
+             at = lines.find("\"game\":0", at + 1))
+        {
+            lines[at + 7] = static_cast<char>('0' + g);
+        }
+        alone += lines;
+    }
+    EXPECT_FALSE(alone.empty());
+    EXPECT_EQ(HashLines(spread.out), alone);
+    EXPECT_NE(HashLines(RunTool("--seed 1 --games 2" + options).out), alone);
 }
 
 // The headless match of scripts/run: its board has tiles but nothing to pick them with, and no
