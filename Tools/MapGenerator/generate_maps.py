@@ -342,7 +342,7 @@ LEVELS = [
     ("Shards", 3, 11, 11, "thirdturn", 54, 6733, {"lakes": 6, "compactness": 0.3, "islands": 2}),
     ("Pinwheel", 3, 11, 11, "thirdturn", 57, 37, {"compactness": 0.7, "cell_layers": {(4, 9): 1}}),
     ("Cauldron", 3, 11, 11, "thirdturn", 78, 6915, {"lakes": 1, "compactness": 2.0, "cell_layers": {(3, 8): 4}}),
-    ("Triad", 3, 11, 11, "thirdturn", 45, 39, {"lakes": 1, "cell_layers": {(0, 4): 0, (3, 6): 1, (4, 5): 3}}),
+    ("Triad", 3, 11, 11, "thirdturn", 45, 39, {"lakes": 1, "cell_layers": {(0, 4): 0, (3, 6): 1, (3, 9): 1, (4, 5): 3}}),
     ("Summit", 3, 11, 11, "thirdturn", 60, 40, {"compactness": 2.0, "near_layers": {1: -1, 2: -1, 3: -2},
                                                 "cell_layers": {(3, 5): 1, (4, 5): 2, (5, 6): 2, (6, 5): 2,
                                                                 (9, 2): 0, (10, 5): 0}}),
