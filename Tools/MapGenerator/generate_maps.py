@@ -319,7 +319,7 @@ def design_comment(design):
 # name, players, columns, rows, symmetry, land tiles, seed, options
 LEVELS = [
     ("Strait", 2, 11, 11, "mirror", 40, 11, {"stretch": 1.6, "cell_layers": {(9, 7): 1}}),
-    ("TwinPeaks", 2, 10, 12, "halfturn", 46, 12, {"cell_layers": {(7, 4): 1, (9, 5): 1}}),
+    ("TwinPeaks", 2, 10, 12, "halfturn", 46, 12, {"cell_layers": {(7, 4): 1, (8, 4): 1, (9, 5): 1}}),
     ("Causeway", 2, 13, 9, "mirror", 34, 13, {"stretch": 2.2, "compactness": 2.0, "start_layers": {2: 1},
                                                 "near_layers": {1: 1}, "cell_layers": {(6, 4): 0}}),
     ("Archipelago", 2, 12, 10, "halfturn", 52, 14, {"lakes": 2, "islands": 4, "start_layers": {2: 1},
