@@ -337,7 +337,7 @@ LEVELS = [
     ("Trefoil", 3, 11, 11, "thirdturn", 42, 31, {"start_layers": {2: 1}, "cell_layers": {(3, 5): 4, (6, 3): 3, (9, 8): 0}}),
     ("Delta", 3, 11, 11, "thirdturn", 48, 32, {"compactness": 0.5, "cell_layers": {(7, 7): 1, (8, 5): 4, (5, 3): 1}}),
     ("ThreeRivers", 3, 11, 11, "thirdturn", 66, 33, {"lakes": 4, "start_layers": {2: 1}}),
-    ("Tripod", 3, 11, 11, "thirdturn", 39, 6503, {"compactness": 3.0}),
+    ("Tripod", 3, 11, 11, "thirdturn", 39, 6503, {"compactness": 3.0, "cell_layers": {(3, 7): 2}}),
     ("Crown", 3, 11, 11, "thirdturn", 72, 6612, {"lakes": 2}),
     ("Shards", 3, 11, 11, "thirdturn", 54, 6733, {"lakes": 6, "compactness": 0.3, "islands": 2}),
     ("Pinwheel", 3, 11, 11, "thirdturn", 57, 37, {"compactness": 0.7, "cell_layers": {(4, 9): 1}}),
@@ -373,7 +373,7 @@ LEVELS = [
     ("Reef", 4, 13, 9, "twomirrors", 44, 8404, {"compactness": 0.4, "islands": 2}),
     ("Cloverleaf", 4, 11, 11, "twomirrors", 92, 62, {"lakes": 4, "compactness": 0.8,
                                                      "start_layers": {1: -1}, "near_layers": {3: 1},
-                                                     "cell_layers": {(0, 7): 0}}),
+                                                     "cell_layers": {(0, 7): 0, (1, 2): 1}}),
 ]
 
 # The campaign: six maps per faction, Kangaroo, Pirates, Kartel, Empire; each arc grows from
