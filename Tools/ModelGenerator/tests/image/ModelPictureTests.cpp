@@ -1247,17 +1247,20 @@ TEST_F(ModelPictures, MomentsOfASimulatedMatchAtNoonAndNight)
                 board.rows[spot.r][spot.c].soldiers = 0;
             }
             stage(night, board);
+            // Framed on the tiles already going down: a turn's sunk tiles may lie far apart.
             Vector3 centre;
+            int started = 0;
             const std::size_t count = moments.collapse.size();
             for (std::size_t i = 0; i < count; ++i)
             {
                 const Spot& spot = moments.collapse[i];
-                centre = centre + TileTop(board, spot.r, spot.c) * (1.0f / static_cast<float>(count));
                 const float t = 0.8f - static_cast<float>(i) / 3.0f;
                 if (t < 0.0f)
                 {
                     continue;
                 }
+                centre = centre + TileTop(board, spot.r, spot.c);
+                ++started;
                 play(TileNodeAt(*m_stage, spot.r, spot.c), "tile_broken_collapse" + std::to_string(1 + i % 10) + "_anim",
                      t);
                 SpawnEffect("Tile_Collapse", "Tile_Collapse", TileTop(board, spot.r, spot.c));
@@ -1265,7 +1268,7 @@ TEST_F(ModelPictures, MomentsOfASimulatedMatchAtNoonAndNight)
                 const bool next = i + 1 < count && t - 1.0f / 3.0f >= 0.0f;
                 RunEffects(next ? 1.0f / 3.0f : t);
             }
-            keep("collapse", 1, night, centre);
+            keep("collapse", 1, night, centre * (1.0f / static_cast<float>(started)));
             players.clear();
         }
         // The shot 0.45 s after the firing frame: the barrel recoiling in smoke and its flash, the
