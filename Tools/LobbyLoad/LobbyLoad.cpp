@@ -412,14 +412,15 @@ int Load(const Options& options)
     return 0;
 }
 
-// Games spread over the nodes, each uploading a score a second once all are logged in.
+// Games spread over the nodes, each uploading a score a second once all are logged in; the boards
+// take them unverified, so that each upload is a write the nodes share.
 int Boards(const Options& options)
 {
     std::vector<std::unique_ptr<Service>> services;
     for (int n = 0; n < options.nodes; ++n)
     {
         services.push_back(std::make_unique<Service>());
-        if (!services.back()->Start(options, {"--node", std::to_string(n + 1)}, options.core + n))
+        if (!services.back()->Start(options, {"--node", std::to_string(n + 1), "--unverified-boards"}, options.core + n))
         {
             std::fprintf(stderr, "vellmoor-lobbyload: service %d did not start\n", n + 1);
             return 1;

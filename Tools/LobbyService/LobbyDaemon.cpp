@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -46,6 +47,10 @@ const char* GetLobbyDaemonUsage()
            "  --print-key         prints the public half of the service key and ends\n"
            "  --grace MS          how long a lost member is waited for (30000)\n"
            "  --verify PROGRAM    ranked matches are replayed by PROGRAM --replay RECORD before they rate\n"
+           "                      (the default: vellmoor-sim beside the service; without one the boards\n"
+           "                      take no uploads)\n"
+           "  --unverified-boards for development only: without a replay program the boards take the\n"
+           "                      games' uploads as they come\n"
            "  --online FILE       the games' online settings, whose network_key reads their datagrams\n"
            "  --build N           the game build whose matches are verified (1)\n"
            "  --keep-matches N    the records and replay output kept in DIR/matches (1000)\n"
@@ -65,6 +70,10 @@ bool ParseLobbyDaemonOptions(int argc, const char* const* argv, LobbyDaemonOptio
         else if (option == "--print-key")
         {
             options.printKey = true;
+        }
+        else if (option == "--unverified-boards")
+        {
+            options.unverifiedBoards = true;
         }
         else if (option == "--data" && hasValue)
         {
@@ -150,6 +159,11 @@ bool ParseLobbyDaemonOptions(int argc, const char* const* argv, LobbyDaemonOptio
             return false;
         }
     }
+    if (options.unverifiedBoards && !options.replayProgram.empty())
+    {
+        error = "--unverified-boards and --verify exclude each other";
+        return false;
+    }
     if (!options.help && options.dataFolder.empty())
     {
         error = "--data DIR is needed";
@@ -168,6 +182,20 @@ std::string KeyText(const TicketPublicKey& key)
     char text[2 * kTicketPublicKeySize + 1];
     sodium_bin2hex(text, sizeof text, key, kTicketPublicKeySize);
     return text;
+}
+
+std::string FindBesideReplayProgram()
+{
+    char self[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return std::string();
+    const std::string path(self, static_cast<size_t>(length));
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return std::string();
+    const std::string program = path.substr(0, slash + 1) + "vellmoor-sim";
+    return ::access(program.c_str(), X_OK) == 0 ? program : std::string();
 }
 
 bool LoadServiceKey(const std::string& folder, TicketKeys& keys, std::string& error)
@@ -248,8 +276,22 @@ int RunLobbyDaemon(const LobbyDaemonOptions& options, FILE* out, FILE* err)
     }
     limits.node = options.node;
     LobbyService service(keys, std::move(store), limits);
-    if (!options.replayProgram.empty())
+    const std::string replayProgram =
+        options.replayProgram.empty() && !options.unverifiedBoards ? FindBesideReplayProgram() : options.replayProgram;
+    if (options.unverifiedBoards)
     {
+        std::fprintf(err, "vellmoor-lobbyd: --unverified-boards: the boards take the games' uploads unverified; "
+                          "for development only\n");
+        service.TakeUnverifiedUploads();
+    }
+    else if (replayProgram.empty())
+    {
+        std::fprintf(err, "vellmoor-lobbyd: no vellmoor-sim beside the service and no --verify: ranked matches "
+                          "are not verified and the boards take no uploads\n");
+    }
+    if (!replayProgram.empty())
+    {
+        std::fprintf(err, "vellmoor-lobbyd: ranked matches are verified with %s\n", replayProgram.c_str());
         OnlineSettings online;
         if (!options.onlineSettings.empty())
         {
@@ -270,7 +312,7 @@ int RunLobbyDaemon(const LobbyDaemonOptions& options, FILE* out, FILE* err)
             return 1;
         }
         VerifierSettings verifier;
-        verifier.replayProgram = options.replayProgram;
+        verifier.replayProgram = replayProgram;
         verifier.folder = matches;
         verifier.serviceBuild = options.build;
         verifier.keptMatches = options.keptMatches;

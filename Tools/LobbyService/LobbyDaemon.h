@@ -18,9 +18,11 @@ struct LobbyDaemonOptions
     uint16_t node = 1;
     bool printKey = false;
     uint64_t graceMilliseconds = 0; // 0: the service's own
-    // Ranked matches verified by this replay program ("" for none), with the network key of the
-    // games' online settings file given ("" for the games' default key).
+    // Ranked matches verified by this replay program ("" for vellmoor-sim beside the service), with
+    // the network key of the games' online settings file given ("" for the games' default key).
     std::string replayProgram;
+    // For development only: without a replay program the boards take the games' uploads unverified.
+    bool unverifiedBoards = false;
     std::string onlineSettings;
     uint32_t build = 1;
     uint32_t keptMatches = 1000;
@@ -36,5 +38,8 @@ bool ParseLobbyDaemonOptions(int argc, const char* const* argv, LobbyDaemonOptio
 // for a file that is not a key or cannot be written.
 bool LoadServiceKey(const std::string& folder, TicketKeys& keys, std::string& error);
 std::string KeyText(const TicketPublicKey& key);
+// The replay program the service verifies with when --verify is not given: vellmoor-sim in the
+// folder of the running program, "" when there is none to run.
+std::string FindBesideReplayProgram();
 // Runs until SIGTERM or SIGINT; the exit status (0, or 1 when the service cannot start).
 int RunLobbyDaemon(const LobbyDaemonOptions& options, FILE* out, FILE* err);

@@ -1106,6 +1106,13 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
             m_pendingUploads.push_back(PendingUpload{serial, user, tag, board, score, NowMilliseconds() + kUploadWait});
             return true;
         }
+        if (!m_unverifiedUploads && type == LobbyMessage::Upload)
+        {
+            // Nothing can verify the score: the board keeps its own.
+            Bump("upload.unverified");
+            AnswerUpload(PendingUpload{serial, user, tag, board, score, 0});
+            return true;
+        }
         m_store->Post(
             [this, serial, user, tag, type, name, board, kind, start, end, method, score,
              details](LobbyStore& store) -> std::function<void()>

@@ -93,6 +93,9 @@ public:
                             size_t roomBytes = MatchRecorder::kDefaultRoomBytes);
     // Verifications started and not yet concluded.
     size_t GetVerificationCount() const { return m_verifications.size(); }
+    // For development only: without verification the boards take the games' uploads as they come.
+    // Otherwise an unverified service answers each upload with the board's own value.
+    void TakeUnverifiedUploads() { m_unverifiedUploads = true; }
 
 private:
     struct Bucket
@@ -193,4 +196,5 @@ private:
     uint64_t m_nextVerification = 1;
     std::deque<std::pair<std::string, std::string>> m_keptMatches;
     std::vector<PendingUpload> m_pendingUploads;
+    bool m_unverifiedUploads = false;
 };

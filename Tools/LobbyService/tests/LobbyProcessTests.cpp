@@ -5,10 +5,13 @@
 #include "ServiceRig.h"
 
 #include "ChildProcess.h"
+#include "Platform/Linux/StoredFiles.h"
 
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <climits>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -135,6 +138,65 @@ TEST(LobbyProcess, AKilledServiceKeepsUsersKeysAndAchievementsAcrossARestart)
     EXPECT_TRUE(achieved);
 }
 
+// Started as docs/lobby-service.md says, the service verifies with the vellmoor-sim beside it or, with
+// none, takes no uploads; only the development option lets a game's word onto a board.
+TEST(LobbyProcess, AForgedUploadLeavesTheBoardAloneUnlessTheServiceRunsForDevelopment)
+{
+    struct Case
+    {
+        std::vector<std::string> options;
+        int32_t forgerScore;
+        int32_t forgerRank;
+        std::vector<const char*> said; // one of these at start
+    };
+    const Case cases[] = {
+        {{}, 1200, 2, {"ranked matches are verified with ", "the boards take no uploads"}},
+        {{"--unverified-boards"}, INT32_MAX, 1, {"for development only"}},
+    };
+    const uint64_t honest = 0x0770000000000001ull, forger = 0x0770000000000002ull;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.options.empty() ? "as documented" : c.options[0]);
+        TemporaryFolder folder;
+        {
+            ASSERT_TRUE(MakePrivateFolders(String((folder / "data").c_str())));
+            std::string error;
+            std::unique_ptr<LobbyStore> store = OpenSqliteLobbyStore(folder / "data/lobby.sqlite3", error);
+            ASSERT_TRUE(store) << error;
+            ASSERT_TRUE(store->AddBoard("Combined"));
+            int32_t rank = 0;
+            ASSERT_TRUE(store->UploadScore(store->FindBoard("Combined"), honest, kUploadForceUpdate, 1500, {3}, rank));
+            ASSERT_TRUE(store->UploadScore(store->FindBoard("Combined"), forger, kUploadForceUpdate, 1200, {2}, rank));
+        }
+        ServiceProcess service(folder / "data", folder / "lobbyd.log", c.options);
+        ASSERT_TRUE(service.ready);
+        NetworkPlatformServices game("127.0.0.1", service.port, service.key, NewKeys(), forger, "forger");
+        const auto step = [&] { game.RunCallbacks(); };
+        const PlatformEvent board = AwaitCall(step, game, game.FindLeaderboard("Combined"));
+        ASSERT_EQ(1, board.result);
+        const int32_t games = 99;
+        const PlatformEvent answer =
+            AwaitCall(step, game, game.UploadLeaderboardScore(board.board, kUploadForceUpdate, INT32_MAX, &games, 1));
+        EXPECT_EQ(1, answer.result);
+        EXPECT_EQ(c.forgerScore, answer.score);
+        EXPECT_EQ(c.forgerRank, answer.globalRank);
+        const PlatformEvent top =
+            AwaitCall(step, game, game.DownloadLeaderboardEntries(board.board, kLeaderboardGlobal, 1, 1));
+        ASSERT_EQ(1u, top.count);
+        LeaderboardEntry entry;
+        int32_t detail = 0;
+        ASSERT_TRUE(game.GetDownloadedLeaderboardEntry(top.entries, 0, entry, &detail, 1));
+        EXPECT_EQ(c.forgerRank == 1 ? forger : honest, entry.user);
+        service.Stop(SIGTERM);
+        std::ifstream log(folder / "lobbyd.log");
+        std::stringstream text;
+        text << log.rdbuf();
+        EXPECT_TRUE(std::any_of(c.said.begin(), c.said.end(),
+                                [&](const char* said) { return text.str().find(said) != std::string::npos; }))
+            << text.str();
+    }
+}
+
 TEST(LobbyProcess, OptionsAreCheckedAndTheKeyFileIsPrivate)
 {
     struct Case
@@ -167,6 +229,8 @@ TEST(LobbyProcess, OptionsAreCheckedAndTheKeyFileIsPrivate)
         {{"x", "--listen", "127.0.0.1:0", "--data", "/tmp/d", "--verify"}, false},
         {{"x", "--listen", "127.0.0.1:0", "--data", "/tmp/d", "--replay-memory", "0"}, true},
         {{"x", "--listen", "127.0.0.1:0", "--data", "/tmp/d", "--replay-memory", "-1"}, false},
+        {{"x", "--listen", "127.0.0.1:0", "--data", "/tmp/d", "--unverified-boards"}, true},
+        {{"x", "--listen", "127.0.0.1:0", "--data", "/tmp/d", "--unverified-boards", "--verify", "/bin/sim"}, false},
     };
     for (const Case& c : cases)
     {

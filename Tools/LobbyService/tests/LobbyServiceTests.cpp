@@ -819,6 +819,7 @@ TEST(LobbyServiceFaults, APacketClaimingAnotherSenderIsRefusedAndStampedRight)
 TEST(LobbyServiceStatistics, AchievementsAndBoardsThroughTheClient)
 {
     ServiceRig rig(LobbyServiceLimits{}, 2);
+    rig.service->TakeUnverifiedUploads(); // the boards take what the game uploads
     PlatformServices& game = rig.User(0);
     std::vector<PlatformEvent> stats;
     game.RegisterCallback(PlatformEventId::kUserStatsStored, [&](const PlatformEvent& e) { stats.push_back(e); });
@@ -876,6 +877,7 @@ TEST(LobbyServiceBoards, AThousandRanksComeWholeAndTheFriendsViewIsTheUsersOwnEn
         ASSERT_TRUE(store->UploadScore(handle, user, kUploadForceUpdate, static_cast<int32_t>(5000 - user), {1}, rank));
     }
     ServiceRig rig(std::move(store), LobbyServiceLimits{}, 1);
+    rig.service->TakeUnverifiedUploads(); // the boards take what the game uploads
     NetworkPlatformServices& game = rig.Game(0);
     const PlatformEvent board = LobbyCases::Await(rig, game, game.FindLeaderboard("Combined"));
     ASSERT_EQ(1, board.result);
@@ -912,6 +914,7 @@ TEST(LobbyServiceBoards, BoardsAndAchievementsSurviveARestart)
         std::unique_ptr<LobbyStore> store = OpenSqliteLobbyStore(storeFolder / "lobby.sqlite3", error);
         ASSERT_TRUE(store) << error;
         ServiceRig rig(std::move(store), LobbyServiceLimits{}, 0);
+        rig.service->TakeUnverifiedUploads(); // the boards take what the game uploads
         NetworkPlatformServices& game = rig.AddGame(user, "keeper", identity);
         rig.Pump();
         const PlatformEvent board = LobbyCases::Await(rig, game, game.FindLeaderboard("3-Player"));

@@ -13,15 +13,6 @@
 namespace
 {
 // Runs the games' callbacks (and the service's poll, when there is one) until the call is answered.
-PlatformEvent AwaitCall(const std::function<void()>& step, PlatformServices& game, PlatformCall call)
-{
-    PlatformEvent answer;
-    answer.id = -1;
-    game.SetCallResult(call, [&](const PlatformEvent& event) { answer = event; });
-    EXPECT_TRUE(PumpUntil(step, [&] { return answer.id != -1; })) << "no answer";
-    return answer;
-}
-
 void PrintLogs(const TemporaryFolder& folder, std::initializer_list<const char*> names)
 {
     if (!::testing::Test::HasFailure())
@@ -38,9 +29,9 @@ TEST(PostgresNodes, TwoNodesShareKeysAndBoardsAndNeverMakeTheSameLobbyId)
     PostgresSchema schema;
     REQUIRE_POSTGRES(schema);
     TemporaryFolder folder;
-    ServiceProcess one(folder / "one", folder / "one.log", {"--store", "postgresql", "--node", "1"},
+    ServiceProcess one(folder / "one", folder / "one.log", {"--store", "postgresql", "--node", "1", "--unverified-boards"},
                        {schema.Environment()});
-    ServiceProcess two(folder / "two", folder / "two.log", {"--store", "postgresql", "--node", "2"},
+    ServiceProcess two(folder / "two", folder / "two.log", {"--store", "postgresql", "--node", "2", "--unverified-boards"},
                        {schema.Environment()});
     ASSERT_TRUE(one.ready && two.ready);
 

@@ -36,6 +36,16 @@ inline bool PumpUntil(const std::function<void()>& step, const std::function<boo
     return false;
 }
 
+// The answer to one call, stepping until it comes.
+inline PlatformEvent AwaitCall(const std::function<void()>& step, PlatformServices& game, PlatformCall call)
+{
+    PlatformEvent answer;
+    answer.id = -1;
+    game.SetCallResult(call, [&](const PlatformEvent& event) { answer = event; });
+    EXPECT_TRUE(PumpUntil(step, [&] { return answer.id != -1; })) << "no answer";
+    return answer;
+}
+
 // Every packet waiting, with its sender.
 inline std::vector<std::pair<uint64_t, std::string>> ReadPackets(PlatformServices& services)
 {
