@@ -1186,6 +1186,13 @@ void LobbyService::EnableVerification(const VerifierSettings& settings, uint64_t
 {
     m_verifier = settings;
     m_recorder = std::make_unique<MatchRecorder>(networkKey, roomBytes);
+    // Earlier runs' files stay, counted among those kept; new names follow theirs, since lobby ids
+    // may repeat from one run to the next.
+    for (const KeptMatchFiles& files : FindKeptMatchFiles(settings.folder))
+    {
+        m_keptMatches.emplace_back(files.record, files.output);
+        m_nextVerification = std::max(m_nextVerification, files.serial + 1);
+    }
     for (const auto& [user, serial] : m_online)
     {
         if (Connection* connection = Find(serial))

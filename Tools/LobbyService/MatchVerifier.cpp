@@ -4,7 +4,10 @@
 
 #include "Core/ByteReader.h"
 
+#include <charconv>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace
@@ -124,6 +127,37 @@ bool SeatsOfReplayedMatch(const std::vector<uint8_t>& startData, const std::vect
         return false;
     }
     return true;
+}
+
+std::vector<KeptMatchFiles> FindKeptMatchFiles(const std::string& folder)
+{
+    // Runs before serials were kept across runs may have used one serial in several lobbies.
+    std::map<std::pair<uint64_t, std::string>, KeptMatchFiles> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    {
+        const std::string name = entry.path().filename().string();
+        const std::string extension = entry.path().extension().string();
+        if (name.rfind("match-", 0) != 0 || (extension != ".record" && extension != ".log"))
+            continue;
+        const std::string stem = name.substr(6, name.size() - 6 - extension.size());
+        const size_t dash = stem.find('-');
+        uint64_t lobby = 0, serial = 0;
+        const char* end = stem.data() + stem.size();
+        if (dash == std::string::npos || dash == 0 ||
+            std::from_chars(stem.data(), stem.data() + dash, lobby).ptr != stem.data() + dash ||
+            dash + 1 == stem.size() || std::from_chars(stem.data() + dash + 1, end, serial).ptr != end)
+            continue;
+        KeptMatchFiles& files = found[{serial, stem}];
+        const std::string stemPath = folder + "/match-" + stem;
+        files.serial = serial;
+        files.record = stemPath + ".record";
+        files.output = stemPath + ".log";
+    }
+    std::vector<KeptMatchFiles> kept;
+    for (auto& [key, files] : found)
+        kept.push_back(std::move(files));
+    return kept;
 }
 
 MatchVerification::MatchVerification(const VerifierSettings& settings, std::unique_ptr<MatchRecording> recording,

@@ -49,6 +49,17 @@ bool ReadReplayPlacings(const std::string& output, std::vector<int32_t>& placing
 bool SeatsOfReplayedMatch(const std::vector<uint8_t>& startData, const std::vector<int32_t>& placings,
                           std::vector<RatedSeat>& seats);
 
+// A match's files in the folder: DIR/match-LOBBY-SERIAL.record and .log.
+struct KeptMatchFiles
+{
+    uint64_t serial = 0;
+    std::string record;
+    std::string output;
+};
+// The match files an earlier run left in the folder, the oldest (lowest serial) first; a serial is
+// never used twice in one folder, whatever the lobby ids of each run.
+std::vector<KeptMatchFiles> FindKeptMatchFiles(const std::string& folder);
+
 // One match's verification, from its recording to its verdict.
 class MatchVerification
 {

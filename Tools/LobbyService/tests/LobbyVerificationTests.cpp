@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -18,15 +19,19 @@ constexpr std::chrono::seconds kVerdictWait{kReplayWallMilliseconds / 1000 + 30}
 struct VerifiedRoom
 {
     // The replay program prints script; the service expects serviceBuild.
-    VerifiedRoom(const std::string& script, uint32_t serviceBuild, uint32_t keptMatches = 0)
+    // The matches' files go to the folder given, the rig's own when it is "".
+    VerifiedRoom(const std::string& script, uint32_t serviceBuild, uint32_t keptMatches = 0,
+                 std::string matches = std::string())
     {
         const std::string program = rig.folder / "replay";
+        if (matches.empty())
+            matches = rig.folder.Path();
         {
             std::ofstream out(program);
             out << "#!/bin/sh\n" << script << "\n";
         }
         EXPECT_EQ(0, ::chmod(program.c_str(), 0700));
-        rig.service->EnableVerification(VerifierSettings{program, rig.folder.Path(), {10, 0, kReplayWallMilliseconds}, serviceBuild, keptMatches},
+        rig.service->EnableVerification(VerifierSettings{program, matches, {10, 0, kReplayWallMilliseconds}, serviceBuild, keptMatches},
                                         kNetworkKey);
         lobby = LobbyCases::Create(rig, 0);
         EXPECT_EQ(kLobbyEnterSuccess, LobbyCases::Join(rig, 1, lobby));
@@ -179,5 +184,50 @@ TEST(LobbyVerification, OnlyTheNewestMatchesFilesAreKept)
     }
     EXPECT_EQ(1, records);
     EXPECT_EQ(1, logs);
+}
+
+// Each run's lobby ids start where the last run's did: a restart neither writes over a record kept
+// before it nor forgets it when the newest three are counted.
+TEST(LobbyVerification, ARestartKeepsEveryRecordOfTheRunsBefore)
+{
+    TemporaryFolder matches;
+    const auto records = [&]
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(matches.Path()))
+            if (entry.path().extension() == ".record")
+                names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const auto holds = [](const std::vector<std::string>& names, const std::string& name)
+    { return std::find(names.begin(), names.end(), name) != names.end(); };
+    const char* script = "echo '{\"event\":\"MatchEnd\",\"winner\":1,\"placings\":[1,0]}'";
+    std::vector<std::string> first, second;
+    {
+        VerifiedRoom room(script, kGameBuild, 3, matches.Path());
+        room.Play(false);
+        ASSERT_TRUE(room.WaitFor("verify.rated"));
+        first = records();
+        ASSERT_EQ(1u, first.size());
+    }
+    {
+        VerifiedRoom room(script, kGameBuild, 3, matches.Path());
+        room.Play(false);
+        ASSERT_TRUE(room.WaitFor("verify.rated"));
+        room.Play(false);
+        ASSERT_TRUE(room.WaitFor("verify.rated", 2));
+        second = records();
+        ASSERT_EQ(3u, second.size()) << "the first run's record was written over";
+        EXPECT_TRUE(holds(second, first[0]));
+    }
+    VerifiedRoom room(script, kGameBuild, 3, matches.Path());
+    room.Play(false);
+    ASSERT_TRUE(room.WaitFor("verify.rated"));
+    const std::vector<std::string> third = records();
+    EXPECT_EQ(3u, third.size()) << "the earlier runs' records count among the newest three";
+    EXPECT_FALSE(holds(third, first[0])) << "the oldest goes first";
+    for (const std::string& name : second)
+        EXPECT_TRUE(name == first[0] || holds(third, name)) << name;
 }
 } // namespace
