@@ -120,6 +120,22 @@ void HostRoomEndpoint::Update()
     }
 }
 
+void HostRoomEndpoint::Expel(uint64_t id)
+{
+    RemoveMember(id);
+    std::vector<uint64_t>& departed = GetContext().departed;
+    if (std::find(departed.begin(), departed.end(), id) == departed.end())
+    {
+        departed.push_back(id);
+    }
+}
+
+bool HostRoomEndpoint::IsAccepted(const NetPeer& peer) const
+{
+    return std::any_of(m_accepted.begin(), m_accepted.end(),
+                       [&peer](const std::weak_ptr<NetPeer>& accepted) { return accepted.lock().get() == &peer; });
+}
+
 void HostRoomEndpoint::OnMemberJoined(const RosterMember& member)
 {
     if (member.id == m_roster.FindLocalMember().id || HasPeer(member.id))
@@ -148,6 +164,13 @@ void HostRoomEndpoint::OnMemberLeft(const RosterMember& member)
 
 void HostRoomEndpoint::SubscribeMember(NetPeer& peer)
 {
+    for (const std::shared_ptr<NetPeer>& held : GetContext().peers)
+    {
+        if (held.get() == &peer)
+        {
+            m_accepted.push_back(held);
+        }
+    }
     auto subscription = std::make_unique<PeerSubscription<HostRoomEndpoint>>(*this, peer.GetId());
     subscription->Subscribe<MemberDataMessage>(peer.GetRouter());
     subscription->Subscribe<SequencedGameMessage>(peer.GetRouter());
@@ -176,6 +199,14 @@ void HostRoomEndpoint::Handle(const JoinRequestMessage& message, uint64_t throug
     if (message.GetId() != through)
     {
         LogRefused("a join request for another member", message.GetId(), through);
+        return;
+    }
+    // A second join from a member already in: answered, so its sender stops keeping it, and
+    // otherwise ignored (subscribing again would count its messages twice).
+    if (IsAccepted(*joiner))
+    {
+        joiner->GetRouter().Send(AckMessage());
+        LogRefused("a repeated join request", message.GetId(), through);
         return;
     }
     bool accept = !IsInMatch();
@@ -263,7 +294,14 @@ void HostRoomEndpoint::Handle(const SequencedGameMessage& message, uint64_t thro
         LogRefused("a sequenced message in another member's name", message.GetSenderId(), through);
         return;
     }
-    if (!CheckSequence(message))
+    const SequenceCheck check = CheckSequence(message);
+    if (check == SequenceCheck::OutOfStep)
+    {
+        // One member out of step must not end everyone's match: it goes, the room plays on.
+        LogOutOfStep(message, "member removed");
+        Expel(through);
+    }
+    if (check != SequenceCheck::InStep)
     {
         return;
     }

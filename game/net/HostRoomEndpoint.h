@@ -47,10 +47,16 @@ private:
     void OnMemberJoined(const RosterMember& member);
     void OnMemberLeft(const RosterMember& member);
     void SubscribeMember(NetPeer& peer);
+    // Removes the member and announces it as departed in the next update.
+    void Expel(uint64_t id);
+    // Whether the peer's join was accepted (its data and sequenced messages are heard).
+    bool IsAccepted(const NetPeer& peer) const;
     void SendToEstablished(const NetMessage& message, uint64_t except);
 
     RoomRoster::MemberListener m_memberJoined;
     RoomRoster::MemberListener m_memberLeft;
     std::vector<std::unique_ptr<PeerSubscription<HostRoomEndpoint>>> m_subscriptions;
+    // Expire with their peers, so a member who comes back is accepted afresh.
+    std::vector<std::weak_ptr<NetPeer>> m_accepted;
     bool m_running;
 };

@@ -196,7 +196,14 @@ void JoinedRoomEndpoint::Handle(const MatchEndMessage&, uint64_t)
 
 void JoinedRoomEndpoint::Handle(const SequencedGameMessage& message, uint64_t)
 {
-    if (!CheckSequence(message))
+    const SequenceCheck check = CheckSequence(message);
+    if (check == SequenceCheck::OutOfStep)
+    {
+        // The host orders the room: out of step with it, this machine cannot follow the match.
+        LogOutOfStep(message, "leaving");
+        RequestLeave(LeaveReason::NetworkFailure);
+    }
+    if (check != SequenceCheck::InStep)
     {
         return;
     }

@@ -137,23 +137,24 @@ void ProtocolEndpoint::ResetSequences()
     }
 }
 
-bool ProtocolEndpoint::CheckSequence(const SequencedGameMessage& message)
+ProtocolEndpoint::SequenceCheck ProtocolEndpoint::CheckSequence(const SequencedGameMessage& message)
 {
     NetPeer* sender = FindPeer(message.GetSenderId());
     if (sender == nullptr)
     {
         LogRefused("a sequenced message from a sender without a peer", message.GetSenderId(), 0);
-        return false;
+        return SequenceCheck::NoPeer;
     }
     sender->SetSequence(sender->GetSequence() + 1);
-    if (message.GetSequence() != sender->GetSequence())
-    {
-        std::fprintf(stderr, "network: sequenced message %" PRIu32 " from %" PRIu64 " where %" PRIu32 " was due; leaving\n",
-                     message.GetSequence(), message.GetSenderId(), sender->GetSequence());
-        RequestLeave(LeaveReason::NetworkFailure);
-        return false;
-    }
-    return true;
+    return message.GetSequence() == sender->GetSequence() ? SequenceCheck::InStep : SequenceCheck::OutOfStep;
+}
+
+void ProtocolEndpoint::LogOutOfStep(const SequencedGameMessage& message, const char* outcome) const
+{
+    const NetPeer* sender = FindPeer(message.GetSenderId());
+    std::fprintf(stderr, "network: sequenced message %" PRIu32 " from %" PRIu64 " where %" PRIu32 " was due; %s\n",
+                 message.GetSequence(), message.GetSenderId(), sender != nullptr ? sender->GetSequence() : 0u,
+                 outcome);
 }
 
 void ProtocolEndpoint::LogRefused(const char* what, uint64_t named, uint64_t through)

@@ -149,9 +149,17 @@ public:
 protected:
     virtual void Update() = 0;
 
-    // Counts the message on its sender's peer: true when it is the next one due. A gap requests
-    // leave with reason 4; a sender without a peer is ignored.
-    bool CheckSequence(const SequencedGameMessage& message);
+    enum class SequenceCheck
+    {
+        InStep,
+        NoPeer,
+        OutOfStep,
+    };
+    // Counts the message on its sender's peer and says whether it is the next one due; what a gap
+    // costs is each endpoint's to decide. A sender without a peer is logged.
+    SequenceCheck CheckSequence(const SequencedGameMessage& message);
+    // One line for a message out of step, ending with what the endpoint does about it.
+    void LogOutOfStep(const SequencedGameMessage& message, const char* outcome) const;
     // A message that names another member than the peer it came through, and the like.
     static void LogRefused(const char* what, uint64_t named, uint64_t through);
 

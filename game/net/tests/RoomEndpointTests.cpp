@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -223,28 +224,118 @@ TEST(RoomEndpoints, AnAcknowledgementDeletesTheOldestKeptMessage)
     EXPECT_FALSE(room.Endpoint(1).IsLeaveRequested());
 }
 
-// A number that is not the next one due: the receiver leaves with reason 4, the host without
-// acknowledging or relaying it.
-TEST(RoomEndpoints, ASequenceGapMakesTheReceiverLeave)
+// A member that finds a number not the next one due (from the host or relayed by it) cannot follow
+// the match: it leaves with reason 4 and hears nothing of the message.
+TEST(RoomEndpoints, ASequenceGapMakesAMemberLeave)
 {
-    for (const int receiver : {0, 1})
+    EndpointRoom room(3);
+    room.Fill(2);
+    room.StartMatch(2);
+    room.Endpoint(0).Queue(std::make_unique<SequencedGameMessage>(2u, room.Id(0), 0u, VectorOf(TextBytes("skipped one"))));
+    ASSERT_TRUE(room.RunUntil([&] { return room.Endpoint(1).IsLeaveRequested(); }));
+    room.RunFrames(6);
+    EXPECT_EQ(room.Endpoint(1).GetLeaveReason(), LeaveReason::NetworkFailure);
+    EXPECT_TRUE(room.SequencedAt(1).empty());
+    EXPECT_TRUE(room.SequencedAt(2).empty());
+    EXPECT_FALSE(room.Endpoint(0).IsLeaveRequested());
+}
+
+// What one hostile member does to the room: the host and the honest member play on, each hearing the
+// other's messages in order. A member out of step is removed as a departure (told to go, announced
+// to the others once, its message neither acknowledged nor relayed); a second join from a member
+// already in is acknowledged and changes nothing, so its next message counts once.
+TEST(RoomEndpoints, AHostileMemberCannotEndTheRoom)
+{
+    struct Case
     {
-        SCOPED_TRACE(receiver == 0 ? "at the host" : "at a member");
-        EndpointRoom room(3);
-        room.Fill(2);
-        room.StartMatch(2);
-        const int sender = receiver == 0 ? 1 : 0;
-        room.Endpoint(sender).Queue(
-            std::make_unique<SequencedGameMessage>(2u, room.Id(sender), 0u, VectorOf(TextBytes("skipped one"))));
-        ASSERT_TRUE(room.RunUntil([&] { return room.Endpoint(receiver).IsLeaveRequested(); }));
-        room.RunFrames(6);
-        EXPECT_EQ(room.Endpoint(receiver).GetLeaveReason(), LeaveReason::NetworkFailure);
-        EXPECT_TRUE(room.SequencedAt(receiver).empty());
-        EXPECT_TRUE(room.SequencedAt(2).empty());
-        if (receiver == 0)
-        {
-            EXPECT_EQ(room.Context(1).unacknowledged.size(), 1u);
-        }
+        const char* name;
+        bool inMatch;
+        std::function<void(EndpointRoom&)> act;
+        bool removed;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"a number out of step", true,
+         [](EndpointRoom& room) {
+             room.PeerOf(2, 0)->GetRouter().Send(
+                 SequencedGameMessage(2u, room.Id(2), 0u, VectorOf(TextBytes("skipped one"))));
+         },
+         true, "where 1 was due; member removed"},
+        {"a repeated join in a match", true,
+         [](EndpointRoom& room) {
+             room.Endpoint(2).Queue(
+                 std::make_unique<JoinRequestMessage>(room.Id(2), WideString(), VectorOf(TextBytes("again"))));
+             room.SendSequenced(2, 0, TextBytes("b1"));
+         },
+         false, "repeated join request"},
+        {"a repeated join before the match", false,
+         [](EndpointRoom& room) {
+             room.Endpoint(2).Queue(
+                 std::make_unique<JoinRequestMessage>(room.Id(2), WideString(), VectorOf(TextBytes("again"))));
+             room.RunFrames(6);
+             room.StartMatch(2);
+             room.SendSequenced(2, 0, TextBytes("b1"));
+         },
+         false, "repeated join request"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // A lambda, so that a failed assertion ends only its own case.
+        [&c] {
+            EndpointRoom room(3);
+            room.Fill(2);
+            if (c.inMatch)
+            {
+                room.StartMatch(2);
+            }
+            const size_t joinsBefore = room.Heard(0).Of(OnlineEvent::MemberJoined).size();
+            testing::internal::CaptureStderr();
+            c.act(room);
+            room.RunFrames(10);
+            const std::string log = testing::internal::GetCapturedStderr();
+            for (int turn = 1; turn <= 3; ++turn)
+            {
+                room.SendSequenced(0, 0, TextBytes("h" + std::to_string(turn)));
+                room.RunFrames(4);
+                room.SendSequenced(1, 0, TextBytes("a" + std::to_string(turn)));
+                room.RunFrames(4);
+            }
+            ASSERT_TRUE(room.RunUntil([&] {
+                return FromSender(room.SequencedAt(0), room.Id(1)).size() == 3 &&
+                       FromSender(room.SequencedAt(1), room.Id(0)).size() == 3;
+            }));
+            room.RunFrames(6);
+            EXPECT_FALSE(room.Endpoint(0).IsLeaveRequested());
+            EXPECT_FALSE(room.Endpoint(1).IsLeaveRequested());
+            EXPECT_EQ(FromSender(room.SequencedAt(0), room.Id(1)),
+                      (std::vector<Bytes>{TextBytes("a1"), TextBytes("a2"), TextBytes("a3")}));
+            EXPECT_EQ(FromSender(room.SequencedAt(1), room.Id(0)),
+                      (std::vector<Bytes>{TextBytes("h1"), TextBytes("h2"), TextBytes("h3")}));
+            EXPECT_EQ(room.Heard(0).Of(OnlineEvent::MemberJoined).size(), joinsBefore);
+            EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+            if (c.removed)
+            {
+                EXPECT_EQ(room.Endpoint(2).GetLeaveReason(), LeaveReason::Removed);
+                for (const int at : {0, 1})
+                {
+                    const std::vector<HeardEvent> left = room.Heard(at).Of(OnlineEvent::MemberLeft);
+                    ASSERT_EQ(left.size(), 1u) << at;
+                    EXPECT_EQ(left[0].id, room.Id(2));
+                    EXPECT_EQ(room.PeerOf(at, 2), nullptr) << at;
+                }
+                EXPECT_TRUE(FromSender(room.SequencedAt(1), room.Id(2)).empty());
+            }
+            else
+            {
+                EXPECT_FALSE(room.Endpoint(2).IsLeaveRequested());
+                EXPECT_TRUE(room.Context(2).unacknowledged.empty());
+                EXPECT_EQ(FromSender(room.SequencedAt(0), room.Id(2)), (std::vector<Bytes>{TextBytes("b1")}));
+                EXPECT_EQ(FromSender(room.SequencedAt(1), room.Id(2)), (std::vector<Bytes>{TextBytes("b1")}));
+                EXPECT_EQ(FromSender(room.SequencedAt(2), room.Id(0)),
+                          (std::vector<Bytes>{TextBytes("h1"), TextBytes("h2"), TextBytes("h3")}));
+            }
+        }();
     }
 }
 
