@@ -6,6 +6,10 @@ MessageRegistry::MessageRegistry(const SharedPtr<DatagramConnection>& connection
 
 MessageRegistry::~MessageRegistry()
 {
+    if (m_destroyedDuringUpdate != nullptr)
+    {
+        *m_destroyedDuringUpdate = true;
+    }
     for (Entry& entry : m_types)
     {
         delete entry.handler;
@@ -88,7 +92,19 @@ void MessageRegistry::Update()
         const OwnedPtr<NetMessage> message = Decode(reader);
         if (message)
         {
+            bool destroyed = false;
+            bool* const outer = m_destroyedDuringUpdate;
+            m_destroyedDuringUpdate = &destroyed;
             Dispatch(*message);
+            if (destroyed)
+            {
+                if (outer != nullptr)
+                {
+                    *outer = true;
+                }
+                return;
+            }
+            m_destroyedDuringUpdate = outer;
         }
         else
         {

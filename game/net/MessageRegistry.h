@@ -33,7 +33,8 @@ public:
     // False, queueing nothing, when Encode refuses it.
     bool Send(const NetMessage& message);
     // Takes at most one received datagram and hands its message to its type's handler, then sends
-    // every queued datagram, those queued by the handler included.
+    // every queued datagram, those queued by the handler included. A handler may destroy this
+    // registry (through its router): the update then returns at once, touching nothing.
     void Update();
     // The message of a datagram, or null when its index names no type or a field does not fit the
     // bits (trailing bits are ignored).
@@ -61,4 +62,6 @@ private:
     uint32_t m_width = 0;
     List<BitWriter*> m_outgoing;
     uint32_t m_dropped = 0;
+    // Set by the destructor while an update dispatches; one per nested update, innermost first.
+    bool* m_destroyedDuringUpdate = nullptr;
 };

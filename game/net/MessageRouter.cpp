@@ -7,7 +7,13 @@ template <typename Message> class RouterHandler final : public MessageHandler
 {
 public:
     explicit RouterHandler(const SharedPtr<Delegate<void(const Message&)>>& emit) : m_emit(emit) {}
-    void Handle(const NetMessage& message) override { m_emit->Invoke(static_cast<const Message&>(message)); }
+    void Handle(const NetMessage& message) override
+    {
+        // A listener may destroy the router, and with it this handler: the delegate lives on until
+        // its call has returned.
+        const SharedPtr<Delegate<void(const Message&)>> emit = m_emit;
+        emit->Invoke(static_cast<const Message&>(message));
+    }
 
 private:
     SharedPtr<Delegate<void(const Message&)>> m_emit;

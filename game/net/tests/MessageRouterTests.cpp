@@ -79,3 +79,34 @@ TEST(MessageRouter, QueuedDatagramsGoWithTheRouter)
     }
     EXPECT_TRUE(connection->sent.empty());
 }
+
+// A listener may drop the router it is called from (its peer's last reference, say): the update
+// that emitted returns without touching the router or its registry again, and what the listener
+// queued on it is discarded unsent, as with any router destroyed with datagrams queued. Run under
+// the address sanitiser, a touch of the freed registry fails this test.
+TEST(MessageRouter, AListenerMayDestroyTheRouterThatCallsIt)
+{
+    auto* connection = new NetTest::ScriptedConnection();
+    const SharedPtr<DatagramConnection> shared(connection);
+    auto router = std::make_unique<MessageRouter>(OwnedPtr<MessageRegistry>(new MessageRegistry(shared)));
+    struct Dropper
+    {
+        std::unique_ptr<MessageRouter>* router;
+        int calls = 0;
+        void On(const AckMessage&)
+        {
+            ++calls;
+            (*router)->Send(AckMessage());
+            router->reset();
+        }
+    };
+    Dropper dropper{&router};
+    const MessageRouter::Listener<AckMessage> listener = MakeDelegate(&dropper, &Dropper::On);
+    router->Connect<AckMessage>(listener);
+    connection->offered = {{0x0D}, {0x0D}};
+    router->Update();
+    EXPECT_EQ(router, nullptr);
+    EXPECT_EQ(dropper.calls, 1);
+    EXPECT_TRUE(connection->sent.empty());
+    EXPECT_EQ(connection->offered.size(), 1u);
+}
