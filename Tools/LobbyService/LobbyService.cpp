@@ -228,7 +228,14 @@ LobbyService::LobbyService(const TicketKeys& keys, std::unique_ptr<LobbyStore> s
                                                                   [this](uint64_t recipient, const PlatformEvent& notice)
                                                                   { m_notices.emplace_back(recipient, notice); })
 {
-    m_lobbies.SetFirstId((static_cast<uint64_t>(std::max<uint16_t>(m_limits.node, 1)) << 48) | 1);
+    // Random ids and secrets: a room is found by its id only by those who were given it.
+    m_lobbies.SetRandomIds(std::max<uint16_t>(m_limits.node, 1),
+                           []
+                           {
+                               uint64_t random = 0;
+                               randombytes_buf(&random, sizeof(random));
+                               return random;
+                           });
     m_store = std::make_unique<StoreWorker>(std::move(store));
     m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
     epoll_event wake = {};
@@ -828,6 +835,13 @@ LobbyView LobbyService::ViewFor(uint64_t lobby, uint64_t recipient)
             const auto online = m_online.find(member);
             Connection* connection = online != m_online.end() ? Find(online->second) : nullptr;
             view.memberNames.push_back(connection != nullptr ? connection->name : std::string());
+            view.memberPlaces.push_back(m_lobbies.GetPlace(lobby, member));
+        }
+        view.publicPlaces = static_cast<uint8_t>(m_lobbies.GetPublicPlaces(lobby));
+        view.privatePlaces = static_cast<uint8_t>(m_lobbies.GetPrivatePlaces(lobby));
+        if (recipient == view.owner)
+        {
+            view.secret = m_lobbies.GetSecret(lobby);
         }
         AuthTicket ticket;
         ticket.holder = recipient;
@@ -933,7 +947,7 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
         PlatformEvent answer;
         answer.id = PlatformEventId::kLobbyEnter;
         answer.lobby = lobby;
-        answer.result = m_lobbies.Join(user, lobby);
+        answer.result = m_lobbies.Join(user, lobby, request.secret);
         if (answer.result != kLobbyEnterSuccess)
         {
             Bump("refused.join");
@@ -952,6 +966,34 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
         }
         NoteDeparture(lobby, user);
         m_lobbies.Leave(user, lobby);
+        Publish(lobby);
+        return true;
+    }
+    case LobbyMessage::SetPlaces:
+    {
+        const uint64_t lobby = request.lobby;
+        if (!Take(connection, connection.writes, m_limits.dataWrites, "limited.data"))
+            return false;
+        if (!m_lobbies.SetPlaces(user, lobby, request.first, request.second))
+        {
+            Bump("refused.places");
+            return true;
+        }
+        Publish(lobby);
+        return true;
+    }
+    case LobbyMessage::RemoveMember:
+    {
+        const uint64_t lobby = request.lobby;
+        const uint64_t member = request.member;
+        if (m_lobbies.GetOwner(lobby) != user || member == user || m_lobbies.LobbyOf(member) != lobby)
+        {
+            Bump("refused.remove");
+            return true;
+        }
+        NoteDeparture(lobby, member);
+        m_lobbies.RemoveMember(user, lobby, member);
+        Bump("removed");
         Publish(lobby);
         return true;
     }

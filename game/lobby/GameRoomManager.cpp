@@ -103,10 +103,30 @@ void GameRoomManager::Create(const Vector<RoomSearchEntry>& keys)
     Await(m_createCall, m_services.CreateLobby(kLobbyTypePublic, kMaxLobbyMembers), &GameRoomManager::OnRoomCreated);
 }
 
-void GameRoomManager::Join(uint64_t lobby)
+void GameRoomManager::Join(uint64_t lobby, uint64_t secret)
 {
     m_members.Resize(0);
-    Await(m_enterCall, m_services.JoinLobby(lobby), &GameRoomManager::OnRoomEntered);
+    Await(m_enterCall, m_services.JoinLobbyWithSecret(lobby, secret), &GameRoomManager::OnRoomEntered);
+}
+
+void GameRoomManager::SetPlaces(int32_t publicPlaces, int32_t privatePlaces)
+{
+    m_services.SetLobbyPlaces(m_lobby, publicPlaces, privatePlaces);
+}
+
+uint64_t GameRoomManager::GetInvitationSecret() const
+{
+    return m_services.GetLobbyInvitationSecret(m_lobby);
+}
+
+bool GameRoomManager::IsInvited(uint64_t id) const
+{
+    return m_services.IsLobbyMemberInvited(m_lobby, id);
+}
+
+void GameRoomManager::RemoveFromRoom(uint64_t id)
+{
+    m_services.RemoveLobbyMember(m_lobby, id);
 }
 
 void GameRoomManager::Search(const Vector<RoomSearchEntry>& entries)
@@ -325,5 +345,9 @@ void GameRoomManager::OnKicked(const PlatformEvent& event)
     if (event.kickedDueToDisconnect)
     {
         m_connectionLost.Emit();
+    }
+    else
+    {
+        m_removed.Emit();
     }
 }

@@ -64,8 +64,14 @@ public:
 
     // A new public lobby of four; the keys are written once it exists. Drops a pending create.
     void Create(const Vector<RoomSearchEntry>& keys);
-    // Drops a pending join.
-    void Join(uint64_t lobby);
+    // Drops a pending join. The secret (0: none) is the invitation's.
+    void Join(uint64_t lobby, uint64_t secret = 0);
+    // The owner's: how many others the lobby takes, in public and private places.
+    void SetPlaces(int32_t publicPlaces, int32_t privatePlaces);
+    // The secret the owner's invitations carry; 0 for a member.
+    uint64_t GetInvitationSecret() const;
+    // Whether the member took a private place with the invitation's secret.
+    bool IsInvited(uint64_t id) const;
     // The entries become filters of one lobby list request; drops a pending search.
     void Search(const Vector<RoomSearchEntry>& entries);
     // LobbyLeft is raised before it returns.
@@ -93,6 +99,8 @@ public:
     SignalBase<>& LobbyLeft() { return m_left; }
     SignalBase<const LobbyMember&>& LobbyOwnerChanged() { return m_ownerChanged; }
     SignalBase<>& LobbyConnectionLost() { return m_connectionLost; }
+    // The owner put the local user out of the lobby.
+    SignalBase<>& LobbyRemoved() { return m_removed; }
 
     // The roster the endpoints read.
     bool HasMember(uint64_t id) const override;
@@ -100,6 +108,7 @@ public:
     RosterMember FindLocalMember() const override;
     void SetRoomDataBytes(const Vector<uint8_t>& bytes) override;
     void SetRoomKeys(const Vector<std::pair<std::string, std::string>>& keys) override;
+    void RemoveFromRoom(uint64_t id) override;
     void ConnectMemberJoined(const MemberListener& listener) override { m_rosterJoined.Connect(listener); }
     void DisconnectMemberJoined(const MemberListener& listener) override { m_rosterJoined.Disconnect(listener); }
     void ConnectMemberLeft(const MemberListener& listener) override { m_rosterLeft.Connect(listener); }
@@ -128,6 +137,7 @@ private:
     Signal<> m_left;
     Signal<const LobbyMember&> m_ownerChanged;
     Signal<> m_connectionLost;
+    Signal<> m_removed;
     Signal<const RosterMember&> m_rosterJoined;
     Signal<const RosterMember&> m_rosterLeft;
     uint32_t m_membersChangedRegistration = 0;

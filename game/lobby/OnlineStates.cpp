@@ -3,7 +3,9 @@
 #include "lobby/OnlineSystem.h"
 #include "net/HostRoomEndpoint.h"
 #include "net/JoinedRoomEndpoint.h"
+#include "online/GameSetup.h"
 #include "online/OnlineEventHub.h"
+#include "online/RoomSetupSender.h"
 
 #include <cstdio>
 #include <utility>
@@ -68,13 +70,25 @@ void OnlineCreateRoomState::OnLobbyCreated(bool success)
     auto endpoint = std::make_shared<HostRoomEndpoint>(HostRoomEndpoint::Mode::Created, GetGameRoomManager(),
                                                        GetEventHub(), room, 0u);
     endpoint->SetRoomData(m_roomData);
+    // The lobby takes one member for each online seat, nobody else (bytes that are not a set-up
+    // leave the lobby as it was made).
+    GameSetup published;
+    ByteReader reader(m_published.Begin(), m_published.Size());
+    if (published.Read(reader, 1))
+    {
+        int32_t publicSeats = 0;
+        int32_t privateSeats = 0;
+        CountOnlineSeats(published, publicSeats, privateSeats);
+        GetGameRoomManager().SetPlaces(publicSeats, privateSeats);
+    }
     endpoint->SetRoomDataBytes(m_published);
     GetGameRoomManager().SetRoomKeys(m_keys);
     SwitchState(OwnedPtr<OnlineState>(new OnlineInRoomState(GetOnlineSystem(), std::move(endpoint), std::move(room))));
 }
 
-OnlineJoinRoomState::OnlineJoinRoomState(OnlineSystem& system, uint64_t lobby, const Vector<uint8_t>& memberData)
-    : OnlineStateBase(system), m_lobby(lobby), m_memberData(memberData),
+OnlineJoinRoomState::OnlineJoinRoomState(OnlineSystem& system, uint64_t lobby, const Vector<uint8_t>& memberData,
+                                         uint64_t secret)
+    : OnlineStateBase(system), m_lobby(lobby), m_secret(secret), m_memberData(memberData),
       m_onLobbyEntered(MakeDelegate(this, &OnlineJoinRoomState::OnLobbyEntered))
 {
 }
@@ -82,7 +96,7 @@ OnlineJoinRoomState::OnlineJoinRoomState(OnlineSystem& system, uint64_t lobby, c
 void OnlineJoinRoomState::Enter()
 {
     GetGameRoomManager().LobbyEntered().Connect(m_onLobbyEntered);
-    GetGameRoomManager().Join(m_lobby);
+    GetGameRoomManager().Join(m_lobby, m_secret);
 }
 
 void OnlineJoinRoomState::Exit()
@@ -107,7 +121,8 @@ OnlineInRoomState::OnlineInRoomState(OnlineSystem& system, std::shared_ptr<Proto
                                      std::shared_ptr<RoomContext> room)
     : OnlineStateBase(system), m_endpoint(std::move(endpoint)),
       m_onOwnerChanged(MakeDelegate(this, &OnlineInRoomState::OnOwnerChanged)),
-      m_onConnectionLost(MakeDelegate(this, &OnlineInRoomState::OnConnectionLost)), m_room(std::move(room))
+      m_onConnectionLost(MakeDelegate(this, &OnlineInRoomState::OnConnectionLost)),
+      m_onRemoved(MakeDelegate(this, &OnlineInRoomState::OnRemoved)), m_room(std::move(room))
 {
     GetGameRoomManager().SetEndpoint(m_endpoint);
 }
@@ -116,6 +131,7 @@ void OnlineInRoomState::Enter()
 {
     GetGameRoomManager().LobbyOwnerChanged().Connect(m_onOwnerChanged);
     GetGameRoomManager().LobbyConnectionLost().Connect(m_onConnectionLost);
+    GetGameRoomManager().LobbyRemoved().Connect(m_onRemoved);
     m_endpoint->ConnectRoomSignals();
 }
 
@@ -134,6 +150,7 @@ void OnlineInRoomState::Update()
 void OnlineInRoomState::Exit()
 {
     m_endpoint->DisconnectRoomSignals();
+    GetGameRoomManager().LobbyRemoved().Disconnect(m_onRemoved);
     GetGameRoomManager().LobbyConnectionLost().Disconnect(m_onConnectionLost);
     GetGameRoomManager().LobbyOwnerChanged().Disconnect(m_onOwnerChanged);
     // Switched away by a search, create or join: the lobby is left too, so the others see the
@@ -148,6 +165,15 @@ void OnlineInRoomState::Exit()
 void OnlineInRoomState::OnConnectionLost()
 {
     m_endpoint->RequestLeave(LeaveReason::NetworkFailure);
+}
+
+void OnlineInRoomState::OnRemoved()
+{
+    // The owner's word reached the lobby before (or instead of) its message: a joiner the host never
+    // took was refused, a member was sent away.
+    const auto* joined = dynamic_cast<const JoinedRoomEndpoint*>(m_endpoint.get());
+    m_endpoint->RequestLeave(joined != nullptr && !joined->IsAdmitted() ? LeaveReason::JoinRefused
+                                                                        : LeaveReason::Removed);
 }
 
 void OnlineInRoomState::OnOwnerChanged(const LobbyMember& owner)

@@ -63,7 +63,7 @@ private:
 class OnlineJoinRoomState final : public OnlineStateBase
 {
 public:
-    OnlineJoinRoomState(OnlineSystem& system, uint64_t lobby, const Vector<uint8_t>& memberData);
+    OnlineJoinRoomState(OnlineSystem& system, uint64_t lobby, const Vector<uint8_t>& memberData, uint64_t secret = 0);
     void Enter() override;
     void Update() override {}
     void Exit() override;
@@ -72,6 +72,7 @@ private:
     void OnLobbyEntered(bool success);
 
     uint64_t m_lobby;
+    uint64_t m_secret;
     Vector<uint8_t> m_memberData;
     SharedPtr<Delegate<void(bool)>> m_onLobbyEntered;
 };
@@ -90,10 +91,12 @@ public:
 private:
     void OnOwnerChanged(const LobbyMember& owner);
     void OnConnectionLost();
+    void OnRemoved();
 
     std::shared_ptr<ProtocolEndpoint> m_endpoint;
     SharedPtr<Delegate<void(const LobbyMember&)>> m_onOwnerChanged;
     SharedPtr<Delegate<void()>> m_onConnectionLost;
+    SharedPtr<Delegate<void()>> m_onRemoved;
     std::shared_ptr<RoomContext> m_room;
     // The leave state follows and leaves the lobby itself.
     bool m_handedToLeave = false;

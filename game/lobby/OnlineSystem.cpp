@@ -96,9 +96,9 @@ void OnlineSystem::JoinRoomByIndex(const Vector<uint8_t>& memberData, int32_t in
     }
 }
 
-void OnlineSystem::JoinRoom(uint64_t lobby, const Vector<uint8_t>& memberData)
+void OnlineSystem::JoinRoom(uint64_t lobby, const Vector<uint8_t>& memberData, uint64_t secret)
 {
-    OwnedPtr<OnlineState> join(new OnlineJoinRoomState(*this, lobby, memberData));
+    OwnedPtr<OnlineState> join(new OnlineJoinRoomState(*this, lobby, memberData, secret));
     m_session->SwitchState(
         OwnedPtr<OnlineState>(new OnlineRankingFirstState(*this, GetLocalSkillRatings(), std::move(join))));
 }
@@ -140,6 +140,29 @@ void OnlineSystem::PublishRoomSetup(const Vector<uint8_t>& bytes, const Vector<R
     }
     endpoint->SetRoomDataBytes(bytes);
     m_manager->SetRoomKeys(entries);
+}
+
+void OnlineSystem::SetRoomPlaces(int32_t publicPlaces, int32_t privatePlaces)
+{
+    if (m_manager->GetEndpoint() != nullptr && m_manager->IsLocalUserOwner())
+    {
+        m_manager->SetPlaces(publicPlaces, privatePlaces);
+    }
+}
+
+bool OnlineSystem::IsInvitedMember(uint64_t member) const
+{
+    return m_manager->IsInvited(member);
+}
+
+uint64_t OnlineSystem::GetInvitationLobby() const
+{
+    return GetInvitationSecret() != 0 ? m_manager->GetLobby() : 0;
+}
+
+uint64_t OnlineSystem::GetInvitationSecret() const
+{
+    return m_manager->GetEndpoint() != nullptr && m_manager->IsLocalUserOwner() ? m_manager->GetInvitationSecret() : 0;
 }
 
 void OnlineSystem::SendRoomData(const Vector<uint8_t>& bytes)
@@ -208,6 +231,8 @@ void OnlineSystem::RemoveMember(uint64_t member)
     if (HostRoomEndpoint* host = HostEndpointFor("removing a member"))
     {
         host->RemoveMember(member);
+        // The lobby puts it out too: a member that ignores the message keeps no place.
+        m_manager->RemoveFromRoom(member);
     }
 }
 

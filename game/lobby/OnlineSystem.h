@@ -71,12 +71,18 @@ public:
     void CreateRoom(const Vector<uint8_t>& roomData, const Vector<uint8_t>& published,
                     const Vector<RoomSearchEntry>& keys);
     void JoinRoomByIndex(const Vector<uint8_t>& memberData, int32_t index);
-    void JoinRoom(uint64_t lobby, const Vector<uint8_t>& memberData);
+    // The secret (0: none) is the invitation's.
+    void JoinRoom(uint64_t lobby, const Vector<uint8_t>& memberData, uint64_t secret = 0);
 
     // Acted on in the session's next update: RoomLeft once the lobby is left.
     virtual void LeaveRoom();
     // The owner's published set-up and search keys; a member's call does nothing.
     void PublishRoomSetup(const Vector<uint8_t>& bytes, const Vector<RoomSearchEntry>& entries) override;
+    void SetRoomPlaces(int32_t publicPlaces, int32_t privatePlaces) override;
+    bool IsInvitedMember(uint64_t member) const override;
+    // The room's lobby and the secret its invitations carry; both 0 unless the local user owns a room.
+    uint64_t GetInvitationLobby() const;
+    uint64_t GetInvitationSecret() const;
     void SendRoomData(const Vector<uint8_t>& bytes);
     void SendMemberData(const Vector<uint8_t>& bytes, bool replyRequested) override;
     // Kept as the local user's own data, or sent to that member.

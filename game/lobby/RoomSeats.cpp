@@ -17,12 +17,12 @@ bool CharacterHeld(const GameSetup& setup, int32_t character)
     return false;
 }
 
-int32_t FirstFreePublicSeat(const GameSetup& setup)
+int32_t FirstFreeSeat(const GameSetup& setup, int32_t kind)
 {
     for (uint32_t i = 0; i < GameSetup::kNumSlots; ++i)
     {
         const GameSetupSlot& slot = setup.GetSlot(i);
-        if (slot.GetKind() == kSlotPublicOnline && !slot.HasPlayer())
+        if (slot.GetKind() == kind && !slot.HasPlayer())
         {
             return static_cast<int32_t>(i);
         }
@@ -134,7 +134,9 @@ void AssignSlotToJoiningMember(bool isHost, SeatLink& link, uint64_t memberId, c
     }
     SharedPtr<GameSetupSlot> slot;
     bool ranked = false;
-    const int32_t free = FirstFreePublicSeat(setup);
+    // A private seat is an invitation's: only the lobby's word that the joiner had its secret takes one.
+    const int32_t invitedSeat = link.IsInvitedMember(memberId) ? FirstFreeSeat(setup, kSlotPrivateOnline) : -1;
+    const int32_t free = invitedSeat >= 0 ? invitedSeat : FirstFreeSeat(setup, kSlotPublicOnline);
     accepted = ReadRoomSlotRequest(data, slot, ranked) && slot->HasPlayer() && free >= 0 &&
                (ranked || setup.GetGameType() != 1);
     if (!accepted)

@@ -24,6 +24,8 @@ public:
     virtual void SendSlotData(uint64_t member, const Vector<uint8_t>& bytes) = 0;
     virtual SkillRatings GetLocalSkillRatings() const = 0;
     virtual WideString GetLocalPlayerName() const = 0;
+    // Whether the lobby says the member joined with the room's invitation secret.
+    virtual bool IsInvitedMember(uint64_t /*member*/) const { return false; }
 };
 
 // Appends the local player's join request: factionChoice -1..3, title 26 when none is selected.
@@ -36,9 +38,10 @@ void UpdateLocalSlotPlayerId(GameSetup& setup, uint64_t localId, SeatLink& link)
 // an unreadable list adds nothing. False, and the holder untouched, when the room data does not read.
 bool BuildRoomSetupFromData(uint64_t localId, ByteReader& roomData, const Vector<SharedPtr<RoomMember>>& members,
                             GameSetupHolder& holder, int32_t& localIndex);
-// The host places a joiner in the first free public seat (accepted false when there is none, or
-// the room is ranked and the joiner did not queue for ranked); a member records the seat the host
-// gave it. seatIndex is -1 when nothing was placed.
+// The host places a joiner in the first free public seat, or one the lobby says joined with the
+// invitation's secret in the first free private seat before that (accepted false when there is
+// none, or the room is ranked and the joiner did not queue for ranked); a member records the seat
+// the host gave it. seatIndex is -1 when nothing was placed.
 void AssignSlotToJoiningMember(bool isHost, SeatLink& link, uint64_t memberId, const WideString& memberName,
                                ByteReader& data, bool& accepted, GameSetup& setup, int32_t& seatIndex);
 // A slot list a member sent. A member copies the host's seats but its own. The host takes only the

@@ -220,6 +220,13 @@ void HostRoomEndpoint::Handle(const JoinRequestMessage& message, uint64_t throug
     if (!accept)
     {
         router.Send(JoinRefusedMessage());
+        // A refused newcomer keeps no place in the lobby and hears nothing more of the room. A member
+        // already in the room that asks again is not put out for it.
+        if (!joiner->IsEstablished())
+        {
+            joiner->SetRemoved(true);
+            m_roster.RemoveFromRoom(joiner->GetId());
+        }
         return;
     }
     if (!joiner->IsEstablished())

@@ -22,6 +22,8 @@ public:
 
     // Empty before the first update.
     const std::shared_ptr<NetPeer>& GetHostPeer() const { return m_hostPeer; }
+    // The host's member list arrived: the host took the join.
+    bool IsAdmitted() const { return m_joinState == 2; }
 
     void Handle(const JoinRequestMessage&, uint64_t) {}
     void Handle(const RoomMembersMessage& message, uint64_t through);

@@ -28,6 +28,8 @@ public:
     // The room data text of the lobby, and its searchable keys.
     virtual void SetRoomDataBytes(const Vector<uint8_t>& bytes) = 0;
     virtual void SetRoomKeys(const Vector<std::pair<std::string, std::string>>& keys) = 0;
+    // The owner puts a member out of the lobby itself, so that it holds no place and hears nothing more.
+    virtual void RemoveFromRoom(uint64_t id) = 0;
     virtual void ConnectMemberJoined(const MemberListener& listener) = 0;
     virtual void DisconnectMemberJoined(const MemberListener& listener) = 0;
     virtual void ConnectMemberLeft(const MemberListener& listener) = 0;

@@ -41,12 +41,27 @@ void SendSlotUpdate(bool allSlots, const GameSetup& setup, RoomSetupSender& send
     sender.SendMemberData(bytes, flag);
 }
 
+void CountOnlineSeats(const GameSetup& setup, int32_t& publicSeats, int32_t& privateSeats)
+{
+    publicSeats = 0;
+    privateSeats = 0;
+    for (const SharedPtr<GameSetupSlot>* slot = setup.SlotsBegin(); slot != setup.SlotsEnd(); ++slot)
+    {
+        publicSeats += (*slot)->GetKind() == kSlotPublicOnline ? 1 : 0;
+        privateSeats += (*slot)->GetKind() == kSlotPrivateOnline ? 1 : 0;
+    }
+}
+
 void SendRoomSetup(const GameSetup& setup, RoomSetupSender& sender)
 {
     if (!HasOnlineSeat(setup))
     {
         return;
     }
+    int32_t publicSeats = 0;
+    int32_t privateSeats = 0;
+    CountOnlineSeats(setup, publicSeats, privateSeats);
+    sender.SetRoomPlaces(publicSeats, privateSeats);
     Vector<uint8_t> bytes;
     WriteGameSetup(setup, bytes, 1);
     Vector<RoomSearchEntry> entries;

@@ -18,6 +18,8 @@ public:
     virtual void SendMemberData(const Vector<uint8_t>& bytes, bool replyRequested) = 0;
     // The host's room set-up and the values a room browser searches on.
     virtual void PublishRoomSetup(const Vector<uint8_t>& bytes, const Vector<RoomSearchEntry>& entries) = 0;
+    // The host's: how many others the room takes, one for each public and private online seat.
+    virtual void SetRoomPlaces(int32_t /*publicPlaces*/, int32_t /*privatePlaces*/) {}
 };
 
 class GameSetup;
@@ -25,5 +27,7 @@ class GameSetup;
 // Both send nothing for a set-up without online seats (kinds 5 and 6). The host sends the slot list
 // of all four seats, a member count 1 and its seat at slot; a member without a seat (-1) sends nothing.
 void SendSlotUpdate(bool allSlots, const GameSetup& setup, RoomSetupSender& sender, int32_t slot, bool flag);
-// The set-up in mode 1 with its searchable values.
+// The set-up in mode 1 with its searchable values, and the room's places.
 void SendRoomSetup(const GameSetup& setup, RoomSetupSender& sender);
+// The public (kind 5) and private (kind 6) online seats, held or free.
+void CountOnlineSeats(const GameSetup& setup, int32_t& publicSeats, int32_t& privateSeats);

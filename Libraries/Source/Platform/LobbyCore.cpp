@@ -29,17 +29,29 @@ bool ReadLobbyNumber(const std::string& text, int32_t& number)
     return true;
 }
 
-// A member's own change, as the others hear it.
-PlatformEvent MemberNotice(uint64_t lobby, uint64_t user, uint32_t change)
+// A member's change, as the others hear it.
+PlatformEvent MemberNotice(uint64_t lobby, uint64_t user, uint32_t change, uint64_t changer)
 {
     PlatformEvent notice;
     notice.id = PlatformEventId::kLobbyChatUpdate;
     notice.lobby = lobby;
     notice.user = user;
-    notice.changer = user;
+    notice.changer = changer;
     notice.stateChange = change;
     return notice;
 }
+
+// The twin's secrets: distinct for every id, never 0.
+uint64_t MixedId(uint64_t id)
+{
+    uint64_t z = id + 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return z != 0 ? z : 1;
+}
+
+constexpr uint64_t kRandomIdBits = 0x0000FFFFFFFFFFFFull;
 
 } // namespace
 
@@ -158,6 +170,34 @@ bool LobbyValueMatches(const std::string* value, const LobbyFilter& filter)
 
 LobbyCore::LobbyCore(const PlatformClock& clock, NoticeSink sink) : m_clock(clock), m_sink(std::move(sink)) {}
 
+uint32_t LobbyCore::Lobby::Held(LobbyPlace place) const
+{
+    return static_cast<uint32_t>(
+        std::count_if(places.begin(), places.end(), [place](const auto& held) { return held.second == place; }));
+}
+
+void LobbyCore::SetRandomIds(uint16_t node, RandomSource random)
+{
+    m_node = static_cast<uint64_t>(node) << 48;
+    m_random = std::move(random);
+}
+
+uint64_t LobbyCore::NewId()
+{
+    if (!m_random)
+    {
+        return m_nextLobby++;
+    }
+    for (;;)
+    {
+        const uint64_t id = m_node | (m_random() & kRandomIdBits);
+        if ((id & kRandomIdBits) != 0 && m_lobbies.find(id) == m_lobbies.end())
+        {
+            return id;
+        }
+    }
+}
+
 bool LobbyCore::Refuse() const
 {
     ++m_refused;
@@ -172,16 +212,25 @@ uint64_t LobbyCore::Create(uint64_t user, int32_t type, int32_t maxMembers)
         return 0;
     }
     Remove(user, kLobbyMemberLeft);
-    const uint64_t id = m_nextLobby++;
+    const uint64_t id = NewId();
     Lobby& lobby = m_lobbies[id];
     lobby.created = m_clock.NowMilliseconds();
-    lobby.capacity = static_cast<uint32_t>(maxMembers);
+    lobby.serial = m_serial++;
+    lobby.size = static_cast<uint32_t>(maxMembers);
+    lobby.publicPlaces = lobby.size - 1;
+    uint64_t secret = 0;
+    while (secret == 0)
+    {
+        secret = m_random ? m_random() : MixedId(id);
+    }
+    lobby.secret = secret;
     lobby.members.push_back(user);
+    lobby.places[user] = LobbyPlace::Owner;
     m_lobbyOf[user] = id;
     return id;
 }
 
-int32_t LobbyCore::Join(uint64_t user, uint64_t lobby)
+int32_t LobbyCore::Join(uint64_t user, uint64_t lobby, uint64_t secret)
 {
     const auto found = m_lobbies.find(lobby);
     if (user == 0 || found == m_lobbies.end())
@@ -193,17 +242,23 @@ int32_t LobbyCore::Join(uint64_t user, uint64_t lobby)
     {
         return kLobbyEnterSuccess;
     }
-    if (found->second.members.size() >= found->second.capacity)
+    const Lobby& wanted = found->second;
+    const bool privateFree = wanted.Held(LobbyPlace::Private) < wanted.privatePlaces;
+    const bool publicFree = wanted.Held(LobbyPlace::Public) < wanted.publicPlaces;
+    const bool invited = secret != 0 && secret == wanted.secret;
+    if (!(invited && privateFree) && !publicFree)
     {
         Refuse();
-        return kLobbyEnterFull;
+        return privateFree ? kLobbyEnterNotAllowed : kLobbyEnterFull;
     }
+    const LobbyPlace place = invited && privateFree ? LobbyPlace::Private : LobbyPlace::Public;
     // Leaving may empty and remove another lobby, never this one: the user is not in it.
     Remove(user, kLobbyMemberLeft);
     Lobby& target = m_lobbies[lobby];
     target.members.push_back(user);
+    target.places[user] = place;
     m_lobbyOf[user] = lobby;
-    const PlatformEvent notice = MemberNotice(lobby, user, kLobbyMemberEntered);
+    const PlatformEvent notice = MemberNotice(lobby, user, kLobbyMemberEntered, user);
     for (uint64_t member : target.members)
     {
         if (member != user)
@@ -224,6 +279,37 @@ void LobbyCore::Leave(uint64_t user, uint64_t lobby)
     Remove(user, kLobbyMemberLeft);
 }
 
+bool LobbyCore::SetPlaces(uint64_t user, uint64_t lobby, int32_t publicPlaces, int32_t privatePlaces)
+{
+    const auto found = m_lobbies.find(lobby);
+    if (found == m_lobbies.end() || found->second.members.front() != user || publicPlaces < 0 || privatePlaces < 0 ||
+        static_cast<int64_t>(publicPlaces) + privatePlaces + 1 > found->second.size)
+    {
+        return Refuse();
+    }
+    found->second.publicPlaces = static_cast<uint32_t>(publicPlaces);
+    found->second.privatePlaces = static_cast<uint32_t>(privatePlaces);
+    return true;
+}
+
+bool LobbyCore::RemoveMember(uint64_t user, uint64_t lobby, uint64_t member)
+{
+    const auto found = m_lobbies.find(lobby);
+    if (found == m_lobbies.end() || found->second.members.front() != user || member == user ||
+        LobbyOf(member) != lobby)
+    {
+        return Refuse();
+    }
+    Remove(member, kLobbyMemberLeft, user);
+    PlatformEvent kick;
+    kick.id = PlatformEventId::kLobbyKicked;
+    kick.lobby = lobby;
+    kick.user = member;
+    kick.changer = user;
+    m_sink(member, kick);
+    return true;
+}
+
 void LobbyCore::Disconnect(uint64_t user)
 {
     const uint64_t lobby = LobbyOf(user);
@@ -240,7 +326,7 @@ void LobbyCore::Disconnect(uint64_t user)
     m_sink(user, kick);
 }
 
-void LobbyCore::Remove(uint64_t user, uint32_t change)
+void LobbyCore::Remove(uint64_t user, uint32_t change, uint64_t changer)
 {
     const auto where = m_lobbyOf.find(user);
     if (where == m_lobbyOf.end())
@@ -251,13 +337,15 @@ void LobbyCore::Remove(uint64_t user, uint32_t change)
     m_lobbyOf.erase(where);
     Lobby& lobby = m_lobbies[id];
     lobby.members.erase(std::find(lobby.members.begin(), lobby.members.end(), user));
+    lobby.places.erase(user);
     if (lobby.members.empty())
     {
         m_lobbies.erase(id);
         return;
     }
-    // members[0] is the owner already: the notice is read against the new one.
-    const PlatformEvent notice = MemberNotice(id, user, change);
+    // members[0] is the owner already: the notice is read against the new one. An owner holds no place.
+    lobby.places[lobby.members.front()] = LobbyPlace::Owner;
+    const PlatformEvent notice = MemberNotice(id, user, change, changer != 0 ? changer : user);
     const std::vector<uint64_t> others = lobby.members;
     for (uint64_t member : others)
     {
@@ -307,7 +395,36 @@ uint64_t LobbyCore::GetOwner(uint64_t lobby) const
 uint32_t LobbyCore::GetCapacity(uint64_t lobby) const
 {
     const auto found = m_lobbies.find(lobby);
-    return found != m_lobbies.end() ? found->second.capacity : 0;
+    return found != m_lobbies.end() ? 1 + found->second.publicPlaces + found->second.privatePlaces : 0;
+}
+
+uint32_t LobbyCore::GetPublicPlaces(uint64_t lobby) const
+{
+    const auto found = m_lobbies.find(lobby);
+    return found != m_lobbies.end() ? found->second.publicPlaces : 0;
+}
+
+uint32_t LobbyCore::GetPrivatePlaces(uint64_t lobby) const
+{
+    const auto found = m_lobbies.find(lobby);
+    return found != m_lobbies.end() ? found->second.privatePlaces : 0;
+}
+
+uint64_t LobbyCore::GetSecret(uint64_t lobby) const
+{
+    const auto found = m_lobbies.find(lobby);
+    return found != m_lobbies.end() ? found->second.secret : 0;
+}
+
+LobbyPlace LobbyCore::GetPlace(uint64_t lobby, uint64_t user) const
+{
+    const auto found = m_lobbies.find(lobby);
+    if (found == m_lobbies.end())
+    {
+        return LobbyPlace::Owner;
+    }
+    const auto place = found->second.places.find(user);
+    return place != found->second.places.end() ? place->second : LobbyPlace::Owner;
 }
 
 const std::map<std::string, std::string>& LobbyCore::GetAllData(uint64_t lobby) const
@@ -347,6 +464,7 @@ bool LobbyCore::Search(const std::vector<LobbyFilter>& filters, std::vector<uint
     {
         size_t members;
         uint64_t created;
+        uint64_t serial;
         uint64_t id;
     };
     std::vector<Candidate> candidates;
@@ -354,7 +472,7 @@ bool LobbyCore::Search(const std::vector<LobbyFilter>& filters, std::vector<uint
     {
         const uint64_t id = entry.first;
         const Lobby& lobby = entry.second;
-        if (lobby.data.empty() || lobby.members.size() >= lobby.capacity)
+        if (lobby.data.empty() || lobby.Held(LobbyPlace::Public) >= lobby.publicPlaces)
         {
             continue;
         }
@@ -367,10 +485,10 @@ bool LobbyCore::Search(const std::vector<LobbyFilter>& filters, std::vector<uint
                                         });
         if (passes)
         {
-            candidates.push_back({lobby.members.size(), lobby.created, id});
+            candidates.push_back({lobby.members.size(), lobby.created, lobby.serial, id});
         }
     }
-    // Ids grow with creation, so they order lobbies made within one clock reading.
+    // Serials grow with creation, so they order lobbies made within one clock reading.
     std::sort(candidates.begin(), candidates.end(),
               [](const Candidate& a, const Candidate& b)
               {
@@ -378,7 +496,7 @@ bool LobbyCore::Search(const std::vector<LobbyFilter>& filters, std::vector<uint
                       return a.members > b.members;
                   if (a.created != b.created)
                       return a.created < b.created;
-                  return a.id < b.id;
+                  return a.serial < b.serial;
               });
     for (size_t i = 0; i < candidates.size() && i < kMaxLobbyResults; ++i)
     {

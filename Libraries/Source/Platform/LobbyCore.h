@@ -2,12 +2,14 @@
 // The lobbies themselves, shared by the loopback twin and the service: no I/O, time from an
 // injected clock, notices handed to a sink in the order they happen.
 // Provides: public lobbies of at most kMaxLobbyMembers; one lobby per user (creating or joining
-// another leaves the current one first); data written by the owner only, at most kMaxLobbyKeys keys
+// another leaves the current one first); places the owner sets: every member but the owner holds a
+// public place or, joined with the lobby's secret, a private one, and a join finds a place or is
+// refused; members the owner removes; data written by the owner only, at most kMaxLobbyKeys keys
 // of values up to kMaxLobbyValueSize bytes; searches by filters; ownership passed to the member present
 // longest when the owner leaves, before the departure is noticed.
 // Filters compare the texts as 32-bit signed integers when both are decimal texts of an unsigned
 // 32-bit value ("%u" of a signed value reads back as that value); other texts compare only as
-// equal or not equal. Full lobbies and lobbies without data are never found; at most
+// equal or not equal. Lobbies without a free public place or without data are never found; at most
 // kMaxLobbyResults, fullest first, then oldest.
 // Every refused request changes nothing and is counted.
 
@@ -50,23 +52,44 @@ size_t Utf8SequenceLength(const std::string& text, size_t i);
 // True when the lobby's value (null: the lobby lacks the key) passes the filter.
 bool LobbyValueMatches(const std::string* value, const LobbyFilter& filter);
 
+// What a member holds in its lobby.
+enum class LobbyPlace : uint8_t
+{
+    Owner = 0,
+    Public = 1,
+    Private = 2,
+};
+
 class LobbyCore
 {
 public:
     // A notice for one user: kLobbyChatUpdate or kLobbyKicked.
     using NoticeSink = std::function<void(uint64_t recipient, const PlatformEvent& notice)>;
+    // 64 random bits a call.
+    using RandomSource = std::function<uint64_t()>;
 
     LobbyCore(const PlatformClock& clock, NoticeSink sink);
-    // The ids made from now on count up from first (a service node puts its number in the high bits).
-    void SetFirstId(uint64_t first) { m_nextLobby = first; }
+    // From now on ids are the node in the high 16 bits and 48 random bits, and secrets are random:
+    // nobody finds a lobby by counting. Without it (the loopback twin) ids count up and secrets are
+    // made from the id.
+    void SetRandomIds(uint16_t node, RandomSource random);
 
     // The new lobby's id; 0 (refused) for another type than public or a size outside 1 to
-    // kMaxLobbyMembers. The creator leaves its current lobby first.
+    // kMaxLobbyMembers. The creator leaves its current lobby first. The lobby starts with
+    // maxMembers - 1 public places, no private one, and a secret of its own.
     uint64_t Create(uint64_t user, int32_t type, int32_t maxMembers);
-    // A kLobbyEnter response; on success the user left its former lobby first.
-    int32_t Join(uint64_t user, uint64_t lobby);
+    // A kLobbyEnter response; on success the user left its former lobby first. The lobby's secret
+    // takes a free private place, else a free public one; without it only a public one.
+    // kLobbyEnterNotAllowed when only private places are free and the secret is not the lobby's.
+    int32_t Join(uint64_t user, uint64_t lobby, uint64_t secret = 0);
     // Nothing when the user is not in that lobby.
     void Leave(uint64_t user, uint64_t lobby);
+    // The owner's: the places of the lobby, at most its size less the owner. Members keep the places
+    // they hold; only joins see the new counts.
+    bool SetPlaces(uint64_t user, uint64_t lobby, int32_t publicPlaces, int32_t privatePlaces);
+    // The owner's: the member leaves as if it had left itself, and hears kLobbyKicked (not due to a
+    // disconnect).
+    bool RemoveMember(uint64_t user, uint64_t lobby, uint64_t member);
     // The user's connection is lost: the others see kLobbyMemberDisconnected and the user a kick.
     void Disconnect(uint64_t user);
 
@@ -74,8 +97,13 @@ public:
     // Null when the lobby or key is not there.
     const std::string* GetData(uint64_t lobby, const std::string& key) const;
     uint64_t GetOwner(uint64_t lobby) const;
-    // 0 and no data for a lobby that is not there.
+    // 0 and no data for a lobby that is not there. The capacity is the owner and the places.
     uint32_t GetCapacity(uint64_t lobby) const;
+    uint32_t GetPublicPlaces(uint64_t lobby) const;
+    uint32_t GetPrivatePlaces(uint64_t lobby) const;
+    uint64_t GetSecret(uint64_t lobby) const;
+    // Owner for a user that is not a member.
+    LobbyPlace GetPlace(uint64_t lobby, uint64_t user) const;
     const std::map<std::string, std::string>& GetAllData(uint64_t lobby) const;
     // The members in order of arrival; empty for a lobby that is not there.
     const std::vector<uint64_t>& GetMembers(uint64_t lobby) const;
@@ -93,18 +121,30 @@ private:
     struct Lobby
     {
         uint64_t created = 0;
-        uint32_t capacity = 0;
+        uint64_t serial = 0;
+        uint32_t size = 0;
+        uint32_t publicPlaces = 0;
+        uint32_t privatePlaces = 0;
+        uint64_t secret = 0;
         std::vector<uint64_t> members; // [0] is the owner
+        std::map<uint64_t, LobbyPlace> places;
         std::map<std::string, std::string> data;
+
+        uint32_t Held(LobbyPlace place) const;
     };
 
     bool Refuse() const;
-    void Remove(uint64_t user, uint32_t change);
+    uint64_t NewId();
+    // changer: who made the change (the user itself, or the owner who removed it).
+    void Remove(uint64_t user, uint32_t change, uint64_t changer = 0);
 
     const PlatformClock& m_clock;
     NoticeSink m_sink;
     std::map<uint64_t, Lobby> m_lobbies;
     std::map<uint64_t, uint64_t> m_lobbyOf;
     uint64_t m_nextLobby = 0x0186000000000001ull;
+    uint64_t m_serial = 0;
+    uint64_t m_node = 0;
+    RandomSource m_random;
     mutable uint64_t m_refused = 0;
 };

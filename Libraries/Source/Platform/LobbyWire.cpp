@@ -167,7 +167,9 @@ std::vector<uint8_t> WriteLobbyView(const LobbyView& view)
     writer.U32(static_cast<uint32_t>(view.members.size()));
     for (size_t i = 0; i < view.members.size(); ++i)
     {
-        writer.U64(view.members[i]).Text(i < view.memberNames.size() ? view.memberNames[i] : std::string());
+        writer.U64(view.members[i])
+            .Text(i < view.memberNames.size() ? view.memberNames[i] : std::string())
+            .U8(static_cast<uint8_t>(i < view.memberPlaces.size() ? view.memberPlaces[i] : LobbyPlace::Owner));
     }
     writer.U32(static_cast<uint32_t>(view.data.size()));
     for (const auto& [key, value] : view.data)
@@ -175,6 +177,7 @@ std::vector<uint8_t> WriteLobbyView(const LobbyView& view)
         writer.Text(key).Text(value);
     }
     writer.Bytes(view.ticket.data(), view.ticket.size()).U64(view.serviceNow).U32(view.writesSeen);
+    writer.U8(view.publicPlaces).U8(view.privatePlaces).U64(view.secret);
     return writer.Get();
 }
 
@@ -191,12 +194,16 @@ bool ReadLobbyView(const uint8_t* data, size_t size, LobbyView& view)
     read.capacity = reader.U32();
     read.memberCount = reader.U32();
     read.recipientIsMember = reader.U8() != 0;
-    const uint32_t members = reader.Count(kMaxLobbyMembers, 12);
+    bool placesKnown = true;
+    const uint32_t members = reader.Count(kMaxLobbyMembers, 13);
     for (uint32_t i = 0; i < members && reader.Ok(); ++i)
     {
         read.members.push_back(reader.U64());
         // A name is at most 32 code points of at most 4 bytes.
         read.memberNames.push_back(reader.Text(4 * kMaxPersonaCodePoints));
+        const uint8_t place = reader.U8();
+        placesKnown = placesKnown && place <= static_cast<uint8_t>(LobbyPlace::Private);
+        read.memberPlaces.push_back(static_cast<LobbyPlace>(place));
     }
     const uint32_t keys = reader.Count(kMaxLobbyKeys, 8);
     for (uint32_t i = 0; i < keys && reader.Ok(); ++i)
@@ -209,7 +216,11 @@ bool ReadLobbyView(const uint8_t* data, size_t size, LobbyView& view)
     read.ticket = ticket;
     read.serviceNow = reader.U64();
     read.writesSeen = reader.U32();
-    if (!reader.Done() || read.lobby == 0 || read.capacity > kMaxLobbyMembers || read.memberCount > kMaxLobbyMembers ||
+    read.publicPlaces = reader.U8();
+    read.privatePlaces = reader.U8();
+    read.secret = reader.U64();
+    if (!reader.Done() || !placesKnown || read.lobby == 0 || read.capacity > kMaxLobbyMembers ||
+        read.memberCount > kMaxLobbyMembers || read.publicPlaces + read.privatePlaces >= kMaxLobbyMembers ||
         (!read.ticket.empty() && read.ticket.size() != kAuthTicketSize))
     {
         return false;
@@ -336,6 +347,16 @@ bool ReadLobbyRequest(const uint8_t* data, size_t size, LobbyRequest& request)
     case LobbyMessage::Join:
         read.tag = reader.U32();
         read.lobby = reader.U64();
+        read.secret = reader.U64();
+        break;
+    case LobbyMessage::SetPlaces:
+        read.lobby = reader.U64();
+        read.first = reader.U8();
+        read.second = reader.U8();
+        break;
+    case LobbyMessage::RemoveMember:
+        read.lobby = reader.U64();
+        read.member = reader.U64();
         break;
     case LobbyMessage::Leave:
         read.lobby = reader.U64();

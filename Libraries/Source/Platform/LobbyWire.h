@@ -27,7 +27,7 @@ enum class LobbyMessage : uint8_t
     // Game to service.
     Hello = 1,         // name, the session to go on with (0: none), the last number received
     Create = 2,        // tag, type, max members
-    Join = 3,          // tag, lobby
+    Join = 3,          // tag, lobby, the lobby's secret (0: none)
     Leave = 4,         // lobby
     SetData = 5,       // lobby, key, value
     Search = 6,        // tag, filters
@@ -39,6 +39,8 @@ enum class LobbyMessage : uint8_t
     Upload = 12,       // tag, board, method, score, details
     Ping = 13,         // nothing: keeps a quiet connection heard, and carries what arrived
     Bye = 14,          // nothing: the game ends its session; no grace is waited
+    SetPlaces = 15,    // lobby, public places, private places (the owner's)
+    RemoveMember = 16, // lobby, member (the owner's)
     // Service to game.
     Welcome = 64,      // the service's clock, the session, the last number received, resumed, grace
     Refused = 65,      // the reason
@@ -92,7 +94,8 @@ private:
     bool m_ok = true;
 };
 
-// A lobby as one user sees it: members only for its own members, the ticket only for the recipient.
+// A lobby as one user sees it: members and their places only for its own members, the ticket only
+// for the recipient, the secret only for the owner.
 struct LobbyView
 {
     uint64_t lobby = 0;
@@ -102,12 +105,16 @@ struct LobbyView
     bool recipientIsMember = false;
     std::vector<uint64_t> members;
     std::vector<std::string> memberNames;
+    std::vector<LobbyPlace> memberPlaces;
     std::vector<std::pair<std::string, std::string>> data;
     std::vector<uint8_t> ticket;
     uint64_t serviceNow = 0;
     // The recipient's data writes the service had served: a game with writes still on their way keeps
     // its own copy of the data.
     uint32_t writesSeen = 0;
+    uint8_t publicPlaces = 0;
+    uint8_t privatePlaces = 0;
+    uint64_t secret = 0;
 };
 
 struct WireEntry
@@ -133,9 +140,11 @@ struct LobbyRequest
 {
     LobbyMessage type = LobbyMessage::Ping;
     uint32_t tag = 0;
-    uint64_t lobby = 0;    // Join, Leave, SetData; the receiver of a Packet; the board of Download, Upload
-    int32_t first = 0;     // Create: type; Download: request; Upload: method
-    int32_t second = 0;    // Create: max members; Download: start; Upload: score
+    uint64_t lobby = 0;    // Join, Leave, SetData, SetPlaces, RemoveMember; the receiver of a Packet; the board of Download, Upload
+    uint64_t secret = 0;   // Join
+    uint64_t member = 0;   // RemoveMember
+    int32_t first = 0;     // Create: type; Download: request; Upload: method; SetPlaces: public
+    int32_t second = 0;    // Create: max members; Download: start; Upload: score; SetPlaces: private
     int32_t third = 0;     // Download: end
     std::string key;       // SetData; the name of Hello and FindBoard
     std::string value;     // SetData

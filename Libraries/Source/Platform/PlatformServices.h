@@ -69,6 +69,8 @@ constexpr int32_t kPlatformResultNoConnection = 3;
 // Answers of a lobby entry.
 constexpr int32_t kLobbyEnterSuccess = 1;
 constexpr int32_t kLobbyEnterDoesNotExist = 2;
+// Only private places are free, and the join did not carry the lobby's secret.
+constexpr int32_t kLobbyEnterNotAllowed = 3;
 constexpr int32_t kLobbyEnterFull = 4;
 constexpr int32_t kLobbyEnterError = 5;
 // Member state changes of kLobbyChatUpdate, as bits.
@@ -174,7 +176,18 @@ public:
     // Matchmaking. Creating or joining leaves the current lobby first.
     virtual PlatformCall CreateLobby(int32_t type, int32_t maxMembers) = 0;
     virtual PlatformCall JoinLobby(uint64_t lobby) = 0;
+    // With the lobby's secret (an invitation), a free private place is taken before a public one.
+    virtual PlatformCall JoinLobbyWithSecret(uint64_t lobby, uint64_t secret) = 0;
     virtual void LeaveLobby(uint64_t lobby) = 0;
+    // The owner's: the places the others may take (public, or private with the secret); the lobby
+    // holds the owner and them. Members keep the places they hold.
+    virtual bool SetLobbyPlaces(uint64_t lobby, int32_t publicPlaces, int32_t privatePlaces) = 0;
+    // The owner's: the member is put out of the lobby and hears kLobbyKicked, not due to a disconnect.
+    virtual bool RemoveLobbyMember(uint64_t lobby, uint64_t member) = 0;
+    // The secret of the caller's own lobby, which its invitations carry; 0 unless the caller owns it.
+    virtual uint64_t GetLobbyInvitationSecret(uint64_t lobby) const = 0;
+    // Whether a member of the caller's lobby holds a private place (it joined with the secret).
+    virtual bool IsLobbyMemberInvited(uint64_t lobby, uint64_t member) const = 0;
     // Kept for the next RequestLobbyList only.
     virtual void AddRequestLobbyListStringFilter(const char* key, const char* value, int32_t comparison) = 0;
     virtual PlatformCall RequestLobbyList() = 0;

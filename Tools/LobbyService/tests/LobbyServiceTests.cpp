@@ -21,6 +21,28 @@ TEST(LobbyServiceCases, PlatformCaseTablePassesOnTheService)
     LobbyCases::RunTable([] { return std::make_unique<ServiceRig>(); });
 }
 
+TEST(LobbyServiceRooms, IdsAreTheNodeAndRandomBitsNotACount)
+{
+    LobbyServiceLimits limits;
+    limits.node = 7;
+    ServiceRig rig(limits);
+    std::vector<uint64_t> ids;
+    for (int i = 0; i < 6; ++i)
+    {
+        const uint64_t lobby = Create(rig, i % 2);
+        ASSERT_NE(0u, lobby);
+        EXPECT_EQ(7u, lobby >> 48);
+        ids.push_back(lobby);
+    }
+    // Counting up from any of them finds nothing: a stranger cannot guess the next room.
+    for (size_t i = 1; i < ids.size(); ++i)
+    {
+        EXPECT_GT(std::max(ids[i], ids[i - 1]) - std::min(ids[i], ids[i - 1]), 1000u) << i;
+    }
+    EXPECT_EQ(kLobbyEnterDoesNotExist, Join(rig, 2, ids.back() + 1));
+    EXPECT_NE(rig.User(0).GetLobbyInvitationSecret(ids[4]), rig.User(1).GetLobbyInvitationSecret(ids[5]));
+}
+
 // Two members of one lobby: 0 owns it, 1 joined.
 struct RoomOfTwo
 {
@@ -688,7 +710,7 @@ TEST(LobbyServiceLimitsTests, AMemberThatReadsNothingIsTakenAsLostNotTheOnesSend
     RoomOfTwo room(rig);
     RawGame stalled(rig, 0x0660000000000001ull);
     ASSERT_TRUE(stalled.LogIn(rig));
-    stalled.channel.Send(WireWriter(LobbyMessage::Join).U32(1).U64(room.lobby).Get());
+    stalled.channel.Send(WireWriter(LobbyMessage::Join).U32(1).U64(room.lobby).U64(0).Get());
     stalled.Write(stalled.Take());
     rig.Pump();
     ASSERT_EQ(3, rig.User(0).GetNumLobbyMembers(room.lobby));
@@ -719,7 +741,7 @@ TEST(LobbyServiceLimitsTests, AMemberThatNeverSaysWhatItReceivedIsTakenAsLost)
     constexpr uint64_t kLiar = 0x0660000000000004ull;
     RawGame liar(rig, kLiar);
     ASSERT_TRUE(liar.LogIn(rig));
-    liar.channel.Send(WireWriter(LobbyMessage::Join).U32(1).U64(room.lobby).Get());
+    liar.channel.Send(WireWriter(LobbyMessage::Join).U32(1).U64(room.lobby).U64(0).Get());
     liar.Write(liar.Take());
     rig.Pump();
     ASSERT_EQ(3, rig.User(0).GetNumLobbyMembers(room.lobby));

@@ -27,6 +27,7 @@ public:
     RosterMember FindLocalMember() const override { return RosterMember{local, WideString()}; }
     void SetRoomDataBytes(const Vector<uint8_t>&) override {}
     void SetRoomKeys(const Vector<std::pair<std::string, std::string>>&) override {}
+    void RemoveFromRoom(uint64_t) override {}
     void ConnectMemberJoined(const MemberListener& listener) override { joined.Connect(listener); }
     void DisconnectMemberJoined(const MemberListener& listener) override { joined.Disconnect(listener); }
     void ConnectMemberLeft(const MemberListener&) override {}

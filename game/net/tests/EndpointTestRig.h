@@ -53,6 +53,7 @@ public:
     RosterMember FindLocalMember() const override { return RosterMember{local, WideString()}; }
     void SetRoomDataBytes(const Vector<uint8_t>& bytes) override { published = BytesOf(bytes); }
     void SetRoomKeys(const Vector<std::pair<std::string, std::string>>&) override {}
+    void RemoveFromRoom(uint64_t id) override { removed.push_back(id); }
     void ConnectMemberJoined(const MemberListener& listener) override { joined.Connect(listener); }
     void DisconnectMemberJoined(const MemberListener& listener) override { joined.Disconnect(listener); }
     void ConnectMemberLeft(const MemberListener& listener) override { left.Connect(listener); }
@@ -62,6 +63,8 @@ public:
     uint64_t owner = 0;
     uint64_t local = 0;
     Bytes published;
+    // Who the owner put out of the lobby, in order.
+    std::vector<uint64_t> removed;
     Signal<const RosterMember&> joined;
     Signal<const RosterMember&> left;
 };

@@ -273,7 +273,7 @@ PlatformCall LocalPlatformServices::CreateLobby(int32_t type, int32_t maxMembers
     return Answer(answer);
 }
 
-PlatformCall LocalPlatformServices::JoinLobby(uint64_t lobby)
+PlatformCall LocalPlatformServices::JoinLobbyWithSecret(uint64_t lobby, uint64_t secret)
 {
     PlatformEvent answer;
     answer.id = PlatformEventId::kLobbyEnter;
@@ -284,7 +284,7 @@ PlatformCall LocalPlatformServices::JoinLobby(uint64_t lobby)
         return Answer(answer);
     }
     const uint64_t former = CurrentLobby();
-    answer.result = m_hub->Lobbies().Join(m_user, lobby);
+    answer.result = m_hub->Lobbies().Join(m_user, lobby, secret);
     if (answer.result == kLobbyEnterSuccess && former != lobby)
     {
         ForgetLobby(former);
@@ -305,6 +305,28 @@ void LocalPlatformServices::LeaveLobby(uint64_t lobby)
     }
     ForgetLobby(lobby);
     m_hub->Lobbies().Leave(m_user, lobby);
+}
+
+bool LocalPlatformServices::SetLobbyPlaces(uint64_t lobby, int32_t publicPlaces, int32_t privatePlaces)
+{
+    return (m_hub != nullptr && m_hub->Lobbies().SetPlaces(m_user, lobby, publicPlaces, privatePlaces)) || Refuse();
+}
+
+bool LocalPlatformServices::RemoveLobbyMember(uint64_t lobby, uint64_t member)
+{
+    return (m_hub != nullptr && m_hub->Lobbies().RemoveMember(m_user, lobby, member)) || Refuse();
+}
+
+uint64_t LocalPlatformServices::GetLobbyInvitationSecret(uint64_t lobby) const
+{
+    return m_hub != nullptr && m_user != 0 && m_hub->Lobbies().GetOwner(lobby) == m_user
+               ? m_hub->Lobbies().GetSecret(lobby)
+               : 0;
+}
+
+bool LocalPlatformServices::IsLobbyMemberInvited(uint64_t lobby, uint64_t member) const
+{
+    return lobby != 0 && lobby == CurrentLobby() && m_hub->Lobbies().GetPlace(lobby, member) == LobbyPlace::Private;
 }
 
 void LocalPlatformServices::AddRequestLobbyListStringFilter(const char* key, const char* value, int32_t comparison)

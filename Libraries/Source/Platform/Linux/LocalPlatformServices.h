@@ -82,8 +82,13 @@ public:
     bool IsRoomMember(uint64_t user) const override;
 
     PlatformCall CreateLobby(int32_t type, int32_t maxMembers) override;
-    PlatformCall JoinLobby(uint64_t lobby) override;
+    PlatformCall JoinLobby(uint64_t lobby) override { return JoinLobbyWithSecret(lobby, 0); }
+    PlatformCall JoinLobbyWithSecret(uint64_t lobby, uint64_t secret) override;
     void LeaveLobby(uint64_t lobby) override;
+    bool SetLobbyPlaces(uint64_t lobby, int32_t publicPlaces, int32_t privatePlaces) override;
+    bool RemoveLobbyMember(uint64_t lobby, uint64_t member) override;
+    uint64_t GetLobbyInvitationSecret(uint64_t lobby) const override;
+    bool IsLobbyMemberInvited(uint64_t lobby, uint64_t member) const override;
     void AddRequestLobbyListStringFilter(const char* key, const char* value, int32_t comparison) override;
     PlatformCall RequestLobbyList() override;
     uint64_t GetLobbyByIndex(int32_t index) const override;

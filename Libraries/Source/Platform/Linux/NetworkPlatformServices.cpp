@@ -396,6 +396,8 @@ void NetworkPlatformServices::Take(const std::vector<uint8_t>& message)
             cached.owner = view.owner;
             cached.memberCount = view.memberCount;
             cached.members = view.members;
+            cached.places = view.memberPlaces;
+            cached.secret = view.secret;
             if (view.writesSeen == m_dataWritesSent)
             {
                 cached.data.clear();
@@ -827,7 +829,9 @@ void NetworkPlatformServices::ForgetLobby(uint64_t lobby)
     if (cached != m_lobbies.end())
     {
         cached->second.members.clear();
+        cached->second.places.clear();
         cached->second.ticket.clear();
+        cached->second.secret = 0;
     }
     m_peers.EndSessions();
     m_authSessions.clear();
@@ -843,15 +847,64 @@ PlatformCall NetworkPlatformServices::CreateLobby(int32_t type, int32_t maxMembe
     return Request(failed, request);
 }
 
-PlatformCall NetworkPlatformServices::JoinLobby(uint64_t lobby)
+PlatformCall NetworkPlatformServices::JoinLobbyWithSecret(uint64_t lobby, uint64_t secret)
 {
     PlatformEvent failed;
     failed.id = PlatformEventId::kLobbyEnter;
     failed.lobby = lobby;
     failed.result = kLobbyEnterError;
     WireWriter request(LobbyMessage::Join);
-    request.U32(0).U64(lobby);
+    request.U32(0).U64(lobby).U64(secret);
     return Request(failed, request);
+}
+
+bool NetworkPlatformServices::SetLobbyPlaces(uint64_t lobby, int32_t publicPlaces, int32_t privatePlaces)
+{
+    if (lobby == 0 || lobby != m_lobby || GetLobbyOwner(lobby) != m_user || publicPlaces < 0 || privatePlaces < 0 ||
+        publicPlaces + privatePlaces >= kMaxLobbyMembers || m_failed)
+    {
+        return Refuse();
+    }
+    Send(WireWriter(LobbyMessage::SetPlaces)
+             .U64(lobby)
+             .U8(static_cast<uint8_t>(publicPlaces))
+             .U8(static_cast<uint8_t>(privatePlaces))
+             .Get());
+    Pump();
+    return true;
+}
+
+bool NetworkPlatformServices::RemoveLobbyMember(uint64_t lobby, uint64_t member)
+{
+    if (lobby == 0 || lobby != m_lobby || GetLobbyOwner(lobby) != m_user || member == m_user || m_failed)
+    {
+        return Refuse();
+    }
+    Send(WireWriter(LobbyMessage::RemoveMember).U64(lobby).U64(member).Get());
+    Pump();
+    return true;
+}
+
+uint64_t NetworkPlatformServices::GetLobbyInvitationSecret(uint64_t lobby) const
+{
+    const auto found = m_lobbies.find(lobby);
+    return lobby != 0 && lobby == m_lobby && found != m_lobbies.end() && found->second.owner == m_user
+               ? found->second.secret
+               : 0;
+}
+
+bool NetworkPlatformServices::IsLobbyMemberInvited(uint64_t lobby, uint64_t member) const
+{
+    const auto found = m_lobbies.find(lobby);
+    if (lobby == 0 || lobby != m_lobby || found == m_lobbies.end())
+    {
+        return false;
+    }
+    const std::vector<uint64_t>& members = found->second.members;
+    const auto at = std::find(members.begin(), members.end(), member);
+    const size_t index = static_cast<size_t>(at - members.begin());
+    return at != members.end() && index < found->second.places.size() &&
+           found->second.places[index] == LobbyPlace::Private;
 }
 
 void NetworkPlatformServices::LeaveLobby(uint64_t lobby)

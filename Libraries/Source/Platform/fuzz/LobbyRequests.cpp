@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         const uint64_t user = 1 + in.Byte() % 6;
         const uint64_t lobby = core.LobbyOf(1 + in.Byte() % 6);
-        switch (in.Byte() % 8)
+        switch (in.Byte() % 11)
         {
         case 0:
             core.Create(user, static_cast<int8_t>(in.Byte()), static_cast<int8_t>(in.Byte()));
@@ -98,6 +98,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
             break;
         }
+        case 8:
+            core.SetPlaces(user, lobby, static_cast<int8_t>(in.Byte()), static_cast<int8_t>(in.Byte()));
+            break;
+        case 9:
+            core.RemoveMember(user, lobby, 1 + in.Byte() % 6);
+            break;
+        case 10:
+            // With the lobby's own secret, or a wrong one.
+            core.Join(user, lobby, core.GetSecret(lobby) ^ (in.Byte() & 1));
+            break;
         default:
             clock.now += in.Byte();
             break;
@@ -111,6 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (members.empty() || members.size() > static_cast<size_t>(kMaxLobbyMembers) ||
                 std::find(members.begin(), members.end(), u) == members.end() ||
                 core.GetOwner(in_lobby) != members.front())
+                std::abort();
+            // The owner holds no place, every other member one.
+            if ((core.GetPlace(in_lobby, u) == LobbyPlace::Owner) != (u == members.front()) ||
+                core.GetPublicPlaces(in_lobby) + core.GetPrivatePlaces(in_lobby) >= static_cast<uint32_t>(kMaxLobbyMembers))
                 std::abort();
         }
     }

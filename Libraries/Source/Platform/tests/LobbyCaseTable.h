@@ -310,6 +310,58 @@ inline void SecondJoinLeavesTheFirst(LobbyCaseRig& rig)
     EXPECT_EQ(kLobbyMemberLeft, secondOwner.seen[1].event.stateChange);
 }
 
+inline int32_t JoinWith(LobbyCaseRig& rig, int user, uint64_t lobby, uint64_t secret)
+{
+    const PlatformEvent answer = Await(rig, rig.User(user), rig.User(user).JoinLobbyWithSecret(lobby, secret));
+    EXPECT_EQ(PlatformEventId::kLobbyEnter, answer.id);
+    return answer.result;
+}
+
+// A room of one public and one private place: the secret only its owner sees takes the private
+// place, nothing else does; a full public place hides the room from searches; the owner can put a
+// member out, who hears it, and a member's word puts nobody out.
+inline void PlacesSecretsAndRemoval(LobbyCaseRig& rig)
+{
+    PlatformServices& owner = rig.User(0);
+    const uint64_t lobby = MakeRoom(rig, 0, 1000);
+    ASSERT_NE(0u, lobby);
+    EXPECT_FALSE(owner.SetLobbyPlaces(lobby, 2, 2)) << "the owner and four others do not fit";
+    EXPECT_FALSE(owner.SetLobbyPlaces(lobby, -1, 1));
+    ASSERT_TRUE(owner.SetLobbyPlaces(lobby, 1, 1));
+    rig.Pump();
+    const uint64_t secret = owner.GetLobbyInvitationSecret(lobby);
+    EXPECT_NE(0u, secret);
+    EXPECT_EQ((std::vector<uint64_t>{lobby}), Search(rig, 4, {}));
+
+    EXPECT_EQ(kLobbyEnterSuccess, Join(rig, 1, lobby)) << "a public place";
+    EXPECT_EQ(0u, rig.User(1).GetLobbyInvitationSecret(lobby)) << "only the owner sees the secret";
+    EXPECT_TRUE(Search(rig, 4, {}).empty()) << "no public place is free";
+    EXPECT_EQ(kLobbyEnterNotAllowed, Join(rig, 2, lobby));
+    EXPECT_EQ(kLobbyEnterNotAllowed, JoinWith(rig, 2, lobby, secret ^ 1));
+    EXPECT_EQ(kLobbyEnterSuccess, JoinWith(rig, 2, lobby, secret));
+    EXPECT_EQ(kLobbyEnterFull, JoinWith(rig, 3, lobby, secret));
+    EXPECT_FALSE(owner.IsLobbyMemberInvited(lobby, rig.User(1).GetSteamID()));
+    EXPECT_TRUE(owner.IsLobbyMemberInvited(lobby, rig.User(2).GetSteamID()));
+
+    Watch kicked(rig.User(1), PlatformEventId::kLobbyKicked);
+    Watch others(rig.User(2), PlatformEventId::kLobbyChatUpdate);
+    EXPECT_FALSE(rig.User(2).RemoveLobbyMember(lobby, rig.User(1).GetSteamID())) << "a member's word";
+    rig.Pump();
+    EXPECT_EQ(3, owner.GetNumLobbyMembers(lobby));
+    ASSERT_TRUE(owner.RemoveLobbyMember(lobby, rig.User(1).GetSteamID()));
+    rig.Pump();
+    EXPECT_EQ((std::vector<uint64_t>{owner.GetSteamID(), rig.User(2).GetSteamID()}), Members(owner, lobby));
+    ASSERT_EQ(1u, kicked.seen.size());
+    EXPECT_FALSE(kicked.seen[0].event.kickedDueToDisconnect);
+    ASSERT_EQ(1u, others.seen.size());
+    EXPECT_EQ(kLobbyMemberLeft, others.seen[0].event.stateChange);
+    EXPECT_EQ(rig.User(1).GetSteamID(), others.seen[0].event.user);
+    EXPECT_EQ(0, rig.User(1).GetNumLobbyMembers(lobby));
+    // The public place is free again, and the room found again.
+    EXPECT_EQ((std::vector<uint64_t>{lobby}), Search(rig, 4, {}));
+    EXPECT_EQ(kLobbyEnterSuccess, Join(rig, 3, lobby));
+}
+
 struct Case
 {
     const char* name;
@@ -328,6 +380,7 @@ inline const std::vector<Case>& Table()
         {"enumeration holds the caller", EnumerationHoldsTheCaller},
         {"full lobbies and lobbies without data are hidden", FullAndEmptyLobbiesAreHidden},
         {"a second join leaves the first lobby", SecondJoinLeavesTheFirst},
+        {"places, the secret and the owner's removal", PlacesSecretsAndRemoval},
     };
     return cases;
 }
