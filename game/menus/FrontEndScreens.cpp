@@ -124,16 +124,20 @@ void SplashScreen::Update()
         m_firstFrame = false;
         return;
     }
+    // Presses only: the key that skipped the intro may still be held.
+    const bool pressed = IsPressed(kAcceptAction) || IsPressed(kSkipAction) || IsPressed(kClickAction);
     switch (m_state)
     {
     case kWaitingForKey:
-        // Presses only: the key that skipped the intro may still be held.
-        if (IsPressed(kAcceptAction) || IsPressed(kSkipAction) || IsPressed(kClickAction))
+        if (pressed || m_pressWaiting)
         {
             Screens().SwitchScreen(kScreenMainMenu);
         }
         break;
     case kCheckingStatistics:
+        // The splash shows while the progress loads: a player presses as soon as it does, and that
+        // press is kept until the checks have passed.
+        m_pressWaiting = m_pressWaiting || pressed;
         CheckStatistics();
         break;
     case kNotSignedIn:
@@ -154,6 +158,8 @@ void SplashScreen::CheckStatistics()
     }
     else if (result == 1 || result == 2)
     {
+        // The notice asks for its own button; a press made before it showed is not an answer.
+        m_pressWaiting = false;
         m_state = kNotSignedIn;
         ShowDialog(Movie(), 0, Text("Label_NotLoggedInToSteam"));
     }

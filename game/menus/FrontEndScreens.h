@@ -35,6 +35,7 @@ private:
     void OnButtonReleased(const String& clip);
 
     bool m_firstFrame = true;
+    bool m_pressWaiting = false;
     State m_state = kWaitingForKey;
 };
 

@@ -9,7 +9,9 @@
 # A profile with every campaign map open: the first Pirate map opens on its own intro and, lost,
 # shows only its results; winning the last map ends on the credits; and a win whose results show
 # each set of notices in turn: 0.
-# Usage: front-end-script.sh <vellmoor binary> walk|unknown-clip|languages|campaign|campaign-unlocked
+# A key pressed as soon as the splash shows opens the main menu, in each of several new profiles'
+# first starts (VELLMOOR_SPLASH_STARTS, 3 by default): 0.
+# Usage: front-end-script.sh <vellmoor binary> walk|unknown-clip|languages|campaign|campaign-unlocked|splash-key
 #        [vellmoor-campaign-progress binary]
 set -uo pipefail
 game=$1
@@ -90,6 +92,16 @@ SCRIPT
 }
 
 case "$part" in
+splash-key)
+    # A new player presses a key as soon as the splash shows, while the progress is still being
+    # read and written: that key opens the main menu, start after start.
+    press='wait frame _root Splash within 120\nkey down Space\nkey up Space\nwait screen 1 within 30\n'
+    press+='key down Escape\nkey up Escape\n'
+    for ((start = 1; start <= ${VELLMOOR_SPLASH_STARTS:-3}; start++)); do
+        rm -rf "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
+        expect 0 "" "$(printf '%b' "$press" | numbered)\n"
+    done
+    ;;
 walk)
     # The README's example, as written there.
     expect 0 "" "$(sed -n '/^    # menu-walk$/,/^$/s/^    //p' "$(dirname "$0")/../../../README.md")"

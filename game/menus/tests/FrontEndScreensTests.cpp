@@ -175,6 +175,38 @@ TEST(SplashScreen, WaitsForTheLoadAndTakesOnlyAFreshPress)
     EXPECT_EQ(menus.rig.screens.GetCurrentScreen(), kScreenMainMenu);
 }
 
+// A player presses as soon as the splash shows, while the progress still loads: the press opens
+// the main menu once the checks pass, and is no answer to the not-signed-in notice.
+TEST(SplashScreen, APressWhileTheChecksRunIsKeptForWhenTheyPass)
+{
+    struct Case
+    {
+        int32_t result;
+        ScreenId after;
+    };
+    for (const Case& c : {Case{0, kScreenMainMenu}, Case{2, kScreenSplash}})
+    {
+        SCOPED_TRACE(c.result);
+        FrontEnd menus;
+        menus.rig.game.OnStatsReceived(c.result);
+        ScriptedKeyboard keys("frame 3 key down Space\nframe 4 key up Space\n");
+        menus.rig.screens.SwitchScreen(kScreenSplash);
+        auto* splash = menus.Get<SplashScreen>(kScreenSplash);
+        menus.Frames(keys, 5);
+        ASSERT_EQ(splash->GetState(), SplashScreen::kCheckingStatistics) << "the press came while the load ran";
+        menus.rig.saves.UpdateUntilIdle();
+        menus.Frames(keys, 3);
+        EXPECT_EQ(menus.rig.screens.GetCurrentScreen(), c.after);
+        if (c.after == kScreenSplash)
+        {
+            menus.Release("btnRight");
+            menus.Frames(keys, 3);
+            EXPECT_EQ(splash->GetState(), SplashScreen::kWaitingForKey);
+            EXPECT_EQ(menus.rig.screens.GetCurrentScreen(), kScreenSplash) << "the next key opens the menu";
+        }
+    }
+}
+
 TEST(MainMenuScreen, InfoBarTitleAndQuit)
 {
     FrontEnd menus;
