@@ -118,11 +118,11 @@ void MatchTutorialHost::SetTutorialCompletedVisible(bool visible)
     }
 }
 
-void MatchTutorialHost::PlayTutorialCompleted()
+void MatchTutorialHost::PlayTutorialCompleted(const String& label)
 {
     if (UiSystem* ui = m_match.GetUiSystem())
     {
-        ui->PlayTutorialCompleted();
+        ui->PlayTutorialCompleted(label);
     }
 }
 

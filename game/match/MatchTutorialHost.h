@@ -28,7 +28,7 @@ public:
     void SetTutorialPanelVisible(bool visible) override;
     void PlayTutorialPanel() override;
     void SetTutorialCompletedVisible(bool visible) override;
-    void PlayTutorialCompleted() override;
+    void PlayTutorialCompleted(const String& label) override;
     void SetTaskResultText(const String& label, int32_t count, int32_t maximum) override;
     void SetTaskResultVisible(bool visible) override;
     void PlayTaskResult() override;

@@ -57,7 +57,8 @@ public:
     virtual void SetTutorialPanelVisible(bool visible) = 0;
     virtual void PlayTutorialPanel() = 0;
     virtual void SetTutorialCompletedVisible(bool visible) = 0;
-    virtual void PlayTutorialCompleted() = 0;
+    // The banner with its words: a lesson done, or one of its tasks.
+    virtual void PlayTutorialCompleted(const String& label) = 0;
     virtual void SetTaskResultText(const String& label, int32_t count, int32_t maximum) = 0;
     virtual void SetTaskResultVisible(bool visible) = 0;
     virtual void PlayTaskResult() = 0;

@@ -319,7 +319,8 @@ int32_t WalkInTheParkTask::TilePointed(int32_t tile)
     }
     if (m_unchecked.Size() == 0)
     {
-        CompleteTask();
+        // The heights are the lesson's first task, not the lesson.
+        CompleteStep();
         PlayCue(kCueSubTask);
         SetState(kWalkHeightsDone);
         GetHost().GetDelayedCalls().Schedule(GetSessionTutorialTimeAfterCompletion(), m_afterCheckCall);

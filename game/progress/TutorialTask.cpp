@@ -288,8 +288,18 @@ void TutorialTask::ShowTask(const String& task, const String& howToTitle, const 
 
 void TutorialTask::CompleteTask()
 {
+    ShowCompleted("Label_LessonComplete");
+}
+
+void TutorialTask::CompleteStep()
+{
+    ShowCompleted("Label_TaskComplete");
+}
+
+void TutorialTask::ShowCompleted(const char* label)
+{
     m_host.SetTutorialCompletedVisible(true);
-    m_host.PlayTutorialCompleted();
+    m_host.PlayTutorialCompleted(String(label));
     m_finished = true;
 }
 

@@ -111,7 +111,9 @@ public:
 
     // What the lessons share.
     void ShowTask(const String& task, const String& howToTitle, const String& howToSteps);
+    // The completed banner: the lesson done, or (CompleteStep) a task within it.
     void CompleteTask();
+    void CompleteStep();
     void ShowTaskResult(const String& label, int32_t count, int32_t maximum);
     void ScheduleStep(float seconds, const String& key);
     void ShowStep();
@@ -144,6 +146,7 @@ protected:
     MatchSession& GetSession() const;
 
 private:
+    void ShowCompleted(const char* label);
     void OnProgressSaved(uint8_t result);
     void StartNextLesson();
     // Shows the pending warning when it is one of the two kinds and the check answered 1; clears

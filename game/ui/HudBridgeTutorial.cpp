@@ -47,8 +47,9 @@ void UiSystem::SetTutorialCompletedVisible(bool visible)
     SetHudVariable("_root.tutorialCompleted._visible", Flag(visible));
 }
 
-void UiSystem::PlayTutorialCompleted()
+void UiSystem::PlayTutorialCompleted(const String& label)
 {
+    SetHudVariable("_root.tutorialCompleted.contents.txt.text", GFxValue(label.Text()));
     Call("_root.tutorialCompleted.gotoAndPlay", {GFxValue("Start")});
 }
 

@@ -250,7 +250,7 @@ public:
     void SetTutorialPanelTexts(const String& task, const String& howToTitle, const String& howToSteps);
     void PlayTutorialPanel();
     void SetTutorialCompletedVisible(bool visible);
-    void PlayTutorialCompleted();
+    void PlayTutorialCompleted(const String& label);
     void SetTutorialInfoPopupVisible(bool visible);
     void ShowTutorialInfoPopupFrame(const String& label);
     void ShowTutorialErrorPopup(bool fail);

@@ -282,6 +282,9 @@ TEST(TutorialLessons, WalkInTheParkCountsEachOwnTileOnceAndEndsWithTheTurn)
     lesson.OnTilePointed(8);
     log = f.host.Take();
     EXPECT_TRUE(Has(log, "sound interface_tutorial_sub_task"));
+    // The heights are a task of the lesson: its banner must not say the lesson is complete.
+    EXPECT_TRUE(Has(log, "play completed Label_TaskComplete"));
+    EXPECT_FALSE(Has(log, "play completed Label_LessonComplete"));
     EXPECT_TRUE(Has(log, "info screen WalkInThePark"));
     for (const char* step : {"TheUltimateGoal", "HighPacedTurnBased"})
     {
@@ -298,7 +301,9 @@ TEST(TutorialLessons, WalkInTheParkCountsEachOwnTileOnceAndEndsWithTheTurn)
     lesson.OnEndTurnRequested();
     EXPECT_EQ(f.host.Take(), (Log{"sound interface_timer_confirm_endturn", "end turn"}));
     lesson.OnTurnStarted(kCpu);
-    EXPECT_TRUE(Has(f.host.Take(), kSaved));
+    log = f.host.Take();
+    EXPECT_TRUE(Has(log, kSaved));
+    EXPECT_TRUE(Has(log, "play completed Label_LessonComplete"));
     f.host.pendingSave->Invoke(0);
     EXPECT_EQ(f.host.Take(), Log{"next lesson"});
     EXPECT_EQ(f.host.progress.GetTutorialProgress(), 1);

@@ -34,7 +34,7 @@ public:
     void SetTutorialPanelVisible(bool visible) override { Log("panel " + OnOff(visible)); }
     void PlayTutorialPanel() override { Log("play panel"); }
     void SetTutorialCompletedVisible(bool visible) override { Log("completed " + OnOff(visible)); }
-    void PlayTutorialCompleted() override { Log("play completed"); }
+    void PlayTutorialCompleted(const String& label) override { Log(std::string("play completed ") + label.Text()); }
     void SetTaskResultText(const String& label, int32_t count, int32_t maximum) override
     {
         Log("result " + Text(label) + " " + std::to_string(count) + "/" + std::to_string(maximum));
