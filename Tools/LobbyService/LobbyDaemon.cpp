@@ -14,6 +14,7 @@
 #include <iterator>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,7 +55,9 @@ const char* GetLobbyDaemonUsage()
            "  --online FILE       the games' online settings, whose network_key reads their datagrams\n"
            "  --build N           the game build whose matches are verified (1)\n"
            "  --keep-matches N    the records and replay output kept in DIR/matches (1000)\n"
-           "  --replay-memory MIB the replay's address space, 0 for no limit (2048)\n";
+           "  --replay-memory MIB the replay's address space, 0 for no limit (2048)\n"
+           "  --purge-unused DAYS removes the users not seen for DAYS days who hold no achievement, score\n"
+           "                      or rating, prints how many, and ends\n";
 }
 
 bool ParseLobbyDaemonOptions(int argc, const char* const* argv, LobbyDaemonOptions& options, std::string& error)
@@ -116,7 +119,9 @@ bool ParseLobbyDaemonOptions(int argc, const char* const* argv, LobbyDaemonOptio
         {
             (option == "--verify" ? options.replayProgram : options.onlineSettings) = argv[++i];
         }
-        else if ((option == "--build" || option == "--keep-matches" || option == "--replay-memory") && hasValue)
+        else if ((option == "--build" || option == "--keep-matches" || option == "--replay-memory" ||
+                  option == "--purge-unused") &&
+                 hasValue)
         {
             char* end = nullptr;
             const std::string text = argv[++i];
@@ -128,8 +133,9 @@ bool ParseLobbyDaemonOptions(int argc, const char* const* argv, LobbyDaemonOptio
                 error = option + " wants a number, not " + text;
                 return false;
             }
-            uint32_t& value = option == "--build" ? options.build
+            uint32_t& value = option == "--build"          ? options.build
                               : option == "--keep-matches" ? options.keptMatches
+                              : option == "--purge-unused" ? options.purgeUnusedDays
                                                            : options.replayMemoryMiB;
             value = static_cast<uint32_t>(number);
         }
@@ -169,7 +175,7 @@ bool ParseLobbyDaemonOptions(int argc, const char* const* argv, LobbyDaemonOptio
         error = "--data DIR is needed";
         return false;
     }
-    if (!options.help && !options.printKey && options.address.empty())
+    if (!options.help && !options.printKey && options.purgeUnusedDays == 0 && options.address.empty())
     {
         error = "--listen ADDR:PORT is needed";
         return false;
@@ -268,6 +274,19 @@ int RunLobbyDaemon(const LobbyDaemonOptions& options, FILE* out, FILE* err)
     {
         std::fprintf(err, "vellmoor-lobbyd: %s\n", error.c_str());
         return 1;
+    }
+    if (options.purgeUnusedDays != 0)
+    {
+        const int64_t seenBefore =
+            static_cast<int64_t>(std::time(nullptr)) - static_cast<int64_t>(options.purgeUnusedDays) * 24 * 60 * 60;
+        const int64_t purged = store->PurgeUnusedUsers(seenBefore);
+        if (purged < 0)
+        {
+            std::fprintf(err, "vellmoor-lobbyd: the store could not remove the unused users\n");
+            return 1;
+        }
+        std::fprintf(out, "removed %lld unused users\n", static_cast<long long>(purged));
+        return 0;
     }
     LobbyServiceLimits limits;
     if (options.graceMilliseconds != 0)

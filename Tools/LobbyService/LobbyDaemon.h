@@ -28,6 +28,8 @@ struct LobbyDaemonOptions
     uint32_t keptMatches = 1000;
     // The replay's address space in MiB; 0 for no limit (a sanitised build reserves terabytes).
     uint32_t replayMemoryMiB = 2048;
+    // Removes the users not seen for this many days who hold nothing, then ends (0: serves).
+    uint32_t purgeUnusedDays = 0;
     bool help = false;
 };
 

@@ -39,6 +39,7 @@ constexpr uint64_t kTimerMilliseconds = 5;
 // The longest an upload's answer waits for its user's match to be verified.
 constexpr uint64_t kUploadWait = 10000;
 constexpr uint32_t kMaxStoreRequests = 8;
+constexpr uint64_t kDayMilliseconds = 24 * 60 * 60 * 1000;
 
 // The text form of a peer's address, without its port.
 std::string AddressText(const sockaddr_storage& address)
@@ -53,6 +54,33 @@ std::string AddressText(const sockaddr_storage& address)
         ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(address).sin6_addr, text, sizeof text);
     }
     return text;
+}
+
+// The key of an address's limits: an IPv4 address, or an IPv6 address's /64 (one host's share).
+std::string SourceKey(const std::string& address)
+{
+    in6_addr v6 = {};
+    if (address.find(':') == std::string::npos || ::inet_pton(AF_INET6, address.c_str(), &v6) != 1)
+    {
+        return address;
+    }
+    if (IN6_IS_ADDR_V4MAPPED(&v6))
+    {
+        char text[INET_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET, &v6.s6_addr[12], text, sizeof text);
+        return text;
+    }
+    std::memset(&v6.s6_addr[8], 0, 8);
+    char text[INET6_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET6, &v6, text, sizeof text);
+    return std::string(text) + "/64";
+}
+
+// Refilled for the time since it was last looked at.
+void Refill(double& tokens, uint64_t& at, double perSecond, double burst, uint64_t now)
+{
+    tokens = std::min(burst, tokens + static_cast<double>(now - at) * perSecond / 1000.0);
+    at = now;
 }
 
 const char* FaultCounter(ChannelFault fault)
@@ -183,6 +211,7 @@ struct LobbyService::Connection
     uint64_t serial = 0;
     int socket = -1;
     std::string address;
+    std::string source; // the key of its address's limits
     uint64_t opened = 0;
     Stage stage = Stage::Handshake;
     LobbyChannel channel;
@@ -386,6 +415,7 @@ void LobbyService::Accept()
         connection->serial = m_nextSerial++;
         connection->socket = socket;
         connection->address = address;
+        connection->source = SourceKey(address);
         connection->opened = now;
         connection->lastHeard = now;
         connection->channel.StartService(m_keys);
@@ -468,6 +498,24 @@ void LobbyService::ForgetAddress(const std::string& address)
     {
         m_addresses.erase(address);
     }
+}
+
+LobbyService::SourceRecord& LobbyService::Source(const std::string& key)
+{
+    const auto [found, made] = m_sources.try_emplace(key);
+    if (made)
+    {
+        const uint64_t now = NowMilliseconds();
+        const double share = std::max<uint32_t>(m_limits.connectionsPerAddress, 1);
+        SourceRecord& source = found->second;
+        source.newUsers = Bucket{m_limits.newUsers.burst, now};
+        source.shared.create = Bucket{m_limits.create.burst * share, now};
+        source.shared.join = Bucket{m_limits.join.burst * share, now};
+        source.shared.search = Bucket{m_limits.search.burst * share, now};
+        source.shared.writes = Bucket{m_limits.dataWrites.burst * share, now};
+        source.shared.relay = Bucket{m_limits.relay.burst * share, now};
+    }
+    return found->second;
 }
 
 void LobbyService::Detach(Connection& connection, const char* counter)
@@ -672,16 +720,41 @@ void LobbyService::LogIn(Connection& connection, const std::vector<uint8_t>& mes
     connection.name = name;
     const uint64_t serial = connection.serial;
     const uint64_t user = connection.user;
+    const std::string address = connection.source;
     std::array<uint8_t, 32> key;
     std::memcpy(key.data(), connection.channel.PeerKey(), key.size());
+    // A new identity is taken out of the address's share before the store is asked, so that log-ins
+    // under way together cannot all pass; it is given back unless the id was bound.
+    SourceRecord& source = Source(address);
+    const uint64_t now = NowMilliseconds();
+    Refill(source.newUsers.tokens, source.newUsers.at, m_limits.newUsers.perSecond, m_limits.newUsers.burst, now);
+    if (source.newToday != 0 && now - source.dayStart >= kDayMilliseconds)
+    {
+        source.newToday = 0;
+    }
+    const char* const unbound = source.newUsers.tokens < 1.0                  ? "refused.new.rate"
+                                : source.newToday >= m_limits.newUsersPerDay ? "refused.new.daily"
+                                                                              : nullptr;
+    const bool mayBind = unbound == nullptr;
+    if (mayBind)
+    {
+        source.newUsers.tokens -= 1.0;
+        source.dayStart = source.newToday++ == 0 ? now : source.dayStart;
+    }
     m_store->Post(
-        [this, serial, user, key, name](LobbyStore& store) -> std::function<void()>
+        [this, serial, user, key, name, address, mayBind, unbound](LobbyStore& store) -> std::function<void()>
         {
             uint8_t bytes[32];
             std::memcpy(bytes, key.data(), sizeof bytes);
-            const LobbyStore::Binding binding = store.BindKey(user, bytes, name);
-            return [this, serial, user, binding]
+            const LobbyStore::Binding binding = store.BindKey(user, bytes, name, mayBind);
+            return [this, serial, user, binding, address, mayBind, unbound]
             {
+                if (mayBind && binding != LobbyStore::Binding::Bound)
+                {
+                    SourceRecord& source = Source(address);
+                    source.newUsers.tokens = std::min(m_limits.newUsers.burst, source.newUsers.tokens + 1.0);
+                    source.newToday -= source.newToday != 0 ? 1 : 0;
+                }
                 Connection* connection = Find(serial);
                 if (connection == nullptr)
                 {
@@ -689,19 +762,23 @@ void LobbyService::LogIn(Connection& connection, const std::vector<uint8_t>& mes
                 }
                 if (binding != LobbyStore::Binding::Bound && binding != LobbyStore::Binding::Matches)
                 {
+                    uint32_t reason = 2;
                     if (binding == LobbyStore::Binding::Refused)
                     {
+                        reason = 1;
                         Bump("refused.key");
                         FailedLogIn(connection->address);
+                    }
+                    else if (binding == LobbyStore::Binding::Unbound)
+                    {
+                        reason = 3;
+                        Bump(unbound);
                     }
                     else
                     {
                         Bump("store.failed");
                     }
-                    connection->channel.SendControl(
-                        WireWriter(LobbyMessage::Refused)
-                            .U32(binding == LobbyStore::Binding::Refused ? 1 : 2)
-                            .Get());
+                    connection->channel.SendControl(WireWriter(LobbyMessage::Refused).U32(reason).Get());
                     WriteTo(*connection);
                     if (Connection* still = Find(serial))
                     {
@@ -715,6 +792,10 @@ void LobbyService::LogIn(Connection& connection, const std::vector<uint8_t>& mes
                 const auto online = m_online.find(user);
                 Connection* old = online != m_online.end() ? Find(online->second) : nullptr;
                 Bump("logins");
+                if (binding == LobbyStore::Binding::Bound)
+                {
+                    Bump("logins.new");
+                }
                 if (old != nullptr && connection->helloSession != 0 && old->session == connection->helloSession)
                 {
                     Resume(*connection, *old, connection->helloReceived);
@@ -765,14 +846,18 @@ void LobbyService::LogIn(Connection& connection, const std::vector<uint8_t>& mes
         });
 }
 
-bool LobbyService::Take(Connection& connection, Bucket& bucket, const TokenRate& rate, const char* counter)
+bool LobbyService::Take(Connection& connection, Bucket& bucket, Bucket UserBuckets::*shared, const TokenRate& rate,
+                        const char* counter)
 {
     const uint64_t now = NowMilliseconds();
-    bucket.tokens = std::min(rate.burst, bucket.tokens + static_cast<double>(now - bucket.at) * rate.perSecond / 1000.0);
-    bucket.at = now;
-    if (bucket.tokens >= 1.0)
+    const double share = std::max<uint32_t>(m_limits.connectionsPerAddress, 1);
+    Bucket& address = Source(connection.source).shared.*shared;
+    Refill(bucket.tokens, bucket.at, rate.perSecond, rate.burst, now);
+    Refill(address.tokens, address.at, rate.perSecond * share, rate.burst * share, now);
+    if (bucket.tokens >= 1.0 && address.tokens >= 1.0)
     {
         bucket.tokens -= 1.0;
+        address.tokens -= 1.0;
         return true;
     }
     // Counted once for each message held back.
@@ -922,7 +1007,7 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
         const uint32_t tag = request.tag;
         const int32_t lobbyType = request.first;
         const int32_t maxMembers = request.second;
-        if (!Take(connection, connection.create, m_limits.create, "limited.create"))
+        if (!Take(connection, connection.create, &UserBuckets::create, m_limits.create, "limited.create"))
             return false;
         const uint64_t former = m_lobbies.LobbyOf(user);
         PlatformEvent answer;
@@ -941,7 +1026,7 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
     {
         const uint32_t tag = request.tag;
         const uint64_t lobby = request.lobby;
-        if (!Take(connection, connection.join, m_limits.join, "limited.join"))
+        if (!Take(connection, connection.join, &UserBuckets::join, m_limits.join, "limited.join"))
             return false;
         const uint64_t former = m_lobbies.LobbyOf(user);
         PlatformEvent answer;
@@ -972,7 +1057,7 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
     case LobbyMessage::SetPlaces:
     {
         const uint64_t lobby = request.lobby;
-        if (!Take(connection, connection.writes, m_limits.dataWrites, "limited.data"))
+        if (!Take(connection, connection.writes, &UserBuckets::writes, m_limits.dataWrites, "limited.data"))
             return false;
         if (!m_lobbies.SetPlaces(user, lobby, request.first, request.second))
         {
@@ -1002,7 +1087,7 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
         const uint64_t lobby = request.lobby;
         const std::string& key = request.key;
         const std::string& value = request.value;
-        if (!Take(connection, connection.writes, m_limits.dataWrites, "limited.data"))
+        if (!Take(connection, connection.writes, &UserBuckets::writes, m_limits.dataWrites, "limited.data"))
             return false;
         ++connection.dataWrites;
         if (!m_lobbies.SetData(user, lobby, key, value))
@@ -1022,7 +1107,7 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
     {
         const uint32_t tag = request.tag;
         const std::vector<LobbyFilter>& filters = request.filters;
-        if (!Take(connection, connection.search, m_limits.search, "limited.search"))
+        if (!Take(connection, connection.search, &UserBuckets::search, m_limits.search, "limited.search"))
             return false;
         std::vector<uint64_t> found;
         m_lobbies.Search(filters, found);
@@ -1060,7 +1145,7 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
             return false;
         }
         connection.heldByOthers = false;
-        if (!Take(connection, connection.relay, m_limits.relay, "limited.relay"))
+        if (!Take(connection, connection.relay, &UserBuckets::relay, m_limits.relay, "limited.relay"))
             return false;
         if (m_recorder)
         {
@@ -1409,6 +1494,21 @@ void LobbyService::Timers()
         // Limits full again are forgotten.
         const auto full = [now](const Bucket& bucket, const TokenRate& rate)
         { return bucket.tokens + static_cast<double>(now - bucket.at) * rate.perSecond / 1000.0 >= rate.burst; };
+        for (auto it = m_sources.begin(); it != m_sources.end();)
+        {
+            const SourceRecord& source = it->second;
+            const double share = std::max<uint32_t>(m_limits.connectionsPerAddress, 1);
+            const auto fullShared = [&](const Bucket& bucket, const TokenRate& rate)
+            { return full(bucket, TokenRate{rate.perSecond * share, rate.burst * share}); };
+            const bool forgotten = full(source.newUsers, m_limits.newUsers) &&
+                                   (source.newToday == 0 || now - source.dayStart >= kDayMilliseconds) &&
+                                   fullShared(source.shared.create, m_limits.create) &&
+                                   fullShared(source.shared.join, m_limits.join) &&
+                                   fullShared(source.shared.search, m_limits.search) &&
+                                   fullShared(source.shared.writes, m_limits.dataWrites) &&
+                                   fullShared(source.shared.relay, m_limits.relay);
+            it = forgotten ? m_sources.erase(it) : std::next(it);
+        }
         for (auto it = m_spent.begin(); it != m_spent.end();)
         {
             const UserBuckets& spent = it->second;

@@ -34,6 +34,10 @@ struct LobbyServiceLimits
     uint32_t connectionsPerAddress = 5;
     uint32_t failedLoginsPerAddress = 10;
     uint64_t failedLoginBanMilliseconds = 60 * 60 * 1000;
+    // First log-ins (new identities, each a row kept) from one address, an IPv6 address's /64: a
+    // rate, and at most newUsersPerDay in the 24 hours from the first of them.
+    TokenRate newUsers{1.0 / 60, 10};
+    uint32_t newUsersPerDay = 50;
     uint64_t handshakeMilliseconds = 5000;
     // A request held back by a limit this long closes the connection.
     uint64_t heldMilliseconds = 10000;
@@ -117,6 +121,16 @@ private:
         uint64_t firstFailure = 0;
         uint64_t bannedUntil = 0;
     };
+    // What an address (an IPv6 address's /64) spent, kept while it is not all back. Its rates are a
+    // user's times connectionsPerAddress, the most users it may have online at once, so that the
+    // fresh identities of one address share them.
+    struct SourceRecord
+    {
+        Bucket newUsers;
+        uint32_t newToday = 0;
+        uint64_t dayStart = 0;
+        UserBuckets shared;
+    };
     class StoreWorker;
 
     void Accept();
@@ -126,7 +140,9 @@ private:
     // False when the message must wait (a limit or a full receiver).
     bool Handle(Connection& connection, const std::vector<uint8_t>& message);
     void LogIn(Connection& connection, const std::vector<uint8_t>& message);
-    bool Take(Connection& connection, Bucket& bucket, const TokenRate& rate, const char* counter);
+    // A token from the user's bucket and its address's (shared) one, or none.
+    bool Take(Connection& connection, Bucket& bucket, Bucket UserBuckets::*shared, const TokenRate& rate,
+              const char* counter);
     void Answer(Connection& connection, uint32_t tag, const PlatformEvent& event);
     void SendTo(uint64_t user, const std::vector<uint8_t>& message);
     // Each lobby's state to its members, then the notices raised: a member acting on a notice finds
@@ -141,6 +157,8 @@ private:
     void Fault(Connection& connection);
     void FailedLogIn(const std::string& address);
     void ForgetAddress(const std::string& address);
+    // The limits of an address's key (SourceKey), made full when it has none.
+    SourceRecord& Source(const std::string& key);
     void Timers();
     // What the poll set watches the connection for, brought up to date.
     void Interest(Connection& connection);
@@ -183,6 +201,7 @@ private:
     std::map<uint64_t, std::unique_ptr<Connection>> m_connections;
     std::map<uint64_t, uint64_t> m_online; // user -> connection serial
     std::map<std::string, AddressRecord> m_addresses;
+    std::map<std::string, SourceRecord> m_sources;
     std::map<uint64_t, UserBuckets> m_spent; // users gone with a limit not yet full again
     std::map<std::string, uint64_t> m_counters;
     std::unique_ptr<MatchRecorder> m_recorder;

@@ -63,13 +63,22 @@ public:
         Bound,    // the id's first log-in: the key is now its own
         Matches,  // the key the id was bound to
         Refused,  // another key holds the id
-        Failed    // the store could not answer
+        Failed,   // the store could not answer
+        Unbound   // no key holds the id, and none was to be bound: nothing written
     };
 
     virtual ~LobbyStore() = default;
 
-    // Binds the key to the id at its first log-in and keeps the user's name for the boards.
-    virtual Binding BindKey(uint64_t user, const uint8_t (&key)[32], const std::string& name) = 0;
+    // Binds the key to the id at its first log-in (unless mayBind is false) and keeps the user's name
+    // for the boards and when it was last seen.
+    virtual Binding BindKey(uint64_t user, const uint8_t (&key)[32], const std::string& name, bool mayBind) = 0;
+    Binding BindKey(uint64_t user, const uint8_t (&key)[32], const std::string& name)
+    {
+        return BindKey(user, key, name, true);
+    }
+    // Removes the users last seen before seenBefore (seconds since 1970) who hold nothing: no
+    // achievement, score or rating. The number removed; -1 when the store failed.
+    virtual int64_t PurgeUnusedUsers(int64_t seenBefore) = 0;
     virtual bool LoadAchievements(uint64_t user, std::set<std::string>& names) = 0;
     virtual bool StoreAchievements(uint64_t user, const std::set<std::string>& names) = 0;
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,6 +28,10 @@ const char* const kMigrations[] = {
     // The service's own ratings of its players, one row a board size they were rated on.
     "CREATE TABLE ratings(\"user\" BIGINT NOT NULL, size INTEGER NOT NULL, points INTEGER NOT NULL,"
     " certainty INTEGER NOT NULL, games INTEGER NOT NULL, PRIMARY KEY(\"user\", size));",
+    // When each user last logged in (seconds since 1970), so that identities never used again can be
+    // removed; users from before it count as seen at the migration.
+    "ALTER TABLE users ADD COLUMN seen BIGINT NOT NULL DEFAULT 0;"
+    "UPDATE users SET seen = CAST(EXTRACT(EPOCH FROM now()) AS BIGINT);",
 };
 constexpr int kPgSchemaVersion = static_cast<int>(sizeof kMigrations / sizeof kMigrations[0]);
 // Taken by every node for its migrations, so that nodes starting together migrate once.
@@ -50,10 +55,16 @@ const std::vector<PgPrepared>& PgStatements()
 {
     static const std::vector<PgPrepared> statements = {
         {"bind",
-         "INSERT INTO users(id, key, name) VALUES($1, $2, $3) ON CONFLICT(id) DO NOTHING",
-         {kInt8, kBytea, kText}},
+         "INSERT INTO users(id, key, name, seen) VALUES($1, $2, $3, $4) ON CONFLICT(id) DO NOTHING",
+         {kInt8, kBytea, kText, kInt8}},
         {"key", "SELECT key FROM users WHERE id = $1", {kInt8}},
-        {"rename", "UPDATE users SET name = $2 WHERE id = $1", {kInt8, kText}},
+        {"rename", "UPDATE users SET name = $2, seen = $3 WHERE id = $1", {kInt8, kText, kInt8}},
+        {"purge",
+         "DELETE FROM users WHERE seen < $1"
+         " AND NOT EXISTS(SELECT 1 FROM achievements a WHERE a.\"user\" = users.id)"
+         " AND NOT EXISTS(SELECT 1 FROM entries e WHERE e.\"user\" = users.id)"
+         " AND NOT EXISTS(SELECT 1 FROM ratings r WHERE r.\"user\" = users.id)",
+         {kInt8}},
         {"achievements", "SELECT name FROM achievements WHERE \"user\" = $1", {kInt8}},
         {"clear", "DELETE FROM achievements WHERE \"user\" = $1", {kInt8}},
         {"achieve",
@@ -220,24 +231,37 @@ public:
     }
     ~PostgresLobbyStore() override { PQfinish(m_connection); }
 
-    Binding BindKey(uint64_t user, const uint8_t (&key)[32], const std::string& name) override
+    using LobbyStore::BindKey;
+    Binding BindKey(uint64_t user, const uint8_t (&key)[32], const std::string& name, bool mayBind) override
     {
         const PgParameter id = PgParameter::Int8(user);
-        PgResult bound =
-            Run("bind", {id, PgParameter::Bytes(key, 32), PgParameter::Bytes(name.data(), name.size())});
-        if (!bound.Ok())
-            return Binding::Failed;
-        if (bound.Changed() == 1)
-            return Binding::Bound;
+        const PgParameter now = PgParameter::Int8(static_cast<uint64_t>(std::time(nullptr)));
+        if (mayBind)
+        {
+            PgResult bound =
+                Run("bind", {id, PgParameter::Bytes(key, 32), PgParameter::Bytes(name.data(), name.size()), now});
+            if (!bound.Ok())
+                return Binding::Failed;
+            if (bound.Changed() == 1)
+                return Binding::Bound;
+        }
         // Another log-in bound it first, here or on another node: its key is the one.
         PgResult held = Run("key", {id});
+        if (held.Ok() && held.Rows() == 0 && !mayBind)
+            return Binding::Unbound;
         if (held.Rows() != 1)
             return Binding::Failed;
         const std::string bytes = held.Bytes(0, 0);
         if (bytes.size() != 32 || std::memcmp(bytes.data(), key, 32) != 0)
             return Binding::Refused;
-        return Run("rename", {id, PgParameter::Bytes(name.data(), name.size())}).Ok() ? Binding::Matches
-                                                                                      : Binding::Failed;
+        return Run("rename", {id, PgParameter::Bytes(name.data(), name.size()), now}).Ok() ? Binding::Matches
+                                                                                           : Binding::Failed;
+    }
+
+    int64_t PurgeUnusedUsers(int64_t seenBefore) override
+    {
+        PgResult purged = Run("purge", {PgParameter::Int8(static_cast<uint64_t>(seenBefore))});
+        return purged.Ok() ? purged.Changed() : -1;
     }
 
     bool LoadAchievements(uint64_t user, std::set<std::string>& names) override

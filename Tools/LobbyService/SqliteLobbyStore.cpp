@@ -4,11 +4,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <map>
 
 namespace
 {
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 const char* const kSchema = "CREATE TABLE users(id INTEGER PRIMARY KEY, key BLOB NOT NULL, name TEXT NOT NULL);"
                             "CREATE TABLE achievements(user INTEGER NOT NULL, name TEXT NOT NULL,"
@@ -24,6 +25,11 @@ const char* const kRatingsSchema = "CREATE TABLE ratings(user INTEGER NOT NULL, 
                                    " points INTEGER NOT NULL, certainty INTEGER NOT NULL, games INTEGER NOT NULL,"
                                    " PRIMARY KEY(user, size));"
                                    "PRAGMA user_version = 2;";
+// When each user last logged in (seconds since 1970), so that identities never used again can be
+// removed; users from before it count as seen at the migration.
+const char* const kSeenSchema = "ALTER TABLE users ADD COLUMN seen INTEGER NOT NULL DEFAULT 0;"
+                                "UPDATE users SET seen = CAST(strftime('%s', 'now') AS INTEGER);"
+                                "PRAGMA user_version = 3;";
 
 int64_t Signed(uint64_t value)
 {
@@ -114,16 +120,20 @@ public:
         sqlite3_close(m_db);
     }
 
-    Binding BindKey(uint64_t user, const uint8_t (&key)[32], const std::string& name) override
+    using LobbyStore::BindKey;
+    Binding BindKey(uint64_t user, const uint8_t (&key)[32], const std::string& name, bool mayBind) override
     {
         if (!Begin())
         {
             return Binding::Failed;
         }
+        const int64_t now = static_cast<int64_t>(std::time(nullptr));
         Binding binding = Binding::Failed;
+        if (mayBind)
         {
-            Query insert(Prepare("INSERT INTO users(id, key, name) VALUES(?1, ?2, ?3) ON CONFLICT(id) DO NOTHING"));
-            if (insert.Int(1, Signed(user)).Blob(2, key, 32).Text(3, name).Step() == SQLITE_DONE)
+            Query insert(Prepare("INSERT INTO users(id, key, name, seen) VALUES(?1, ?2, ?3, ?4)"
+                                 " ON CONFLICT(id) DO NOTHING"));
+            if (insert.Int(1, Signed(user)).Blob(2, key, 32).Text(3, name).Int(4, now).Step() == SQLITE_DONE)
             {
                 binding = sqlite3_changes(m_db) == 1 ? Binding::Bound : Binding::Failed;
             }
@@ -131,22 +141,36 @@ public:
         if (binding == Binding::Failed)
         {
             Query find(Prepare("SELECT key FROM users WHERE id = ?1"));
-            if (find.Int(1, Signed(user)).Step() == SQLITE_ROW)
+            const int step = find.Int(1, Signed(user)).Step();
+            if (step == SQLITE_ROW)
             {
                 const std::vector<uint8_t> held = find.BlobColumn(0);
                 binding = held.size() == 32 && std::memcmp(held.data(), key, 32) == 0 ? Binding::Matches
                                                                                        : Binding::Refused;
             }
+            else if (step == SQLITE_DONE && !mayBind)
+            {
+                binding = Binding::Unbound;
+            }
         }
         if (binding == Binding::Matches)
         {
-            Query rename(Prepare("UPDATE users SET name = ?2 WHERE id = ?1"));
-            if (rename.Int(1, Signed(user)).Text(2, name).Step() != SQLITE_DONE)
+            Query rename(Prepare("UPDATE users SET name = ?2, seen = ?3 WHERE id = ?1"));
+            if (rename.Int(1, Signed(user)).Text(2, name).Int(3, now).Step() != SQLITE_DONE)
             {
                 binding = Binding::Failed;
             }
         }
         return End(binding != Binding::Failed) ? binding : Binding::Failed;
+    }
+
+    int64_t PurgeUnusedUsers(int64_t seenBefore) override
+    {
+        Query purge(Prepare("DELETE FROM users WHERE seen < ?1"
+                            " AND NOT EXISTS(SELECT 1 FROM achievements a WHERE a.user = users.id)"
+                            " AND NOT EXISTS(SELECT 1 FROM entries e WHERE e.user = users.id)"
+                            " AND NOT EXISTS(SELECT 1 FROM ratings r WHERE r.user = users.id)"));
+        return purge.Int(1, seenBefore).Step() == SQLITE_DONE ? sqlite3_changes64(m_db) : -1;
     }
 
     bool LoadAchievements(uint64_t user, std::set<std::string>& names) override
@@ -413,6 +437,10 @@ std::unique_ptr<LobbyStore> OpenSqliteLobbyStore(const std::string& path, std::s
     if (ok && version < 2)
     {
         ok = sqlite3_exec(db, kRatingsSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    if (ok && version < 3)
+    {
+        ok = sqlite3_exec(db, kSeenSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     if (!ok)
     {

@@ -231,6 +231,9 @@ TEST(LobbyProcess, OptionsAreCheckedAndTheKeyFileIsPrivate)
         {{"x", "--listen", "127.0.0.1:0", "--data", "/tmp/d", "--replay-memory", "-1"}, false},
         {{"x", "--listen", "127.0.0.1:0", "--data", "/tmp/d", "--unverified-boards"}, true},
         {{"x", "--listen", "127.0.0.1:0", "--data", "/tmp/d", "--unverified-boards", "--verify", "/bin/sim"}, false},
+        {{"x", "--data", "/tmp/d", "--purge-unused", "90"}, true},
+        {{"x", "--data", "/tmp/d", "--purge-unused", "0"}, false},
+        {{"x", "--data", "/tmp/d", "--purge-unused", "-3"}, false},
     };
     for (const Case& c : cases)
     {

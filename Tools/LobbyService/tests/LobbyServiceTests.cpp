@@ -591,6 +591,82 @@ TEST(LobbyServiceLimitsTests, NamesAreCutAndASixthConnectionIsRefused)
     EXPECT_EQ(5u, rig.service->GetConnectionCount());
 }
 
+// A first log-in by a raw game with the identity given: 0 when welcomed, the refusal's reason, or -1
+// for a connection closed without an answer.
+int TryLogIn(ServiceRig& rig, uint64_t user, const TicketKeys& identity)
+{
+    RawGame raw(rig, user, identity);
+    int outcome = -2;
+    EXPECT_TRUE(PumpUntil(
+        [&]
+        {
+            rig.Step();
+            raw.Read();
+            if (!raw.closed)
+                raw.Write(raw.Take());
+        },
+        [&]
+        {
+            std::vector<uint8_t> message;
+            while (outcome == -2 && raw.channel.NextMessage(message))
+            {
+                WireReader reader(message.data(), message.size());
+                const auto type = static_cast<LobbyMessage>(reader.U8());
+                outcome = type == LobbyMessage::Welcome ? 0 : type == LobbyMessage::Refused ? static_cast<int>(reader.U32()) : -3;
+            }
+            if (outcome == -2 && raw.closed)
+                outcome = -1;
+            return outcome != -2;
+        }));
+    return outcome;
+}
+
+// New identities from one address stop at its rate or its day's cap, each counted; ids already
+// bound log in whatever the limit.
+TEST(LobbyServiceLimitsTests, FirstLogInsFromOneAddressStopAtTheLimit)
+{
+    struct Case
+    {
+        const char* name;
+        TokenRate rate;
+        uint32_t perDay;
+        int attempts;
+        int bound;
+        const char* counter;
+    };
+    const LobbyServiceLimits defaults;
+    const Case cases[] = {
+        {"5,000 at the default rate", defaults.newUsers, defaults.newUsersPerDay, 5000,
+         static_cast<int>(defaults.newUsers.burst), "refused.new.rate"},
+        {"a day's cap under a fast rate", {1e6, 1e6}, 7, 50, 7, "refused.new.daily"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LobbyServiceLimits limits;
+        limits.newUsers = c.rate;
+        limits.newUsersPerDay = c.perDay;
+        limits.connectionsPerAddress = 1000;
+        ServiceRig rig(limits, 0);
+        const TicketKeys identity = NewKeys();
+        int welcomed = 0;
+        int refused = 0;
+        for (int i = 0; i < c.attempts; ++i)
+        {
+            const int outcome = TryLogIn(rig, 0x0990000000000001ull + static_cast<uint64_t>(i), identity);
+            ASSERT_TRUE(outcome == 0 || outcome == 3) << "attempt " << i << ": " << outcome;
+            welcomed += outcome == 0 ? 1 : 0;
+            refused += outcome == 3 ? 1 : 0;
+        }
+        EXPECT_EQ(c.bound, welcomed);
+        EXPECT_EQ(c.attempts - c.bound, refused);
+        EXPECT_EQ(static_cast<uint64_t>(c.bound), rig.service->Count("logins.new"));
+        EXPECT_EQ(static_cast<uint64_t>(c.attempts - c.bound), rig.service->Count(c.counter));
+        EXPECT_EQ(0, TryLogIn(rig, 0x0990000000000001ull, identity)) << "a bound id is no new identity";
+        EXPECT_NE(std::string::npos, rig.service->FormatCounters().find(std::string(c.counter) + "="));
+    }
+}
+
 TEST(LobbyServiceLimitsTests, FailedLogInsBarTheAddress)
 {
     LobbyServiceLimits limits;
@@ -814,6 +890,31 @@ TEST(LobbyServiceLimitsTests, ALimitSpentIsStillSpentOnTheUsersNextConnection)
     ASSERT_TRUE(again.BLoggedOn());
     uint64_t created = 0;
     again.SetCallResult(again.CreateLobby(kLobbyTypePublic, 4), [&](const PlatformEvent& e) { created = e.lobby; });
+    EXPECT_TRUE(PumpUntil([&] { rig.Step(); },
+                          [&] { return created != 0 || rig.service->Count("limited.create") != 0; }));
+    EXPECT_EQ(0u, created);
+    EXPECT_EQ(1u, rig.service->Count("limited.create"));
+}
+
+// The rates are the address's too: a fresh identity from it does not come with a full limit. Each
+// user may spend the address's rate divided by connectionsPerAddress; one connection an address here.
+TEST(LobbyServiceLimitsTests, AFreshIdentityFromTheSameAddressFindsTheLimitSpent)
+{
+    LobbyServiceLimits limits;
+    limits.create = {0.001, 2};
+    limits.connectionsPerAddress = 1;
+    ServiceRig rig(limits, 0);
+    rig.AddGame(0x0660000000000005ull, "first");
+    rig.Pump();
+    EXPECT_NE(0u, Create(rig, 0));
+    EXPECT_NE(0u, Create(rig, 0));
+    rig.DropGame(0);
+    rig.Pump();
+    NetworkPlatformServices& fresh = rig.AddGame(0x0660000000000006ull, "fresh");
+    rig.Pump();
+    ASSERT_TRUE(fresh.BLoggedOn());
+    uint64_t created = 0;
+    fresh.SetCallResult(fresh.CreateLobby(kLobbyTypePublic, 4), [&](const PlatformEvent& e) { created = e.lobby; });
     EXPECT_TRUE(PumpUntil([&] { rig.Step(); },
                           [&] { return created != 0 || rig.service->Count("limited.create") != 0; }));
     EXPECT_EQ(0u, created);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -58,6 +60,42 @@ inline void SimultaneousFirstLogInsBindOneKey(LobbyStoreRig& rig)
         Key(first == LobbyStore::Binding::Bound ? 1 : 2, winner);
         EXPECT_EQ(LobbyStore::Binding::Matches, a->BindKey(user, winner, "again"));
     }
+}
+
+// A first log-in the service holds back binds nothing; the users not seen since a time who hold
+// nothing (no achievement, score or rating) are removed, nobody else, and their ids are free again.
+inline void HeldBackFirstLogInsBindNothingAndUnusedUsersArePurged(LobbyStoreRig& rig)
+{
+    using Binding = LobbyStore::Binding;
+    std::unique_ptr<LobbyStore> store = rig.Open();
+    uint8_t key[32];
+    Key(5, key);
+    uint8_t other[32];
+    Key(6, other);
+    EXPECT_EQ(Binding::Unbound, store->BindKey(1, key, "held back", false));
+    EXPECT_EQ(Binding::Bound, store->BindKey(1, key, "one", true));
+    EXPECT_EQ(Binding::Matches, store->BindKey(1, key, "one", false)) << "a known id logs in whatever the limit";
+    EXPECT_EQ(Binding::Refused, store->BindKey(1, other, "thief", false));
+    // Users 2, 3, 4 hold an achievement, a score, a rating; 5 holds nothing, as 1.
+    for (uint64_t user = 2; user <= 5; ++user)
+        ASSERT_EQ(Binding::Bound, store->BindKey(user, key, "user " + std::to_string(user), true));
+    ASSERT_TRUE(store->StoreAchievements(2, {"Achievement_A"}));
+    ASSERT_TRUE(store->AddBoard("Combined"));
+    int32_t rank = 0;
+    ASSERT_TRUE(store->UploadScore(store->FindBoard("Combined"), 3, kUploadForceUpdate, 1000, {}, rank));
+    ASSERT_TRUE(store->ApplyMatchRatings({4},
+                                         [](std::map<uint64_t, StoredRatings>& ratings, std::vector<RatedScore>&)
+                                         {
+                                             ratings[4].sizes[0].games = 1;
+                                             return true;
+                                         }));
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    EXPECT_EQ(0, store->PurgeUnusedUsers(now - 3600)) << "every user was seen within the hour";
+    EXPECT_EQ(2, store->PurgeUnusedUsers(now + 3600));
+    for (uint64_t user = 2; user <= 4; ++user)
+        EXPECT_EQ(Binding::Matches, store->BindKey(user, key, "kept", false)) << user;
+    EXPECT_EQ(Binding::Unbound, store->BindKey(1, key, "gone", false));
+    EXPECT_EQ(Binding::Bound, store->BindKey(5, other, "five again", true)) << "a purged id is free";
 }
 
 inline void AchievementsRoundTrip(LobbyStoreRig& rig)
@@ -273,6 +311,7 @@ inline const std::vector<Case>& Table()
 {
     static const std::vector<Case> cases = {
         {"two simultaneous first log-ins of one id bind one key", SimultaneousFirstLogInsBindOneKey},
+        {"held-back first log-ins bind nothing; unused users are purged", HeldBackFirstLogInsBindNothingAndUnusedUsersArePurged},
         {"achievement flags round trip", AchievementsRoundTrip},
         {"scores rank, ties to the earlier update; forced updates replace", ScoresRankAndReplace},
         {"a match writes its ratings and scores together", AMatchWritesRatingsAndScoresTogether},

@@ -44,10 +44,10 @@ TEST(PostgresLobbyStore, NodesStartingTogetherMigrateOnceAndANewerSchemaIsRefuse
         node.join();
     for (int i = 0; i < kNodes; ++i)
         EXPECT_TRUE(stores[i]) << errors[i];
-    EXPECT_EQ("2", rig.schema.Value("SELECT COUNT(*) FROM " + rig.schema.name + ".schema_versions"));
-    EXPECT_EQ("2", rig.schema.Value("SELECT MAX(version) FROM " + rig.schema.name + ".schema_versions"));
+    EXPECT_EQ("3", rig.schema.Value("SELECT COUNT(*) FROM " + rig.schema.name + ".schema_versions"));
+    EXPECT_EQ("3", rig.schema.Value("SELECT MAX(version) FROM " + rig.schema.name + ".schema_versions"));
 
-    ASSERT_TRUE(rig.schema.Execute("INSERT INTO " + rig.schema.name + ".schema_versions(version) VALUES(3)"));
+    ASSERT_TRUE(rig.schema.Execute("INSERT INTO " + rig.schema.name + ".schema_versions(version) VALUES(4)"));
     std::string error;
     EXPECT_FALSE(OpenPostgresLobbyStore(rig.schema.Settings(), error));
     EXPECT_NE(std::string::npos, error.find("newer")) << error;
