@@ -980,7 +980,9 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
     LobbyRequest request;
     if (!ReadLobbyRequest(message.data(), message.size(), request))
     {
+        // Answered, so that a faulty game's call fails now rather than at its time-out.
         Bump("refused.request");
+        connection.channel.Send(WriteUnreadable(message.data(), message.size()));
         return true;
     }
     const LobbyMessage type = request.type;
@@ -1306,6 +1308,7 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
         break;
     }
     Bump("refused.request");
+    connection.channel.Send(WriteUnreadable(message.data(), message.size()));
     return true;
 }
 

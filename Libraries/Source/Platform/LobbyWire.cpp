@@ -417,3 +417,40 @@ bool ReadLobbyRequest(const uint8_t* data, size_t size, LobbyRequest& request)
     request = std::move(read);
     return true;
 }
+
+std::vector<uint8_t> WriteUnreadable(const uint8_t* request, size_t size)
+{
+    WireReader reader(request, size);
+    const uint8_t type = reader.U8();
+    uint32_t tag = 0;
+    switch (static_cast<LobbyMessage>(type))
+    {
+    case LobbyMessage::Create:
+    case LobbyMessage::Join:
+    case LobbyMessage::Search:
+    case LobbyMessage::RequestStats:
+    case LobbyMessage::StoreStats:
+    case LobbyMessage::FindBoard:
+    case LobbyMessage::Download:
+    case LobbyMessage::Upload:
+        tag = reader.U32();
+        break;
+    default:
+        break;
+    }
+    return WireWriter(LobbyMessage::Unreadable).U8(type).U32(reader.Ok() ? tag : 0).Get();
+}
+
+bool ReadUnreadable(const uint8_t* data, size_t size, uint8_t& type, uint32_t& tag)
+{
+    WireReader reader(data, size);
+    if (static_cast<LobbyMessage>(reader.U8()) != LobbyMessage::Unreadable)
+        return false;
+    const uint8_t readType = reader.U8();
+    const uint32_t readTag = reader.U32();
+    if (!reader.Done())
+        return false;
+    type = readType;
+    tag = readTag;
+    return true;
+}

@@ -43,13 +43,15 @@ enum class LobbyMessage : uint8_t
     RemoveMember = 16, // lobby, member (the owner's)
     // Service to game.
     Welcome = 64,      // the service's clock, the session, the last number received, resumed, grace
-    Refused = 65,      // the reason
+    Refused = 65,      // the reason: 1 another key holds the id, 2 the store failed, 3 no new identity
+                       // from this address for now
     Event = 66,        // tag, the event
     LobbyState = 67,   // a lobby as the recipient may see it
     LobbyList = 68,    // tag, lobby ids
     RelayedPacket = 69, // sender, bytes
     Achievements = 70, // tag, names
     Entries = 71,      // tag, board, entry count, entries
+    Unreadable = 72,   // the type of a request the service could not read, and its tag (0: none read)
 };
 
 class WireWriter
@@ -158,6 +160,10 @@ struct LobbyRequest
 
 // False for another type, a field out of bounds or bytes left over.
 bool ReadLobbyRequest(const uint8_t* data, size_t size, LobbyRequest& request);
+// The service's answer to a request it could not read: its type byte, and its tag when its type
+// carries one and the bytes hold it, so that the game's call fails at once.
+std::vector<uint8_t> WriteUnreadable(const uint8_t* request, size_t size);
+bool ReadUnreadable(const uint8_t* data, size_t size, uint8_t& type, uint32_t& tag);
 
 // Filters of a Search after its tag.
 bool ReadFilters(WireReader& reader, std::vector<LobbyFilter>& filters);

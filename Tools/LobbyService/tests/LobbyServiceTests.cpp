@@ -939,6 +939,133 @@ TEST(LobbyServiceFaults, APacketClaimingAnotherSenderIsRefusedAndStampedRight)
     EXPECT_TRUE(ReadPackets(rig.User(1)).empty());
 }
 
+// A request that opens but does not read is answered with its type and, where it can be read, its
+// tag; the connection goes on.
+TEST(LobbyServiceFaults, AnUnreadableRequestIsAnsweredWithItsTypeAndTag)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> request;
+        uint8_t type;
+        uint32_t tag;
+    };
+    const auto cut = [](std::vector<uint8_t> bytes, size_t size)
+    {
+        bytes.resize(size);
+        return bytes;
+    };
+    const auto longer = [](std::vector<uint8_t> bytes)
+    {
+        bytes.push_back(0);
+        return bytes;
+    };
+    const Case cases[] = {
+        {"a creation cut short", cut(WireWriter(LobbyMessage::Create).U32(7).I32(2).I32(4).Get(), 9), 2, 7},
+        {"a join with a byte left over", longer(WireWriter(LobbyMessage::Join).U32(8).U64(1).Get()), 3, 8},
+        {"a search whose tag is cut", cut(WireWriter(LobbyMessage::Search).U32(9).U32(0).Get(), 3), 6, 0},
+        {"a type no game sends", {99, 1, 0, 0, 0}, 99, 0},
+        {"the service's own message", WireWriter(LobbyMessage::RelayedPacket).U64(1).Bytes("x", 1).Get(), 69, 0},
+        {"a second hello", WireWriter(LobbyMessage::Hello).Text("again").U64(0).U64(0).Get(), 1, 0},
+    };
+    ServiceRig rig(LobbyServiceLimits{}, 0);
+    RawGame raw(rig, 0x0550000000000002ull);
+    ASSERT_TRUE(raw.LogIn(rig));
+    uint64_t refused = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        raw.channel.Send(c.request);
+        raw.channel.Send(WireWriter(LobbyMessage::RequestStats).U32(100).Get());
+        raw.Write(raw.Take());
+        std::vector<std::vector<uint8_t>> answers;
+        ASSERT_TRUE(PumpUntil(
+            [&]
+            {
+                rig.Step();
+                raw.Read();
+                std::vector<uint8_t> message;
+                while (raw.channel.NextMessage(message))
+                    if (message[0] != static_cast<uint8_t>(LobbyMessage::Ping))
+                        answers.push_back(message);
+            },
+            [&] { return answers.size() >= 3 || raw.closed; }));
+        ASSERT_FALSE(raw.closed);
+        uint8_t type = 0;
+        uint32_t tag = 0;
+        ASSERT_TRUE(ReadUnreadable(answers[0].data(), answers[0].size(), type, tag));
+        EXPECT_EQ(c.type, type);
+        EXPECT_EQ(c.tag, tag);
+        // The good request after it is served as ever.
+        EXPECT_EQ(static_cast<uint8_t>(LobbyMessage::Achievements), answers[1][0]);
+        EXPECT_EQ(static_cast<uint8_t>(LobbyMessage::Event), answers[2][0]);
+        EXPECT_EQ(++refused, rig.service->Count("refused.request"));
+    }
+}
+
+// A service of the test's own that answers every request of a real game as unreadable: the game's
+// call fails at once, not at a time-out, and the game says so once.
+TEST(LobbyServiceFaults, AGamesCallTheServiceCannotReadFailsAtOnce)
+{
+    const TicketKeys serviceKeys = NewKeys();
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(0, ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address));
+    ASSERT_EQ(0, ::listen(listener, 1));
+    ASSERT_EQ(0, ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length));
+    NetworkPlatformServices game("127.0.0.1", ntohs(address.sin_port), serviceKeys.publicKey, NewKeys(),
+                                 0x0550000000000003ull, "faulty");
+    const int socket = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    ASSERT_GE(socket, 0);
+    LobbyChannel channel;
+    ASSERT_TRUE(channel.StartService(serviceKeys));
+    const auto serve = [&]
+    {
+        game.RunCallbacks();
+        uint8_t buffer[65536];
+        ssize_t got = 0;
+        while ((got = ::recv(socket, buffer, sizeof buffer, 0)) > 0)
+            channel.Receive(buffer, static_cast<size_t>(got));
+        std::vector<uint8_t> message;
+        while (channel.NextMessage(message))
+        {
+            if (message[0] == static_cast<uint8_t>(LobbyMessage::Hello))
+            {
+                channel.SendControl(WireWriter(LobbyMessage::Welcome).U64(0).U64(5).U64(0).U8(0).U32(30000).Get());
+                channel.Begin();
+            }
+            else if (message[0] != static_cast<uint8_t>(LobbyMessage::Ping))
+            {
+                channel.Send(WriteUnreadable(message.data(), message.size()));
+            }
+        }
+        const std::vector<uint8_t>& output = channel.Outgoing();
+        const ssize_t sent = ::send(socket, output.data(), output.size(), MSG_NOSIGNAL);
+        if (sent > 0)
+            channel.Consumed(static_cast<size_t>(sent));
+    };
+    ASSERT_TRUE(PumpUntil(serve, [&] { return game.IsConnected(); }));
+    std::vector<PlatformEvent> answers;
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 2; ++i)
+        game.SetCallResult(game.FindLeaderboard("Combined"), [&](const PlatformEvent& e) { answers.push_back(e); });
+    const bool answered = PumpUntil(serve, [&] { return answers.size() == 2; }, std::chrono::seconds(5));
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(answered);
+    for (const PlatformEvent& answer : answers)
+        EXPECT_EQ(0, answer.result);
+    EXPECT_EQ(2u, game.GetUnreadableCount());
+    const size_t first = said.find("could not read a request of type 10");
+    EXPECT_NE(std::string::npos, first) << said;
+    EXPECT_EQ(std::string::npos, said.find("could not read", first + 1)) << "said once";
+    EXPECT_TRUE(game.IsConnected()) << "one unreadable request is no reason to drop the service";
+    ::close(socket);
+    ::close(listener);
+}
+
 TEST(LobbyServiceStatistics, AchievementsAndBoardsThroughTheClient)
 {
     ServiceRig rig(LobbyServiceLimits{}, 2);

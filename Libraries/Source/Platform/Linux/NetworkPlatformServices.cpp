@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -454,6 +455,17 @@ void NetworkPlatformServices::Take(const std::vector<uint8_t>& message)
         }
         break;
     }
+    case LobbyMessage::Unreadable:
+    {
+        uint8_t request = 0;
+        uint32_t tag = 0;
+        if (ReadUnreadable(message.data(), message.size(), request, tag))
+        {
+            TakeUnreadable(request, tag);
+            return;
+        }
+        break;
+    }
     case LobbyMessage::Entries:
     {
         uint32_t tag = 0;
@@ -485,6 +497,28 @@ void NetworkPlatformServices::Take(const std::vector<uint8_t>& message)
     // The service sent what this game cannot read: nothing more of it is trusted.
     ++m_refusedCount;
     Lost();
+}
+
+void NetworkPlatformServices::TakeUnreadable(uint8_t request, uint32_t tag)
+{
+    // A fault of this build's, not of the player's: said once, and the call it made fails now.
+    if (m_unreadable++ == 0)
+    {
+        std::fprintf(stderr, "vellmoor: the lobby service could not read a request of type %u from this game\n",
+                     static_cast<unsigned>(request));
+    }
+    const auto awaited = m_awaited.find(tag);
+    if (tag == 0 || awaited == m_awaited.end())
+    {
+        return;
+    }
+    PlatformEvent answer = awaited->second;
+    m_awaited.erase(awaited);
+    m_lists.erase(tag);
+    m_achievementAnswers.erase(tag);
+    m_entryAnswers.erase(tag);
+    answer.call = IsCallback(answer.id) ? 0 : tag;
+    m_callbacks.Raise(answer);
 }
 
 void NetworkPlatformServices::TakeEvent(uint32_t tag, PlatformEvent event)

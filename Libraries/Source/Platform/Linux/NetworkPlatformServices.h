@@ -70,6 +70,8 @@ public:
     // The connection failed or ended, or the service refused the user.
     bool HasFailed() const { return m_failed; }
     uint64_t GetRefusedCount() const { return m_refusedCount; }
+    // Requests the service said it could not read (logged the first time).
+    uint64_t GetUnreadableCount() const { return m_unreadable; }
     // Peer packets handed to the service to relay since the start.
     uint64_t GetRelayedPacketCount() const { return m_relayedPackets; }
     // Nothing unsent, no answer awaited and no byte unread (for tests that pump until quiet).
@@ -165,6 +167,8 @@ private:
     void Send(const std::vector<uint8_t>& message);
     void Take(const std::vector<uint8_t>& message);
     void TakeEvent(uint32_t tag, PlatformEvent event);
+    // The service could not read a request: the call it awaited fails.
+    void TakeUnreadable(uint8_t request, uint32_t tag);
     // Sends a request that is answered under a new call (the call's id is its tag).
     PlatformCall Request(const PlatformEvent& failed, WireWriter& request);
     PlatformCall Fail(PlatformEvent event);
@@ -203,6 +207,7 @@ private:
     uint64_t m_lastPing = 0;
     uint64_t m_grace = 30000;
     uint32_t m_resumed = 0;
+    uint64_t m_unreadable = 0;
 
     PlatformCallbacks m_callbacks;
     // Calls sent and not answered: the answer each gets should the connection end.

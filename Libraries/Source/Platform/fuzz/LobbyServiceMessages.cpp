@@ -16,8 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool isEvent = ReadEvent(data, size, tag, event);
     const bool isView = ReadLobbyView(data, size, view);
     const bool isEntries = ReadEntries(data, size, tag, board, count, entries);
+    uint8_t unreadType = 0;
+    const bool isUnreadable = ReadUnreadable(data, size, unreadType, tag);
     // The type byte decides: no input reads as two messages.
-    if (isEvent + isView + isEntries > 1)
+    if (isEvent + isView + isEntries + isUnreadable > 1)
     {
         std::abort();
     }
