@@ -46,8 +46,9 @@ if(VELLMOOR_TESTS)
                      ${APPSTREAMCLI} ${desktop_sources}/${VELLMOOR_APP_ID}.desktop
                      ${desktop_sources}/${VELLMOOR_APP_ID}.metainfo.xml)
     set_tests_properties(desktop_files PROPERTIES LABELS install)
-    # An install into a temporary prefix, started from there. The optimised tree only: a debug
-    # build's binaries carry the build tree in their debug information.
+    # An install into a temporary prefix, started from there. Every build type installs files
+    # that name neither tree (the debug information's paths are mapped); CI runs it in the
+    # optimised tree, where the game is built as players build it.
     add_test(NAME installed_game
              COMMAND ${VELLMOOR_WITH_DISPLAY} bash ${CMAKE_SOURCE_DIR}/cmake/tests/installed-game.sh
                      ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})

@@ -8,6 +8,11 @@ endif()
 # __FILE__ (test failure messages, asserts) names the file from the source root, so a clone in
 # another folder compiles to the same objects and the compiler cache still hits.
 add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
+# Debug information names its files from the source root and the build folder as ".", so the
+# installed binaries of any build type name neither tree (a debugger run from the source root
+# still finds the files). The build folder's map comes last: it is the longer, and both compilers
+# prefer it where the folder lies inside the sources.
+add_compile_options(-fdebug-prefix-map=${CMAKE_SOURCE_DIR}=. -fdebug-prefix-map=${CMAKE_BINARY_DIR}=.)
 
 # Online peers and the computer opponent must compute bit-identical results on every machine.
 add_compile_options(-ffp-contract=off -fno-fast-math)

@@ -232,7 +232,16 @@ TEST(TitleUnlockListener, EachCampaignAndProgressTitleNeedsItsConditionAndTheWin
          [&](Rig& r) { r.Progress().SetWinningStreakProgress(5); }},
         {23, kGameModeLocal, 0, 2, [&](Rig& r) { achievements(r, 12); },
          [&](Rig& r) { achievements(r, 11); }},
+        // Veteran needs every title before it: the last one missing, and the first.
         {24, kGameModeLocal, 0, 2, [&](Rig& r) { titles(r, 24); }, [&](Rig& r) { titles(r, 23); }},
+        {24, kGameModeLocal, 0, 2, [&](Rig& r) { titles(r, 24); },
+         [&](Rig& r)
+         {
+             for (uint32_t id = 1; id < 24; ++id)
+             {
+                 r.Progress().UnlockTitle(id);
+             }
+         }},
     };
     for (const Case& c : cases)
     {
