@@ -10,11 +10,24 @@
 //   boards     CLIENTS games spread over NODES services (--nodes, each on a core of its own from
 //              --core) that share the store (--store, passed on); each uploads a score a second.
 //              Prints log-ins a second and the upload latencies (p50, p95).
+//   readers    CLIENTS games (four an address) that search ten times a second and never read, beside
+//              a room of four that relays and searches; prints the service's resident memory before,
+//              at its peak, at the end and after the readers are gone, with its counters, and the
+//              honest searches' latencies meanwhile.
+//   newids     CLIENTS first log-ins from 127.0.0.1, each a fresh identity, four at a time; prints how
+//              many were let in and how many refused, with the service's counters.
+// The load scenario also prints the time the service itself adds to a relayed packet (its own
+// counters, "relay.added"), apart from the load tool's.
 #include "FaultProxy/FaultProxy.h"
 #include "Platform/Linux/NetworkPlatformServices.h"
+#include "Platform/LobbyChannel.h"
+#include "Platform/LobbyWire.h"
 #include "Platform/OnlineSettings.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -67,6 +80,11 @@ struct Service
     uint16_t port = 0;
     TicketPublicKey key = {};
     std::string folder;
+    // The service's standard error, read by a thread of its own: its counters lines.
+    int errors = -1;
+    std::thread reader;
+    std::mutex mutex;
+    std::vector<std::string> counters;
 
     bool Start(const Options& options, std::vector<std::string> more, int core = -1)
     {
@@ -80,12 +98,15 @@ struct Service
             return false;
         folder = pattern;
         int out[2];
-        if (::pipe(out) != 0)
+        int err[2];
+        if (::pipe(out) != 0 || ::pipe(err) != 0)
             return false;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, out[0]);
+        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+        posix_spawn_file_actions_addclose(&actions, err[0]);
         std::vector<std::string> words = {"taskset", "-c", std::to_string(core >= 0 ? core : options.core), options.lobbyd, "--listen",
                                           "127.0.0.1:0", "--data", folder};
         words.insert(words.end(), more.begin(), more.end());
@@ -96,6 +117,28 @@ struct Service
         const int spawned = ::posix_spawnp(&pid, "taskset", &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
+        ::close(err[1]);
+        errors = err[0];
+        reader = std::thread(
+            [this]
+            {
+                std::string line;
+                char c = 0;
+                while (::read(errors, &c, 1) == 1)
+                {
+                    if (c != '\n')
+                    {
+                        line += c;
+                        continue;
+                    }
+                    std::lock_guard<std::mutex> lock(mutex);
+                    if (line.find(" connections=") != std::string::npos)
+                        counters.push_back(line);
+                    else
+                        std::fprintf(stderr, "%s\n", line.c_str());
+                    line.clear();
+                }
+            });
         if (spawned != 0)
             return false;
         std::string line;
@@ -108,17 +151,44 @@ struct Service
         text >> ready >> address >> keyText;
         return ready == "ready" && ParseLobbyAddress(address, host, port) && ParseLobbyKey(keyText, key);
     }
-    // The service's peak resident memory, in KiB.
-    long PeakKilobytes() const
+    // The service's peak resident memory, in KiB (or another line of its status: VmRSS).
+    long PeakKilobytes(const char* field = "VmHWM:") const
     {
         std::ifstream status("/proc/" + std::to_string(pid) + "/status");
         std::string line;
         while (std::getline(status, line))
         {
-            if (line.rfind("VmHWM:", 0) == 0)
-                return std::atol(line.c_str() + 6);
+            if (line.rfind(field, 0) == 0)
+                return std::atol(line.c_str() + std::strlen(field));
         }
         return -1;
+    }
+    // Asks the service for its counters (which starts its next window of relay times) and waits
+    // up to five seconds for them; "" when none came.
+    std::string Counters()
+    {
+        size_t had = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            had = counters.size();
+        }
+        ::kill(pid, SIGUSR1);
+        for (int i = 0; i < 500; ++i)
+        {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (counters.size() > had)
+                    return counters.back();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return "";
+    }
+    // A counter's value in a counters line, -1 when it is not there.
+    static long long Value(const std::string& line, const std::string& name)
+    {
+        const size_t at = line.find(" " + name + "=");
+        return at == std::string::npos ? -1 : std::atoll(line.c_str() + at + name.size() + 2);
     }
     // The service's processor time so far, in seconds.
     double ProcessorSeconds() const
@@ -146,6 +216,10 @@ struct Service
             int status = 0;
             ::waitpid(pid, &status, 0);
         }
+        if (reader.joinable())
+            reader.join();
+        if (errors >= 0)
+            ::close(errors);
         if (!folder.empty())
         {
             const std::string command = "rm -rf '" + folder + "'";
@@ -390,9 +464,11 @@ int Load(const Options& options)
     Service probe;
     probe.pid = program;
     const double before = probe.ProcessorSeconds();
+    service.Counters();
     measuring = true;
     std::this_thread::sleep_for(std::chrono::seconds(options.seconds));
     measuring = false;
+    const std::string counters = service.Counters();
     const double busy = (probe.ProcessorSeconds() - before) / options.seconds;
     probe.pid = -1;
     const long peak = service.PeakKilobytes();
@@ -405,6 +481,11 @@ int Load(const Options& options)
                 static_cast<double>(options.clients) / loginSeconds);
     std::printf("search: %s\n", search.Text().c_str());
     std::printf("relay: %s\n", relay.Text().c_str());
+    std::printf("relay, the service's own time (read to handed to the receiver's socket): p50 %lld us, p95 %lld us, "
+                "p99 %lld us, max %lld us (%lld)\n",
+                Service::Value(counters, "relay.added.p50us"), Service::Value(counters, "relay.added.p95us"),
+                Service::Value(counters, "relay.added.p99us"), Service::Value(counters, "relay.added.maxus"),
+                Service::Value(counters, "relay.added.samples"));
     if (options.flood)
         std::printf("relay in the flooded room, other members: %s\n", relayFlooded.Text().c_str());
     std::printf("service peak memory: %.1f MB; its core busy %.0f%% of the measured time\n",
@@ -524,6 +605,247 @@ int Boards(const Options& options)
     std::printf("log-ins: %d in %.2f s, %.0f a second\n", options.clients, loginSeconds,
                 static_cast<double>(options.clients) / loginSeconds);
     std::printf("board uploads: %s\n", uploads.Text().c_str());
+    return 0;
+}
+
+// A game that logs in on a raw socket with a small receive buffer, then asks and never reads.
+struct Reader
+{
+    int socket = -1;
+    LobbyChannel channel;
+    bool welcomed = false;
+    uint32_t tag = 0;
+
+    bool Connect(uint16_t port, const TicketPublicKey& key, uint64_t user, const std::string& local)
+    {
+        socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int small = 4096;
+        ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in from = {};
+        from.sin_family = AF_INET;
+        ::inet_pton(AF_INET, local.c_str(), &from.sin_addr);
+        sockaddr_in to = {};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        TicketKeys identity;
+        MakeTicketKeys(identity);
+        if (::bind(socket, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+            ::connect(socket, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 ||
+            !channel.StartGame(key, identity, user, 1))
+            return false;
+        channel.SendControl(WireWriter(LobbyMessage::Hello).Text("reader").U64(0).U64(0).Get());
+        ::fcntl(socket, F_SETFL, O_NONBLOCK);
+        return true;
+    }
+    // Until welcomed: reads and writes. False once the service closed it.
+    bool LogIn()
+    {
+        uint8_t buffer[16384];
+        ssize_t got = 0;
+        while ((got = ::recv(socket, buffer, sizeof buffer, 0)) > 0)
+            channel.Receive(buffer, static_cast<size_t>(got));
+        if (got == 0)
+            return false;
+        std::vector<uint8_t> message;
+        while (!welcomed && channel.NextMessage(message))
+            welcomed = message[0] == static_cast<uint8_t>(LobbyMessage::Welcome);
+        if (welcomed && channel.AwaitsOwner())
+            channel.Begin();
+        Write();
+        return true;
+    }
+    void Search()
+    {
+        channel.Send(WireWriter(LobbyMessage::Search).U32(++tag).U32(0).Get());
+        Write();
+    }
+    void Write()
+    {
+        const std::vector<uint8_t>& output = channel.Outgoing();
+        const ssize_t sent = output.empty() ? 0 : ::send(socket, output.data(), output.size(), MSG_NOSIGNAL);
+        if (sent > 0)
+            channel.Consumed(static_cast<size_t>(sent));
+    }
+    ~Reader()
+    {
+        if (socket >= 0)
+            ::close(socket);
+    }
+};
+
+// Games that search and never read, beside a room that relays and searches.
+int Readers(const Options& options)
+{
+    Service service;
+    if (!service.Start(options, {}))
+    {
+        std::fprintf(stderr, "vellmoor-lobbyload: the service did not start\n");
+        return 1;
+    }
+    std::vector<std::unique_ptr<NetworkPlatformServices>> room;
+    for (int m = 0; m < 4; ++m)
+        room.push_back(MakeGame(service.port, service.key, 0x0bb0000000000001ull + static_cast<uint64_t>(m), "127.0.0.2"));
+    const auto pump = [&]
+    {
+        for (auto& game : room)
+            game->RunCallbacks();
+    };
+    uint64_t lobby = 0;
+    int joined = 0;
+    const uint64_t start = Micros();
+    while (lobby == 0 && Micros() - start < 30000000)
+    {
+        pump();
+        if (room[0]->IsConnected() && lobby == 0)
+        {
+            room[0]->SetCallResult(room[0]->CreateLobby(2, 4), [&](const PlatformEvent& e) { lobby = e.lobby; });
+            while (lobby == 0 && Micros() - start < 30000000)
+                pump();
+        }
+    }
+    // Its data makes each search's answer some 33 KB, as a room's published set-up and keys would.
+    for (int key = 0; key < static_cast<int>(kMaxLobbyKeys); ++key)
+        room[0]->SetLobbyData(lobby, ("key" + std::to_string(key)).c_str(), std::string(kMaxLobbyValueSize, 'v').c_str());
+    for (int m = 1; m < 4; ++m)
+    {
+        while (!room[static_cast<size_t>(m)]->IsConnected() && Micros() - start < 30000000)
+            pump();
+        room[static_cast<size_t>(m)]->SetCallResult(room[static_cast<size_t>(m)]->JoinLobby(lobby),
+                                                    [&](const PlatformEvent&) { ++joined; });
+    }
+    while (joined < 3 && Micros() - start < 30000000)
+        pump();
+    for (auto& game : room)
+        for (auto& other : room)
+            if (other != game)
+                game->AcceptP2PSessionWithUser(other->GetSteamID());
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const long before = service.PeakKilobytes("VmRSS:");
+    std::vector<std::unique_ptr<Reader>> readers;
+    for (int r = 0; r < options.clients; ++r)
+    {
+        const int address = r / 4;
+        const std::string local = "127.0." + std::to_string(1 + address / 250) + "." + std::to_string(2 + address % 250);
+        readers.push_back(std::make_unique<Reader>());
+        if (!readers.back()->Connect(service.port, service.key, 0x0cc0000000000001ull + static_cast<uint64_t>(r), local))
+        {
+            std::fprintf(stderr, "vellmoor-lobbyload: reader %d did not connect\n", r);
+            return 1;
+        }
+    }
+    int welcomed = 0;
+    while (welcomed < options.clients && Micros() - start < 120000000)
+    {
+        welcomed = 0;
+        for (auto& reader : readers)
+        {
+            if (!reader->welcomed)
+                reader->LogIn();
+            welcomed += reader->welcomed ? 1 : 0;
+        }
+        pump();
+    }
+    Percentiles search;
+    uint64_t relayed = 0;
+    const uint64_t flood = Micros();
+    uint64_t nextSearch = 0, nextAsk = 0, asked = 0;
+    bool waiting = false;
+    while (Micros() - flood < static_cast<uint64_t>(options.seconds) * 1000000)
+    {
+        const uint64_t now = Micros();
+        if (now >= nextSearch)
+        {
+            nextSearch = now + 100000;
+            for (auto& reader : readers)
+                reader->Search();
+        }
+        if (!waiting && now >= nextAsk)
+        {
+            waiting = true;
+            asked = now;
+            nextAsk = now + 200000;
+            room[1]->SetCallResult(room[1]->RequestLobbyList(),
+                                   [&](const PlatformEvent&)
+                                   {
+                                       waiting = false;
+                                       search.samples.push_back(Micros() - asked);
+                                   });
+        }
+        room[0]->SendP2PPacket(room[1]->GetSteamID(), "x", 1);
+        pump();
+        uint32_t size = 0;
+        while (room[1]->IsP2PPacketAvailable(size))
+        {
+            char byte = 0;
+            uint32_t length = 0;
+            uint64_t sender = 0;
+            room[1]->ReadP2PPacket(&byte, 1, length, sender);
+            ++relayed;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const long peak = service.PeakKilobytes();
+    const long during = service.PeakKilobytes("VmRSS:");
+    const std::string flooded = service.Counters();
+    readers.clear();
+    const uint64_t gone = Micros();
+    while (Micros() - gone < 5000000)
+    {
+        pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const long after = service.PeakKilobytes("VmRSS:");
+    const std::string counters = service.Counters();
+    std::printf("%d games that search ten times a second and never read, %d s, beside a room of four\n",
+                options.clients, options.seconds);
+    std::printf("service resident memory: before %.1f MB, peak %.1f MB, at the end %.1f MB, 5 s after the readers "
+                "went %.1f MB\n",
+                before / 1024.0, peak / 1024.0, during / 1024.0, after / 1024.0);
+    std::printf("the room meanwhile: search %s; %llu packets relayed; still connected: %s\n", search.Text().c_str(),
+                static_cast<unsigned long long>(relayed), room[1]->IsConnected() && room[0]->IsConnected() ? "yes" : "no");
+    std::printf("at the end of the flood: closed.memory %lld, unread %lld bytes\n", Service::Value(flooded, "closed.memory"),
+                Service::Value(flooded, "unread"));
+    std::printf("after: %s\n", counters.c_str());
+    return 0;
+}
+
+// First log-ins from one address, each a fresh identity, four at a time.
+int NewIdentities(const Options& options)
+{
+    Service service;
+    if (!service.Start(options, {}))
+    {
+        std::fprintf(stderr, "vellmoor-lobbyload: the service did not start\n");
+        return 1;
+    }
+    int in = 0, refused = 0;
+    const uint64_t start = Micros();
+    for (int g = 0; g < options.clients && Micros() - start < 600000000; g += 4)
+    {
+        std::vector<std::unique_ptr<NetworkPlatformServices>> games;
+        for (int i = g; i < std::min(g + 4, options.clients); ++i)
+            games.push_back(MakeGame(service.port, service.key, 0x0dd0000000000001ull + static_cast<uint64_t>(i), "127.0.0.1"));
+        bool settled = false;
+        const uint64_t began = Micros();
+        while (!settled && Micros() - began < 20000000)
+        {
+            settled = true;
+            for (auto& game : games)
+            {
+                game->RunCallbacks();
+                settled = settled && (game->IsConnected() || game->HasFailed());
+            }
+        }
+        for (auto& game : games)
+        {
+            in += game->IsConnected() ? 1 : 0;
+            refused += game->HasFailed() ? 1 : 0;
+        }
+    }
+    const double seconds = static_cast<double>(Micros() - start) / 1e6;
+    std::printf("%d first log-ins from 127.0.0.1 in %.1f s: %d let in, %d refused\n", options.clients, seconds, in, refused);
+    std::printf("%s\n", service.Counters().c_str());
     return 0;
 }
 
@@ -700,7 +1022,8 @@ int main(int argc, char** argv)
         else
         {
             std::fprintf(stderr,
-                         "usage: vellmoor-lobbyload --lobbyd PATH [--scenario load|cuts|departure|boards] [--clients N]\n"
+                         "usage: vellmoor-lobbyload --lobbyd PATH [--scenario load|cuts|departure|boards|readers|newids]\n"
+                         "                          [--clients N]\n"
                          "                          [--seconds S] [--threads N] [--core N] [--flood]\n"
                          "                          [--store sqlite:DIR|postgresql] [--nodes N]\n");
             return 2;
@@ -718,5 +1041,9 @@ int main(int argc, char** argv)
         return Cuts(options, true);
     if (options.scenario == "boards")
         return Boards(options);
+    if (options.scenario == "readers")
+        return Readers(options);
+    if (options.scenario == "newids")
+        return NewIdentities(options);
     return Load(options);
 }

@@ -365,6 +365,8 @@ int RunLobbyDaemon(const LobbyDaemonOptions& options, FILE* out, FILE* err)
             nextReport = now + kReportMilliseconds;
             std::fprintf(err, "vellmoor-lobbyd: %s\n", service.FormatCounters().c_str());
             std::fflush(err);
+            // The relay's times are each report's own.
+            service.StartFigures();
         }
     }
     std::fprintf(err, "vellmoor-lobbyd: stopped; %s\n", service.FormatCounters().c_str());

@@ -5,6 +5,7 @@
 #include "Platform/StatisticsFile.h"
 
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
@@ -40,6 +41,16 @@ constexpr uint64_t kTimerMilliseconds = 5;
 constexpr uint64_t kUploadWait = 10000;
 constexpr uint32_t kMaxStoreRequests = 8;
 constexpr uint64_t kDayMilliseconds = 24 * 60 * 60 * 1000;
+// Memory is given back to the system at most this often, once the unread bytes have halved.
+constexpr uint64_t kTrimMilliseconds = 1000;
+constexpr uint64_t kTrimAbove = 4 * 1024 * 1024;
+
+uint64_t SteadyMicros()
+{
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
 
 // The text form of a peer's address, without its port.
 std::string AddressText(const sockaddr_storage& address)
@@ -243,6 +254,11 @@ struct LobbyService::Connection
     std::deque<std::vector<uint8_t>> backlog;
     uint64_t ticketIssued = 0;
     Bucket create, join, search, writes, relay;
+    // When its last bytes were read, and the packets relayed to it by where they end in its output
+    // (counted from its first byte) with when their sender's bytes were read.
+    uint64_t readAt = 0;
+    uint64_t consumedTotal = 0;
+    std::deque<std::pair<uint64_t, uint64_t>> relayMarks;
 };
 
 const LobbyService::Boards& LobbyService::DefaultBoards()
@@ -328,7 +344,85 @@ std::string LobbyService::FormatCounters() const
     {
         text += " store.retries=" + std::to_string(retries);
     }
+    text += " unread=" + std::to_string(m_unread);
+    uint64_t samples = 0;
+    for (uint64_t count : m_relayAdded)
+        samples += count;
+    if (samples != 0)
+    {
+        // The upper edge of the bucket that holds the quantile.
+        const auto quantile = [&](double q)
+        {
+            const uint64_t wanted = static_cast<uint64_t>(q * static_cast<double>(samples - 1)) + 1;
+            uint64_t seen = 0;
+            for (size_t bucket = 0; bucket < m_relayAdded.size(); ++bucket)
+            {
+                seen += m_relayAdded[bucket];
+                if (seen >= wanted)
+                    return bucket < 1000 ? bucket + 1 : 1000 + (bucket - 999) * 100;
+            }
+            return m_relayAddedMax;
+        };
+        text += " relay.added.samples=" + std::to_string(samples) + " relay.added.p50us=" +
+                std::to_string(quantile(0.5)) + " relay.added.p95us=" + std::to_string(quantile(0.95)) +
+                " relay.added.p99us=" + std::to_string(quantile(0.99)) +
+                " relay.added.maxus=" + std::to_string(m_relayAddedMax);
+    }
     return text;
+}
+
+void LobbyService::StartFigures()
+{
+    std::fill(m_relayAdded.begin(), m_relayAdded.end(), 0);
+    m_relayAddedMax = 0;
+}
+
+void LobbyService::NoteRelayAdded(uint64_t micros)
+{
+    const size_t bucket = micros < 1000 ? micros : std::min<size_t>(999 + (micros - 1000) / 100 + 1, kRelayBuckets - 1);
+    ++m_relayAdded[bucket];
+    m_relayAddedMax = std::max(m_relayAddedMax, micros);
+}
+
+void LobbyService::Sent(Connection& connection, size_t size)
+{
+    connection.channel.Consumed(size);
+    connection.consumedTotal += size;
+    if (connection.relayMarks.empty())
+        return;
+    const uint64_t now = SteadyMicros();
+    while (!connection.relayMarks.empty() && connection.relayMarks.front().first <= connection.consumedTotal)
+    {
+        NoteRelayAdded(now - std::min(now, connection.relayMarks.front().second));
+        connection.relayMarks.pop_front();
+    }
+}
+
+void LobbyService::CutWorstReaders()
+{
+    std::vector<std::pair<uint64_t, uint64_t>> holding; // unread bytes, serial
+    m_unread = 0;
+    for (const auto& [serial, connection] : m_connections)
+    {
+        const uint64_t unread = connection->channel.Outgoing().size() + connection->channel.KeptBytes();
+        m_unread += unread;
+        holding.emplace_back(unread, serial);
+    }
+    m_unreadPeak = std::max(m_unreadPeak, m_unread);
+    if (m_unread <= m_limits.unreadBytes)
+        return;
+    std::sort(holding.begin(), holding.end(), std::greater<>());
+    for (const auto& [unread, serial] : holding)
+    {
+        if (m_unread <= m_limits.unreadBytes)
+            break;
+        if (Connection* connection = Find(serial))
+        {
+            // What the others were sent meanwhile (its departure) is counted at the next pass.
+            Close(*connection, "closed.memory");
+            m_unread -= unread;
+        }
+    }
 }
 
 bool LobbyService::Listen(const std::string& address, uint16_t port, std::string& error)
@@ -535,6 +629,7 @@ void LobbyService::Detach(Connection& connection, const char* counter)
     connection.detached = true;
     connection.detachedAt = NowMilliseconds();
     connection.channel.Consumed(connection.channel.Outgoing().size());
+    connection.relayMarks.clear();
 }
 
 void LobbyService::Resume(Connection& connection, Connection& old, uint64_t peerReceived)
@@ -608,6 +703,7 @@ void LobbyService::ReadFrom(Connection& connection)
         return;
     }
     connection.lastHeard = NowMilliseconds();
+    connection.readAt = SteadyMicros();
     connection.channel.Receive(buffer, static_cast<size_t>(got));
     if (connection.channel.GetFault() != ChannelFault::None)
     {
@@ -643,7 +739,7 @@ void LobbyService::WriteTo(Connection& connection)
     const ssize_t sent = ::send(connection.socket, output.data(), output.size(), MSG_NOSIGNAL);
     if (sent > 0)
     {
-        connection.channel.Consumed(static_cast<size_t>(sent));
+        Sent(connection, static_cast<size_t>(sent));
     }
     else if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
     {
@@ -891,7 +987,7 @@ void LobbyService::SendTo(uint64_t user, const std::vector<uint8_t>& message)
                                         connection->channel.Outgoing().size(), MSG_NOSIGNAL | MSG_DONTWAIT);
             if (sent > 0)
             {
-                connection->channel.Consumed(static_cast<size_t>(sent));
+                Sent(*connection, static_cast<size_t>(sent));
             }
         }
     }
@@ -1157,6 +1253,8 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
                 StartVerification(lobby);
         }
         target->channel.Send(WireWriter(LobbyMessage::RelayedPacket).U64(user).Bytes(bytes.data(), bytes.size()).Get());
+        if (!target->detached)
+            target->relayMarks.emplace_back(target->consumedTotal + target->channel.Outgoing().size(), connection.readAt);
         Bump("relayed");
         return true;
     }
@@ -1482,6 +1580,15 @@ void LobbyService::Timers()
 {
     const uint64_t now = NowMilliseconds();
     CheckVerifications();
+    // What the readers gone held goes back to the system, not only to the allocator.
+    if (m_unreadPeak >= std::min<uint64_t>(kTrimAbove, m_limits.unreadBytes / 2) && m_unread <= m_unreadPeak / 2 &&
+        now - m_lastTrim >= kTrimMilliseconds)
+    {
+        m_lastTrim = now;
+        m_unreadPeak = m_unread;
+        ::malloc_trim(0);
+        Bump("memory.trimmed");
+    }
     // Addresses with nothing left to remember are forgotten, once a minute.
     if (now - m_lastSweep >= 60 * 1000)
     {
@@ -1721,4 +1828,5 @@ void LobbyService::Poll(int timeoutMilliseconds)
         }
         it = next;
     }
+    CutWorstReaders();
 }

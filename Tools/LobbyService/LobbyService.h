@@ -57,6 +57,9 @@ struct LobbyServiceLimits
     // come back and go on; then the others hear of its departure and it is kicked.
     uint64_t graceMilliseconds = 30000;
     uint32_t keptBytes = 256 * 1024;
+    // What the games have not read (unsent, or sent and not acknowledged), over every connection:
+    // past it the connections holding the most are cut first (closed.memory) until it is under.
+    uint64_t unreadBytes = 64 * 1024 * 1024;
     // This node's number, 1 to 65535, in the high 16 bits of every lobby id it makes, so that the
     // nodes sharing one store never make the same id.
     uint16_t node = 1;
@@ -90,6 +93,11 @@ public:
     size_t GetConnectionCount() const { return m_connections.size(); }
     // Requests waiting for the store.
     size_t GetStoreQueue() const;
+    // What the games had not read at the end of the last pass, over every connection.
+    uint64_t GetUnreadBytes() const { return m_unread; }
+    // The time each relayed packet spent in the service, from its bytes read to the copy handed to
+    // the receiver's socket, since the last StartFigures: "relay.added" in FormatCounters.
+    void StartFigures();
 
     // From now on ranked matches are recorded and verified, and only a verified match changes the
     // service's ratings and the boards; the network key is the games' own.
@@ -183,6 +191,11 @@ private:
     // Answered with the service's own score and rank; the upload sets nothing.
     void AnswerUpload(const PendingUpload& upload);
     void Bump(const std::string& name) { ++m_counters[name]; }
+    // Past the service's limit of unread bytes, the connections holding the most are cut.
+    void CutWorstReaders();
+    // The connection's socket took size bytes: the relayed packets among them are timed.
+    void Sent(Connection& connection, size_t size);
+    void NoteRelayAdded(uint64_t micros);
 
     TicketKeys m_keys;
     LobbyServiceLimits m_limits;
@@ -216,4 +229,12 @@ private:
     std::deque<std::pair<std::string, std::string>> m_keptMatches;
     std::vector<PendingUpload> m_pendingUploads;
     bool m_unverifiedUploads = false;
+    uint64_t m_unread = 0;
+    // The most unread since memory was last given back to the system, and when that was.
+    uint64_t m_unreadPeak = 0;
+    uint64_t m_lastTrim = 0;
+    // Relay times: microseconds 0 to 999 one by one, then 1 ms to 100 ms by 100 microseconds.
+    static constexpr size_t kRelayBuckets = 1000 + 990 + 1;
+    std::vector<uint64_t> m_relayAdded = std::vector<uint64_t>(kRelayBuckets, 0);
+    uint64_t m_relayAddedMax = 0;
 };

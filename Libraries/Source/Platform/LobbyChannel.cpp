@@ -301,6 +301,10 @@ void LobbyChannel::Receive(const uint8_t* data, size_t size)
     if (m_state != State::Failed)
     {
         m_input.erase(m_input.begin(), m_input.begin() + static_cast<std::ptrdiff_t>(at));
+        if (m_input.empty() && m_input.capacity() > kKeptCapacity)
+        {
+            std::vector<uint8_t>().swap(m_input);
+        }
     }
 }
 
@@ -436,4 +440,9 @@ ChannelSession LobbyChannel::TakeSession()
 void LobbyChannel::Consumed(size_t size)
 {
     m_output.erase(m_output.begin(), m_output.begin() + static_cast<std::ptrdiff_t>(std::min(size, m_output.size())));
+    // A backlog drained gives its room back: a service holds many connections.
+    if (m_output.empty() && m_output.capacity() > kKeptCapacity)
+    {
+        std::vector<uint8_t>().swap(m_output);
+    }
 }

@@ -33,6 +33,8 @@
 #include <vector>
 
 constexpr uint32_t kMaxLobbyFrameSize = 8192;
+// A buffer emptied keeps at most this much room.
+constexpr size_t kKeptCapacity = 64 * 1024;
 constexpr uint32_t kServiceHelloSize = 128;
 constexpr uint32_t kGameHelloSize = 168;
 constexpr uint32_t kStreamHeaderSize = 24;

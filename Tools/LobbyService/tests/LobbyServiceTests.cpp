@@ -46,9 +46,10 @@ TEST(LobbyServiceRooms, IdsAreTheNodeAndRandomBitsNotACount)
 // Two members of one lobby: 0 owns it, 1 joined.
 struct RoomOfTwo
 {
-    explicit RoomOfTwo(ServiceRig& rig) : rig(rig)
+    // In the owner's lobby given, or one it makes.
+    explicit RoomOfTwo(ServiceRig& rig, uint64_t made = 0) : rig(rig)
     {
-        lobby = Create(rig, 0);
+        lobby = made != 0 ? made : Create(rig, 0);
         EXPECT_NE(0u, lobby);
         EXPECT_EQ(kLobbyEnterSuccess, Join(rig, 1, lobby));
     }
@@ -99,10 +100,13 @@ TEST(LobbyServicePackets, RelayedWithTheirSenderAndTicketsCheckAgainstTheService
 class RawGame
 {
 public:
+    // receiveBuffer: the socket's receive buffer (0: the system's), for a game that reads nothing.
     RawGame(ServiceRig& rig, uint64_t user, const TicketKeys& identity = NewKeys(), bool handshake = true,
-            const std::string& name = "raw")
+            const std::string& name = "raw", int receiveBuffer = 0)
     {
         m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (receiveBuffer != 0)
+            ::setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in address = {};
         address.sin_family = AF_INET;
         address.sin_port = htons(rig.service->GetPort());
@@ -843,6 +847,80 @@ TEST(LobbyServiceLimitsTests, AMemberThatNeverSaysWhatItReceivedIsTakenAsLost)
         [&] { return rig.service->Count("closed.unacknowledged") != 0; }));
     EXPECT_EQ(0u, rig.service->Count("closed.flood"));
     EXPECT_TRUE(rig.Game(0).BLoggedOn());
+}
+
+// Games that search and never read their answers: the service's unread bytes stay under its limit
+// at the end of every pass, the worst readers are cut and counted, the others are served meanwhile,
+// and once the readers are gone the memory is given back.
+TEST(LobbyServiceLimitsTests, TwoHundredGamesThatNeverReadStayUnderTheServicesLimit)
+{
+    LobbyServiceLimits limits;
+    limits.connectionsPerAddress = 1000;
+    limits.newUsers = {1e6, 1e6};
+    limits.newUsersPerDay = 1000000;
+    limits.search = {1e6, 1e6};
+    // Cut for memory, not for silence or a full backlog, however slow the run.
+    limits.silenceMilliseconds = 600000;
+    limits.heldMilliseconds = 600000;
+    // Each reader asks for more than the limit: every one of them is cut once it is served.
+    limits.unreadBytes = 256 * 1024;
+    ServiceRig rig(limits, 2);
+    // Each search answers the lobby with its data: some 16 KB. Written before the second member
+    // comes, so that the copies the owner is sent stay within the limit until it acknowledges them.
+    const uint64_t lobby = Create(rig, 0);
+    for (int key = 0; key < 8; ++key)
+        ASSERT_TRUE(rig.User(0).SetLobbyData(lobby, ("key" + std::to_string(key)).c_str(),
+                                             std::string(kMaxLobbyValueSize, 'v').c_str()));
+    rig.Pump();
+    RoomOfTwo room(rig, lobby);
+    constexpr int kReaders = 200;
+    constexpr int kSearches = 40;
+    std::vector<std::unique_ptr<RawGame>> readers;
+    for (int i = 0; i < kReaders; ++i)
+    {
+        readers.push_back(
+            std::make_unique<RawGame>(rig, 0x0770000000000001ull + static_cast<uint64_t>(i), NewKeys(), true, "silent", 4096));
+        ASSERT_TRUE(readers.back()->LogIn(rig)) << i;
+    }
+    for (auto& reader : readers)
+    {
+        for (int i = 0; i < kSearches; ++i)
+            reader->channel.Send(WireWriter(LobbyMessage::Search).U32(static_cast<uint32_t>(i + 1)).U32(0).Get());
+        reader->Write(reader->Take());
+    }
+    uint64_t most = 0;
+    int searched = 0;
+    int relayed = 0;
+    bool asking = false;
+    rig.User(1).AcceptP2PSessionWithUser(room.Id(0));
+    PlatformServices& other = rig.User(1);
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            rig.Step();
+            most = std::max(most, rig.service->GetUnreadBytes());
+            // The honest games search, one search at a time, and relay throughout.
+            if (rig.User(0).SendP2PPacket(room.Id(1), "y", 1))
+                relayed += static_cast<int>(ReadPackets(other).size());
+            if (!asking)
+            {
+                asking = true;
+                other.SetCallResult(other.RequestLobbyList(),
+                                    [&](const PlatformEvent& e)
+                                    {
+                                        asking = false;
+                                        searched += e.count == 1 ? 1 : 0;
+                                    });
+            }
+        },
+        [&] { return rig.service->GetConnectionCount() == 2 && rig.service->Count("memory.trimmed") != 0; },
+        std::chrono::seconds(300)))
+        << rig.service->FormatCounters();
+    EXPECT_LE(most, limits.unreadBytes);
+    EXPECT_EQ(static_cast<uint64_t>(kReaders), rig.service->Count("closed.memory")) << rig.service->FormatCounters();
+    EXPECT_TRUE(rig.Game(0).IsConnected() && rig.Game(1).IsConnected());
+    EXPECT_GT(searched, 0);
+    EXPECT_GT(relayed, 0);
 }
 
 TEST(LobbyServiceLimitsTests, OneGamesStoreRequestsWaitTheirTurnAndAllAreAnswered)
