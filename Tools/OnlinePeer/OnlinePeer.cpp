@@ -16,7 +16,9 @@
 #include "lobby/OnlineQueue.h"
 #include "lobby/OnlineSystem.h"
 #include "lobby/QueueOptions.h"
+#include "OnlinePeer/RelayAlteration.h"
 #include "net/HostRoomEndpoint.h"
+#include "net/PeerConnection.h"
 #include "online/OnlineEventHub.h"
 
 #include <atomic>
@@ -525,21 +527,6 @@ int RunPeer(const PeerOptions& options, std::FILE* out, std::FILE* err)
         }
     }
     SetClaimedBuildVersion(options.claimedBuild);
-    if (options.alterRelay != 0)
-    {
-        // Only a host relays; a member's switch changes nothing.
-        SetRelayedCopyAlteration([out, wanted = options.alterRelay, seen = 0u](const SequencedGameMessage& original,
-                                                                                Vector<uint8_t>& payload) mutable {
-            if (original.GetChannel() != 0 || ++seen != wanted)
-            {
-                return;
-            }
-            payload.PushBack(0);
-            std::fprintf(out, "{\"event\":\"RelayAltered\",\"sender\":%" PRIu64 ",\"sequence\":%u}\n",
-                         original.GetSenderId(), original.GetSequence());
-            std::fflush(out);
-        });
-    }
     StartPlatform();
     PlatformServices& services = GetPlatformServices();
 
@@ -553,7 +540,23 @@ int RunPeer(const PeerOptions& options, std::FILE* out, std::FILE* err)
 
     int code = 0;
     {
-        OnlineSystem online;
+        // Only a host relays; a member's --alter-relay changes nothing.
+        RelayAlteration alteration(
+            services, options.alterRelay, [out](const SequencedGameMessage& original) {
+                std::fprintf(out, "{\"event\":\"RelayAltered\",\"sender\":%" PRIu64 ",\"sequence\":%u}\n",
+                             original.GetSenderId(), original.GetSequence());
+                std::fflush(out);
+            });
+        OnlineSystem online(services, [&services, &alteration, altering = options.alterRelay != 0] {
+            if (!altering)
+            {
+                return std::make_shared<RoomContext>();
+            }
+            RoomContext::ConnectionMaker connections = [](uint64_t member, SteamPacketQueues& inbox) {
+                return CreatePeerConnection(member, inbox, GetNetworkKey());
+            };
+            return std::make_shared<RoomContext>(services, alteration.MakeConnections(std::move(connections)));
+        });
         Game game;
         game.SetOnlineSystem(&online);
         // At the menus without them: no screens, no pending request. Its frame clock reads the
@@ -699,7 +702,6 @@ int RunPeer(const PeerOptions& options, std::FILE* out, std::FILE* err)
         game.SetOnlineSystem(nullptr);
     }
     SetPerformanceCounterReader(nullptr);
-    SetRelayedCopyAlteration(nullptr);
     StopPlatform();
     return code;
 }

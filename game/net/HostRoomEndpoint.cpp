@@ -6,20 +6,6 @@
 #include <cinttypes>
 #include <cstdio>
 
-namespace
-{
-RelayedCopyAlteration& Alteration()
-{
-    static RelayedCopyAlteration alteration;
-    return alteration;
-}
-} // namespace
-
-void SetRelayedCopyAlteration(RelayedCopyAlteration alteration)
-{
-    Alteration() = std::move(alteration);
-}
-
 HostRoomEndpoint::HostRoomEndpoint(Mode mode, RoomRoster& roster, OnlineEventHub& hub,
                                    std::shared_ptr<RoomContext> context, uint32_t sendCounter)
     : ProtocolEndpoint(roster, hub, std::move(context), sendCounter),
@@ -315,11 +301,6 @@ void HostRoomEndpoint::Handle(const SequencedGameMessage& message, uint64_t thro
     sender->GetRouter().Send(AckMessage());
     ByteReader reader = ReaderOf(message.GetPayload());
     m_hub.Event<OnlineEvent::SequencedMessageReceived>().Emit(message.GetSenderId(), message.GetChannel(), reader);
-    Vector<uint8_t> relayed = message.GetPayload();
-    if (Alteration())
-    {
-        Alteration()(message, relayed);
-    }
     for (const std::shared_ptr<NetPeer>& peer : GetContext().peers)
     {
         if (peer->GetId() == through || peer->IsRemoved())
@@ -327,7 +308,7 @@ void HostRoomEndpoint::Handle(const SequencedGameMessage& message, uint64_t thro
             continue;
         }
         peer->QueuePending(std::make_unique<SequencedGameMessage>(message.GetSequence(), message.GetSenderId(),
-                                                                  message.GetChannel(), relayed));
+                                                                  message.GetChannel(), message.GetPayload()));
         if (peer->GetPendingCount() >= kMaximumPending)
         {
             std::fprintf(stderr, "network: member %" PRIu64 " never established; removed\n", peer->GetId());

@@ -5,14 +5,6 @@
 
 #include "net/ProtocolEndpoint.h"
 
-#include <functional>
-
-// Development only: the copies a host relays of a member's sequenced message carry the payload as
-// this returns it (called once a message), so that a test can play a host that alters what it
-// relays. Empty, as every game has it: copies go unchanged.
-using RelayedCopyAlteration = std::function<void(const SequencedGameMessage& original, Vector<uint8_t>& payload)>;
-void SetRelayedCopyAlteration(RelayedCopyAlteration alteration);
-
 class HostRoomEndpoint final : public ProtocolEndpoint
 {
 public:
