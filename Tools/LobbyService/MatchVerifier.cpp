@@ -197,6 +197,10 @@ Verdict MatchVerification::Conclude(ReplayOutcome outcome, LobbyStore& store, co
 {
     if (outcome == ReplayOutcome::OverLimit)
         return m_verdict = Verdict::ReplayKilled;
+    // A command out of its sender's turn: the peers refused it and played on, but the match was
+    // not played fair, as with a relay that does not match its sender's copy.
+    if (m_worker.GetExitStatus() == kReplayRefusedCommands)
+        return m_verdict = Verdict::Tampered;
     std::vector<int32_t> placings;
     std::vector<RatedSeat> seats;
     if (m_worker.GetExitStatus() != 0 || !ReadReplayPlacings(ReadKeptOutput(m_outputPath), placings) ||

@@ -187,6 +187,11 @@ public:
         }
         transcript.Finish(",\"entries\":" + std::to_string(m_next) + ",\"of\":" +
                           std::to_string(m_record.entries.size()));
+        if (code == 0 && m_refused != 0)
+        {
+            std::fprintf(m_err, "vellmoor-sim: %u commands refused as outside their sender's turn\n", m_refused);
+            code = kReplayRefusedCommands;
+        }
         PausableTimer::PauseAll(false);
         return code;
     }
@@ -203,17 +208,22 @@ private:
         }
         else if (WaitsOnPerson(m_controller, m_session))
         {
-            // The peers' decoder takes a command out of its sender's turn, but no peer sends one: the
-            // record and the match have parted.
-            const bool ownTurn = m_session.GetPlayer(m_session.GetCurrentPlayer())->GetNetworkId() == sender;
+            // Decided here as every peer decides it: a command outside its sender's turn is refused
+            // and the match plays on.
             ByteReader reader(entry.bytes.data(), entry.bytes.size());
-            const EventPacketVerdict verdict =
-                ownTurn ? m_controller.PostReceivedEvent(reader, sender) : EventPacketVerdict::Accepted;
-            if (!ownTurn || verdict != EventPacketVerdict::Accepted)
+            const EventPacketVerdict verdict = m_controller.PostReceivedEvent(reader, sender);
+            if (verdict == EventPacketVerdict::OutOfTurn)
+            {
+                ++m_refused;
+            }
+            if (verdict != EventPacketVerdict::Accepted)
             {
                 std::fprintf(m_err, "vellmoor-sim: entry %zu, a command of member %llu in turn %u of player %u: %s\n",
                              m_next, static_cast<unsigned long long>(sender), m_session.GetTurnNumber(),
-                             m_session.GetCurrentPlayer(), ownTurn ? GetVerdictText(verdict) : "not its turn");
+                             m_session.GetCurrentPlayer(), GetVerdictText(verdict));
+            }
+            if (verdict != EventPacketVerdict::Accepted && verdict != EventPacketVerdict::OutOfTurn)
+            {
                 return kReplayDiverged;
             }
         }
@@ -233,6 +243,7 @@ private:
     std::FILE* m_out;
     std::FILE* m_err;
     size_t m_next = 0;
+    uint32_t m_refused = 0;
 };
 } // namespace
 

@@ -8,7 +8,8 @@
 
 #include <cstdio>
 
-// Exit statuses beside RunSimulation's 0, 1 (content) and 2 (usage).
+// Exit statuses beside RunSimulation's 0, 1 (content) and 2 (usage); 5, kReplayRefusedCommands, is the
+// record's own (ReplayRecord.h), as the service reads it.
 constexpr int kReplayRecordError = 3;
 constexpr int kReplayDiverged = 4;
 

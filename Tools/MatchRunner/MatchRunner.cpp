@@ -57,7 +57,8 @@ const char kUsage[] =
     "  --package PATH  the root package (default: ../data/ beside the tool, or ../share/vellmoor/)\n"
     "  --replay FILE   play the recorded online match FILE again and print its turns and result as\n"
     "                  its peers did (with --max-turns, --package and --watch only); exit status 3\n"
-    "                  for a damaged record, 4 for a replay that departs from it\n"
+    "                  for a damaged record, 4 for a replay that departs from it, 5 for one that\n"
+    "                  refused commands sent outside their sender's turn, as the peers did\n"
     "  --help          this text\n";
 
 bool ParseUnsigned(const char* text, uint64_t maximum, uint64_t& value)

@@ -20,6 +20,9 @@
 #include <vector>
 
 constexpr uint32_t kReplayRecordVersion = 1;
+// The replay's exit status when it played the record to its end but refused commands sent outside
+// their sender's turn, as the peers did: the service keeps such a match and rates nobody.
+constexpr int kReplayRefusedCommands = 5;
 constexpr uint32_t kMaxRecordMembers = 8;
 constexpr uint32_t kMaxMatchStartBytes = 64 * 1024;
 constexpr uint32_t kMaxRecordMessageBytes = 8000;

@@ -185,6 +185,8 @@ const char* GetVerdictText(EventPacketVerdict verdict)
         return "tile index off the board";
     case EventPacketVerdict::CountOutOfBounds:
         return "count outside its rule's bounds";
+    case EventPacketVerdict::OutOfTurn:
+        return "not its sender's turn";
     }
     return "unknown";
 }

@@ -38,6 +38,8 @@ enum class EventPacketVerdict
     WrongPlayer,
     TileOffBoard,
     CountOutOfBounds,
+    // Not the decoder's: the match refused a command that came outside its sender's turn.
+    OutOfTurn,
 };
 
 void WriteEventPacket(uint32_t slot, const GameEvent& event, ByteBuffer& buffer);

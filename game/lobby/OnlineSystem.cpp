@@ -209,6 +209,24 @@ void OnlineSystem::SendSequenced(uint32_t channel, const void* bytes, size_t siz
     endpoint->Queue(std::make_unique<SequencedGameMessage>(endpoint->NextSendCounter(), local, channel, payload));
 }
 
+bool OnlineSystem::HasUnacknowledgedSequenced(uint32_t channel) const
+{
+    ProtocolEndpoint* endpoint = m_manager->GetEndpoint();
+    if (endpoint == nullptr)
+    {
+        return false;
+    }
+    for (const OwnedMessage& message : endpoint->GetContext().unacknowledged)
+    {
+        if (message->GetTypeId() == SequencedGameMessage::TypeId() &&
+            static_cast<const SequencedGameMessage&>(*message).GetChannel() == channel)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 void OnlineSystem::StartMatch(const Vector<uint8_t>& data)
 {
     if (HostRoomEndpoint* host = HostEndpointFor("starting a match"))

@@ -87,6 +87,9 @@ public:
     void SendMemberData(const Vector<uint8_t>& bytes, bool replyRequested) override;
     // Kept as the local user's own data, or sent to that member.
     void SendSlotData(uint64_t member, const Vector<uint8_t>& bytes) override;
+    // Whether this member keeps a sequenced message of that channel the host has not acknowledged:
+    // what the host relays meanwhile it ordered before that message. False on the host.
+    bool HasUnacknowledgedSequenced(uint32_t channel) const;
     // Channel 0 match event packets, 1 the post-game notice; nothing, and the counter kept, while the
     // local user has no member record.
     virtual void SendSequenced(uint32_t channel, const void* bytes, size_t size);

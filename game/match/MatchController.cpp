@@ -378,6 +378,8 @@ void MatchController::Update()
     switch (m_state)
     {
     case kMatchStatePlaying:
+        // Before input: a command that came earlier is decided before any the local player makes.
+        ReleaseHeldCommands();
         m_interaction->Update();
         m_turns->Update();
         break;

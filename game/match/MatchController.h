@@ -12,7 +12,9 @@
 #include "match/MatchProgressServices.h"
 #include "model/MatchTypes.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 
 class BuildMenuFocus;
 class ByteReader;
@@ -198,11 +200,31 @@ public:
     // A sequenced game message from the member sender: channel 0 carries an event packet, posted in the
     // sender's slot only when it passes every check of the packet decoder.
     void OnSequencedMessage(uint32_t channel, ByteReader& reader, uint64_t sender);
-    // An event packet from the member sender, posted in its slot only when the decoder accepts it;
-    // the decoder's verdict.
+    // An event packet from the member sender, in the order the room's host took it. The decoder's
+    // verdict, or OutOfTurn when refused; an accepted command is posted in its slot once the match
+    // waits on a person, if that person is its sender (held till then, after any held before it).
     EventPacketVerdict PostReceivedEvent(ByteReader& reader, uint64_t sender);
+    // The match waits on a person's next command: where a received command is decided, the same
+    // place on every peer and in a replay.
+    bool WaitsOnPerson() const;
+    // Received commands refused as outside their sender's turn, each logged once.
+    uint32_t GetRefusedCommandCount() const { return m_refusedCommands; }
+    size_t GetHeldCommandCount() const { return m_heldCommands.size(); }
+    // Decides the held commands, oldest first, while the match waits on a person: each frame before
+    // input (a test without a built match calls it itself).
+    void ReleaseHeldCommands();
 
 private:
+    struct HeldCommand
+    {
+        uint32_t slot;
+        SharedPtr<GameEvent> event;
+        uint64_t sender;
+    };
+    // Every held command came before a local command about to be sent: inside the local turn.
+    void RefuseHeldCommands();
+    void RefuseOutOfTurn(const HeldCommand& command);
+
     void Construct();
     void WriteRankingFile();
     void OpenScreenOverMatch(int32_t screen);
@@ -236,6 +258,8 @@ private:
     uint8_t m_endTurnEnabled = 1;
     GameSetup* m_gameSetup = nullptr;
     uint8_t m_queuedMatch = 0;
+    std::deque<HeldCommand> m_heldCommands;
+    uint32_t m_refusedCommands = 0;
     TimeLimit m_timeLimit = kTimeLimit60;
     uint8_t m_localHost = 0;
     int32_t m_localSlot = 0;

@@ -26,6 +26,7 @@
 #include "ui/UiSystem.h"
 #include "world/LevelScene.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -120,6 +121,7 @@ void MatchController::DisconnectBindings()
 
 void MatchController::SendToPeers(const void* bytes, size_t size)
 {
+    RefuseHeldCommands();
     MatchHost* game = GetGame();
     if (OnlineSystem* online = game != nullptr ? game->GetOnlineSystem() : nullptr)
     {
@@ -185,16 +187,76 @@ EventPacketVerdict MatchController::PostReceivedEvent(ByteReader& reader, uint64
     }
     // The decoder drops anything but a player command for a slot of this match that the sender plays.
     const EventPacketRules rules = MakePacketRules(*m_session, *m_eventQueue);
-    uint32_t slot = 0;
-    SharedPtr<GameEvent> event;
+    HeldCommand command{0, SharedPtr<GameEvent>(), sender};
     const EventPacketVerdict verdict = DecodeEventPacket(reader.GetData() + reader.GetCursor(), reader.Remaining(),
-                                                         sender, rules, slot, event);
-    if (verdict == EventPacketVerdict::Accepted)
-    {
-        m_eventQueue->PostEvent(slot, event, false);
-    }
+                                                         sender, rules, command.slot, command.event);
     reader.Skip(reader.Remaining());
-    return verdict;
+    if (verdict != EventPacketVerdict::Accepted)
+    {
+        return verdict;
+    }
+    // The host took it before a command of ours it has not yet answered, so inside our own turn.
+    MatchHost* game = GetGame();
+    const OnlineSystem* online = game != nullptr ? game->GetOnlineSystem() : nullptr;
+    if (online != nullptr && online->HasUnacknowledgedSequenced(0))
+    {
+        RefuseOutOfTurn(command);
+        return EventPacketVerdict::OutOfTurn;
+    }
+    const uint32_t refused = m_refusedCommands;
+    m_heldCommands.push_back(command);
+    ReleaseHeldCommands();
+    return m_refusedCommands != refused ? EventPacketVerdict::OutOfTurn : EventPacketVerdict::Accepted;
+}
+
+bool MatchController::WaitsOnPerson() const
+{
+    if (!IsPlaying() || m_session == nullptr || m_eventQueue == nullptr)
+    {
+        return false;
+    }
+    const Player* current = m_session->GetPlayer(m_session->GetCurrentPlayer());
+    return current != nullptr && !current->IsComputer() && !current->HasLeft() && !m_session->IsEndPending() &&
+           m_eventQueue->IsCurrentPlayerIdle();
+}
+
+void MatchController::ReleaseHeldCommands()
+{
+    // A posted command makes the match busy, so at most one is posted a frame; refusals change
+    // nothing and go on.
+    while (!m_heldCommands.empty() && WaitsOnPerson())
+    {
+        const HeldCommand command = m_heldCommands.front();
+        m_heldCommands.pop_front();
+        if (command.slot == m_session->GetCurrentPlayer())
+        {
+            m_eventQueue->PostEvent(command.slot, command.event, false);
+        }
+        else
+        {
+            RefuseOutOfTurn(command);
+        }
+    }
+}
+
+void MatchController::RefuseHeldCommands()
+{
+    while (!m_heldCommands.empty())
+    {
+        RefuseOutOfTurn(m_heldCommands.front());
+        m_heldCommands.pop_front();
+    }
+}
+
+void MatchController::RefuseOutOfTurn(const HeldCommand& command)
+{
+    ++m_refusedCommands;
+    char line[160];
+    std::snprintf(line, sizeof line, "Command refused: member %llu sent it for slot %u in turn %u of player %u",
+                  static_cast<unsigned long long>(command.sender), command.slot,
+                  m_session != nullptr ? m_session->GetTurnNumber() : 0u,
+                  m_session != nullptr ? m_session->GetCurrentPlayer() : 0u);
+    WriteEventDiagnostic(line);
 }
 
 void MatchController::OnGameMessage(uint32_t value, ByteReader& reader, uint64_t sender)

@@ -307,6 +307,13 @@ void HostRoomEndpoint::Handle(const SequencedGameMessage& message, uint64_t thro
         {
             continue;
         }
+        // Sent at once to a member already in, so that every member gets the room's messages in
+        // the order this machine took them, its own included; the others get them once established.
+        if (peer->IsEstablished() && peer->GetPendingCount() == 0 && m_roster.HasMember(peer->GetId()))
+        {
+            peer->GetRouter().Send(message);
+            continue;
+        }
         peer->QueuePending(std::make_unique<SequencedGameMessage>(message.GetSequence(), message.GetSenderId(),
                                                                   message.GetChannel(), message.GetPayload()));
         if (peer->GetPendingCount() >= kMaximumPending)

@@ -92,6 +92,9 @@ TEST(MatchVerifier, OnlyAReplayThatEndsRatesTheMatchAndEverythingIsKept)
         {"a replay that diverges", "echo diverged at turn 3; exit 2", false, kBuild, Verdict::ReplayFailed},
         {"a replay over its wall limit", "sleep 60 & wait", false, kBuild, Verdict::ReplayKilled},
         {"a tampered match", nullptr, true, kBuild, Verdict::Tampered},
+        // The peers refused a command out of its sender's turn and so did the replay, which played on.
+        {"a command out of turn", "echo '{\"event\":\"MatchEnd\",\"winner\":2,\"placings\":[2,1,0,3]}'; exit 5",
+         false, kBuild, Verdict::Tampered},
         {"a member of another build", nullptr, false, kBuild + 1, Verdict::OtherBuild},
     };
     for (const VerdictCase& c : cases)

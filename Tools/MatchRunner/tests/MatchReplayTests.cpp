@@ -145,12 +145,13 @@ TEST(SimReplay, ARecordedMatchReplaysTheTurnsItsPeerToldWithTheDepartureWhereItW
     EXPECT_EQ(Lines(told, "MatchTranscript"), Lines(run.out, "MatchTranscript"));
     EXPECT_EQ(Result(Lines(told, "MatchEnd")), Result(Lines(run.out, "MatchEnd")));
 
-    // Without it the leaver's turn waits for its commands, and the next command is another's.
+    // Without it the leaver's turn waits for its commands, and every later command is another's,
+    // refused as the peers would.
     ReplayRecord kept = recorded.record;
     kept.entries.erase(kept.entries.begin() + (departure - entries.begin()));
     const ReplayRun without = ReplayRecorded(kept, "--max-turns " + std::to_string(kReplayTurns));
-    EXPECT_EQ(kReplayDiverged, without.code) << without.err;
-    EXPECT_NE(std::string::npos, without.err.find("not its turn")) << without.err;
+    EXPECT_EQ(kReplayRefusedCommands, without.code) << without.err;
+    EXPECT_NE(std::string::npos, without.err.find("not its sender's turn")) << without.err;
 }
 
 // Two seats on the two-player level; the member of seat 1 leaves in the first turn. At its next
@@ -199,7 +200,7 @@ TEST(SimReplay, AnAlteredCommandDepartsFromTheRecord)
         const char* said;
     };
     std::vector<Case> cases;
-    cases.push_back({"a command sent as another member", honest, "not its turn"});
+    cases.push_back({"a command sent as another member", honest, "sender does not play that slot"});
     cases.back().record.entries[first].member = (honest.entries[first].member + 1) % honest.members.size();
     cases.push_back({"a command that is none", honest, "shorter than its header"});
     cases.back().record.entries[first].bytes.assign(3, 0xEE);
@@ -209,6 +210,38 @@ TEST(SimReplay, AnAlteredCommandDepartsFromTheRecord)
         EXPECT_EQ(kReplayDiverged, run.code) << c.what << ": " << run.err;
         EXPECT_NE(std::string::npos, run.err.find(c.said)) << c.what << ": " << run.err;
     }
+}
+
+// A member's command sent again in another member's turn, as a hostile peer would: the replay
+// refuses it where every peer did, plays on to the same turns, and says so by its status, on which
+// the service keeps the match unrated.
+TEST(SimReplay, ACommandOutOfItsSendersTurnIsRefusedAndTheMatchPlaysOn)
+{
+    const RecordedMatch& recorded = FourSeatMatch();
+    const std::vector<RecordedEntry>& entries = recorded.record.entries;
+    size_t first = 0;
+    while (entries[first].kind != RecordedKind::Message)
+    {
+        ++first;
+    }
+    size_t other = first + 1;
+    while (other < entries.size() &&
+           (entries[other].kind != RecordedKind::Message || entries[other].member == entries[first].member))
+    {
+        ++other;
+    }
+    ASSERT_LT(other, entries.size());
+    ReplayRecord hostile = recorded.record;
+    // Where the other member's first command waits on it: in that member's turn.
+    hostile.entries.insert(hostile.entries.begin() + static_cast<std::ptrdiff_t>(other), entries[first]);
+    const std::string turns = "--max-turns " + std::to_string(kReplayTurns);
+    const ReplayRun honest = ReplayRecorded(recorded.record, turns);
+    const ReplayRun run = ReplayRecorded(hostile, turns);
+    EXPECT_EQ(kReplayRefusedCommands, run.code) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("not its sender's turn")) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("1 commands refused")) << run.err;
+    EXPECT_EQ(Lines(honest.out, "MatchTranscript"), Lines(run.out, "MatchTranscript"));
+    EXPECT_EQ(Result(Lines(honest.out, "MatchEnd")), Result(Lines(run.out, "MatchEnd")));
 }
 
 // Without playing a match: records that end before any command, or cannot be played at all.

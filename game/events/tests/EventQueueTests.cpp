@@ -58,6 +58,13 @@ public:
         }
         match.controller.peers = &peers;
         match.controller.CreateEventQueue();
+        match.controller.SetState(kMatchStatePlaying);
+    }
+    // What the match's own update does each frame before input.
+    void Frame()
+    {
+        match.controller.ReleaseHeldCommands();
+        Queue().Update();
     }
     EventQueue& Queue() { return *match.controller.GetEventQueue(); }
     void Receive(const Bytes& bytes, uint64_t sender)
@@ -209,13 +216,15 @@ TEST_F(EventQueueTest, TwoQueuesJoinedByAChannelPlayIdenticalLogs)
         e(new EndTurnRequestEvent),
     };
 
-    // Each machine posts its own player's commands at its own pace; packets cross between frames.
+    // Each machine posts its own player's commands in that player's turn, at its own pace; packets
+    // cross between frames and the turn passes once both have played the first player's commands.
     size_t nextA = 0, nextB = 0;
-    for (int frame = 0; frame < 60; ++frame)
+    for (int frame = 0; frame < 150; ++frame)
     {
-        if (frame % 2 == 0 && nextA < scriptA.size())
+        const bool firstTurn = a.match.Session().GetCurrentPlayer() == 0;
+        if (firstTurn && frame % 2 == 0 && nextA < scriptA.size())
             a.Queue().PostEvent(0, scriptA[nextA++], true);
-        if (frame % 3 == 0 && nextB < scriptB.size())
+        if (!firstTurn && frame % 3 == 0 && nextB < scriptB.size())
             b.Queue().PostEvent(1, scriptB[nextB++], true);
         while (!a.peers.sent.empty())
         {
@@ -227,12 +236,23 @@ TEST_F(EventQueueTest, TwoQueuesJoinedByAChannelPlayIdenticalLogs)
             a.Receive(b.peers.sent.front(), 202);
             b.peers.sent.pop_front();
         }
-        a.Queue().Update();
-        b.Queue().Update();
+        a.Frame();
+        b.Frame();
+        if (firstTurn && nextA == scriptA.size() && a.Queue().IsCurrentPlayerIdle() &&
+            b.match.controller.GetHeldCommandCount() == 0 && b.Queue().IsCurrentPlayerIdle())
+        {
+            a.match.Session().SetCurrentPlayer(1);
+            b.match.Session().SetCurrentPlayer(1);
+        }
     }
+    EXPECT_EQ(a.match.controller.GetRefusedCommandCount(), 0u);
+    EXPECT_EQ(b.match.controller.GetRefusedCommandCount(), 0u);
+    EXPECT_EQ(nextB, scriptB.size());
+    EXPECT_EQ(a.match.controller.GetHeldCommandCount(), 0u);
 
     // The move reports itself; the amount's child target selection is played (and reported) as well.
-    ASSERT_EQ(a.match.controller.played.size(), scriptA.size() + scriptB.size() - 1 + 1);
+    // The end-turn request, now in its player's own turn, waits on turn machinery this rig has not.
+    ASSERT_EQ(a.match.controller.played.size(), scriptA.size() + scriptB.size() - 1 + 1 - 1);
     EXPECT_EQ(a.match.controller.played.size(), b.match.controller.played.size());
     for (int32_t player = 0; player < 2; ++player)
     {
@@ -243,7 +263,7 @@ TEST_F(EventQueueTest, TwoQueuesJoinedByAChannelPlayIdenticalLogs)
     std::vector<Bytes> restA = PlayedFor(a, -1), restB = PlayedFor(b, -1);
     std::sort(restA.begin(), restA.end());
     std::sort(restB.begin(), restB.end());
-    EXPECT_EQ(restA.size(), 4u);
+    EXPECT_EQ(restA.size(), 3u);
     EXPECT_EQ(restA, restB);
 }
 } // namespace

@@ -11,6 +11,7 @@
 #include "ai/AiTurnAction.h"
 #include "events/ActionScheduler.h"
 #include "events/EventQueue.h"
+#include "events/EventTypes.h"
 #include "events/GameCommandFactory.h"
 #include "model/LevelRecords.h"
 #include "online/GameSetup.h"
@@ -65,6 +66,16 @@ private:
     Window m_window;
     ScriptedInput m_source;
 };
+
+// The match waits on the person of that slot, as when its turn has begun: playing, that player's
+// turn with no end pending, and its wait for the turn over.
+inline void GiveTurnTo(MatchController& controller, uint32_t slot)
+{
+    controller.SetState(kMatchStatePlaying);
+    controller.GetMatchSession()->SetCurrentPlayer(slot);
+    controller.GetMatchSession()->SetEndPending(false);
+    controller.GetEventQueue()->CancelEventOfType(kWaitForTurnEvent);
+}
 
 class ControllerRig
 {

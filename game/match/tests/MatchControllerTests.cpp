@@ -557,6 +557,8 @@ TEST(MatchController, AReceivedCommandIsPostedOnlyFromTheMemberWhoPlaysItsSlot)
             WriteEventPacket(c.slot, command, packet);
         }
         ByteReader reader(packet.GetData(), packet.GetSize());
+        // In the remote member's turn, so that only the packet checks decide.
+        GiveTurnTo(controller, 1);
         const size_t before = c.slot < 3 ? Posted(controller, c.slot).size() : 0;
         rig.online.GetEventHub().Event<OnlineEvent::SequencedMessageReceived>().Emit(c.sender, 0, reader);
         const size_t after = c.slot < 3 ? Posted(controller, c.slot).size() : 0;
