@@ -11,7 +11,7 @@
 //              --core) that share the store (--store, passed on); each uploads a score a second.
 //              Prints log-ins a second and the upload latencies (p50, p95).
 //   readers    CLIENTS games (four an address) that search ten times a second and never read, beside
-//              a room of four that relays and searches; prints the service's resident memory before,
+//              a room of three (in four places) that relays and searches; prints the service's resident memory before,
 //              at its peak, at the end and after the readers are gone, with its counters, and the
 //              honest searches' latencies meanwhile.
 //   newids     CLIENTS first log-ins from 127.0.0.1, each a fresh identity, four at a time; prints how
@@ -189,6 +189,15 @@ struct Service
     {
         const size_t at = line.find(" " + name + "=");
         return at == std::string::npos ? -1 : std::atoll(line.c_str() + at + name.size() + 2);
+    }
+    // The service's time waiting for a processor while it could run, so far, in seconds
+    // (schedstat's second field): on a loaded machine the relay's tail is mostly this.
+    double WaitingSeconds() const
+    {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/schedstat");
+        unsigned long long running = 0, waiting = 0;
+        stat >> running >> waiting;
+        return static_cast<double>(waiting) / 1e9;
     }
     // The service's processor time so far, in seconds.
     double ProcessorSeconds() const
@@ -464,12 +473,14 @@ int Load(const Options& options)
     Service probe;
     probe.pid = program;
     const double before = probe.ProcessorSeconds();
+    const double waitedBefore = probe.WaitingSeconds();
     service.Counters();
     measuring = true;
     std::this_thread::sleep_for(std::chrono::seconds(options.seconds));
     measuring = false;
     const std::string counters = service.Counters();
     const double busy = (probe.ProcessorSeconds() - before) / options.seconds;
+    const double waited = (probe.WaitingSeconds() - waitedBefore) / options.seconds;
     probe.pid = -1;
     const long peak = service.PeakKilobytes();
     stop = true;
@@ -488,8 +499,9 @@ int Load(const Options& options)
                 Service::Value(counters, "relay.added.samples"));
     if (options.flood)
         std::printf("relay in the flooded room, other members: %s\n", relayFlooded.Text().c_str());
-    std::printf("service peak memory: %.1f MB; its core busy %.0f%% of the measured time\n",
-                static_cast<double>(peak) / 1024.0, 100.0 * busy);
+    std::printf("service peak memory: %.1f MB; its core busy %.0f%% of the measured time, and the service waiting "
+                "for a processor it could have run on %.0f%%\n",
+                static_cast<double>(peak) / 1024.0, 100.0 * busy, 100.0 * waited);
     return 0;
 }
 
@@ -683,8 +695,9 @@ int Readers(const Options& options)
         std::fprintf(stderr, "vellmoor-lobbyload: the service did not start\n");
         return 1;
     }
+    // Three in a room of four: a full room is found by no search.
     std::vector<std::unique_ptr<NetworkPlatformServices>> room;
-    for (int m = 0; m < 4; ++m)
+    for (int m = 0; m < 3; ++m)
         room.push_back(MakeGame(service.port, service.key, 0x0bb0000000000001ull + static_cast<uint64_t>(m), "127.0.0.2"));
     const auto pump = [&]
     {
@@ -707,14 +720,14 @@ int Readers(const Options& options)
     // Its data makes each search's answer some 33 KB, as a room's published set-up and keys would.
     for (int key = 0; key < static_cast<int>(kMaxLobbyKeys); ++key)
         room[0]->SetLobbyData(lobby, ("key" + std::to_string(key)).c_str(), std::string(kMaxLobbyValueSize, 'v').c_str());
-    for (int m = 1; m < 4; ++m)
+    for (int m = 1; m < 3; ++m)
     {
         while (!room[static_cast<size_t>(m)]->IsConnected() && Micros() - start < 30000000)
             pump();
         room[static_cast<size_t>(m)]->SetCallResult(room[static_cast<size_t>(m)]->JoinLobby(lobby),
                                                     [&](const PlatformEvent&) { ++joined; });
     }
-    while (joined < 3 && Micros() - start < 30000000)
+    while (joined < 2 && Micros() - start < 30000000)
         pump();
     for (auto& game : room)
         for (auto& other : room)
@@ -748,8 +761,9 @@ int Readers(const Options& options)
     }
     Percentiles search;
     uint64_t relayed = 0;
+    uint64_t found = 0;
     const uint64_t flood = Micros();
-    uint64_t nextSearch = 0, nextAsk = 0, asked = 0;
+    uint64_t nextSearch = 0, nextAsk = 0, asked = 0, nextPacket = 0;
     bool waiting = false;
     while (Micros() - flood < static_cast<uint64_t>(options.seconds) * 1000000)
     {
@@ -766,13 +780,19 @@ int Readers(const Options& options)
             asked = now;
             nextAsk = now + 200000;
             room[1]->SetCallResult(room[1]->RequestLobbyList(),
-                                   [&](const PlatformEvent&)
+                                   [&](const PlatformEvent& e)
                                    {
                                        waiting = false;
                                        search.samples.push_back(Micros() - asked);
+                                       found += e.count;
                                    });
         }
-        room[0]->SendP2PPacket(room[1]->GetSteamID(), "x", 1);
+        // A hundred packets a second, within the relay's rate.
+        if (now >= nextPacket)
+        {
+            nextPacket = now + 10000;
+            room[0]->SendP2PPacket(room[1]->GetSteamID(), "x", 1);
+        }
         pump();
         uint32_t size = 0;
         while (room[1]->IsP2PPacketAvailable(size))
@@ -797,13 +817,15 @@ int Readers(const Options& options)
     }
     const long after = service.PeakKilobytes("VmRSS:");
     const std::string counters = service.Counters();
-    std::printf("%d games that search ten times a second and never read, %d s, beside a room of four\n",
+    std::printf("%d games that search ten times a second and never read, %d s, beside a room of three in four "
+                "places\n",
                 options.clients, options.seconds);
     std::printf("service resident memory: before %.1f MB, peak %.1f MB, at the end %.1f MB, 5 s after the readers "
                 "went %.1f MB\n",
                 before / 1024.0, peak / 1024.0, during / 1024.0, after / 1024.0);
-    std::printf("the room meanwhile: search %s; %llu packets relayed; still connected: %s\n", search.Text().c_str(),
-                static_cast<unsigned long long>(relayed), room[1]->IsConnected() && room[0]->IsConnected() ? "yes" : "no");
+    std::printf("the room meanwhile: search %s, %llu rooms found; %llu packets relayed; still connected: %s\n",
+                search.Text().c_str(), static_cast<unsigned long long>(found), static_cast<unsigned long long>(relayed),
+                room[1]->IsConnected() && room[0]->IsConnected() ? "yes" : "no");
     std::printf("at the end of the flood: closed.memory %lld, unread %lld bytes\n", Service::Value(flooded, "closed.memory"),
                 Service::Value(flooded, "unread"));
     std::printf("after: %s\n", counters.c_str());
@@ -842,6 +864,10 @@ int NewIdentities(const Options& options)
             in += game->IsConnected() ? 1 : 0;
             refused += game->HasFailed() ? 1 : 0;
         }
+        // The service closes a refused connection after it has sent its answer: a moment, so that
+        // the next four find the address's five connections free.
+        games.clear();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     const double seconds = static_cast<double>(Micros() - start) / 1e6;
     std::printf("%d first log-ins from 127.0.0.1 in %.1f s: %d let in, %d refused\n", options.clients, seconds, in, refused);

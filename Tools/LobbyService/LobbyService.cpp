@@ -404,7 +404,8 @@ void LobbyService::CutWorstReaders()
     m_unread = 0;
     for (const auto& [serial, connection] : m_connections)
     {
-        const uint64_t unread = connection->channel.Outgoing().size() + connection->channel.KeptBytes();
+        // The room its unsent bytes take, not only their count: a buffer grows by doubling.
+        const uint64_t unread = connection->channel.Outgoing().capacity() + connection->channel.KeptBytes();
         m_unread += unread;
         holding.emplace_back(unread, serial);
     }

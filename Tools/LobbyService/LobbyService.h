@@ -57,7 +57,8 @@ struct LobbyServiceLimits
     // come back and go on; then the others hear of its departure and it is kicked.
     uint64_t graceMilliseconds = 30000;
     uint32_t keptBytes = 256 * 1024;
-    // What the games have not read (unsent, or sent and not acknowledged), over every connection:
+    // What the games have not read (the room unsent bytes take, and what was sent and not
+    // acknowledged), over every connection:
     // past it the connections holding the most are cut first (closed.memory) until it is under.
     uint64_t unreadBytes = 64 * 1024 * 1024;
     // This node's number, 1 to 65535, in the high 16 bits of every lobby id it makes, so that the
