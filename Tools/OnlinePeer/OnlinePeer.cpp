@@ -579,7 +579,7 @@ int RunPeer(const PeerOptions& options, std::FILE* out, std::FILE* err)
         // The network client says when its first connection failed; no use waiting on.
         const auto* client = dynamic_cast<const NetworkPlatformServices*>(&services);
         uint32_t waited = 0;
-        while (!services.BLoggedOn() && (client == nullptr || !client->HasFailed()) && waited < kLogOnPasses &&
+        while (!services.BLoggedOn() && services.GetLogOnProblem() == LogOnProblem::None && waited < kLogOnPasses &&
                !g_stop.load())
         {
             pass();

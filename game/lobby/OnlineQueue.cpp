@@ -9,6 +9,7 @@
 #include "online/OnlineEventHub.h"
 #include "online/RoomSetupSender.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -289,6 +290,7 @@ void OnlineQueue::TakeUpJoin()
     }
     LOG_WHITE("Joining Queue...");
     Connect();
+    ResetRetry();
     m_leaveRequested = false;
     m_state = QueueState::StartSearch;
     m_queueJoined.Emit();
@@ -454,6 +456,7 @@ void OnlineQueue::OnRoomCreated(uint64_t localId)
         return;
     }
     m_state = QueueState::InRoom;
+    ResetRetry();
     LOG_GREEN("Game room created.");
     LogOccupancy();
     if (m_leaveRequested)
@@ -473,6 +476,7 @@ void OnlineQueue::OnRoomJoined(ByteReader& roomData, uint64_t localId, const Vec
         return;
     }
     m_state = QueueState::InRoom;
+    ResetRetry();
     LOG_GREEN("Game room joined.");
     if (m_leaveRequested)
     {
@@ -605,7 +609,26 @@ void OnlineQueue::OnError(int32_t code)
     {
         m_roomLeft.Emit();
     }
+    // Searched again after a pause that doubles with each error in a row: a service that cannot be
+    // reached fails every attempt at once, and the queue must not spin on it.
     m_state = QueueState::StartSearch;
+    m_retryWait = m_retryPause;
+    m_retryFailed = true;
+    LOG_WHITE("Searching again in %d s.", static_cast<int>(m_retryPause));
+    m_retryPause = std::min(m_retryPause * 2.0f, kLongestRetrySeconds);
+}
+
+void OnlineQueue::ResetRetry()
+{
+    m_retryWait = 0.0f;
+    m_retryPause = kFirstRetrySeconds;
+    m_retryFailed = false;
+}
+
+bool OnlineQueue::IsServiceUnreachable() const
+{
+    return m_retryFailed && m_state != QueueState::Idle && m_state != QueueState::InRoom &&
+           !m_onlineSystem.IsSignedIn();
 }
 
 void OnlineQueue::Update(float dt)
@@ -619,7 +642,12 @@ void OnlineQueue::Update(float dt)
         }
         break;
     case QueueState::StartSearch:
-        StartSearch();
+        m_retryWait -= dt;
+        if (m_retryWait <= 0.0f)
+        {
+            m_retryWait = 0.0f;
+            StartSearch();
+        }
         break;
     case QueueState::InRoom:
         if (m_leaveRequested)

@@ -115,7 +115,16 @@ public:
     // The host readies its own and the computer seats, a member its own seat; then tells the room.
     void SetReady(bool ready);
 
+    // The pauses before a search after an error: the first, doubled by each error in a row up to the
+    // longest, and back to the first once a room is entered or a new queue joined.
+    static constexpr float kFirstRetrySeconds = 1.0f;
+    static constexpr float kLongestRetrySeconds = 30.0f;
+
     bool IsActive() const { return m_state != QueueState::Idle; }
+    // The last attempt failed and the online service is not signed in: searching waits for it.
+    bool IsServiceUnreachable() const;
+    // Seconds before the next search after an error; 0 when none waits.
+    float GetRetrySecondsLeft() const { return m_retryWait; }
     bool IsInGameRoom() const { return m_state == QueueState::InRoom; }
     QueueState GetState() const { return m_state; }
     bool IsHost() const { return m_isHost; }
@@ -162,6 +171,7 @@ private:
     void Connect();
     void Disconnect();
     void UpdateCountdown(float dt);
+    void ResetRetry();
 
     void OnError(int32_t code);
     void OnRoomListUpdated();
@@ -207,6 +217,9 @@ private:
     bool m_leaveRequested = false;
     uint64_t m_lastRoomId = 0;
     bool m_avoidLastRoom = false;
+    float m_retryWait = 0.0f;
+    float m_retryPause = kFirstRetrySeconds;
+    bool m_retryFailed = false;
     // The seat the host gave us while joining, kept over the room's rebuild.
     Vector<uint8_t> m_givenSeat;
     ShuffleBag m_playerCountBag;

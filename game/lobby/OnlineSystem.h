@@ -55,6 +55,8 @@ public:
     void SetEnabled(bool enabled) { m_enabled = enabled; }
     bool IsEnabled() const { return m_enabled; }
 
+    // Logged on to the online service.
+    bool IsSignedIn() const { return m_services != nullptr && m_services->BLoggedOn(); }
     OnlineEventHub& GetEventHub() { return *m_hub; }
     GameRoomManager& GetGameRoomManager() { return *m_manager; }
     OnlineSession& GetOnlineSession() { return *m_session; }

@@ -126,6 +126,14 @@ struct LeaderboardEntry
     int32_t detailCount = 0;
 };
 
+enum class LogOnProblem : int32_t
+{
+    None = 0,        // logged on, logging on, or no service named
+    Unreachable = 1, // not reached, or silent: the log-on is made again after a pause
+    KeyMismatch = 2, // the service does not hold the key the online settings pin
+    Refused = 3,     // the service refused the user (another key holds the id) or spoke nonsense
+};
+
 class PlatformServices
 {
 public:
@@ -147,6 +155,10 @@ public:
     virtual bool BLoggedOn() const = 0;
     // The log-on is still under way: not logged on yet, but requests made now wait for it.
     virtual bool IsLoggingOn() const { return false; }
+    // Why the user is not logged on to an online service, once that is known.
+    virtual LogOnProblem GetLogOnProblem() const { return LogOnProblem::None; }
+    // The online service's "host:port"; empty without one.
+    virtual String GetServiceAddress() const { return String(); }
     // UTF-8, at most kMaxPersonaCodePoints code points; empty for a user the platform does not know.
     virtual String GetPersonaName() const = 0;
     virtual String GetFriendPersonaName(uint64_t user) const = 0;

@@ -338,13 +338,19 @@ private:
     uint64_t m_offset = 0;
 };
 
-// A frame of the game's (its boot, under load) that outlasts the handshake limit while its first
-// log-on is under way: the service closes the log-on, and the game makes it again, a bounded number
-// of times. What it asked meanwhile is answered once it is logged on, or fails once it gives up.
-TEST(LobbyServiceFaults, AFirstLogOnClosedDuringAStalledFrameIsMadeAgainABoundedNumberOfTimes)
+// The pause before a first log-on is made again: 1 s, doubling up to 30 s.
+uint64_t RetryPause(uint32_t attempt)
 {
-    constexpr uint32_t kAttempts = NetworkPlatformServices::kLogOnAttempts;
-    for (const uint32_t stalled : {1u, kAttempts - 1, kAttempts})
+    return std::min(NetworkPlatformServices::kFirstRetryMilliseconds << std::min(attempt - 1, 16u),
+                    NetworkPlatformServices::kLongestRetryMilliseconds);
+}
+
+// A frame of the game's (its boot, under load) that outlasts the handshake limit while its first
+// log-on is under way: the service closes the log-on, and the game makes it again after a pause that
+// doubles, however often it happens. What it asked meanwhile is answered once it is logged on.
+TEST(LobbyServiceFaults, AFirstLogOnClosedDuringAStalledFrameIsMadeAgainAfterGrowingPauses)
+{
+    for (const uint32_t stalled : {1u, 7u})
     {
         SCOPED_TRACE(stalled);
         LobbyServiceLimits limits;
@@ -363,12 +369,14 @@ TEST(LobbyServiceFaults, AFirstLogOnClosedDuringAStalledFrameIsMadeAgainABounded
             ASSERT_TRUE(PumpUntil([&] { rig.service->Poll(1); },
                                   [&] { return rig.service->Count("closed.handshake") == attempt; }));
             game.RunCallbacks();
-            if (attempt < kAttempts)
-            {
-                EXPECT_TRUE(game.IsLoggingOn()) << "attempt " << attempt;
-                clock.Advance(NetworkPlatformServices::kLogOnRetryMilliseconds);
-                game.RunCallbacks();
-            }
+            EXPECT_TRUE(game.IsLoggingOn()) << "attempt " << attempt;
+            EXPECT_EQ(LogOnProblem::None, game.GetLogOnProblem());
+            clock.Advance(RetryPause(attempt) - 1);
+            game.RunCallbacks();
+            EXPECT_EQ(attempt, game.GetLogOnAttempts()) << "before its pause";
+            clock.Advance(1);
+            game.RunCallbacks();
+            EXPECT_EQ(attempt + 1, game.GetLogOnAttempts());
         }
         EXPECT_TRUE(PumpUntil(
             [&]
@@ -378,18 +386,9 @@ TEST(LobbyServiceFaults, AFirstLogOnClosedDuringAStalledFrameIsMadeAgainABounded
             },
             [&] { return !game.IsLoggingOn() && !stats.empty(); }));
         EXPECT_EQ(stalled, rig.service->Count("closed.handshake"));
+        EXPECT_TRUE(game.BLoggedOn());
         ASSERT_EQ(1u, stats.size());
-        if (stalled < kAttempts)
-        {
-            EXPECT_TRUE(game.BLoggedOn());
-            EXPECT_EQ(kPlatformResultOk, stats[0].result);
-        }
-        else
-        {
-            EXPECT_TRUE(game.HasFailed());
-            EXPECT_FALSE(game.BLoggedOn());
-            EXPECT_NE(kPlatformResultOk, stats[0].result);
-        }
+        EXPECT_EQ(kPlatformResultOk, stats[0].result);
     }
 }
 
@@ -414,11 +413,12 @@ TEST(LobbyServiceFaults, AFrameLongerThanTheSilenceLimitDoesNotFailALogOnTheServ
     EXPECT_TRUE(game.BLoggedOn());
 }
 
-// No service where the settings point: the first attempt fails at once, with no attempt made again.
-TEST(LobbyServiceFaults, AnAbsentServiceFailsTheFirstLogOnWithoutATry)
+// No service where the settings point: the game says so at once and fails what it asks at once,
+// tries again after pauses of 1 s doubling up to 30 s, and logs on once a service starts there.
+TEST(LobbyServiceFaults, AnAbsentServiceIsReportedAtOnceAndFoundOnceItStarts)
 {
     // Bound and never listening: a connection to it is refused.
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(socket, 0);
     sockaddr_in address = {};
     address.sin_family = AF_INET;
@@ -426,18 +426,86 @@ TEST(LobbyServiceFaults, AnAbsentServiceFailsTheFirstLogOnWithoutATry)
     socklen_t length = sizeof address;
     ASSERT_EQ(0, ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address));
     ASSERT_EQ(0, ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length));
-    NetworkPlatformServices game("127.0.0.1", ntohs(address.sin_port), NewKeys().publicKey, NewKeys(),
-                                 0x0110000100000041ull, "nobody there", std::string(), false);
+    const uint16_t port = ntohs(address.sin_port);
+    const TicketKeys serviceKeys = NewKeys();
+    NetworkPlatformServices game("127.0.0.1", port, serviceKeys.publicKey, NewKeys(), 0x0110000100000041ull,
+                                 "nobody there", std::string(), false);
+    EXPECT_EQ("127.0.0.1:" + std::to_string(port), game.GetServiceAddress().Text());
     // The clock stands still: a failure seen here came without a pause for another attempt.
     GameClock clock(game);
     std::vector<PlatformEvent> stats;
     game.RegisterCallback(PlatformEventId::kUserStatsReceived, [&](const PlatformEvent& e) { stats.push_back(e); });
     ASSERT_TRUE(game.RequestCurrentStats());
     EXPECT_TRUE(PumpUntil([&] { game.RunCallbacks(); }, [&] { return !game.IsLoggingOn(); }));
-    ::close(socket);
-    EXPECT_TRUE(game.HasFailed());
+    EXPECT_EQ(LogOnProblem::Unreachable, game.GetLogOnProblem());
+    EXPECT_FALSE(game.HasFailed());
     ASSERT_EQ(1u, stats.size());
     EXPECT_NE(kPlatformResultOk, stats[0].result);
+    std::vector<PlatformEvent> lists;
+    game.SetCallResult(game.RequestLobbyList(), [&](const PlatformEvent& e) { lists.push_back(e); });
+    game.RunCallbacks();
+    EXPECT_EQ(1u, lists.size()) << "a request while the service is away fails at once";
+
+    // Each pause, and no attempt before it ends: 1, 2, 4, 8, 16, 30, 30 s.
+    for (uint32_t attempt = 1; attempt <= 7; ++attempt)
+    {
+        SCOPED_TRACE(attempt);
+        clock.Advance(RetryPause(attempt) - 1);
+        game.RunCallbacks();
+        EXPECT_EQ(attempt, game.GetLogOnAttempts());
+        clock.Advance(1);
+        EXPECT_TRUE(PumpUntil([&] { game.RunCallbacks(); }, [&] { return game.GetLogOnAttempts() == attempt + 1; }));
+        EXPECT_TRUE(PumpUntil([&] { game.RunCallbacks(); },
+                              [&] { return game.GetLogOnProblem() == LogOnProblem::Unreachable; }));
+    }
+    EXPECT_EQ(RetryPause(7), NetworkPlatformServices::kLongestRetryMilliseconds);
+
+    // The service starts where the settings point; the next attempt logs on, without a restart.
+    ::close(socket);
+    TemporaryFolder folder;
+    std::string error;
+    LobbyService service(serviceKeys, OpenSqliteLobbyStore(folder / "lobby.sqlite3", error), LobbyServiceLimits{});
+    ASSERT_TRUE(service.Listen("127.0.0.1", port, error)) << error;
+    clock.Advance(NetworkPlatformServices::kLongestRetryMilliseconds);
+    EXPECT_TRUE(PumpUntil(
+        [&]
+        {
+            service.Poll(1);
+            game.RunCallbacks();
+        },
+        [&] { return game.BLoggedOn(); }));
+    EXPECT_EQ(LogOnProblem::None, game.GetLogOnProblem());
+    ASSERT_TRUE(game.RequestCurrentStats());
+    EXPECT_TRUE(PumpUntil(
+        [&]
+        {
+            service.Poll(1);
+            game.RunCallbacks();
+        },
+        [&] { return stats.size() == 2; }));
+    EXPECT_EQ(kPlatformResultOk, stats.back().result);
+}
+
+// A service whose key is not the one the online settings pin: said at once, and final (trying again
+// would change nothing).
+TEST(LobbyServiceFaults, AServiceWithAnotherKeyIsReportedAtOnceAndNotTriedAgain)
+{
+    ServiceRig rig(LobbyServiceLimits{}, 0);
+    NetworkPlatformServices game("127.0.0.1", rig.service->GetPort(), NewKeys().publicKey, NewKeys(),
+                                 0x0110000100000042ull, "other key", std::string(), false);
+    GameClock clock(game);
+    EXPECT_TRUE(PumpUntil(
+        [&]
+        {
+            rig.service->Poll(1);
+            game.RunCallbacks();
+        },
+        [&] { return !game.IsLoggingOn(); }));
+    EXPECT_EQ(LogOnProblem::KeyMismatch, game.GetLogOnProblem());
+    EXPECT_TRUE(game.HasFailed());
+    clock.Advance(NetworkPlatformServices::kLongestRetryMilliseconds);
+    game.RunCallbacks();
+    EXPECT_EQ(1u, game.GetLogOnAttempts());
 }
 
 // What such a game asks during its boot is answered before what it asks once connected.

@@ -613,3 +613,46 @@ TEST(OnlineQueue, EveryMemberSeesTheRoomFullWithTheSameSeats)
         }
     }
 }
+
+// A service that fails every request at once (not reached): the queue's attempts wait 1 s, 2 s,
+// 4 s ... up to 30 s after each error, each error logged once, never more than one a second; it
+// says the service cannot be reached meanwhile, and finds a room once the service answers again.
+TEST(OnlineQueue, AnUnreachableServiceIsSearchedAgainAfterDoublingPauses)
+{
+    QueueUsers users(1);
+    users.online.Services(0).SetRefused(true);
+    users.Queue(0).SetSearchCriteria(Criteria(0, 0));
+    constexpr float kFrame = 1.0f / 30.0f;
+    std::vector<float> attempts;
+    float now = 0.0f;
+    bool saidUnreachable = false;
+    for (int frame = 0; frame < 100 * 30; ++frame)
+    {
+        const size_t before = users.Count(0, "Searching for game rooms...");
+        users.Frame(kFrame);
+        if (users.Count(0, "Searching for game rooms...") != before)
+        {
+            attempts.push_back(now);
+        }
+        saidUnreachable = saidUnreachable || users.Queue(0).IsServiceUnreachable();
+        now += kFrame;
+    }
+    // About 0, 1, 3, 7, 15, 31, 61 and 91 s of the frame clock: each pause, plus the few frames the
+    // failing attempt itself takes.
+    ASSERT_EQ(attempts.size(), 8u);
+    const float pauses[] = {1, 2, 4, 8, 16, 30, 30};
+    for (size_t i = 1; i < attempts.size(); ++i)
+    {
+        EXPECT_GE(attempts[i] - attempts[i - 1], pauses[i - 1] - kFrame / 2) << "attempt " << i;
+        EXPECT_LE(attempts[i] - attempts[i - 1], pauses[i - 1] + 5 * kFrame) << "attempt " << i;
+    }
+    EXPECT_EQ(users.Count(0, "Error: Game room create failed."), attempts.size());
+    EXPECT_EQ(users.Matching(0, "Searching again in ").size(), attempts.size());
+    EXPECT_TRUE(saidUnreachable);
+    EXPECT_TRUE(users.Queue(0).IsServiceUnreachable());
+
+    users.online.Services(0).SetRefused(false);
+    ASSERT_TRUE(users.RunUntil([&] { return users.InRoom(0); }, 31 * 30, kFrame));
+    EXPECT_FALSE(users.Queue(0).IsServiceUnreachable());
+    EXPECT_EQ(users.Queue(0).GetRetrySecondsLeft(), 0.0f);
+}

@@ -131,11 +131,16 @@ void NetworkPlatformServices::Connect()
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     const std::string port = std::to_string(m_port);
-    if (m_user == 0 || ::getaddrinfo(m_host.c_str(), port.c_str(), &hints, &found) != 0 || found == nullptr)
+    if (m_user == 0)
+    {
+        Lost();
+        return;
+    }
+    if (::getaddrinfo(m_host.c_str(), port.c_str(), &hints, &found) != 0 || found == nullptr)
     {
         if (!m_detached)
         {
-            Lost();
+            Unreached();
         }
         return;
     }
@@ -158,7 +163,7 @@ void NetworkPlatformServices::Connect()
         }
         if (!m_detached)
         {
-            Lost();
+            Unreached();
         }
         return;
     }
@@ -168,12 +173,16 @@ void NetworkPlatformServices::Connect()
     m_channel.SendControl(WireWriter(LobbyMessage::Hello).Text(m_name).U64(m_session).U64(m_saved.received).Get());
 }
 
-void NetworkPlatformServices::Lost()
+void NetworkPlatformServices::Lost(LogOnProblem problem)
 {
     if (m_socket >= 0)
     {
         ::close(m_socket);
         m_socket = -1;
+    }
+    if (!m_welcomed)
+    {
+        m_problem = problem;
     }
     m_failed = true;
     m_connecting = false;
@@ -204,19 +213,46 @@ void NetworkPlatformServices::Detach()
     m_connecting = false;
 }
 
+void NetworkPlatformServices::Unreached()
+{
+    if (m_socket >= 0)
+    {
+        ::close(m_socket);
+        m_socket = -1;
+    }
+    m_channel = LobbyChannel();
+    m_connecting = false;
+    m_problem = LogOnProblem::Unreachable;
+    RetryLater();
+    // What was asked fails now rather than wait for a service that may not come.
+    EndSession();
+}
+
+void NetworkPlatformServices::RetryLater()
+{
+    m_retryAt = Now() + m_retryPause;
+    m_retryPause = std::min(m_retryPause * 2, kLongestRetryMilliseconds);
+}
+
 void NetworkPlatformServices::Closed()
 {
-    if (m_welcomed || m_failed || !m_heard || m_logOnAttempts >= kLogOnAttempts)
+    if (m_welcomed || m_failed)
     {
         Detach();
         return;
     }
-    // What was asked waits in m_away for the welcome, so nothing goes with this connection.
+    if (!m_heard)
+    {
+        Unreached();
+        return;
+    }
+    // Heard, then closed before the welcome: the service's handshake limit passed during a long frame
+    // of ours. What was asked waits in m_away for the welcome, so nothing goes with this connection.
     ::close(m_socket);
     m_socket = -1;
     m_channel = LobbyChannel();
     m_connecting = false;
-    m_retryAt = Now() + kLogOnRetryMilliseconds;
+    RetryLater();
 }
 
 void NetworkPlatformServices::Send(const std::vector<uint8_t>& message)
@@ -272,6 +308,8 @@ void NetworkPlatformServices::TakeWelcome(WireReader& reader)
     m_grace = grace;
     m_detached = false;
     m_welcomed = true;
+    m_problem = LogOnProblem::None;
+    m_retryPause = kFirstRetryMilliseconds;
     m_lastPing = Now();
     if (resumed && session == m_session)
     {
@@ -332,6 +370,12 @@ void NetworkPlatformServices::Pump()
         }
         if (m_channel.GetFault() != ChannelFault::None)
         {
+            if (!m_welcomed && m_channel.GetFault() == ChannelFault::BadSignature)
+            {
+                // The hello is not signed by the key the online settings pin.
+                Lost(LogOnProblem::KeyMismatch);
+                return;
+            }
             Detach();
             return;
         }
@@ -354,7 +398,7 @@ void NetworkPlatformServices::Pump()
 bool NetworkPlatformServices::IsIdle() const
 {
     int waiting = 0;
-    return m_failed || (m_welcomed && !m_detached && m_awaited.empty() && m_channel.Outgoing().empty() &&
+    return Unavailable() || (m_welcomed && !m_detached && m_awaited.empty() && m_channel.Outgoing().empty() &&
                         ::ioctl(m_socket, FIONREAD, &waiting) == 0 && waiting == 0);
 }
 
@@ -636,7 +680,7 @@ PlatformCall NetworkPlatformServices::Fail(PlatformEvent event)
 
 PlatformCall NetworkPlatformServices::Request(const PlatformEvent& failed, WireWriter& request)
 {
-    if (m_failed)
+    if (Unavailable())
     {
         return Fail(failed);
     }
@@ -702,7 +746,7 @@ void NetworkPlatformServices::RunCallbacks()
         }
         else
         {
-            Lost();
+            Unreached();
         }
     }
     if (m_detached)
@@ -732,6 +776,13 @@ void NetworkPlatformServices::RunCallbacks()
     Pump();
     m_peers.Expire(Now());
     m_callbacks.Run();
+}
+
+String NetworkPlatformServices::GetServiceAddress() const
+{
+    const bool bracketed = m_host.find(':') != std::string::npos;
+    const std::string address = (bracketed ? "[" + m_host + "]" : m_host) + ":" + std::to_string(m_port);
+    return String(address.c_str());
 }
 
 String NetworkPlatformServices::GetPersonaName() const
@@ -799,7 +850,7 @@ void NetworkPlatformServices::CancelAuthTicket(uint32_t)
 
 bool NetworkPlatformServices::SendP2PPacket(uint64_t receiver, const void* data, uint32_t length)
 {
-    if (m_failed || !IsRoomMember(receiver) || length > kMaxRelayedPacketSize || (data == nullptr && length != 0))
+    if (Unavailable() || !IsRoomMember(receiver) || length > kMaxRelayedPacketSize || (data == nullptr && length != 0))
     {
         return Refuse();
     }
@@ -950,7 +1001,7 @@ void NetworkPlatformServices::LeaveLobby(uint64_t lobby)
     }
     ForgetLobby(lobby);
     m_lobby = 0;
-    if (!m_failed)
+    if (!Unavailable())
     {
         Send(WireWriter(LobbyMessage::Leave).U64(lobby).Get());
         Pump();
@@ -977,7 +1028,7 @@ PlatformCall NetworkPlatformServices::RequestLobbyList()
     filters.swap(m_filters);
     PlatformEvent failed;
     failed.id = PlatformEventId::kLobbyMatchList;
-    if (m_failed)
+    if (Unavailable())
     {
         m_lobbyList.clear();
     }
@@ -1007,7 +1058,7 @@ String NetworkPlatformServices::GetLobbyData(uint64_t lobby, const char* key) co
 bool NetworkPlatformServices::SetLobbyData(uint64_t lobby, const char* key, const char* value)
 {
     const auto found = m_lobbies.find(lobby);
-    if (m_failed || key == nullptr || value == nullptr || lobby == 0 || lobby != m_lobby || found == m_lobbies.end() ||
+    if (Unavailable() || key == nullptr || value == nullptr || lobby == 0 || lobby != m_lobby || found == m_lobbies.end() ||
         found->second.owner != m_user || !IsValidLobbyKey(key) || !IsValidLobbyValue(value))
     {
         return Refuse();
@@ -1056,7 +1107,7 @@ uint64_t NetworkPlatformServices::GetLobbyMemberByIndex(uint64_t lobby, int32_t 
 
 bool NetworkPlatformServices::RequestCurrentStats()
 {
-    if (m_failed)
+    if (Unavailable())
     {
         return Refuse();
     }
@@ -1087,7 +1138,7 @@ bool NetworkPlatformServices::ClearAchievement(const char* name)
 
 bool NetworkPlatformServices::StoreStats()
 {
-    if (m_failed)
+    if (Unavailable())
     {
         return Refuse();
     }

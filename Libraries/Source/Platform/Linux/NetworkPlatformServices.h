@@ -7,12 +7,14 @@
 // kept here at once and sent.
 // The service's answers and notices become events in the order they arrive. Until the service
 // welcomes the user, requests wait; when it refuses the user's key (another key holds the id), or
-// the first connection fails, BLoggedOn is false and every request fails as with no connection.
-// A first log-on the service closed before its welcome (a frame of the game outlasted the service's
-// handshake limit) is made again after kLogOnRetryMilliseconds, kLogOnAttempts attempts in all; a
-// service that cannot be reached is not tried again.
-// An attempt the service does not answer within kSilenceMilliseconds ends as a refused one does;
-// silence is judged after reading what waits, so a long frame of the game's own is not silence.
+// the service's hello is not signed by the pinned key, BLoggedOn is false for good and every request
+// fails as with no connection (GetLogOnProblem says which).
+// A first log-on that does not reach the service, or that the service leaves unanswered for
+// kSilenceMilliseconds, is made again after a pause: kFirstRetryMilliseconds, doubling up to
+// kLongestRetryMilliseconds, for as long as the game runs; meanwhile requests fail at once
+// (Unreachable). One the service closed after it was heard (a frame of the game outlasted the
+// service's handshake limit) is made again after the same pauses, its requests waiting.
+// Silence is judged after reading what waits, so a long frame of the game's own is not silence.
 // A connection lost later (closed, or silent for kSilenceMilliseconds) is made again, and the session
 // goes on where each side's records stopped, the game seeing nothing; when that takes longer than the
 // service's grace, the calls under way fail and the user is kicked from its lobby
@@ -49,8 +51,8 @@ public:
     static constexpr uint64_t kSilenceMilliseconds = 10000;
     static constexpr uint64_t kPingMilliseconds = 2000;
     static constexpr uint64_t kReconnectMilliseconds = 100;
-    static constexpr uint32_t kLogOnAttempts = 5;
-    static constexpr uint64_t kLogOnRetryMilliseconds = 1000;
+    static constexpr uint64_t kFirstRetryMilliseconds = 1000;
+    static constexpr uint64_t kLongestRetryMilliseconds = 30000;
 
     // localAddress: the IPv4 address the connections go out from (load tests); empty for any.
     // connectNow false: the connection is made at the first RunCallbacks, for a program that does
@@ -67,8 +69,10 @@ public:
     bool IsConnected() const { return m_welcomed && !m_detached; }
     // Connections made again and sessions gone on with (for tests and figures).
     uint32_t GetResumedCount() const { return m_resumed; }
-    // The connection failed or ended, or the service refused the user.
+    // The service refused the user, or does not hold the pinned key: for good.
     bool HasFailed() const { return m_failed; }
+    // First log-on attempts made, the first included.
+    uint32_t GetLogOnAttempts() const { return m_logOnAttempts; }
     uint64_t GetRefusedCount() const { return m_refusedCount; }
     // Requests the service said it could not read (logged the first time).
     uint64_t GetUnreadableCount() const { return m_unreadable; }
@@ -90,7 +94,9 @@ public:
 
     uint64_t GetSteamID() const override { return m_user; }
     bool BLoggedOn() const override { return m_welcomed && !m_failed; }
-    bool IsLoggingOn() const override { return !m_welcomed && !m_failed; }
+    bool IsLoggingOn() const override { return !m_welcomed && !m_failed && m_problem == LogOnProblem::None; }
+    LogOnProblem GetLogOnProblem() const override { return m_welcomed ? LogOnProblem::None : m_problem; }
+    String GetServiceAddress() const override;
     String GetPersonaName() const override;
     String GetFriendPersonaName(uint64_t user) const override;
     uint32_t GetAppID() const override { return 1; }
@@ -154,8 +160,14 @@ private:
     uint64_t ServiceNow() const { return Now() + m_serviceOffset; }
     void Connect();
     void Pump();
-    // The first connection failed or the service refused: for good.
-    void Lost();
+    // The service refused, or is not the one pinned: for good.
+    void Lost(LogOnProblem problem = LogOnProblem::Refused);
+    // A first log-on that did not get through: made again after the pause, its requests failed.
+    void Unreached();
+    // The next first log-on attempt after the current pause, which then doubles.
+    void RetryLater();
+    // Requests fail at once: refused for good, or not logged on with the service not reached.
+    bool Unavailable() const { return m_failed || (!m_welcomed && m_problem != LogOnProblem::None); }
     // The connection went: the session waits for the next one.
     void Detach();
     // The service closed the connection: a first log-on is tried again while attempts are left.
@@ -200,6 +212,8 @@ private:
     bool m_heard = false;
     uint32_t m_logOnAttempts = 0;
     uint64_t m_retryAt = 0;
+    uint64_t m_retryPause = kFirstRetryMilliseconds;
+    LogOnProblem m_problem = LogOnProblem::None;
     uint64_t m_lostAt = 0;
     uint64_t m_nextAttempt = 0;
     uint64_t m_lastHeard = 0;

@@ -1,5 +1,6 @@
 // The lobby client's first connection to a service that takes the connection and never answers:
-// it fails once the silence limit has passed on the client's clock, as a refused one does.
+// once the silence limit has passed on the client's clock it is taken as not reached, as a refused
+// connection is, and tried again after a pause.
 #include "Platform/Linux/NetworkPlatformServices.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ private:
 };
 } // namespace
 
-TEST(NetworkClient, AServiceThatNeverAnswersFailsTheFirstConnectionAfterTheSilenceLimit)
+TEST(NetworkClient, AServiceThatNeverAnswersIsUnreachedAfterTheSilenceLimitAndTriedAgain)
 {
     SilentListener service;
     ASSERT_NE(service.port, 0);
@@ -70,10 +71,15 @@ TEST(NetworkClient, AServiceThatNeverAnswersFailsTheFirstConnectionAfterTheSilen
         now += 499;
         client.RunCallbacks();
     }
-    EXPECT_FALSE(client.HasFailed()) << "9.98 s of silence";
+    EXPECT_EQ(LogOnProblem::None, client.GetLogOnProblem()) << "9.98 s of silence";
     now += NetworkPlatformServices::kSilenceMilliseconds;
     client.RunCallbacks();
-    EXPECT_TRUE(client.HasFailed());
+    EXPECT_EQ(LogOnProblem::Unreachable, client.GetLogOnProblem());
+    EXPECT_FALSE(client.HasFailed());
     EXPECT_FALSE(client.BLoggedOn());
     EXPECT_FALSE(client.IsLoggingOn());
+    EXPECT_EQ(1u, client.GetLogOnAttempts());
+    now += NetworkPlatformServices::kFirstRetryMilliseconds;
+    client.RunCallbacks();
+    EXPECT_EQ(2u, client.GetLogOnAttempts());
 }
