@@ -1684,6 +1684,12 @@ void LobbyService::Timers()
             Detach(*connection, "closed.stalled");
             continue;
         }
+        // A connection the service does not read (a message of it held back, its sender waiting in
+        // its socket) is not silent: what it says waits unread, its pings too.
+        if (connection->held || connection->channel.HasMessage() || !connection->backlog.empty())
+        {
+            connection->lastHeard = now;
+        }
         if (connection->stage == Connection::Stage::Online && now - connection->lastHeard >= m_limits.silenceMilliseconds)
         {
             Detach(*connection, "closed.silent");

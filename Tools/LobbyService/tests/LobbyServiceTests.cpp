@@ -131,6 +131,11 @@ public:
         closed = closed || got == 0;
     }
     void Write(const std::vector<uint8_t>& bytes) { ASSERT_EQ(static_cast<ssize_t>(bytes.size()), ::send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL)); }
+    // As Write, for a connection the service may have closed meanwhile.
+    void WriteIfOpen(const std::vector<uint8_t>& bytes)
+    {
+        [[maybe_unused]] const ssize_t sent = ::send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
     // The channel's output so far, taken out of it.
     std::vector<uint8_t> Take()
     {
@@ -878,6 +883,47 @@ TEST(LobbyServiceLimitsTests, AMemberThatReadsNothingIsTakenAsLostNotTheOnesSend
     ASSERT_TRUE(rig.User(0).SendP2PPacket(room.Id(1), "after", 5));
     rig.Pump();
     EXPECT_EQ(1u, ReadPackets(rig.User(1)).size());
+}
+
+// The one sending to a member that reads nothing is held back, unread, until that member is taken
+// as lost: its pings wait unread too, and it is not closed as silent meanwhile (it was, under load:
+// a game signed out mid-match). The silence limit here is shorter than the hold, longer than a ping.
+TEST(LobbyServiceLimitsTests, AGameHeldBackByAStalledReceiverIsNotTakenAsSilent)
+{
+    LobbyServiceLimits limits;
+    limits.relay = {1e6, 1e6};
+    limits.receiverBacklog = 1024;
+    limits.silenceMilliseconds = NetworkPlatformServices::kPingMilliseconds + 1500;
+    limits.heldMilliseconds = 2 * limits.silenceMilliseconds;
+    ServiceRig rig(limits, 2);
+    RoomOfTwo room(rig);
+    // A small receive buffer: the service's own backlog fills long before it has sent much.
+    RawGame stalled(rig, 0x0660000000000005ull, NewKeys(), true, "raw", 4096);
+    ASSERT_TRUE(stalled.LogIn(rig));
+    stalled.channel.Send(WireWriter(LobbyMessage::Join).U32(1).U64(room.lobby).Get());
+    stalled.Write(stalled.Take());
+    rig.Pump();
+    ASSERT_EQ(3, rig.User(0).GetNumLobbyMembers(room.lobby));
+    const std::string packet(kMaxRelayedPacketSize, 'p');
+    // The stalled member pings, but reads nothing.
+    auto nextPing = std::chrono::steady_clock::now();
+    EXPECT_TRUE(PumpUntil(
+        [&]
+        {
+            rig.User(0).SendP2PPacket(0x0660000000000005ull, packet.data(), static_cast<uint32_t>(packet.size()));
+            rig.Step();
+            if (std::chrono::steady_clock::now() >= nextPing)
+            {
+                nextPing += std::chrono::milliseconds(NetworkPlatformServices::kPingMilliseconds);
+                stalled.channel.Send(WireWriter(LobbyMessage::Ping).Get());
+                stalled.WriteIfOpen(stalled.Take());
+            }
+        },
+        [&] { return rig.service->Count("closed.stalled") != 0; }))
+        << rig.service->FormatCounters();
+    EXPECT_GE(rig.service->Count("held.receiver"), 1u);
+    EXPECT_EQ(0u, rig.service->Count("closed.silent")) << rig.service->FormatCounters();
+    EXPECT_TRUE(rig.Game(0).IsConnected());
 }
 
 TEST(LobbyServiceLimitsTests, AMemberThatNeverSaysWhatItReceivedIsTakenAsLost)
