@@ -165,20 +165,30 @@ void AssignSlotToJoiningMember(bool isHost, SeatLink& link, uint64_t memberId, c
     SendRoomSetup(setup, link);
 }
 
-void ApplyRemoteSlots(GameSetup& setup, int32_t localIndex, ByteReader& data)
+bool ApplyRemoteSlots(GameSetup& setup, int32_t localIndex, ByteReader& data)
 {
     Vector<SharedPtr<GameSetupSlot>> slots;
     if (!ReadRoomSlots(data, slots))
     {
-        return;
+        return false;
     }
+    bool missed = false;
     for (const SharedPtr<GameSetupSlot>& slot : slots)
     {
         if (slot->GetIndex() != localIndex)
         {
             setup.SetSlot(static_cast<uint32_t>(slot->GetIndex()), slot);
+            continue;
+        }
+        const GameSetupSlot& own = setup.GetSlot(static_cast<uint32_t>(localIndex));
+        if (slot->HasPlayer() && own.HasPlayer() && slot->GetPlayer()->GetSteamId() == own.GetPlayer()->GetSteamId())
+        {
+            const GameSetupPlayerDetails& held = slot->GetPlayer()->GetDetails();
+            const GameSetupPlayerDetails& mine = own.GetPlayer()->GetDetails();
+            missed = held.GetCharacter() == mine.GetCharacter() && held.IsReady() != mine.IsReady();
         }
     }
+    return missed;
 }
 
 void ApplyReceivedSlotData(GameSetup& setup, SeatLink& link, bool isHost, int32_t localIndex, uint64_t memberId,
@@ -186,7 +196,13 @@ void ApplyReceivedSlotData(GameSetup& setup, SeatLink& link, bool isHost, int32_
 {
     if (!isHost)
     {
-        ApplyRemoteSlots(setup, localIndex, data);
+        // The host's list holds our seat as the host last took it. A ready it never took (sent while
+        // it was still on its way back from a match, nobody there to take it) goes again; a
+        // character it refused is put back through its own answer instead.
+        if (ApplyRemoteSlots(setup, localIndex, data))
+        {
+            SendSlotUpdate(false, setup, link, localIndex, false);
+        }
         return;
     }
     Vector<SharedPtr<GameSetupSlot>> slots;

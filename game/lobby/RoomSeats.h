@@ -44,13 +44,15 @@ bool BuildRoomSetupFromData(uint64_t localId, ByteReader& roomData, const Vector
 // the host gave it. seatIndex is -1 when nothing was placed.
 void AssignSlotToJoiningMember(bool isHost, SeatLink& link, uint64_t memberId, const WideString& memberName,
                                ByteReader& data, bool& accepted, GameSetup& setup, int32_t& seatIndex);
-// A slot list a member sent. A member copies the host's seats but its own. The host takes only the
+// A slot list a member sent. A member copies the host's seats but its own, and sends its own seat
+// again when the host's list holds it with the same character but another ready flag. The host takes only the
 // sender's own seat, changed in character and ready alone, to a character nobody else holds;
 // anything else is refused (accepted false) and the set-up stays.
 void ApplyReceivedSlotData(GameSetup& setup, SeatLink& link, bool isHost, int32_t localIndex, uint64_t memberId,
                            ByteReader& data, bool& accepted);
-// Every seat of the list but the one at localIndex; nothing when the list does not read.
-void ApplyRemoteSlots(GameSetup& setup, int32_t localIndex, ByteReader& data);
+// Every seat of the list but the one at localIndex; nothing when the list does not read. True when
+// the list holds the local seat's player with its character but not its ready flag.
+bool ApplyRemoteSlots(GameSetup& setup, int32_t localIndex, ByteReader& data);
 // Frees the seat of a member that left; the host tells the room. seatIndex is -1, and nothing is
 // sent, when the member held no seat.
 void RemoveMemberFromSetup(bool isHost, GameSetup& setup, SeatLink& link, uint64_t memberId, int32_t& seatIndex);

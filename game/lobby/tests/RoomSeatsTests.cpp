@@ -326,6 +326,60 @@ TEST(RoomSeats, AMemberCopiesTheHostsSeatsButNeverItsOwn)
     EXPECT_EQ(room.link.Sends(), 0u);
 }
 
+// A member's ready the host never took (sent while the host was on its way back from a match, with
+// nothing listening): the host's next list shows the member's seat without it, and the member sends
+// its seat again. Only a ready flag that differs under the same character is sent again.
+TEST(RoomSeats, AMemberSendsItsSeatAgainWhenTheHostsListMissedItsReady)
+{
+    struct Case
+    {
+        bool mine;
+        bool hosts;
+        int32_t hostsCharacter;
+        bool sentAgain;
+    };
+    const Case cases[] = {
+        {true, false, 2, true},   // the lost ready
+        {false, true, 2, true},   // a lost unready
+        {true, true, 2, false},   // the host has it
+        {false, false, 2, false}, // nothing to tell
+        {true, false, 4, false},  // another character: the host's own answer puts it right
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.mine << c.hosts << c.hostsCharacter);
+        FullRoom room;
+        OwnedPtr<GameSetup> member(GameSetup::Clone(*room.setup));
+        member->GetSlot(1).GetPlayer()->GetDetails().SetReady(c.mine);
+        GameSetup* host = GameSetup::Clone(*room.setup);
+        host->GetSlot(1).GetPlayer()->GetDetails().SetReady(c.hosts);
+        host->GetSlot(1).GetPlayer()->GetDetails().SetCharacter(c.hostsCharacter);
+        Vector<uint8_t> list;
+        WriteRoomSlots(*host, list);
+        delete host;
+
+        ByteReader reader(list.Begin(), list.Size());
+        bool accepted = true;
+        ApplyReceivedSlotData(*member, room.link, false, 1, kHostId, reader, accepted);
+        EXPECT_EQ(member->GetSlot(1).GetPlayer()->GetDetails().IsReady(), c.mine) << "its own seat is its own";
+        if (!c.sentAgain)
+        {
+            EXPECT_EQ(room.link.Sends(), 0u);
+            continue;
+        }
+        ASSERT_EQ(room.link.memberData.size(), 1u);
+        // The host takes what was sent again as any seat change of the member's.
+        Vector<uint8_t> again;
+        for (uint8_t byte : room.link.memberData[0])
+        {
+            again.PushBack(byte);
+        }
+        room.link = RecordingLink();
+        EXPECT_TRUE(room.Send(201, again));
+        EXPECT_EQ(room.setup->GetSlot(1).GetPlayer()->GetDetails().IsReady(), c.mine);
+    }
+}
+
 TEST(RoomSeats, ALeaveFreesTheSeatAndOnlyTheHostTellsTheRoom)
 {
     FullRoom room;
