@@ -20,6 +20,8 @@
 #include "menus/QueueHudController.h"
 #include "ai/AiThreadJob.h"
 #include "lobby/AchievementManager.h"
+#include "lobby/Achievements.h"
+#include "lobby/LogOnNotice.h"
 #include "lobby/OnlineSystem.h"
 #include "match/MatchController.h"
 #include "progress/SaveManager.h"
@@ -399,6 +401,7 @@ void Game::Update()
     }
     // 4.
     AchievementManager::Instance().Update();
+    WatchLogOn();
     // 5.
     if (m_frameTimer != nullptr)
     {
@@ -545,6 +548,34 @@ void Game::OnStatsReceived(int32_t result)
 {
     m_statsReceived = true;
     m_statsResult = result;
+}
+
+void Game::WatchLogOn()
+{
+    const PlatformServices& services = GetPlatformServices();
+    const LogOnProblem problem = services.GetLogOnProblem();
+    if (problem != m_logOnProblem)
+    {
+        const std::string line = LogOnProblemLine(problem, services.GetServiceAddress());
+        if (!line.empty())
+        {
+            std::fprintf(stderr, "%s\n", line.c_str());
+        }
+        m_logOnProblem = problem;
+    }
+    const bool loggedOn = services.BLoggedOn();
+    if (loggedOn && !m_loggedOn && m_statsReceived && m_statsResult != 0)
+    {
+        std::fprintf(stderr, "vellmoor: logged on to the lobby service at %s\n", services.GetServiceAddress().Text());
+        // Answered before the log-on: achievements and boards wait for statistics read now.
+        RequestUserStats(MakeDelegate(this, &Game::OnStatsReceived));
+    }
+    m_loggedOn = loggedOn;
+}
+
+String Game::GetServiceAddress() const
+{
+    return GetPlatformServices().GetServiceAddress();
 }
 
 void Game::OnLobbyJoinRequested(uint64_t lobby)

@@ -11,6 +11,7 @@
 #include "Core/SharedPtr.h"
 #include "Core/String.h"
 #include "Core/Vector3.h"
+#include "Platform/PlatformServices.h"
 #include "ai/MotherBrain.h"
 #include "app/FrameTimes.h"
 #include "lobby/OnlineQueue.h"
@@ -182,7 +183,15 @@ public:
 
     // The user statistics arrived (the boot waits for them).
     void OnStatsReceived(int32_t result);
+
     int32_t GetStatsResult() const { return m_statsResult; }
+    // Why the game is not logged on to the online service, as last seen (None while it is logged on,
+    // logging on, or has no service), and the service's "host:port".
+    LogOnProblem GetLogOnProblem() const { return m_logOnProblem; }
+    String GetServiceAddress() const;
+    // Each frame: says on standard error, once, why the game is not logged on; asks for the
+    // statistics again when a log-on comes after they were answered without one.
+    void WatchLogOn();
     // A friend's room invitation accepted in the platform's overlay.
     void OnLobbyJoinRequested(uint64_t lobby);
     // The online queue's hand-over: request 2 builds the match once the front end runs.
@@ -369,6 +378,8 @@ private:
     bool m_frontEndSkipped = false;
     bool m_statsReceived = false;
     int32_t m_statsResult = 0;
+    LogOnProblem m_logOnProblem = LogOnProblem::None;
+    bool m_loggedOn = false;
     float m_logoTime = 0.0f;
     int32_t m_logoFrame = 1;
     int32_t m_debugValue = 0;

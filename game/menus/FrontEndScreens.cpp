@@ -1,13 +1,17 @@
 #include "menus/FrontEndScreens.h"
 
 #include "Core/WideString.h"
+#include "Platform/PlatformServices.h"
 #include "app/Game.h"
+#include "lobby/LogOnNotice.h"
 #include "online/GameSetup.h"
 #include "progress/PlayerProgress.h"
 #include "progress/SaveManager.h"
 #include "ui/MenuView.h"
 #include "ui/ScreenWidgets.h"
 #include "ui/TextKeys.h"
+#include "ui/UiSystem.h"
+#include "ui/UiTranslator.h"
 
 #include <string>
 
@@ -141,6 +145,12 @@ void SplashScreen::Update()
         CheckStatistics();
         break;
     case kNotSignedIn:
+        // A service found meanwhile: the notice no longer holds.
+        if (m_game.GetLogOnProblem() == LogOnProblem::None && GetPlatformServices().BLoggedOn())
+        {
+            HideLargeDialog(Movie());
+            m_state = kWaitingForKey;
+        }
         break;
     }
 }
@@ -161,8 +171,21 @@ void SplashScreen::CheckStatistics()
         // The notice asks for its own button; a press made before it showed is not an answer.
         m_pressWaiting = false;
         m_state = kNotSignedIn;
-        ShowDialog(Movie(), 0, Text("Label_NotLoggedInToSteam"));
+        ShowDialog(Movie(), 0, NotSignedInText());
     }
+}
+
+WideString SplashScreen::NotSignedInText() const
+{
+    const LogOnProblem problem = m_game.GetLogOnProblem();
+    const char* label = LogOnNoticeLabel(problem);
+    const UiSystem* ui = m_game.GetUi();
+    const UiTranslator* translator = ui != nullptr ? ui->GetTranslatorAgain() : nullptr;
+    if (problem == LogOnProblem::Unreachable && translator != nullptr)
+    {
+        return LabelLobbyUnreachable(*translator, Utf8ToWide(m_game.GetServiceAddress()));
+    }
+    return Text(label);
 }
 
 void SplashScreen::OnButtonReleased(const String& clip)

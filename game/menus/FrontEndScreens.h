@@ -32,6 +32,8 @@ public:
 
 private:
     void CheckStatistics();
+    // The notice of a game not logged on, naming why where that is known.
+    WideString NotSignedInText() const;
     void OnButtonReleased(const String& clip);
 
     bool m_firstFrame = true;

@@ -40,6 +40,7 @@ public:
     bool IsSlotReady(uint32_t index) const override { return m_queue.IsSlotReady(index); }
     int32_t GetMap() const override { return m_queue.GetMap(); }
     int32_t GetReadySecondsLeft() const override { return m_queue.GetReadySecondsLeft(); }
+    bool IsServiceUnreachable() const override { return m_queue.IsServiceUnreachable(); }
     void SetReady(bool ready) override { m_queue.SetReady(ready); }
     void Leave() override { m_queue.Leave(); }
 
@@ -163,6 +164,11 @@ void QueueHudController::Update(float dt)
     if (m_queue != nullptr && m_queue->IsInGameRoom() && m_queue->IsRoomFull())
     {
         m_overlay->SetTimeLeft(SecondsShown(m_queue->GetReadySecondsLeft()));
+    }
+    const bool unreachable = m_queue != nullptr && !m_queue->IsInGameRoom() && m_queue->IsServiceUnreachable();
+    if (unreachable != m_overlay->IsShowingServiceUnreachable())
+    {
+        m_overlay->ShowServiceUnreachable(unreachable);
     }
     m_overlay->Update(dt);
 }

@@ -28,6 +28,8 @@ public:
     virtual bool IsSlotReady(uint32_t index) const = 0;
     virtual int32_t GetMap() const = 0;
     virtual int32_t GetReadySecondsLeft() const = 0;
+    // Searching waits for an online service that cannot be reached.
+    virtual bool IsServiceUnreachable() const = 0;
     virtual void SetReady(bool ready) = 0;
     virtual void Leave() = 0;
 

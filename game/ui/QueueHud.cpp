@@ -135,6 +135,17 @@ void QueueHud::ShowStatus(int32_t status)
 {
     const char* label = status == 0 ? "Searching" : status == 1 ? "InGameRoom" : "";
     m_view->InvokeText("_root.indicator.indicatorPanel.playerStatus.gotoAndStop", label);
+    if (m_unreachable)
+    {
+        ShowServiceUnreachable(false);
+    }
+}
+
+void QueueHud::ShowServiceUnreachable(bool unreachable)
+{
+    m_unreachable = unreachable;
+    m_view->SetVariable("_root.indicator.indicatorPanel.playerStatus.txtSearching.text",
+                        GFxValue(unreachable ? "Menu_QueueUnreachable" : "Menu_QueueSearching"));
 }
 
 void QueueHud::SetSlotState(uint32_t slot, QueueSlotState state)

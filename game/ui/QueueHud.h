@@ -51,6 +51,9 @@ public:
     void Close();
     // 0 "Searching", 1 "InGameRoom"; any other value sends an empty label.
     void ShowStatus(int32_t status);
+    // While searching: the service cannot be reached, said in place of "Searching".
+    void ShowServiceUnreachable(bool unreachable);
+    bool IsShowingServiceUnreachable() const { return m_unreachable; }
     void SetSlotState(uint32_t slot, QueueSlotState state);
     QueueSlotState GetSlotState(uint32_t slot) const { return m_slotStates[slot]; }
     void ShowMinimap(int32_t level);
@@ -90,6 +93,7 @@ private:
     GameInput* m_input;
     RenderDevice* m_device;
     bool m_open = false;
+    bool m_unreachable = false;
     MenuButton m_ready;
     MenuButton m_leave;
     MenuButton m_close;

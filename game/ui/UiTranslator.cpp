@@ -81,6 +81,13 @@ WideString LabelPlayMap(const UiTranslator& translator, const WideString& mapNam
     return Literal(translator, "Desc_PlayMap", replacements);
 }
 
+WideString LabelLobbyUnreachable(const UiTranslator& translator, const WideString& address)
+{
+    ReplacementList replacements;
+    replacements.PushBack(LocalisedReplacement(String("Replace_Address"), address));
+    return Literal(translator, "Label_LobbyUnreachable", replacements);
+}
+
 WideString LabelWithPrice(const UiTranslator& translator, uint32_t price)
 {
     return WithAmount(translator, "Label_Price", price);

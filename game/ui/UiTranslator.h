@@ -45,5 +45,7 @@ WideString LabelWithPosition(const UiTranslator& translator, int32_t title, uint
 // only their description.
 WideString TitleRequirementText(const UiTranslator& translator, int32_t title);
 WideString LabelPlayMap(const UiTranslator& translator, const WideString& mapName);
+// The notice of an online service not reached, naming its "host:port".
+WideString LabelLobbyUnreachable(const UiTranslator& translator, const WideString& address);
 WideString LabelWithPrice(const UiTranslator& translator, uint32_t price);
 WideString LabelAmountAvailable(const UiTranslator& translator, uint32_t amount);

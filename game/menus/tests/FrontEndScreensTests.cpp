@@ -3,6 +3,7 @@
 // a screen connects each time it is entered, and a held Escape that leaves one screen only.
 #include "menus/FrontEndScreens.h"
 
+#include "Platform/Linux/LocalPlatformServices.h"
 #include "match/tests/ControllerTestSupport.h"
 #include "ui/TextKeys.h"
 
@@ -151,6 +152,59 @@ TEST(SplashScreen, TheStatisticsResultDecidesWhatFollows)
             menus.Release("btnRight");
             EXPECT_EQ(splash->GetState(), SplashScreen::kWaitingForKey);
         }
+    }
+}
+
+// The not-signed-in notice says why where the platform knows: a service not reached (naming it) or
+// one with another key; the general notice otherwise. A log-on that comes meanwhile ends it.
+TEST(SplashScreen, TheNotSignedInNoticeSaysWhy)
+{
+    class Services final : public LocalPlatformServices
+    {
+    public:
+        Services() : LocalPlatformServices(nullptr, 7, "player") {}
+        LogOnProblem GetLogOnProblem() const override { return problem; }
+        String GetServiceAddress() const override { return String("lobby.example.org:27960"); }
+        bool BLoggedOn() const override { return problem == LogOnProblem::None; }
+        LogOnProblem problem = LogOnProblem::None;
+    };
+    struct Case
+    {
+        LogOnProblem problem;
+        const char* text;
+    };
+    const Case cases[] = {
+        // With the interface's translator the address fills in Replace_Address; this rig has none.
+        {LogOnProblem::Unreachable, "Label_LobbyUnreachable"},
+        {LogOnProblem::KeyMismatch, "Label_LobbyKeyMismatch"},
+        {LogOnProblem::Refused, "Label_NotLoggedInToSteam"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        Services services;
+        services.problem = c.problem;
+        SetPlatformServices(&services);
+        FrontEnd menus;
+        menus.rig.game.WatchLogOn();
+        menus.rig.game.OnStatsReceived(1);
+        menus.rig.screens.SwitchScreen(kScreenSplash);
+        menus.rig.saves.UpdateUntilIdle();
+        ScriptedKeyboard keys(kNoKeys);
+        menus.Frames(keys, 4);
+        auto* splash = menus.Get<SplashScreen>(kScreenSplash);
+        ASSERT_EQ(splash->GetState(), SplashScreen::kNotSignedIn);
+        const std::vector<std::string> calls = menus.view->Take();
+        const auto shown = std::count_if(calls.begin(), calls.end(), [&](const std::string& call) {
+            return call.rfind("frmLargeCustomDialog.txt.text = ", 0) == 0 && call.find(c.text) != std::string::npos;
+        });
+        EXPECT_EQ(shown, 1);
+
+        services.problem = LogOnProblem::None;
+        menus.rig.game.WatchLogOn();
+        menus.Frames(keys, 1);
+        EXPECT_EQ(splash->GetState(), SplashScreen::kWaitingForKey) << "signed in meanwhile";
+        SetPlatformServices(nullptr);
     }
 }
 

@@ -263,3 +263,36 @@ TEST(QueueHudController, SeatsOutsideTheOverlayAreIgnored)
     overlay.queue->slotChanged.Emit(1);
     EXPECT_EQ(overlay.Seats(), (std::vector<QueueSlotState>{F, R, E, I})) << "a seat in range still shows";
 }
+
+// While the queue waits for a service it cannot reach, the strip says so in place of "Searching",
+// sent once on each change; entering a room or joining again puts "Searching" back.
+TEST(QueueHudController, TheStripSaysTheServiceCannotBeReachedWhileTheQueueWaitsForIt)
+{
+    Overlay overlay;
+    const char* const field = "_root.indicator.indicatorPanel.playerStatus.txtSearching.text";
+    overlay.queue->queueJoined.Emit();
+    overlay.view->Take();
+    QueueHudController::Instance()->Update(0.0f);
+    EXPECT_EQ(overlay.view->variables.count(field), 0u) << "nothing sent while the search runs";
+
+    overlay.queue->unreachable = true;
+    QueueHudController::Instance()->Update(0.0f);
+    EXPECT_EQ(RecordingMenuView::Describe(overlay.view->variables[field]), "\"Menu_QueueUnreachable\"");
+    overlay.view->Take();
+    QueueHudController::Instance()->Update(0.0f);
+    const Lines again = overlay.view->Take();
+    EXPECT_EQ(std::count_if(again.begin(), again.end(),
+                            [&](const std::string& line) { return line.rfind(field, 0) == 0; }),
+              0)
+        << "sent once";
+
+    overlay.queue->unreachable = false;
+    QueueHudController::Instance()->Update(0.0f);
+    EXPECT_EQ(RecordingMenuView::Describe(overlay.view->variables[field]), "\"Menu_QueueSearching\"");
+
+    overlay.queue->unreachable = true;
+    QueueHudController::Instance()->Update(0.0f);
+    overlay.queue->queueJoined.Emit();
+    EXPECT_EQ(RecordingMenuView::Describe(overlay.view->variables[field]), "\"Menu_QueueSearching\"");
+    EXPECT_FALSE(overlay.Hud().IsShowingServiceUnreachable());
+}

@@ -22,6 +22,7 @@ public:
     bool IsSlotReady(uint32_t index) const override { return index < 4 && ready[index]; }
     int32_t GetMap() const override { return map; }
     int32_t GetReadySecondsLeft() const override { return seconds; }
+    bool IsServiceUnreachable() const override { return unreachable; }
     void SetReady(bool set) override { m_calls.push_back(set ? "queue SetReady(true)" : "queue SetReady(false)"); }
     void Leave() override { m_calls.push_back("queue Leave()"); }
 
@@ -52,6 +53,7 @@ public:
     uint32_t occupied = 0;
     bool ready[4] = {};
     int32_t seconds = 20;
+    bool unreachable = false;
     int32_t map = 24;
     Signal<> queueJoined, roomEntered, roomLeft, queueLeft, membersChanged, slotEvent;
     Signal<int32_t> slotChanged;

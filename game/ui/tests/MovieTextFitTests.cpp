@@ -244,6 +244,8 @@ TEST_F(MovieTextFitCheck, TheTextsTheGameSendsToOneLineFieldsFitInEveryLanguage)
           "Desc_VerticalSync", "Desc_Anti-Aliasing", "Desc_Shadows", "Desc_Lighting", "Desc_Particles",
           "Desc_PostEffects", "Desc_Sound", "Desc_Music", "Desc_Ambient", "Desc_Continue", "Desc_PauseQuit",
           "Desc_PlayAgain", "Desc_ReturnToMenu", "Desc_Spectate"}},
+        // The quick-match strip's state while the online service cannot be reached.
+        {"queueHUD", "PlayerStatus", "txtSearching", {"Menu_QueueUnreachable"}},
     };
     ASSERT_FALSE(reasons.empty());
     for (const Sent& field : sent)
@@ -259,6 +261,45 @@ TEST_F(MovieTextFitCheck, TheTextsTheGameSendsToOneLineFieldsFitInEveryLanguage)
         ASSERT_NE(placement, nullptr) << field.symbol << "." << field.field;
         for (const std::string& label : field.labels)
             Check(std::string(field.movie) + " " + field.symbol + "." + field.field, *placement, label, 1);
+    }
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << Report();
+}
+
+// The splash's notices of a game not logged on stay in the large dialog's text box, above its
+// button, with a long service address in place of {address}.
+TEST_F(MovieTextFitCheck, TheNoticesOfAGameNotLoggedOnFitTheLargeDialog)
+{
+    SharedPtr<GFxMovieView> view = Load("menu");
+    ASSERT_TRUE(view);
+    const ClipPlacement* placement = nullptr;
+    for (const Field& found : FieldsOf(*view))
+    {
+        if (found.symbol->name == "LargeDialog" && found.placement->name == "txt")
+            placement = found.placement;
+    }
+    ASSERT_NE(placement, nullptr);
+    // The text starts at 252 and the buttons at 392.
+    const float bottom = 392.0f - 252.0f - 4.0f;
+    for (const char* label : {"Label_NotLoggedInToSteam", "Label_LobbyUnreachable", "Label_LobbyKeyMismatch"})
+    {
+        for (const char* language : kLanguages)
+        {
+            const auto found = texts[language].find(label);
+            if (found == texts[language].end())
+            {
+                faults.push_back(std::string(label) + " has no " + language + " text");
+                continue;
+            }
+            std::u16string text = found->second;
+            const std::u16string token = u"{address}";
+            const size_t at = text.find(token);
+            if (at != std::u16string::npos)
+                text.replace(at, token.size(), u"lobby.example.org:27960");
+            TextReach reach;
+            ASSERT_TRUE(measure.Measure(*placement, text, reach)) << label << " " << language;
+            CheckReach(std::string("menu LargeDialog.txt ") + language + " " + label, *placement, text, reach, 0,
+                       bottom);
+        }
     }
     EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << Report();
 }
