@@ -900,7 +900,7 @@ TEST(LobbyServiceLimitsTests, AGameHeldBackByAStalledReceiverIsNotTakenAsSilent)
     // A small receive buffer: the service's own backlog fills long before it has sent much.
     RawGame stalled(rig, 0x0660000000000005ull, NewKeys(), true, "raw", 4096);
     ASSERT_TRUE(stalled.LogIn(rig));
-    stalled.channel.Send(WireWriter(LobbyMessage::Join).U32(1).U64(room.lobby).Get());
+    stalled.channel.Send(WireWriter(LobbyMessage::Join).U32(1).U64(room.lobby).U64(0).Get());
     stalled.Write(stalled.Take());
     rig.Pump();
     ASSERT_EQ(3, rig.User(0).GetNumLobbyMembers(room.lobby));
