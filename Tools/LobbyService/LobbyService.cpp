@@ -1202,6 +1202,40 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
         Publish(lobby);
         return true;
     }
+    case LobbyMessage::CancelTicket:
+    {
+        // Only a ticket of the sender's own, still good: its lobby's other members refuse it from
+        // now on, and the sender has a new one for its next handle.
+        const std::vector<uint8_t>& bytes = request.bytes;
+        const uint32_t size = static_cast<uint32_t>(bytes.size());
+        AuthTicket ticket;
+        if (!Take(connection, connection.writes, &UserBuckets::writes, m_limits.dataWrites, "limited.data"))
+            return false;
+        if (!ReadAuthTicket(bytes.data(), size, ticket) ||
+            CheckAuthTicket(bytes.data(), size, m_keys.publicKey, user, ticket.lobby, NowMilliseconds()) !=
+                kAuthSessionOk)
+        {
+            Bump("refused.cancel");
+            return true;
+        }
+        Bump("tickets.cancelled");
+        WireWriter cancelled(LobbyMessage::TicketCancelled);
+        cancelled.Bytes(bytes.data(), bytes.size());
+        if (m_lobbies.Exists(ticket.lobby))
+        {
+            for (const uint64_t member : m_lobbies.GetMembers(ticket.lobby))
+            {
+                if (member != user)
+                    SendTo(member, cancelled.Get());
+            }
+        }
+        if (m_lobbies.LobbyOf(user) == ticket.lobby && ticket.lobby != 0)
+        {
+            connection.ticketIssued = NowMilliseconds();
+            connection.channel.Send(WriteLobbyView(ViewFor(ticket.lobby, user)));
+        }
+        return true;
+    }
     case LobbyMessage::Search:
     {
         const uint32_t tag = request.tag;

@@ -4,6 +4,8 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+
 namespace
 {
 constexpr uint8_t kTicketVersion = 1;
@@ -92,4 +94,44 @@ int32_t CheckAuthTicket(const uint8_t* data, uint32_t length, const uint8_t (&pu
         return kAuthSessionOtherLobby;
     }
     return now >= ticket.expiry ? kAuthSessionExpired : kAuthSessionOk;
+}
+
+void TicketLedger::Issue(uint32_t handle, const uint8_t* bytes)
+{
+    m_issued[handle].assign(bytes, bytes + kAuthTicketSize);
+}
+
+std::vector<uint8_t> TicketLedger::Release(uint32_t handle)
+{
+    const auto found = m_issued.find(handle);
+    if (found == m_issued.end())
+        return {};
+    std::vector<uint8_t> bytes = std::move(found->second);
+    m_issued.erase(found);
+    for (const auto& [other, held] : m_issued)
+    {
+        if (held == bytes)
+            return {};
+    }
+    return bytes;
+}
+
+bool TicketLedger::Cancel(const uint8_t* bytes, uint32_t length, uint64_t now)
+{
+    AuthTicket ticket;
+    if (!ReadAuthTicket(bytes, length, ticket))
+        return false;
+    std::erase_if(m_cancelled, [now](const auto& cancelled) { return cancelled.second <= now; });
+    while (m_cancelled.size() >= kMaxCancelled)
+    {
+        m_cancelled.erase(std::min_element(m_cancelled.begin(), m_cancelled.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; }));
+    }
+    m_cancelled[std::vector<uint8_t>(bytes, bytes + length)] = ticket.expiry;
+    return true;
+}
+
+bool TicketLedger::IsCancelled(const uint8_t* bytes, uint32_t length) const
+{
+    return bytes != nullptr && m_cancelled.count(std::vector<uint8_t>(bytes, bytes + length)) != 0;
 }

@@ -6,7 +6,10 @@
 // No audience field: the receiver checks the holder against the sender the packet is stamped with,
 // so a ticket replayed by anyone else is refused.
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
+#include <vector>
 
 constexpr uint32_t kAuthTicketSize = 105;
 constexpr uint32_t kTicketPublicKeySize = 32;
@@ -41,3 +44,25 @@ bool ReadAuthTicket(const uint8_t* data, uint32_t length, AuthTicket& ticket);
 // pair, not expired at now, for this lobby (never 0) and held by holder.
 int32_t CheckAuthTicket(const uint8_t* data, uint32_t length, const uint8_t (&publicKey)[kTicketPublicKeySize],
                         uint64_t holder, uint64_t lobby, uint64_t now);
+
+// The tickets a platform handed out, by handle, and those their holders cancelled: a cancelled
+// ticket is refused from then on, until it would have expired anyway.
+class TicketLedger
+{
+public:
+    // The most cancelled tickets kept; past it those expiring first go first.
+    static constexpr size_t kMaxCancelled = 4096;
+
+    // The ticket's bytes (kAuthTicketSize) are given out under handle.
+    void Issue(uint32_t handle, const uint8_t* bytes);
+    // Ends the handle: the ticket's bytes when no other handle holds them (the ticket is then to be
+    // cancelled), else none.
+    std::vector<uint8_t> Release(uint32_t handle);
+    // False for what is not a ticket (its expiry cannot be read).
+    bool Cancel(const uint8_t* bytes, uint32_t length, uint64_t now);
+    bool IsCancelled(const uint8_t* bytes, uint32_t length) const;
+
+private:
+    std::map<uint32_t, std::vector<uint8_t>> m_issued;
+    std::map<std::vector<uint8_t>, uint64_t> m_cancelled; // the bytes, their expiry
+};

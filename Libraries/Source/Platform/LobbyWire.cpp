@@ -378,6 +378,9 @@ bool ReadLobbyRequest(const uint8_t* data, size_t size, LobbyRequest& request)
     case LobbyMessage::RequestStats:
         read.tag = reader.U32();
         break;
+    case LobbyMessage::CancelTicket:
+        read.bytes = reader.Bytes(kAuthTicketSize);
+        break;
     case LobbyMessage::StoreStats:
         read.tag = reader.U32();
         if (!ReadNames(reader, read.names))

@@ -41,6 +41,7 @@ enum class LobbyMessage : uint8_t
     Bye = 14,          // nothing: the game ends its session; no grace is waited
     SetPlaces = 15,    // lobby, public places, private places (the owner's)
     RemoveMember = 16, // lobby, member (the owner's)
+    CancelTicket = 17, // the bytes of a ticket of the sender's that it cancels
     // Service to game.
     Welcome = 64,      // the service's clock, the session, the last number received, resumed, grace
     Refused = 65,      // the reason: 1 another key holds the id, 2 the store failed, 3 no new identity
@@ -52,6 +53,7 @@ enum class LobbyMessage : uint8_t
     Achievements = 70, // tag, names
     Entries = 71,      // tag, board, entry count, entries
     Unreadable = 72,   // the type of a request the service could not read, and its tag (0: none read)
+    TicketCancelled = 73, // the bytes of a lobby member's ticket its holder cancelled
 };
 
 class WireWriter
@@ -152,7 +154,7 @@ struct LobbyRequest
     std::string value;     // SetData
     uint64_t session = 0;  // Hello
     uint64_t received = 0; // Hello
-    std::vector<uint8_t> bytes;          // Packet
+    std::vector<uint8_t> bytes;          // Packet; the ticket of CancelTicket
     std::vector<LobbyFilter> filters;    // Search
     std::vector<std::string> names;      // StoreStats
     std::vector<int32_t> details;        // Upload

@@ -562,6 +562,25 @@ TEST(LobbyServiceSessions, AGameThatEndsLeavesAtOnceNotAfterTheGrace)
     EXPECT_EQ(2, rig.User(0).GetNumLobbyMembers(room.lobby));
 }
 
+// Only a ticket's holder cancels it: another game's cancel is refused and the ticket stays good.
+TEST(LobbyServiceTickets, OnlyItsHolderCancelsATicket)
+{
+    ServiceRig rig(LobbyServiceLimits{}, 2);
+    const uint64_t lobby = Create(rig, 0);
+    ASSERT_EQ(kLobbyEnterSuccess, Join(rig, 1, lobby));
+    uint8_t ticket[kAuthTicketSize];
+    uint32_t length = 0;
+    ASSERT_NE(0u, rig.User(1).GetAuthSessionTicket(ticket, sizeof ticket, length));
+    RawGame other(rig, 0x0660000000000009ull);
+    ASSERT_TRUE(other.LogIn(rig));
+    other.channel.Send(WireWriter(LobbyMessage::CancelTicket).Bytes(ticket, length).Get());
+    other.Write(other.Take());
+    ASSERT_TRUE(PumpUntil([&] { rig.Step(); }, [&] { return rig.service->Count("refused.cancel") == 1; }));
+    rig.Pump();
+    EXPECT_EQ(0u, rig.service->Count("tickets.cancelled"));
+    EXPECT_EQ(kAuthSessionOk, rig.User(0).BeginAuthSession(ticket, length, rig.User(1).GetSteamID()));
+}
+
 // A member acts on an "entered" notice at once (it opens a connection to the newcomer), so its copy
 // of the lobby must list the newcomer by then: the lobby's state comes before the notice on the
 // wire, whether the newcomer came from no lobby or left one to come. Read by a raw game, message by

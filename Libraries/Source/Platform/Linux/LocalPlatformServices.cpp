@@ -130,6 +130,7 @@ uint32_t LocalPlatformServices::GetAuthSessionTicket(void* buffer, uint32_t capa
     m_hub->SignTicket(ticket, bytes);
     std::memcpy(buffer, bytes, kAuthTicketSize);
     length = kAuthTicketSize;
+    m_tickets.Issue(m_nextTicket, bytes);
     return m_nextTicket++;
 }
 
@@ -145,8 +146,10 @@ int32_t LocalPlatformServices::BeginAuthSession(const void* ticket, uint32_t len
         Refuse();
         return kAuthSessionDuplicate;
     }
-    const int32_t answer = CheckAuthTicket(static_cast<const uint8_t*>(ticket), length, m_hub->GetTicketPublicKey(),
-                                           user, CurrentLobby(), m_hub->NowMilliseconds());
+    int32_t answer = CheckAuthTicket(static_cast<const uint8_t*>(ticket), length, m_hub->GetTicketPublicKey(), user,
+                                     CurrentLobby(), m_hub->NowMilliseconds());
+    if (answer == kAuthSessionOk && m_hub->CancelledTickets().IsCancelled(static_cast<const uint8_t*>(ticket), length))
+        answer = kAuthSessionInvalidTicket;
     if (answer != kAuthSessionOk)
     {
         Refuse();
@@ -167,9 +170,11 @@ void LocalPlatformServices::EndAuthSession(uint64_t user)
     m_authSessions.erase(user);
 }
 
-void LocalPlatformServices::CancelAuthTicket(uint32_t)
+void LocalPlatformServices::CancelAuthTicket(uint32_t ticket)
 {
-    // A ticket proves only what it says until it expires; nothing is held for it here.
+    const std::vector<uint8_t> bytes = m_tickets.Release(ticket);
+    if (m_hub != nullptr && !bytes.empty())
+        m_hub->CancelledTickets().Cancel(bytes.data(), static_cast<uint32_t>(bytes.size()), m_hub->NowMilliseconds());
 }
 
 bool LocalPlatformServices::SendP2PPacket(uint64_t receiver, const void* data, uint32_t length)

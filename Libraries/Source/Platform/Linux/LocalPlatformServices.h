@@ -32,6 +32,8 @@ public:
     virtual LocalPlatformServices* FindUser(uint64_t user) = 0;
     virtual void SignTicket(AuthTicket& ticket, uint8_t (&out)[kAuthTicketSize]) = 0;
     virtual const TicketPublicKey& GetTicketPublicKey() const = 0;
+    // The tickets cancelled by their holders, refused by every user of the hub.
+    virtual TicketLedger& CancelledTickets() = 0;
 };
 
 class LocalPlatformServices : public PlatformServices
@@ -136,6 +138,7 @@ private:
     PeerInbox m_peers;
     std::set<uint64_t> m_authSessions;
     uint32_t m_nextTicket = 1;
+    TicketLedger m_tickets;
 
     std::vector<LobbyFilter> m_filters;
     std::vector<uint64_t> m_lobbyList;

@@ -34,10 +34,12 @@ public:
     LobbyCore& Lobbies() override { return m_lobbies; }
     void SignTicket(AuthTicket& ticket, uint8_t (&out)[kAuthTicketSize]) override;
     const TicketPublicKey& GetTicketPublicKey() const override { return m_keys.publicKey; }
+    TicketLedger& CancelledTickets() override { return m_cancelled; }
 
 private:
     uint64_t m_now = 1000;
     TicketKeys m_keys;
+    TicketLedger m_cancelled;
     LobbyCore m_lobbies;
     std::map<uint64_t, std::unique_ptr<LocalPlatformServices>> m_users;
 };

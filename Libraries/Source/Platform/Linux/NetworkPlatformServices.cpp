@@ -488,6 +488,23 @@ void NetworkPlatformServices::Take(const std::vector<uint8_t>& message)
         }
         break;
     }
+    case LobbyMessage::TicketCancelled:
+    {
+        const std::vector<uint8_t> bytes = reader.Bytes(kAuthTicketSize);
+        AuthTicket ticket;
+        if (reader.Done() && ReadAuthTicket(bytes.data(), static_cast<uint32_t>(bytes.size()), ticket))
+        {
+            // Only the service's own tickets, of the members of this game's lobby, are kept.
+            const uint32_t size = static_cast<uint32_t>(bytes.size());
+            if (IsRoomMember(ticket.holder) &&
+                CheckAuthTicket(bytes.data(), size, m_serviceKey, ticket.holder, m_lobby, ServiceNow()) == kAuthSessionOk)
+            {
+                m_tickets.Cancel(bytes.data(), size, ServiceNow());
+            }
+            return;
+        }
+        break;
+    }
     case LobbyMessage::Achievements:
     {
         const uint32_t tag = reader.U32();
@@ -812,6 +829,7 @@ uint32_t NetworkPlatformServices::GetAuthSessionTicket(void* buffer, uint32_t ca
     }
     std::memcpy(buffer, found->second.ticket.data(), kAuthTicketSize);
     length = kAuthTicketSize;
+    m_tickets.Issue(m_nextTicket, found->second.ticket.data());
     return m_nextTicket++;
 }
 
@@ -822,8 +840,10 @@ int32_t NetworkPlatformServices::BeginAuthSession(const void* ticket, uint32_t l
         Refuse();
         return kAuthSessionDuplicate;
     }
-    const int32_t answer =
+    int32_t answer =
         CheckAuthTicket(static_cast<const uint8_t*>(ticket), length, m_serviceKey, user, m_lobby, ServiceNow());
+    if (answer == kAuthSessionOk && m_tickets.IsCancelled(static_cast<const uint8_t*>(ticket), length))
+        answer = kAuthSessionInvalidTicket;
     if (answer != kAuthSessionOk)
     {
         Refuse();
@@ -843,9 +863,24 @@ void NetworkPlatformServices::EndAuthSession(uint64_t user)
     m_authSessions.erase(user);
 }
 
-void NetworkPlatformServices::CancelAuthTicket(uint32_t)
+void NetworkPlatformServices::CancelAuthTicket(uint32_t ticket)
 {
-    // A ticket proves only what it says until it expires; nothing is held for it here.
+    // The service tells the lobby's members, and gives this game a new ticket for its next handle.
+    const std::vector<uint8_t> bytes = m_tickets.Release(ticket);
+    if (bytes.empty() || !m_tickets.Cancel(bytes.data(), static_cast<uint32_t>(bytes.size()), ServiceNow()))
+        return;
+    for (auto& [lobby, cached] : m_lobbies)
+    {
+        if (cached.ticket == bytes)
+            cached.ticket.clear();
+    }
+    if (!m_failed)
+    {
+        WireWriter cancel(LobbyMessage::CancelTicket);
+        cancel.Bytes(bytes.data(), bytes.size());
+        Send(cancel.Get());
+        Pump();
+    }
 }
 
 bool NetworkPlatformServices::SendP2PPacket(uint64_t receiver, const void* data, uint32_t length)

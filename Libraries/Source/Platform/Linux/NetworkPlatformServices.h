@@ -240,6 +240,7 @@ private:
     PeerInbox m_peers;
     std::set<uint64_t> m_authSessions;
     uint32_t m_nextTicket = 1;
+    TicketLedger m_tickets;
 
     AchievementFlags m_achieved;
     std::set<std::string> m_offline;

@@ -3,12 +3,14 @@
 // that the loopback twin and the lobby service run the same cases.
 // A rig gives five distinct users and a pump that delivers everything raised so far.
 
+#include "Platform/AuthTicket.h"
 #include "Platform/LobbyCore.h"
 #include "Platform/PlatformServices.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -362,6 +364,40 @@ inline void PlacesSecretsAndRemoval(LobbyCaseRig& rig)
     EXPECT_EQ(kLobbyEnterSuccess, Join(rig, 3, lobby));
 }
 
+// A ticket is refused once its last handle is cancelled, by a member that had not checked it yet; a
+// session begun before stays, and the holder's next ticket is good.
+inline void ACancelledTicketIsRefused(LobbyCaseRig& rig)
+{
+    const uint64_t lobby = MakeRoom(rig, 0, 1000);
+    ASSERT_EQ(kLobbyEnterSuccess, Join(rig, 1, lobby));
+    ASSERT_EQ(kLobbyEnterSuccess, Join(rig, 2, lobby));
+    PlatformServices& holder = rig.User(1);
+    const uint64_t holderId = holder.GetSteamID();
+    uint8_t first[kAuthTicketSize], second[kAuthTicketSize], next[kAuthTicketSize];
+    uint32_t length = 0;
+    const uint32_t firstHandle = holder.GetAuthSessionTicket(first, sizeof first, length);
+    ASSERT_EQ(kAuthTicketSize, length);
+    const uint32_t secondHandle = holder.GetAuthSessionTicket(second, sizeof second, length);
+    ASSERT_EQ(kAuthTicketSize, length);
+    ASSERT_EQ(kAuthSessionOk, rig.User(0).BeginAuthSession(first, kAuthTicketSize, holderId));
+
+    holder.CancelAuthTicket(firstHandle);
+    rig.Pump();
+    EXPECT_EQ(kAuthSessionOk, rig.User(2).BeginAuthSession(second, kAuthTicketSize, holderId))
+        << "another handle still holds its ticket";
+    rig.User(2).EndAuthSession(holderId);
+    holder.CancelAuthTicket(secondHandle);
+    rig.Pump();
+    EXPECT_EQ(kAuthSessionInvalidTicket, rig.User(2).BeginAuthSession(first, kAuthTicketSize, holderId));
+    EXPECT_EQ(kAuthSessionInvalidTicket, rig.User(2).BeginAuthSession(second, kAuthTicketSize, holderId));
+    EXPECT_TRUE(rig.User(0).IsRoomMember(holderId)) << "the session begun before is not ended";
+
+    ASSERT_NE(0u, holder.GetAuthSessionTicket(next, sizeof next, length));
+    ASSERT_EQ(kAuthTicketSize, length);
+    EXPECT_NE(0, std::memcmp(next, second, kAuthTicketSize)) << "a new ticket";
+    EXPECT_EQ(kAuthSessionOk, rig.User(2).BeginAuthSession(next, kAuthTicketSize, holderId));
+}
+
 struct Case
 {
     const char* name;
@@ -381,6 +417,7 @@ inline const std::vector<Case>& Table()
         {"full lobbies and lobbies without data are hidden", FullAndEmptyLobbiesAreHidden},
         {"a second join leaves the first lobby", SecondJoinLeavesTheFirst},
         {"places, the secret and the owner's removal", PlacesSecretsAndRemoval},
+        {"a cancelled ticket is refused", ACancelledTicketIsRefused},
     };
     return cases;
 }
