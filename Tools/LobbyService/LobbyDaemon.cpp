@@ -1,7 +1,7 @@
 #include "LobbyService/LobbyDaemon.h"
 
-#include "Core/ByteBuffer.h"
 #include "LobbyService/LobbyService.h"
+#include "Platform/Linux/NetworkPlatformServices.h"
 #include "Platform/Linux/StoredFiles.h"
 #include "Platform/OnlineSettings.h"
 
@@ -206,43 +206,12 @@ std::string FindBesideReplayProgram()
 
 bool LoadServiceKey(const std::string& folder, TicketKeys& keys, std::string& error)
 {
-    const std::string path = folder + "/service.key";
-    if (sodium_init() < 0)
+    if (!StoredFileExists(folder.c_str()) && !MakePrivateFolders(String(folder.c_str())))
     {
-        error = "the cryptography library does not start";
+        error = folder + " cannot be made";
         return false;
     }
-    ByteBuffer bytes;
-    const StoredFileRead read = ReadStoredFile(path.c_str(), kTicketSecretKeySize + 1, bytes);
-    if (read == StoredFileRead::Read)
-    {
-        struct stat status = {};
-        if (bytes.GetSize() != kTicketSecretKeySize)
-        {
-            error = path + " is not a service key";
-            return false;
-        }
-        if (::stat(path.c_str(), &status) != 0 || (status.st_mode & 077) != 0)
-        {
-            error = path + " may be read by others: it must be mode 0600";
-            return false;
-        }
-        std::memcpy(keys.secretKey, bytes.GetData(), kTicketSecretKeySize);
-        crypto_sign_ed25519_sk_to_pk(keys.publicKey, keys.secretKey);
-        return true;
-    }
-    if (read != StoredFileRead::Missing)
-    {
-        error = path + " cannot be read";
-        return false;
-    }
-    if (!MakePrivateFolders(String(folder.c_str())) || !MakeTicketKeys(keys) ||
-        !WriteStoredFile(path.c_str(), keys.secretKey, kTicketSecretKeySize))
-    {
-        error = path + " cannot be written";
-        return false;
-    }
-    return true;
+    return LoadSecretKeyFile(folder + "/service.key", "a service key", keys, error);
 }
 
 int RunLobbyDaemon(const LobbyDaemonOptions& options, FILE* out, FILE* err)

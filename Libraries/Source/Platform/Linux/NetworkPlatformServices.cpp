@@ -44,25 +44,35 @@ void SetClaimedBuildVersion(uint32_t build)
     g_claimedBuild = build;
 }
 
-bool LoadUserIdentity(const std::string& folder, TicketKeys& keys, std::string& error)
+bool LoadSecretKeyFile(const std::string& path, const char* what, TicketKeys& keys, std::string& error)
 {
-    const std::string path = folder + "/identity";
     if (sodium_init() < 0)
     {
         error = "the cryptography library does not start";
         return false;
     }
     ByteBuffer bytes;
-    const StoredFileRead read = ReadStoredFile(path.c_str(), kTicketSecretKeySize + 1, bytes);
+    uint32_t mode = 0;
+    const StoredFileRead read = ReadStoredFile(path.c_str(), kTicketSecretKeySize + 1, bytes, &mode);
     if (read == StoredFileRead::Read && bytes.GetSize() == kTicketSecretKeySize)
     {
+        if ((mode & 077) != 0)
+        {
+            char octal[8];
+            std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(mode));
+            error = path + " may be read by others (mode " + octal + "): it must be mode 0600 (chmod 600 " + path + ")";
+            sodium_memzero(bytes.GetData(), bytes.GetSize());
+            return false;
+        }
         std::memcpy(keys.secretKey, bytes.GetData(), kTicketSecretKeySize);
+        sodium_memzero(bytes.GetData(), bytes.GetSize());
         crypto_sign_ed25519_sk_to_pk(keys.publicKey, keys.secretKey);
         return true;
     }
     if (read != StoredFileRead::Missing)
     {
-        error = path + " is not an identity";
+        error = path + (read == StoredFileRead::Read || read == StoredFileRead::TooLarge ? " is not " + std::string(what)
+                                                                                          : " cannot be read");
         return false;
     }
     if (!MakeTicketKeys(keys) || !WriteStoredFile(path.c_str(), keys.secretKey, kTicketSecretKeySize))
@@ -71,6 +81,11 @@ bool LoadUserIdentity(const std::string& folder, TicketKeys& keys, std::string& 
         return false;
     }
     return true;
+}
+
+bool LoadUserIdentity(const std::string& folder, TicketKeys& keys, std::string& error)
+{
+    return LoadSecretKeyFile(folder + "/identity", "an identity", keys, error);
 }
 
 NetworkPlatformServices::NetworkPlatformServices(const std::string& host, uint16_t port,

@@ -37,8 +37,11 @@
 #include <string>
 #include <vector>
 
-// The key pair that proves the user to the service: <folder>/identity (mode 0600), made at the first
-// use. False, with nothing made, when the file is damaged or cannot be written; error then says why.
+// A secret key file (mode 0600) read, or made when there is none. False, with nothing made, when the
+// file is not a key of what it names, others may read it (as ssh, the key is not used), or it cannot
+// be read or written; error then says why.
+bool LoadSecretKeyFile(const std::string& path, const char* what, TicketKeys& keys, std::string& error);
+// The key pair that proves the user to the service: <folder>/identity, made at the first use.
 bool LoadUserIdentity(const std::string& folder, TicketKeys& keys, std::string& error);
 
 // The game build told at log-in: this build's unless a development tool claims another (0: this

@@ -66,7 +66,7 @@ bool FlushFolder(const char* path)
 }
 } // namespace
 
-StoredFileRead ReadStoredFile(const char* path, uint32_t maxSize, ByteBuffer& out)
+StoredFileRead ReadStoredFile(const char* path, uint32_t maxSize, ByteBuffer& out, uint32_t* mode)
 {
     out.SetSize(0);
     const int file = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -76,7 +76,12 @@ StoredFileRead ReadStoredFile(const char* path, uint32_t maxSize, ByteBuffer& ou
     }
     struct stat status;
     StoredFileRead result = StoredFileRead::Read;
-    if (::fstat(file, &status) != 0 || !S_ISREG(status.st_mode))
+    const bool regular = ::fstat(file, &status) == 0 && S_ISREG(status.st_mode);
+    if (regular && mode != nullptr)
+    {
+        *mode = static_cast<uint32_t>(status.st_mode & 07777);
+    }
+    if (!regular)
     {
         result = StoredFileRead::Failed;
     }

@@ -20,8 +20,8 @@ enum class StoredFileRead
     Failed     // no regular file, or the system refused the open or the read
 };
 
-// Replaces out with the file's bytes.
-StoredFileRead ReadStoredFile(const char* path, uint32_t maxSize, ByteBuffer& out);
+// Replaces out with the file's bytes; mode, when given, receives the permission bits of the file read.
+StoredFileRead ReadStoredFile(const char* path, uint32_t maxSize, ByteBuffer& out, uint32_t* mode = nullptr);
 bool StoredFileExists(const char* path);
 enum class StoredFileLookup
 {

@@ -2,13 +2,17 @@
 // once the silence limit has passed on the client's clock it is taken as not reached, as a refused
 // connection is, and tried again after a pause.
 #include "Platform/Linux/NetworkPlatformServices.h"
+#include "Platform/tests/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <cstring>
+#include <fstream>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -83,3 +87,50 @@ TEST(NetworkClient, AServiceThatNeverAnswersIsUnreachedAfterTheSilenceLimitAndTr
     client.RunCallbacks();
     EXPECT_EQ(2u, client.GetLogOnAttempts());
 }
+
+namespace
+{
+// The identity is the user's secret: as ssh does with a private key, a file others may read is not
+// used, and the game says how to put it right; the file itself is left as it is.
+TEST(UserIdentity, IsMadePrivateAndRefusedWhenOthersMayReadIt)
+{
+    TemporaryFolder folder;
+    const std::string path = folder / "identity";
+    TicketKeys made, read;
+    std::string error;
+    ASSERT_TRUE(LoadUserIdentity(folder.Path(), made, error)) << error;
+    struct stat status = {};
+    ASSERT_EQ(0, ::stat(path.c_str(), &status));
+    EXPECT_EQ(0600u, status.st_mode & 07777);
+
+    struct Case
+    {
+        mode_t mode;
+        bool used;
+    };
+    const Case cases[] = {{0600, true}, {0400, true}, {0644, false}, {0640, false}, {0604, false}, {0620, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        ASSERT_EQ(0, ::chmod(path.c_str(), c.mode));
+        error.clear();
+        read = TicketKeys();
+        EXPECT_EQ(c.used, LoadUserIdentity(folder.Path(), read, error));
+        if (c.used)
+        {
+            EXPECT_EQ(0, std::memcmp(made.publicKey, read.publicKey, sizeof made.publicKey));
+            continue;
+        }
+        EXPECT_NE(std::string::npos, error.find("chmod 600 " + path)) << error;
+        ASSERT_EQ(0, ::stat(path.c_str(), &status));
+        EXPECT_EQ(c.mode, status.st_mode & 07777) << "left as it was";
+    }
+    ASSERT_EQ(0, ::chmod(path.c_str(), 0600));
+    {
+        std::ofstream out(path, std::ios::trunc);
+        out << "short";
+    }
+    EXPECT_FALSE(LoadUserIdentity(folder.Path(), read, error));
+    EXPECT_NE(std::string::npos, error.find("is not an identity")) << error;
+}
+} // namespace
