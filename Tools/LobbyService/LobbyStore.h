@@ -113,6 +113,13 @@ bool DownloadRows(int32_t request, int32_t start, int32_t end, int32_t userRank,
 std::string PackScoreDetails(const std::vector<int32_t>& details);
 std::vector<int32_t> UnpackScoreDetails(const void* data, size_t size);
 
+// The one rule for the text every back end keeps or looks up: valid UTF-8 without control characters
+// (NUL among them), at most kMaxLobbyValueSize bytes. A user's name that breaks it is kept as no name, as the service's door makes it;
+// a board or achievement name that breaks it is refused (not found, not stored) without asking the
+// database, so that no back end stores what another refuses.
+bool IsStorableText(const std::string& text);
+std::string StorableName(const std::string& name);
+
 // The SQLite back end: path is the database file. Null, with error said, when the file cannot be
 // opened or holds a newer schema than this program knows.
 std::unique_ptr<LobbyStore> OpenSqliteLobbyStore(const std::string& path, std::string& error);

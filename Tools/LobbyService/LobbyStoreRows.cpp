@@ -1,5 +1,7 @@
 #include "LobbyService/LobbyStore.h"
 
+#include "Platform/LobbyCore.h"
+
 #include <algorithm>
 
 bool DownloadRows(int32_t request, int32_t start, int32_t end, int32_t userRank, int64_t& offset,
@@ -56,4 +58,15 @@ std::vector<int32_t> UnpackScoreDetails(const void* data, size_t size)
         details.push_back(static_cast<int32_t>(value));
     }
     return details;
+}
+
+bool IsStorableText(const std::string& text)
+{
+    // The rule the lobbies hold their values to, which every name the service takes passes too.
+    return IsValidLobbyValue(text);
+}
+
+std::string StorableName(const std::string& name)
+{
+    return IsStorableText(name) ? name : std::string();
 }

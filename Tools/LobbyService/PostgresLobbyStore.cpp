@@ -232,8 +232,9 @@ public:
     ~PostgresLobbyStore() override { PQfinish(m_connection); }
 
     using LobbyStore::BindKey;
-    Binding BindKey(uint64_t user, const uint8_t (&key)[32], const std::string& name, bool mayBind) override
+    Binding BindKey(uint64_t user, const uint8_t (&key)[32], const std::string& given, bool mayBind) override
     {
+        const std::string name = StorableName(given);
         const PgParameter id = PgParameter::Int8(user);
         const PgParameter now = PgParameter::Int8(static_cast<uint64_t>(std::time(nullptr)));
         if (mayBind)
@@ -275,6 +276,8 @@ public:
 
     bool StoreAchievements(uint64_t user, const std::set<std::string>& names) override
     {
+        if (!std::all_of(names.begin(), names.end(), IsStorableText))
+            return false;
         const PgParameter id = PgParameter::Int8(user);
         return Transact(
             [&]
@@ -295,12 +298,16 @@ public:
 
     uint64_t FindBoard(const std::string& name) override
     {
+        if (!IsStorableText(name))
+            return 0;
         PgResult result = Run("board", {PgParameter::Bytes(name.data(), name.size())});
         return result.Rows() == 1 ? static_cast<uint64_t>(result.Integer(0, 0)) : 0;
     }
 
     bool AddBoard(const std::string& name) override
     {
+        if (!IsStorableText(name))
+            return false;
         return Run("add board", {PgParameter::Bytes(name.data(), name.size())}).Ok();
     }
 

@@ -121,8 +121,9 @@ public:
     }
 
     using LobbyStore::BindKey;
-    Binding BindKey(uint64_t user, const uint8_t (&key)[32], const std::string& name, bool mayBind) override
+    Binding BindKey(uint64_t user, const uint8_t (&key)[32], const std::string& given, bool mayBind) override
     {
+        const std::string name = StorableName(given);
         if (!Begin())
         {
             return Binding::Failed;
@@ -188,6 +189,8 @@ public:
 
     bool StoreAchievements(uint64_t user, const std::set<std::string>& names) override
     {
+        if (!std::all_of(names.begin(), names.end(), IsStorableText))
+            return false;
         if (!Begin())
         {
             return false;
@@ -207,12 +210,16 @@ public:
 
     uint64_t FindBoard(const std::string& name) override
     {
+        if (!IsStorableText(name))
+            return 0;
         Query query(Prepare("SELECT id FROM boards WHERE name = ?1"));
         return query.Text(1, name).Step() == SQLITE_ROW ? static_cast<uint64_t>(query.Column(0)) : 0;
     }
 
     bool AddBoard(const std::string& name) override
     {
+        if (!IsStorableText(name))
+            return false;
         Query query(Prepare("INSERT INTO boards(name) VALUES(?1) ON CONFLICT(name) DO NOTHING"));
         return query.Text(1, name).Step() == SQLITE_DONE;
     }

@@ -216,6 +216,43 @@ inline void HostileTextRoundTrips(LobbyStoreRig& rig)
     EXPECT_EQ(LobbyStore::Binding::Matches, store->BindKey(50, key, texts[0])) << "the users are all there";
 }
 
+// SQLite would keep what PostgreSQL refuses: every back end holds text to one rule, so a user's name
+// with NUL or bad UTF-8 is kept as no name and such a board or achievement name is refused, alike.
+inline void NamesWithNulOrBadUtf8AreTreatedAlike(LobbyStoreRig& rig)
+{
+    const std::string bad[] = {std::string("nul\0inside", 10), "bad \xc3\x28", "lone \x80", "surrogate \xed\xa0\x80",
+                               "overlong \xc0\xaf", "cut \xe2\x82", "control \x01", "delete \x7f"};
+    std::unique_ptr<LobbyStore> store = rig.Open();
+    ASSERT_TRUE(store->AddBoard("Names"));
+    const uint64_t board = store->FindBoard("Names");
+    uint64_t user = 80;
+    for (const std::string& text : bad)
+    {
+        SCOPED_TRACE(user);
+        uint8_t key[32];
+        Key(static_cast<uint8_t>(user), key);
+        ASSERT_EQ(LobbyStore::Binding::Bound, store->BindKey(user, key, text));
+        int32_t rank = 0;
+        ASSERT_TRUE(store->UploadScore(board, user, kUploadForceUpdate, 10, {}, rank));
+        std::vector<StoredEntry> entries;
+        ASSERT_TRUE(store->Download(board, kLeaderboardFriends, 0, 0, user, entries));
+        ASSERT_EQ(1u, entries.size());
+        EXPECT_EQ("", entries[0].name) << "kept as no name";
+        EXPECT_FALSE(store->StoreAchievements(user, {"Achievement_A", text}));
+        std::set<std::string> names;
+        ASSERT_TRUE(store->LoadAchievements(user, names));
+        EXPECT_TRUE(names.empty()) << "nothing stored";
+        EXPECT_FALSE(store->AddBoard(text));
+        EXPECT_EQ(0u, store->FindBoard(text));
+        // The store goes on serving.
+        EXPECT_EQ(LobbyStore::Binding::Matches, store->BindKey(user, key, "named"));
+        ASSERT_TRUE(store->Download(board, kLeaderboardFriends, 0, 0, user, entries));
+        ASSERT_EQ(1u, entries.size());
+        EXPECT_EQ("named", entries[0].name);
+        ++user;
+    }
+}
+
 inline RatingBoards AddRatingBoards(LobbyStore& store)
 {
     RatingBoards boards;
@@ -317,6 +354,7 @@ inline const std::vector<Case>& Table()
         {"a match writes its ratings and scores together", AMatchWritesRatingsAndScoresTogether},
         {"matches of one player finishing together lose no update", MatchesOfOnePlayerFinishingTogetherLoseNoUpdate},
         {"names holding quotes, semicolons, placeholders and comments round-trip", HostileTextRoundTrips},
+        {"names with NUL or bad UTF-8 are treated alike", NamesWithNulOrBadUtf8AreTreatedAlike},
     };
     return cases;
 }
