@@ -3,6 +3,7 @@
 #include "Platform/LobbyChannel.h"
 #include "Platform/LobbyWire.h"
 
+#include <climits>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -1407,6 +1408,41 @@ TEST(LobbyServiceBoards, BoardsAndAchievementsSurviveARestart)
 
 namespace
 {
+// A service that cannot verify takes no game's word for a score: the upload is answered with the
+// board's own value and rank, and the board is unchanged.
+TEST(LobbyServiceBoards, WithoutVerificationAnUploadIsAnsweredWithTheBoardsOwnValue)
+{
+    TemporaryFolder storeFolder;
+    std::string error;
+    std::unique_ptr<LobbyStore> store = OpenSqliteLobbyStore(storeFolder / "lobby.sqlite3", error);
+    ASSERT_TRUE(store) << error;
+    ASSERT_TRUE(store->AddBoard("Combined"));
+    const uint64_t user = 0x0110000100000010ull;
+    int32_t rank = 0;
+    ASSERT_TRUE(store->UploadScore(store->FindBoard("Combined"), 1, kUploadForceUpdate, 1500, {4}, rank));
+    ASSERT_TRUE(store->UploadScore(store->FindBoard("Combined"), user, kUploadForceUpdate, 1200, {3}, rank));
+    ServiceRig rig(std::move(store), LobbyServiceLimits{}, 1);
+    NetworkPlatformServices& game = rig.Game(0);
+    ASSERT_EQ(user, game.GetSteamID());
+    const PlatformEvent board = LobbyCases::Await(rig, game, game.FindLeaderboard("Combined"));
+    const int32_t games = 9;
+    const PlatformEvent answer =
+        LobbyCases::Await(rig, game, game.UploadLeaderboardScore(board.board, kUploadForceUpdate, INT32_MAX, &games, 1));
+    EXPECT_EQ(1, answer.result);
+    EXPECT_EQ(1200, answer.score);
+    EXPECT_EQ(2, answer.globalRank);
+    EXPECT_EQ(1u, rig.service->Count("upload.unverified"));
+    EXPECT_EQ(1u, rig.service->Count("upload.differs"));
+    const PlatformEvent own =
+        LobbyCases::Await(rig, game, game.DownloadLeaderboardEntries(board.board, kLeaderboardFriends, 0, 0));
+    ASSERT_EQ(1u, own.count);
+    LeaderboardEntry entry;
+    int32_t detail = 0;
+    ASSERT_TRUE(game.GetDownloadedLeaderboardEntry(own.entries, 0, entry, &detail, 1));
+    EXPECT_EQ(1200, entry.score);
+    EXPECT_EQ(3, detail);
+}
+
 TEST(LobbyServiceBoards, AchievementsEarnedOfflineReachTheServiceAtTheNextLogIn)
 {
     ServiceRig rig(LobbyServiceLimits{}, 0);
