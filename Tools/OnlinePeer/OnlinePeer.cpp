@@ -62,6 +62,10 @@ const char kPeerUsage[] =
     "  --claim-build N          tell build N at log-in instead of this build's\n"
     "  --alter-relay N          with --ai, as the room's host, relay the N-th member command\n"
     "                           with a byte added to it\n"
+    "  --hostile ACT:TURN       with --ai, as a member, once TURN turns have been told and another\n"
+    "                           person's turn waits: out-of-turn sends a command of its own seat,\n"
+    "                           skip-sequence skips its next message number, rejoin sends a second\n"
+    "                           join request\n"
     "  --help                   this text\n";
 
 constexpr double kStepSeconds = 1.0 / 30.0;
@@ -393,7 +397,7 @@ bool ParsePeerOptions(int argc, const char* const* argv, PeerOptions& options, s
         if (option != "--lobby" && option != "--lobbykey" && option != "--create" && option != "--search" &&
             option != "--join" && option != "--leave" && option != "--ai" && option != "--max-turns" &&
             option != "--leave-at-turn" && option != "--upload-score" && option != "--claim-build" &&
-            option != "--alter-relay")
+            option != "--alter-relay" && option != "--hostile")
         {
             error = "unknown option '" + option + "'";
             return false;
@@ -428,6 +432,20 @@ bool ParsePeerOptions(int argc, const char* const* argv, PeerOptions& options, s
                 return false;
             }
             (search ? options.search : options.create) = true;
+        }
+        else if (option == "--hostile")
+        {
+            const size_t colon = value.find(':');
+            const std::string act = value.substr(0, colon);
+            int32_t turn = 0;
+            if (colon == std::string::npos || (act != "out-of-turn" && act != "skip-sequence" && act != "rejoin") ||
+                !ParseNumber(value.substr(colon + 1), turn) || turn > 100000)
+            {
+                error = "--hostile takes out-of-turn, skip-sequence or rejoin, a colon and a turn, not '" + value + "'";
+                return false;
+            }
+            options.hostile = act;
+            options.hostileTurn = static_cast<uint32_t>(turn);
         }
         else if (option == "--leave-at-turn" || option == "--upload-score" || option == "--claim-build" ||
                  option == "--alter-relay")
@@ -496,12 +514,14 @@ bool ParsePeerOptions(int argc, const char* const* argv, PeerOptions& options, s
         error = "--ai needs --quickmatch or --room";
         return false;
     }
-    if ((options.maxTurns != 0 || options.leaveAtTurn != 0 || options.forgedScore >= 0 || options.alterRelay != 0) &&
+    if ((options.maxTurns != 0 || options.leaveAtTurn != 0 || options.forgedScore >= 0 || options.alterRelay != 0 ||
+         !options.hostile.empty()) &&
         options.ai < 0)
     {
         error = options.maxTurns != 0      ? "--max-turns needs --ai"
                 : options.leaveAtTurn != 0 ? "--leave-at-turn needs --ai"
                 : options.alterRelay != 0  ? "--alter-relay needs --ai"
+                : !options.hostile.empty() ? "--hostile needs --ai"
                                            : "--upload-score needs --ai";
         return false;
     }
@@ -568,6 +588,13 @@ int RunPeer(const PeerOptions& options, std::FILE* out, std::FILE* err)
         {
             match = std::make_unique<PeerMatch>(game, online, options.ai, options.maxTurns, out);
             match->SetDevelopment(options.leaveAtTurn, options.forgedScore);
+            if (!options.hostile.empty())
+            {
+                match->SetHostile(options.hostile == "out-of-turn"     ? PeerMatch::HostileAct::OutOfTurn
+                                  : options.hostile == "skip-sequence" ? PeerMatch::HostileAct::SkipSequence
+                                                                       : PeerMatch::HostileAct::Rejoin,
+                                  options.hostileTurn);
+            }
             listener.match = match.get();
         }
 

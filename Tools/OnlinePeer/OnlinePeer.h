@@ -41,6 +41,10 @@ struct PeerOptions
     // With --ai, as the room's host: the copies it relays of the N-th member command (channel 0)
     // carry a byte more than the member sent (0: relayed unchanged).
     uint32_t alterRelay = 0;
+    // With --ai, as a member: one hostile act once that many turns have been told (--hostile
+    // ACT:TURN; ACT out-of-turn, skip-sequence or rejoin).
+    std::string hostile;
+    uint32_t hostileTurn = 0;
     bool help = false;
 };
 

@@ -5,6 +5,11 @@
 #include "Platform/PlatformServices.h"
 #include "app/Game.h"
 #include "app/MatchTranscript.h"
+#include "Core/ByteBuffer.h"
+#include "events/EventPacket.h"
+#include "events/SelectionCommands.h"
+#include "lobby/GameRoomManager.h"
+#include "net/ProtocolEndpoint.h"
 #include "events/EventQueue.h"
 #include "lobby/Leaderboards.h"
 #include "lobby/OnlineSystem.h"
@@ -30,6 +35,65 @@ PeerMatch::PeerMatch(Game& game, OnlineSystem& online, int32_t level, uint32_t m
 }
 
 PeerMatch::~PeerMatch() = default;
+
+void PeerMatch::SetHostile(HostileAct act, uint32_t atTurn)
+{
+    m_hostile = act;
+    m_hostileTurn = atTurn;
+}
+
+void PeerMatch::ActHostile(MatchController& controller, MatchSession& session)
+{
+    const Player* current = session.GetPlayer(session.GetCurrentPlayer());
+    if (m_hostile == HostileAct::None || m_transcript == nullptr || m_transcript->GetTurns() < m_hostileTurn ||
+        !controller.WaitsOnPerson() || current == nullptr || !current->IsRemoteHuman())
+    {
+        return;
+    }
+    ProtocolEndpoint* endpoint = m_online.GetGameRoomManager().GetEndpoint();
+    uint32_t own = session.GetNumPlayers();
+    for (uint32_t i = 0; i < session.GetNumPlayers(); ++i)
+    {
+        if (session.GetPlayer(i)->IsLocalHuman())
+        {
+            own = i;
+        }
+    }
+    if (endpoint == nullptr || own == session.GetNumPlayers())
+    {
+        return;
+    }
+    const char* name = "";
+    switch (m_hostile)
+    {
+    case HostileAct::OutOfTurn:
+    {
+        // A command the peers' checks take, but in another person's turn.
+        ByteBuffer packet;
+        WriteEventPacket(own, FocusTileCommand(static_cast<int32_t>(own), 0, 0), packet);
+        m_online.SendSequenced(0, packet.GetData(), packet.GetSize());
+        name = "out-of-turn";
+        break;
+    }
+    case HostileAct::SkipSequence:
+        endpoint->NextSendCounter();
+        name = "skip-sequence";
+        break;
+    case HostileAct::Rejoin:
+    {
+        const RosterMember local = m_online.GetGameRoomManager().FindLocalMember();
+        endpoint->Queue(std::make_unique<JoinRequestMessage>(local.id, local.name, Vector<uint8_t>()));
+        name = "rejoin";
+        break;
+    }
+    case HostileAct::None:
+        break;
+    }
+    m_hostile = HostileAct::None;
+    std::fprintf(m_out, "{\"event\":\"Hostile\",\"act\":\"%s\",\"turn\":%u,\"player\":%u}\n", name,
+                 session.GetTurnNumber(), session.GetCurrentPlayer());
+    std::fflush(m_out);
+}
 
 void PeerMatch::SetDevelopment(uint32_t leaveAtTurn, int32_t forgedScore)
 {
@@ -163,6 +227,7 @@ void PeerMatch::Update(uint64_t pass, uint64_t relayed)
     {
         return;
     }
+    ActHostile(*controller, *session);
     PlayOwnTurn();
 }
 

@@ -16,6 +16,7 @@ class EventTranscript;
 class Game;
 class MatchTranscript;
 class LeaderboardRequest;
+class MatchController;
 class MatchSession;
 class OnlineSystem;
 class RankingSubmission;
@@ -34,6 +35,17 @@ public:
     // without a result; and after a ranked result, upload forgedScore to the match's board as well
     // (negative: nothing more), as a forged client would.
     void SetDevelopment(uint32_t leaveAtTurn, int32_t forgedScore);
+    // A hostile member, once the transcript has told atTurn turns and another person's turn waits:
+    // a command of its own seat sent out of turn (never played here), its next sequenced number
+    // skipped, or a second join request.
+    enum class HostileAct
+    {
+        None,
+        OutOfTurn,
+        SkipSequence,
+        Rejoin,
+    };
+    void SetHostile(HostileAct act, uint32_t atTurn);
 
     // After every pass of the game; pass counts the passes (each 1/30 s of the peer's clock),
     // relayed the packets this peer has handed to the service to relay so far.
@@ -52,6 +64,7 @@ public:
 
 private:
     void PlayOwnTurn();
+    void ActHostile(MatchController& controller, MatchSession& session);
     void EndTranscript();
     static bool IsResultFinal(const MatchSession& session);
     void SubmitRanking();
@@ -73,6 +86,8 @@ private:
     uint64_t m_passesCounted = 0;
     uint64_t m_peakFrames = 0;
     uint32_t m_leaveAtTurn = 0;
+    HostileAct m_hostile = HostileAct::None;
+    uint32_t m_hostileTurn = 0;
     int32_t m_forgedScore = -1;
     bool m_leaving = false;
     // A ranked match's result as the post-game screens submit it, then the forged upload.

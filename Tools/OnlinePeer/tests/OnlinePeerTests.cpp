@@ -70,6 +70,14 @@ TEST(PeerOptions, AreCheckedAndCombinationsRefused)
         {{"x", "--room", "type=1", "level=12", "seats=local,online,online", "--ai", "0", "--alter-relay", "1"}, true},
         {{"x", "--room", "type=1", "level=12", "seats=local,online,online", "--alter-relay", "1"}, false},
         {{"x", "--room", "type=1", "level=12", "seats=local,online,online", "--ai", "0", "--alter-relay", "0"}, false},
+        {{"x", "--quickmatch", "type=1", "players=3", "map=any", "faction=any", "--ai", "0", "--hostile", "rejoin:2"},
+         true},
+        {{"x", "--quickmatch", "type=1", "players=3", "map=any", "faction=any", "--hostile", "out-of-turn:1"}, false},
+        {{"x", "--quickmatch", "type=1", "players=3", "map=any", "faction=any", "--ai", "0", "--hostile", "kick:1"},
+         false},
+        {{"x", "--quickmatch", "type=1", "players=3", "map=any", "faction=any", "--ai", "0", "--hostile",
+          "skip-sequence"},
+         false},
     };
     for (const Case& c : cases)
     {

@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -313,7 +314,8 @@ bool Stalled(const std::vector<std::unique_ptr<Peer>>& peers)
 std::vector<std::unique_ptr<Peer>> PlayRanked(const TemporaryFolder& folder, const VerifyingService& service,
                                               const std::string& level, const std::string& seats,
                                               std::vector<std::pair<std::string, std::vector<std::string>>> players,
-                                              std::optional<std::chrono::seconds> stopAfter = std::nullopt)
+                                              std::optional<std::chrono::seconds> stopAfter = std::nullopt,
+                                              const std::set<size_t>& anyStatus = {})
 {
     std::vector<std::unique_ptr<Peer>> peers;
     const std::string key = service.process->keyText;
@@ -338,11 +340,11 @@ std::vector<std::unique_ptr<Peer>> PlayRanked(const TemporaryFolder& folder, con
         reader.join();
     // After a stand-off the peers' statuses depend on which left first.
     const bool stalled = Stalled(peers);
-    for (const std::unique_ptr<Peer>& peer : peers)
+    for (size_t i = 0; i < peers.size(); ++i)
     {
-        const int status = peer->Wait();
-        if (!stalled)
-            EXPECT_EQ(0, status) << peer->user;
+        const int status = peers[i]->Wait();
+        if (!stalled && anyStatus.count(i) == 0)
+            EXPECT_EQ(0, status) << peers[i]->user;
     }
     return peers;
 }
@@ -543,6 +545,64 @@ TEST(RankedPeers, ARelayedCopyAlteredByTheHostRatesNobody)
     EXPECT_TRUE(service.Board("3-Player").empty());
     for (const auto& peer : peers)
         EXPECT_TRUE(peer->Last("Ranking").empty()) << peer->user;
+}
+
+// What a peer told of each turn: its number, player and board hash.
+std::vector<std::string> TurnsOf(const Peer& peer)
+{
+    std::vector<std::string> turns;
+    for (const std::string& line : peer.lines)
+        if (Field(line, "event") == "MatchTranscript")
+            turns.push_back(Field(line, "turn") + " " + Field(line, "player") + " " + Field(line, "hash"));
+    return turns;
+}
+
+// A hostile member (the second) in another person's turn: a command of its own seat out of turn,
+// a message number skipped, a second join. The host and the honest member play on and tell the same
+// turns; the command is refused by every peer (the hostile one never played it, so it stays in step
+// too) and the service's replay refuses it as well and keeps the match unrated; the member out of
+// step is removed, told as having left; the second join changes nothing.
+TEST(RankedPeers, AHostileMemberCannotSpoilTheMatchOfTheOthers)
+{
+    struct Case
+    {
+        const char* act;
+        bool removed;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"out-of-turn:1", false, "kept unrated (tampered)"},
+        {"skip-sequence:1", true, nullptr},
+        {"rejoin:1", false, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.act);
+        TemporaryFolder folder;
+        SeedHost(folder, 3);
+        VerifyingService service(folder);
+        ASSERT_TRUE(service.process->ready);
+        const std::vector<std::string> play = {"--ai", "0", "--max-turns", "6"};
+        std::vector<std::string> hostile = play;
+        hostile.insert(hostile.end(), {"--hostile", c.act});
+        auto peers = PlayRanked(folder, service, kThreeSeatLevel, "local,online,online",
+                                {{"host", play}, {"first", play}, {"second", hostile}}, std::chrono::seconds(90),
+                                c.removed ? std::set<size_t>{2} : std::set<size_t>{});
+        ASSERT_FALSE(peers[2]->Last("Hostile").empty()) << "the hostile act never came";
+        const std::vector<std::string> turns = TurnsOf(*peers[0]);
+        EXPECT_GE(turns.size(), 6u);
+        EXPECT_EQ(turns, TurnsOf(*peers[1]));
+        for (const auto& peer : {peers[0].get(), peers[1].get()})
+            EXPECT_FALSE(peer->Last("MatchEnd").empty()) << peer->user;
+        if (c.removed)
+            EXPECT_LT(TurnsOf(*peers[2]).size(), turns.size()) << "the member out of step played on";
+        else
+            EXPECT_EQ(turns, TurnsOf(*peers[2]));
+        if (c.logged != nullptr)
+            EXPECT_TRUE(AwaitLogged(service, c.logged));
+        else
+            EXPECT_TRUE(service.Logged("kept unrated (tampered)").empty());
+    }
 }
 
 // Four seats, one the room's computer, and a member who leaves mid-match: a turn order that is not
