@@ -36,11 +36,12 @@ private:
 class Game
 {
 public:
-    Game(const ServiceProcess& service, uint64_t user, const std::string& name)
+    Game(const ServiceProcess& service, uint64_t user, const std::string& name, const std::string& local)
     {
         TicketKeys identity;
         EXPECT_TRUE(MakeTicketKeys(identity));
-        services = std::make_unique<NetworkPlatformServices>("127.0.0.1", service.port, service.key, identity, user, name);
+        services = std::make_unique<NetworkPlatformServices>("127.0.0.1", service.port, service.key, identity, user, name,
+                                                             local);
         NetworkPlatformServices* platform = services.get();
         system = std::make_unique<OnlineSystem>(*platform, [platform] {
             return std::make_shared<RoomContext>(*platform, [platform](uint64_t member, SteamPacketQueues& inbox) {
@@ -151,16 +152,20 @@ public:
     Game& AddGame(const std::string& name)
     {
         // Each game a user of its own: an id keeps the key of its first log-in.
-        m_games.push_back(std::make_unique<Game>(m_service, 0x0120000100000100ull + m_users++, name));
+        const std::string local = Local();
+        m_games.push_back(std::make_unique<Game>(m_service, 0x0120000100000100ull + m_users++, name, local));
         return *m_games.back();
     }
     // A stranger's bare client: it joins lobbies by id and reads what reaches it, nothing more.
+    // Each user from a loopback address of its own: one address makes only a few new identities.
+    std::string Local() const { return "127.0.1." + std::to_string(1 + m_users % 250); }
     NetworkPlatformServices& AddStranger()
     {
         TicketKeys identity;
         EXPECT_TRUE(MakeTicketKeys(identity));
+        const std::string local = Local();
         m_strangers.push_back(std::make_unique<NetworkPlatformServices>(
-            "127.0.0.1", m_service.port, m_service.key, identity, 0x0120000200000100ull + m_users++, "stranger"));
+            "127.0.0.1", m_service.port, m_service.key, identity, 0x0120000200000100ull + m_users++, "stranger", local));
         return *m_strangers.back();
     }
     void Step()
