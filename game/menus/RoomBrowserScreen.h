@@ -1,5 +1,5 @@
 #pragma once
-// "Join game": the player chooses the quick match he wants (type, player amount, map, faction) in
+// "Quick match": the player chooses the quick match he wants (type, player amount, map, faction) in
 // four popups, and Start hands that filter to the queue and goes back to the main menu, where the
 // queue's overlay shows the search. The room list's remains (room number, previous and next) stay
 // empty. The main menu makes a new browser for every visit, so every visit starts from the defaults.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Three game processes quick-match on a lobby service of the test's own: each, by input script,
-# leaves the splash, opens "Join game", asks for three players and presses "Start", waits for the
+# leaves the splash, opens "Quick match", asks for three players and presses "Start", waits for the
 # full room, presses Ready, and once the match plays leaves it through the pause menu and quits
 # from the main menu with status 0. The three print one match-start line each: seed, turn order
 # and set-up must be equal.

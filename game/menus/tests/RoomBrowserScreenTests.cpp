@@ -1,4 +1,4 @@
-// "Join game" played on a recording view as a player plays it: the four filter popups, the map
+// "Quick match" played on a recording view as a player plays it: the four filter popups, the map
 // cells of each player amount, the captions, Start with and without a running queue, and the way
 // back with a popup open.
 #include "menus/FrontEndScreens.h"
@@ -60,7 +60,7 @@ private:
 };
 
 // The front end with the main menu, a queue over the rig's online system, and the browser opened
-// through "Join game".
+// through "Quick match".
 class Browser
 {
 public:
@@ -93,7 +93,7 @@ public:
     Browser(const Browser&) = delete;
     Browser& operator=(const Browser&) = delete;
 
-    // "Join game" from the main menu; the sounds and calls so far are dropped.
+    // "Quick match" from the main menu; the sounds and calls so far are dropped.
     RoomBrowserScreen& Open()
     {
         rig.game.SetState(kGameStateFrontEnd);

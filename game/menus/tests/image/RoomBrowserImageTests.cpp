@@ -1,4 +1,4 @@
-// "Join game" with each of its four popups, and the queue's overlay over it searching, in a room
+// "Quick match" with each of its four popups, and the queue's overlay over it searching, in a room
 // and with the room full and counting down, drawn at a wide and a narrow back buffer and
 // compared with goldens.
 #include "GoldenImage.h"
