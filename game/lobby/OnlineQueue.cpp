@@ -100,8 +100,8 @@ OnlineQueue::OnlineQueue(OnlineSystem& onlineSystem, MatchStartListener& listene
       m_memberJoinedBinding(MakeDelegate(this, &OnlineQueue::OnMemberJoined)),
       m_memberLeftBinding(MakeDelegate(this, &OnlineQueue::OnMemberLeft)),
       m_memberDataBinding(MakeDelegate(this, &OnlineQueue::OnMemberData)),
-      m_matchStartedBinding(MakeDelegate(this, &OnlineQueue::OnMatchStarted)), m_playerCountBag(2, 4, false),
-      m_factionBag(0, 3, false), m_seedSource(&ClockSeed)
+      m_matchStartedBinding(MakeDelegate(this, &OnlineQueue::OnMatchStarted)), m_factionBag(0, 3, false),
+      m_seedSource(&ClockSeed)
 {
     for (int i = 0; i < 3; ++i)
     {
@@ -304,10 +304,12 @@ void OnlineQueue::StartSearch()
         m_searchPhase = m_criteria.GetGameType() == kRankedGame ? SearchPhase::Near : SearchPhase::AnySkill;
         const int32_t amount = m_criteria.GetPlayerAmount();
         m_searchedPlayerCount = amount >= 1 && amount <= 3 ? amount + 1 : 2;
-        // Only the rooms of the last search are considered.
+        // The rooms of every search of this round stay listed, so that two players of one rating,
+        // whose rooms the near search finds, still meet when the search widens.
+        m_onlineSystem.ClearRoomList();
+        m_searchEnds.clear();
         m_state = QueueState::Searching;
     }
-    m_onlineSystem.ClearRoomList();
     LOG_WHITE("Searching for game rooms...");
     Vector<RoomSearchEntry> entries;
     BuildRoomFilterEntries(m_onlineSystem.GetLocalSkillRatings(), m_searchedPlayerCount,
@@ -330,7 +332,9 @@ void OnlineQueue::OnRoomListUpdated()
         LeaveNow();
         return;
     }
-    const uint32_t found = m_onlineSystem.GetRoomCount();
+    const uint32_t listed = m_onlineSystem.GetRoomCount();
+    const uint32_t found = listed - (m_searchEnds.empty() ? 0 : m_searchEnds.back().second);
+    m_searchEnds.emplace_back(m_searchPhase, listed);
     switch (m_searchPhase)
     {
     case SearchPhase::Near:
@@ -362,11 +366,23 @@ void OnlineQueue::ChooseRoom()
 {
     const uint32_t found = m_onlineSystem.GetRoomCount();
     int32_t chosen = -1;
-    for (uint32_t i = 0; i < found && chosen < 0; ++i)
+    // Nearest rating first: the rooms within 100 points, then those above, then those below; within
+    // a band, in the order of the searches (two, three, four players) and of their lists.
+    for (const SearchPhase band :
+         {SearchPhase::AnySkill, SearchPhase::Near, SearchPhase::Above, SearchPhase::Below})
     {
-        if (!m_avoidLastRoom || m_onlineSystem.GetRoomListEntry(static_cast<int32_t>(i)).lobby != m_lastRoomId)
+        uint32_t begin = 0;
+        for (const auto& [phase, end] : m_searchEnds)
         {
-            chosen = static_cast<int32_t>(i);
+            for (uint32_t i = phase == band ? begin : end; i < end && chosen < 0; ++i)
+            {
+                if (!m_avoidLastRoom ||
+                    m_onlineSystem.GetRoomListEntry(static_cast<int32_t>(i)).lobby != m_lastRoomId)
+                {
+                    chosen = static_cast<int32_t>(i);
+                }
+            }
+            begin = end;
         }
     }
     m_avoidLastRoom = false;
@@ -413,7 +429,9 @@ GameSetup* OnlineQueue::BuildRoomSetupFromFilter()
     const bool ranked = m_criteria.GetGameType() == kRankedGame;
     setup->SetGameType(m_criteria.GetGameType());
     const int32_t amount = m_criteria.GetPlayerAmount();
-    const int32_t count = amount >= 1 && amount <= 3 ? amount + 1 : m_playerCountBag.Next();
+    // A player who takes any amount makes a room of two: a larger one waits for players nobody may be
+    // searching for, and another player who takes any amount fills this one at once.
+    const int32_t count = amount >= 1 && amount <= 3 ? amount + 1 : 2;
     setup->SetMap(m_criteria.GetMap() >= 0 ? m_criteria.GetMap() + kMapsPerCount * (count - 2)
                                            : RandomMapForCount(count));
     const int32_t faction = m_criteria.GetCharacter() >= 0 ? m_criteria.GetCharacter() : m_factionBag.Next();

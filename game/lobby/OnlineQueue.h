@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class OnlineSystem;
@@ -213,6 +214,8 @@ private:
     Signal<> m_slotEvent;
     SearchPhase m_searchPhase = SearchPhase::AnySkill;
     int32_t m_searchedPlayerCount = 2;
+    // Each search of the round: its band and the room list's length once its rooms were added.
+    std::vector<std::pair<SearchPhase, uint32_t>> m_searchEnds;
     bool m_joinRequested = false;
     bool m_leaveRequested = false;
     uint64_t m_lastRoomId = 0;
@@ -222,7 +225,6 @@ private:
     bool m_retryFailed = false;
     // The seat the host gave us while joining, kept over the room's rebuild.
     Vector<uint8_t> m_givenSeat;
-    ShuffleBag m_playerCountBag;
     // One per player count 2, 3 and 4.
     std::vector<ShuffleBag> m_mapBags;
     ShuffleBag m_factionBag;

@@ -343,6 +343,8 @@ bool QueueHudController::RefreshSlots(bool roomFull)
         }
         m_overlay->SetSlotState(seat, state);
     }
+    // A room is found for the player only once it is full; until then it waits for players.
+    m_overlay->ShowStatus(roomFull ? 2 : 1);
     if (roomFull && !m_overlay->IsOpen())
     {
         s_cuePlayer("interface_room_ready");

@@ -133,7 +133,10 @@ void QueueHud::Close()
 
 void QueueHud::ShowStatus(int32_t status)
 {
-    const char* label = status == 0 ? "Searching" : status == 1 ? "InGameRoom" : "";
+    const char* label = status == 0   ? "Searching"
+                        : status == 1 ? "InGameRoom"
+                        : status == 2 ? "RoomFull"
+                                      : "";
     m_view->InvokeText("_root.indicator.indicatorPanel.playerStatus.gotoAndStop", label);
     if (m_unreachable)
     {

@@ -49,7 +49,8 @@ public:
     bool IsOpenAtRest() const;
     void Open();
     void Close();
-    // 0 "Searching", 1 "InGameRoom"; any other value sends an empty label.
+    // 0 "Searching", 1 "InGameRoom" (waiting for players), 2 "RoomFull"; any other value sends an
+    // empty label.
     void ShowStatus(int32_t status);
     // While searching: the service cannot be reached, said in place of "Searching".
     void ShowServiceUnreachable(bool unreachable);

@@ -252,6 +252,43 @@ TEST(PeerProcess, ThreePeersMeetThroughTheQueueAndStartTheSameMatch)
     EXPECT_NE(Field(starts[1], "seat"), Field(starts[2], "seat"));
 }
 
+// Two new players (one rating, 1000) quick-match on a fresh service: the second finds the first's
+// room whichever search listed it, and a player who takes any amount of players is not left
+// waiting for more than come.
+TEST(PeerProcess, TwoNewPlayersQuickMatchIntoOneMatch)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"type=1", "players=2", "map=any", "faction=any"},
+        {"type=0", "players=any", "map=any", "faction=any"},
+        {"type=1", "players=any", "map=any", "faction=any"},
+    };
+    for (const std::vector<std::string>& words : cases)
+    {
+        SCOPED_TRACE(::testing::PrintToString(words));
+        TemporaryFolder folder;
+        ServiceProcess service(folder / "service", folder / "lobbyd.log");
+        ASSERT_TRUE(service.ready);
+        std::vector<std::string> arguments = {"--quickmatch"};
+        arguments.insert(arguments.end(), words.begin(), words.end());
+        PeerProcess first(folder, "first", service.port, service.keyText, arguments);
+        ASSERT_TRUE(first.ReadUntil("RoomCreated " + first.user));
+        PeerProcess second(folder, "second", service.port, service.keyText, arguments);
+        ASSERT_TRUE(second.ReadUntil("RoomJoined " + second.user));
+        std::vector<std::string> starts;
+        for (PeerProcess* peer : {&first, &second})
+        {
+            ASSERT_TRUE(peer->ReadUntil("MatchStart"));
+            starts.push_back(peer->lines.back());
+            EXPECT_EQ(0, peer->Wait());
+        }
+        EXPECT_EQ(Field(starts[0], "seed"), Field(starts[1], "seed"));
+        EXPECT_EQ(Field(starts[0], "order"), Field(starts[1], "order"));
+        EXPECT_EQ(Field(starts[0], "setup"), Field(starts[1], "setup"));
+        EXPECT_EQ(Field(starts[0], "host"), "1");
+        EXPECT_EQ(Field(starts[1], "seat"), "1");
+    }
+}
+
 TEST(PeerProcess, APeerTheServiceDoesNotAcceptQuitsWithStatusOne)
 {
     TemporaryFolder folder;

@@ -55,7 +55,7 @@ movie.symbol("Seat", { frames = 4, playing = false, labels = { Filled = 1, Empty
         { name = "inactive", symbol = artSymbol("seatInactive"), from = 4 },
     } })
 
--- The queue's state: searching (with the dots running) or in a room.
+-- The queue's state: searching (with the dots running), in a room waiting for players, or in a full room.
 local dotScripts = {}
 for frame = 1, 24 do
     dotScripts[frame] = function(clip)
@@ -73,14 +73,16 @@ movie.symbol("Dots", { frames = 24, playing = true, scripts = dotScripts, childr
 local statusChildren = {
     { name = "dots", symbol = "Dots", x = 0, y = 8, to = 1 },
     text("txtSearching", 44, 0, 100, 18, WHITE, "left", "$TitleFont", "Menu_QueueSearching"),
+    text("txtWaiting", 0, 2, 140, 14, WHITE, "left", "$TitleFont", "Menu_QueueWaiting"),
     text("txtInRoom", 0, 0, 140, 18, WHITE, "left", "$TitleFont", "Menu_QueueInRoom"),
 }
 statusChildren[2].to = 1
-statusChildren[3].from = 2
+statusChildren[3].from, statusChildren[3].to = 2, 2
+statusChildren[4].from = 3
 for seat = 1, 4 do
     statusChildren[#statusChildren + 1] = { name = "player" .. seat, symbol = "Seat", x = 148 + (seat - 1) * 28, y = -3 }
 end
-movie.symbol("PlayerStatus", { frames = 2, playing = false, labels = { Searching = 1, InGameRoom = 2 },
+movie.symbol("PlayerStatus", { frames = 3, playing = false, labels = { Searching = 1, InGameRoom = 2, RoomFull = 3 },
                                children = statusChildren })
 
 -- The chosen map: one frame per level, labelled with its name in upper case.

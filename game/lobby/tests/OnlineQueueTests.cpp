@@ -209,36 +209,79 @@ TEST(OnlineQueue, AFriendlyAnyAmountSearchSearchesOnceThenMakesARoomTheNextQueue
     EXPECT_EQ(users.Count(0, "Player has joined:"), 1u);
 }
 
-TEST(OnlineQueue, ARankedSearchWidensBySkillUntilItHasEnoughRooms)
+TEST(OnlineQueue, ARankedSearchWidensBySkillUntilItHasEnoughRoomsAndTakesTheNearestRoom)
 {
-    // Seat 0's points against the searcher's 1000: within 100, or far below.
+    // Rooms of four by seat 0's points against the searcher's 1000: first those within 100, then
+    // those above, then those below. Twenty near rooms are enough; with fewer the search widens
+    // above and below, and the nearest room found by any of the searches is joined.
     struct Case
     {
         const char* what;
+        int32_t amount;
         int nearRooms;
-        bool belowRoom;
+        int aboveRooms;
+        int belowRooms;
         int searches;
         int expectedRoom;
     };
     const Case cases[] = {
-        {"25 rooms near: the first is joined", 25, false, 1, 1},
-        {"5 rooms: above, then below, and a room of the below-search", 4, true, 3, 5},
+        {"25 rooms near: the first is joined", 3, 25, 0, 0, 1, 1},
+        {"21 rooms near: enough", 3, 21, 0, 0, 1, 1},
+        {"20 rooms near: enough", 3, 20, 0, 0, 1, 1},
+        {"19 rooms near: above and below too, a near room joined", 3, 19, 0, 0, 3, 1},
+        {"one room of the same rating: it is joined", 3, 1, 0, 0, 3, 1},
+        {"4 near and 1 below: a near room before the below one", 3, 4, 0, 1, 3, 1},
+        {"1 below and 1 above: above before below", 3, 0, 1, 1, 3, 1},
+        {"only 1 below: it is joined", 3, 0, 0, 1, 3, 1},
+        {"any amount: a near room of four, though four players are searched last", 0, 1, 0, 0, 9, 1},
     };
     for (const Case& c : cases)
     {
-        const int rooms = c.nearRooms + (c.belowRoom ? 1 : 0);
+        const int rooms = c.nearRooms + c.aboveRooms + c.belowRooms;
         QueueUsers users(rooms + 1);
         for (int i = 1; i <= rooms; ++i)
         {
-            users.OpenRoom(i, true, i <= c.nearRooms ? 1000 : 800);
+            const uint16_t points = i <= c.nearRooms ? 1000 : i <= c.nearRooms + c.aboveRooms ? 1200 : 800;
+            users.OpenRoom(i, true, points);
         }
         const int searcher = 0;
-        users.Queue(searcher).SetSearchCriteria(Criteria(1, 3));
-        ASSERT_TRUE(users.RunUntil([&] { return users.InRoom(searcher); })) << c.what;
+        users.Queue(searcher).SetSearchCriteria(Criteria(1, c.amount));
+        ASSERT_TRUE(users.RunUntil([&] { return users.InRoom(searcher); }, 240)) << c.what;
         EXPECT_EQ(users.Count(searcher, "Searching for game rooms..."), static_cast<size_t>(c.searches)) << c.what;
+        EXPECT_EQ(users.Count(searcher, "Game room joined."), 1u) << c.what;
         EXPECT_EQ(users.online.LobbyOf(searcher), users.online.LobbyOf(c.expectedRoom)) << c.what;
         EXPECT_EQ(users.Queue(searcher).GetSearchPhase(),
                   c.searches == 1 ? SearchPhase::Near : SearchPhase::Below) << c.what;
+    }
+}
+
+// Two players who each searched for any amount of players: the first one's room must not wait for
+// players that nobody is searching for. Several rounds, so that a room size drawn by chance cannot
+// pass for the rule.
+TEST(OnlineQueue, TwoPlayersSearchingForAnyAmountStartAMatch)
+{
+    for (const int32_t type : {0, 1})
+    {
+        for (int round = 0; round < 4; ++round)
+        {
+            const std::string what =
+                (type == 1 ? "ranked, round " : "friendly, round ") + std::to_string(round);
+            QueueUsers users(2);
+            users.Queue(0).SetSearchCriteria(Criteria(type, 0));
+            ASSERT_TRUE(users.RunUntil([&] { return users.InRoom(0); }, 240)) << what;
+            EXPECT_EQ(users.Queue(0).CountOpenSlots(), 2u) << what;
+            users.Queue(1).SetSearchCriteria(Criteria(type, 0));
+            ASSERT_TRUE(users.RunUntil([&] { return users.InRoom(1) && users.Queue(0).IsRoomFull(); }, 240))
+                << what;
+            ASSERT_TRUE(users.RunUntil([&] { return users.Queue(1).IsRoomFull(); })) << what;
+            users.Queue(1).SetReady(true);
+            ASSERT_TRUE(users.RunUntil([&] { return users.Queue(0).IsSlotReady(1); })) << what;
+            users.Queue(0).SetReady(true);
+            ASSERT_TRUE(users.RunUntil([&] { return users.Starts(1).starts.size() == 1; })) << what;
+            ASSERT_EQ(users.Starts(0).starts.size(), 1u) << what;
+            EXPECT_EQ(users.Starts(0).starts[0]->GetMatchId(), users.Starts(1).starts[0]->GetMatchId())
+                << what;
+        }
     }
 }
 

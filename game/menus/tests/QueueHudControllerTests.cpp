@@ -97,10 +97,17 @@ TEST(QueueHudController, SearchesThenFillsARoomOfThreeWithTheReadyCueAndOneFlash
     EXPECT_NE(IndexOf(joined, "_root.indicator.indicatorPanel.playerStatus.gotoAndStop(\"Searching\")"),
               joined.size());
 
-    overlay.queue->Enter(3, 2);
+    // The room found is not the match found: until it is full it waits for players.
+    const std::string status = "_root.indicator.indicatorPanel.playerStatus.gotoAndStop(";
+    overlay.queue->Enter(3, 1);
+    EXPECT_EQ(overlay.view->Take().back(), status + "\"InGameRoom\")");
+    overlay.queue->Members(2);
     EXPECT_EQ(overlay.Seats(), (std::vector<QueueSlotState>{F, F, E, I}));
     EXPECT_FALSE(overlay.Hud().IsOpen());
     EXPECT_EQ(overlay.window.GetFlashRequests(), 0u);
+    const Lines waiting = overlay.view->Take();
+    EXPECT_EQ(IndexOf(waiting, status + "\"RoomFull\")"), waiting.size());
+    EXPECT_NE(IndexOf(waiting, status + "\"InGameRoom\")"), waiting.size());
     overlay.cues.clear();
 
     overlay.queue->Members(3);
@@ -110,6 +117,7 @@ TEST(QueueHudController, SearchesThenFillsARoomOfThreeWithTheReadyCueAndOneFlash
     EXPECT_EQ(overlay.window.GetFlashRequests(), 1u);
     const Lines full = overlay.view->Take();
     for (const char* line : {"_root.indicator.gotoAndPlay(\"Opening\")",
+                             "_root.indicator.indicatorPanel.playerStatus.gotoAndStop(\"RoomFull\")",
                              "_root.indicator.indicatorPanel.txtTime.text = \"$20\"",
                              "_root.indicator.indicatorPanel.txtTime._visible = true"})
     {

@@ -671,7 +671,7 @@ TEST_F(MovieNames, QueueOverlayHoldsItsNamesAndItsDrawerOpensAndCloses)
     const std::string panel = "indicator.indicatorPanel";
     std::vector<Name> names = {
         {"indicator", NameKind::Clip, {"Closed", "Opening", "Closing"}},
-        {panel + ".playerStatus", NameKind::Clip, {"Searching", "InGameRoom"}},
+        {panel + ".playerStatus", NameKind::Clip, {"Searching", "InGameRoom", "RoomFull"}},
         {panel + ".minimap", NameKind::Clip, LevelLabels()},
         {panel + ".txtTime", NameKind::Text, {}},
         {panel + ".txtMessage", NameKind::Text, {}},

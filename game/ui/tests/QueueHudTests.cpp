@@ -54,7 +54,9 @@ TEST(QueueHud, SlotsStatusTimeMessageAndButtons)
     EXPECT_EQ(rig.hud->GetSlotState(0), kQueueSlotReady);
     rig.hud->SetSlotState(3, static_cast<QueueSlotState>(7));
     rig.hud->ShowStatus(0);
+    rig.hud->ShowStatus(1);
     rig.hud->ShowStatus(2);
+    rig.hud->ShowStatus(3);
     rig.hud->SetTimeLeft(12);
     rig.hud->SetMessage(3);
     rig.hud->SetReadyButtonSet(true);
@@ -68,6 +70,8 @@ TEST(QueueHud, SlotsStatusTimeMessageAndButtons)
               (Lines{"_root.indicator.indicatorPanel.playerStatus.player1.gotoAndStop(\"Ready\")",
                      "_root.indicator.indicatorPanel.playerStatus.player4.gotoAndStop(\"\")",
                      "_root.indicator.indicatorPanel.playerStatus.gotoAndStop(\"Searching\")",
+                     "_root.indicator.indicatorPanel.playerStatus.gotoAndStop(\"InGameRoom\")",
+                     "_root.indicator.indicatorPanel.playerStatus.gotoAndStop(\"RoomFull\")",
                      "_root.indicator.indicatorPanel.playerStatus.gotoAndStop(\"\")",
                      "_root.indicator.indicatorPanel.txtTime.text = \"$12\"",
                      "_root.indicator.indicatorPanel.txtMessage.text = \"Label_ReadyToJoin3P\"",

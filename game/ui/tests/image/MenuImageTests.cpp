@@ -123,7 +123,7 @@ void SlotPanels(UiSystem&, ScreenManager& screens, RenderDevice&, std::function<
 void Overlay(UiSystem& ui, ScreenManager&, RenderDevice& device, std::function<void()>& draw)
 {
     auto hud = std::make_shared<QueueHud>(ui, nullptr, &device);
-    hud->ShowStatus(1);
+    hud->ShowStatus(2);
     hud->SetSlotState(0, kQueueSlotReady);
     hud->SetSlotState(1, kQueueSlotFilled);
     hud->SetSlotState(2, kQueueSlotFilled);
