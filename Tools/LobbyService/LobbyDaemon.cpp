@@ -264,6 +264,21 @@ int RunLobbyDaemon(const LobbyDaemonOptions& options, FILE* out, FILE* err)
     }
     limits.node = options.node;
     LobbyService service(keys, std::move(store), limits);
+    OnlineSettings online;
+    if (!options.onlineSettings.empty())
+    {
+        std::ifstream in(options.onlineSettings, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // The key is a secret of the games': the error names the file only.
+        if (text.empty() ||
+            !ParseOnlineSettings(reinterpret_cast<const uint8_t*>(text.data()), text.size(), online))
+        {
+            std::fprintf(err, "vellmoor-lobbyd: %s: not an online settings file\n",
+                         options.onlineSettings.c_str());
+            return 1;
+        }
+    }
+    service.EnableMatchDraws(online.networkKey);
     const std::string replayProgram =
         options.replayProgram.empty() && !options.unverifiedBoards ? FindBesideReplayProgram() : options.replayProgram;
     if (options.unverifiedBoards)
@@ -280,19 +295,6 @@ int RunLobbyDaemon(const LobbyDaemonOptions& options, FILE* out, FILE* err)
     if (!replayProgram.empty())
     {
         std::fprintf(err, "vellmoor-lobbyd: ranked matches are verified with %s\n", replayProgram.c_str());
-        OnlineSettings online;
-        if (!options.onlineSettings.empty())
-        {
-            std::ifstream in(options.onlineSettings, std::ios::binary);
-            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            // The key is a secret of the games': the error names the file only.
-            if (text.empty() ||
-                !ParseOnlineSettings(reinterpret_cast<const uint8_t*>(text.data()), text.size(), online))
-            {
-                std::fprintf(err, "vellmoor-lobbyd: %s: not an online settings file\n", options.onlineSettings.c_str());
-                return 1;
-            }
-        }
         const std::string matches = options.dataFolder + "/matches";
         if (::mkdir(matches.c_str(), 0700) != 0 && errno != EEXIST)
         {

@@ -3,6 +3,8 @@
 #include "Platform/Linux/LocalPlatformServices.h"
 #include "Platform/LobbyWire.h"
 #include "Platform/StatisticsFile.h"
+#include "net/RoomDatagram.h"
+#include "online/GameSetup.h"
 
 #include <arpa/inet.h>
 #include <malloc.h>
@@ -1280,9 +1282,22 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
         connection.heldByOthers = false;
         if (!Take(connection, connection.relay, &UserBuckets::relay, m_limits.relay, "limited.relay"))
             return false;
+        // A ranked start draws before it is relayed: every member, its owner too, has the new draw first.
+        const uint64_t owner = m_lobbies.GetOwner(lobby);
+        if (m_draws && user == owner &&
+            m_lobbies.NoteOwnerPacket(lobby, user,
+                                      ClassifyOwnerPacket(m_drawKey, bytes.data(), bytes.size())))
+        {
+            Bump("draws");
+            Publish(lobby);
+        }
         if (m_recorder)
         {
-            m_recorder->Observe(lobby, m_lobbies.GetOwner(lobby), user, bytes.data(), bytes.size());
+            m_recorder->Observe(lobby, owner, user, bytes.data(), bytes.size());
+            uint64_t draw = 0;
+            const std::string* drawText = m_lobbies.GetData(lobby, kLobbyMatchDrawKey);
+            if (drawText != nullptr && ReadMatchDraw(drawText->c_str(), draw))
+                m_recorder->NoteDraw(lobby, draw);
             const MatchRecording* recording = m_recorder->Find(lobby);
             if (recording != nullptr && recording->ended)
                 StartVerification(lobby);
@@ -1443,6 +1458,13 @@ bool LobbyService::Handle(Connection& connection, const std::vector<uint8_t>& me
     Bump("refused.request");
     connection.channel.Send(WriteUnreadable(message.data(), message.size()));
     return true;
+}
+
+void LobbyService::EnableMatchDraws(uint64_t networkKey)
+{
+    m_draws = true;
+    m_drawKey = networkKey;
+    m_lobbies.EnableMatchDraws(DrawLobbyValue);
 }
 
 void LobbyService::EnableVerification(const VerifierSettings& settings, uint64_t networkKey, size_t roomBytes)

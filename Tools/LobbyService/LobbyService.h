@@ -100,6 +100,10 @@ public:
     // the receiver's socket, since the last StartFigures: "relay.added" in FormatCounters.
     void StartFigures();
 
+    // From now on each lobby draws the seed and turn order of its ranked matches (Platform/LobbyCore.h),
+    // reading its owner's packets with the games' network key; members and owner hear each new draw
+    // before the match start that made it.
+    void EnableMatchDraws(uint64_t networkKey);
     // From now on ranked matches are recorded and verified, and only a verified match changes the
     // service's ratings and the boards; the network key is the games' own.
     void EnableVerification(const VerifierSettings& settings, uint64_t networkKey,
@@ -219,6 +223,8 @@ private:
     std::map<uint64_t, UserBuckets> m_spent; // users gone with a limit not yet full again
     std::map<std::string, uint64_t> m_counters;
     std::unique_ptr<MatchRecorder> m_recorder;
+    bool m_draws = false;
+    uint64_t m_drawKey = 0;
     VerifierSettings m_verifier;
     struct RunningVerification
     {

@@ -168,6 +168,20 @@ void MatchRecorder::Keep(MatchRecording& recording, MatchRecording::Entry entry)
     recording.entries.push_back(std::move(entry));
 }
 
+void MatchRecorder::NoteDraw(uint64_t lobby, uint64_t draw)
+{
+    const auto found = m_recordings.find(lobby);
+    if (found == m_recordings.end() || found->second->drawn)
+        return;
+    MatchRecording& recording = *found->second;
+    Vector<uint8_t> start;
+    for (const uint8_t byte : recording.startData)
+        start.PushBack(byte);
+    if (StampMatchStartData(start, draw))
+        recording.startData = Bytes(start);
+    recording.drawn = true;
+}
+
 const MatchRecording* MatchRecorder::Find(uint64_t lobby) const
 {
     const auto found = m_recordings.find(lobby);

@@ -31,8 +31,10 @@ struct MatchRecording
 
     uint64_t lobby = 0;
     uint64_t host = 0;
-    // As the host sent it: the set-up, the turn order and the seed.
+    // The set-up, the turn order and the seed: as the host sent them, then (drawn) with the
+    // lobby's match draw for the seed and turn order, as every peer plays them.
     std::vector<uint8_t> startData;
+    bool drawn = false;
     std::vector<Entry> entries;
     // Where each (sender, sequence) stands in entries, and the departures announced.
     std::map<std::pair<uint64_t, uint32_t>, size_t> positions;
@@ -60,6 +62,9 @@ public:
     void NoteBuild(uint64_t user, uint32_t build) { m_builds[user] = build; }
     // Each packet the service relays in a lobby, before it is relayed; host is the lobby's owner.
     void Observe(uint64_t lobby, uint64_t host, uint64_t sender, const uint8_t* data, size_t size);
+    // The lobby's match draw at the start of its recorded match: the start data takes its seed and
+    // turn order, once a match.
+    void NoteDraw(uint64_t lobby, uint64_t draw);
     // The lobby's recording, null when it plays no ranked match.
     const MatchRecording* Find(uint64_t lobby) const;
     // A member left the room of a recorded match while no other member stays to hear the host's

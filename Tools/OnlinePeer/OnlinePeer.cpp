@@ -60,6 +60,8 @@ const char kPeerUsage[] =
     "  --leave-at-turn N        with --ai, leave the room mid-match once N turns have been told\n"
     "  --upload-score N         with --ai, upload N to the match's board after the result too\n"
     "  --claim-build N          tell build N at log-in instead of this build's\n"
+    "  --choose-seed N          as the room's host, start the match with seed N (a ranked\n"
+    "                           match plays the lobby's draw all the same)\n"
     "  --alter-relay N          with --ai, as the room's host, relay the N-th member command\n"
     "                           with a byte added to it\n"
     "  --hostile ACT:TURN       with --ai, as a member, once TURN turns have been told and another\n"
@@ -397,7 +399,7 @@ bool ParsePeerOptions(int argc, const char* const* argv, PeerOptions& options, s
         if (option != "--lobby" && option != "--lobbykey" && option != "--create" && option != "--search" &&
             option != "--join" && option != "--leave" && option != "--ai" && option != "--max-turns" &&
             option != "--leave-at-turn" && option != "--upload-score" && option != "--claim-build" &&
-            option != "--alter-relay" && option != "--hostile")
+            option != "--choose-seed" && option != "--alter-relay" && option != "--hostile")
         {
             error = "unknown option '" + option + "'";
             return false;
@@ -448,7 +450,7 @@ bool ParsePeerOptions(int argc, const char* const* argv, PeerOptions& options, s
             options.hostileTurn = static_cast<uint32_t>(turn);
         }
         else if (option == "--leave-at-turn" || option == "--upload-score" || option == "--claim-build" ||
-                 option == "--alter-relay")
+                 option == "--alter-relay" || option == "--choose-seed")
         {
             int32_t number = 0;
             if (!ParseNumber(value, number) || (option != "--upload-score" && (number == 0 || number > 100000)))
@@ -464,6 +466,8 @@ bool ParsePeerOptions(int argc, const char* const* argv, PeerOptions& options, s
                 options.forgedScore = number;
             else if (option == "--alter-relay")
                 options.alterRelay = static_cast<uint32_t>(number);
+            else if (option == "--choose-seed")
+                options.chosenSeed = static_cast<uint32_t>(number);
             else
                 options.claimedBuild = static_cast<uint32_t>(number);
         }
@@ -636,6 +640,10 @@ int RunPeer(const PeerOptions& options, std::FILE* out, std::FILE* err)
             }
             PeerMatchStarts starts(listener, match != nullptr ? &game : nullptr);
             OnlineQueue queue(online, starts);
+            if (options.chosenSeed != 0)
+            {
+                queue.SetSeedSource([seed = options.chosenSeed] { return seed; });
+            }
             QueueRequestRunner runner(options.queue, online, queue, 26);
             runner.Start();
             const uint32_t stepsPerSecond = 30;

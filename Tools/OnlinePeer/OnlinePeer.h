@@ -38,6 +38,8 @@ struct PeerOptions
     int32_t forgedScore = -1;
     // The game build told at log-in (0: this build's).
     uint32_t claimedBuild = 0;
+    // As the room's host, the seed its match starts carry (0: the clock's, as the game's).
+    uint32_t chosenSeed = 0;
     // With --ai, as the room's host: the copies it relays of the N-th member command (channel 0)
     // carry a byte more than the member sent (0: relayed unchanged).
     uint32_t alterRelay = 0;

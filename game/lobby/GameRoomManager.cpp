@@ -1,5 +1,7 @@
 #include "lobby/GameRoomManager.h"
 
+#include "Platform/LobbyCore.h"
+
 #include <cinttypes>
 #include <cstdio>
 
@@ -212,6 +214,12 @@ bool GameRoomManager::IsLocalMemberPresent() const
 bool GameRoomManager::IsLocalUserOwner() const
 {
     return IsLocalMemberPresent() && m_services.GetSteamID() == m_services.GetLobbyOwner(m_lobby);
+}
+
+std::string GameRoomManager::GetMatchDraw() const
+{
+    return m_lobby != 0 ? std::string(m_services.GetLobbyData(m_lobby, kLobbyMatchDrawKey).Text())
+                        : std::string();
 }
 
 void GameRoomManager::AppendRoomList(Vector<RoomListEntry>& entries)

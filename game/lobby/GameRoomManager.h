@@ -109,6 +109,7 @@ public:
     void SetRoomDataBytes(const Vector<uint8_t>& bytes) override;
     void SetRoomKeys(const Vector<std::pair<std::string, std::string>>& keys) override;
     void RemoveFromRoom(uint64_t id) override;
+    std::string GetMatchDraw() const override;
     void ConnectMemberJoined(const MemberListener& listener) override { m_rosterJoined.Connect(listener); }
     void DisconnectMemberJoined(const MemberListener& listener) override { m_rosterJoined.Disconnect(listener); }
     void ConnectMemberLeft(const MemberListener& listener) override { m_rosterLeft.Connect(listener); }

@@ -276,6 +276,7 @@ void OnlineQueue::LeaveNow()
     Disconnect();
     m_state = QueueState::Idle;
     m_leaveRequested = false;
+    m_awaitingStart = false;
     m_queueLeft.Emit();
     LOG_GREEN("Left Queue.");
 }
@@ -627,6 +628,7 @@ void OnlineQueue::OnError(int32_t code)
     {
         m_roomLeft.Emit();
     }
+    m_awaitingStart = false;
     // Searched again after a pause that doubles with each error in a row: a service that cannot be
     // reached fails every attempt at once, and the queue must not spin on it.
     m_state = QueueState::StartSearch;
@@ -673,7 +675,7 @@ void OnlineQueue::Update(float dt)
             LeaveNow();
             break;
         }
-        if (!IsRoomFull())
+        if (m_awaitingStart || !IsRoomFull())
         {
             break;
         }
@@ -804,13 +806,18 @@ void OnlineQueue::StartMatch()
     AssignFreeCharacters(setup);
     Vector<uint8_t> bytes;
     WriteMatchStartData(setup, turnOrder, seed, bytes);
-    m_onlineSystem.StartMatch(bytes);
+    if (m_onlineSystem.StartMatch(bytes))
+    {
+        // Ranked: the lobby's draw decides the seed and turn order; the start comes back with them.
+        m_awaitingStart = true;
+        return;
+    }
     HandOverMatch(turnOrder, seed);
 }
 
 void OnlineQueue::OnMatchStarted(ByteReader& data)
 {
-    if (m_state != QueueState::InRoom || m_isHost)
+    if (m_state != QueueState::InRoom || m_isHost != m_awaitingStart)
     {
         return;
     }
@@ -841,6 +848,7 @@ void OnlineQueue::OnMatchStarted(ByteReader& data)
 void OnlineQueue::HandOverMatch(const Vector<int32_t>& turnOrder, uint64_t seed)
 {
     m_state = QueueState::StartingMatch;
+    m_awaitingStart = false;
     Vector<uint32_t> order;
     for (int32_t index : turnOrder)
     {

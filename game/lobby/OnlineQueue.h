@@ -217,6 +217,8 @@ private:
     // Each search of the round: its band and the room list's length once its rooms were added.
     std::vector<std::pair<SearchPhase, uint32_t>> m_searchEnds;
     bool m_joinRequested = false;
+    // The host sent a ranked start and waits for it to come back with the lobby's draw.
+    bool m_awaitingStart = false;
     bool m_leaveRequested = false;
     uint64_t m_lastRoomId = 0;
     bool m_avoidLastRoom = false;

@@ -227,12 +227,10 @@ bool OnlineSystem::HasUnacknowledgedSequenced(uint32_t channel) const
     return false;
 }
 
-void OnlineSystem::StartMatch(const Vector<uint8_t>& data)
+bool OnlineSystem::StartMatch(const Vector<uint8_t>& data)
 {
-    if (HostRoomEndpoint* host = HostEndpointFor("starting a match"))
-    {
-        host->StartMatch(data);
-    }
+    HostRoomEndpoint* host = HostEndpointFor("starting a match");
+    return host != nullptr && host->StartMatch(data);
 }
 
 void OnlineSystem::EndMatch()

@@ -95,8 +95,10 @@ public:
     // Channel 0 match event packets, 1 the post-game notice; nothing, and the counter kept, while the
     // local user has no member record.
     virtual void SendSequenced(uint32_t channel, const void* bytes, size_t size);
-    // The host's operations; on a member's endpoint they do nothing.
-    void StartMatch(const Vector<uint8_t>& data);
+    // The host's operations; on a member's endpoint they do nothing. StartMatch is true when the
+    // start is ranked and the lobby draws its seed and turn order: the host then starts its match
+    // only on the MatchStarted event that brings them, as a member does.
+    bool StartMatch(const Vector<uint8_t>& data);
     void EndMatch();
     void RemoveMember(uint64_t member);
 

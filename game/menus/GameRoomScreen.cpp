@@ -442,6 +442,10 @@ void GameRoomScreen::MemberUpdate()
 void GameRoomScreen::HostRoomInput()
 {
     UpdateCountdownText();
+    if (m_awaitingStart)
+    {
+        return;
+    }
     if (IsStartConditionMet())
     {
         StartMatchAsHost();
@@ -1237,6 +1241,7 @@ void GameRoomScreen::ClosePopup(int32_t seat)
         RefreshButton(m_rankedButton);
         m_rankedAvailable = false;
         m_online = false;
+        m_awaitingStart = false;
     }
 }
 
@@ -1630,7 +1635,12 @@ void GameRoomScreen::StartMatchAsHost()
         {
             Vector<uint8_t> bytes;
             WriteMatchStartData(*m_setup, turnOrder, seed | (static_cast<uint64_t>(second) << 32), bytes);
-            online->StartMatch(bytes);
+            if (online->StartMatch(bytes))
+            {
+                // Ranked: the start comes back with the lobby's draw for its seed and turn order.
+                m_awaitingStart = true;
+                return;
+            }
         }
     }
     // A room with online seats that is not online yet starts nothing.
@@ -1925,6 +1935,7 @@ void GameRoomScreen::OnOnlineError(int32_t code)
     m_dialogState = kRoomDialogOnlineError;
     m_errorCode = code;
     m_online = false;
+    m_awaitingStart = false;
     DisconnectOnlineEvents();
     ShowDialog(Movie(), 0, RoomText(GetRoomErrorNotice(code).label));
 }
@@ -2078,10 +2089,11 @@ void GameRoomScreen::OnRoomData(ByteReader& data)
 void GameRoomScreen::OnMatchStarted(ByteReader& data)
 {
     OnlineSystem* online = m_game.GetOnlineSystem();
-    if (!m_setup || m_host || online == nullptr)
+    if (!m_setup || m_host != m_awaitingStart || online == nullptr)
     {
         return;
     }
+    m_awaitingStart = false;
     OwnedPtr<GameSetup> setup(new GameSetup());
     Vector<int32_t> turnOrder;
     uint64_t seed = 0;

@@ -228,6 +228,8 @@ private:
     bool m_firstNotice = false;
     bool m_skipRestrictedNotice = false;
     bool m_online = false;
+    // The host sent a ranked start and waits for it to come back with the lobby's draw.
+    bool m_awaitingStart = false;
     bool m_active = false;
     bool m_badSetupReported = false;
     bool m_ratingsLoaded = false;

@@ -1,5 +1,6 @@
 #include "net/HostRoomEndpoint.h"
 
+#include "online/GameSetup.h"
 #include "online/OnlineEventHub.h"
 
 #include <algorithm>
@@ -46,11 +47,23 @@ void HostRoomEndpoint::Queue(OwnedMessage message)
     SendToEstablished(*message, 0);
 }
 
-void HostRoomEndpoint::StartMatch(const Vector<uint8_t>& data)
+bool HostRoomEndpoint::StartMatch(const Vector<uint8_t>& data)
 {
     ResetSequences();
     SendToEstablished(MatchStartMessage(data), 0);
     SetInMatch(true);
+    m_drawBefore = m_roster.GetMatchDraw();
+    // Without members the lobby sees no start and draws nothing: the host's own values stand.
+    const bool anyMember =
+        std::any_of(GetContext().peers.begin(), GetContext().peers.end(),
+                    [](const std::shared_ptr<NetPeer>& peer) { return peer->IsEstablished(); });
+    Vector<uint8_t> stamped = data;
+    if (m_drawBefore.empty() || !anyMember || !StampMatchStartData(stamped, 0))
+    {
+        return false;
+    }
+    m_awaitedStart = data;
+    return true;
 }
 
 void HostRoomEndpoint::EndMatch()
@@ -75,6 +88,16 @@ void HostRoomEndpoint::Update()
         m_hub.Event<OnlineEvent::RoomCreated>().Emit(m_roster.FindLocalMember().id);
         m_running = true;
         return;
+    }
+    uint64_t draw = 0;
+    if (!m_awaitedStart.IsEmpty() && ReadMatchDraw(m_roster.GetMatchDraw().c_str(), draw) &&
+        m_roster.GetMatchDraw() != m_drawBefore)
+    {
+        Vector<uint8_t> start;
+        start.Swap(m_awaitedStart);
+        StampMatchStartData(start, draw);
+        ByteReader reader = ReaderOf(start);
+        m_hub.Event<OnlineEvent::MatchStarted>().Emit(reader);
     }
     RoomContext& context = GetContext();
     // After a take-over: what the local user sent as a member and never saw acknowledged.

@@ -5,6 +5,8 @@
 
 #include "net/ProtocolEndpoint.h"
 
+#include <string>
+
 class HostRoomEndpoint final : public ProtocolEndpoint
 {
 public:
@@ -25,7 +27,10 @@ public:
     // To every established peer; the message is not kept.
     void Queue(OwnedMessage message) override;
 
-    void StartMatch(const Vector<uint8_t>& data);
+    // True when the start is a ranked one whose seed and turn order the lobby draws: the host then
+    // hears its own start, stamped with the draw, as a member would (OnlineEvent::MatchStarted) once
+    // the new draw has reached it, and starts nothing before.
+    bool StartMatch(const Vector<uint8_t>& data);
     void EndMatch();
     // Marks the peer removed and tells the member to go; the peer stays until the lobby reports it gone.
     void RemoveMember(uint64_t id);
@@ -51,4 +56,7 @@ private:
     // Expire with their peers, so a member who comes back is accepted afresh.
     std::vector<std::weak_ptr<NetPeer>> m_accepted;
     bool m_running;
+    // A ranked start sent, waiting for the lobby's draw to change from the one it had.
+    Vector<uint8_t> m_awaitedStart;
+    std::string m_drawBefore;
 };

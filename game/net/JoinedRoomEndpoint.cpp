@@ -1,5 +1,6 @@
 #include "net/JoinedRoomEndpoint.h"
 
+#include "online/GameSetup.h"
 #include "online/OnlineEventHub.h"
 
 #include <algorithm>
@@ -185,7 +186,14 @@ void JoinedRoomEndpoint::Handle(const MatchStartMessage& message, uint64_t)
 {
     ResetSequences();
     SetInMatch(true);
-    ByteReader reader = ReaderOf(message.GetData());
+    // A ranked match plays the lobby's draw, whatever seed and turn order the host sent.
+    Vector<uint8_t> start = message.GetData();
+    uint64_t draw = 0;
+    if (ReadMatchDraw(m_roster.GetMatchDraw().c_str(), draw))
+    {
+        StampMatchStartData(start, draw);
+    }
+    ByteReader reader = ReaderOf(start);
     m_hub.Event<OnlineEvent::MatchStarted>().Emit(reader);
 }
 

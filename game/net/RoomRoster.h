@@ -30,6 +30,8 @@ public:
     virtual void SetRoomKeys(const Vector<std::pair<std::string, std::string>>& keys) = 0;
     // The owner puts a member out of the lobby itself, so that it holds no place and hears nothing more.
     virtual void RemoveFromRoom(uint64_t id) = 0;
+    // The lobby's match draw (Platform/LobbyCore.h) as its text; empty where the lobbies draw none.
+    virtual std::string GetMatchDraw() const { return std::string(); }
     virtual void ConnectMemberJoined(const MemberListener& listener) = 0;
     virtual void DisconnectMemberJoined(const MemberListener& listener) = 0;
     virtual void ConnectMemberLeft(const MemberListener& listener) = 0;

@@ -220,6 +220,15 @@ bool ReadIntList(ByteReader& reader, Vector<int32_t>& list, uint32_t maxCount);
 // Also rejects a turn order that is not a permutation of 0..n-1 for the set-up's player amount.
 bool ReadMatchStartData(ByteReader& reader, GameSetup& setup, Vector<int32_t>& turnOrder, uint64_t& seed);
 
+// A ranked match's seed and turn order are the lobby's match draw's, not the host's: the seed is the
+// draw's low 32 bits (the second word 0, as a host writes it), the turn order 0..n-1 shuffled by its
+// high 32 bits. The draw is 16 hex digits; false for any other text.
+bool ReadMatchDraw(const char* text, uint64_t& draw);
+void DrawMatchStart(uint64_t draw, uint32_t playerCount, Vector<int32_t>& turnOrder, uint64_t& seed);
+// Puts the draw's seed and turn order into match-start data of a ranked set-up, in place and in
+// the same layout. False, changing nothing, for a friendly set-up or data that does not read.
+bool StampMatchStartData(Vector<uint8_t>& bytes, uint64_t draw);
+
 // The values a room browser searches on. A ranked set-up needs ratings on the seat-0 player.
 void BuildRoomSearchFilters(const GameSetup& setup, Vector<RoomSearchEntry>& entries);
 

@@ -6,8 +6,11 @@
 #include "Core/OwnedPtr.h"
 #include "online/GameSetup.h"
 
+#include <utility>
+
 namespace
 {
+constexpr int32_t kRankedGameType = 1;
 constexpr uint8_t kNoTitle = 26;
 constexpr uint8_t kLastTitle = 24;
 constexpr uint8_t kLastCharacter = 4;
@@ -291,6 +294,75 @@ bool ReadIntList(ByteReader& reader, Vector<int32_t>& list, uint32_t maxCount)
         read.PushBack(value);
     }
     list.Swap(read);
+    return true;
+}
+
+bool ReadMatchDraw(const char* text, uint64_t& draw)
+{
+    uint64_t value = 0;
+    size_t length = 0;
+    for (; text != nullptr && text[length] != '\0'; ++length)
+    {
+        const char c = text[length];
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0 || length >= 16)
+        {
+            return false;
+        }
+        value = value << 4 | static_cast<uint64_t>(digit);
+    }
+    if (length != 16)
+    {
+        return false;
+    }
+    draw = value;
+    return true;
+}
+
+void DrawMatchStart(uint64_t draw, uint32_t playerCount, Vector<int32_t>& turnOrder, uint64_t& seed)
+{
+    seed = draw & 0xFFFFFFFFull;
+    turnOrder.Resize(0);
+    for (uint32_t i = 0; i < playerCount; ++i)
+    {
+        turnOrder.PushBack(static_cast<int32_t>(i));
+    }
+    // As the shuffled index list: n times the first element changes place with a drawn one.
+    uint32_t state = static_cast<uint32_t>(draw >> 32);
+    for (uint32_t i = 0; i < playerCount; ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        std::swap(turnOrder[0], turnOrder[(state >> 16) % playerCount]);
+    }
+}
+
+bool StampMatchStartData(Vector<uint8_t>& bytes, uint64_t draw)
+{
+    ByteReader reader(bytes.Begin(), bytes.Size());
+    GameSetup setup;
+    Vector<int32_t> order;
+    uint64_t seed = 0;
+    if (!ReadMatchStartData(reader, setup, order, seed) || setup.GetGameType() != kRankedGameType)
+    {
+        return false;
+    }
+    Vector<int32_t> drawnOrder;
+    DrawMatchStart(draw, order.Size(), drawnOrder, seed);
+    // The list and the seed end the record: count, entries, then the seed's two words.
+    size_t at = reader.GetCursor() - sizeof(uint64_t) - drawnOrder.Size() * sizeof(int32_t);
+    const auto put = [&bytes, &at](uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            bytes[at++] = static_cast<uint8_t>(value >> (8 * i));
+        }
+    };
+    for (int32_t seat : drawnOrder)
+    {
+        put(static_cast<uint32_t>(seat));
+    }
+    put(static_cast<uint32_t>(seed));
+    put(static_cast<uint32_t>(seed >> 32));
     return true;
 }
 

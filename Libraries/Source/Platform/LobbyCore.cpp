@@ -1,6 +1,10 @@
 #include "Platform/LobbyCore.h"
 
+#include <sodium.h>
+
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
 #include <utility>
 
 namespace
@@ -168,6 +172,15 @@ bool LobbyValueMatches(const std::string* value, const LobbyFilter& filter)
     }
 }
 
+uint64_t DrawLobbyValue()
+{
+    static const bool started = sodium_init() >= 0;
+    (void)started;
+    uint64_t value = 0;
+    randombytes_buf(&value, sizeof value);
+    return value;
+}
+
 LobbyCore::LobbyCore(const PlatformClock& clock, NoticeSink sink) : m_clock(clock), m_sink(std::move(sink)) {}
 
 uint32_t LobbyCore::Lobby::Held(LobbyPlace place) const
@@ -227,7 +240,45 @@ uint64_t LobbyCore::Create(uint64_t user, int32_t type, int32_t maxMembers)
     lobby.members.push_back(user);
     lobby.places[user] = LobbyPlace::Owner;
     m_lobbyOf[user] = id;
+    Draw(lobby);
     return id;
+}
+
+void LobbyCore::Draw(Lobby& lobby)
+{
+    if (m_draw)
+    {
+        char text[17];
+        std::snprintf(text, sizeof text, "%016" PRIx64, m_draw());
+        lobby.data[kLobbyMatchDrawKey] = text;
+    }
+}
+
+size_t LobbyCore::OwnerKeyCount(const Lobby& lobby)
+{
+    return lobby.data.size() - lobby.data.count(kLobbyMatchDrawKey);
+}
+
+bool LobbyCore::NoteOwnerPacket(uint64_t lobby, uint64_t sender, OwnerPacket packet)
+{
+    const auto found = m_lobbies.find(lobby);
+    if (!m_draw || found == m_lobbies.end() || found->second.members.front() != sender)
+    {
+        return false;
+    }
+    Lobby& noted = found->second;
+    if (packet == OwnerPacket::MatchEnd)
+    {
+        noted.awaitingStart = true;
+        return false;
+    }
+    if (packet != OwnerPacket::RankedMatchStart || !noted.awaitingStart)
+    {
+        return false;
+    }
+    noted.awaitingStart = false;
+    Draw(noted);
+    return true;
 }
 
 int32_t LobbyCore::Join(uint64_t user, uint64_t lobby, uint64_t secret)
@@ -257,6 +308,8 @@ int32_t LobbyCore::Join(uint64_t user, uint64_t lobby, uint64_t secret)
     Lobby& target = m_lobbies[lobby];
     target.members.push_back(user);
     target.places[user] = place;
+    // Whoever plays next starts a match of its own: the owner's match end may have reached nobody.
+    target.awaitingStart = true;
     m_lobbyOf[user] = lobby;
     const PlatformEvent notice = MemberNotice(lobby, user, kLobbyMemberEntered, user);
     for (uint64_t member : target.members)
@@ -338,6 +391,7 @@ void LobbyCore::Remove(uint64_t user, uint32_t change, uint64_t changer)
     Lobby& lobby = m_lobbies[id];
     lobby.members.erase(std::find(lobby.members.begin(), lobby.members.end(), user));
     lobby.places.erase(user);
+    lobby.awaitingStart = true;
     if (lobby.members.empty())
     {
         m_lobbies.erase(id);
@@ -357,7 +411,7 @@ bool LobbyCore::SetData(uint64_t user, uint64_t lobby, const std::string& key, c
 {
     const auto found = m_lobbies.find(lobby);
     if (found == m_lobbies.end() || found->second.members.front() != user || !IsValidLobbyKey(key) ||
-        !IsValidLobbyValue(value))
+        !IsValidLobbyValue(value) || key == kLobbyMatchDrawKey)
     {
         return Refuse();
     }
@@ -367,7 +421,7 @@ bool LobbyCore::SetData(uint64_t user, uint64_t lobby, const std::string& key, c
         data.erase(key);
         return true;
     }
-    if (data.size() >= kMaxLobbyKeys && data.find(key) == data.end())
+    if (OwnerKeyCount(found->second) >= kMaxLobbyKeys && data.find(key) == data.end())
     {
         return Refuse();
     }
@@ -472,7 +526,7 @@ bool LobbyCore::Search(const std::vector<LobbyFilter>& filters, std::vector<uint
     {
         const uint64_t id = entry.first;
         const Lobby& lobby = entry.second;
-        if (lobby.data.empty() || lobby.Held(LobbyPlace::Public) >= lobby.publicPlaces)
+        if (OwnerKeyCount(lobby) == 0 || lobby.Held(LobbyPlace::Public) >= lobby.publicPlaces)
         {
             continue;
         }

@@ -12,6 +12,11 @@
 // equal or not equal. Lobbies without a free public place or without data are never found; at most
 // kMaxLobbyResults, fullest first, then oldest.
 // Every refused request changes nothing and is counted.
+// Match draws, once switched on: each lobby holds under kLobbyMatchDrawKey a random 64-bit value (16
+// hex digits) that the lobbies draw, never its owner, when it is made and again at the first ranked
+// match start its owner sends after a match end or a member's arrival or departure, so that a ranked
+// match's seed and turn order are not the owner's to choose. The key is not the owner's to write and
+// does not make a lobby found.
 
 #include "Platform/PlatformServices.h"
 
@@ -33,6 +38,15 @@ constexpr uint32_t kMaxLobbyKeySize = 255;
 constexpr uint32_t kMaxLobbyValueSize = 2048;
 constexpr uint32_t kMaxLobbyResults = 50;
 constexpr uint32_t kMaxLobbyFilters = 16;
+constexpr const char* kLobbyMatchDrawKey = "MatchDraw";
+
+// What a packet the owner of a lobby sends is to its match draws, as the game's network code reads it.
+enum class OwnerPacket
+{
+    Other,
+    RankedMatchStart,
+    MatchEnd,
+};
 
 struct LobbyFilter
 {
@@ -59,6 +73,9 @@ enum class LobbyPlace : uint8_t
     Public = 1,
     Private = 2,
 };
+
+// A random value from the system's source, for the match draws.
+uint64_t DrawLobbyValue();
 
 class LobbyCore
 {
@@ -92,6 +109,12 @@ public:
     bool RemoveMember(uint64_t user, uint64_t lobby, uint64_t member);
     // The user's connection is lost: the others see kLobbyMemberDisconnected and the user a kick.
     void Disconnect(uint64_t user);
+
+    // Switches the match draws on for lobbies made from now on; draw gives each value.
+    void EnableMatchDraws(std::function<uint64_t()> draw) { m_draw = std::move(draw); }
+    // A packet sent by a member of the lobby: a ranked match start from its owner draws anew, once
+    // until the owner ends the match. True when the lobby's draw changed.
+    bool NoteOwnerPacket(uint64_t lobby, uint64_t sender, OwnerPacket packet);
 
     bool SetData(uint64_t user, uint64_t lobby, const std::string& key, const std::string& value);
     // Null when the lobby or key is not there.
@@ -129,6 +152,8 @@ private:
         std::vector<uint64_t> members; // [0] is the owner
         std::map<uint64_t, LobbyPlace> places;
         std::map<std::string, std::string> data;
+        // The next ranked start draws anew.
+        bool awaitingStart = true;
 
         uint32_t Held(LobbyPlace place) const;
     };
@@ -137,9 +162,13 @@ private:
     uint64_t NewId();
     // changer: who made the change (the user itself, or the owner who removed it).
     void Remove(uint64_t user, uint32_t change, uint64_t changer = 0);
+    void Draw(Lobby& lobby);
+    // The owner's keys, the draw not counted.
+    static size_t OwnerKeyCount(const Lobby& lobby);
 
     const PlatformClock& m_clock;
     NoticeSink m_sink;
+    std::function<uint64_t()> m_draw;
     std::map<uint64_t, Lobby> m_lobbies;
     std::map<uint64_t, uint64_t> m_lobbyOf;
     uint64_t m_nextLobby = 0x0186000000000001ull;

@@ -205,7 +205,8 @@ bool ReadLobbyView(const uint8_t* data, size_t size, LobbyView& view)
         placesKnown = placesKnown && place <= static_cast<uint8_t>(LobbyPlace::Private);
         read.memberPlaces.push_back(static_cast<LobbyPlace>(place));
     }
-    const uint32_t keys = reader.Count(kMaxLobbyKeys, 8);
+    // The owner's keys and the lobby's match draw.
+    const uint32_t keys = reader.Count(kMaxLobbyKeys + 1, 8);
     for (uint32_t i = 0; i < keys && reader.Ok(); ++i)
     {
         std::string key = reader.Text(kMaxLobbyKeySize);

@@ -64,6 +64,8 @@ TEST(PeerOptions, AreCheckedAndCombinationsRefused)
         {{"x", "--room", "type=0", "level=1", "seats=local,ai1", "--create", "1=1"}, false},
         {{"x", "--quickmatch", "type=1", "players=4", "map=any", "faction=any", "--ai", "2", "--max-turns", "9"}, true},
         {{"x", "--quickmatch", "type=1", "players=4", "map=any", "faction=any", "--ai", "3"}, false},
+        {{"x", "--room", "type=1", "level=24", "seats=local,online", "--choose-seed", "777"}, true},
+        {{"x", "--room", "type=1", "level=24", "seats=local,online", "--choose-seed", "0"}, false},
         {{"x", "--quickmatch", "type=1", "players=4", "map=any", "faction=any", "--max-turns", "9"}, false},
         {{"x", "--room", "type=1", "level=24", "seats=local,ai1", "--ai", "0", "--max-turns", "0"}, false},
         {{"x", "--create", "7=1", "--ai", "1"}, false},
@@ -391,6 +393,30 @@ TEST(PeerMatchOpening, ThreePeersTellTheSameFirstTurnsOfARankedMatch)
     ExpectOneTranscript(peers, 9);
     for (const std::unique_ptr<PeerProcess>& peer : peers)
         EXPECT_EQ("9", Field(peer->Lines("MatchEnd").at(0), "turns"));
+}
+
+// A host that chooses its seed (and so its turn order) for a ranked match: the service draws both,
+// every peer (the host too) plays the draw, and all tell the same opening turns.
+TEST(PeerMatchOpening, AHostsChosenSeedGivesWayToTheLobbysDraw)
+{
+    TemporaryFolder folder;
+    ServiceProcess service(folder / "service", folder / "lobbyd.log");
+    ASSERT_TRUE(service.ready);
+    const auto peers =
+        PlayRankedMatch(folder, service.port, service.keyText, {"--max-turns", "4", "--choose-seed", "777"});
+    ExpectOneTranscript(peers, 4);
+    std::vector<std::string> starts;
+    for (const std::unique_ptr<PeerProcess>& peer : peers)
+    {
+        ASSERT_EQ(1u, peer->Lines("MatchStart").size());
+        starts.push_back(peer->Lines("MatchStart")[0]);
+    }
+    EXPECT_NE(Field(starts[0], "seed"), "777");
+    for (const std::string& start : starts)
+    {
+        EXPECT_EQ(Field(start, "seed"), Field(starts[0], "seed")) << start;
+        EXPECT_EQ(Field(start, "order"), Field(starts[0], "order")) << start;
+    }
 }
 
 // The service's recording of a ranked match the peers play, read back from the record it writes

@@ -436,6 +436,57 @@ TEST(OnlineQueue, TheHostStartsInTheFirstFullAndReadyUpdateAndEveryMachineGetsTh
     EXPECT_EQ(member.queueLeft, 1);
 }
 
+// A ranked match's seed and turn order are the lobby's draw: a host that picks its own (here a seed
+// of its choosing) is overridden for every machine, itself too, and all start the same match. A
+// friendly match keeps the host's choice.
+TEST(OnlineQueue, ARankedMatchPlaysTheLobbysDrawAndAFriendlyOneTheHostsChoice)
+{
+    for (const int32_t type : {1, 0})
+    {
+        SCOPED_TRACE(type == 1 ? "ranked" : "friendly");
+        QueueUsers users(2);
+        users.online.EnableMatchDraws();
+        constexpr uint32_t kChosen = 12345;
+        users.Queue(0).SetSeedSource([] { return kChosen; });
+        users.Queue(0).SetSearchCriteria(Criteria(type, 1));
+        ASSERT_TRUE(users.RunUntil([&] { return users.InRoom(0); }, 240));
+        const uint64_t drawAtCreation = users.online.MatchDraw(0);
+        ASSERT_NE(drawAtCreation, 0u);
+        users.Queue(1).SetSearchCriteria(Criteria(type, 1));
+        ASSERT_TRUE(users.RunUntil(
+            [&] { return users.Queue(0).IsRoomFull() && users.Queue(1).GetLocalSeatIndex() == 1; }, 240));
+        users.Queue(1).SetReady(true);
+        ASSERT_TRUE(users.RunUntil([&] { return users.Queue(0).IsSlotReady(1); }));
+        users.Queue(0).SetReady(true);
+        ASSERT_TRUE(users.RunUntil(
+            [&] { return users.Starts(0).starts.size() == 1 && users.Starts(1).starts.size() == 1; }));
+
+        const uint64_t draw = users.online.MatchDraw(0);
+        EXPECT_EQ(draw != drawAtCreation, type == 1) << "only a ranked start draws anew";
+        Vector<int32_t> drawnOrder;
+        uint64_t drawnSeed = 0;
+        DrawMatchStart(draw, 2, drawnOrder, drawnSeed);
+        const PendingMatchStart& host = *users.Starts(0).starts[0];
+        EXPECT_EQ(host.GetMatchId(), type == 1 ? drawnSeed : kChosen);
+        if (type == 1)
+        {
+            EXPECT_EQ(std::vector<uint32_t>(host.GetSlotOrder().Begin(), host.GetSlotOrder().End()),
+                      (std::vector<uint32_t>{static_cast<uint32_t>(drawnOrder[0]),
+                                             static_cast<uint32_t>(drawnOrder[1])}));
+        }
+        for (int i : {0, 1})
+        {
+            const PendingMatchStart& start = *users.Starts(i).starts[0];
+            EXPECT_EQ(start.GetMatchId(), host.GetMatchId()) << i;
+            EXPECT_EQ(std::vector<uint32_t>(start.GetSlotOrder().Begin(), start.GetSlotOrder().End()),
+                      std::vector<uint32_t>(host.GetSlotOrder().Begin(), host.GetSlotOrder().End()))
+                << i;
+            EXPECT_EQ(start.GetLocalSlot(), static_cast<uint32_t>(i));
+            EXPECT_EQ(start.IsLocalHost(), i == 0);
+        }
+    }
+}
+
 TEST(OnlineQueue, AFailedJoinAvoidsThatRoomUnlessItIsTheOnlyOne)
 {
     for (const int rooms : {2, 1})

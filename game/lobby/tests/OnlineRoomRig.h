@@ -9,6 +9,7 @@
 #include "net/HostRoomEndpoint.h"
 #include "net/JoinedRoomEndpoint.h"
 #include "net/PeerConnection.h"
+#include "net/RoomDatagram.h"
 #include "net/tests/NetTestRig.h"
 
 #include "Platform/Linux/LoopbackNetwork.h"
@@ -174,6 +175,19 @@ public:
     }
     ProtocolEndpoint* Endpoint(int i) { return Manager(i).GetEndpoint(); }
     uint64_t LobbyOf(int i) { return network.Lobbies().LobbyOf(Id(i)); }
+    // The lobbies draw the seed and turn order of ranked matches, as the service's do.
+    void EnableMatchDraws()
+    {
+        network.EnableMatchDraws([](const uint8_t* data, uint32_t length)
+                                 { return ClassifyOwnerPacket(GetNetworkKey(), data, length); });
+    }
+    // User i's lobby's match draw; 0 when it has none.
+    uint64_t MatchDraw(int i)
+    {
+        const std::string* text = network.Lobbies().GetData(LobbyOf(i), kLobbyMatchDrawKey);
+        uint64_t draw = 0;
+        return text != nullptr && ReadMatchDraw(text->c_str(), draw) ? draw : 0;
+    }
 
     void Frame()
     {

@@ -186,6 +186,7 @@ bool LocalPlatformServices::SendP2PPacket(uint64_t receiver, const void* data, u
     {
         return Refuse();
     }
+    m_hub->ObservePacket(lobby, m_user, static_cast<const uint8_t*>(data), length);
     if (!target->Deliver(m_user, static_cast<const uint8_t*>(data), length))
     {
         return Refuse();

@@ -34,6 +34,8 @@ public:
     virtual const TicketPublicKey& GetTicketPublicKey() const = 0;
     // The tickets cancelled by their holders, refused by every user of the hub.
     virtual TicketLedger& CancelledTickets() = 0;
+    // Each packet a member sends within its lobby, before it is delivered.
+    virtual void ObservePacket(uint64_t lobby, uint64_t sender, const uint8_t* data, uint32_t length) = 0;
 };
 
 class LocalPlatformServices : public PlatformServices

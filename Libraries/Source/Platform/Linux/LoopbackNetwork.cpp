@@ -47,6 +47,20 @@ void LoopbackNetwork::RunCallbacks()
     }
 }
 
+void LoopbackNetwork::EnableMatchDraws(PacketClassifier classify)
+{
+    m_classify = std::move(classify);
+    m_lobbies.EnableMatchDraws(DrawLobbyValue);
+}
+
+void LoopbackNetwork::ObservePacket(uint64_t lobby, uint64_t sender, const uint8_t* data, uint32_t length)
+{
+    if (m_classify && m_lobbies.GetOwner(lobby) == sender)
+    {
+        m_lobbies.NoteOwnerPacket(lobby, sender, m_classify(data, length));
+    }
+}
+
 void LoopbackNetwork::SignTicket(AuthTicket& ticket, uint8_t (&out)[kAuthTicketSize])
 {
     WriteAuthTicket(ticket, m_keys.secretKey, out);

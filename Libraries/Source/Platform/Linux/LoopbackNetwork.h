@@ -9,6 +9,7 @@
 #include "Platform/Linux/LocalPlatformServices.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,10 +37,17 @@ public:
     const TicketPublicKey& GetTicketPublicKey() const override { return m_keys.publicKey; }
     TicketLedger& CancelledTickets() override { return m_cancelled; }
 
+    // Switches the lobbies' match draws on (LobbyCore.h), as the service has them: the owners'
+    // packets are read by classify, which knows the game's network code.
+    using PacketClassifier = std::function<OwnerPacket(const uint8_t* data, uint32_t length)>;
+    void EnableMatchDraws(PacketClassifier classify);
+    void ObservePacket(uint64_t lobby, uint64_t sender, const uint8_t* data, uint32_t length) override;
+
 private:
     uint64_t m_now = 1000;
     TicketKeys m_keys;
     TicketLedger m_cancelled;
     LobbyCore m_lobbies;
+    PacketClassifier m_classify;
     std::map<uint64_t, std::unique_ptr<LocalPlatformServices>> m_users;
 };

@@ -1108,8 +1108,9 @@ String NetworkPlatformServices::GetLobbyData(uint64_t lobby, const char* key) co
 bool NetworkPlatformServices::SetLobbyData(uint64_t lobby, const char* key, const char* value)
 {
     const auto found = m_lobbies.find(lobby);
-    if (Unavailable() || key == nullptr || value == nullptr || lobby == 0 || lobby != m_lobby || found == m_lobbies.end() ||
-        found->second.owner != m_user || !IsValidLobbyKey(key) || !IsValidLobbyValue(value))
+    if (Unavailable() || key == nullptr || value == nullptr || lobby == 0 || lobby != m_lobby ||
+        found == m_lobbies.end() || found->second.owner != m_user || !IsValidLobbyKey(key) ||
+        !IsValidLobbyValue(value) || std::string(key) == kLobbyMatchDrawKey)
     {
         return Refuse();
     }
@@ -1118,7 +1119,7 @@ bool NetworkPlatformServices::SetLobbyData(uint64_t lobby, const char* key, cons
     {
         data.erase(key);
     }
-    else if (data.size() >= kMaxLobbyKeys && data.find(key) == data.end())
+    else if (data.size() - data.count(kLobbyMatchDrawKey) >= kMaxLobbyKeys && data.find(key) == data.end())
     {
         return Refuse();
     }

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         std::abort();
     }
-    if (isView && (view.members.size() > kMaxLobbyMembers || view.data.size() > kMaxLobbyKeys))
+    if (isView && (view.members.size() > kMaxLobbyMembers || view.data.size() > kMaxLobbyKeys + 1))
     {
         std::abort();
     }
