@@ -54,6 +54,8 @@ public:
         : service(std::move(store), LobbyServiceLimits{}, 0), game(service.AddGame(kPlayer, "me")),
           online(game, [] { return std::make_shared<RoomContext>(); }), rig(2)
     {
+        // No replay verifies here: the boards take the pending result as it comes.
+        service.service->TakeUnverifiedUploads();
         service.Pump();
         online.SetStopwatches(clock);
         if (inMatch)
