@@ -748,6 +748,7 @@ TEST(LobbyServiceLimitsTests, FirstLogInsFromOneAddressStopAtTheLimit)
         const TicketKeys identity = NewKeys();
         int welcomed = 0;
         int refused = 0;
+        const uint64_t start = rig.service->NowMilliseconds();
         for (int i = 0; i < c.attempts; ++i)
         {
             const int outcome = TryLogIn(rig, 0x0990000000000001ull + static_cast<uint64_t>(i), identity);
@@ -755,10 +756,16 @@ TEST(LobbyServiceLimitsTests, FirstLogInsFromOneAddressStopAtTheLimit)
             welcomed += outcome == 0 ? 1 : 0;
             refused += outcome == 3 ? 1 : 0;
         }
-        EXPECT_EQ(c.bound, welcomed);
-        EXPECT_EQ(c.attempts - c.bound, refused);
-        EXPECT_EQ(static_cast<uint64_t>(c.bound), rig.service->Count("logins.new"));
-        EXPECT_EQ(static_cast<uint64_t>(c.attempts - c.bound), rig.service->Count(c.counter));
+        // The service's clock is the real one: a slow machine earns the rate's refills meanwhile.
+        const double seconds = static_cast<double>(rig.service->NowMilliseconds() - start) / 1000.0;
+        const int refills = c.perDay > static_cast<uint32_t>(c.bound)
+                                ? static_cast<int>(seconds * c.rate.perSecond)
+                                : 0;
+        EXPECT_GE(welcomed, c.bound);
+        EXPECT_LE(welcomed, c.bound + refills) << "in " << seconds << " s";
+        EXPECT_EQ(c.attempts - welcomed, refused);
+        EXPECT_EQ(static_cast<uint64_t>(welcomed), rig.service->Count("logins.new"));
+        EXPECT_EQ(static_cast<uint64_t>(refused), rig.service->Count(c.counter));
         EXPECT_EQ(0, TryLogIn(rig, 0x0990000000000001ull, identity)) << "a bound id is no new identity";
         EXPECT_NE(std::string::npos, rig.service->FormatCounters().find(std::string(c.counter) + "="));
     }
