@@ -115,7 +115,7 @@ public:
             char line[64];
             std::snprintf(line, sizeof line, "Another start asked to join room %" PRIu64 ".\n", message.lobby);
             DebugPrint(line);
-            m_game.OnLobbyJoinRequested(message.lobby);
+            m_game.OnLobbyJoinRequested(message.lobby, message.secret);
         }
     }
 
@@ -621,9 +621,10 @@ int RunGame(int argc, const char* const* argv)
     SetInstanceMessageListener(MakeDelegate(&instanceMessages, &InstanceMessages::OnMessage));
     // 23.
     uint64_t lobby = 0;
-    if (GetLobbyToJoinOption(lobby))
+    uint64_t secret = 0;
+    if (GetLobbyToJoinOption(lobby, secret))
     {
-        game->OnLobbyJoinRequested(lobby);
+        game->OnLobbyJoinRequested(lobby, secret);
     }
     // 24.
     (*device)->Clear(game->GetClearColour(), kClearTargetAndDepth);

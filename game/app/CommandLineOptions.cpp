@@ -17,7 +17,7 @@ const char* const kKnownKeys[] = {"ScreenWidth", "ScreenHeight", "Fullscreen", "
 
 const char kCommandLineUsage[] =
     "usage: vellmoor [-ScreenWidth=<pixels>] [-ScreenHeight=<pixels>] [-Fullscreen=0|1] "
-    "[+connect_lobby <room id>] [--input=<file>] [--match level=<n> seats=<seat>,... [seed=<s>] [fixed=0|1] [report=0|1]] "
+    "[+connect_lobby <code>] [--input=<file>] [--match level=<n> seats=<seat>,... [seed=<s>] [fixed=0|1] [report=0|1]] "
     "[--quickmatch type=<t> players=<p> map=<m> faction=<f>] [--room type=<t> level=<n> seats=<seat>,...] [--ai=<level>] [--debug] [--lobby=<host>:<port>] [--lobbykey=<hex>] [--help]\n";
 
 const char kCommandLineHelp[] =
@@ -27,7 +27,8 @@ const char kCommandLineHelp[] =
     "  -ScreenWidth=<pixels>      width of the window or screen mode (0 or no number: ignored)\n"
     "  -ScreenHeight=<pixels>     height of the window or screen mode (0 or no number: ignored)\n"
     "  -Fullscreen=0|1            0 opens a window; otherwise the game runs full screen\n"
-    "  +connect_lobby <room id>   join that game room once the main menu is reached\n"
+    "  +connect_lobby <code>      join the game room of that invitation code (or room id) once the\n"
+    "                             main menu is reached\n"
     "  --input=<file>             play keys, buttons and the pointer from a script of timed lines\n"
     "                             (for testing; no \"-\" in the path)\n"
     "  --match level=<n> seats=<seat>,<seat>,... [seed=<s>] [fixed=0|1] [report=0|1]\n"

@@ -219,6 +219,7 @@ Game::Game(RenderDevice* renderDevice, SceneRenderer* sceneRenderer, const Strin
     // through the instance guard instead, into OnLobbyJoinRequested.
     // 8.
     m_lobbyToJoin = 0;
+    m_secretToJoin = 0;
     m_statsReceived = false;
     m_statsResult = 0;
     m_backBufferSize = backBufferSize;
@@ -578,9 +579,10 @@ String Game::GetServiceAddress() const
     return GetPlatformServices().GetServiceAddress();
 }
 
-void Game::OnLobbyJoinRequested(uint64_t lobby)
+void Game::OnLobbyJoinRequested(uint64_t lobby, uint64_t secret)
 {
     m_lobbyToJoin = lobby;
+    m_secretToJoin = secret;
     m_pendingRequest = 1;
 }
 

@@ -107,9 +107,15 @@ public:
     const Colour& GetClearColour() const { return m_clearColour; }
     bool IsQuitRequested() const { return m_quitRequested; }
     void RequestQuit() { m_quitRequested = true; }
-    // The room a "connect_lobby" start or a later start's message asks to join.
-    void SetLobbyToJoin(uint64_t lobby) { m_lobbyToJoin = lobby; }
+    // The room a "connect_lobby" start, a later start's message or a pasted invitation code asks
+    // to join, and the code's secret (0: none).
+    void SetLobbyToJoin(uint64_t lobby, uint64_t secret = 0)
+    {
+        m_lobbyToJoin = lobby;
+        m_secretToJoin = secret;
+    }
     uint64_t GetLobbyToJoin() const { return m_lobbyToJoin; }
+    uint64_t GetSecretToJoin() const { return m_secretToJoin; }
     // 1: open the invitation screen for the lobby to join once the front end runs.
     void SetPendingRequest(int32_t request) { m_pendingRequest = request; }
     int32_t GetPendingRequest() const { return m_pendingRequest; }
@@ -193,7 +199,7 @@ public:
     // statistics again when a log-on comes after they were answered without one.
     void WatchLogOn();
     // A friend's room invitation accepted in the platform's overlay.
-    void OnLobbyJoinRequested(uint64_t lobby);
+    void OnLobbyJoinRequested(uint64_t lobby, uint64_t secret = 0);
     // The online queue's hand-over: request 2 builds the match once the front end runs.
     void OnMatchStartReceived(PendingMatchStart*& start) override;
     // The tutorial's set-up asks these: the profile's name, the label in the interface's language
@@ -397,6 +403,7 @@ private:
     bool m_quitRequested = false;
     Colour m_clearColour{0.0f, 0.0f, 0.0f, 1.0f};
     uint64_t m_lobbyToJoin = 0;
+    uint64_t m_secretToJoin = 0;
     int32_t m_pendingRequest = 0;
     GameState m_state = kGameStateBoot;
     int32_t m_bootStep = 0;

@@ -10,7 +10,7 @@ SingleInstance* g_guard = nullptr;
 InstanceMessage MakeInstanceMessage()
 {
     InstanceMessage message;
-    message.hasLobby = GetLobbyToJoinOption(message.lobby);
+    message.hasLobby = GetLobbyToJoinOption(message.lobby, message.secret);
     return message;
 }
 

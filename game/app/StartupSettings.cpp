@@ -3,6 +3,7 @@
 #include "Core/ByteReader.h"
 #include "Core/FileSystem.h"
 #include "Core/ValueText.h"
+#include "Platform/InvitationCode.h"
 #include "app/CommandLineOptions.h"
 #include "online/LocalDiskStorage.h"
 #include "progress/GameSettings.h"
@@ -222,14 +223,8 @@ StartupDisplayMode DecideStartupDisplayMode(const Vector<DisplaySize>& displaySi
     return mode;
 }
 
-bool GetLobbyToJoinOption(uint64_t& lobby)
+bool GetLobbyToJoinOption(uint64_t& lobby, uint64_t& secret)
 {
     const String* text = CommandLineOptions::Get(String("connect_lobby"));
-    unsigned long long value = 0;
-    if (text == nullptr || FromText(*text, value) != 0)
-    {
-        return false;
-    }
-    lobby = value;
-    return true;
+    return text != nullptr && ParseInvitationCode(std::string(text->Text(), text->Length()), lobby, secret);
 }

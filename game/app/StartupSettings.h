@@ -47,5 +47,6 @@ Vector<DisplaySize> GetOfferedDisplaySizes(const Vector<DisplaySize>& displaySiz
 // clamped.
 StartupDisplayMode DecideStartupDisplayMode(const Vector<DisplaySize>& displaySizes);
 
-// The "connect_lobby" option when it holds an unsigned 64-bit number; false otherwise.
-bool GetLobbyToJoinOption(uint64_t& lobby);
+// The "connect_lobby" option when it holds a room's id or its invitation code (InvitationCode.h);
+// secret is 0 for a bare id. False otherwise.
+bool GetLobbyToJoinOption(uint64_t& lobby, uint64_t& secret);

@@ -103,7 +103,7 @@ void AcceptInviteScreen::StartJoin()
     ShowDialog(Movie(), 3, InviteText("Label_JoiningOnlineGame"));
     m_game.SetPendingRequestBlocked(true);
     m_givenSeat.Resize(0);
-    online->JoinRoom(m_game.GetLobbyToJoin(), request);
+    online->JoinRoom(m_game.GetLobbyToJoin(), request, m_game.GetSecretToJoin());
     m_state = kInviteJoining;
 }
 

@@ -1,7 +1,11 @@
 #include "menus/FrontEndScreens.h"
 
 #include "Core/WideString.h"
+#include "Input/InputManager.h"
+#include "Input/InputPlatform.h"
+#include "Platform/InvitationCode.h"
 #include "Platform/PlatformServices.h"
+#include "Render/Window.h"
 #include "app/Game.h"
 #include "lobby/LogOnNotice.h"
 #include "online/GameSetup.h"
@@ -13,6 +17,7 @@
 #include "ui/UiSystem.h"
 #include "ui/UiTranslator.h"
 
+#include <cstdio>
 #include <string>
 
 namespace
@@ -232,6 +237,7 @@ void MainMenuScreen::Enter()
     m_saveBlock = saves != nullptr && saves->IsSaving();
     m_game.SetPendingRequestBlocked(m_saveBlock);
     SetInfoText(view, Text("$"));
+    m_pasteHeld = true;
     Listen(this, &MainMenuScreen::OnButtonRolledOver, &MainMenuScreen::OnButtonRolledOut,
            &MainMenuScreen::OnButtonReleased);
     SetInfoTextLayout(view, false);
@@ -253,6 +259,30 @@ void MainMenuScreen::Update()
     {
         m_game.RequestQuit();
     }
+    // Virtual keys: Ctrl (either) and V. Keys held as the menu opens count only once let go.
+    InputManager* input = InputManager::Instance();
+    InputPlatform* keys = input != nullptr ? &input->GetPlatform() : nullptr;
+    const bool paste = keys != nullptr && (keys->IsKeyHeld(0x11) || keys->IsKeyHeld(0xA2) || keys->IsKeyHeld(0xA3)) &&
+                       keys->IsKeyHeld('V');
+    if (paste && !m_pasteHeld)
+    {
+        JoinPastedInvitation();
+    }
+    m_pasteHeld = paste;
+}
+
+void MainMenuScreen::JoinPastedInvitation()
+{
+    const String text = GetClipboardText();
+    uint64_t lobby = 0;
+    uint64_t secret = 0;
+    if (!ParseInvitationCode(std::string(text.Text(), text.Length()), lobby, secret))
+    {
+        SetInfoText(Movie(), Text("Label_NoInvitationCode"));
+        return;
+    }
+    std::fprintf(stderr, "vellmoor: joining the room of the pasted invitation code\n");
+    m_game.OnLobbyJoinRequested(lobby, secret);
 }
 
 void MainMenuScreen::ActivateOption(int32_t option)

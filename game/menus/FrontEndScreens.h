@@ -62,8 +62,11 @@ private:
     void OnButtonRolledOver(const String& clip);
     void OnButtonRolledOut(const String& clip);
     void OnButtonReleased(const String& clip);
+    // Ctrl+V: the invitation code on the clipboard joins its room as a "connect_lobby" start does.
+    void JoinPastedInvitation();
 
     bool m_saveBlock = false;
+    bool m_pasteHeld = true;
 };
 
 // Holds the room browser's slot until the main menu installs a browser there.

@@ -16,6 +16,8 @@
 #include "model/MatchSetup.h"
 #include "online/GameSetup.h"
 #include "online/OnlineEventHub.h"
+#include "Platform/InvitationCode.h"
+#include "Render/Window.h"
 #include "progress/PlayerProgress.h"
 #include "progress/SaveManager.h"
 #include "ui/MenuView.h"
@@ -76,6 +78,18 @@ int32_t RoomClipIndex(const String& clip, const char* const* names, int32_t coun
 WideString RoomText(const char* text)
 {
     return Utf8ToWide(String(text));
+}
+
+// The code a friend joins the local user's online room by; empty outside one.
+std::string InvitationCodeOf(OnlineSystem* online)
+{
+    const uint64_t lobby = online != nullptr ? online->GetGameRoomManager().GetLobby() : 0;
+    const uint64_t secret = online != nullptr ? online->GetInvitationSecret() : 0;
+    if (lobby == 0)
+    {
+        return std::string();
+    }
+    return secret != 0 ? FormatInvitationCode(lobby, secret) : std::to_string(lobby);
 }
 
 // The label of a table row, "$NO_LABEL!" for a value outside the table.
@@ -228,6 +242,12 @@ void GameRoomScreen::Enter()
     MenuView* view = Movie();
     SetInfoTextLayout(view, false);
     view->SetVariable("txtCountdown.text", GFxValue("$"));
+    if (m_host)
+    {
+        // A room back from a match is online already.
+        m_invitationCode = m_online ? InvitationCodeOf(m_game.GetOnlineSystem()) : std::string();
+        ShowInvitation(true);
+    }
     if (SaveManager* saves = SaveManager::Instance(); saves != nullptr && saves->IsSaving())
     {
         m_dialogState = kRoomDialogSavingWait;
@@ -833,6 +853,11 @@ void GameRoomScreen::OnRoomButton(const String& clip)
     if (RoomClipIs(clip, "btnCircle"))
     {
         ShowLeaveQuestion();
+        return;
+    }
+    if (RoomClipIs(clip, "btnCopyInvitation"))
+    {
+        CopyInvitation();
         return;
     }
     if (RoomClipIs(clip, "btnStart"))
@@ -1784,6 +1809,8 @@ void GameRoomScreen::JoinQueue()
 
 void GameRoomScreen::BackToLocalRoom()
 {
+    m_invitationCode.clear();
+    ShowInvitation(false);
     RemoveOnlineSeats();
     NameLocalSeats(m_game.GetPlayerName());
     m_dialogState = kRoomDialogNone;
@@ -1971,9 +1998,38 @@ void GameRoomScreen::OnRoomCreated(uint64_t localId)
         ShowRankingUnavailable();
     }
     m_game.SetPendingRequestBlocked(false);
-    // What a friend starts the game with to join this room.
-    std::fprintf(stderr, "+connect_lobby %" PRIu64 "\n", online->GetGameRoomManager().GetLobby());
+    // What a friend pastes in the main menu, or starts the game with, to join this room.
+    m_invitationCode = InvitationCodeOf(online);
+    std::fprintf(stderr, "+connect_lobby %s\n", m_invitationCode.c_str());
     std::fflush(stderr);
+    ShowInvitation(true);
+}
+
+void GameRoomScreen::ShowInvitation(bool shown)
+{
+    MenuView* view = Movie();
+    shown = shown && !m_invitationCode.empty();
+    if (shown)
+    {
+        view->SetVariable("txtInvitation.text", GFxValue(("$" + m_invitationCode).c_str()));
+        view->SetVariable("lblInvitation.text", GFxValue("Menu_InvitationCode"));
+    }
+    for (const char* clip : {"lblInvitation._visible", "txtInvitation._visible", "btnCopyInvitation._visible"})
+    {
+        view->SetVariable(clip, GFxValue(shown));
+    }
+}
+
+void GameRoomScreen::CopyInvitation()
+{
+    if (m_invitationCode.empty() || !SetClipboardText(String(m_invitationCode.c_str())))
+    {
+        PlayMenuScreenSound(kRoomCannotSound);
+        return;
+    }
+    std::fprintf(stderr, "vellmoor: the invitation code is on the clipboard\n");
+    Movie()->SetVariable("lblInvitation.text", GFxValue("Menu_InvitationCopied"));
+    PlayMenuScreenSound(kRoomSelectSound);
 }
 
 void GameRoomScreen::RefreshCharacterAvailability()

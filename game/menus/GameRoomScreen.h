@@ -129,6 +129,9 @@ private:
     void MemberCharacterPopupInput();
     void UpdateStartButton();
     void UpdateInviteButton();
+    // The room's invitation code with its copy button, on an online host's screen only.
+    void ShowInvitation(bool shown);
+    void CopyInvitation();
     void UpdateCountdownText();
     bool MayAct() const;
     bool IsLocalPlayerReady() const;
@@ -207,6 +210,7 @@ private:
     Vector<int32_t> m_unlockedMaps;
     int32_t m_localSeat = 0;
     int32_t m_popup = kRoomPopupNone;
+    std::string m_invitationCode;
     int32_t m_focusedSeatButton = 1;
     bool m_waitingForCharacter = false;
     int32_t m_previousCharacter = 0;

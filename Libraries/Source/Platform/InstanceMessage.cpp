@@ -1,29 +1,10 @@
 #include "Platform/InstanceMessage.h"
 
-#include <cstring>
+#include "Platform/InvitationCode.h"
 
-namespace
-{
-bool ParseDecimal(const char* first, const char* last, uint64_t& out)
-{
-    if (first == last || last - first > 20)
-    {
-        return false;
-    }
-    uint64_t value = 0;
-    for (const char* c = first; c != last; ++c)
-    {
-        if (*c < '0' || *c > '9')
-            return false;
-        const uint64_t digit = static_cast<uint64_t>(*c - '0');
-        if (value > (UINT64_MAX - digit) / 10)
-            return false;
-        value = value * 10 + digit;
-    }
-    out = value;
-    return true;
-}
-} // namespace
+#include <cstring>
+#include <string>
+
 
 bool ParseInstanceMessage(const uint8_t* data, std::size_t size, InstanceMessage& out)
 {
@@ -41,7 +22,7 @@ bool ParseInstanceMessage(const uint8_t* data, std::size_t size, InstanceMessage
     if (rest != end)
     {
         if (static_cast<std::size_t>(end - rest) <= lobbySize || std::memcmp(rest, kLobby, lobbySize) != 0 ||
-            end[-1] != '\n' || !ParseDecimal(rest + lobbySize, end - 1, message.lobby))
+            end[-1] != '\n' || !ParseInvitationCode(std::string(rest + lobbySize, end - 1), message.lobby, message.secret))
         {
             return false;
         }
@@ -56,17 +37,10 @@ String FormatInstanceMessage(const InstanceMessage& message)
     String text("raise\n");
     if (message.hasLobby)
     {
-        char digits[24];
-        char* cursor = digits + sizeof(digits);
-        *--cursor = '\0';
-        uint64_t value = message.lobby;
-        do
-        {
-            *--cursor = static_cast<char>('0' + value % 10);
-            value /= 10;
-        } while (value != 0);
+        const std::string code =
+            message.secret != 0 ? FormatInvitationCode(message.lobby, message.secret) : std::to_string(message.lobby);
         text.Append("connect_lobby=");
-        text.Append(cursor);
+        text.Append(code.c_str());
         text.AppendChar('\n');
     }
     return text;

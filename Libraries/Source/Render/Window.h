@@ -191,3 +191,8 @@ struct DisplaySize
 };
 // The sizes of the display's modes, each once, appended to sizes; false without a display.
 bool GetDisplaySizes(Vector<DisplaySize>& sizes);
+
+// The system clipboard's text (UTF-8), shared with the other programs of the display; false and ""
+// without a window's video (no display).
+bool SetClipboardText(const String& text);
+String GetClipboardText();

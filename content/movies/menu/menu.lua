@@ -729,6 +729,16 @@ on("GameRoom", nil, {
     button("btnFriendly", 900, 548, 150, 40, 18, "Button_Friendly"),
     button("btnRanked", 1056, 548, 150, 40, 18, "Button_Ranked"),
 })
+-- The online host's invitation code and the button that copies it, shown once the room is online.
+local invitation = {
+    text("lblInvitation", 800, 14, 344, 16, SOFT, "left", "$NormalFont", L("Menu_InvitationCode", "Invitation code")),
+    text("txtInvitation", 800, 38, 344, 16, WHITE, "left", "$NormalFont"),
+    button("btnCopyInvitation", 1150, 18, 90, 44, 16, "Button_CopyInvitation"),
+}
+for _, child in ipairs(invitation) do
+    child.visible = false
+end
+on("GameRoom", nil, invitation)
 on("GameRoomClientView", nil, {
     screenTitle("GameRoomClientView", L("Menu_GameRoomMember", "Game room")),
     text("lblTypeMember", 900, 360, 300, 18, SOFT, "left", "$NormalFont", L("Menu_MatchType", "Match type")),

@@ -199,9 +199,12 @@ TEST(StartupOptions, LobbyToJoin)
         const char* commandLine;
         bool given;
         uint64_t lobby;
+        uint64_t secret = 0;
     };
     const Case cases[] = {
         {"+connect_lobby 109775241058543776", true, 109775241058543776ull},
+        {"+connect_lobby 109775241058543776:3f9a0c1d2e4b5a69", true, 109775241058543776ull, 0x3f9a0c1d2e4b5a69ull},
+        {"+connect_lobby 42:3f9a0c1d2e4b5a6", false, 0},
         {"+connect_lobby 42", true, 42},
         {"+connect_lobby lobby", false, 0},
         {"+connect_lobby", false, 0},
@@ -212,8 +215,10 @@ TEST(StartupOptions, LobbyToJoin)
     {
         CommandLineOptions::Parse(String(c.commandLine));
         uint64_t lobby = 0;
-        EXPECT_EQ(GetLobbyToJoinOption(lobby), c.given) << c.commandLine;
+        uint64_t secret = 0;
+        EXPECT_EQ(GetLobbyToJoinOption(lobby, secret), c.given) << c.commandLine;
         EXPECT_EQ(lobby, c.lobby) << c.commandLine;
+        EXPECT_EQ(secret, c.secret) << c.commandLine;
     }
     CommandLineOptions::Clear();
 }

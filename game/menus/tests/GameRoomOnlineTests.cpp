@@ -4,6 +4,7 @@
 #include "TwinRoomTestSupport.h"
 
 #include "lobby/OnlineQueue.h"
+#include "Platform/InvitationCode.h"
 #include "lobby/RoomSeats.h"
 #include "ui/LocalisedText.h"
 #include "ui/tests/StringTableTestSupport.h"
@@ -103,8 +104,12 @@ TEST(GameRoomOnline, ASeatMadeOnlineWaitsForItsLobbyAndThenOpensTheRoom)
     EXPECT_FALSE(room.rig.game.IsPendingRequestBlocked());
     EXPECT_TRUE(screen.IsRankedAvailable());
     EXPECT_EQ(room.Seat(0).GetPlayer()->GetSteamId(), online.users.Id(0));
-    EXPECT_NE(log.find("+connect_lobby " + std::to_string(online.users.LobbyOf(0)) + "\n"), std::string::npos)
-        << log;
+    // The invitation code: the room and the secret only its owner sees, on screen and on standard error.
+    const uint64_t secret = online.users.network.Lobbies().GetSecret(online.users.LobbyOf(0));
+    const std::string code = FormatInvitationCode(online.users.LobbyOf(0), secret);
+    EXPECT_NE(log.find("+connect_lobby " + code + "\n"), std::string::npos) << log;
+    EXPECT_EQ(room.Shown("txtInvitation.text"), "\"$" + code + "\"");
+    EXPECT_EQ(room.Shown("btnCopyInvitation._visible"), "true");
 
     // The member joins; the last online seat cleared makes the room a local one again.
     online.JoinMember();

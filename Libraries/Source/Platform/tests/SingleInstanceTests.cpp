@@ -39,11 +39,16 @@ TEST(InstanceMessage, ParseTable)
         bool accepted;
         bool hasLobby;
         uint64_t lobby;
+        uint64_t secret = 0;
     };
     const Case cases[] = {
         {"raise\n", true, false, 0},
         {"raise\nconnect_lobby=42\n", true, true, 42},
         {"raise\nconnect_lobby=18446744073709551615\n", true, true, 18446744073709551615ull},
+        {"raise\nconnect_lobby=42:00000000000000ff\n", true, true, 42, 0xff},
+        {"raise\nconnect_lobby=18446744073709551615:ffffffffffffffff\n", true, true, 18446744073709551615ull,
+         UINT64_MAX},
+        {"raise\nconnect_lobby=42:ff\n", false, false, 0},
         {"raise\nconnect_lobby=18446744073709551616\n", false, false, 0}, // does not fit
         {"raise\nconnect_lobby=00000000000000000000042\n", false, false, 0}, // more than 20 digits
         {"raise\nconnect_lobby=\n", false, false, 0},
@@ -64,6 +69,7 @@ TEST(InstanceMessage, ParseTable)
         {
             EXPECT_EQ(message.hasLobby, c.hasLobby) << c.text;
             EXPECT_EQ(message.lobby, c.lobby) << c.text;
+            EXPECT_EQ(message.secret, c.secret) << c.text;
         }
         else
         {
@@ -74,6 +80,8 @@ TEST(InstanceMessage, ParseTable)
     message.hasLobby = true;
     message.lobby = 109775241058543776ull;
     EXPECT_STREQ(FormatInstanceMessage(message).Text(), "raise\nconnect_lobby=109775241058543776\n");
+    message.secret = 0x3f9a0c1d2e4b5a69ull;
+    EXPECT_STREQ(FormatInstanceMessage(message).Text(), "raise\nconnect_lobby=109775241058543776:3f9a0c1d2e4b5a69\n");
     message.hasLobby = false;
     EXPECT_STREQ(FormatInstanceMessage(message).Text(), "raise\n");
 }

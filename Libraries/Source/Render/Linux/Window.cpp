@@ -641,3 +641,20 @@ bool GetDisplaySizes(Vector<DisplaySize>& sizes)
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return count > 0;
 }
+
+bool SetClipboardText(const String& text)
+{
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_SetClipboardText(text.Text()) == 0;
+}
+
+String GetClipboardText()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_HasClipboardText() != SDL_TRUE)
+    {
+        return String();
+    }
+    char* text = SDL_GetClipboardText();
+    String copy(text != nullptr ? text : "");
+    SDL_free(text);
+    return copy;
+}

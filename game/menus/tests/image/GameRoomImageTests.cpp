@@ -50,8 +50,8 @@ struct RoomScene
     int32_t seat;
     std::vector<std::string> released;
     const char* rolledOver;
-    // Then, on the room's online system.
-    std::function<void(OnlineSystem&)> then;
+    // Then, on the room's online users (the twin) and screens.
+    std::function<void(RoomTest::OnlineUsers&, ScreenManager&)> then;
 };
 
 GameSetup* HostAlone()
@@ -103,8 +103,21 @@ const RoomScene kScenes[] = {
     {"game_room_member", MemberRoom, false, 1, {}, "playerSlot2", {}},
     {"game_room_creating", [] { return HostWith(1); }, true, 0, {"playerSlot3", "btnOnlinePlayer"}, "", {}},
     {"game_room_connection_lost", [] { return HostWith(1); }, true, 0, {"playerSlot3", "btnOnlinePlayer"}, "",
-     [](OnlineSystem& online) {
-         online.GetEventHub().Event<OnlineEvent::Error>().Emit(static_cast<int32_t>(OnlineError::NetworkFailure));
+     [](RoomTest::OnlineUsers& users, ScreenManager&) {
+         users.System(0).GetEventHub().Event<OnlineEvent::Error>().Emit(static_cast<int32_t>(OnlineError::NetworkFailure));
+     }},
+    // The room online: its invitation code and the button that copies it, top right.
+    {"game_room_invitation", [] { return HostWith(1); }, true, 0, {"playerSlot3", "btnOnlinePlayer"}, "",
+     [](RoomTest::OnlineUsers& users, ScreenManager& screens) {
+         EXPECT_TRUE(users.RunUntil([&] {
+             screens.Update(0.0f);
+             return users.System(0).GetInvitationSecret() != 0 && !users.Pending(0);
+         }));
+         for (int frame = 0; frame < 4; ++frame)
+         {
+             users.Frame();
+             screens.Update(0.0f);
+         }
      }},
     {"game_room_leave_question", MemberRoom, false, 1, {"btnCircle"}, "", {}},
 };
@@ -163,7 +176,7 @@ void DrawRooms(int width, int height, const char* suffix)
             screens.Update(0.0f);
             if (scene.then)
             {
-                scene.then(users.System(0));
+                scene.then(users, screens);
             }
             CompareFrame(*device, screens, std::string(scene.name) + suffix, width, height);
             screens.SwitchScreen(kScreenEmpty);
