@@ -315,11 +315,10 @@ TEST_F(RoomAccess, OnlyTheSeatedHoldPlacesAndNothingReachesTheRefused)
              Game& invited = t.AddGame("friend");
              invited.Join(host.Lobby(), false);
              ASSERT_TRUE(t.Until([&] { return invited.joined == 1; }));
+             // Asked again and again (one stranger: the service limits new identities an address makes).
+             NetworkPlatformServices& stranger = t.AddStranger();
              for (int i = 0; i < 3; ++i)
-             {
-                 NetworkPlatformServices& stranger = t.AddStranger();
                  EXPECT_EQ(kLobbyEnterFull, t.StrangerJoins(stranger, host.Lobby())) << i;
-             }
              EXPECT_EQ(2, room.LobbyMembers());
              EXPECT_EQ(1, room.SeatOf(invited.Id()));
              EXPECT_TRUE(room.refused.empty());
