@@ -172,6 +172,8 @@ void TitleProgressScreen::Enter()
         chosen.Refresh(*view);
         ShowRequirement(m_shownTitle);
     }
+    m_savedTitle = m_shownTitle;
+    m_savingChoice = false;
     ShowProgressBackOnly(view);
     Listen(this, &TitleProgressScreen::OnButtonRolledOver, &TitleProgressScreen::OnButtonRolledOut,
            &TitleProgressScreen::OnButtonReleased);
@@ -181,14 +183,55 @@ void TitleProgressScreen::Leave()
 {
     SetInfoTextLayout(Movie(), false);
     StopListening();
+    // Left some other way than back (an invitation taken): the choice is written all the same.
+    if (m_savingChoice)
+    {
+        m_game.SetPendingRequestBlocked(false);
+        m_savingChoice = false;
+    }
+    else if (m_shownTitle != m_savedTitle)
+    {
+        SaveChoice();
+    }
 }
 
 void TitleProgressScreen::Update()
 {
+    if (m_savingChoice)
+    {
+        SaveManager* saves = SaveManager::Instance();
+        if (saves == nullptr || !saves->IsSaving())
+        {
+            m_game.SetPendingRequestBlocked(false);
+            m_savingChoice = false;
+            GoBackTo(kScreenMyProgress);
+        }
+        return;
+    }
     if (IsPressed(ScreenManager::kBackAction))
     {
-        GoBackTo(kScreenMyProgress);
+        Back();
     }
+}
+
+bool TitleProgressScreen::SaveChoice()
+{
+    m_savedTitle = m_shownTitle;
+    SaveManager* saves = SaveManager::Instance();
+    return saves != nullptr && saves->SavePlayerProgress();
+}
+
+// A changed choice is written before the screen goes, behind the saving notice: a game quit at
+// once keeps it.
+void TitleProgressScreen::Back()
+{
+    if (m_shownTitle != m_savedTitle && SaveChoice())
+    {
+        m_game.SetPendingRequestBlocked(true);
+        m_savingChoice = true;
+        return;
+    }
+    GoBackTo(kScreenMyProgress);
 }
 
 void TitleProgressScreen::ShowRequirement(int32_t title)
@@ -221,9 +264,13 @@ void TitleProgressScreen::OnButtonRolledOut(const String&)
 
 void TitleProgressScreen::OnButtonReleased(const String& clip)
 {
+    if (m_savingChoice)
+    {
+        return;
+    }
     if (IsClip(clip, "btnCircle"))
     {
-        GoBackTo(kScreenMyProgress);
+        Back();
         return;
     }
     const int32_t title = TitleOfClip(clip);

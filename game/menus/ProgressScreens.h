@@ -42,8 +42,12 @@ public:
     static int32_t TitleOfClip(const String& clip);
     int32_t GetShownTitle() const { return m_shownTitle; }
     const MenuButton& GetButton(int32_t title) const { return m_buttons[static_cast<uint32_t>(title)]; }
+    // A changed choice is being written; the screen goes back once the save has ended.
+    bool IsSavingChoice() const { return m_savingChoice; }
 
 private:
+    void Back();
+    bool SaveChoice();
     void ShowRequirement(int32_t title);
     void OnButtonRolledOver(const String& clip);
     void OnButtonRolledOut(const String& clip);
@@ -51,6 +55,9 @@ private:
 
     Vector<MenuButton> m_buttons;
     int32_t m_shownTitle = kNoTitle;
+    // The title in the file: the choice at Enter, then each one saved.
+    int32_t m_savedTitle = kNoTitle;
+    bool m_savingChoice = false;
 };
 
 class TrophyProgressScreen final : public MenuScreen

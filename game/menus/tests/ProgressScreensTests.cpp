@@ -4,11 +4,14 @@
 // lesson waiting on the stores and the notices.
 #include "menus/ProgressScreens.h"
 
+#include "Core/ByteReader.h"
 #include "Platform/Linux/LocalPlatformServices.h"
+#include "Platform/PlatformServices.h"
 #include "lobby/AchievementManager.h"
 #include "lobby/Achievements.h"
 #include "match/tests/ControllerTestSupport.h"
 #include "model/ScoreBoardTitleProperties.h"
+#include "progress/SavedDataFiles.h"
 #include "ui/TextKeys.h"
 #include "ui/tests/StringTableTestSupport.h"
 #include "world/LevelScene.h"
@@ -102,6 +105,15 @@ public:
     }
     void Release(const char* clip) { rig.screens.OnButtonReleased(String(clip)); }
     void RollOver(const char* clip) { rig.screens.OnButtonCommand("ButtonRolledOver", String(clip)); }
+    // Frames of the save manager and the screens until the titles screen has gone back.
+    void LeaveAfterSave()
+    {
+        for (int frame = 0; frame < 100 && rig.screens.GetCurrentScreen() == kScreenTitleProgress; ++frame)
+        {
+            rig.saves.Manager().Update(0.0f);
+            rig.screens.Update(0.0f);
+        }
+    }
     TitleProgressScreen& Titles() const
     {
         return *static_cast<TitleProgressScreen*>(rig.screens.GetScreen(kScreenTitleProgress));
@@ -167,6 +179,7 @@ TEST(TitleProgressScreen, ChoosingMovesTheSetLookAndTheChoiceIsShownAndSaved)
     EXPECT_EQ(menus.sounds, (std::vector<int32_t>{2, 2}));
 
     menus.Release("btnCircle");
+    menus.LeaveAfterSave();
     EXPECT_EQ(menus.rig.screens.GetCurrentScreen(), kScreenMyProgress);
     menus.Release("btnCircle");
     EXPECT_EQ(menus.rig.screens.GetCurrentScreen(), kScreenMainMenu);
@@ -186,6 +199,67 @@ TEST(TitleProgressScreen, ChoosingMovesTheSetLookAndTheChoiceIsShownAndSaved)
     menus.rig.saves.UpdateUntilIdle();
     ASSERT_NE(menus.rig.saves.Manager().GetPlayerProgress(), nullptr);
     EXPECT_EQ(menus.rig.saves.Manager().GetPlayerProgress()->GetSelectedTitle(), 21) << "read back from the file";
+}
+
+// The selected title of the progress file the cloud holds now; -1 when none is selected or no
+// file reads.
+int32_t TitleInFile(ProgressMenus& menus)
+{
+    if (!menus.rig.saves.cloud->file.has_value())
+    {
+        return -1;
+    }
+    // A restart: a fresh manager over the same file.
+    const save_rig::FileBytes bytes = *menus.rig.saves.cloud->file;
+    PlayerProgress restarted(static_cast<uint32_t>(menus.rig.saves.Progress().GetStoredLevelCount()));
+    ByteReader reader(bytes.data(), bytes.size());
+    if (!ReadProgressFile(reader, GetUserId(), restarted) || !restarted.HasTitleSelected())
+    {
+        return -1;
+    }
+    return restarted.GetSelectedTitle();
+}
+
+// A title chosen is in the file the moment the screen is left, by back or any other way, so a
+// game quit at once has it after a restart; back waits behind the saving notice, holding requests.
+TEST(TitleProgressScreen, AChosenTitleIsWrittenWhenTheScreenIsLeft)
+{
+    {
+        ProgressMenus menus;
+        menus.rig.saves.Progress().UnlockTitle(21);
+        menus.rig.screens.SwitchScreen(kScreenTitleProgress);
+        menus.Release("btnRecruit");
+        EXPECT_EQ(TitleInFile(menus), -1) << "not written while the player still chooses";
+        menus.rig.saves.dialogs.log.clear();
+        menus.Release("btnCircle");
+        EXPECT_EQ(TitleInFile(menus), 21) << "written as back is pressed: a quit at once keeps it";
+        EXPECT_TRUE(menus.Titles().IsSavingChoice());
+        EXPECT_TRUE(menus.rig.game.IsPendingRequestBlocked());
+        menus.rig.screens.Update(0.0f);
+        EXPECT_EQ(menus.rig.screens.GetCurrentScreen(), kScreenTitleProgress) << "behind the saving notice";
+        menus.LeaveAfterSave();
+        EXPECT_EQ(menus.rig.screens.GetCurrentScreen(), kScreenMyProgress);
+        EXPECT_FALSE(menus.rig.game.IsPendingRequestBlocked());
+        EXPECT_EQ(menus.rig.saves.dialogs.log, (std::vector<std::string>{"saving", "hide"}));
+    }
+    {
+        ProgressMenus menus;
+        menus.rig.saves.Progress().UnlockTitle(3);
+        menus.rig.screens.SwitchScreen(kScreenTitleProgress);
+        menus.Release("btnCaptain");
+        menus.rig.screens.SwitchScreen(kScreenMainMenu); // taken away, as by an invitation
+        EXPECT_EQ(TitleInFile(menus), 3);
+    }
+    {
+        ProgressMenus menus;
+        menus.rig.saves.Progress().UnlockTitle(3);
+        menus.rig.saves.Progress().SelectTitle(3);
+        menus.rig.screens.SwitchScreen(kScreenTitleProgress);
+        menus.Release("btnCaptain");
+        menus.Release("btnCircle");
+        EXPECT_EQ(menus.rig.screens.GetCurrentScreen(), kScreenMyProgress) << "nothing changed: nothing to save";
+        EXPECT_EQ(menus.rig.saves.cloud->written, 0);
+    }
 }
 
 // Every leaderboard title, Dictator the last of them, fills in its position and matches.
