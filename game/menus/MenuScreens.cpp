@@ -17,6 +17,7 @@
 #include "model/MatchSession.h"
 #include "model/Player.h"
 #include "model/Rules.h"
+#include "lobby/AchievementManager.h"
 #include "lobby/OnlineQueue.h"
 #include "lobby/OnlineSystem.h"
 #include "lobby/QueueRejoin.h"
@@ -488,19 +489,23 @@ void PostGameFinishedScreen::Step(float seconds)
             FinishRanking(m_ranking->HasFailed());
         }
         break;
-    // Each listener set's notices wait for the last one to have gone. Achievements are stored at
-    // once, so the busy dialog of a slow store never shows.
+    // Each listener set's notices wait for the last one to have gone. Online an unlock is stored by
+    // a request answered later: the titles, and so the way out, wait until it has been.
     case kStateNewMaps:
     case kStateTitles:
         if (!notice)
         {
             m_state = m_state == kStateNewMaps ? kStateAchievements : kStateAchievementsAgain;
             match->NotifyAchievementsMatchWon(m_winner);
+            if (AchievementManager::Instance().IsBusy())
+            {
+                ShowDialog(Movie(), 3, Wide("Label_CheckingTrophies"));
+            }
         }
         break;
     case kStateAchievements:
     case kStateAchievementsAgain:
-        if (!notice)
+        if (!notice && !AchievementManager::Instance().IsBusy())
         {
             HideLargeDialog(Movie());
             m_state = m_state == kStateAchievements ? kStateTitles : kStateTitlesAgain;

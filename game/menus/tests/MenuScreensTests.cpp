@@ -6,6 +6,9 @@
 #include "Core/PausableTimer.h"
 #include "menus/CampaignScreen.h"
 #include "menus/FrontEndScreens.h"
+#include "Platform/Linux/LocalPlatformServices.h"
+#include "lobby/AchievementManager.h"
+#include "lobby/Achievements.h"
 #include "lobby/OnlineQueue.h"
 #include "lobby/tests/OnlineRoomRig.h"
 #include "match/RematchRequest.h"
@@ -432,6 +435,44 @@ TEST(PostGameResults, TheNoticesComeInTurnThenEachKindOfMatchGoesItsWay)
         EXPECT_EQ(match.rig.screens.GetCurrentScreen(), c.screen);
         EXPECT_EQ(match.Results().IsCountingDown(), c.mode == kGameModeOnline) << "only online counts down";
     }
+}
+
+// Online a trophy is stored by a request answered later: the results show "Label_CheckingTrophies"
+// and offer no way out until it has been answered, so a player who quits from them keeps it.
+TEST(PostGameResults, TrophiesUnlockedOnlineAreStoredBeforeTheResultsOfferAWayOut)
+{
+    LocalPlatformServices platform(nullptr, 9, "results");
+    SetPlatformServices(&platform);
+    RequestUserStats(AchievementManager::StatsListener());
+    platform.RunCallbacks();
+    {
+        EndedMatch match(kGameModeOnline, {kHuman, kRemote});
+        match.controller->onNotified = [&]
+        {
+            LevelScene::QueueNotification(WideString(u"unlocked"));
+            if (match.controller->notified.size() == 2)
+            {
+                UnlockAchievement(4); // the first achievements notice: its store is a request
+            }
+        };
+        KnockOut(match.Session(), {1});
+        match.Show(kScreenPostGameFinished);
+        match.RunNotices();
+        EXPECT_EQ(match.controller->notified, (std::vector<std::string>{"maps 0", "achievements 0"}));
+        EXPECT_EQ(match.Results().GetState(), PostGameFinishedScreen::kStateAchievements) << "the store is unanswered";
+        EXPECT_TRUE(match.Said("frmLargeCustomDialog.txt.text = u\"Label_CheckingTrophies\""));
+        EXPECT_FALSE(match.Results().IsReadingInput()) << "no way out yet";
+        EXPECT_TRUE(AchievementManager::Instance().IsBusy());
+
+        platform.RunCallbacks();
+        match.RunNotices();
+        EXPECT_EQ(match.controller->notified.size(), 5u);
+        EXPECT_EQ(match.Results().GetState(), PostGameFinishedScreen::kStateResults);
+        EXPECT_FALSE(AchievementManager::Instance().IsBusy()) << "stored before the player can leave";
+        EXPECT_TRUE(IsAchievementUnlocked(4));
+    }
+    AchievementManager::DestroyInstance();
+    SetPlatformServices(nullptr);
 }
 
 TEST(PostGameResults, TheOnlineCountdownRunsFromSixteenAndLeavesAtAQuarterPastFifteen)
