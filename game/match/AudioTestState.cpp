@@ -173,7 +173,10 @@ void AudioTestState::OnEnter()
 {
     MatchController* controller = GetController();
     MatchSession& session = Session();
-    if (IsSoundSystemReady() && (BuildSounds() || m_positions.size() != Get3DCount()))
+    // Each page sizes its own lists to the shared sound lists, which a page of an earlier match may
+    // have built: without 3-D sounds the positions alone cannot tell.
+    if (IsSoundSystemReady() && (BuildSounds() || m_positions.size() != Get3DCount() ||
+                                 m_channels1D.size() != Get1DCount() || m_channels3D.size() != Get3DCount()))
     {
         // Above the board's far edge: the greatest first coordinate of the tiles' layout.
         float far = 0.0f;
@@ -268,7 +271,7 @@ void AudioTestState::Toggle(bool threeD)
     const int32_t index = threeD ? m_index3D : m_index1D;
     std::vector<SharedPtr<SoundContainer>>& list = threeD ? sounds.sounds3D : sounds.sounds1D;
     std::vector<uint32_t>& channels = threeD ? m_channels3D : m_channels1D;
-    if (static_cast<size_t>(index) >= list.size())
+    if (static_cast<size_t>(index) >= list.size() || static_cast<size_t>(index) >= channels.size())
     {
         return;
     }

@@ -168,4 +168,30 @@ TEST(AudioTestState, PlaysWrapsStepsVolumesAndMovesTheThreeDSound)
     EXPECT_FALSE(rig.State().IsMarkerShown());
 }
 
+// An audio record without 3-D sounds: the page says "None available" on the 3-D line and plays the
+// 1-D sound, and so does the page of a later match on the same sound system (a second page whose
+// lists are already built), whose Enter once read a channel list it had never sized.
+TEST(AudioTestState, ARecordWithoutThreeDSoundsServesMatchAfterMatch)
+{
+    AudioTestRig rig(OpenWithF12() + "frame 40 key down Enter\nframe 41 key up Enter\nframe 42 wait idle\n" +
+                     Keys(50, {"Down", "Enter", "Right", "Escape"}));
+    rig.Start({kSeatHuman, kSeatComputer});
+    AudioTestKit::AudioRig audio;
+    audio.Add1D("alpha");
+    audio.Start();
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.IsOpen() && rig.devices.source.GetFrame() >= 39; }));
+    EXPECT_EQ(rig.Text(kAudioTest3DSound), "--- None available ---");
+    EXPECT_EQ(rig.Text(kAudioTest1DSound), "--- alpha---");
+    AudioTestState later(rig.rig.controller.get(), rig.Machine());
+    later.OnEnter();
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.devices.source.GetFrame() >= 40; }));
+    EXPECT_TRUE(rig.State().IsPlaying1D());
+    later.Update(); // the same Enter: the later page plays the sound on a channel of its own
+    EXPECT_TRUE(later.IsPlaying1D());
+    later.OnExit();
+    ASSERT_TRUE(rig.Play());
+    EXPECT_FALSE(rig.State().IsMarkerShown());
+    EXPECT_EQ(rig.Machine().GetCurrentIndex(), kInteractionMoveUnits);
+}
+
 } // namespace
