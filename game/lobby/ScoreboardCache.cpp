@@ -160,7 +160,8 @@ int32_t ScoreboardCache::GetLocalPage(uint32_t board, uint32_t view) const
     const int32_t rank = GetLocalEntry(board).globalRank;
     if (view != 1)
     {
-        return (rank - 1) / m_pageSize;
+        // The rank is the service's word: one below 1 is on no page but the first.
+        return rank < 1 ? 0 : (rank - 1) / m_pageSize;
     }
     const std::vector<Page>& pages = m_caches[CacheIndex(board, 1)].pages;
     for (size_t i = 0; i < pages.size(); ++i)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -86,6 +87,18 @@ TEST(ScoreboardCache, FriendsTheLocalEntryAndEmptyBoards)
     EXPECT_EQ(rig.cache.GetLocalEntry(0).globalRank, 25);
     EXPECT_EQ(rig.cache.GetLocalPage(0, 0), 2);
     EXPECT_EQ(rig.cache.GetLocalPage(0, 1), 0) << "not among the friends";
+    // A service's rank below 1, down to the least there is, is on the first page.
+    for (const int32_t rank : {0, -9, INT32_MIN})
+    {
+        rig.boards.services.entries[50][24].globalRank = rank;
+        rig.cache.RequestLocalEntry(0);
+        ASSERT_TRUE(rig.Settle());
+        EXPECT_EQ(rig.cache.GetLocalEntry(0).globalRank, rank);
+        EXPECT_EQ(rig.cache.GetLocalPage(0, 0), 0) << rank;
+    }
+    rig.boards.services.entries[50][24].globalRank = 25;
+    rig.cache.RequestLocalEntry(0);
+    ASSERT_TRUE(rig.Settle());
 
     rig.cache.RequestLocalEntry(1);
     ASSERT_TRUE(rig.Settle());
