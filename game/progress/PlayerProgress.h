@@ -39,6 +39,12 @@ public:
     int32_t GetSelectedTitle() const { return m_selectedTitle; }
     // Sets the id and marks a title as chosen; nothing clears the mark.
     void SelectTitle(int32_t titleId);
+    // No title chosen: for a stored choice that names no title.
+    void ClearSelectedTitle()
+    {
+        m_hasTitleSelected = false;
+        m_selectedTitle = 0;
+    }
     int32_t GetTutorialProgress() const { return m_tutorialProgress; }
     void SetTutorialProgress(int32_t value) { m_tutorialProgress = value; }
 

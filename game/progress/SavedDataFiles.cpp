@@ -6,6 +6,9 @@
 #include "progress/GameSettings.h"
 #include "progress/PlayerProgress.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 struct StoredProperty
@@ -74,7 +77,7 @@ void WriteProgressFile(const PlayerProgress& progress, uint64_t userId, ByteBuff
     progress.Write(buffer);
 }
 
-bool ReadProgressFile(ByteReader& reader, uint64_t userId, PlayerProgress& progress)
+bool ReadProgressFile(ByteReader& reader, uint64_t userId, PlayerProgress& progress, bool* titleDropped)
 {
     int32_t format = 0;
     uint64_t writer = 0;
@@ -83,7 +86,22 @@ bool ReadProgressFile(ByteReader& reader, uint64_t userId, PlayerProgress& progr
     {
         return false;
     }
-    return progress.Read(reader);
+    if (!progress.Read(reader))
+    {
+        return false;
+    }
+    // A title that is none of the 25 would travel to other players' games in the room set-up.
+    const int32_t title = progress.GetSelectedTitle();
+    const bool noTitle = title < 0 || title >= static_cast<int32_t>(PlayerProgress::kTitleCount);
+    if (titleDropped != nullptr)
+    {
+        *titleDropped = progress.HasTitleSelected() && noTitle;
+    }
+    if (noTitle)
+    {
+        progress.ClearSelectedTitle();
+    }
+    return true;
 }
 
 void WriteSettingsFile(const GameSettings& settings, ByteBuffer& buffer)
@@ -104,5 +122,21 @@ bool ReadSettingsFile(ByteReader& reader, GameSettings& settings)
     {
         return false;
     }
-    return settings.Read(reader);
+    // No write of the game's holds a volume that is no number; one outside 0..1 is brought in.
+    const float volumes[] = {trial.GetSoundVolume(), trial.GetMusicVolume(), trial.GetAmbienceVolume()};
+    for (const float volume : volumes)
+    {
+        if (!std::isfinite(volume))
+        {
+            return false;
+        }
+    }
+    if (!settings.Read(reader))
+    {
+        return false;
+    }
+    settings.SetSoundVolume(std::clamp(volumes[0], 0.0f, 1.0f));
+    settings.SetMusicVolume(std::clamp(volumes[1], 0.0f, 1.0f));
+    settings.SetAmbienceVolume(std::clamp(volumes[2], 0.0f, 1.0f));
+    return true;
 }

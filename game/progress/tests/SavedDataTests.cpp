@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <limits>
 #include <vector>
 
 namespace
@@ -276,6 +278,69 @@ TEST(SavedData, SettingsFilesRefused)
         EXPECT_FALSE(ReadSettingsFile(reader, read)) << bytes.size();
         EXPECT_FALSE(read.IsLoaded());
         EXPECT_EQ(read.GetResolution(), std::make_pair(800, 600));
+    }
+}
+
+// Hand-edited values: a volume that is no number is refused with the file, one out of range is
+// brought into 0..1; a chosen title that is none of the 25 is dropped, the rest of the file kept.
+TEST(SavedData, HandEditedValuesAreRefusedOrBroughtIn)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        float sound, music, ambience;
+        bool accepted;
+        float readSound, readMusic, readAmbience;
+    } volumes[] = {
+        {0.0f, 0.5f, 1.0f, true, 0.0f, 0.5f, 1.0f},
+        {nan, 0.5f, 0.5f, false, 0, 0, 0},
+        {0.5f, -nan, 0.5f, false, 0, 0, 0},
+        {0.5f, 0.5f, inf, false, 0, 0, 0},
+        {-inf, 0.5f, 0.5f, false, 0, 0, 0},
+        {-0.5f, 7.0f, 1e30f, true, 0.0f, 1.0f, 1.0f},
+    };
+    for (const auto& c : volumes)
+    {
+        GameSettings settings(1280, 720);
+        settings.SetSoundVolume(c.sound);
+        settings.SetMusicVolume(c.music);
+        settings.SetAmbienceVolume(c.ambience);
+        ByteBuffer buffer;
+        WriteSettingsFile(settings, buffer);
+        GameSettings read(800, 600);
+        ByteReader reader(buffer.GetData(), buffer.GetSize());
+        ASSERT_EQ(ReadSettingsFile(reader, read), c.accepted) << c.sound << " " << c.music << " " << c.ambience;
+        EXPECT_EQ(read.IsLoaded(), c.accepted);
+        if (c.accepted)
+        {
+            EXPECT_EQ(read.GetSoundVolume(), c.readSound);
+            EXPECT_EQ(read.GetMusicVolume(), c.readMusic);
+            EXPECT_EQ(read.GetAmbienceVolume(), c.readAmbience);
+            EXPECT_EQ(read.GetResolution(), std::make_pair(1280, 720));
+        }
+    }
+
+    const struct
+    {
+        int32_t title;
+        bool chosen;
+    } titles[] = {{0, true}, {24, true}, {25, false}, {26, false}, {-1, false}, {INT32_MIN, false}};
+    for (const auto& c : titles)
+    {
+        PlayerProgress progress;
+        progress.UnlockTitle(5);
+        progress.SelectTitle(c.title);
+        ByteBuffer buffer;
+        WriteProgressFile(progress, 7, buffer);
+        PlayerProgress read;
+        ByteReader reader(buffer.GetData(), buffer.GetSize());
+        bool dropped = false;
+        ASSERT_TRUE(ReadProgressFile(reader, 7, read, &dropped)) << c.title;
+        EXPECT_EQ(read.HasTitleSelected(), c.chosen) << c.title;
+        EXPECT_EQ(dropped, !c.chosen) << c.title;
+        EXPECT_EQ(read.GetSelectedTitle(), c.chosen ? c.title : 0) << c.title;
+        EXPECT_TRUE(read.IsTitleUnlocked(5)) << "the rest of the file is kept";
     }
 }
 
