@@ -60,6 +60,11 @@ uint8_t WriteCloudFile(const String& name, const uint8_t* data, uint32_t size)
 
 CloudStorage::CloudStorage() : m_fileName("auto.sav") {}
 
+bool CloudStorage::SetDamagedFileAside(String& movedTo) const
+{
+    return CloudFileExists(m_fileName) && ::SetDamagedFileAside(CloudFilePath(m_fileName).Text(), movedTo);
+}
+
 void CloudStorage::Write(const ByteBuffer& payload, const SaveResultCallback& onWritten)
 {
     // Without a data folder (no platform) there is nowhere to write.

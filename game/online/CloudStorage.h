@@ -41,6 +41,8 @@ public:
     // Both call back before they return.
     void Write(const ByteBuffer& payload, const SaveResultCallback& onWritten) override;
     void Read(const LoadDataCallback& onData, const LoadErrorCallback& onFailed) override;
+    // "auto.sav.damaged" in the user's data folder.
+    bool SetDamagedFileAside(String& movedTo) const override;
 
 private:
     String m_fileName;

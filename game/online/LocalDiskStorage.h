@@ -28,9 +28,8 @@ public:
     void Read(const LoadDataCallback& onData, const LoadErrorCallback& onFailed) override;
 
     const String& GetPath() const { return m_path; }
-    // Moves the file that a read found unusable aside ("settings.dat.damaged", never over an earlier
-    // one), so that the next write loses nothing; false when it stays where it is.
-    bool SetDamagedFileAside(String& movedTo) const;
+    // "settings.dat.damaged".
+    bool SetDamagedFileAside(String& movedTo) const override;
 
 private:
     enum State

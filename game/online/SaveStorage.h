@@ -6,6 +6,7 @@
 #include "Core/DataBlock.h"
 #include "Core/Delegate.h"
 #include "Core/SharedPtr.h"
+#include "Core/String.h"
 
 #include <cstdint>
 
@@ -46,6 +47,9 @@ public:
     // Exactly one of the two is called per read. The reader handed to onData is valid only during
     // the call.
     virtual void Read(const LoadDataCallback& onData, const LoadErrorCallback& onFailed) = 0;
+    // Moves the file that a read found unusable aside, beside it ("<name>.damaged", never over an
+    // earlier one), so that the next write loses nothing; false when it stays where it is.
+    virtual bool SetDamagedFileAside(String& movedTo) const = 0;
 };
 
 // Payload, trailer, scrambled.

@@ -11,6 +11,8 @@
 #include "online/LocalDiskStorage.h"
 #include "progress/SavedDataFiles.h"
 
+#include <cstdio>
+
 namespace
 {
 SaveManager* g_saveManager = nullptr;
@@ -186,10 +188,29 @@ void SaveManager::LoadPlayerProgress()
     m_cloud->Read(m_onLoadData, m_onLoadFailed);
 }
 
+// "Remove saved data" writes afresh; the damaged file stays beside, as the other files do.
+void SaveManager::KeepDamagedProgress()
+{
+    if (m_lastLoadError != kLoadErrorCorrupt)
+    {
+        return;
+    }
+    String aside;
+    if (m_cloud->SetDamagedFileAside(aside))
+    {
+        m_damagedProgressAside = aside;
+        std::fprintf(stderr, "vellmoor: the damaged progress is kept as %s\n", aside.Text());
+    }
+    else
+    {
+        std::fprintf(stderr, "vellmoor: the damaged progress cannot be moved aside; it is written over\n");
+    }
+}
+
 void SaveManager::OnLoadData(ByteReader* reader)
 {
     OwnedPtr<PlayerProgress> loaded(new PlayerProgress(LevelCount()));
-    if (!ReadProgressFile(*reader, GetUserId(), *loaded))
+    if (!ReadProgressFile(*reader, GetUserId(), *loaded, &m_titleDropped))
     {
         // Another format, another user's file or a damaged record: as a corrupt file.
         OnLoadFailed(kLoadErrorCorrupt);
@@ -352,6 +373,7 @@ void SaveManager::OnDialogButton(const String& clip)
             {
             case kLoadRetrySaveFresh:
                 m_loadState = kLoadIdle;
+                KeepDamagedProgress();
                 Save(kSaveProgress);
                 break;
             case kLoadRetryLoadAgain:

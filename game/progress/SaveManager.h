@@ -101,6 +101,11 @@ public:
     // A fresh progress for the levels of the level list, in place of the current one.
     void ResetPlayerProgress();
 
+    // The last load dropped a chosen title that is none of the 25.
+    bool WasTitleDropped() const { return m_titleDropped; }
+    // Where the damaged progress file was kept when the player removed it; empty when none was.
+    const String& GetDamagedProgressAside() const { return m_damagedProgressAside; }
+
     // Once a frame.
     void Update(float seconds);
 
@@ -136,6 +141,7 @@ private:
                 OwnedPtr<SaveStorage> local, OwnedPtr<Timer> indicatorTimer);
 
     bool Save(int32_t operation);
+    void KeepDamagedProgress();
     bool WriteProgress(const SharedPtr<Delegate<void(uint8_t)>>& onWritten);
     void QueueSave(int32_t operation);
     void RunQueuedSave();
@@ -160,6 +166,8 @@ private:
     int32_t m_pendingOperation = kSaveProgress;
     // Saves asked for while a failed one waited for its answer, in the order asked, each once.
     Vector<int32_t> m_queuedSaves;
+    bool m_titleDropped = false;
+    String m_damagedProgressAside;
     SharedPtr<Delegate<void(uint8_t)>> m_onSaveResult;
     SharedPtr<Delegate<void(ByteReader*)>> m_onLoadData;
     SharedPtr<Delegate<void(uint8_t)>> m_onLoadFailed;

@@ -59,7 +59,22 @@ public:
         onData->Invoke(&reader);
     }
 
-    std::optional<FileBytes> file;
+    bool SetDamagedFileAside(String& movedTo) const override
+    {
+        if (!file.has_value() || refuseAside)
+        {
+            return false;
+        }
+        aside = file;
+        file.reset();
+        movedTo = String("auto.sav.damaged");
+        return true;
+    }
+
+    // The file is kept aside in these (mutable: a const operation of the interface moves it).
+    mutable std::optional<FileBytes> file;
+    mutable std::optional<FileBytes> aside;
+    bool refuseAside = false;
     std::deque<uint8_t> writeResults;
     std::deque<uint8_t> readErrors;
     int written = 0;

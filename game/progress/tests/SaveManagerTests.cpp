@@ -435,6 +435,21 @@ TEST_F(SaveManagerOnDisk, ATitleSavedInOneRunIsReadInTheNext)
         EXPECT_GT(std::filesystem::file_size(AutoSave()), 0u);
         EXPECT_FALSE(third.Manager().GetPlayerProgress()->IsTitleUnlocked(7));
     }
+    // "Remove saved data" keeps the damaged file beside, never over an earlier one.
+    EXPECT_TRUE(std::filesystem::exists(AutoSave() + ".damaged"));
+    EXPECT_EQ(std::filesystem::file_size(AutoSave() + ".damaged"), 0u);
+    std::ofstream(AutoSave(), std::ios::trunc) << "damaged twice";
+    {
+        Run fourth(settings);
+        fourth.Manager().LoadPlayerProgress();
+        fourth.Manager().Update(0.0f);
+        fourth.dialogs.Release("btnRight");
+        fourth.UpdateUntilIdle();
+        EXPECT_EQ(fourth.Manager().GetDamagedProgressAside(), String((AutoSave() + ".damaged-2").c_str()));
+    }
+    std::ifstream kept(AutoSave() + ".damaged-2");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), "damaged twice");
+    EXPECT_EQ(std::filesystem::file_size(AutoSave() + ".damaged"), 0u);
 }
 
 TEST_F(SaveManagerOnDisk, ADataFolderThatCannotBeWrittenMeansARunWithoutSaving)
