@@ -24,8 +24,9 @@
 // Reads the profile, or makes one with a new random user id when there is none, and makes the
 // user's folders. Works offline and never fails while some home folder can be written; when none
 // can, FatalError 2000 naming the folders and the causes. A profile that cannot be read is moved
-// aside ("profile.damaged") and a new one written; where no profile can be written, the run keeps its
-// user id in memory and makes no data folder. Each of these says so in one line on standard error.
+// aside ("profile.damaged") and a new one written, with the user id it still names, else a new one;
+// where no profile can be written, the run keeps its user id in memory and makes no data folder. A
+// language that is none of the four is ignored. Each of these says so in one line on standard error.
 // Then reads the online settings (OnlineSettings.h) and installs the process's PlatformServices for
 // the profile's user.
 void StartPlatform();
@@ -38,6 +39,22 @@ uint64_t GetUserId();
 // user's cloud files, a folder that may not exist), without a closing "/".
 const String& GetConfigFolder();
 const String& GetUserDataFolder();
+// What start-up did with a profile that did not read as it stands, for the player to be told once.
+struct ProfileReport
+{
+    enum Kind
+    {
+        kNone,
+        kDamagedIdKept,   // moved aside; the user id it still named is kept
+        kDamagedNewId,    // moved aside; it named no user id, a new one is made
+        kLanguageIgnored, // its language is none of the four: ignored, the profile kept
+    };
+    Kind kind = kNone;
+    String aside;       // where the damaged profile is kept
+    String earlierData; // kDamagedNewId: where the earlier user id's progress lies
+    String language;    // kLanguageIgnored: the value, as shown
+};
+const ProfileReport& GetProfileReport();
 // The profile's display name (UTF-8); empty when it names none.
 const String& GetProfileName();
 // The login name of the user running the program (UTF-8); empty when the system knows none.

@@ -54,15 +54,32 @@ bool Is(const char* first, const char* last, const char* key)
 }
 } // namespace
 
-bool ParseUserProfile(const uint8_t* data, std::size_t size, UserProfile& out)
+namespace
 {
-    if (size > kMaxProfileSize || (size > 0 && data == nullptr))
+// The printable ASCII of a refused language value, at most 16 characters: it is shown to the player.
+String ShownValue(const char* first, const char* last)
+{
+    String shown;
+    for (const char* c = first; c != last && shown.Length() < 16; ++c)
     {
-        return false;
+        if (*c >= 0x20 && *c < 0x7F)
+        {
+            shown.AppendChar(*c);
+        }
     }
-    UserProfile profile;
+    return shown;
+}
+
+// Reads the profile's lines into profile. A strict reading refuses the profile at the first
+// malformed line; a salvage passes over such lines and keeps the rest. Both pass over a language
+// that names none of the four, and note it. False when a strict reading refuses, or when the
+// lines name no user id or two different ones.
+bool ReadProfileLines(const uint8_t* data, std::size_t size, bool strict, UserProfile& profile,
+                      ProfileFindings& findings)
+{
     const char* text = reinterpret_cast<const char*>(data);
     const char* end = text + size;
+    bool idsDiffer = false;
     for (const char* line = text; line < end;)
     {
         const char* lineEnd = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
@@ -75,42 +92,88 @@ bool ParseUserProfile(const uint8_t* data, std::size_t size, UserProfile& out)
         {
             --lineEnd;
         }
-        if (lineEnd == line || *line == '#')
+        const char* equals =
+            lineEnd == line || *line == '#'
+                ? nullptr
+                : static_cast<const char*>(std::memchr(line, '=', static_cast<std::size_t>(lineEnd - line)));
+        bool malformed = lineEnd != line && *line != '#' && equals == nullptr;
+        if (equals != nullptr)
         {
-            line = next;
-            continue;
+            const char* value = equals + 1;
+            if (Is(line, equals, "user_id"))
+            {
+                uint64_t id = 0;
+                malformed = !ParseUserId(value, lineEnd, id);
+                if (!malformed)
+                {
+                    idsDiffer = idsDiffer || (profile.userId != 0 && profile.userId != id);
+                    profile.userId = id;
+                }
+            }
+            else if (Is(line, equals, "name"))
+            {
+                malformed = !IsValidName(value, lineEnd);
+                if (!malformed)
+                    profile.name = String::Substring(value, lineEnd);
+            }
+            else if (Is(line, equals, "language"))
+            {
+                const int32_t language =
+                    lineEnd - value == 2 ? LanguageFromCode(String::Substring(value, lineEnd).Text()) : 0;
+                if (language != 0)
+                {
+                    profile.language = language;
+                }
+                else
+                {
+                    // A hand-made slip, not damage: the environment's language stands in.
+                    profile.language = 0;
+                    findings.ignoredLanguage = ShownValue(value, lineEnd);
+                    findings.languageIgnored = true;
+                }
+            }
         }
-        const char* equals = static_cast<const char*>(std::memchr(line, '=', static_cast<std::size_t>(lineEnd - line)));
-        if (equals == nullptr)
+        if (malformed && strict)
         {
             return false;
         }
-        const char* value = equals + 1;
-        if (Is(line, equals, "user_id"))
-        {
-            if (!ParseUserId(value, lineEnd, profile.userId))
-                return false;
-        }
-        else if (Is(line, equals, "name"))
-        {
-            if (!IsValidName(value, lineEnd))
-                return false;
-            profile.name = String::Substring(value, lineEnd);
-        }
-        else if (Is(line, equals, "language"))
-        {
-            profile.language = lineEnd - value == 2 ? LanguageFromCode(String::Substring(value, lineEnd).Text()) : 0;
-            if (profile.language == 0)
-                return false;
-        }
         line = next;
     }
-    if (profile.userId == 0)
+    return profile.userId != 0 && !idsDiffer;
+}
+} // namespace
+
+namespace
+{
+bool ReadProfile(const uint8_t* data, std::size_t size, bool strict, UserProfile& out, ProfileFindings* findings)
+{
+    if (size > kMaxProfileSize || (size > 0 && data == nullptr))
+    {
+        return false;
+    }
+    UserProfile profile;
+    ProfileFindings found;
+    if (!ReadProfileLines(data, size, strict, profile, found))
     {
         return false;
     }
     out = profile;
+    if (findings != nullptr)
+    {
+        *findings = found;
+    }
     return true;
+}
+} // namespace
+
+bool ParseUserProfile(const uint8_t* data, std::size_t size, UserProfile& out, ProfileFindings* findings)
+{
+    return ReadProfile(data, size, true, out, findings);
+}
+
+bool SalvageUserProfile(const uint8_t* data, std::size_t size, UserProfile& out)
+{
+    return ReadProfile(data, size, false, out, nullptr);
 }
 
 String FormatUserProfile(const UserProfile& profile)

@@ -2,7 +2,7 @@
 // The local user's profile: a text file of "key=value" lines.
 //   user_id=<16 hexadecimal digits>   made once at random, never changed; names the user's data folder
 //   name=<UTF-8 display name>         optional; the login name stands in for it
-//   language=en|fr|de|es              optional; LANG stands in for it
+//   language=en|fr|de|es              optional; LANG stands in for it, and for any other value
 // Empty lines, lines beginning with "#" and unknown keys are passed over.
 
 #include "Core/String.h"
@@ -20,10 +20,22 @@ struct UserProfile
     int32_t language = 0; // 0 when the profile names no language; else 1 English, 2 French, 3 German, 4 Spanish
 };
 
-// False (out untouched) for a file larger than kMaxProfileSize, without a valid user id, or with a
-// malformed line: a user id that is not 16 hexadecimal digits or is 0, a name that is too long, holds
-// control characters or is not UTF-8, a language that is not one of the four.
-bool ParseUserProfile(const uint8_t* data, std::size_t size, UserProfile& out);
+// What a reading passed over without refusing the profile.
+struct ProfileFindings
+{
+    // A language line that names none of the four is ignored (LANG stands in), not damage.
+    bool languageIgnored = false;
+    String ignoredLanguage; // its value's printable ASCII, at most 16 characters, for the player
+};
+
+// False (out untouched) for a file larger than kMaxProfileSize, without a valid user id, with two
+// different ones, or with a malformed line: a user id that is not 16 hexadecimal digits or is 0, a
+// name that is too long, holds control characters or is not UTF-8, a line without "=". A language
+// that is not one of the four is no fault: it reads as none, and findings say so.
+bool ParseUserProfile(const uint8_t* data, std::size_t size, UserProfile& out, ProfileFindings* findings = nullptr);
+// What a refused profile still holds: every line that reads, the malformed ones passed over. False
+// (out untouched) when no line names a valid user id, two name different ones, or the file is too large.
+bool SalvageUserProfile(const uint8_t* data, std::size_t size, UserProfile& out);
 String FormatUserProfile(const UserProfile& profile);
 
 // The language of a two-letter code at the start of text ("fr", "fr_FR.UTF-8", "de@euro"); 0 when

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <memory>
 #include <pwd.h>
 #include <string>
@@ -23,6 +24,7 @@ struct PlatformState
 {
     bool ready = false;
     UserProfile profile;
+    ProfileReport profileReport;
     String configFolder;
     String dataFolder;
 };
@@ -116,9 +118,37 @@ String FolderAndCause(const String& folder, const char* variable, int cause)
     return text;
 }
 
+// Where the progress of an earlier user id lies: the one other user's folder in the data home, or
+// the data home itself when there are several or none.
+String EarlierDataFolder(const String& dataHome, uint64_t newId)
+{
+    String found;
+    int count = 0;
+    if (DIR* folder = ::opendir(dataHome.Text()))
+    {
+        while (const dirent* entry = ::readdir(folder))
+        {
+            UserProfile named;
+            const std::string line = std::string("user_id=") + entry->d_name;
+            if (std::strlen(entry->d_name) == 16 &&
+                ParseUserProfile(reinterpret_cast<const uint8_t*>(line.data()), line.size(), named) &&
+                named.userId != newId)
+            {
+                found = dataHome;
+                found.AppendChar('/');
+                found.Append(entry->d_name);
+                ++count;
+            }
+        }
+        ::closedir(folder);
+    }
+    return count == 1 ? found : dataHome;
+}
+
 // Reads the profile, or makes and writes one. False when the user id could not be stored: this run
-// then keeps it in memory only.
-bool LoadProfile(const String& folder, bool folderWritable, int folderCause, UserProfile& profile)
+// then keeps it in memory only. A damaged profile that still names one user id keeps it.
+bool LoadProfile(const String& folder, bool folderWritable, int folderCause, const String& dataHome,
+                 UserProfile& profile, ProfileReport& report)
 {
     String path(folder);
     path.Append("/profile");
@@ -131,12 +161,28 @@ bool LoadProfile(const String& folder, bool folderWritable, int folderCause, Use
     }
     ByteBuffer bytes;
     const StoredFileRead read = ReadStoredFile(path.Text(), kMaxProfileSize, bytes);
-    if (read == StoredFileRead::Read && ParseUserProfile(bytes.GetData(), bytes.GetSize(), profile))
+    ProfileFindings findings;
+    if (read == StoredFileRead::Read && ParseUserProfile(bytes.GetData(), bytes.GetSize(), profile, &findings))
     {
+        if (findings.languageIgnored)
+        {
+            report.kind = ProfileReport::kLanguageIgnored;
+            report.language = findings.ignoredLanguage;
+            std::fprintf(stderr,
+                         "vellmoor: the profile %s names the language \"%s\", which is none of en, fr, de, es; it "
+                         "is ignored\n",
+                         path.Text(), findings.ignoredLanguage.Text());
+        }
         return true;
     }
     profile = UserProfile();
-    profile.userId = NewUserId();
+    const bool idKept =
+        read == StoredFileRead::Read && SalvageUserProfile(bytes.GetData(), bytes.GetSize(), profile);
+    if (!idKept)
+    {
+        profile = UserProfile();
+        profile.userId = NewUserId();
+    }
     String aside;
     if (read != StoredFileRead::Missing && folderWritable && !SetDamagedFileAside(path.Text(), aside))
     {
@@ -157,10 +203,24 @@ bool LoadProfile(const String& folder, bool folderWritable, int folderCause, Use
         {
             if (!aside.IsEmpty())
             {
-                std::fprintf(stderr,
-                             "vellmoor: the profile %s cannot be read; it is kept as %s and a new user id is "
-                             "written\n",
-                             path.Text(), aside.Text());
+                report.aside = aside;
+                if (idKept)
+                {
+                    report.kind = ProfileReport::kDamagedIdKept;
+                    std::fprintf(stderr,
+                                 "vellmoor: the profile %s cannot be read; it is kept as %s and its user id "
+                                 "%s is kept\n",
+                                 path.Text(), aside.Text(), UserIdText(profile.userId).Text());
+                }
+                else
+                {
+                    report.kind = ProfileReport::kDamagedNewId;
+                    report.earlierData = EarlierDataFolder(dataHome, profile.userId);
+                    std::fprintf(stderr,
+                                 "vellmoor: the profile %s cannot be read; it is kept as %s and a new user id is "
+                                 "written; earlier progress stays in %s\n",
+                                 path.Text(), aside.Text(), report.earlierData.Text());
+                }
             }
             return true;
         }
@@ -196,7 +256,8 @@ void StartPlatform()
         FatalError(2000, detail.Text());
     }
 
-    const bool lasting = LoadProfile(state.configFolder, configWritable, configCause, state.profile);
+    const bool lasting =
+        LoadProfile(state.configFolder, configWritable, configCause, dataHome, state.profile, state.profileReport);
     state.dataFolder = dataHome;
     state.dataFolder.AppendChar('/');
     state.dataFolder.Append(UserIdText(state.profile.userId));
@@ -276,6 +337,11 @@ const String& GetConfigFolder()
 const String& GetUserDataFolder()
 {
     return State().dataFolder;
+}
+
+const ProfileReport& GetProfileReport()
+{
+    return State().profileReport;
 }
 
 const String& GetProfileName()

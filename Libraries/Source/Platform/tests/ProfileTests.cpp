@@ -44,8 +44,9 @@ TEST(UserProfile, ParseTable)
         {"user_id=0123456789abcde\n", false, 0, "", 0},                   // 15 digits
         {"user_id=0123456789abcdefa\n", false, 0, "", 0},                 // 17 digits
         {"user_id=0123456789abcdeg\n", false, 0, "", 0},                  // not hexadecimal
-        {"user_id=0123456789abcdef\nlanguage=it\n", false, 0, "", 0},     // not one of the four
-        {"user_id=0123456789abcdef\nlanguage=french\n", false, 0, "", 0}, // a code, not a name
+        {"user_id=0123456789abcdef\nlanguage=it\n", true, 0x0123456789ABCDEFull, "", 0}, // ignored
+        {"user_id=0123456789abcdef\nlanguage=french\n", true, 0x0123456789ABCDEFull, "", 0},
+        {"user_id=0123456789abcdef\nuser_id=0123456789abcdee\n", false, 0, "", 0}, // two users
         {"user_id=0123456789abcdef\nname=a\tb\n", false, 0, "", 0},       // control character
         {"user_id=0123456789abcdef\nname=\xff\xfe\n", false, 0, "", 0},   // not UTF-8
         {"user_id=0123456789abcdef\nname=" + std::string(65, 'x') + "\n", false, 0, "", 0},
@@ -69,6 +70,59 @@ TEST(UserProfile, ParseTable)
         {
             EXPECT_STREQ(profile.name.Text(), "untouched") << c.text;
         }
+    }
+}
+
+// A language none of the four is ignored and noted, shown to the player as printable text only; a
+// refused profile still gives the one user id it names, and what else reads, to a salvage.
+TEST(UserProfile, IgnoredLanguagesAndSalvagedIds)
+{
+    const struct
+    {
+        std::string text;
+        bool ignored;
+        const char* shown;
+    } languages[] = {
+        {"user_id=0123456789abcdef\nlanguage=de\n", false, ""},
+        {"user_id=0123456789abcdef\nlanguage=it\n", true, "it"},
+        {"user_id=0123456789abcdef\nlanguage=\n", true, ""},
+        {"user_id=0123456789abcdef\nlanguage=\x1b[2Jklingon-of-the-far-north\n", true, "[2Jklingon-of-th"},
+        {"language=xx\nlanguage=fr\nuser_id=0123456789abcdef\n", true, "xx"}, // the later line holds
+    };
+    for (const auto& c : languages)
+    {
+        UserProfile profile;
+        ProfileFindings findings;
+        ASSERT_TRUE(ParseUserProfile(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size(), profile,
+                                     &findings))
+            << c.text;
+        EXPECT_EQ(findings.languageIgnored, c.ignored) << c.text;
+        EXPECT_STREQ(findings.ignoredLanguage.Text(), c.shown) << c.text;
+    }
+
+    const struct
+    {
+        std::string text;
+        bool kept;
+        uint64_t id;
+        const char* name;
+    } damaged[] = {
+        {"user_id=00000000000000a1\nname=a\tb\n\xff\xfe garbage\n", true, 0xA1, ""},
+        {"\x01\x02 binary\nname=Zoë\nuser_id=00000000000000a1", true, 0xA1, "Zoë"},
+        {"user_id=00000000000000a1\nuser_id=00000000000000a1\nnoise\n", true, 0xA1, ""},
+        {"user_id=00000000000000a1\nuser_id=00000000000000a2\nnoise\n", false, 0, ""}, // whose?
+        {"user_id=00000000000000a\nname=Zoë\n", false, 0, ""},
+        {"noise\n", false, 0, ""},
+        {std::string("user_id=00000000000000a1\n") + std::string(kMaxProfileSize, '#'), false, 0, ""},
+    };
+    for (const auto& c : damaged)
+    {
+        UserProfile profile;
+        EXPECT_EQ(SalvageUserProfile(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size(), profile),
+                  c.kept)
+            << c.text;
+        EXPECT_EQ(profile.userId, c.id) << c.text;
+        EXPECT_STREQ(profile.name.Text(), c.name) << c.text;
     }
 }
 
@@ -178,6 +232,61 @@ TEST_F(PlatformStart, NameAndLanguageFromTheProfileElseTheEnvironment)
     StartPlatform();
     EXPECT_EQ(GetPlatformLanguage(), 1);
     EXPECT_FALSE(GetLoginName().IsEmpty());
+}
+
+// What a start reports of a profile that does not read as it stands: the user id it still names is
+// kept with its data folder; without one the report says where the earlier progress lies; a
+// language none of the four keeps the profile as it is.
+TEST_F(PlatformStart, WhatAStartReportsOfAProfileThatDoesNotRead)
+{
+    const std::string earlier = m_folder / "data/vellmoor/00000000000000a1";
+    WriteText(earlier + "/auto.sav", "progress");
+    const struct
+    {
+        std::string profile;
+        ProfileReport::Kind kind;
+        bool sameId;
+        std::string rewritten; // empty: the profile stays as it was
+    } cases[] = {
+        {"user_id=00000000000000a1\nname=Wren\tthe\x01 Bold\nlanguage=fr\n", ProfileReport::kDamagedIdKept, true,
+         "user_id=00000000000000a1\nlanguage=fr\n"},
+        {"user_id=00000000000000a1\nname=Wren\nlanguage=tlh\n", ProfileReport::kLanguageIgnored, true, ""},
+        {"user_id=0000000000000a1\nname=Wren\n", ProfileReport::kDamagedNewId, false, "new"},
+        {"user_id=00000000000000a1\nname=Wren\n", ProfileReport::kNone, true, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.profile);
+        std::filesystem::remove(Profile() + ".damaged");
+        WriteText(Profile(), c.profile);
+        StartPlatform();
+        const ProfileReport& report = GetProfileReport();
+        EXPECT_EQ(report.kind, c.kind);
+        EXPECT_EQ(GetUserId() == 0xA1u, c.sameId);
+        if (c.rewritten.empty())
+        {
+            EXPECT_EQ(ReadText(Profile()), c.profile);
+            EXPECT_FALSE(std::filesystem::exists(Profile() + ".damaged"));
+        }
+        else
+        {
+            EXPECT_EQ(ReadText(Profile() + ".damaged"), c.profile);
+            EXPECT_EQ(report.aside.Text(), Profile() + ".damaged");
+            if (c.sameId)
+                EXPECT_EQ(ReadText(Profile()), c.rewritten);
+        }
+        if (c.kind == ProfileReport::kLanguageIgnored)
+        {
+            EXPECT_STREQ(report.language.Text(), "tlh");
+            EXPECT_EQ(GetPlatformLanguage(), 1) << "the environment's language stands in";
+        }
+        if (c.kind == ProfileReport::kDamagedNewId)
+        {
+            EXPECT_EQ(report.earlierData.Text(), earlier) << "the one earlier user's folder";
+        }
+        EXPECT_EQ(ReadText(earlier + "/auto.sav"), "progress");
+        StopPlatform();
+    }
 }
 
 TEST_F(PlatformStart, ADamagedProfileIsSetAsideAndOneNewIdKept)
