@@ -21,6 +21,7 @@ bool g_settingsReady = false;
 GameSettings* g_gameSettings = nullptr;
 uint32_t g_desktopWidth = 0;
 uint32_t g_desktopHeight = 0;
+StartupSettingsReport g_settingsReport;
 
 void ReplaceSettings(GameSettings* settings)
 {
@@ -77,8 +78,12 @@ private:
     void SetDamagedFileAside(const char* state)
     {
         String aside;
+        g_settingsReport.damaged = true;
+        g_settingsReport.path = m_storage.GetPath();
         if (m_storage.SetDamagedFileAside(aside))
         {
+            g_settingsReport.movedAside = true;
+            g_settingsReport.path = aside;
             std::fprintf(stderr,
                          "vellmoor: %s is %s; it is kept as %s and the game starts with default settings\n",
                          m_storage.GetPath().Text(), state, aside.Text());
@@ -114,6 +119,7 @@ void LoadSettingsAtStartup(uint32_t desktopWidth, uint32_t desktopHeight)
     g_desktopWidth = desktopWidth;
     g_desktopHeight = desktopHeight;
     g_settingsReady = false;
+    g_settingsReport = StartupSettingsReport();
     GameSettings::RegisterProperties();
     LocalDiskStorage storage;
     SettingsReader reader(storage);
@@ -128,6 +134,11 @@ void LoadSettingsAtStartup(uint32_t desktopWidth, uint32_t desktopHeight)
             std::this_thread::yield();
         }
     }
+}
+
+const StartupSettingsReport& GetStartupSettingsReport()
+{
+    return g_settingsReport;
 }
 
 StartupResolution GetStartupResolution()
@@ -151,6 +162,7 @@ void DestroyStartupSettings()
     g_startupResolution = StartupResolution();
     g_startupVerticalSync = 0;
     g_settingsReady = false;
+    g_settingsReport = StartupSettingsReport();
 }
 
 Vector<DisplaySize> GetOfferedDisplaySizes(const Vector<DisplaySize>& displaySizes)

@@ -2,6 +2,7 @@
 // The settings read before the window opens, and what start-up makes of them and of the command line:
 // the display mode to open and the game room to join.
 
+#include "Core/String.h"
 #include "Core/Vector.h"
 #include "Render/Window.h"
 
@@ -22,6 +23,15 @@ struct StartupResolution
 // line on standard error says so. One that reads whole but whose values are refused is moved aside
 // too, and the defaults' vertical sync (on) holds for this run. The file system and the platform must run.
 void LoadSettingsAtStartup(uint32_t desktopWidth, uint32_t desktopHeight);
+// A settings file that did not read, for the player to be told once: kept aside (where), or left
+// in place when it could not be moved.
+struct StartupSettingsReport
+{
+    bool damaged = false;
+    bool movedAside = false;
+    String path; // where it is kept; its own path when it could not be moved
+};
+const StartupSettingsReport& GetStartupSettingsReport();
 StartupResolution GetStartupResolution();
 int32_t GetStartupVerticalSync();
 // The global settings; null before LoadSettingsAtStartup and after DestroyStartupSettings.

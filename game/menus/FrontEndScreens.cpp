@@ -7,6 +7,7 @@
 #include "Platform/PlatformServices.h"
 #include "Render/Window.h"
 #include "app/Game.h"
+#include "app/StartupSettings.h"
 #include "lobby/LogOnNotice.h"
 #include "online/GameSetup.h"
 #include "progress/PlayerProgress.h"
@@ -18,6 +19,8 @@
 #include "ui/UiTranslator.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace
@@ -106,7 +109,67 @@ SaveManager* Saves()
 {
     return SaveManager::Instance();
 }
+
+// A path as the player knows it: under HOME from "~".
+WideString ShownPath(const String& path)
+{
+    const char* home = std::getenv("HOME");
+    std::string text = path.Text();
+    const std::string prefix = home != nullptr ? std::string(home) + "/" : std::string();
+    if (prefix.size() > 2 && text.rfind(prefix, 0) == 0)
+    {
+        text = "~/" + text.substr(prefix.size());
+    }
+    return Utf8ToWide(String(text.c_str()));
+}
 } // namespace
+
+Vector<WideString> StartupNotices(const LocalisedText& texts, int32_t language, const ProfileReport& profile,
+                                  const StartupSettingsReport& settings, bool titleDropped)
+{
+    Vector<WideString> notices;
+    const auto add = [&](const char* label, const ReplacementList& replacements)
+    {
+        const WideString text = texts.GetText(String(label), replacements, language);
+        // Without the tables the label itself: something is said all the same.
+        notices.PushBack(text.IsEmpty() ? Utf8ToWide(String(label)) : text);
+    };
+    ReplacementList replacements;
+    switch (profile.kind)
+    {
+    case ProfileReport::kDamagedIdKept:
+        replacements.PushBack(LocalisedReplacement(String("Replace_Path"), ShownPath(profile.aside)));
+        add("Label_NoticeProfileKeptId", replacements);
+        break;
+    case ProfileReport::kDamagedNewId:
+    {
+        // Beside the new profile: its name says where, the earlier progress's folder takes the room.
+        const char* slash = std::strrchr(profile.aside.Text(), '/');
+        const String name(slash != nullptr ? slash + 1 : profile.aside.Text());
+        replacements.PushBack(LocalisedReplacement(String("Replace_Path"), Utf8ToWide(name)));
+        replacements.PushBack(LocalisedReplacement(String("Replace_Folder"), ShownPath(profile.earlierData)));
+        add("Label_NoticeProfileNewId", replacements);
+        break;
+    }
+    case ProfileReport::kLanguageIgnored:
+        replacements.PushBack(LocalisedReplacement(String("Replace_Language"), Utf8ToWide(profile.language)));
+        add("Label_NoticeLanguageIgnored", replacements);
+        break;
+    case ProfileReport::kNone:
+        break;
+    }
+    if (settings.damaged)
+    {
+        ReplacementList path;
+        path.PushBack(LocalisedReplacement(String("Replace_Path"), ShownPath(settings.path)));
+        add(settings.movedAside ? "Label_NoticeSettingsKept" : "Label_NoticeSettingsNotMoved", path);
+    }
+    if (titleDropped)
+    {
+        add("Label_NoticeTitleDropped", NoReplacements());
+    }
+    return notices;
+}
 
 // Splash.
 
@@ -157,6 +220,8 @@ void SplashScreen::Update()
             m_state = kWaitingForKey;
         }
         break;
+    case kStartupNotice:
+        break;
     }
 }
 
@@ -164,6 +229,28 @@ void SplashScreen::CheckStatistics()
 {
     if (SaveManager* saves = Saves(); saves != nullptr && saves->IsBusy())
     {
+        return;
+    }
+    // The files start-up kept aside or mended are told before anything else, each once.
+    if (!m_noticesTaken)
+    {
+        m_noticesTaken = true;
+        const UiSystem* ui = m_game.GetUiSystem();
+        SaveManager* saves = Saves();
+        if (ui != nullptr)
+        {
+            m_notices = StartupNotices(ui->GetLocalisedText(), LocalisedText::kCurrentLanguage, GetProfileReport(),
+                                       GetStartupSettingsReport(), saves != nullptr && saves->WasTitleDropped());
+        }
+    }
+    if (!m_notices.IsEmpty())
+    {
+        WideString shown(u"$");
+        shown.Append(m_notices[0]);
+        m_notices.Erase(m_notices.begin());
+        m_pressWaiting = false; // as for the not-signed-in notice: a press before it is no answer
+        m_state = kStartupNotice;
+        ShowDialog(Movie(), 0, shown);
         return;
     }
     const int32_t result = m_game.GetStatsResult();
@@ -199,6 +286,11 @@ void SplashScreen::OnButtonReleased(const String& clip)
     {
         HideLargeDialog(Movie());
         m_state = kWaitingForKey;
+    }
+    else if (m_state == kStartupNotice && Named(clip, "btnRight"))
+    {
+        HideLargeDialog(Movie());
+        m_state = kCheckingStatistics;
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include "Core/OwnedPtr.h"
 #include "Core/String.h"
+#include "Core/Vector.h"
+#include "Core/WideString.h"
 #include "menus/GameRoomScreen.h"
 #include "menus/MenuScreens.h"
 #include "menus/RoomBrowserScreen.h"
@@ -12,6 +14,15 @@
 #include <cstdint>
 
 class GameSetup;
+class LocalisedText;
+struct ProfileReport;
+struct StartupSettingsReport;
+
+// What start-up did with the player's files that he must hear of, one notice each in the language,
+// each for a dialog of its own: a profile or settings file kept aside, a language ignored, a chosen
+// title dropped. Empty when there is nothing to tell. Paths under HOME are shown from "~".
+Vector<WideString> StartupNotices(const LocalisedText& texts, int32_t language, const ProfileReport& profile,
+                                  const StartupSettingsReport& settings, bool titleDropped);
 
 class SplashScreen final : public MenuScreen
 {
@@ -21,6 +32,7 @@ public:
         kWaitingForKey = 0,
         kCheckingStatistics = 1,
         kNotSignedIn = 2,
+        kStartupNotice = 3, // start-up's notice is shown, once, before the statistics
     };
 
     using MenuScreen::MenuScreen;
@@ -38,6 +50,8 @@ private:
 
     bool m_firstFrame = true;
     bool m_pressWaiting = false;
+    bool m_noticesTaken = false;
+    Vector<WideString> m_notices; // those still to be told, the next first
     State m_state = kWaitingForKey;
 };
 

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -87,9 +88,13 @@ struct Fixture
     std::string Config(const std::string& name) const { return folder / ("config/vellmoor/" + name); }
     std::string Fallback() const { return folder / ("tmp/vellmoor-" + kUid); }
 
-    void StoreSettings(int32_t width, int32_t height)
+    void StoreSettings(int32_t width, int32_t height, const std::function<void(GameSettings&)>& edit = nullptr)
     {
         GameSettings settings(width, height);
+        if (edit)
+        {
+            edit(settings);
+        }
         ByteBuffer payload;
         WriteSettingsFile(settings, payload);
         // Framed as the game frames it: written through the storage, on homes of the fixture.
@@ -127,6 +132,8 @@ struct Outcome
     uint32_t width = 0;
     uint32_t height = 0;
     uint64_t userId = 0;
+    int profileReport = -1;    // ProfileReport::Kind
+    int settingsDamaged = -1;  // 1 when the settings are reported kept aside or unreadable
 };
 
 // One start, as the game's, in a process of its own.
@@ -168,7 +175,9 @@ Outcome Start(Fixture& fixture)
             display.PushBack(size);
         }
         const StartupDisplayMode mode = DecideStartupDisplayMode(display);
-        std::ofstream(result) << mode.width << ' ' << mode.height << ' ' << GetUserId();
+        std::ofstream(result) << mode.width << ' ' << mode.height << ' ' << GetUserId() << ' '
+                              << static_cast<int>(GetProfileReport().kind) << ' '
+                              << (GetStartupSettingsReport().damaged ? 1 : 0);
         _exit(kRan);
     }
     int status = 0;
@@ -177,7 +186,8 @@ Outcome Start(Fixture& fixture)
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     outcome.said = ReadAll(said);
     outcome.box = ReadAll(g_boxPath);
-    std::ifstream(result) >> outcome.width >> outcome.height >> outcome.userId;
+    std::ifstream(result) >> outcome.width >> outcome.height >> outcome.userId >> outcome.profileReport >>
+        outcome.settingsDamaged;
     return outcome;
 }
 
@@ -233,7 +243,12 @@ TEST(StartupCases, EachStartsOrEndsWithOneClearLineAndLosesNoFile)
 {
     const Case cases[] = {
         {"all in order", [](Fixture& f) { f.StoreSettings(1280, 720); }, kRan, nullptr,
-         [](Fixture&, const Outcome& o) { EXPECT_EQ(o.width, 1280u); }},
+         [](Fixture&, const Outcome& o)
+         {
+             EXPECT_EQ(o.width, 1280u);
+             EXPECT_EQ(o.profileReport, ProfileReport::kNone) << "nothing to tell on the splash";
+             EXPECT_EQ(o.settingsDamaged, 0);
+         }},
         {"no runtime folder: a private one in the temporary folder",
          [](Fixture& f)
          {
@@ -310,6 +325,7 @@ TEST(StartupCases, EachStartsOrEndsWithOneClearLineAndLosesNoFile)
          [](Fixture& f, const Outcome& o)
          {
              SetAside(f.Config("settings.dat"), f.Config("settings.dat.damaged"));
+             EXPECT_EQ(o.settingsDamaged, 1) << "told on the splash too";
              OpensAtDesktop(f, o);
          }},
         {"an empty settings file", [](Fixture& f) { WriteAll(f.Config("settings.dat"), ""); }, kRan,
@@ -363,6 +379,62 @@ TEST(StartupCases, EachStartsOrEndsWithOneClearLineAndLosesNoFile)
              const Outcome again = Start(f);
              EXPECT_EQ(again.userId, o.userId);
              EXPECT_EQ(again.said, "");
+         }},
+        {"a damaged profile that still names its user id",
+         [](Fixture& f)
+         {
+             WriteAll(f.Config("profile"), "user_id=00000000000000a1\nname=Wren\tthe Bold\n");
+             WriteAll(f.folder / "data/vellmoor/00000000000000a1/auto.sav", "the player's progress");
+         },
+         kRan, "cannot be read; it is kept as",
+         [](Fixture& f, const Outcome& o)
+         {
+             EXPECT_NE(o.said.find("profile.damaged and its user id 00000000000000a1 is kept"), std::string::npos);
+             EXPECT_EQ(o.userId, 0xA1u) << "the data folder stays the player's";
+             EXPECT_EQ(o.profileReport, ProfileReport::kDamagedIdKept);
+             EXPECT_EQ(ReadAll(f.Config("profile")), "user_id=00000000000000a1\n");
+             EXPECT_EQ(ReadAll(f.Config("profile.damaged")), "user_id=00000000000000a1\nname=Wren\tthe Bold\n");
+         }},
+        {"a damaged profile without a user id",
+         [](Fixture& f)
+         {
+             WriteAll(f.Config("profile"), "user_id=00000000000000a\nname=Wren\n");
+             WriteAll(f.folder / "data/vellmoor/00000000000000a1/auto.sav", "the player's progress");
+         },
+         kRan, "a new user id is written; earlier progress stays in ",
+         [](Fixture& f, const Outcome& o)
+         {
+             EXPECT_NE(o.said.find(f.folder / "data/vellmoor/00000000000000a1\n"), std::string::npos) << o.said;
+             EXPECT_NE(o.userId, 0xA1u);
+             EXPECT_EQ(o.profileReport, ProfileReport::kDamagedNewId);
+             EXPECT_TRUE(fs::exists(f.Config("profile.damaged")));
+         }},
+        {"a language none of the four",
+         [](Fixture& f) { WriteAll(f.Config("profile"), "user_id=00000000000000a1\nname=Wren\nlanguage=it\n"); },
+         kRan, "names the language \"it\", which is none of en, fr, de, es; it is ignored",
+         [](Fixture& f, const Outcome& o)
+         {
+             EXPECT_EQ(o.userId, 0xA1u);
+             EXPECT_EQ(o.profileReport, ProfileReport::kLanguageIgnored);
+             EXPECT_EQ(ReadAll(f.Config("profile")), "user_id=00000000000000a1\nname=Wren\nlanguage=it\n");
+             EXPECT_FALSE(fs::exists(f.Config("profile.damaged")));
+         }},
+        {"volumes in the settings that are no number",
+         [](Fixture& f)
+         {
+             f.StoreSettings(1280, 720,
+                             [](GameSettings& s)
+                             {
+                                 s.SetMusicVolume(std::numeric_limits<float>::quiet_NaN());
+                                 s.SetSoundVolume(std::numeric_limits<float>::infinity());
+                             });
+         },
+         kRan, "settings.dat is damaged; it is kept as",
+         [](Fixture& f, const Outcome& o)
+         {
+             SetAside(f.Config("settings.dat"), f.Config("settings.dat.damaged"));
+             EXPECT_EQ(o.settingsDamaged, 1);
+             OpensAtDesktop(f, o);
          }},
         {"a profile that cannot be written",
          [](Fixture& f)

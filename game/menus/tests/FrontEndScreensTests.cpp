@@ -2,6 +2,13 @@
 // menu's info bar, title, rooms and save block, the how-to-play pages, the credits, the listeners
 // a screen connects each time it is entered, and a held Escape that leaves one screen only.
 #include "menus/FrontEndScreens.h"
+#include "Core/ByteBuffer.h"
+#include "Platform/PlatformServices.h"
+#include "Platform/tests/ScopedEnvironment.h"
+#include "app/StartupSettings.h"
+#include "progress/SavedDataFiles.h"
+#include "ui/LocalisedText.h"
+#include "ui/tests/StringTableTestSupport.h"
 
 #include "Platform/Linux/LocalPlatformServices.h"
 #include "match/tests/ControllerTestSupport.h"
@@ -259,6 +266,107 @@ TEST(SplashScreen, APressWhileTheChecksRunIsKeptForWhenTheyPass)
             EXPECT_EQ(menus.rig.screens.GetCurrentScreen(), kScreenSplash) << "the next key opens the menu";
         }
     }
+}
+
+LocalisedText NoticeTexts()
+{
+    Vector<LocalisedText::LanguageEntry> languages;
+    LocalisedText::LanguageEntry english;
+    english.language = 1;
+    english.tables.PushBack(MakeStringTable({{"Replace_Path", u"{path}"},
+                                             {"Replace_Folder", u"{folder}"},
+                                             {"Replace_Language", u"{language}"},
+                                             {"Label_NoticeProfileKeptId", u"Profile kept as {path}."},
+                                             {"Label_NoticeProfileNewId", u"New id; earlier in {folder}; kept as {path}."},
+                                             {"Label_NoticeLanguageIgnored", u"Language \"{language}\" ignored."},
+                                             {"Label_NoticeSettingsKept", u"Settings kept as {path}."},
+                                             {"Label_NoticeSettingsNotMoved", u"Settings {path} left."},
+                                             {"Label_NoticeTitleDropped", u"Title dropped."}}));
+    languages.PushBack(english);
+    return LocalisedText(languages);
+}
+
+// One notice per thing start-up did with the player's files, paths under HOME from "~".
+TEST(StartupNotice, OneForEachFileKeptAsideOrMended)
+{
+    ScopedEnvironment environment;
+    environment.Set("HOME", "/home/wren");
+    const LocalisedText texts = NoticeTexts();
+    const auto profile = [](ProfileReport::Kind kind)
+    {
+        ProfileReport report;
+        report.kind = kind;
+        report.aside = String("/home/wren/.config/vellmoor/profile.damaged-2");
+        report.earlierData = String("/home/wren/.local/share/vellmoor/00000000000000a1");
+        report.language = String("it");
+        return report;
+    };
+    StartupSettingsReport kept;
+    kept.damaged = true;
+    kept.movedAside = true;
+    kept.path = String("/home/wren/.config/vellmoor/settings.dat.damaged");
+    StartupSettingsReport stuck;
+    stuck.damaged = true;
+    stuck.path = String("/elsewhere/vellmoor/settings.dat");
+    const struct
+    {
+        ProfileReport profile;
+        StartupSettingsReport settings;
+        bool titleDropped;
+        std::vector<std::u16string> notices;
+    } cases[] = {
+        {profile(ProfileReport::kNone), {}, false, {}},
+        {profile(ProfileReport::kDamagedIdKept), {}, false, {u"Profile kept as ~/.config/vellmoor/profile.damaged-2."}},
+        {profile(ProfileReport::kDamagedNewId), {}, false,
+         {u"New id; earlier in ~/.local/share/vellmoor/00000000000000a1; kept as profile.damaged-2."}},
+        {profile(ProfileReport::kLanguageIgnored), {}, false, {u"Language \"it\" ignored."}},
+        {profile(ProfileReport::kNone), kept, false, {u"Settings kept as ~/.config/vellmoor/settings.dat.damaged."}},
+        {profile(ProfileReport::kNone), stuck, false, {u"Settings /elsewhere/vellmoor/settings.dat left."}},
+        {profile(ProfileReport::kDamagedIdKept), kept, true,
+         {u"Profile kept as ~/.config/vellmoor/profile.damaged-2.",
+          u"Settings kept as ~/.config/vellmoor/settings.dat.damaged.", u"Title dropped."}},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::u16string> notices;
+        for (const WideString& notice : StartupNotices(texts, 1, c.profile, c.settings, c.titleDropped))
+        {
+            notices.push_back(notice.Text());
+        }
+        EXPECT_EQ(notices, c.notices) << static_cast<int>(c.profile.kind);
+    }
+    const Vector<WideString> bare = StartupNotices(LocalisedText(), 1, profile(ProfileReport::kNone), {}, true);
+    ASSERT_EQ(bare.Size(), 1u);
+    EXPECT_EQ(std::u16string(bare[0].Text()), u"Label_NoticeTitleDropped") << "without the tables the label itself";
+}
+
+// Start-up's notices are told once each, on the splash, after the load and before the statistics.
+TEST(SplashScreen, TellsStartUpsNoticesOnceBeforeTheStatistics)
+{
+    FrontEnd menus;
+    menus.rig.ui.SetLocalisedText(NoticeTexts());
+    PlayerProgress edited;
+    edited.SelectTitle(99); // a hand-edited file
+    ByteBuffer payload;
+    WriteProgressFile(edited, GetUserId(), payload);
+    menus.rig.saves.cloud->file = save_rig::FileBytes(payload.GetData(), payload.GetData() + payload.GetSize());
+    menus.rig.game.OnStatsReceived(1);
+    menus.rig.screens.SwitchScreen(kScreenSplash);
+    menus.rig.saves.UpdateUntilIdle();
+    ScriptedKeyboard keys(kNoKeys);
+    menus.Frames(keys, 4);
+    auto* splash = menus.Get<SplashScreen>(kScreenSplash);
+    EXPECT_EQ(splash->GetState(), SplashScreen::kStartupNotice);
+    EXPECT_FALSE(menus.rig.saves.Manager().GetPlayerProgress()->HasTitleSelected());
+    std::vector<std::string> calls = menus.view->Take();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "frmLargeCustomDialog.txt.text = u\"$Title dropped.\""), 1);
+    menus.Release("btnLeft");
+    EXPECT_EQ(splash->GetState(), SplashScreen::kStartupNotice) << "only its own button ends it";
+    menus.Release("btnRight");
+    menus.Frames(keys, 4);
+    EXPECT_EQ(splash->GetState(), SplashScreen::kNotSignedIn) << "then the statistics, as before";
+    calls = menus.view->Take();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "frmLargeCustomDialog.txt.text = u\"$Title dropped.\""), 0);
 }
 
 TEST(MainMenuScreen, InfoBarTitleAndQuit)

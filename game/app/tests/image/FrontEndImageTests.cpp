@@ -4,12 +4,18 @@
 #include "GoldenImage.h"
 
 #include "Audio/SoundSystem.h"
+#include "Core/ByteBuffer.h"
 #include "Core/FileSystem.h"
+#include "Platform/PlatformServices.h"
 #include "Input/InputManager.h"
 #include "Input/ScriptedInput.h"
 #include "Render/RenderDevice.h"
 #include "app/Game.h"
 #include "app/MatchScriptHost.h"
+#include "app/StartupSettings.h"
+#include "online/CloudStorage.h"
+#include "progress/PlayerProgress.h"
+#include "progress/SavedDataFiles.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiSystem.h"
 
@@ -19,6 +25,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -53,10 +63,11 @@ const Shot kWalk[] = {
      "front_end_back_at_main_menu"},
 };
 
-// The walk's shots in turn, each golden named with the suffix; the profile's language when given.
+// The walk's shots in turn, each golden named with the suffix; the profile's language when given;
+// arrange, when given, works on the player's files once the platform runs, before the game starts.
 void WalkTheMenus(int width, int height, const char* suffix,
                   const std::vector<Shot>& walk = {std::begin(kWalk), std::end(kWalk)},
-                  const char* language = nullptr)
+                  const char* language = nullptr, const std::function<void()>& arrange = nullptr)
 {
     const std::string data = std::string(VELLMOOR_BINARY_DIR) + "/data";
     char before[4096] = {};
@@ -66,6 +77,10 @@ void WalkTheMenus(int width, int height, const char* suffix,
     RootPackageServices services(CreateOpenGlBackend(), static_cast<uint32_t>(width), static_cast<uint32_t>(height),
                                  "Ada", language);
     ASSERT_NE(services.device->GetWindow(), nullptr);
+    if (arrange)
+    {
+        arrange();
+    }
     CreateSoundSystem(SoundOutput::Silent);
     InputScript empty;
     empty.width = width;
@@ -147,6 +162,91 @@ TEST(LanguageImage, TheMainMenuInEachLanguage)
         SCOPED_TRACE(language);
         WalkTheMenus(1280, 720, (std::string("_") + language + "_16x9").c_str(), toTheMainMenu, language);
         SDL_Quit();
+    }
+}
+
+// The player's files as start-up finds them: the notice on the splash in each language, and the
+// damaged progress's own dialog. Paths show from "~", the test's home.
+struct NoticeFiles
+{
+    const char* name;
+    const char* profile; // the profile's text; a1 is the id of the earlier data folder
+    bool damagedSettings;
+    const char* progress; // "auto.sav": nullptr none, "title" one choosing title 99, else these bytes
+};
+
+void ArrangeFiles(const NoticeFiles& files, const char* lang)
+{
+    // The homes where a player's are, so that paths are as long as a player's.
+    const std::string first = GetConfigFolder().Text();
+    const std::string home = first.substr(0, first.rfind("/config/"));
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+    ::setenv("LANG", lang, 1);
+    const std::string config = home + "/.config/vellmoor";
+    std::filesystem::create_directories(config);
+    std::filesystem::create_directories(home + "/.local/share/vellmoor/00000000000000a1");
+    std::ofstream(config + "/profile", std::ios::trunc) << files.profile;
+    if (files.damagedSettings)
+    {
+        std::ofstream(config + "/settings.dat", std::ios::trunc) << "not a settings file";
+    }
+    StopPlatform();
+    StartPlatform();
+    LoadSettingsAtStartup(1280, 720);
+    if (files.progress != nullptr && std::string(files.progress) == "title")
+    {
+        PlayerProgress edited(0);
+        edited.UnlockTitle(3);
+        edited.SelectTitle(99);
+        ByteBuffer payload;
+        WriteProgressFile(edited, GetUserId(), payload);
+        ASSERT_EQ(WriteCloudFile(String("auto.sav"), payload.GetData(), static_cast<uint32_t>(payload.GetSize())),
+                  kCloudWriteDone);
+    }
+    else if (files.progress != nullptr)
+    {
+        std::ofstream(std::string(GetUserDataFolder().Text()) + "/auto.sav", std::ios::trunc) << files.progress;
+    }
+}
+
+TEST(StartupNoticeImage, EachNoticeInEachLanguage)
+{
+    SKIP_WITHOUT_DISPLAY();
+    // Each notice is a dialog of its own; Continue (under the pointer) brings the next.
+    const struct
+    {
+        NoticeFiles files;
+        std::vector<const char*> notices;
+    } cases[] = {
+        {{"new_id", "user_id=00000000000000a\nname=Ada\n", true, nullptr}, {"new_id", "settings"}},
+        {{"language", "user_id=00000000000000a1\nname=Ada\nlanguage=xx\n", false, "title"}, {"language", "title"}},
+        {{"kept_id", "user_id=00000000000000a1\nname=Ada\tLovelace\n", false, nullptr}, {"kept_id"}},
+    };
+    for (const auto& c : cases)
+    {
+        for (const char* language : {"en", "fr", "de", "es"})
+        {
+            SCOPED_TRACE(std::string(c.files.name) + " " + language);
+            const std::string lang = std::string(language) + "_XX.UTF-8";
+            std::vector<std::string> goldens;
+            std::vector<Shot> walk;
+            for (const char* notice : c.notices)
+            {
+                goldens.push_back(std::string("startup_notice_") + notice + "_" + language);
+            }
+            for (size_t i = 0; i < goldens.size(); ++i)
+            {
+                walk.push_back({i == 0 ? "frame 1 wait screen 0\nframe 2 pointer clip btnRight\n"
+                                       : "frame 1 button down left\nframe 2 button up left\nframe 3 wait screen 0\n"
+                                         "frame 4 pointer clip btnRight\n",
+                                goldens[i].c_str()});
+            }
+            WalkTheMenus(1280, 720, "_16x9", walk, nullptr, [&] { ArrangeFiles(c.files, lang.c_str()); });
+            SDL_Quit();
+            DestroyStartupSettings();
+        }
     }
 }
 

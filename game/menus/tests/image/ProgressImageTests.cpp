@@ -21,12 +21,15 @@
 #include "progress/tests/SaveManagerRig.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiSystem.h"
+#include "ui/ScreenWidgets.h"
 #include "ui/tests/StringTableTestSupport.h"
+#include "ui/tests/TextMeasure.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <tuple>
 #include <string>
@@ -37,7 +40,7 @@ namespace
 
 // The screen switched to and worked by `drive`, then drawn and compared.
 void DrawProgress(int width, int height, ScreenId id, const std::function<void(ScreenManager&)>& drive,
-                  const std::string& golden, OnlineSystem* online = nullptr)
+                  const std::string& golden, OnlineSystem* online = nullptr, const char* language = "en")
 {
     const std::string data = std::string(VELLMOOR_BINARY_DIR) + "/data";
     ASSERT_EQ(chdir(data.c_str()), 0);
@@ -47,7 +50,22 @@ void DrawProgress(int width, int height, ScreenId id, const std::function<void(S
     {
         UiSystemGl ui(*device);
         ASSERT_TRUE(ui.Initialise(device));
-        ui.SetLocalisedText(MenuEnglishTexts(VELLMOOR_GOLDEN_DIR));
+        if (std::string(language) == "en")
+        {
+            ui.SetLocalisedText(MenuEnglishTexts(VELLMOOR_GOLDEN_DIR));
+        }
+        else
+        {
+            // Shown as the English is: the language's texts in the English entry.
+            const std::map<std::string, std::u16string> source = SourceTextsOf(language);
+            LocalisedText::LanguageEntry entry;
+            entry.language = 1;
+            const std::vector<std::pair<std::string, std::u16string>> texts(source.begin(), source.end());
+            entry.tables.PushBack(MakeStringTableOf(texts));
+            Vector<LocalisedText::LanguageEntry> entries;
+            entries.PushBack(entry);
+            ui.SetLocalisedText(LocalisedText(entries));
+        }
         ScreenManager screens(&ui, nullptr, device);
         ASSERT_TRUE(screens.LoadMenuMovie());
         Game game;
@@ -116,6 +134,18 @@ TEST(ProgressImage, TheHubTitlesAndTrophiesWideAndNarrow)
     }
     AchievementManager::DestroyInstance();
     SetPlatformServices(nullptr);
+}
+
+// The damaged progress's dialog, whose removal keeps the file beside, in each language.
+TEST(ProgressImage, TheDamagedProgressDialogInEachLanguage)
+{
+    SKIP_WITHOUT_DISPLAY();
+    for (const char* language : {"en", "fr", "de", "es"})
+    {
+        DrawProgress(1280, 720, kScreenEmpty, [](ScreenManager& screens)
+                     { ShowStorageErrorDialog(screens.GetMovie(), kSaveDialogCorrupt); },
+                     std::string("progress_damaged_") + language + "_16x9", nullptr, language);
+    }
 }
 
 } // namespace
