@@ -435,6 +435,8 @@ void Game::Draw()
         break;
     case kGameStateFrontEnd:
     case kGameStateIntroMovie:
+        // The menus clear to the colour they had before any match, not to the last match's fog.
+        m_clearColour = Colour(0.0f, 0.0f, 0.0f, 1.0f);
         if (g_loadingFramesDrawn == 0)
         {
             g_loadingFramesDrawn = 1;

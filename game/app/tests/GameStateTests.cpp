@@ -30,6 +30,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -154,6 +155,30 @@ TEST_F(GameStates, BootDrawsOneOfTwoFramesTenMillisecondsApartAndTheFrontEndBoth
     EXPECT_TRUE(m_game.IsFrameRendered());
     m_game.Draw();
     EXPECT_TRUE(m_game.IsFrameRendered());
+}
+
+// A match clears to its fog's colour, which its level and hour choose; the menus after it clear to
+// the colour they had before any match, not to the last match's fog.
+TEST_F(GameStates, TheMenusAfterAMatchClearToTheColourTheyHadBeforeIt)
+{
+    m_game.SetState(kGameStateFrontEnd);
+    m_game.Draw();
+    const Colour before = m_game.GetClearColour();
+    m_game.SetFogColour(Vector3(0.9f, 0.5f, 0.1f));
+    m_game.SetState(kGameStateLeaveToMainMenu);
+    m_game.Draw();
+    EXPECT_FLOAT_EQ(m_game.GetClearColour().r, 0.9f) << "in the match's states, the fog";
+    for (const GameState menus : {kGameStateFrontEnd, kGameStateIntroMovie})
+    {
+        m_game.SetState(kGameStateLeaveToMainMenu);
+        m_game.Draw();
+        m_game.SetState(menus);
+        m_game.Draw();
+        const Colour after = m_game.GetClearColour();
+        EXPECT_EQ(std::vector<float>({after.r, after.g, after.b, after.a}),
+                  std::vector<float>({before.r, before.g, before.b, before.a}))
+            << menus;
+    }
 }
 
 TEST_F(GameStates, TheIntroShowsTheLoadingScreenForOneMoreFrame)
