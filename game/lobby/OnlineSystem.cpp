@@ -44,6 +44,11 @@ uint64_t OnlineSystem::GetLocalId() const
     return m_services->GetSteamID();
 }
 
+bool OnlineSystem::IsLobbyServiceReached() const
+{
+    return m_services->HasLobbyService() && m_services->BLoggedOn();
+}
+
 void OnlineSystem::Update(float seconds)
 {
     (void)seconds;

@@ -107,6 +107,8 @@ public:
     void SetLocalSkillRating(uint32_t board, const SkillRating& rating);
     WideString GetLocalPlayerName() const override;
     uint64_t GetLocalId() const;
+    // A lobby service is reached and has taken the user: rooms, boards and rankings can work.
+    bool IsLobbyServiceReached() const;
     // A new, idle file owned by the caller.
     PendingRankingFile* CreatePendingRankingFile() { return new PendingRankingFile(); }
     // New objects owned by the caller, on this system's platform services and board handles.

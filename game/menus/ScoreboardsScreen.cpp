@@ -152,7 +152,15 @@ void ScoreboardsScreen::Update()
         m_report = OwnedPtr<RankingReport>();
         HideLargeDialog(Movie());
         m_state = kStateShowing;
-        if (OnlineSystem* online = m_game.GetOnlineSystem())
+        if (OnlineSystem* online = m_game.GetOnlineSystem(); online != nullptr && !online->IsLobbyServiceReached())
+        {
+            // The boards live at the lobby service: without one they are empty, and the player is
+            // told why rather than shown empty lines.
+            m_game.SetPendingRequestBlocked(false);
+            ShowDialog(Movie(), 0, BoardText("Label_ScoreboardsNeedOnlineService"));
+            m_state = kStateError;
+        }
+        else if (OnlineSystem* online = m_game.GetOnlineSystem())
         {
             m_cache = OwnedPtr<ScoreboardCache>(new ScoreboardCache(kPageSize, kWindow, online->CreateScoreboardRequest()));
             SelectBoard(m_board);

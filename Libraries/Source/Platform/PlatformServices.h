@@ -176,6 +176,8 @@ public:
     virtual LogOnProblem GetLogOnProblem() const { return LogOnProblem::None; }
     // The online service's "host:port"; empty without one.
     virtual String GetServiceAddress() const { return String(); }
+    // A lobby service stands behind the rooms, boards and packets; false for one process alone.
+    virtual bool HasLobbyService() const { return true; }
     // UTF-8, at most kMaxPersonaCodePoints code points; empty for a user the platform does not know.
     virtual String GetPersonaName() const = 0;
     virtual String GetFriendPersonaName(uint64_t user) const = 0;

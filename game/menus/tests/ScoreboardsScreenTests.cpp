@@ -132,6 +132,54 @@ public:
     RecordingMenuView* view = nullptr;
 };
 
+// The rig's progress and scoreboards screens on a recording view over that online system, the
+// scoreboards entered.
+RecordingMenuView* EnterBoardsOffline(ControllerRig& rig, OnlineSystem& online)
+{
+    rig.game.SetOnlineSystem(&online);
+    auto recording = std::make_unique<RecordingMenuView>();
+    RecordingMenuView* view = recording.get();
+    rig.screens.UseMovieView(std::move(recording));
+    MenuScreenFactory factory(rig.game);
+    for (ScreenId id : {kScreenMyProgress, kScreenScoreboards})
+    {
+        rig.screens.SetScreen(id, factory.CreateScreen(id));
+    }
+    rig.screens.Activate();
+    rig.screens.SwitchScreen(kScreenScoreboards);
+    return view;
+}
+
+// Without a lobby service the screen shows why there are no boards (a score button does nothing
+// meanwhile) and Continue goes back to the progress.
+void ExpectTheOfflineNotice(ControllerRig& rig, bool pressAScoreButton)
+{
+    LocalPlatformServices offline(nullptr, 9, "offline");
+    OnlineSystem online(offline, [] { return std::make_shared<RoomContext>(); });
+    RecordingMenuView* view = EnterBoardsOffline(rig, online);
+    auto& screen = *static_cast<ScoreboardsScreen*>(rig.screens.GetScreen(kScreenScoreboards));
+    for (int frame = 0; frame < 200 && screen.GetState() != ScoreboardsScreen::kStateError; ++frame)
+    {
+        offline.RunCallbacks();
+        rig.screens.Update(0.0f);
+    }
+    ASSERT_EQ(screen.GetState(), ScoreboardsScreen::kStateError);
+    EXPECT_NE(std::find(view->calls.begin(), view->calls.end(),
+                        "frmLargeCustomDialog.txt.text = u\"Label_ScoreboardsNeedOnlineService\""),
+              view->calls.end());
+    EXPECT_FALSE(rig.game.IsPendingRequestBlocked());
+    if (pressAScoreButton)
+    {
+        rig.screens.OnButtonReleased(String("btnGlobal"));
+        EXPECT_EQ(rig.screens.GetCurrentScreen(), kScreenScoreboards);
+    }
+    rig.screens.OnButtonReleased(String("btnRight"));
+    EXPECT_EQ(rig.screens.GetCurrentScreen(), kScreenMyProgress);
+    // The match lets go of the online system before it goes.
+    OwnedPtr<MatchController> none;
+    rig.game.StartMatch(none);
+}
+
 TEST(ScoreboardsScreen, OpensOnTheOwnPageWithTheOwnRowAndPagesToTheEnds)
 {
     TemporaryFolder folder;
@@ -237,42 +285,22 @@ TEST(ScoreboardsScreen, AnOnlineMatchRunsNoReportAndAFailedDownloadReturnsToProg
         ASSERT_TRUE(boards.Settle());
         EXPECT_EQ(boards.Boards().GetHighlightedItem(), 7);
     }
-    // Without a lobby service the boards are never found (in an online match, so without a report).
+    // Without a lobby service the boards are never found (in an online match, so without a report):
+    // the player is told that no online service is reached.
     ControllerRig rig(2);
     ScriptedController* controller = &rig.Start(kGameModeOnline, {kSlotLocalHuman, kSlotPublicOnline});
     controller->Update();
     OwnedPtr<MatchController> owned(rig.controller.release());
     rig.game.StartMatch(owned);
     rig.game.Update();
-    LocalPlatformServices offline(nullptr, 9, "offline");
-    OnlineSystem online(offline, [] { return std::make_shared<RoomContext>(); });
-    rig.game.SetOnlineSystem(&online);
-    auto recording = std::make_unique<RecordingMenuView>();
-    RecordingMenuView* view = recording.get();
-    rig.screens.UseMovieView(std::move(recording));
-    MenuScreenFactory factory(rig.game);
-    for (ScreenId id : {kScreenMyProgress, kScreenScoreboards})
-    {
-        rig.screens.SetScreen(id, factory.CreateScreen(id));
-    }
-    rig.screens.Activate();
-    rig.screens.SwitchScreen(kScreenScoreboards);
-    auto& screen = *static_cast<ScoreboardsScreen*>(rig.screens.GetScreen(kScreenScoreboards));
-    for (int frame = 0; frame < 50 && screen.GetState() != ScoreboardsScreen::kStateError; ++frame)
-    {
-        offline.RunCallbacks();
-        rig.screens.Update(0.0f);
-    }
-    ASSERT_EQ(screen.GetState(), ScoreboardsScreen::kStateError);
-    EXPECT_NE(std::find(view->calls.begin(), view->calls.end(),
-                        "frmLargeCustomDialog.txt.text = u\"Label_UnableRetrieveScoreboard\""),
-              view->calls.end());
-    EXPECT_FALSE(rig.game.IsPendingRequestBlocked());
-    rig.screens.OnButtonReleased(String("btnGlobal"));
-    EXPECT_EQ(rig.screens.GetCurrentScreen(), kScreenScoreboards);
-    rig.screens.OnButtonReleased(String("btnRight"));
-    EXPECT_EQ(rig.screens.GetCurrentScreen(), kScreenMyProgress);
-    OwnedPtr<MatchController> none;
-    rig.game.StartMatch(none);
+    ExpectTheOfflineNotice(rig, true);
+}
+
+// In the front end of a game that plays offline: the report runs, then the screen says why there are
+// no boards, and Continue goes back to the progress.
+TEST(ScoreboardsScreen, OfflineTheScreenSaysNoOnlineServiceIsReached)
+{
+    ControllerRig rig(2);
+    ExpectTheOfflineNotice(rig, false);
 }
 } // namespace

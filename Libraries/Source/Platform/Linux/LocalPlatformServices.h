@@ -69,6 +69,7 @@ public:
 
     uint64_t GetSteamID() const override { return m_user; }
     bool BLoggedOn() const override { return m_user != 0 && !m_refused; }
+    bool HasLobbyService() const override { return m_hub != nullptr; }
     String GetPersonaName() const override;
     String GetFriendPersonaName(uint64_t user) const override;
     uint32_t GetAppID() const override { return kAppId; }
