@@ -132,6 +132,8 @@ void HostRoomEndpoint::Update()
 void HostRoomEndpoint::Expel(uint64_t id)
 {
     RemoveMember(id);
+    // Out of the service's room too: a member that ignores its removal keeps no place there.
+    m_roster.RemoveFromRoom(id);
     std::vector<uint64_t>& departed = GetContext().departed;
     if (std::find(departed.begin(), departed.end(), id) == departed.end())
     {

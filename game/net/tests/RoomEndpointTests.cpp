@@ -317,6 +317,7 @@ TEST(RoomEndpoints, AHostileMemberCannotEndTheRoom)
             if (c.removed)
             {
                 EXPECT_EQ(room.Endpoint(2).GetLeaveReason(), LeaveReason::Removed);
+                EXPECT_EQ(room.Roster(0).removed, std::vector<uint64_t>{room.Id(2)}) << "out of the service's room";
                 for (const int at : {0, 1})
                 {
                     const std::vector<HeardEvent> left = room.Heard(at).Of(OnlineEvent::MemberLeft);
