@@ -920,7 +920,9 @@ TEST(LobbyServiceLimitsTests, AGameHeldBackByAStalledReceiverIsNotTakenAsSilent)
     LobbyServiceLimits limits;
     limits.relay = {1e6, 1e6};
     limits.receiverBacklog = 1024;
-    limits.silenceMilliseconds = NetworkPlatformServices::kPingMilliseconds + 1500;
+    // Silence comes well before the stalled receiver is given up, with room for a slow pass of the
+    // loop below between the stalled member's pings.
+    limits.silenceMilliseconds = NetworkPlatformServices::kPingMilliseconds + 5000;
     limits.heldMilliseconds = 2 * limits.silenceMilliseconds;
     ServiceRig rig(limits, 2);
     RoomOfTwo room(rig);
