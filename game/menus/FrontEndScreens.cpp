@@ -214,7 +214,8 @@ void SplashScreen::Update()
         break;
     case kNotSignedIn:
         // A service found meanwhile: the notice no longer holds.
-        if (m_game.GetLogOnProblem() == LogOnProblem::None && GetPlatformServices().BLoggedOn())
+        if (!m_loggedOnAtNotice && m_game.GetLogOnProblem() == LogOnProblem::None &&
+            GetPlatformServices().BLoggedOn())
         {
             HideLargeDialog(Movie());
             m_state = kWaitingForKey;
@@ -263,6 +264,7 @@ void SplashScreen::CheckStatistics()
         // The notice asks for its own button; a press made before it showed is not an answer.
         m_pressWaiting = false;
         m_state = kNotSignedIn;
+        m_loggedOnAtNotice = GetPlatformServices().BLoggedOn();
         ShowDialog(Movie(), 0, NotSignedInText());
     }
 }

@@ -50,6 +50,8 @@ private:
 
     bool m_firstFrame = true;
     bool m_pressWaiting = false;
+    // Logged on when the not-signed-in notice showed: only a log-on made since closes it.
+    bool m_loggedOnAtNotice = false;
     bool m_noticesTaken = false;
     Vector<WideString> m_notices; // those still to be told, the next first
     State m_state = kWaitingForKey;
